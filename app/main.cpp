@@ -1,0 +1,30 @@
+// Zorbel's program entry: brings up the services in start-up order and runs
+// the event loop. The program keeps running without windows; it quits from
+// the tray menu or a script command.
+
+#include "zorfileutils.h"
+#include "zorlocalstorage.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    // Plug-ins come from Qt's own folders, never from the caller's environment.
+    qunsetenv("QT_PLUGIN_PATH");
+    qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    fileUtilsInit();
+    LocalStorage.init(getAppRootPath(QStringLiteral("LocalStorage.data")));
+
+    // Delayed initialisation, once the event loop runs.
+    QTimer::singleShot(500, &app, [] { cleanTempFiles(); });
+
+    const int code = app.exec();
+    LocalStorage.save();
+    return code;
+}

@@ -1,0 +1,94 @@
+# Helpers shared by every library, program and test of the tree.
+include(GenerateExportHeader)
+
+# Warnings and common definitions, linked by every target.
+add_library(zor_build_flags INTERFACE)
+target_compile_options(zor_build_flags INTERFACE -Wall -Wextra -Wnon-virtual-dtor)
+if(ZORBEL_WERROR)
+  target_compile_options(zor_build_flags INTERFACE -Werror)
+endif()
+target_compile_definitions(zor_build_flags INTERFACE
+  QT_DISABLE_DEPRECATED_BEFORE=0x050F00
+  QT_NO_CAST_FROM_BYTEARRAY
+  ZORBEL_VERSION="${PROJECT_VERSION}")
+
+set(ZORBEL_TEST_ARTIFACTS "${CMAKE_BINARY_DIR}/test-artifacts" CACHE PATH
+    "Folder where tests write rendered images for a person to look at")
+
+# zor_add_library(<Name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Makes the shared library lib<Name>.so from the current folder: public headers
+# in include/, an export header <name>_export.h with <NAME>_EXPORT, hidden
+# symbols by default, and <NAME>_TESTS_EXPORT for what only tests may reach.
+function(zor_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  string(TOLOWER ${name} lower)
+  string(TOUPPER ${name} upper)
+  # <NAME>_TESTS_EXPORT exports internals only in builds that carry tests.
+  set(tests_export "#ifdef ${upper}_WITH_TESTS_EXPORT\n#  define ${upper}_TESTS_EXPORT ${upper}_EXPORT\n#else\n#  define ${upper}_TESTS_EXPORT\n#endif\n")
+  generate_export_header(${name}
+    BASE_NAME ${upper}
+    EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/${lower}_export.h
+    CUSTOM_CONTENT_FROM_VARIABLE tests_export)
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}>
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE zor_build_flags ${ARG_PRIVATE_LIBS})
+  if(ZORBEL_BUILD_TESTS)
+    target_compile_definitions(${name} PUBLIC ${upper}_WITH_TESTS_EXPORT)
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION lib)
+endfunction()
+
+# zor_add_test(<name> SOURCES ... [LIBS ...] [LABEL unit|x11] [TIMEOUT s])
+# A QtTest program run by CTest. "unit" tests paint on the offscreen platform;
+# "x11" tests need the X session that scripts/test-session.sh starts, and take
+# turns on that one display.
+function(zor_add_test name)
+  if(NOT ZORBEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test zor_build_flags ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    ZORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS}")
+  if(ARG_LABEL STREQUAL "unit")
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  else()
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11display)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS ${ARG_LABEL}
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "${env}")
+endfunction()
+
+# zor_add_benchmark(<name> SOURCES ... [LIBS ...])
+# A Google Benchmark program; built, never run by CTest.
+function(zor_add_benchmark name)
+  if(NOT ZORBEL_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark zor_build_flags ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()

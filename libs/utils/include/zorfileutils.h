@@ -1,0 +1,67 @@
+#pragma once
+
+// Application folders, fixed files and small file helpers.
+
+#include "zorutils_export.h"
+
+#include <QChar>
+#include <QDateTime>
+#include <QFileDevice>
+#include <QJsonDocument>
+#include <QString>
+
+// Folder kinds of getAppDataPath; callers pass them as numbers, so the values are fixed.
+enum AppDirType {
+    AppDataDir = 0,
+    HistoryDir = 1,
+    DataDir = 2,
+    ConfigDir = 3,
+    PicturesDir = 4,
+    TempDir = 5,
+    FrameworksDir = 6,
+    CrashpadDir = 7,
+    UpgradeFilesDir = 8,
+};
+
+// The folder of a kind, created when missing; the program's folder for an unknown kind.
+ZORUTILS_EXPORT QString getAppDataPath(AppDirType type);
+ZORUTILS_EXPORT QString pathAppend(const QString &first, const QString &second);
+
+ZORUTILS_EXPORT QString getAppRootPath(QString name = QString());
+ZORUTILS_EXPORT QString getTempFileName(QString name);
+ZORUTILS_EXPORT QString genHistoryFileName(QString name);
+ZORUTILS_EXPORT QString genUpgradeFileName(QString name);
+
+ZORUTILS_EXPORT QString getConfigFilePath();
+ZORUTILS_EXPORT QString getOldConfigFilePath();
+ZORUTILS_EXPORT QString getActionConfigFilePath();
+ZORUTILS_EXPORT QString getBuiltInShortcutFilePath();
+ZORUTILS_EXPORT QString getMarkConfigFilePath();
+ZORUTILS_EXPORT QString getPinWindowDatabaseFilePath();
+
+// "yyyy-MM-dd_hh-mm-ss-N" plus the suffix; two calls never return the same name.
+ZORUTILS_EXPORT QString getTimeFileName(QString suffix);
+
+ZORUTILS_EXPORT void fileUtilsInit();
+ZORUTILS_EXPORT void cleanTempFiles();
+ZORUTILS_EXPORT void cleanUpgradeFiles();
+
+// Full path of a helper program shipped beside the executable; empty when none.
+ZORUTILS_EXPORT QString getHelpersProgram(QString name);
+
+ZORUTILS_EXPORT QJsonDocument readJsonFromFile(QString path);
+// Both writers replace the file atomically and return false when anything
+// failed, leaving the previous file as it was.
+ZORUTILS_EXPORT bool writeJsonToFile(QString path, QJsonDocument &doc);
+ZORUTILS_EXPORT bool writeToFile(const QString &path, const QString &text);
+
+ZORUTILS_EXPORT QString GetSaveFileErrorMessage(QFileDevice::FileError error, const QString &detail);
+
+ZORUTILS_EXPORT QChar validateFileName(const QString &name);
+ZORUTILS_EXPORT bool validateFilePath(const QString &path);
+
+namespace ZorFileUtilsDetail {
+// The age rule of cleanTempFiles: a file strictly older than this many seconds goes.
+constexpr qint64 kTempFileMaxAgeSecs = 10800;
+ZORUTILS_TESTS_EXPORT void cleanFolderFiles(const QString &folder, qint64 maxAgeSecs, const QDateTime &now);
+} // namespace ZorFileUtilsDetail

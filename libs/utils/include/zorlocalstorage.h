@@ -1,0 +1,56 @@
+#pragma once
+
+// The program-wide store for small remembered state ("don't ask again"
+// flags, device id, region, tutorial progress): an INI file, one instance.
+
+#include "zorutils_export.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+class ZORUTILS_EXPORT ZorLocalStorage : public QObject
+{
+public:
+    ZorLocalStorage();
+    ~ZorLocalStorage() override;
+
+    // Attaches the store to its INI file; called once at start-up. A second
+    // call moves the store to the new file after writing the old one.
+    void init(QString path);
+
+    QVariant get(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    QVariant operator[](const QString &key) const;
+    void set(const QString &key, const QVariant &value);
+    // Removes the key and every key beneath it ("A" also removes "A/B").
+    void remove(const QString &key);
+    // Writes pending changes now (before a restart or hand-over).
+    void save();
+
+    bool contains(const QString &key) const
+    {
+        if (!m_settings) {
+            qWarning("[ZorLocalStorage::contains] LocalStorage not initialized, please call init() first.");
+            return false;
+        }
+        return m_settings->contains(key);
+    }
+
+private:
+    bool checkInitialized() const;
+
+    QSettings *m_settings = nullptr;
+};
+
+// The one store every deliverable shares.
+ZORUTILS_EXPORT extern ZorLocalStorage LocalStorage;
+
+// Byte forms of variant containers, as QDataStream writes them.
+ZORUTILS_EXPORT QByteArray toQByteArray(const QMap<QString, QVariant> &map);
+ZORUTILS_EXPORT QByteArray toQByteArray(const QList<QVariant> &list);
+ZORUTILS_EXPORT QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes);
+ZORUTILS_EXPORT QList<QVariant> toQVariantList(const QByteArray &bytes);

@@ -1,0 +1,307 @@
+#include "zorfileutils.h"
+
+#include <QtTest>
+
+class TestZorFileUtils : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void folderKinds_data();
+    void folderKinds();
+    void unknownKindGivesProgramFolder();
+    void fixedFiles_data();
+    void fixedFiles();
+    void pathAppendJoins_data();
+    void pathAppendJoins();
+    void timeFileNames();
+    void tempFilesAgeRule_data();
+    void tempFilesAgeRule();
+    void cleanFoldersKeepSubFolders();
+    void validateFileName_data();
+    void validateFileName();
+    void validateFilePath_data();
+    void validateFilePath();
+    void saveErrorMessages_data();
+    void saveErrorMessages();
+    void jsonRoundTripAndBrokenFiles();
+    void failedWriteKeepsOldFile();
+    void helperProgramsOnlyBesideTheProgram();
+
+private:
+    QString m_root;
+};
+
+static void touch(const QString &path, const QDateTime &modified)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.flush();   // a write after the time stamp would move it to now
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+void TestZorFileUtils::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(!m_root.isEmpty());
+}
+
+void TestZorFileUtils::init()
+{
+    QDir(m_root).removeRecursively();
+}
+
+void TestZorFileUtils::folderKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("subFolder");
+    QTest::newRow("root") << int(AppDataDir) << "";
+    QTest::newRow("history") << int(HistoryDir) << "History";
+    QTest::newRow("data") << int(DataDir) << "Data";
+    QTest::newRow("config") << int(ConfigDir) << "Config";
+    QTest::newRow("temp") << int(TempDir) << "Temp";
+    QTest::newRow("crashpad") << int(CrashpadDir) << "Crashpad";
+    QTest::newRow("upgrade files") << int(UpgradeFilesDir) << "UpgradeFiles";
+}
+
+void TestZorFileUtils::folderKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, subFolder);
+    const QString expected = subFolder.isEmpty() ? m_root : m_root + "/" + subFolder;
+    QVERIFY(!QDir(expected).exists());
+    QCOMPARE(getAppDataPath(AppDirType(kind)), expected);
+    QVERIFY(QDir(expected).exists());
+}
+
+void TestZorFileUtils::unknownKindGivesProgramFolder()
+{
+    QCOMPARE(getAppDataPath(AppDirType(9)), QCoreApplication::applicationDirPath());
+    QVERIFY(!QDir(m_root).exists());
+    QCOMPARE(getAppDataPath(FrameworksDir), QCoreApplication::applicationDirPath() + "/../Frameworks");
+    QVERIFY(QDir(QCoreApplication::applicationDirPath() + "/../Frameworks").exists());
+    QDir(QCoreApplication::applicationDirPath() + "/../Frameworks").removeRecursively();
+}
+
+void TestZorFileUtils::fixedFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("settings") << getConfigFilePath() << "Config/ZorbelConfig.json";
+    QTest::newRow("old settings") << getOldConfigFilePath() << "Config/config.json";
+    QTest::newRow("actions") << getActionConfigFilePath() << "Config/actionConfig.json";
+    QTest::newRow("shortcuts") << getBuiltInShortcutFilePath() << "Config/BuiltInShortcutConfig.json";
+    QTest::newRow("marks") << getMarkConfigFilePath() << "Config/markConfig.ini";
+    QTest::newRow("pin database") << getPinWindowDatabaseFilePath() << "Data/PinWindowd.sqlite";
+    QTest::newRow("root itself") << getAppRootPath(QString()) << "";
+    QTest::newRow("root file") << getAppRootPath("LocalStorage.data") << "LocalStorage.data";
+    QTest::newRow("temp") << getTempFileName("a.png") << "Temp/a.png";
+    QTest::newRow("history") << genHistoryFileName("h.png") << "History/h.png";
+    QTest::newRow("upgrade") << genUpgradeFileName("u.zip") << "UpgradeFiles/u.zip";
+}
+
+void TestZorFileUtils::fixedFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, relative);
+    QCOMPARE(path, relative.isEmpty() ? m_root : m_root + "/" + relative);
+}
+
+void TestZorFileUtils::pathAppendJoins_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("plain") << "/a" << "b" << "/a/b";
+    QTest::newRow("separators on both sides") << "/a/" << "/b" << "/a/b";
+    QTest::newRow("empty first") << "" << "name" << "/name";
+    QTest::newRow("empty second") << "/a/b" << "" << "/a/b";
+    QTest::newRow("dots resolve") << "/a/./c" << "../d" << "/a/d";
+}
+
+void TestZorFileUtils::pathAppendJoins()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, joined);
+    QCOMPARE(pathAppend(first, second), joined);
+}
+
+void TestZorFileUtils::timeFileNames()
+{
+    const QRegularExpression form("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d+$");
+    const QString bare = getTimeFileName(QString());
+    QVERIFY2(form.match(bare).hasMatch(), qPrintable(bare));
+    QVERIFY(getTimeFileName("png").endsWith(".png"));
+    QVERIFY(getTimeFileName(".png").endsWith(".png"));
+    QVERIFY(!getTimeFileName(".png").endsWith("..png"));
+    QSet<QString> names;
+    for (int i = 0; i < 2000; ++i)
+        names.insert(getTimeFileName(QString()));
+    QCOMPARE(names.size(), 2000);
+}
+
+void TestZorFileUtils::tempFilesAgeRule_data()
+{
+    QTest::addColumn<qint64>("ageSecs");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("new") << qint64(0) << true;
+    QTest::newRow("exactly three hours") << qint64(10800) << true;
+    QTest::newRow("one second more") << qint64(10801) << false;
+    QTest::newRow("days") << qint64(400000) << false;
+}
+
+void TestZorFileUtils::tempFilesAgeRule()
+{
+    QFETCH(qint64, ageSecs);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString file = dir.filePath("f.tmp");
+    touch(file, now.addSecs(-ageSecs));
+    ZorFileUtilsDetail::cleanFolderFiles(dir.path(), ZorFileUtilsDetail::kTempFileMaxAgeSecs, now);
+    QCOMPARE(QFileInfo::exists(file), kept);
+}
+
+void TestZorFileUtils::cleanFoldersKeepSubFolders()
+{
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    const QString temp = getAppDataPath(TempDir);
+    touch(temp + "/old.png", old);
+    touch(temp + "/fresh.png", QDateTime::currentDateTime());
+    QVERIFY(QDir(temp).mkdir("sub"));
+    touch(temp + "/sub/old.png", old);
+    cleanTempFiles();
+    QVERIFY(!QFileInfo::exists(temp + "/old.png"));
+    QVERIFY(QFileInfo::exists(temp + "/fresh.png"));
+    QVERIFY(QFileInfo::exists(temp + "/sub/old.png"));
+
+    const QString upgrades = getAppDataPath(UpgradeFilesDir);
+    touch(upgrades + "/fresh.zip", QDateTime::currentDateTime());
+    QVERIFY(QDir(upgrades).mkdir("keep"));
+    cleanUpgradeFiles();
+    QVERIFY(!QFileInfo::exists(upgrades + "/fresh.zip"));
+    QVERIFY(QDir(upgrades + "/keep").exists());
+}
+
+void TestZorFileUtils::validateFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QChar>("found");
+    QTest::newRow("empty") << "" << QChar();
+    QTest::newRow("clean") << "Zorbel_2026-01-01.png" << QChar();
+    QTest::newRow("slash") << "a/b" << QChar('/');
+    QTest::newRow("backslash") << "a\\b" << QChar('\\');
+    QTest::newRow("first in name wins") << "a:b|c" << QChar(':');
+    QTest::newRow("bar before colon") << "a|b:c" << QChar('|');
+    QTest::newRow("tab") << "a\tb" << QChar('\t');
+    QTest::newRow("newline") << "a\nb" << QChar('\n');
+    QTest::newRow("quote") << "a\"b" << QChar('"');
+}
+
+void TestZorFileUtils::validateFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QChar, found);
+    QCOMPARE(::validateFileName(name), found);
+}
+
+void TestZorFileUtils::validateFilePath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("absolute") << "/Users/a/Pictures" << true;
+    QTest::newRow("bare name") << "Pictures" << false;
+    QTest::newRow("drive letter") << "C:" << false;
+    QTest::newRow("lone slash") << "/" << false;
+    QTest::newRow("part inside text") << "abc/def" << true;
+    QTest::newRow("backslash inside part") << "/a\\b" << true;
+    QTest::newRow("only forbidden after slash") << "/*" << false;
+}
+
+void TestZorFileUtils::validateFilePath()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, valid);
+    QCOMPARE(::validateFilePath(path), valid);
+}
+
+void TestZorFileUtils::saveErrorMessages_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("disk") << int(QFileDevice::ResourceError) << "x" << "The file could not be saved because the target disk";
+    QTest::newRow("rename") << int(QFileDevice::RenameError) << "" << "The image data was written to a temporary file";
+    QTest::newRow("permissions") << int(QFileDevice::PermissionsError) << "" << "You do not have permission";
+    QTest::newRow("detail trimmed") << int(QFileDevice::UnspecifiedError) << "  disk on fire \n" << "disk on fire";
+    QTest::newRow("blank detail") << int(QFileDevice::UnspecifiedError) << "  " << "The file could not be saved for an unknown reason.";
+    QTest::newRow("no error, no detail") << int(QFileDevice::NoError) << "" << "The file could not be saved for an unknown reason.";
+}
+
+void TestZorFileUtils::saveErrorMessages()
+{
+    QFETCH(int, error);
+    QFETCH(QString, detail);
+    QFETCH(QString, start);
+    const QString message = GetSaveFileErrorMessage(QFileDevice::FileError(error), detail);
+    QVERIFY2(message.startsWith(start), qPrintable(message));
+    if (start == "disk on fire")
+        QCOMPARE(message, start);
+}
+
+void TestZorFileUtils::jsonRoundTripAndBrokenFiles()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.json");
+    QVERIFY(readJsonFromFile(path).isNull());   // missing: null, no log line
+
+    QJsonDocument doc(QJsonObject{{"name", QString::fromUtf8("ü")}, {"n", 3}});
+    QVERIFY(writeJsonToFile(path, doc));
+    QCOMPARE(readJsonFromFile(path), doc);
+
+    QVERIFY(writeToFile(path, "{"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^read config faild: \\d+$"));
+    QVERIFY(readJsonFromFile(path).isNull());
+}
+
+void TestZorFileUtils::failedWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.json");
+    QJsonDocument first(QJsonObject{{"v", 1}});
+    QVERIFY(writeJsonToFile(path, first));
+
+    // A parent that is a regular file makes every write fail, even for root.
+    const QString blocked = path + "/inner.json";
+    QJsonDocument second(QJsonObject{{"v", 2}});
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^can't open config file nameHash="));
+    QVERIFY(!writeJsonToFile(blocked, second));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^can't open config file nameHash="));
+    QVERIFY(!writeToFile(blocked, "text"));
+    QCOMPARE(readJsonFromFile(path), first);
+}
+
+void TestZorFileUtils::helperProgramsOnlyBesideTheProgram()
+{
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkdir("Helpers"));
+    QFile planted(work.filePath("Helpers/zor-planted-helper"));
+    QVERIFY(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QTest::ignoreMessage(QtWarningMsg, "Can't find HelpersProgram zor-planted-helper");
+    QCOMPARE(getHelpersProgram("zor-planted-helper"), QString());
+    QDir::setCurrent(previous);
+
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QCOMPARE(getHelpersProgram(self), QCoreApplication::applicationFilePath());
+}
+
+QTEST_GUILESS_MAIN(TestZorFileUtils)
+#include "test_zorfileutils.moc"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs a command inside the test session: a private D-Bus session bus, an
+# Xvfb display (1280x800x24) with openbox, and a private XDG_RUNTIME_DIR.
+#   scripts/test-session.sh ctest -L x11
+set -euo pipefail
+
+if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
+  export ZORBEL_IN_TEST_SESSION=1
+  exec dbus-run-session -- "$0" "$@"
+fi
+
+runtime="$(mktemp -d /tmp/zorbel-runtime.XXXXXX)"
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR="$runtime"
+
+# Xvfb picks a free display and writes its number to the pipe.
+display_file="$runtime/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset +extension RANDR 3>"$display_file" \
+  >"$runtime/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wm_pid=""
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+
+for _ in $(seq 1 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.05
+done
+if [ ! -s "$display_file" ]; then
+  echo "test-session: Xvfb did not start" >&2
+  cat "$runtime/xvfb.log" >&2 || true
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$display_file")"
+
+openbox --sm-disable >"$runtime/openbox.log" 2>&1 &
+wm_pid=$!
+# Wait until the window manager owns the screen before any test maps windows.
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+"$@"

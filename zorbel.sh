@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# ./zorbel.sh        install dependencies, build (Release, build/), start Zorbel
+# ./zorbel.sh test   install dependencies, build, run the whole test suite
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="${ZORBEL_BUILD_DIR:-$here/build}"
+mode="${1:-run}"
+
+"$here/scripts/install-deps.sh"
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${ZORBEL_CMAKE_ARGS:-}
+cmake --build "$build" -j "$(nproc)"
+
+case "$mode" in
+  run)
+    exec "$build/bin/Zorbel" "${@:2}"
+    ;;
+  test)
+    export ZORBEL_TEST_ARTIFACTS="${ZORBEL_TEST_ARTIFACTS:-$build/test-artifacts}"
+    mkdir -p "$ZORBEL_TEST_ARTIFACTS"
+    cd "$build"
+    exec "$here/scripts/test-session.sh" ctest --output-on-failure -j "$(nproc)" "${@:2}"
+    ;;
+  *)
+    echo "usage: $0 [test]" >&2
+    exit 2
+    ;;
+esac
