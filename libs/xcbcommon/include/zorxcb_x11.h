@@ -1,0 +1,71 @@
+#pragma once
+
+// Small XCB helpers shared by the X11 back ends of the platform libraries
+// (screens, windows, input). Internal: never included by a public header.
+//
+// Rules kept here: every reply has an owner that frees it, every request that
+// can fail is checked, and code that reads events opens its own connection.
+
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct ZorXcbFree
+{
+    void operator()(void *p) const { std::free(p); }
+};
+
+// Owner of a malloc'd XCB reply or error.
+template <class T>
+using ZorXcbReply = std::unique_ptr<T, ZorXcbFree>;
+
+// A connection of our own to the X server named by $DISPLAY (or `display`).
+// xcb_connect never returns null, so validity is a separate question.
+class ZorXcbConnection
+{
+public:
+    explicit ZorXcbConnection(const char *display = nullptr);
+    ~ZorXcbConnection();
+    ZorXcbConnection(const ZorXcbConnection &) = delete;
+    ZorXcbConnection &operator=(const ZorXcbConnection &) = delete;
+
+    bool isValid() const { return m_connection && !xcb_connection_has_error(m_connection); }
+    xcb_connection_t *get() const { return m_connection; }
+    xcb_screen_t *screen() const { return m_screen; }
+    xcb_window_t root() const { return m_screen ? m_screen->root : XCB_WINDOW_NONE; }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_screen_t *m_screen = nullptr;
+};
+
+// Interns several atoms in one round trip: all requests first, then the replies.
+std::vector<xcb_atom_t> zorInternAtoms(xcb_connection_t *c, const std::vector<const char *> &names,
+                                       bool onlyIfExists = false);
+xcb_atom_t zorInternAtom(xcb_connection_t *c, const char *name, bool onlyIfExists = false);
+
+// The raw value of a window property, or nothing when the window or the
+// property is gone. `maxLongs` caps the read (in 32-bit units).
+struct ZorXcbProperty
+{
+    xcb_atom_t type = XCB_ATOM_NONE;
+    int format = 0;
+    QByteArray data;
+};
+std::optional<ZorXcbProperty> zorGetProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                             xcb_atom_t type = XCB_ATOM_ANY, uint32_t maxLongs = 1u << 20);
+
+// Convenience readers over zorGetProperty.
+QVector<uint32_t> zorGetCardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                  xcb_atom_t type = XCB_ATOM_CARDINAL);
+QString zorGetUtf8String(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property);
+
+// Runs a checked void request's cookie: true when the server reported no error.
+bool zorXcbCheck(xcb_connection_t *c, xcb_void_cookie_t cookie);
