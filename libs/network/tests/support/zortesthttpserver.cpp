@@ -94,5 +94,6 @@ void ZorTestHttpServer::respond(QTcpSocket *socket, const ZorTestHttpRequest &re
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
     socket->write(head);
     socket->write(response.cutAfterBytes < 0 ? response.body : response.body.left(response.cutAfterBytes));
-    socket->disconnectFromHost();
+    if (!(response.cutAfterBytes >= 0 && response.stallAfterCut))
+        socket->disconnectFromHost();
 }

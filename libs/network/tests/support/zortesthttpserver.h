@@ -29,6 +29,9 @@ struct ZorTestHttpResponse {
     // Close the connection after this many body bytes (Content-Length
     // still announces the whole body); -1 sends everything.
     qint64 cutAfterBytes = -1;
+    // With cutAfterBytes: keep the connection open after the cut, as a
+    // server that stalls (the client gives up or is stopped).
+    bool stallAfterCut = false;
     // Never answer (for time-outs).
     bool hang = false;
 
