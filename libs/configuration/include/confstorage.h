@@ -25,7 +25,6 @@ class ZORCONFIGURATION_EXPORT ConfSaveTimer
 public:
     virtual ~ConfSaveTimer();
     virtual void start(int msec) = 0;
-    virtual void stop() = 0;
     virtual bool isActive() const = 0;
     void setTimeoutHandler(std::function<void()> handler) { m_handler = std::move(handler); }
 
@@ -45,7 +44,7 @@ class ZORCONFIGURATION_EXPORT ConfStorage
 public:
     static constexpr int kSaveDelayMs = 3000;
     // Suffix of platform-specific keys in the settings file; other platforms' entries are ignored.
-    static const QString kPlatformSuffix;
+    static constexpr const char *kPlatformSuffix = "#s.linux";
 
     enum ConfFlag : quint32 {
         DefaultFlag = 1,

@@ -7,7 +7,6 @@
 
 ConfSaveTimer::~ConfSaveTimer() = default;
 
-const QString ConfStorage::kPlatformSuffix = QStringLiteral("#s.linux");
 ConfStorage *ConfStorage::mInstance = nullptr;
 
 ConfStorage::ConfStorage()

@@ -27,7 +27,7 @@ ConfStorage::LoadStep ConfStorage::planSingleConf(const QString &name, const QJs
     step.key = name;
     const int suffixAt = name.lastIndexOf(QLatin1Char('#'));
     if (suffixAt >= 0) {
-        if (name.mid(suffixAt) != kPlatformSuffix)
+        if (name.mid(suffixAt) != QLatin1String(kPlatformSuffix))
             return step;   // another platform's value
         step.key = name.left(suffixAt);
     }
@@ -242,7 +242,7 @@ QJsonObject ConfStorage::dumpConf(DumpConfType type) const
             if (!(meta.flags & DefaultFlag))
                 entry.insert(kValue, saveValueToJson(it.key()));
         }
-        result.insert((meta.flags & PlatformFlag) ? it.key() + kPlatformSuffix : it.key(), entry);
+        result.insert((meta.flags & PlatformFlag) ? it.key() + QLatin1String(kPlatformSuffix) : it.key(), entry);
     }
     if (type == DumpExport)
         return result;
@@ -251,7 +251,7 @@ QJsonObject ConfStorage::dumpConf(DumpConfType type) const
         if (!dynamicClass)
             qCritical() << "dumpConf findDynamicConfClass error : " << keyForLog(it.key());
         const bool platform = dynamicClass && (dynamicClass->flags & PlatformFlag);
-        result.insert(platform ? it.key() + kPlatformSuffix : it.key(), QJsonObject{{kRemoved, secondsOf(it.value())}});
+        result.insert(platform ? it.key() + QLatin1String(kPlatformSuffix) : it.key(), QJsonObject{{kRemoved, secondsOf(it.value())}});
     }
     return result;
 }

@@ -45,7 +45,6 @@ public:
         m_timer.setSingleShot(true);
         m_timer.start(msec);
     }
-    void stop() override { m_timer.stop(); }
     bool isActive() const override { return m_timer.isActive(); }
 
 private:

@@ -32,7 +32,6 @@ void ConfItem::restoreDefault()
     ConfStorage::instance()->setToDefault(key(), true);
     for (auto it = subConf.begin(); it != subConf.end(); ++it)
         it->restoreDefault();
-    // The open editor re-reads its value here once editors exist.
 }
 
 QJsonValue ConfItem::toJsonValue() { return ConfStorage::instance()->saveValueToJson(key()); }

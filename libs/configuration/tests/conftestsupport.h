@@ -21,7 +21,6 @@ public:
         m_deadline = *m_clockMs + msec;
         m_active = true;
     }
-    void stop() override { m_active = false; }
     bool isActive() const override { return m_active; }
     qint64 deadline() const { return m_deadline; }
     void fireIfDue()
