@@ -93,6 +93,7 @@ private slots:
     void md5MismatchOnLastMirrorFails();
     void validTargetNeedsNoRequest();
     void emptyUrlListFails();
+    void setUrlsOnCompletedTaskDownloadsAgain();
     void cancelRemovesPartialFilesWithoutSignal();
     void rememberedMirrorIsUsed();
     void managerReusesRunningTask();
@@ -314,6 +315,33 @@ void TestZorDownload::emptyUrlListFails()
     QVERIFY(!finish.success());
     QCOMPARE(item->getError(), QString("No URLs provided"));
     QVERIFY(!item->setUrls({}, QString()));
+}
+
+void TestZorDownload::setUrlsOnCompletedTaskDownloadsAgain()
+{
+    QByteArray content = "first";
+    m_server->setHandler([&](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.body = content;
+        return response;
+    });
+    ZorDownloadItem *item = newItem({m_server->url("/f")}, QString());
+    Finish finish(item);
+    QVERIFY(finish.wait());
+    QCOMPARE(item->state(), ZorDownloadItem::Completed);
+    int downloaded = -1;
+    int total = -1;
+    item->getProgress(&downloaded, &total);
+    QCOMPARE(downloaded, 0);
+    QCOMPARE(total, 0);
+
+    content = "second";
+    QVERIFY(item->setUrl(m_server->url("/g"), md5Of(content)));
+    QCOMPARE(item->state(), ZorDownloadItem::Running);
+    QCOMPARE(item->getProgressPercent(), 0);
+    QTRY_COMPARE(finish.spy.count(), 2);
+    QVERIFY(finish.spy.last().first().toBool());
+    QCOMPARE(readFile(m_target), content);
 }
 
 void TestZorDownload::cancelRemovesPartialFilesWithoutSignal()
