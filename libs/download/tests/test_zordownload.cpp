@@ -99,6 +99,7 @@ private slots:
     void managerReusesRunningTask();
     void managerReplaysCompletedTask();
     void managerReplacesChangedRequest();
+    void emptyTaskNameUsesTargetName();
     void quitCancelsRunningTasks();
 
 private:
@@ -431,6 +432,20 @@ void TestZorDownload::managerReplacesChangedRequest()
     QTRY_VERIFY(old.isNull());
     // The replacement's files survive the old task's deletion.
     QTRY_VERIFY(QFile::exists(replacement->metadataFilePath()));
+}
+
+void TestZorDownload::emptyTaskNameUsesTargetName()
+{
+    m_server->setHandler([](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.hang = true;
+        return response;
+    });
+    ZorDownload manager;
+    ZorDownloadItem *item = manager.download(QString(), m_server->url("/m"), m_target, QString());
+    QCOMPARE(item->objectName(), QString());
+    QCOMPARE(manager.downloadItem(QString()), item);
+    QCOMPARE(QFileInfo(item->temporaryFilePath()).fileName(), QString("model.bin.zordownload"));
 }
 
 void TestZorDownload::quitCancelsRunningTasks()
