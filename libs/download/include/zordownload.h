@@ -38,5 +38,9 @@ public:
     ZorDownload();
 
 private:
+    // The manager may be made before the application object.
+    void watchQuit();
+
     QList<ZorDownloadItem *> m_items;
+    bool m_watchingQuit = false;
 };

@@ -15,10 +15,18 @@ ZorDownload *ZorDownload::getInstance()
 
 ZorDownload::ZorDownload()
 {
+    watchQuit();
+}
+
+void ZorDownload::watchQuit()
+{
     // Unfinished tasks release their files while the event loop and the
     // network manager still exist, not during static destruction.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &ZorDownload::cancelAll);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (m_watchingQuit || !app)
+        return;
+    m_watchingQuit = true;
+    connect(app, &QCoreApplication::aboutToQuit, this, &ZorDownload::cancelAll);
 }
 
 ZorDownload::~ZorDownload()
@@ -41,6 +49,7 @@ void ZorDownload::cancelAll()
 ZorDownloadItem *ZorDownload::download(const QString &taskName, const QStringList &urls, const QString &targetPath,
                                        const QString &expectedMd5)
 {
+    watchQuit();
     ZorDownloadItem *existing = downloadItem(taskName);
     if (existing && existing->matchesRequest(urls, targetPath, expectedMd5)) {
         if (existing->state() == ZorDownloadItem::Running)

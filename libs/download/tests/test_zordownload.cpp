@@ -93,11 +93,13 @@ private slots:
     void md5MismatchOnLastMirrorFails();
     void validTargetNeedsNoRequest();
     void emptyUrlListFails();
+    void setUrlsOnCompletedTaskDownloadsAgain();
     void cancelRemovesPartialFilesWithoutSignal();
     void rememberedMirrorIsUsed();
     void managerReusesRunningTask();
     void managerReplaysCompletedTask();
     void managerReplacesChangedRequest();
+    void emptyTaskNameUsesTargetName();
     void quitCancelsRunningTasks();
 
 private:
@@ -316,6 +318,33 @@ void TestZorDownload::emptyUrlListFails()
     QVERIFY(!item->setUrls({}, QString()));
 }
 
+void TestZorDownload::setUrlsOnCompletedTaskDownloadsAgain()
+{
+    QByteArray content = "first";
+    m_server->setHandler([&](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.body = content;
+        return response;
+    });
+    ZorDownloadItem *item = newItem({m_server->url("/f")}, QString());
+    Finish finish(item);
+    QVERIFY(finish.wait());
+    QCOMPARE(item->state(), ZorDownloadItem::Completed);
+    int downloaded = -1;
+    int total = -1;
+    item->getProgress(&downloaded, &total);
+    QCOMPARE(downloaded, 0);
+    QCOMPARE(total, 0);
+
+    content = "second";
+    QVERIFY(item->setUrl(m_server->url("/g"), md5Of(content)));
+    QCOMPARE(item->state(), ZorDownloadItem::Running);
+    QCOMPARE(item->getProgressPercent(), 0);
+    QTRY_COMPARE(finish.spy.count(), 2);
+    QVERIFY(finish.spy.last().first().toBool());
+    QCOMPARE(readFile(m_target), content);
+}
+
 void TestZorDownload::cancelRemovesPartialFilesWithoutSignal()
 {
     FileServer files{patternBytes(2 * kMiB, 2)};
@@ -403,6 +432,20 @@ void TestZorDownload::managerReplacesChangedRequest()
     QTRY_VERIFY(old.isNull());
     // The replacement's files survive the old task's deletion.
     QTRY_VERIFY(QFile::exists(replacement->metadataFilePath()));
+}
+
+void TestZorDownload::emptyTaskNameUsesTargetName()
+{
+    m_server->setHandler([](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.hang = true;
+        return response;
+    });
+    ZorDownload manager;
+    ZorDownloadItem *item = manager.download(QString(), m_server->url("/m"), m_target, QString());
+    QCOMPARE(item->objectName(), QString());
+    QCOMPARE(manager.downloadItem(QString()), item);
+    QCOMPARE(QFileInfo(item->temporaryFilePath()).fileName(), QString("model.bin.zordownload"));
 }
 
 void TestZorDownload::quitCancelsRunningTasks()

@@ -76,6 +76,7 @@ private:
     void onTimeout();
     bool scheduleTransientRetry(int networkError, int httpStatus);
     void onRetryTimeout();
+    void deliver(const std::function<void()> &emitSignal);
     void finishAndDeleteLater();
     void emitErrorAndDeleteLater(const QString &errorString);
     void cleanupNetworkReply(bool abort);

@@ -10,12 +10,14 @@
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
 #include <map>
+#include <memory>
 
 namespace {
 

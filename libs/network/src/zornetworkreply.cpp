@@ -352,14 +352,7 @@ void ZorNetworkReply::onNetworkReplyFinished()
         emitErrorAndDeleteLater(text);
         return;
     }
-    // A receiver may delete or abort the reply from its slot.
-    QPointer<ZorNetworkReply> alive(this);
-    m_finished = true;
-    emit replyFinished(body);
-    if (alive) {
-        m_finished = false;
-        finishAndDeleteLater();
-    }
+    deliver([this, &body] { emit replyFinished(body); });
 }
 
 void ZorNetworkReply::onTimeout()
@@ -409,8 +402,6 @@ void ZorNetworkReply::onRetryTimeout()
 
 void ZorNetworkReply::finishAndDeleteLater()
 {
-    if (m_finished)
-        return;
     logInfo(QStringLiteral("[ZorNetworkReply::finishAndDeleteLater] Finishing reply=%1 networkReply=%2 "
                            "jwtInterface=%3")
                 .arg(self(), pointerForLog(m_networkReply.data()), pointerForLog(m_jwtInterface.data())));
@@ -429,15 +420,18 @@ void ZorNetworkReply::emitErrorAndDeleteLater(const QString &errorString)
     logWarning(QStringLiteral("[ZorNetworkReply::emitErrorAndDeleteLater] Emitting error reply=%1 method=%2 url=%3 "
                               "error=%4")
                    .arg(self(), m_params.method, SafeUrlForLog(m_params.url), SafeTextForLog(errorString)));
-    QPointer<ZorNetworkReply> alive(this);
-    // Marked finished before the signal, so nothing a receiver does can
-    // start a second outcome.
+    deliver([this, &errorString] { emit replyError(errorString); });
+}
+
+void ZorNetworkReply::deliver(const std::function<void()> &emitSignal)
+{
+    // Finished before the signal, so nothing a receiver does starts a second
+    // outcome; the receiver may also delete the reply from its slot.
     m_finished = true;
-    emit replyError(errorString);
-    if (alive) {
-        m_finished = false;
+    QPointer<ZorNetworkReply> alive(this);
+    emitSignal();
+    if (alive)
         finishAndDeleteLater();
-    }
 }
 
 void ZorNetworkReply::cleanupNetworkReply(bool abort)

@@ -4,6 +4,8 @@
 #include "zortesthttpserver.h"
 
 #include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
 #include <QtTest>
 
 namespace {
@@ -72,6 +74,11 @@ private slots:
     void outcome();
     void transientRetries_data();
     void transientRetries();
+    void retryableTable_data();
+    void retryableTable();
+    void requestPhaseTimesOut();
+    void suppliedTokenReusedOnRetries();
+    void multipartNeverRetried();
     void receiverEndsReply_data();
     void receiverEndsReply();
     void tokenPhaseTimesOut();
@@ -203,6 +210,92 @@ void TestZorNetworkReply::transientRetries()
         QCOMPARE(m_server->requests().size(), attempts);
     if (attempts == 3)
         QVERIFY2(clock.elapsed() >= 1500, "retries wait 500 ms, then 1000 ms");
+}
+
+void TestZorNetworkReply::retryableTable_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("retryable");
+    QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << 0 << true;
+    QTest::newRow("host not found") << int(QNetworkReply::HostNotFoundError) << 0 << true;
+    QTest::newRow("proxy timeout") << int(QNetworkReply::ProxyTimeoutError) << 0 << true;
+    QTest::newRow("503") << int(QNetworkReply::ServiceUnavailableError) << 503 << true;
+    QTest::newRow("unknown without status") << int(QNetworkReply::UnknownNetworkError) << 0 << true;
+    QTest::newRow("unknown with status") << int(QNetworkReply::UnknownNetworkError) << 502 << false;
+    QTest::newRow("500") << int(QNetworkReply::InternalServerError) << 500 << false;
+    QTest::newRow("cancelled") << int(QNetworkReply::OperationCanceledError) << 0 << false;
+    QTest::newRow("tls") << int(QNetworkReply::SslHandshakeFailedError) << 0 << false;
+}
+
+void TestZorNetworkReply::retryableTable()
+{
+    QFETCH(int, error);
+    QFETCH(int, status);
+    QFETCH(bool, retryable);
+    QCOMPARE(ZorNetworkReply::isRetryableNetworkError(error, status), retryable);
+}
+
+void TestZorNetworkReply::requestPhaseTimesOut()
+{
+    m_server->setHandler([](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.hang = true;
+        return response;
+    });
+    ZorNetwork::EndpointInfo info;
+    info.url = m_server->url("/slow");
+    info.errorTextMapper = [](const QString &text) { return QStringLiteral("mapped:") + text; };
+    ZorNetwork::instance()->registerEndpoint("Slow", info);
+    ZorNetwork::GetParams params;
+    params.endpoint = "Slow";
+    params.timeoutMs = 200;
+    Outcome outcome(ZorNetwork::instance()->get(params));
+    QVERIFY(outcome.waitEnded());
+    QCOMPARE(outcome.signalCount(), 1);
+    QCOMPARE(outcome.error(), QString("mapped:Request timeout"));
+}
+
+void TestZorNetworkReply::suppliedTokenReusedOnRetries()
+{
+    useProvider(TestJwtProvider::Answer, "from-provider");
+    m_server->setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}", 503); });
+    ZorNetwork::EndpointInfo info;
+    info.url = m_server->url("/busy");
+    info.needJwtAuth = true;
+    info.jwtSupplier = [](QString &) { return QStringLiteral("supplied"); };
+    ZorNetwork::instance()->registerEndpoint("Busy", info);
+    ZorNetwork::PostParams params;
+    params.endpoint = "Busy";
+    params.timeoutMs = 5000;
+    params.retryTransientErrors = true;
+    Outcome outcome(ZorNetwork::instance()->post(params));
+    QVERIFY(outcome.waitEnded());
+    QCOMPARE(m_server->requests().size(), 3);
+    for (const ZorTestHttpRequest &request : m_server->requests())
+        QCOMPARE(request.header("authorization"), QByteArray("Bearer supplied"));
+    QCOMPARE(TestJwtProvider::s_fetches, 0);
+}
+
+void TestZorNetworkReply::multipartNeverRetried()
+{
+    m_server->setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}", 503); });
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"image\"");
+    part.setBody("bytes");
+    multipart->append(part);
+    ZorNetwork::PostParams params;
+    params.endpoint = m_server->url("/upload");
+    params.timeoutMs = 5000;
+    params.retryTransientErrors = true;
+    params.multipart = multipart;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Transient retries are disabled for multipart requests"));
+    Outcome outcome(ZorNetwork::instance()->post(params));
+    QVERIFY(outcome.waitEnded());
+    QCOMPARE(outcome.failed.count(), 1);
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY(m_server->requests().first().header("content-type").startsWith("multipart/form-data"));
 }
 
 void TestZorNetworkReply::receiverEndsReply_data()
