@@ -116,7 +116,11 @@ struct BitWriter
     void flush()
     {
         if (pos + 8 > capacity) {
+            // The attempt is abandoned; drop the bits so the accumulator never
+            // has to hold more than one step's worth.
             overflow = true;
+            acc = 0;
+            bits = 0;
             return;
         }
         std::memcpy(out + pos, &acc, 8);

@@ -5,6 +5,7 @@
 
 #include "zorfastpng_p.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -123,8 +124,52 @@ struct TokenSink
     }
 };
 
+// The image as filtered rows, one at a time: row 0 (and every row of the
+// stored form) unfiltered, later rows Up-filtered. Keeps the Adler-32 of all
+// rows handed out. The row buffer has spare zero bytes behind it so that
+// 4-byte pixel loads at the row end stay inside it.
+class FilteredRows
+{
+public:
+    FilteredRows(const std::uint8_t *pixels, std::uint32_t width, std::uint32_t channels, std::size_t stride,
+                 bool upRows)
+        : m_pixels(pixels)
+        , m_width(width)
+        , m_channels(channels)
+        , m_stride(stride)
+        , m_rowBytes(std::size_t(width) * channels)
+        , m_upRows(upRows)
+        , m_row(new std::uint8_t[m_rowBytes + 1 + 7])
+    {
+        std::memset(m_row.get() + m_rowBytes + 1, 0, 7);
+    }
+
+    const std::uint8_t *row(std::uint32_t r)
+    {
+        const std::uint8_t *source = m_pixels + std::size_t(r) * m_stride;
+        if (r == 0 || !m_upRows)
+            FastPngFilterRow(0, m_width, m_channels, m_rowBytes, source, nullptr, m_row.get());
+        else
+            FastPngFilterRow(2, m_width, m_channels, m_rowBytes, source, source - m_stride, m_row.get());
+        m_adler = FastPngAdler32(m_row.get(), m_rowBytes + 1, m_adler);
+        return m_row.get();
+    }
+    std::size_t rowBytes() const { return m_rowBytes; }
+    std::uint32_t adler() const { return m_adler; }
+
+private:
+    const std::uint8_t *m_pixels;
+    std::uint32_t m_width;
+    std::uint32_t m_channels;
+    std::size_t m_stride;
+    std::size_t m_rowBytes;
+    bool m_upRows;
+    std::unique_ptr<std::uint8_t[]> m_row;
+    std::uint32_t m_adler = 1;
+};
+
 template <int C>
-bool encodeBuiltIn(const std::uint8_t *filtered, std::size_t filteredRow, std::uint32_t height, BitWriter &writer)
+bool encodeBuiltIn(FilteredRows &rows, std::uint32_t height, BitWriter &writer)
 {
     const BuiltInCode &code = builtInCode(C);
     if (writer.capacity < std::size_t(code.prefixBytes))
@@ -135,7 +180,7 @@ bool encodeBuiltIn(const std::uint8_t *filtered, std::size_t filteredRow, std::u
     writer.bits = code.tailBitCount;
     CodeSink<C> sink{writer, code.table, true};
     for (std::uint32_t r = 0; r < height && !writer.overflow; ++r)
-        codeRow<C>(filtered + std::size_t(r) * filteredRow, filteredRow - 1, sink);
+        codeRow<C>(rows.row(r), rows.rowBytes(), sink);
     sink.putSymbol(kEndOfBlock);
     return !writer.overflow;
 }
@@ -159,14 +204,13 @@ void scaleWeights(const std::uint32_t *counts, std::uint16_t *weights)
 }
 
 template <int C>
-bool encodeComputed(const std::uint8_t *filtered, std::size_t filteredRow, std::uint32_t width,
-                    std::uint32_t height, BitWriter &writer)
+bool encodeComputed(FilteredRows &rows, std::uint32_t width, std::uint32_t height, BitWriter &writer)
 {
     TokenSink tokens;
     tokens.channels = C;
     tokens.tokens.reserve((std::size_t(width) + 1) * height);
     for (std::uint32_t r = 0; r < height; ++r)
-        codeRow<C>(filtered + std::size_t(r) * filteredRow, filteredRow - 1, tokens);
+        codeRow<C>(rows.row(r), rows.rowBytes(), tokens);
     tokens.counts[kEndOfBlock] += 1;
 
     auto state = std::make_unique<FastPngCodeState>();
@@ -198,47 +242,46 @@ bool encodeComputed(const std::uint8_t *filtered, std::size_t filteredRow, std::
     return !writer.overflow;
 }
 
-void filterImage(const std::uint8_t *pixels, std::uint32_t width, std::uint32_t height, std::uint32_t channels,
-                 std::size_t stride, std::uint8_t *filtered, bool upRows)
-{
-    const std::size_t rowBytes = std::size_t(width) * channels;
-    for (std::uint32_t r = 0; r < height; ++r) {
-        const std::uint8_t *row = pixels + std::size_t(r) * stride;
-        std::uint8_t *dest = filtered + std::size_t(r) * (rowBytes + 1);
-        if (r == 0 || !upRows)
-            FastPngFilterRow(0, width, channels, rowBytes, row, nullptr, dest);
-        else
-            FastPngFilterRow(2, width, channels, rowBytes, row, row - stride, dest);
-    }
-}
-
-std::size_t storedStreamSize(std::uint64_t filteredSize)
+std::uint64_t storedStreamSize(std::uint64_t filteredSize)
 {
     const std::uint64_t blocks = (filteredSize + kStoredBlock - 1) / kStoredBlock;
-    return std::size_t(2 + filteredSize + blocks * 5 + 4);
+    return 2 + filteredSize + blocks * 5 + 4;
 }
 
-// Writes the stored form into out from offset 58; returns the stream length.
-std::size_t writeStored(const std::uint8_t *filtered, std::size_t size, std::vector<std::uint8_t> &out)
+// Writes the stored form behind the 58-byte prefix; returns the stream length.
+std::size_t writeStored(FilteredRows &rows, std::uint32_t height, std::size_t filteredSize,
+                        std::vector<std::uint8_t> &out)
 {
-    const std::size_t blocks = (size + kStoredBlock - 1) / kStoredBlock;
-    out.assign(size + blocks * 5 + 64, 0);
+    const std::size_t blocks = (filteredSize + kStoredBlock - 1) / kStoredBlock;
+    out.assign(filteredSize + blocks * 5 + 64, 0);
     std::uint8_t *p = out.data() + kPrefixBytes;
     *p++ = 0x78;
     *p++ = 0x01;
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t len = size - done < kStoredBlock ? size - done : kStoredBlock;
-        *p++ = done + len == size ? 1 : 0;
-        *p++ = std::uint8_t(len);
-        *p++ = std::uint8_t(len >> 8);
-        *p++ = std::uint8_t(~len);
-        *p++ = std::uint8_t(~len >> 8);
-        std::memcpy(p, filtered + done, len);
-        p += len;
-        done += len;
+    std::size_t done = 0;      // filtered bytes written
+    std::size_t blockLeft = 0; // bytes still to come in the open block
+    for (std::uint32_t r = 0; r < height; ++r) {
+        const std::uint8_t *row = rows.row(r);
+        std::size_t rowLeft = rows.rowBytes() + 1;
+        while (rowLeft > 0) {
+            if (blockLeft == 0) {
+                const std::size_t len = std::min<std::size_t>(filteredSize - done, kStoredBlock);
+                *p++ = done + len == filteredSize ? 1 : 0;
+                *p++ = std::uint8_t(len);
+                *p++ = std::uint8_t(len >> 8);
+                *p++ = std::uint8_t(~len);
+                *p++ = std::uint8_t(~len >> 8);
+                blockLeft = len;
+            }
+            const std::size_t n = std::min(rowLeft, blockLeft);
+            std::memcpy(p, row, n);
+            p += n;
+            row += n;
+            rowLeft -= n;
+            blockLeft -= n;
+            done += n;
+        }
     }
-    writeBE32(p, FastPngAdler32(filtered, size, 1));
+    writeBE32(p, rows.adler());
     p += 4;
     return std::size_t(p - (out.data() + kPrefixBytes));
 }
@@ -269,6 +312,34 @@ void frame(std::vector<std::uint8_t> &out, std::size_t streamLength, std::uint32
     std::memcpy(tail + 4, kIend, 12);
 }
 
+// Codes the image into a reserved space as large as its filtered size; the
+// space is not zero-filled, so only the pages the stream reaches are touched.
+bool encodeCompressed(const std::uint8_t *pixels, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t channels, std::size_t stride, std::size_t reserved, std::uint32_t options,
+                      std::vector<std::uint8_t> &out)
+{
+    const std::size_t capacity = reserved - kPrefixBytes;
+    std::unique_ptr<std::uint8_t[]> stream(new std::uint8_t[capacity]);
+    BitWriter writer;
+    writer.out = stream.get();
+    writer.capacity = capacity;
+    FilteredRows rows(pixels, width, channels, stride, true);
+    bool coded = false;
+    if (options & FastPngComputedCode)
+        coded = channels == 3 ? encodeComputed<3>(rows, width, height, writer)
+                              : encodeComputed<4>(rows, width, height, writer);
+    else
+        coded = channels == 3 ? encodeBuiltIn<3>(rows, height, writer) : encodeBuiltIn<4>(rows, height, writer);
+    if (!coded || !writer.finish() || writer.pos + 4 > writer.capacity)
+        return false;
+    writeBE32(stream.get() + writer.pos, rows.adler());
+    const std::size_t streamLength = writer.pos + 4;
+    out.resize(kPrefixBytes + streamLength + 16);
+    std::memcpy(out.data() + kPrefixBytes, stream.get(), streamLength);
+    frame(out, streamLength, width, height, channels);
+    return true;
+}
+
 } // namespace
 
 bool FastPngEncode(const std::uint8_t *pixels, std::uint32_t width, std::uint32_t height, std::uint32_t channels,
@@ -283,35 +354,13 @@ bool FastPngEncode(const std::uint8_t *pixels, std::uint32_t width, std::uint32_
     const std::uint64_t filteredSize64 = filteredRow64 * height;
     if (storedStreamSize(filteredSize64) > kMaxChunkLength)
         return false;
-    const std::size_t filteredRow = std::size_t(filteredRow64);
     const std::size_t filteredSize = std::size_t(filteredSize64);
+    const std::size_t reserved = (filteredSize + 65) & ~std::size_t(7);
 
-    std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[filteredSize + 7]);
-    std::memset(filtered.get() + filteredSize, 0, 7);
-    filterImage(pixels, width, height, channels, stride, filtered.get(), true);
-
-    out.assign((filteredSize + 65) & ~std::size_t(7), 0);
-    BitWriter writer;
-    writer.out = out.data() + kPrefixBytes;
-    writer.capacity = out.size() - kPrefixBytes;
-    bool compressed = false;
-    if (!(options & FastPngStoredOnly)) {
-        if (options & FastPngComputedCode)
-            compressed = channels == 3 ? encodeComputed<3>(filtered.get(), filteredRow, width, height, writer)
-                                       : encodeComputed<4>(filtered.get(), filteredRow, width, height, writer);
-        else
-            compressed = channels == 3 ? encodeBuiltIn<3>(filtered.get(), filteredRow, height, writer)
-                                       : encodeBuiltIn<4>(filtered.get(), filteredRow, height, writer);
-        compressed = compressed && writer.finish() && writer.pos + 4 <= writer.capacity;
-    }
-    std::size_t streamLength = 0;
-    if (compressed) {
-        writeBE32(writer.out + writer.pos, FastPngAdler32(filtered.get(), filteredSize, 1));
-        streamLength = writer.pos + 4;
-    } else {
-        filterImage(pixels, width, height, channels, stride, filtered.get(), false);
-        streamLength = writeStored(filtered.get(), filteredSize, out);
-    }
+    if (!(options & FastPngStoredOnly) && encodeCompressed(pixels, width, height, channels, stride, reserved, options, out))
+        return true;
+    FilteredRows rows(pixels, width, channels, stride, false);
+    const std::size_t streamLength = writeStored(rows, height, filteredSize, out);
     frame(out, streamLength, width, height, channels);
     return true;
 }

@@ -15,9 +15,9 @@ namespace FastPngTestImages {
 
 enum class Content { Random, Flat, Gradient, Screenshot };
 
-// A desktop-like picture: flat panels, a title bar, lines of text and a
-// photo-like gradient corner, as screenshots usually look.
-inline QImage screenshotLike(int width, int height, bool alpha)
+// A desktop-like picture: flat panels, a title bar, lines of text and,
+// unless left out, a photo-like gradient over the lower right quarter.
+inline QImage screenshotLike(int width, int height, bool alpha, bool gradientCorner = true)
 {
     QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(QColor(236, 239, 244));
@@ -36,7 +36,8 @@ inline QImage screenshotLike(int width, int height, bool alpha)
     QLinearGradient gradient(QPointF(width / 2, height / 2), QPointF(width, height));
     gradient.setColorAt(0, QColor(200, 60, 40, alpha ? 180 : 255));
     gradient.setColorAt(1, QColor(20, 90, 220, alpha ? 90 : 255));
-    p.fillRect(width / 2, height / 2, width / 2, height / 2, gradient);
+    if (gradientCorner)
+        p.fillRect(width / 2, height / 2, width / 2, height / 2, gradient);
     p.end();
     return image;
 }
