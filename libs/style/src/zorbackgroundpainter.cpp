@@ -287,24 +287,13 @@ void BackgroundPainter::paintBackground(QPainter *painter, const QRect &rect, co
 
 void BackgroundPainter::paintBackground(QPainter *painter, const QRect &rect, QLatin1String text, const QRect &excluded)
 {
-    const QString converted = QString::fromLatin1(text.data(), text.size());
-    QColor color;
-    color.setNamedColor(converted);
-    if (color.isValid())
-        paintBackground(painter, rect, color, excluded);
-    else
-        paintBackground(painter, rect, converted, excluded);
+    // The text form tries the colour first.
+    paintBackground(painter, rect, QString::fromLatin1(text.data(), text.size()), excluded);
 }
 
 void BackgroundPainter::paintBackground(QPainter *painter, const QRect &rect, const char *text, const QRect &excluded)
 {
-    const QString converted = text ? QString::fromUtf8(text, int(std::strlen(text))) : QString();
-    QColor color;
-    color.setNamedColor(converted);
-    if (color.isValid())
-        paintBackground(painter, rect, color, excluded);
-    else
-        paintBackground(painter, rect, converted, excluded);
+    paintBackground(painter, rect, text ? QString::fromUtf8(text, int(std::strlen(text))) : QString(), excluded);
 }
 
 void BackgroundPainter::paintBackground(QPainter *painter, const QRect &rect, const QString &text, const QRect &excluded)

@@ -21,21 +21,28 @@ bool parseNumber(const QString &text, double &out)
     return true;
 }
 
-QStringList splitTopLevel(const QString &text, QChar separator)
+int topLevelIndexOf(const QString &text, QChar wanted, int from)
 {
-    QStringList pieces;
     int depth = 0;
-    int start = 0;
-    for (int i = 0; i < text.size(); ++i) {
+    for (int i = from; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('('))
             ++depth;
         else if (c == QLatin1Char(')'))
             --depth;
-        else if (c == separator && depth == 0) {
-            pieces.append(text.mid(start, i - start).trimmed());
-            start = i + 1;
-        }
+        else if (c == wanted && depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+QStringList splitTopLevel(const QString &text, QChar separator)
+{
+    QStringList pieces;
+    int start = 0;
+    for (int at = topLevelIndexOf(text, separator, 0); at >= 0; at = topLevelIndexOf(text, separator, start)) {
+        pieces.append(text.mid(start, at - start).trimmed());
+        start = at + 1;
     }
     pieces.append(text.mid(start).trimmed());
     return pieces;
@@ -468,21 +475,6 @@ bool parseSizes(const QString &value, QVector<BackgroundSize> &sizes, QString *e
     return true;
 }
 
-int topLevelIndexOf(const QString &text, QChar wanted)
-{
-    int depth = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        else if (c == wanted && depth == 0)
-            return i;
-    }
-    return -1;
-}
-
 bool fail(QString *error, const QString &message)
 {
     if (error)
@@ -512,7 +504,7 @@ bool BackgroundParser::parse(const QString &text, BackgroundStyle *style, QStrin
     for (const QString &declaration : splitTopLevel(text, QLatin1Char(';'))) {
         if (declaration.isEmpty())
             continue;
-        const int colon = topLevelIndexOf(declaration, QLatin1Char(':'));
+        const int colon = topLevelIndexOf(declaration, QLatin1Char(':'), 0);
         if (colon <= 0)
             return fail(error, arg1(QStringLiteral("Invalid CSS declaration: %1"), declaration));
         const QString property = declaration.left(colon).trimmed().toLower();

@@ -11,6 +11,8 @@ namespace CssParse {
 
 // Trimmed C-locale number that must be finite.
 bool parseNumber(const QString &text, double &out);
+// Index of the first character outside parentheses at or after from, or -1.
+int topLevelIndexOf(const QString &text, QChar wanted, int from);
 // Cuts at the separator outside parentheses; pieces trimmed, empty ones kept.
 QStringList splitTopLevel(const QString &text, QChar separator);
 // Cuts at white space outside parentheses; empty pieces dropped.
