@@ -1,0 +1,30 @@
+#pragma once
+
+// One fillable outline for a polyline annotation: the stroked line, shortened
+// under its arrow heads, plus the heads themselves; or, for the filled-shape
+// pen style, the closed shape through the points.
+
+#include "zorarrow.h"
+#include "zorutils_export.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QVector>
+
+// The pen style value that asks for the closed, unstroked shape.
+constexpr int kZorFilledShapePenStyle = 0xFF01;
+
+struct GenerateBrokenLinePathParams
+{
+    QVector<QPointF> points;
+    int startArrowType = 0;
+    int endArrowType = 0;
+    int penStyle = 1;
+    double width = 1;
+    int lineShape = 0;          // 1 = smooth curve through the points
+    bool windingFill = false;   // heads as separate subpaths, winding fill
+    int capStyle = Qt::FlatCap;
+    int joinStyle = Qt::RoundJoin;
+};
+
+ZORUTILS_EXPORT QPainterPath GenerateBrokenLinePath(const GenerateBrokenLinePathParams &params);
