@@ -1,0 +1,214 @@
+// End to end on the test display: synthetic input through XTest reaches the
+// global mouse through the real event tap, and a test window shows what the
+// desktop let through.
+
+#include "zorglobalmouse.h"
+
+#include "zorxcb_x11.h"
+#include "zorxinput_x11.h"
+
+#include <xcb/xcb_keysyms.h>
+#include <X11/keysym.h>
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QtTest>
+
+#include <future>
+
+namespace {
+
+constexpr int kCtrlDrag = 0x04000000 | 0x80;
+
+class PressCounter : public QWidget
+{
+public:
+    int presses = 0;
+    int releases = 0;
+    QPoint lastPress;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        ++presses;
+        lastPress = event->globalPos();
+    }
+    void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
+};
+
+// Synthetic input from a connection of the test's own.
+class Desktop
+{
+public:
+    Desktop() : m_syms(xcb_key_symbols_alloc(m_conn.get())) {}
+    ~Desktop() { xcb_key_symbols_free(m_syms); }
+
+    bool isValid() const { return m_conn.isValid() && zorHasXTest(m_conn.get()); }
+    void control(bool down)
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_syms, XK_Control_L);
+        zorFakeKey(m_conn.get(), codes ? codes[0] : 37, down);
+        std::free(codes);
+        xcb_flush(m_conn.get());
+    }
+    void move(QPoint pos)
+    {
+        zorFakeMotion(m_conn.get(), m_conn.root(), pos);
+        xcb_flush(m_conn.get());
+    }
+    void button(bool down)
+    {
+        zorFakeButton(m_conn.get(), 1, down);
+        xcb_flush(m_conn.get());
+    }
+    QPoint pointer()
+    {
+        ZorXcbReply<xcb_query_pointer_reply_t> reply(
+            xcb_query_pointer_reply(m_conn.get(), xcb_query_pointer(m_conn.get(), m_conn.root()), nullptr));
+        return reply ? QPoint(reply->root_x, reply->root_y) : QPoint(-1, -1);
+    }
+
+private:
+    ZorXcbConnection m_conn;
+    xcb_key_symbols_t *m_syms;
+};
+
+} // namespace
+
+class TestZorGlobalMouseX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void desktopInput_data();
+    void desktopInput();
+    void stalledGuiThreadNeverFreezesPointer();
+
+private:
+    QPoint inWindow(int dx, int dy) const { return m_window->geometry().topLeft() + QPoint(dx, dy); }
+
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<PressCounter> m_window;
+    std::unique_ptr<ZorGloabalMouse> m_mouse;
+};
+
+void TestZorGlobalMouseX11::initTestCase()
+{
+    m_desktop = std::make_unique<Desktop>();
+    QVERIFY(m_desktop->isValid());
+}
+
+void TestZorGlobalMouseX11::init()
+{
+    m_window = std::make_unique<PressCounter>();
+    m_window->setGeometry(200, 200, 300, 200);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_mouse = std::make_unique<ZorGloabalMouse>();
+    m_mouse->onSettingChanged({kCtrlDrag});
+    m_desktop->move(inWindow(10, 10));
+    QTRY_COMPARE(QCursor::pos(), inWindow(10, 10));
+}
+
+void TestZorGlobalMouseX11::cleanup()
+{
+    m_desktop->control(false);
+    m_mouse.reset();
+    m_window.reset();
+}
+
+void TestZorGlobalMouseX11::desktopInput_data()
+{
+    QTest::addColumn<bool>("holdControl");
+    QTest::addColumn<bool>("drag");
+    QTest::addColumn<int>("drags");
+    QTest::addColumn<int>("windowPresses");
+    QTest::newRow("control drag is swallowed") << true << true << 1 << 0;
+    QTest::newRow("control click is replayed") << true << false << 0 << 1;
+    QTest::newRow("plain click reaches the window") << false << false << 0 << 1;
+}
+
+void TestZorGlobalMouseX11::desktopInput()
+{
+    QFETCH(bool, holdControl);
+    QFETCH(bool, drag);
+    QFETCH(int, drags);
+    QFETCH(int, windowPresses);
+
+    QSignalSpy start(m_mouse.get(), &ZorGloabalMouse::sigGlobalMouseDragStart);
+    QSignalSpy move(m_mouse.get(), &ZorGloabalMouse::sigGlobalMouseDragMove);
+    QSignalSpy release(m_mouse.get(), &ZorGloabalMouse::sigGlobalMouseDragRelease);
+    const QPoint pressPos = inWindow(50, 60);
+    const QPoint endPos = inWindow(120, 90);
+
+    m_desktop->move(pressPos);
+    if (holdControl) {
+        m_desktop->control(true);
+        QTRY_COMPARE(m_mouse->state(), 1);
+    }
+    m_desktop->button(true);
+    if (holdControl)
+        QTRY_COMPARE(m_mouse->state(), 2);
+    if (drag) {
+        m_desktop->move(endPos);
+        QTRY_VERIFY(!move.isEmpty());
+        QTRY_COMPARE(move.last()[1].toPoint(), endPos);
+    }
+    m_desktop->button(false);
+    QTRY_COMPARE(release.count(), drags);
+    QTRY_COMPARE(m_window->presses, windowPresses);
+    QTRY_COMPARE(m_window->releases, windowPresses);
+    QCOMPARE(start.count(), drags);
+    if (drags) {
+        QCOMPARE(start[0][0].toInt(), kCtrlDrag);
+        QCOMPARE(start[0][1].toPoint(), pressPos);
+        QCOMPARE(release[0][1].toPoint(), endPos);
+    } else {
+        QCOMPARE(m_window->lastPress, pressPos);
+    }
+    if (holdControl)
+        m_desktop->control(false);
+    QTRY_COMPARE(m_mouse->hookType(), 1);
+    // A plain click after the case: once it arrives, every earlier press the
+    // window could have received has arrived too.
+    const QPoint sentinel = inWindow(5, 5);
+    m_desktop->move(sentinel);
+    m_desktop->button(true);
+    m_desktop->button(false);
+    QTRY_COMPARE(m_window->lastPress, sentinel);
+    QCOMPARE(m_window->presses, windowPresses + 1);
+}
+
+void TestZorGlobalMouseX11::stalledGuiThreadNeverFreezesPointer()
+{
+    m_desktop->move(inWindow(20, 20));
+    m_desktop->control(true);
+    QTRY_COMPARE(m_mouse->hookType(), 15);
+
+    // The GUI thread blocks while another thread presses and moves: the
+    // grab's press must be replayed so that the pointer keeps moving.
+    const QPoint target = inWindow(150, 120);
+    QTest::ignoreMessage(QtWarningMsg, "[ZorKeyMouseHook::answerFrozenPress] No answer in time, press replayed");
+    Desktop *desktop = m_desktop.get();
+    auto moved = std::async(std::launch::async, [desktop, target] {
+        desktop->button(true);
+        desktop->move(target);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            if (desktop->pointer() == target)
+                break;
+        }
+        const bool reached = desktop->pointer() == target;
+        desktop->button(false);
+        return reached;
+    });
+    QVERIFY(moved.get());
+    QTRY_COMPARE(m_window->presses, 1);
+}
+
+QTEST_MAIN(TestZorGlobalMouseX11)
+#include "test_zorglobalmouse_x11.moc"

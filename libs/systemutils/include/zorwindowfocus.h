@@ -1,0 +1,33 @@
+#pragma once
+
+// How our windows take or give up the keyboard focus and the mouse:
+// click-through windows, activation, stacking order of a group of windows,
+// the application that was in front before a capture, and the input-method
+// composition of text editing. A handle is the value of QWidget::winId().
+
+#include "zorsystemutils_export.h"
+
+#include <QList>
+
+class QWidget;
+
+ZORSYSTEMUTILS_EXPORT void SetWindowIgnoreMouse(QWidget *widget, bool ignore);
+ZORSYSTEMUTILS_EXPORT void SetWindowPassthroughMouse(QWidget *widget, bool passthrough);
+ZORSYSTEMUTILS_EXPORT void SetPanelHidesOnDeactivate(QWidget *widget, bool hides);
+ZORSYSTEMUTILS_EXPORT void RegisterDragTypes(QWidget *widget);
+
+ZORSYSTEMUTILS_EXPORT void ActivateMacInputMethodSession(QWidget *widget);
+ZORSYSTEMUTILS_EXPORT bool HasMacInputMethodMarkedText(QWidget *widget);
+ZORSYSTEMUTILS_EXPORT void DiscardMacInputMethodSession(QWidget *widget);
+ZORSYSTEMUTILS_EXPORT bool checkAndRaiseIMEWindow();
+ZORSYSTEMUTILS_EXPORT void stopModal();
+
+ZORSYSTEMUTILS_EXPORT void SaveActiveWindow();
+ZORSYSTEMUTILS_EXPORT void ClearActiveWindow();
+ZORSYSTEMUTILS_EXPORT void RestoreActiveWindow();
+
+ZORSYSTEMUTILS_EXPORT bool ActivateTopmostCandidateWindow(const QList<quint64> &handles);
+ZORSYSTEMUTILS_EXPORT bool ActivateWindowInForeground(QWidget *widget);
+ZORSYSTEMUTILS_EXPORT QList<quint64> GetCandidateWindowZOrder(const QList<quint64> &handles);
+ZORSYSTEMUTILS_EXPORT void RestoreCandidateWindowZOrder(const QList<quint64> &handles);
+ZORSYSTEMUTILS_EXPORT bool PrimeMacWindowMouseTracking(const QList<quint64> &handles);

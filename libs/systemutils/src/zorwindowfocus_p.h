@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QList>
+
+// Platform side of focus and stacking (X11 through the window manager).
+// Our windows that the window manager lists, front first.
+QList<quint64> zorManagedWindowsFrontFirst();
+// Puts `window` directly above `sibling` (or on top when sibling is 0).
+void zorRestackAbove(quint64 window, quint64 sibling);
+// Clicks pass through the window (empty input shape) or reach it again.
+void zorSetInputTransparent(quint64 window, bool transparent);
+// The window in front and asking the window manager to activate a window.
+quint64 zorActiveWindowId();
+void zorActivateWindowId(quint64 window);

@@ -1,0 +1,87 @@
+#include "zorwindowfocus_p.h"
+
+#include "zorxcb_x11.h"
+#include "zorxinput_x11.h"
+
+#include <xcb/shape.h>
+
+#include <QWidget>
+#include <QX11Info>
+
+namespace {
+
+xcb_connection_t *qtConnection() { return QX11Info::connection(); }
+
+} // namespace
+
+QList<quint64> zorManagedWindowsFrontFirst()
+{
+    QList<quint64> ids;
+    xcb_connection_t *c = qtConnection();
+    if (!c)
+        return ids;
+    const QVector<xcb_window_t> stacking = zorClientStacking(c, QX11Info::appRootWindow());
+    for (auto it = stacking.crbegin(); it != stacking.crend(); ++it)
+        ids.append(*it);
+    return ids;
+}
+
+void zorRestackAbove(quint64 window, quint64 sibling)
+{
+    xcb_connection_t *c = qtConnection();
+    if (!c)
+        return;
+    zorSendRootMessage(c, QX11Info::appRootWindow(), xcb_window_t(window), zorInternAtom(c, "_NET_RESTACK_WINDOW"),
+                       {2, uint32_t(sibling), XCB_STACK_MODE_ABOVE, 0, 0});
+    xcb_flush(c);
+}
+
+// The window and the frames a window manager put around it, up to the root.
+QVector<xcb_window_t> windowAndFrames(xcb_connection_t *c, xcb_window_t window)
+{
+    QVector<xcb_window_t> chain;
+    for (xcb_window_t w = window; w != XCB_WINDOW_NONE;) {
+        ZorXcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree || w == tree->root)
+            break;
+        chain.append(w);
+        w = tree->parent;
+    }
+    return chain;
+}
+
+void zorSetInputTransparent(quint64 window, bool transparent)
+{
+    xcb_connection_t *c = qtConnection();
+    if (!c)
+        return;
+    const xcb_query_extension_reply_t *shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present) {
+        qWarning("[SetWindowPassthroughMouse] The X server has no shape extension");
+        return;
+    }
+    // The frame takes clicks too, so it lets them through as well.
+    for (xcb_window_t w : windowAndFrames(c, xcb_window_t(window))) {
+        if (transparent)
+            xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0, nullptr);
+        else
+            xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, w, 0, 0, XCB_PIXMAP_NONE);
+    }
+    xcb_flush(c);
+}
+
+quint64 zorActiveWindowId()
+{
+    xcb_connection_t *c = qtConnection();
+    return c ? zorActiveWindow(c, QX11Info::appRootWindow()).value_or(0) : 0;
+}
+
+void zorActivateWindowId(quint64 window)
+{
+    xcb_connection_t *c = qtConnection();
+    if (!c)
+        return;
+    zorSendRootMessage(c, QX11Info::appRootWindow(), xcb_window_t(window), zorInternAtom(c, "_NET_ACTIVE_WINDOW"),
+                       {2, XCB_CURRENT_TIME, 0, 0, 0});
+    xcb_flush(c);
+}

@@ -1,0 +1,222 @@
+#include "zorwindowlevel.h"
+
+#include "zorwindowlevel_p.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHash>
+#include <QWidget>
+#include <QWindow>
+
+bool hasSetWindowLevelMonitor = false;
+
+namespace {
+
+bool s_autoDialogTopmost = false;
+NewWindowLevelMonitor *s_monitor = nullptr;
+
+QWindow *nativeWindow(QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    QWidget *top = widget->window();
+    top->winId(); // creates the native window when needed
+    return top->windowHandle();
+}
+
+void startMonitor(int level)
+{
+    if (s_monitor) {
+        s_monitor->setTargetLevel(level);
+        return;
+    }
+    s_monitor = new NewWindowLevelMonitor(level);
+    s_monitor->start(30);
+}
+
+void stopMonitor()
+{
+    delete s_monitor;
+    s_monitor = nullptr;
+}
+
+// The system's dialogs (colour, font, file) stand for the platform panels:
+// while a capture runs they are lifted above the capture windows.
+class SystemDialogRaiser : public QObject
+{
+public:
+    static SystemDialogRaiser *instance()
+    {
+        static QPointer<SystemDialogRaiser> raiser;
+        if (!raiser && qApp) {
+            raiser = new SystemDialogRaiser(qApp);
+            qApp->installEventFilter(raiser);
+        }
+        return raiser;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (!dialog || !dialog->isWindow() || !isSystemPanel(dialog))
+            return false;
+        if (event->type() == QEvent::Show) {
+            if (s_autoDialogTopmost && (shouldModifyLevel(dialog) || hasSetWindowLevelMonitor)) {
+                _SetWindowTopmost(dialog, true, Notification);
+                startMonitor(ZorWinLevel(Notification));
+                hasSetWindowLevelMonitor = true;
+            }
+        } else if (hasSetWindowLevelMonitor && s_monitor) {
+            stopMonitor();
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static bool isSystemPanel(QDialog *dialog)
+    {
+        return qobject_cast<QColorDialog *>(dialog) || qobject_cast<QFileDialog *>(dialog)
+               || qobject_cast<QFontDialog *>(dialog);
+    }
+    static bool shouldModifyLevel(QDialog *dialog) { return qobject_cast<QColorDialog *>(dialog); }
+};
+
+// Raises a dialog's window to the notification level whenever it becomes active.
+class FocusLevelFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            _SetWindowTopmost(qobject_cast<QWidget *>(watched), true, Notification);
+        return false;
+    }
+};
+
+} // namespace
+
+int ZorWinLevel(ZorWindowType type)
+{
+    switch (int(type)) {
+    case 1: return 26;
+    case 2: return 103;
+    case 3: return 103;
+    case 4: return 26;
+    case 5: return 102;
+    case 6: return 103;
+    case 7: return 26;
+    default: return 25;
+    }
+}
+
+void SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
+{
+    if (!widget)
+        return;
+    auto *dialog = qobject_cast<QDialog *>(widget);
+    if (dialog && !dialog->isVisible()) {
+        QTimer::singleShot(0, dialog, [dialog, topmost, type] { _SetWindowTopmost(dialog, topmost, type); });
+        return;
+    }
+    _SetWindowTopmost(widget, topmost, type);
+}
+
+void _SetWindowTopmost(QWidget *widget, bool topmost, ZorWindowType type)
+{
+    if (QWindow *window = nativeWindow(widget))
+        zorApplyWindowLevel(window, topmost ? ZorWinLevel(type) : 0);
+}
+
+bool IsWindowsTopmost(QWidget *widget, ZorWindowType)
+{
+    if (!widget || !widget->window()->windowHandle())
+        return false;
+    return zorWindowLevel(widget->window()->windowHandle()) > 0;
+}
+
+int GetWindowLevel(QWidget *widget)
+{
+    if (!widget || !widget->window()->windowHandle())
+        return 0;
+    return zorWindowLevel(widget->window()->windowHandle());
+}
+
+void SetWindowTopmostDialog(QWidget *widget, bool topmost)
+{
+    _SetWindowTopmost(widget, topmost, Dialog);
+}
+
+void setAutoDialogTopmost(bool enable)
+{
+    s_autoDialogTopmost = enable;
+    if (enable)
+        SystemDialogRaiser::instance();
+}
+
+bool isAutoDialogTopmost() { return s_autoDialogTopmost; }
+
+void SetDialogFocusLevelNotification(QWidget *widget, bool enable)
+{
+    if (!widget)
+        return;
+    QWidget *top = widget->window();
+    auto *existing = top->findChild<FocusLevelFilter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (enable && !existing)
+        top->installEventFilter(new FocusLevelFilter(top));
+    else if (!enable && existing)
+        delete existing; // removes itself as a filter
+}
+
+void SetWindowCanBeFocus(QWidget *, bool) { qWarning("SetWindowCanBeFocus not implemented"); }
+
+void SetWindowDarkTitlebar(QWidget *, bool) {}
+
+void setNewWindowLevelMonitor(bool enable, int level)
+{
+    if (enable)
+        startMonitor(level);
+    else
+        stopMonitor();
+}
+
+bool toggleWindowTopmostAtPoint(const QPoint &globalPos)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->frameGeometry().contains(globalPos))
+            continue;
+        QWindow *window = nativeWindow(widget);
+        const bool raise = zorWindowLevel(window) <= 0;
+        zorApplyWindowLevel(window, raise ? 3 : 0);
+        return raise;
+    }
+    return false;
+}
+
+NewWindowLevelMonitor::NewWindowLevelMonitor(int level, QObject *parent) : QTimer(parent), m_level(level)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        m_known.append(window);
+    connect(this, &QTimer::timeout, this, &NewWindowLevelMonitor::check);
+}
+
+NewWindowLevelMonitor::~NewWindowLevelMonitor() = default;
+
+void NewWindowLevelMonitor::check()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        const bool known = std::any_of(m_known.cbegin(), m_known.cend(),
+                                       [window](const QPointer<QWindow> &k) { return k.data() == window; });
+        if (!known && zorWindowLevel(window) < m_level)
+            zorApplyWindowLevel(window, m_level);
+    }
+}

@@ -1,0 +1,207 @@
+// Window levels on X11: a window with a level above 0 asks the window
+// manager to keep it above normal windows (_NET_WM_STATE_ABOVE). Among our
+// own windows, a keeper watches the window manager's stacking list and
+// restacks them by level whenever the window manager puts a lower one on top.
+//
+// Requests about a window of ours go over Qt's connection, after the
+// requests that made the window. Qt's stays-on-top flag is not used: a
+// window shown again with it is not managed again by some window managers.
+
+#include "zorwindowlevel_p.h"
+
+#include "zorxcb_x11.h"
+#include "zorxinput_x11.h"
+
+#include <QGuiApplication>
+#include <QX11Info>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+const char kLevelProperty[] = "zorWindowLevel";
+int s_restackCount = 0;
+
+class LevelKeeper : public QObject
+{
+public:
+    static LevelKeeper *instance()
+    {
+        static QPointer<LevelKeeper> keeper;
+        if (!keeper && qApp)
+            keeper = new LevelKeeper(qApp);
+        return keeper;
+    }
+
+    void restackSoon()
+    {
+        if (!m_pending.isActive())
+            m_pending.start();
+    }
+
+private:
+    explicit LevelKeeper(QObject *parent) : QObject(parent)
+    {
+        m_pending.setSingleShot(true);
+        m_pending.setInterval(0);
+        connect(&m_pending, &QTimer::timeout, this, &LevelKeeper::restack);
+        if (!m_conn.isValid())
+            return;
+        const std::vector<xcb_atom_t> atoms = zorInternAtoms(
+            m_conn.get(), {"_NET_CLIENT_LIST_STACKING", "_NET_RESTACK_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+        m_stackingAtom = atoms[0];
+        m_restackAtom = atoms[1];
+        m_stateAtom = atoms[2];
+        m_aboveAtom = atoms[3];
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_conn.get(), m_conn.root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_conn.get());
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_conn.get()), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &LevelKeeper::readEvents);
+    }
+
+    void readEvents()
+    {
+        while (ZorXcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_conn.get())}) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            if (reinterpret_cast<xcb_property_notify_event_t *>(event.get())->atom == m_stackingAtom)
+                restackSoon();
+        }
+    }
+
+    // A window hidden and shown at once can be managed again before the
+    // window manager has finished withdrawing it, which drops its state:
+    // every managed window of ours with a level asks for it again.
+    void keepAbove(const QVector<xcb_window_t> &managed)
+    {
+        bool sent = false;
+        for (xcb_window_t window : managed) {
+            if (zorGetCardinals(m_conn.get(), window, m_stateAtom, XCB_ATOM_ATOM).contains(m_aboveAtom))
+                continue;
+            zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_stateAtom, {1, m_aboveAtom, 0, 1, 0});
+            sent = true;
+        }
+        if (sent)
+            xcb_flush(m_conn.get());
+    }
+
+    // Puts our visible leveled windows in level order, bottom first, when
+    // the window manager's list has them out of it.
+    void restack()
+    {
+        if (!m_conn.isValid())
+            return;
+        QHash<xcb_window_t, int> levels;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            const int level = zorWindowLevel(window);
+            if (window->isVisible() && level > 0)
+                levels.insert(xcb_window_t(window->winId()), level);
+        }
+        // Replies read below can bring events into the connection's queue,
+        // where the socket notifier no longer sees them.
+        QTimer::singleShot(0, this, &LevelKeeper::readEvents);
+        QVector<xcb_window_t> ours;
+        for (xcb_window_t window : zorClientStacking(m_conn.get(), m_conn.root()))
+            if (levels.contains(window))
+                ours.append(window);
+        keepAbove(ours);
+        if (ours.size() < 2)
+            return;
+        const auto byLevel = [&levels](xcb_window_t a, xcb_window_t b) { return levels.value(a) < levels.value(b); };
+        if (std::is_sorted(ours.cbegin(), ours.cend(), byLevel))
+            return;
+        std::stable_sort(ours.begin(), ours.end(), byLevel);
+        // Raise each to the top of its layer, lowest level first.
+        for (xcb_window_t window : qAsConst(ours))
+            zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_restackAtom, {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
+        xcb_flush(m_conn.get());
+        ++s_restackCount;
+    }
+
+    ZorXcbConnection m_conn;
+    xcb_atom_t m_stackingAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_restackAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_stateAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_aboveAtom = XCB_ATOM_NONE;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_pending;
+};
+
+// Writes or sends the above state of one window over Qt's connection: the
+// property for the window manager to read when it maps the window (Qt keeps
+// atoms it finds there), and a message for a window it already manages.
+void setAboveState(QWindow *window, bool above)
+{
+    xcb_connection_t *c = QX11Info::connection();
+    if (!c)
+        return;
+    static const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+    const xcb_window_t id = xcb_window_t(window->winId());
+    QVector<uint32_t> state = zorGetCardinals(c, id, atoms[0], XCB_ATOM_ATOM);
+    state.removeAll(atoms[1]);
+    if (above)
+        state.append(atoms[1]);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32, uint32_t(state.size()),
+                        state.constData());
+    if (window->isVisible())
+        zorSendRootMessage(c, QX11Info::appRootWindow(), id, atoms[0], {above ? 1u : 0u, atoms[1], 0, 1, 0});
+    xcb_flush(c);
+}
+
+// The window manager forgets a window's state when the window is hidden:
+// it is written again before the window is mapped.
+class ReshowFilter : public QObject
+{
+public:
+    static ReshowFilter *instance()
+    {
+        static QPointer<ReshowFilter> filter;
+        if (!filter && qApp)
+            filter = new ReshowFilter(qApp);
+        return filter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWindow *>(watched);
+            if (zorWindowLevel(window) > 0)
+                setAboveState(window, true);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace
+
+void zorApplyWindowLevel(QWindow *window, int level)
+{
+    if (!window)
+        return;
+    const bool wasAbove = zorWindowLevel(window) > 0;
+    window->setProperty(kLevelProperty, level);
+    if (wasAbove != (level > 0) || level > 0)
+        setAboveState(window, level > 0);
+    if (ReshowFilter *filter = ReshowFilter::instance()) {
+        window->removeEventFilter(filter);
+        window->installEventFilter(filter);
+    }
+    if (LevelKeeper *keeper = LevelKeeper::instance())
+        keeper->restackSoon();
+}
+
+int zorWindowLevel(const QWindow *window)
+{
+    return window ? window->property(kLevelProperty).toInt() : 0;
+}
+
+int zorLevelRestackCount() { return s_restackCount; }

@@ -1,0 +1,112 @@
+#include "zorappintegration.h"
+#include "zorsystemlanguage.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QtTest>
+
+class TestZorSystemIntegration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void configLanguage_data();
+    void configLanguage();
+    void loginItemEntry();
+    void execLineQuoting_data();
+    void execLineQuoting();
+    void reopenRunsLatestHandlerOnce();
+    void appIdFallback();
+};
+
+void TestZorSystemIntegration::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+void TestZorSystemIntegration::configLanguage_data()
+{
+    QTest::addColumn<QStringList>("tags");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("zh-Hans-CN") << QStringList{"zh-Hans-CN"} << "zh-cn";
+    QTest::newRow("lower-case zh-hans") << QStringList{"zh-hans"} << "zh-cn";
+    QTest::newRow("zh-SG") << QStringList{"zh-SG"} << "zh-cn";
+    QTest::newRow("zh-Hant-TW") << QStringList{"zh-Hant-TW"} << "zh-cht";
+    QTest::newRow("zh-HK") << QStringList{"zh-HK"} << "zh-cht";
+    QTest::newRow("zh alone") << QStringList{"zh"} << "en-us";
+    QTest::newRow("en-GB") << QStringList{"en-GB"} << "en-us";
+    QTest::newRow("pt-BR") << QStringList{"pt-BR"} << "pt-pt";
+    QTest::newRow("es-419") << QStringList{"es-419"} << "es-es";
+    QTest::newRow("ja") << QStringList{"ja"} << "ja-jp";
+    QTest::newRow("it-IT") << QStringList{"it-IT"} << "en-us";
+    QTest::newRow("only the first counts") << QStringList{"it-IT", "de-DE"} << "en-us";
+    QTest::newRow("none") << QStringList{} << "en-us";
+}
+
+void TestZorSystemIntegration::configLanguage()
+{
+    QFETCH(QStringList, tags);
+    QFETCH(QString, code);
+    QCOMPARE(configLanguageForTags(tags), code);
+}
+
+void TestZorSystemIntegration::loginItemEntry()
+{
+    const QString path = loginItemFilePath();
+    QVERIFY(path.endsWith("/autostart/com.morvenlab.Zorbel.desktop"));
+    QVERIFY(setAutoRunOnStart(true));
+    QSettings entry(path, QSettings::IniFormat);
+    entry.beginGroup("Desktop Entry");
+    QCOMPARE(entry.value("Type").toString(), QStringLiteral("Application"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains(loginItemExecLine(QCoreApplication::applicationFilePath()).toUtf8()));
+    QVERIFY(setAutoRunOnStart(false));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(MacOSUtils::enableLoginItem(false)); // already gone
+    QVERIFY(!isRunByLogin());
+}
+
+void TestZorSystemIntegration::execLineQuoting_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("plain") << "/opt/Zorbel/bin/Zorbel" << "env ZORBEL_LOGIN_ITEM=1 \"/opt/Zorbel/bin/Zorbel\"";
+    QTest::newRow("space") << "/home/a b/Zorbel" << "env ZORBEL_LOGIN_ITEM=1 \"/home/a b/Zorbel\"";
+    QTest::newRow("reserved characters") << "/x/\"q\"$v`c`\\d/Z"
+                                         << "env ZORBEL_LOGIN_ITEM=1 \"/x/\\\"q\\\"\\$v\\`c\\`\\\\d/Z\"";
+    QTest::newRow("percent") << "/x/100%/Z" << "env ZORBEL_LOGIN_ITEM=1 \"/x/100%%/Z\"";
+}
+
+void TestZorSystemIntegration::execLineQuoting()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+    QCOMPARE(loginItemExecLine(program), exec);
+}
+
+void TestZorSystemIntegration::reopenRunsLatestHandlerOnce()
+{
+    int first = 0, second = 0;
+    SetDockClickHandler([&] { ++first; });
+    SetDockClickHandler([&] { ++second; });
+    QVERIFY(!MacOSUtils::handleReopen());
+    QCOMPARE(second, 0); // not inside the caller's call
+    QTRY_COMPARE(second, 1);
+    QCOMPARE(first, 0);
+
+    MacOSUtils::setDockClickHandler();
+    QVERIFY(!MacOSUtils::handleReopen());
+    QCoreApplication::processEvents();
+    QCOMPARE(second, 1);
+}
+
+void TestZorSystemIntegration::appIdFallback()
+{
+    QCOMPARE(MacOSUtils::appId(), QStringLiteral("com.morvenlab.Zorbel"));
+    QGuiApplication::setDesktopFileName("org.example.Zorbel");
+    QCOMPARE(MacOSUtils::appId(), QStringLiteral("org.example.Zorbel"));
+    QGuiApplication::setDesktopFileName(QString());
+}
+
+QTEST_MAIN(TestZorSystemIntegration)
+#include "test_zorsystemintegration.moc"

@@ -1,0 +1,117 @@
+#include "zorwindownotify.h"
+
+#include "zorwindowsource_x11_p.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+ZorWindowSource::~ZorWindowSource() = default;
+
+class ZorWindowNotifyPrivate
+{
+public:
+    quint64 activeWindowId = 0;
+    qint64 activeProcessId = 0;
+    QString activeProcessPath;
+    QString activeProcessName;
+    bool *enhanceUIDetection = nullptr;
+    ZorWindowNotify *owner = nullptr;
+    QTimer pollTimer;
+};
+
+namespace {
+
+ZorWindowNotify *s_instance = nullptr;
+
+std::unique_ptr<ZorWindowSource> &windowSource()
+{
+    static std::unique_ptr<ZorWindowSource> source;
+    if (!source)
+        source = zorCreateDesktopWindowSource();
+    return source;
+}
+
+} // namespace
+
+ZorWindowNotify::ZorWindowNotify() : d(std::make_unique<ZorWindowNotifyPrivate>())
+{
+    d->owner = this;
+    connect(&d->pollTimer, &QTimer::timeout, this, &ZorWindowNotify::poll, Qt::DirectConnection);
+    d->pollTimer.setInterval(300);
+}
+
+ZorWindowNotify::~ZorWindowNotify()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+ZorWindowNotify *ZorWindowNotify::instance()
+{
+    if (!s_instance) {
+        auto *notify = new ZorWindowNotify;
+        notify->d->pollTimer.start();
+        notify->poll();
+        s_instance = notify;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, notify, &QObject::deleteLater);
+    }
+    return s_instance;
+}
+
+quint64 ZorWindowNotify::activeWindowId() const { return d->activeWindowId; }
+qint64 ZorWindowNotify::activeProcessId() const { return d->activeProcessId; }
+QString ZorWindowNotify::activeProcessPath() const { return d->activeProcessPath; }
+QString ZorWindowNotify::activeProcessName() const { return d->activeProcessName; }
+
+void ZorWindowNotify::refreshActiveWindow() { poll(); }
+
+void ZorWindowNotify::setEnhanceUIDetection(bool *enabled) { instance()->d->enhanceUIDetection = enabled; }
+
+void ZorWindowNotify::setEnhancePinTopmost(QSet<quint64> (*)()) {}
+
+void ZorWindowNotify::setWindowSource(std::unique_ptr<ZorWindowSource> source)
+{
+    windowSource() = std::move(source);
+}
+
+void ZorWindowNotify::poll()
+{
+    const std::optional<QVector<ZorWindowEntry>> windows = windowSource()->windowsFrontToBack();
+    if (!windows)
+        return;
+    const ZorWindowEntry *front = nullptr;
+    for (const ZorWindowEntry &entry : *windows) {
+        if (entry.layer == 0 && entry.windowId > 0 && entry.processId > 0) {
+            front = &entry;
+            break;
+        }
+    }
+    if (!front) {
+        const bool hadWindow = d->activeWindowId != 0;
+        const bool hadProcess =
+            d->activeProcessId != 0 || !d->activeProcessPath.isEmpty() || !d->activeProcessName.isEmpty();
+        d->activeWindowId = 0;
+        d->activeProcessId = 0;
+        d->activeProcessPath.clear();
+        d->activeProcessName.clear();
+        if (hadWindow)
+            emit activeWindowChanged();
+        if (hadProcess)
+            emit activeProcessChanged();
+        return;
+    }
+    const ZorWindowEntry entry = *front;
+    if (entry.windowId != d->activeWindowId) {
+        d->activeWindowId = entry.windowId;
+        emit activeWindowChanged();
+    }
+    if (entry.processId != d->activeProcessId) {
+        d->activeProcessId = entry.processId;
+        d->activeProcessPath = windowSource()->processPath(entry.processId);
+        const int slash = d->activeProcessPath.lastIndexOf(QLatin1Char('/'));
+        d->activeProcessName = d->activeProcessPath.mid(slash + 1);
+        emit activeProcessChanged();
+    }
+}

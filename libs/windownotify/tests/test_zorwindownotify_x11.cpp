@@ -1,0 +1,54 @@
+// The watcher on the test display: openbox reports the active window, the
+// watcher finds its process and executable.
+
+#include "zorwindownotify.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QWidget>
+#include <QtTest>
+
+class TestZorWindowNotifyX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void followsTheActiveWindow();
+};
+
+void TestZorWindowNotifyX11::followsTheActiveWindow()
+{
+    ZorWindowNotify *notify = ZorWindowNotify::instance();
+    QWidget own;
+    own.setGeometry(100, 100, 200, 100);
+    own.show();
+    own.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&own));
+    QTRY_COMPARE(notify->activeWindowId(), quint64(own.winId()));
+    QCOMPARE(notify->activeProcessId(), QCoreApplication::applicationPid());
+    QCOMPARE(notify->activeProcessPath(), QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+
+    // Another program comes to the front: window first, then its process,
+    // whose path is known when the signal arrives.
+    QStringList order;
+    QString pathAtSignal;
+    connect(notify, &ZorWindowNotify::activeWindowChanged, this, [&] { order << "window"; });
+    connect(notify, &ZorWindowNotify::activeProcessChanged, this, [&] {
+        order << "process";
+        pathAtSignal = notify->activeProcessPath();
+    });
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+400+400"),
+                                             QStringLiteral("zorbel watcher test")});
+    QVERIFY(other.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(order.contains("process"), 10000);
+    QCOMPARE(order.mid(0, 2), (QStringList{"window", "process"}));
+    QCOMPARE(notify->activeProcessId(), other.processId());
+    QCOMPARE(pathAtSignal, QFileInfo(QStringLiteral("/usr/bin/xmessage")).canonicalFilePath());
+    QCOMPARE(notify->activeProcessName(), QFileInfo(pathAtSignal).fileName());
+    other.kill();
+    other.waitForFinished();
+}
+
+QTEST_MAIN(TestZorWindowNotifyX11)
+#include "test_zorwindownotify_x11.moc"

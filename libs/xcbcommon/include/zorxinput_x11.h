@@ -1,0 +1,34 @@
+#pragma once
+
+// Synthetic input and EWMH requests shared by the X11 back ends. Internal:
+// never included by a public header.
+
+#include <xcb/xcb.h>
+
+#include <QPoint>
+#include <QVector>
+
+#include <array>
+#include <optional>
+
+// XTest: each call queues one fake event; `delayMs` makes the server wait
+// that long before it processes the event, so callers never sleep.
+void zorFakeMotion(xcb_connection_t *c, xcb_window_t root, const QPoint &pos, uint32_t delayMs = 0);
+void zorFakeButton(xcb_connection_t *c, uint8_t button, bool press, uint32_t delayMs = 0);
+void zorFakeKey(xcb_connection_t *c, uint8_t keycode, bool press, uint32_t delayMs = 0);
+bool zorHasXTest(xcb_connection_t *c);
+
+// Sends an EWMH client message about `window` to the root window, the way
+// pagers and tools ask the window manager for a change.
+void zorSendRootMessage(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                        const std::array<uint32_t, 5> &data);
+
+// _NET_ACTIVE_WINDOW of the root window; nothing when the property is missing.
+std::optional<xcb_window_t> zorActiveWindow(xcb_connection_t *c, xcb_window_t root);
+
+// _NET_CLIENT_LIST_STACKING, bottom first; empty when missing.
+QVector<xcb_window_t> zorClientStacking(xcb_connection_t *c, xcb_window_t root);
+
+// The process that owns `window`: _NET_WM_PID, else the X-Resource
+// extension's local client pid. 0 when neither knows.
+qint64 zorWindowPid(xcb_connection_t *c, xcb_window_t window);
