@@ -46,6 +46,19 @@ QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, i
     return QImage::Format_Invalid;
 }
 
+// X servers leave the padding byte of 24-bit pixels undefined (often 0);
+// QImage::Format_RGB32 promises 0xff there, and painters copy it as alpha.
+void makeOpaque(QImage &image)
+{
+    if (image.format() != QImage::Format_RGB32)
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
+}
+
 } // namespace
 
 ZorXcbScreenGrabber::ZorXcbScreenGrabber(Method method, const char *display) : m_connection(display)
@@ -81,14 +94,18 @@ QImage ZorXcbScreenGrabber::grab(const QRect &rect)
         return QImage();
     if (m_shmAvailable) {
         QImage image = grabShared(rect);
-        if (!image.isNull())
+        if (!image.isNull()) {
+            makeOpaque(image);
             return image;
+        }
         // A server on another machine (or in another IPC namespace) cannot
         // attach our segment: fall back for good.
         dropSegment();
         m_shmAvailable = false;
     }
-    return grabPlain(rect);
+    QImage image = grabPlain(rect);
+    makeOpaque(image);
+    return image;
 }
 
 bool ZorXcbScreenGrabber::ensureSegment(size_t bytes)
