@@ -100,13 +100,14 @@ void TestZorPermissions::devices()
 
 void TestZorPermissions::accessibilityFollowsAtSpi()
 {
+    // Read only: switching AT-SPI on or off is stored in the user's desktop
+    // settings, which a test must not change.
     QVERIFY2(zorAccessibilityBusAvailable(), "the test session runs a D-Bus session with AT-SPI");
-    QVERIFY(zorSetAccessibilityEnabled(false));
-    QTRY_VERIFY(!zorAccessibilityEnabled());
-    QCOMPARE(CheckPermissionWithPrompt(Accessibility, false), 2);
-    QCOMPARE(CheckPermissionWithPrompt(Accessibility, true), 3);
-    QVERIFY(zorAccessibilityEnabled());
-    QVERIFY(zorSetAccessibilityEnabled(false));
+    const int expected = zorAccessibilityEnabled() ? 3 : 2;
+    ZorLogCapture log;
+    QCOMPARE(CheckPermissionWithPrompt(Accessibility, false), expected);
+    QCOMPARE(log.lines,
+             QStringList(QString("[macOS] Permission for accessibility %1.").arg(expected == 3 ? "granted" : "denied")));
 }
 
 QTEST_GUILESS_MAIN(TestZorPermissions)

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestUiElementFinderLive : public QObject
 {
     Q_OBJECT
@@ -81,5 +83,23 @@ void TestUiElementFinderLive::workerReportsPushButton()
     QTRY_VERIFY(guard.isNull());
 }
 
-QTEST_MAIN(TestUiElementFinderLive)
+// Runs in a D-Bus session of its own, so the accessibility bus starts fresh
+// for this test: a Qt 5.15 application started while an earlier accessibility
+// bus is already up does not register with its registry here.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("ZORBEL_LIVE_FINDER_BUS")) {
+        qputenv("ZORBEL_LIVE_FINDER_BUS", "1");
+        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("dbus-run-session", args.data());
+        qWarning("dbus-run-session is not available");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestUiElementFinderLive test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_uielementfinder_live.moc"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 
@@ -75,6 +76,33 @@ inline QString SafeIdForLog(const QString &id)
     if (id.isEmpty())
         return QStringLiteral("empty");
     return QStringLiteral("idHash=%1 length=%2").arg(Detail::HashForLog(id)).arg(id.size());
+}
+
+// Length and fingerprint of a text (messages, server answers), never the text.
+inline QString SafeTextForLog(const QString &text)
+{
+    return QStringLiteral("charSize=%1 textHash=%2").arg(QString::number(text.size()), Detail::HashForLog(text));
+}
+
+// Scheme, host and port of a URL with fingerprints of its path and of the
+// whole URL; user, password, path, query and fragment never appear.
+inline QString SafeUrlForLog(const QUrl &url)
+{
+    if (!url.isValid() || url.scheme().isEmpty())
+        return QStringLiteral("urlHash=%1 valid=false").arg(Detail::HashForLog(url.toString()));
+    const QString host = url.host(QUrl::FullyDecoded);
+    const QString path = url.path(QUrl::FullyDecoded);
+    return QStringLiteral("scheme=%1 host=%2 port=%3 pathHash=%4 urlHash=%5")
+        .arg(url.scheme(), host.isEmpty() ? QStringLiteral("none") : host,
+             url.port() < 0 ? QStringLiteral("none") : QString::number(url.port()),
+             Detail::HashForLog(path), Detail::HashForLog(url.toString()));
+}
+
+inline QString SafeUrlForLog(const QString &url)
+{
+    if (url.isEmpty())
+        return QStringLiteral("empty");
+    return SafeUrlForLog(QUrl::fromUserInput(url));
 }
 
 } // namespace ZorLogSanitizer

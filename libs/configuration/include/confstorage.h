@@ -1,0 +1,203 @@
+#pragma once
+
+// The one settings store: every persistent setting is a key bound to a
+// program variable, with a default, a change time, flags and a change hook.
+// Changes are written to the settings file 3000 ms after the last one.
+
+#include "confvalue.h"
+#include "zorconfiguration_export.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// The delayed-save timer; single-shot, restarted by every start. Tests put
+// in their own to drive the debounce without waiting.
+class ZORCONFIGURATION_EXPORT ConfSaveTimer
+{
+public:
+    virtual ~ConfSaveTimer();
+    virtual void start(int msec) = 0;
+    virtual bool isActive() const = 0;
+    void setTimeoutHandler(std::function<void()> handler) { m_handler = std::move(handler); }
+
+protected:
+    void timedOut()
+    {
+        if (m_handler)
+            m_handler();
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+class ZORCONFIGURATION_EXPORT ConfStorage
+{
+public:
+    static constexpr int kSaveDelayMs = 3000;
+    // Suffix of platform-specific keys in the settings file; other platforms' entries are ignored.
+    static constexpr const char *kPlatformSuffix = "#s.linux";
+
+    enum ConfFlag : quint32 {
+        DefaultFlag = 1,
+        PlatformFlag = 2,
+        LocalOnlyFlag = 4,
+    };
+
+    enum DumpConfType {
+        DumpLocal = 0,
+        DumpSync = 1,
+        DumpExport = 2,
+    };
+
+    enum LoadConfType {
+        LoadImport = 0,
+        LoadLocal = 1,
+    };
+
+    using ChangeHook = std::function<void(const QString &key, const ConfValue *value)>;
+    using Clock = std::function<QDateTime()>;
+
+    struct ConfMeta {
+        QDateTime time;
+        quint32 flags = DefaultFlag;
+        ConfValue defaultValue;
+        ChangeHook hook;
+    };
+
+    struct DynamicConfClass {
+        QString prefix;
+        std::function<void(QString key, const QJsonValue *value)> create;
+        std::function<void(QString key)> remove;
+        quint32 flags = 0;
+    };
+
+    // Members of dynamic classes that a load adds or whose value it changes.
+    struct MemberChanges {
+        QStringList added;
+        QStringList changed;
+        bool isEmpty() const { return added.isEmpty() && changed.isEmpty(); }
+        bool operator==(const MemberChanges &other) const
+        {
+            return added == other.added && changed == other.changed;
+        }
+    };
+
+    ConfStorage();
+    ~ConfStorage();
+    ConfStorage(const ConfStorage &) = delete;
+    ConfStorage &operator=(const ConfStorage &) = delete;
+
+    static ConfStorage *instance();
+    static ConfStorage *mInstance;
+
+    // Declaring and typed access.
+    template <typename T> void addConf(const QString &key, T *variable)
+    {
+        declareConf(key, ConfValue::bound(variable));
+    }
+
+    template <typename T> T get(const QString &key) const
+    {
+        const auto it = mConfValues.constFind(key);
+        if (it == mConfValues.cend()) {
+            logKeyNotFoundOnGet(key);
+            return T();
+        }
+        return it->template get<T>();
+    }
+
+    template <typename T> void set(const QString &key, const T &value)
+    {
+        const auto it = mConfValues.find(key);
+        if (it == mConfValues.end()) {
+            logKeyNotFoundOnSet(key);
+            return;
+        }
+        it->template set<T>(value);
+        valueWasSet(key);
+    }
+
+    void declareConf(const QString &key, const ConfValue &boundValue);
+    bool isDefault(const QString &key) const;
+    void setChangeHook(const QString &key, ChangeHook hook);
+    void setToDefault(const QString &key, bool stampTime);
+    void loadValueFromJson(QString key, QJsonValue value);
+    QJsonValue saveValueToJson(const QString &key) const;
+    void saveToLocalConfFileLater();
+
+    // Dynamic settings classes.
+    const DynamicConfClass *findDynamicConfClass(const QString &key) const;
+    void addDynamicConfPreset(const QString &key, const QJsonValue &value);
+    void createDynamicConf(const QString &key, const QJsonValue &value, const DynamicConfClass *dynamicClass);
+    void removeDynamicConf(const QString &key);
+    void restoreDynamicConf(const QString &prefix);
+    void loadPresetDynamicConf();
+    bool loadLoadDynamicConf(QString key, QJsonValue entry, const DynamicConfClass *dynamicClass);
+
+    // Settings file and its forms.
+    void loadLocalConfFile();
+    // False when the file could not be written; the changes then stay pending.
+    bool saveToLocalConfFile();
+    void loadConf(const QJsonObject &object, LoadConfType type);
+    bool loadConf(const QString &json, LoadConfType type);
+    void loadSingleConf(QString name, const QJsonValue &entry, LoadConfType type);
+    QJsonObject dumpConf(DumpConfType type) const;
+    void setConfigPreprocessingFunc(std::function<void(QJsonObject *)> func);
+    QDateTime calcLastConfTime() const;
+    static void migrateBuiltInKeys(QJsonObject *object);
+
+    // Imported or synced members change scripts that hot keys run, so callers
+    // can learn which members a load would add or change before applying it
+    // (drop those members from the object to keep them out), and which the
+    // last load did add or change.
+    MemberChanges previewMemberChanges(const QJsonObject &object, LoadConfType type, const QString &prefix) const;
+    MemberChanges previewMemberChanges(const QString &json, LoadConfType type, const QString &prefix) const;
+    MemberChanges lastLoadMemberChanges(const QString &prefix) const;
+
+    // Injection points for the clock that stamps changes and the save timer.
+    QDateTime now() const;
+    void setClock(Clock clock);
+    void setSaveTimer(std::unique_ptr<ConfSaveTimer> timer);
+    ConfSaveTimer *saveTimer() const { return mSaveTimer.get(); }
+
+    bool mChanged = false;
+    bool mLocalFileLoaded = false;
+    QMap<QString, ConfValue> mConfValues;
+    QMap<QString, ConfMeta> mConfMetas;
+    std::unique_ptr<ConfSaveTimer> mSaveTimer;
+    QString mLocalSaveFile;
+    QMap<QString, QJsonValue> mDynamicConfPresets;
+    QList<DynamicConfClass> mDynamicConfClasses;
+    QMap<QString, QDateTime> mRemovedConfs;
+    std::function<void(QJsonObject *)> mPreprocessingFunc;
+
+private:
+    struct LoadStep;
+
+    void valueWasSet(const QString &key);
+    void callHook(const QString &key);
+    void logKeyNotFoundOnGet(const QString &key) const;
+    void logKeyNotFoundOnSet(const QString &key) const;
+    QString keyForLog(const QString &key) const;
+
+    LoadStep planSingleConf(const QString &name, const QJsonValue &entry, LoadConfType type) const;
+    LoadStep planDynamicEntry(const QString &key, const QJsonObject &entry, const DynamicConfClass *dynamicClass) const;
+    void runLoadStep(const LoadStep &step);
+    int memberChangeOf(const LoadStep &step) const;
+    void recordMemberChange(const LoadStep &step, int change);
+    static bool parseConfText(const QString &json, QJsonObject *object);
+    void moveBrokenFileAside(const QString &reason);
+
+    Clock mClock;
+    QSet<QString> mHooksRunning;
+    MemberChanges mLastLoadChanges;
+};

@@ -1,0 +1,168 @@
+#include "confstorage.h"
+
+#include "confstorage_p.h"
+#include "zorlogsanitizer.h"
+
+#include <QDebug>
+
+ConfSaveTimer::~ConfSaveTimer() = default;
+
+ConfStorage *ConfStorage::mInstance = nullptr;
+
+ConfStorage::ConfStorage()
+{
+    ConfValue::registerPointerTypes();
+    setSaveTimer(std::make_unique<ConfQtSaveTimer>());
+}
+
+ConfStorage::~ConfStorage() = default;
+
+ConfStorage *ConfStorage::instance()
+{
+    if (!mInstance)
+        mInstance = new ConfStorage;
+    return mInstance;
+}
+
+QDateTime ConfStorage::now() const { return mClock ? mClock() : QDateTime::currentDateTime(); }
+
+void ConfStorage::setClock(Clock clock) { mClock = std::move(clock); }
+
+void ConfStorage::setSaveTimer(std::unique_ptr<ConfSaveTimer> timer)
+{
+    mSaveTimer = std::move(timer);
+    mSaveTimer->setTimeoutHandler([this] { saveToLocalConfFile(); });
+}
+
+void ConfStorage::declareConf(const QString &key, const ConfValue &boundValue)
+{
+    if (mConfValues.contains(key))
+        return;   // the first declaration keeps its variable
+    mConfValues.insert(key, boundValue);
+
+    ConfMeta meta;
+    meta.defaultValue = boundValue.detached();
+    const auto preset = mDynamicConfPresets.constFind(key);
+    if (findDynamicConfClass(key) && preset == mDynamicConfPresets.cend())
+        meta.flags &= ~DefaultFlag;
+    if (preset != mDynamicConfPresets.cend()) {
+        meta.defaultValue = ConfValue::unbound(preset->toObject());
+        if (meta.defaultValue.equals(boundValue))
+            meta.flags |= DefaultFlag;
+        else
+            meta.flags &= ~DefaultFlag;
+    }
+    mConfMetas.insert(key, meta);
+}
+
+bool ConfStorage::isDefault(const QString &key) const
+{
+    const auto meta = mConfMetas.constFind(key);
+    if (meta == mConfMetas.cend() || (meta->flags & DefaultFlag))
+        return true;
+    return meta->defaultValue.equals(mConfValues.value(key));
+}
+
+void ConfStorage::setChangeHook(const QString &key, ChangeHook hook)
+{
+    const auto meta = mConfMetas.find(key);
+    if (meta != mConfMetas.end())
+        meta->hook = std::move(hook);
+}
+
+void ConfStorage::valueWasSet(const QString &key)
+{
+    ConfMeta &meta = mConfMetas[key];
+    meta.time = now();
+    meta.flags &= ~DefaultFlag;
+    callHook(key);
+    mChanged = true;
+    saveToLocalConfFileLater();
+}
+
+void ConfStorage::callHook(const QString &key)
+{
+    const auto meta = mConfMetas.constFind(key);
+    if (meta == mConfMetas.cend() || !meta->hook)
+        return;
+    // A hook that sets its own key would call itself without end.
+    if (mHooksRunning.contains(key))
+        return;
+    const ChangeHook hook = meta->hook;   // the hook may replace itself or remove the key
+    mHooksRunning.insert(key);
+    hook(key, &mConfValues[key]);
+    mHooksRunning.remove(key);
+}
+
+void ConfStorage::setToDefault(const QString &key, bool stampTime)
+{
+    mSaveTimer->start(kSaveDelayMs);
+    const auto meta = mConfMetas.find(key);
+    if (meta != mConfMetas.end()) {
+        if (meta->flags & DefaultFlag)
+            return;
+        mConfValues[key].set(meta->defaultValue);
+        if (stampTime)
+            meta->time = now();
+        meta->flags |= DefaultFlag;
+        callHook(key);
+        mChanged = true;
+        return;
+    }
+    const auto preset = mDynamicConfPresets.constFind(key);
+    if (preset != mDynamicConfPresets.cend()) {
+        createDynamicConf(key, *preset, nullptr);
+        const auto created = mConfMetas.find(key);
+        if (created != mConfMetas.end())
+            created->flags |= DefaultFlag;
+        mChanged = true;
+        return;
+    }
+    qCritical() << "ConfStorage::set key not found: " << keyForLog(key);
+}
+
+void ConfStorage::loadValueFromJson(QString key, QJsonValue value)
+{
+    const auto it = mConfValues.find(key);
+    if (it == mConfValues.end())
+        return;
+    if (value.isNull() || value.isUndefined()) {
+        qWarning().noquote() << "[ConfStorage::loadValueFromJson] null value ignored key=" + keyForLog(key);
+        return;
+    }
+    it->fromJson(value);
+    ConfMeta &meta = mConfMetas[key];
+    meta.time = now();
+    meta.flags &= ~DefaultFlag;
+    callHook(key);
+    mChanged = true;
+}
+
+QJsonValue ConfStorage::saveValueToJson(const QString &key) const
+{
+    const auto it = mConfValues.constFind(key);
+    if (it == mConfValues.cend())
+        return QJsonValue();
+    return it->detached().toJson();
+}
+
+void ConfStorage::saveToLocalConfFileLater() { mSaveTimer->start(kSaveDelayMs); }
+
+void ConfStorage::logKeyNotFoundOnGet(const QString &key) const
+{
+    qCritical() << "ConfStorage::get key not found: " << keyForLog(key);
+}
+
+void ConfStorage::logKeyNotFoundOnSet(const QString &key) const
+{
+    qWarning() << "ConfStorage::set key not found: " << keyForLog(key);
+}
+
+QString ConfStorage::keyForLog(const QString &key) const
+{
+    // Member keys carry user texts (action titles, group ids): only the prefix goes out in the clear.
+    const DynamicConfClass *dynamicClass = findDynamicConfClass(key);
+    if (!dynamicClass)
+        return key;
+    return dynamicClass->prefix + ZorLogSanitizer::SafeIdForLog(key.mid(dynamicClass->prefix.size()));
+}

@@ -1,0 +1,365 @@
+// The settings file and the store's other forms: loading with the
+// change-time merge, the local, sync and export dumps, and saving.
+
+#include "confstorage.h"
+
+#include "confstorage_p.h"
+#include "zorfileutils.h"
+#include "zorlogsanitizer.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+const QLatin1String kTime("t");
+const QLatin1String kValue("v");
+const QLatin1String kRemoved("d");
+
+qint64 secondsOf(const QDateTime &time) { return time.toSecsSinceEpoch(); }
+
+} // namespace
+
+ConfStorage::LoadStep ConfStorage::planSingleConf(const QString &name, const QJsonValue &entry, LoadConfType type) const
+{
+    LoadStep step;
+    step.key = name;
+    const int suffixAt = name.lastIndexOf(QLatin1Char('#'));
+    if (suffixAt >= 0) {
+        if (name.mid(suffixAt) != QLatin1String(kPlatformSuffix))
+            return step;   // another platform's value
+        step.key = name.left(suffixAt);
+    }
+    if (!entry.isObject())
+        return step;
+    step.entry = entry.toObject();
+    if (step.entry.contains(kValue) && step.entry.value(kValue).isNull() && !step.entry.contains(kRemoved)) {
+        step.kind = LoadStep::IgnoreNullValue;
+        return step;
+    }
+
+    step.dynamicClass = findDynamicConfClass(step.key);
+    if (step.dynamicClass) {
+        if (type == LoadImport && (step.dynamicClass->flags & LocalOnlyFlag))
+            return step;
+        const LoadStep member = planDynamicEntry(step.key, step.entry, step.dynamicClass);
+        if (member.kind != LoadStep::Ignore)
+            return member;
+        step.dropMarker = member.dropMarker;
+    }
+
+    const auto meta = mConfMetas.constFind(step.key);
+    if (meta == mConfMetas.cend())
+        return step;
+    if (type == LoadImport && (meta->flags & LocalOnlyFlag))
+        return step;
+    const bool hasTime = step.entry.contains(kTime);
+    const qint64 entrySeconds = confEntrySeconds(step.entry.value(kTime));
+    // A stored entry wins only when strictly newer; on a tie memory stays.
+    if (meta->time.isValid() && hasTime && entrySeconds <= secondsOf(meta->time))
+        return step;
+    step.time = hasTime ? QDateTime::fromSecsSinceEpoch(entrySeconds) : now();
+    step.kind = step.entry.contains(kValue) ? LoadStep::ApplyValue : LoadStep::ResetToDefault;
+    return step;
+}
+
+void ConfStorage::runLoadStep(const LoadStep &step)
+{
+    const QString &key = step.key;
+    if (step.dropMarker)
+        mRemovedConfs.remove(key);
+    switch (step.kind) {
+    case LoadStep::Ignore:
+    case LoadStep::MemberUpToDate:
+        return;
+    case LoadStep::IgnoreNullValue:
+        qWarning().noquote() << "[ConfStorage::loadSingleConf] null value ignored key=" + keyForLog(key);
+        return;
+    case LoadStep::RemoveMember:
+        if (mConfValues.contains(key))
+            removeDynamicConf(key);
+        mRemovedConfs.insert(key, step.time);
+        return;
+    case LoadStep::CreateMember: {
+        createDynamicConf(key, step.entry.value(kValue), step.dynamicClass);
+        const auto meta = mConfMetas.find(key);
+        if (meta != mConfMetas.end())
+            meta->time = step.time;
+        return;
+    }
+    case LoadStep::ResetMember: {
+        setToDefault(key, true);
+        const auto meta = mConfMetas.find(key);
+        if (meta != mConfMetas.end() && step.entry.contains(kTime))
+            meta->time = step.time;
+        return;
+    }
+    case LoadStep::ApplyValue: {
+        ConfMeta &meta = mConfMetas[key];
+        meta.time = step.time;
+        mConfValues[key].fromJson(step.entry.value(kValue));
+        meta.flags &= ~DefaultFlag;
+        callHook(key);
+        return;
+    }
+    case LoadStep::ResetToDefault:
+        mConfMetas[key].time = step.time;
+        setToDefault(key, false);
+        return;
+    }
+}
+
+int ConfStorage::memberChangeOf(const LoadStep &step) const
+{
+    if (!findDynamicConfClass(step.key))
+        return MemberUnchanged;
+    const bool declared = mConfValues.contains(step.key);
+    switch (step.kind) {
+    case LoadStep::CreateMember:
+        return MemberAdded;
+    case LoadStep::ResetMember:
+        if (!declared)
+            return mDynamicConfPresets.contains(step.key) ? MemberAdded : MemberUnchanged;
+        return isDefault(step.key) ? MemberUnchanged : MemberChanged;
+    case LoadStep::ResetToDefault:
+        return isDefault(step.key) ? MemberUnchanged : MemberChanged;
+    case LoadStep::ApplyValue: {
+        const ConfValue current = mConfValues.value(step.key);
+        ConfValue candidate = current.detached();
+        candidate.fromJson(step.entry.value(kValue));
+        return candidate.equals(current) ? MemberUnchanged : MemberChanged;
+    }
+    default:
+        return MemberUnchanged;
+    }
+}
+
+void ConfStorage::recordMemberChange(const LoadStep &step, int change)
+{
+    if (change == MemberAdded)
+        mLastLoadChanges.added << step.key;
+    else if (change == MemberChanged)
+        mLastLoadChanges.changed << step.key;
+}
+
+void ConfStorage::loadSingleConf(QString name, const QJsonValue &entry, LoadConfType type)
+{
+    const LoadStep step = planSingleConf(name, entry, type);
+    const int change = memberChangeOf(step);
+    runLoadStep(step);
+    recordMemberChange(step, change);
+}
+
+void ConfStorage::loadConf(const QJsonObject &object, LoadConfType type)
+{
+    mLastLoadChanges = MemberChanges();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        loadSingleConf(it.key(), it.value(), type);
+}
+
+bool ConfStorage::parseConfText(const QString &json, QJsonObject *object)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+    if (document.isNull() || !document.isObject())
+        return false;
+    *object = document.object();
+    migrateBuiltInKeys(object);
+    return true;
+}
+
+bool ConfStorage::loadConf(const QString &json, LoadConfType type)
+{
+    QJsonObject object;
+    if (!parseConfText(json, &object)) {
+        qCritical("ConfStorage::importConf() parse json failed");
+        return false;
+    }
+    loadConf(object, type);
+    mChanged = true;
+    return true;
+}
+
+ConfStorage::MemberChanges ConfStorage::previewMemberChanges(const QJsonObject &object, LoadConfType type,
+                                                             const QString &prefix) const
+{
+    MemberChanges changes;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const LoadStep step = planSingleConf(it.key(), it.value(), type);
+        if (!step.key.startsWith(prefix))
+            continue;
+        const int change = memberChangeOf(step);
+        if (change == MemberAdded)
+            changes.added << step.key;
+        else if (change == MemberChanged)
+            changes.changed << step.key;
+    }
+    return changes;
+}
+
+ConfStorage::MemberChanges ConfStorage::previewMemberChanges(const QString &json, LoadConfType type,
+                                                             const QString &prefix) const
+{
+    QJsonObject object;
+    if (!parseConfText(json, &object))
+        return MemberChanges();
+    return previewMemberChanges(object, type, prefix);
+}
+
+ConfStorage::MemberChanges ConfStorage::lastLoadMemberChanges(const QString &prefix) const
+{
+    MemberChanges changes;
+    for (const QString &key : mLastLoadChanges.added) {
+        if (key.startsWith(prefix))
+            changes.added << key;
+    }
+    for (const QString &key : mLastLoadChanges.changed) {
+        if (key.startsWith(prefix))
+            changes.changed << key;
+    }
+    return changes;
+}
+
+QJsonObject ConfStorage::dumpConf(DumpConfType type) const
+{
+    QJsonObject result;
+    for (auto it = mConfMetas.cbegin(); it != mConfMetas.cend(); ++it) {
+        const ConfMeta &meta = it.value();
+        if (!meta.time.isValid())
+            continue;
+        if (type != DumpLocal && (meta.flags & LocalOnlyFlag))
+            continue;
+        QJsonObject entry;
+        if (type == DumpExport) {
+            if (meta.flags & DefaultFlag)
+                continue;
+            entry.insert(kValue, saveValueToJson(it.key()));
+        } else {
+            const qint64 seconds = secondsOf(meta.time);
+            if (seconds == 0)
+                continue;
+            entry.insert(kTime, seconds);
+            if (!(meta.flags & DefaultFlag))
+                entry.insert(kValue, saveValueToJson(it.key()));
+        }
+        result.insert((meta.flags & PlatformFlag) ? it.key() + QLatin1String(kPlatformSuffix) : it.key(), entry);
+    }
+    if (type == DumpExport)
+        return result;
+    for (auto it = mRemovedConfs.cbegin(); it != mRemovedConfs.cend(); ++it) {
+        const DynamicConfClass *dynamicClass = findDynamicConfClass(it.key());
+        if (!dynamicClass)
+            qCritical() << "dumpConf findDynamicConfClass error : " << keyForLog(it.key());
+        const bool platform = dynamicClass && (dynamicClass->flags & PlatformFlag);
+        result.insert(platform ? it.key() + QLatin1String(kPlatformSuffix) : it.key(), QJsonObject{{kRemoved, secondsOf(it.value())}});
+    }
+    return result;
+}
+
+void ConfStorage::migrateBuiltInKeys(QJsonObject *object)
+{
+    const QString saveAndCopy = QStringLiteral("Save.SaveAndCopy");
+    const QString afterSaveActions = QStringLiteral("Save.AfterSaveActions");
+    if (object->contains(saveAndCopy) && !object->contains(afterSaveActions)) {
+        QJsonObject entry = object->value(saveAndCopy).toObject();
+        entry.insert(kValue, 1);
+        object->insert(afterSaveActions, entry);
+        object->remove(saveAndCopy);
+    }
+    const QString pinAutoText = QStringLiteral("Pin.Image.PinAutoText");
+    if (object->contains(pinAutoText)) {
+        const QJsonObject old = object->value(pinAutoText).toObject();
+        if (old.contains(kValue)) {
+            QJsonObject entry{{kValue, old.value(kValue).toBool()}};
+            if (old.contains(kTime))
+                entry.insert(kTime, old.value(kTime));
+            object->insert(QStringLiteral("Pin.defalutTextSelectable"), entry);
+        }
+        object->remove(pinAutoText);
+    }
+}
+
+void ConfStorage::setConfigPreprocessingFunc(std::function<void(QJsonObject *)> func)
+{
+    mPreprocessingFunc = std::move(func);
+}
+
+void ConfStorage::loadLocalConfFile()
+{
+    if (mLocalSaveFile.isEmpty()) {
+        qCritical("ConfStorage::loadLocalConfFile() mLocalSaveFile.isEmpty()");
+        return;
+    }
+    QFile file(mLocalSaveFile);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            file.close();
+            moveBrokenFileAside(QStringLiteral("unreadable"));
+        } else {
+            const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+            file.close();
+            if (document.isObject()) {
+                QJsonObject object = document.object();
+                migrateBuiltInKeys(&object);
+                if (mPreprocessingFunc)
+                    mPreprocessingFunc(&object);
+                loadConf(object, LoadLocal);
+            } else {
+                moveBrokenFileAside(QStringLiteral("not_a_json_object"));
+            }
+        }
+    }
+    loadPresetDynamicConf();
+    mChanged = false;
+    mLocalFileLoaded = true;
+}
+
+void ConfStorage::moveBrokenFileAside(const QString &reason)
+{
+    // The next save would replace the file: keep what the user had for inspection or repair.
+    const QString base = mLocalSaveFile + QStringLiteral(".broken-") + now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = base;
+    for (int n = 1; QFile::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(mLocalSaveFile, target)) {
+        qWarning().noquote() << "[ConfStorage::loadLocalConfFile] settings file not loaded, moved aside reason=" + reason
+                                    << "file=" + ZorLogSanitizer::SafePathForLog(mLocalSaveFile)
+                                    << "backup=" + ZorLogSanitizer::SafePathForLog(target);
+    } else {
+        qCritical().noquote() << "[ConfStorage::loadLocalConfFile] settings file not loaded and not moved aside reason=" + reason
+                                     << "file=" + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+    }
+}
+
+bool ConfStorage::saveToLocalConfFile()
+{
+    if (mLocalSaveFile.isEmpty()) {
+        qCritical("ConfStorage::saveToLocalConfFile() mLocalSaveFile.isEmpty()");
+        return false;
+    }
+    if (!mChanged)
+        return true;
+    const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
+    // Written beside the file and renamed over it, so a crash or a full disk keeps the old file.
+    if (!writeToFile(mLocalSaveFile, QString::fromUtf8(bytes))) {
+        qCritical().noquote() << "ConfStorage::saveToLocalConfFile() open file failed: "
+                + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+        return false;
+    }
+    mChanged = false;
+    return true;
+}
+
+QDateTime ConfStorage::calcLastConfTime() const
+{
+    QDateTime latest;
+    for (const ConfMeta &meta : mConfMetas) {
+        if (meta.time.isValid() && !(meta.flags & LocalOnlyFlag) && (!latest.isValid() || meta.time > latest))
+            latest = meta.time;
+    }
+    for (const QDateTime &removed : mRemovedConfs) {
+        if (!latest.isValid() || removed > latest)
+            latest = removed;
+    }
+    return latest;
+}

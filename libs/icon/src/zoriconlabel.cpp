@@ -1,0 +1,63 @@
+#include "zoriconlabel.h"
+
+#include "zoriconglyphpaint_p.h"
+
+ZorIconLabel::ZorIconLabel(QWidget *parent)
+    : QFrame(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+ZorIconLabel::~ZorIconLabel() = default;
+
+void ZorIconLabel::setIconChar(const QChar &ch)
+{
+    if (ch == m_iconChar)
+        return;
+    m_iconChar = ch;
+    m_cachedSize = -1;
+    update();
+}
+
+void ZorIconLabel::setIconSize(int size)
+{
+    if (size == m_iconSize)
+        return;
+    m_iconSize = size;
+    update();
+}
+
+void ZorIconLabel::setPadding(int padding)
+{
+    if (padding == m_padding)
+        return;
+    m_padding = padding;
+    updateGeometry();
+    update();
+}
+
+void ZorIconLabel::setIconColor(const QColor &color)
+{
+    if (color == m_iconColor)
+        return;
+    m_iconColor = color;
+    update();
+}
+
+QSize ZorIconLabel::sizeHint() const
+{
+    const int side = m_iconSize + 2 * m_padding;
+    return QSize(side, side);
+}
+
+void ZorIconLabel::paintEvent(QPaintEvent *)
+{
+    if (m_iconChar.isNull())
+        return;
+    QStyleOption option;
+    option.initFrom(this);
+    ZorIconGlyphPaint::refreshOutline(m_iconChar, m_iconSize, m_outline, m_cachedSize);
+    ZorIconGlyphPaint::paint(this, option, m_outline, m_iconSize,
+                             m_iconColor.isValid() ? m_iconColor : option.palette.color(QPalette::WindowText));
+}

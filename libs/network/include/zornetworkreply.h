@@ -1,0 +1,98 @@
+#pragma once
+
+// One logical request of ZorNetwork: optional bearer-token step, the HTTP
+// exchange, a time-out per phase, transient retries for POST, and exactly
+// one of replyFinished/replyError. It deletes itself afterwards; callers
+// never delete it and cancel with abortAndDeleteLater().
+
+#include "zornetwork_export.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QHttpMultiPart;
+class QNetworkReply;
+class QTimer;
+class ZorNetworkInterfaceFetchJWT;
+
+class ZORNETWORK_EXPORT ZorNetworkReply : public QObject
+{
+    Q_OBJECT
+public:
+    struct RequestParams {
+        QString url;
+        QString method;
+        QUrlQuery query;
+        QByteArray body;
+        bool needJwtAuth = false;
+        int timeoutMs = 30000;
+        QMap<QString, QString> headers;
+        std::function<QString(const QString &)> errorTextMapper;
+        QString jwt;
+        bool checkJsonError = true;
+        bool followRedirects = false;
+        bool retryTransientErrors = false;
+        QHttpMultiPart *multipart = nullptr;
+        // Set when the request cannot be sent as asked (an unresolved URL
+        // variable); the reply then ends with this text instead.
+        QString setupError;
+        // Largest body accepted; 0 or less means no limit.
+        qint64 maxResponseBytes = 0;
+    };
+
+    enum class Phase { RequestingJWT, Requesting };
+
+    static constexpr int kMaxRetries = 2;
+
+    ZorNetworkReply(RequestParams params, QObject *parent = nullptr);
+    ~ZorNetworkReply() override;
+
+    void abortAndDeleteLater();
+
+    int networkError() const;
+    bool isRetryableNetworkError() const;
+    static bool isRetryableNetworkError(int networkError, int httpStatus);
+
+Q_SIGNALS:
+    void replyFinished(const QByteArray &responseData);
+    void replyError(const QString &errorString);
+
+private:
+    void startAttempt();
+    void startJwtRequest();
+    void onJwtFetched(const QString &jwt);
+    void onJwtFetchFailed(const QString &errorString);
+    void startRequest();
+    void onRedirected(const QUrl &target);
+    void onDownloadProgress(qint64 received, qint64 total);
+    void onNetworkReplyFinished();
+    void onTimeout();
+    bool scheduleTransientRetry(int networkError, int httpStatus);
+    void onRetryTimeout();
+    void deliver(const std::function<void()> &emitSignal);
+    void finishAndDeleteLater();
+    void emitErrorAndDeleteLater(const QString &errorString);
+    void cleanupNetworkReply(bool abort);
+    void cleanupJwtInterface();
+    QString mapErrorText(const QString &text) const;
+    QString self() const;
+
+    RequestParams m_params;
+    Phase m_phase = Phase::Requesting;
+    QPointer<QNetworkReply> m_networkReply;
+    QUrl m_currentUrl;
+    int m_lastError = 0;
+    int m_httpStatus = 0;
+    QPointer<ZorNetworkInterfaceFetchJWT> m_jwtInterface;
+    QTimer *m_timeoutTimer = nullptr;
+    QTimer *m_retryTimer = nullptr;
+    int m_retryCount = 0;
+    bool m_finished = false;
+};

@@ -1,0 +1,81 @@
+#include "zorpixelratio.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// The designed size of the interface is a 96 DPI screen.
+constexpr double kBaseDpi = 96.0;
+
+QScreen *screenAt(QPoint point)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens) {
+        if (screen->geometry().contains(point))
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+namespace ZorStyle {
+namespace Detail {
+double pixelRatioForDpi(double logicalDpi)
+{
+    return logicalDpi / kBaseDpi;
+}
+} // namespace Detail
+} // namespace ZorStyle
+
+double getPixelRatio(const QScreen *screen)
+{
+    return screen ? ZorStyle::Detail::pixelRatioForDpi(screen->logicalDotsPerInch()) : 1.0;
+}
+
+double getPixelRatio(const QWidget *widget)
+{
+    return getPixelRatio(widget->screen());
+}
+
+double getPixelRatio()
+{
+    return getPixelRatio(QGuiApplication::primaryScreen());
+}
+
+double getPixelRatio(QPoint point)
+{
+    return getPixelRatio(screenAt(point));
+}
+
+double getPixelRatio(QRect rect)
+{
+    return getPixelRatio(rect.center());
+}
+
+double getDevicePixelRatio(const QScreen *screen)
+{
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+double getDevicePixelRatio(const QWidget *widget)
+{
+    return getDevicePixelRatio(widget->screen());
+}
+
+double getDevicePixelRatio()
+{
+    return getDevicePixelRatio(QGuiApplication::primaryScreen());
+}
+
+double getDevicePixelRatio(QPoint point)
+{
+    return getDevicePixelRatio(screenAt(point));
+}
+
+double getDevicePixelRatio(QRect rect)
+{
+    return getDevicePixelRatio(rect.center());
+}

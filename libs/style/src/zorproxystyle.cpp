@@ -1,0 +1,152 @@
+#include "zorproxystyle.h"
+
+#include "zorpixelratio.h"
+#include "zorstyletheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+
+namespace {
+
+const QColor kRadioRingGrey(188, 193, 204);
+
+// The tick shared by the check box and the menu check mark.
+QPainterPath tickPath(double left, double top, double width, double height)
+{
+    const QPointF p0(left + 0.2 * width, top + 0.5 * height);
+    const QPointF p1 = p0 + QPointF(0.25 * width, 0.25 * height);
+    const QPointF p2 = p0 + QPointF(0.6 * width, -0.35 * height);
+    QPainterPath path(p0);
+    path.lineTo(p1);
+    path.lineTo(p2);
+    return path;
+}
+
+QPen roundPen(const QColor &color, double width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void drawCheckBox(const QStyleOption *option, QPainter *painter)
+{
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    const QRect r = option->rect;
+    const int w = r.width();
+    const int h = r.height();
+    const double u = w * 0.0625;
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool hovered = option->state & QStyle::State_MouseOver;
+    const bool checked = option->state & QStyle::State_On;
+
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (checked) {
+        painter->setPen(QPen(Qt::transparent, 0));
+        painter->setBrush(theme->color(enabled ? theme->ColorMain : theme->ColorDisableBack));
+    } else {
+        const QString border = !enabled ? theme->ColorDisableBorder : hovered ? theme->ColorMain : theme->ColorBg3Border;
+        painter->setPen(QPen(theme->color(border), u));
+        painter->setBrush(enabled ? QColor(Qt::white) : theme->color(theme->ColorDisableBack));
+    }
+    const int left = r.left() + int(0.05 * w);
+    const int right = r.right() + int(-0.05 * w);
+    const int top = r.top() + int(0.1 * h);
+    const int bottom = r.bottom();
+    painter->drawRoundedRect(QRectF(left, top, right - left + 1, bottom - top + 1), 3 * u, 3 * u);
+    if (!checked)
+        return;
+    const int innerLeft = left + int(2 * u);
+    const int innerTop = top + int(2 * u);
+    const int cw = right + 1 - int(2 * u) - innerLeft;
+    const int ch = bottom + 1 - int(2 * u) - innerTop;
+    painter->setPen(roundPen(Qt::white, 1.5 * u));
+    painter->drawPath(tickPath(innerLeft, innerTop, cw, ch));
+}
+
+void drawMenuCheckMark(const QStyleOption *option, QPainter *painter)
+{
+    const QRect r = option->rect;
+    const int w = r.width();
+    const int h = r.height();
+    const QPalette::ColorRole role = (option->state & QStyle::State_On) ? QPalette::HighlightedText : QPalette::Text;
+    const QColor color = option->palette.color(role);
+    const int left = int(r.left() + 0.15 * w);
+    const int top = r.top() + int(0.2 * h);
+    const int rightEdge = r.right() + 1 + int(-0.15 * w);
+    const int bottomEdge = r.bottom() + 1 + int(-0.1 * h);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(roundPen(color, 0.08 * w));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(tickPath(left, top, rightEdge - left, bottomEdge - top));
+}
+
+void drawRadioButton(const QStyleOption *option, QPainter *painter)
+{
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    const QRect r = option->rect;
+    const int w = r.width();
+    const int h = r.height();
+    const double u = w * 0.0625;
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool hovered = option->state & QStyle::State_MouseOver;
+    const bool checked = option->state & QStyle::State_On;
+
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(enabled ? QColor(Qt::white) : theme->color(theme->ColorDisable));
+    const QColor accent = enabled ? theme->color(theme->ColorMain) : kRadioRingGrey;
+    if (checked)
+        painter->setPen(QPen(accent, 4 * u));
+    else if (hovered)
+        painter->setPen(QPen(accent, u));
+    else
+        painter->setPen(QPen(kRadioRingGrey, u));
+    const QRect ellipse(QPoint(r.left() + int(0.15 * w), r.top() + int(0.15 * h)),
+                        QPoint(r.right() + int(-0.15 * w), r.bottom() + int(-0.15 * h)));
+    painter->drawEllipse(ellipse);
+}
+
+void drawDropIndicator(const QStyleOption *option, QPainter *painter, const QWidget *widget)
+{
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    const QRect r = option->rect;
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(theme->color(theme->ColorFg0), widget ? getPixelRatio(widget) : getPixelRatio()));
+    if (r.height() == 0)
+        painter->drawLine(r.topLeft(), QPoint(r.right(), r.top()));
+    else
+        painter->drawRect(r);
+}
+
+} // namespace
+
+void ZorProxyStyle::drawPrimitive(QStyle::PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                  const QWidget *widget) const
+{
+    switch (element) {
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorMenuCheckMark:
+    case PE_IndicatorRadioButton:
+    case PE_IndicatorItemViewItemDrop:
+        break;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    painter->save();
+    if (element == PE_IndicatorCheckBox)
+        drawCheckBox(option, painter);
+    else if (element == PE_IndicatorMenuCheckMark)
+        drawMenuCheckMark(option, painter);
+    else if (element == PE_IndicatorRadioButton)
+        drawRadioButton(option, painter);
+    else
+        drawDropIndicator(option, painter, widget);
+    painter->restore();
+}
+
+void SetWindowDarkTitlebar(QWidget *, bool)
+{
+}

@@ -1,0 +1,300 @@
+#include "zorstyletheme.h"
+
+#include "zorfontfamilies.h"
+#include "zorpixelratio.h"
+#include "zorproxystyle.h"
+#include "zorqssexpander.h"
+#include "zorstylecolorvars.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLayout>
+#include <QListView>
+#include <QMenu>
+#include <QStyleFactory>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const QString kMainQssFile = QStringLiteral("./res/qss/main.qss");
+const QString kMainQssResource = QStringLiteral(":/ZorStyle/MainQss");
+const QString kCommonQssFile = QStringLiteral("./res/qss/CommonWindow.qss");
+const QString kCommonQssResource = QStringLiteral(":/ZorStyle/CommonWindowQss");
+
+struct BaseColor
+{
+    const char *name;
+    const char *light;
+    const char *dark;
+};
+
+// In the order the maps are filled; ColorBg3Press is copied separately.
+constexpr BaseColor kBaseColors[] = {
+    {"ColorMain", "#3388ff", "#3388ff"},
+    {"ColorBg0", "#ffffff", "#1b1b1b"},
+    {"ColorBg0Transparent", "rgba(255, 255, 255, 0.9)", "rgba(27, 27, 27, 0.9)"},
+    {"ColorBg1", "#f3f3f3", "#111111"},
+    {"ColorBg1Border", "#dddddd", "#3c3c3c"},
+    {"ColorBg2", "#ffffff", "#262626"},
+    {"ColorBg2Border", "#ebebeb", "#353535"},
+    {"ColorBg3", "#ffffff", "#373737"},
+    {"ColorBg3Border", "#dddddd", "#3c3c3c"},
+    {"ColorBg3Hover", "#f0f0f0", "#505050"},
+    {"ColorFg0", "#111111", "#ffffff"},
+    {"ColorFgIcon", "#424242", "#e4e4e4"},
+    {"ColorScroll", "#888a8b", "#888a8b"},
+    {"ColorDisableBorder", "#e0e0e0", "#474747"},
+    {"ColorDisableBack", "#f5f5f5", "#363636"},
+    {"ColorDisable", "#8a8a8a", "#8a8a8a"},
+    {"ColorSuccess", "#4caf50", "#4caf50"},
+    {"ColorWarning", "#e67d0e", "#e67d0e"},
+    {"ColorFailed", "#eb3b3b", "#eb3b3b"},
+};
+
+void fillBaseColors(QMap<QString, QString> &map, bool dark)
+{
+    for (const BaseColor &entry : kBaseColors)
+        map.insert(QString::fromLatin1(entry.name), QString::fromLatin1(dark ? entry.dark : entry.light));
+    // A copy taken once: it does not follow later changes of its source.
+    map.insert(QStringLiteral("ColorBg3Press"), map.value(dark ? QStringLiteral("ColorBg2") : QStringLiteral("ColorBg3Border")));
+}
+
+QString readSheet(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    const bool failed = file.error() != QFileDevice::NoError;
+    file.close();
+    if (failed)
+        return QString();
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+} // namespace
+
+ZorStyleTheme *ZorStyleTheme::instance()
+{
+    static std::unique_ptr<ZorStyleTheme> theme;
+    static std::once_flag once;
+    std::call_once(once, [] { theme.reset(new ZorStyleTheme); });
+    return theme.get();
+}
+
+ZorStyleTheme::ZorStyleTheme()
+{
+    ZorStyle::applyToColorVarMap(lightVarMap, darkVarMap);
+    fillBaseColors(lightVarMap, false);
+    fillBaseColors(darkVarMap, true);
+    refreshHoverPressColor();
+    setMainFont(GetDefaultFontFamily());
+
+    connect(this, &ZorStyleTheme::sigThemeChanged, this, &ZorStyleTheme::loadMainQss);
+    m_mainQssTimer.setSingleShot(true);
+    m_mainQssTimer.setInterval(100);
+    connect(&m_mainQssTimer, &QTimer::timeout, this, &ZorStyleTheme::realLoadMainQss);
+
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setStyle(new ZorProxyStyle);
+        QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+        QApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton);
+    }
+}
+
+ZorStyleTheme::~ZorStyleTheme() = default;
+
+void ZorStyleTheme::setThemeMode(ThemeMode mode)
+{
+    if (themeMode == mode)
+        return;
+    themeMode = mode;
+    emit sigThemeChanged();
+}
+
+void ZorStyleTheme::setIconSizeScale(double scale)
+{
+    if (qFuzzyCompare(iconSizeScale, scale))
+        return;
+    iconSizeScale = scale;
+    emit sigThemeChanged();
+}
+
+void ZorStyleTheme::setLightMainColor(const QColor &color)
+{
+    setMainColorOf(lightVarMap, Light, color);
+}
+
+void ZorStyleTheme::setDarkMainColor(const QColor &color)
+{
+    setMainColorOf(darkVarMap, Dark, color);
+}
+
+void ZorStyleTheme::setMainColorOf(QMap<QString, QString> &map, ThemeMode owner, const QColor &color)
+{
+    const QString text = color.name();
+    const auto it = map.constFind(ColorMain);
+    if (it != map.constEnd() && it.value() == text)
+        return;
+    map.insert(ColorMain, text);
+    refreshHoverPressColor();
+    if (themeMode == owner)
+        emit sigThemeChanged();
+}
+
+void ZorStyleTheme::setMainFont(QString family)
+{
+    if (!family.startsWith(QLatin1Char('"')))
+        family = QLatin1Char('"') + family + QLatin1Char('"');
+    const auto it = lightVarMap.constFind(FontMain);
+    if (it != lightVarMap.constEnd() && it.value() == family)
+        return;
+    lightVarMap.insert(FontMain, family);
+    darkVarMap.insert(FontMain, family);
+    emit sigThemeChanged();
+}
+
+void ZorStyleTheme::refreshHoverPressColor()
+{
+    // Both maps take their shades from the current mode's main colour; the
+    // program sets both main colours from one setting.
+    const QColor main = mainColor();
+    for (QMap<QString, QString> *map : {&lightVarMap, &darkVarMap}) {
+        map->insert(ColorMainHover, main.lighter(110).name());
+        map->insert(ColorMainPress, main.darker(110).name());
+        map->insert(ColorMainFg, QStringLiteral("#ffffff"));
+    }
+}
+
+QString ZorStyleTheme::handleQss(const QString &qss, double ratio, const QMap<QString, QString> &vars)
+{
+    return ZorStyle::Detail::expandQss(qss, ratio, vars, themeMode != Light);
+}
+
+QString ZorStyleTheme::handleQss(const QString &qss, double ratio)
+{
+    QMap<QString, QString> &vars = currentVarMap();
+    vars.insert(QStringLiteral("PixelRatio"), QString::number(ratio, 'f', 3));
+    return handleQss(qss, ratio, vars);
+}
+
+QString ZorStyleTheme::handleQssFile(const QString &path, double ratio)
+{
+    const QString text = readSheet(path);
+    return text.isNull() ? QString() : handleQss(text, ratio);
+}
+
+void ZorStyleTheme::handleQssFile(QWidget *widget, const QString &path, double ratio)
+{
+    widget->setStyleSheet(handleQssFile(path, ratio));
+    SetWindowDarkTitlebar(widget, themeMode == Dark);
+}
+
+void ZorStyleTheme::handleQssFile(QWidget *widget, const QStringList &paths, double ratio)
+{
+    QString sheet;
+    for (const QString &path : paths) {
+        sheet += QLatin1Char('\n');
+        sheet += handleQssFile(path, ratio);
+    }
+    widget->setStyleSheet(sheet);
+    if (!widget->windowFlags().testFlag(Qt::FramelessWindowHint))
+        SetWindowDarkTitlebar(widget, themeMode == Dark);
+}
+
+void ZorStyleTheme::appleStyleTo(QWidget *widget, AppleStyleParams params)
+{
+    if (params.pixelRatio == 0)
+        params.pixelRatio = getPixelRatio(widget);
+    if (params.addCommonQss && widget->isWindow())
+        params.qssFiles.prepend(getCommonWindowQssPath());
+    if (params.qssFiles.isEmpty())
+        return;
+    if (params.themeOverride == 0) {
+        handleQssFile(widget, params.qssFiles, params.pixelRatio);
+        return;
+    }
+    // The override applies to this one styling only and announces nothing.
+    const int savedMode = themeMode;
+    themeMode = params.themeOverride == 1 ? Light : Dark;
+    handleQssFile(widget, params.qssFiles, params.pixelRatio);
+    themeMode = savedMode;
+}
+
+QString ZorStyleTheme::getCommonWindowQssPath() const
+{
+    return QFile::exists(kCommonQssFile) ? kCommonQssFile : kCommonQssResource;
+}
+
+QString ZorStyleTheme::mainQssPath() const
+{
+    return QFile::exists(kMainQssFile) ? kMainQssFile : kMainQssResource;
+}
+
+void ZorStyleTheme::loadMainQss()
+{
+    m_mainQssTimer.start();
+}
+
+void ZorStyleTheme::realLoadMainQss()
+{
+    qWarning("[ZorStyleTheme::realLoadMainQss] Loading main QSS");
+    const QString sheet = handleQssFile(mainQssPath(), getPixelRatio());
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        app->setStyleSheet(sheet);
+    qWarning("[ZorStyleTheme::realLoadMainQss] Main QSS loaded");
+}
+
+void ZorStyleTheme::setWindowTitleStyle(QWidget *widget)
+{
+    SetWindowDarkTitlebar(widget, themeMode == Dark);
+}
+
+void ZorStyleTheme::preProcess(QMenu *menu, bool secondary)
+{
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    if (secondary || qobject_cast<QMenu *>(menu->parent()))
+        menu->setProperty("class", QStringLiteral("SecondaryMenu"));
+}
+
+void ZorStyleTheme::preProcess(QComboBox *comboBox)
+{
+    auto *view = new QListView(comboBox);
+    comboBox->setView(view);
+    QWidget *popup = view->window();
+    popup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    popup->setAttribute(Qt::WA_TranslucentBackground);
+    // The style sheet draws the popup only over the plain Windows style.
+    QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
+    if (style) {
+        style->setParent(comboBox);
+        comboBox->setStyle(style);
+    }
+}
+
+int ZorStyleTheme::ptToPx(double points, double ratio)
+{
+    return ZorStyle::Detail::pointsToPixels(points, ratio);
+}
+
+void setWidgetLayoutSpacingTo(QWidget *widget, double factor)
+{
+    if (!widget)
+        return;
+    const QList<QLayout *> layouts = widget->findChildren<QLayout *>();
+    for (QLayout *layout : layouts) {
+        if (layout->property("SourceSpacing").isValid())
+            continue;
+        const int spacing = layout->spacing();
+        layout->setProperty("SourceSpacing", spacing);
+        layout->setSpacing(int(spacing * factor));
+    }
+    const QList<QWidget *> children = widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children)
+        setWidgetLayoutSpacingTo(child, factor);
+}

@@ -1,0 +1,122 @@
+#include "zorproxystyle.h"
+#include "zorstyletheme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOption>
+#include <QtTest>
+
+class TestZorProxyStyle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void checkBox_data();
+    void checkBox();
+    void radioButton_data();
+    void radioButton();
+    void dropIndicatorBetweenRows();
+    void otherElementsPassThrough();
+
+private:
+    QImage render(QStyle::PrimitiveElement element, QStyle::State state, const QRect &rect, const QSize &size);
+    ZorStyleTheme *theme = nullptr;
+};
+
+void TestZorProxyStyle::initTestCase()
+{
+    theme = ZorStyleTheme::instance();
+    theme->setThemeMode(ZorStyleTheme::Light);
+}
+
+QImage TestZorProxyStyle::render(QStyle::PrimitiveElement element, QStyle::State state, const QRect &rect,
+                                 const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QStyleOption option;
+    option.rect = rect;
+    option.state = state;
+    QApplication::style()->drawPrimitive(element, &option, &painter);
+    return image;
+}
+
+void TestZorProxyStyle::checkBox_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("fillVar");
+    QTest::addColumn<bool>("tick");
+    QTest::newRow("unchecked") << int(QStyle::State_Enabled) << QString() << false;
+    QTest::newRow("checked") << int(QStyle::State_Enabled | QStyle::State_On) << "ColorMain" << true;
+    QTest::newRow("disabled checked") << int(QStyle::State_On) << "ColorDisableBack" << true;
+    QTest::newRow("disabled") << int(QStyle::State_None) << "ColorDisableBack" << false;
+}
+
+void TestZorProxyStyle::checkBox()
+{
+    QFETCH(int, state);
+    QFETCH(QString, fillVar);
+    QFETCH(bool, tick);
+    const QImage image = render(QStyle::PE_IndicatorCheckBox, QStyle::State(state), QRect(0, 0, 16, 16), QSize(16, 16));
+    const QColor fill = fillVar.isEmpty() ? QColor(Qt::white) : theme->color(fillVar);
+    // A checked box has no outline, so its top row (above y = 1) stays empty.
+    if (tick)
+        QCOMPARE(image.pixelColor(8, 0).alpha(), 0);
+    QCOMPARE(image.pixelColor(4, 12), fill);
+    // The tick crosses (6, 10): white on a checked box.
+    if (tick)
+        QCOMPARE(image.pixelColor(6, 10).rgb(), QColor(Qt::white).rgb());
+    else
+        QCOMPARE(image.pixelColor(6, 10), fill);
+}
+
+void TestZorProxyStyle::radioButton_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("ring");
+    QTest::newRow("checked") << int(QStyle::State_Enabled | QStyle::State_On) << QColor("#3388ff");
+    QTest::newRow("unchecked") << int(QStyle::State_Enabled) << QColor(188, 193, 204);
+    QTest::newRow("hovered") << int(QStyle::State_Enabled | QStyle::State_MouseOver) << QColor("#3388ff");
+}
+
+void TestZorProxyStyle::radioButton()
+{
+    QFETCH(int, state);
+    QFETCH(QColor, ring);
+    const QImage image = render(QStyle::PE_IndicatorRadioButton, QStyle::State(state), QRect(0, 0, 32, 32), QSize(32, 32));
+    QCOMPARE(image.pixelColor(16, 16).rgb(), QColor(Qt::white).rgb());
+    // The ellipse runs from 4 to 27; its ring is centred on x = 4.
+    QCOMPARE(image.pixelColor(4, 16).rgb(), ring.rgb());
+}
+
+void TestZorProxyStyle::dropIndicatorBetweenRows()
+{
+    const QImage image = render(QStyle::PE_IndicatorItemViewItemDrop, QStyle::State_Enabled, QRect(2, 5, 20, 0), QSize(24, 10));
+    QVERIFY(image.pixelColor(10, 5).alpha() > 0 || image.pixelColor(10, 4).alpha() > 0);
+    QCOMPARE(image.pixelColor(10, 8).alpha(), 0);
+}
+
+void TestZorProxyStyle::otherElementsPassThrough()
+{
+    QProxyStyle plain;
+    QStyleOption option;
+    option.rect = QRect(0, 0, 40, 20);
+    option.state = QStyle::State_Enabled;
+    option.palette = QApplication::palette();
+    QImage a(40, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage b = a;
+    a.fill(Qt::transparent);
+    b.fill(Qt::transparent);
+    {
+        QPainter pa(&a);
+        QApplication::style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &pa);
+        QPainter pb(&b);
+        plain.drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &pb);
+    }
+    QCOMPARE(a, b);
+}
+
+QTEST_MAIN(TestZorProxyStyle)
+#include "test_zorproxystyle.moc"

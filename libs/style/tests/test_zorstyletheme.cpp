@@ -1,0 +1,225 @@
+#include "zorfontfamilies.h"
+#include "zorstylecolorvars.h"
+#include "zorstyletheme.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ZorStyle::Detail;
+
+class TestZorStyleTheme : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void freshThemeIsDarkWithMainColour();
+    void baseColours_data();
+    void baseColours();
+    void semanticColours_data();
+    void semanticColours();
+    void semanticVarsIgnoreMainColour();
+    void secondApplyRestoresOnlySemanticNames();
+    void mainFontIsWrappedAndEmitsOnce();
+    void quotedFontIsKept();
+    void lightMainColourInDarkModeIsSilent();
+    void mainColourDropsAlpha();
+    void unchangedValuesEmitNothing();
+    void bg3PressIsACopy();
+    void colourAccessorRules();
+    void ownFontsAreHidden();
+    void defaultFamilyChoice_data();
+    void defaultFamilyChoice();
+    void installsProxyStyle();
+
+private:
+    ZorStyleTheme *theme = nullptr;
+};
+
+void TestZorStyleTheme::init()
+{
+    theme = ZorStyleTheme::instance();
+    theme->setThemeMode(ZorStyleTheme::Dark);
+    theme->setLightMainColor(QColor("#3388ff"));
+    theme->setDarkMainColor(QColor("#3388ff"));
+}
+
+void TestZorStyleTheme::freshThemeIsDarkWithMainColour()
+{
+    // init() only restores the construction values.
+    QCOMPARE(theme->themeMode, int(ZorStyleTheme::Dark));
+    QCOMPARE(theme->mainColor(), QColor("#3388ff"));
+    QCOMPARE(theme->darkVarMap.value("ColorMainHover"), QColor("#3388ff").lighter(110).name());
+    QCOMPARE(theme->lightVarMap.value("ColorMainPress"), QColor("#3388ff").darker(110).name());
+    QCOMPARE(theme->lightVarMap.value("ColorMainFg"), QString("#ffffff"));
+}
+
+void TestZorStyleTheme::baseColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("light");
+    QTest::addColumn<QString>("dark");
+    QTest::newRow("bg0") << "ColorBg0" << "#ffffff" << "#1b1b1b";
+    QTest::newRow("bg0 transparent") << "ColorBg0Transparent" << "rgba(255, 255, 255, 0.9)" << "rgba(27, 27, 27, 0.9)";
+    QTest::newRow("bg1") << "ColorBg1" << "#f3f3f3" << "#111111";
+    QTest::newRow("bg3 hover") << "ColorBg3Hover" << "#f0f0f0" << "#505050";
+    QTest::newRow("bg3 press") << "ColorBg3Press" << "#dddddd" << "#262626";
+    QTest::newRow("fg0") << "ColorFg0" << "#111111" << "#ffffff";
+    QTest::newRow("fg icon") << "ColorFgIcon" << "#424242" << "#e4e4e4";
+    QTest::newRow("disable border") << "ColorDisableBorder" << "#e0e0e0" << "#474747";
+    QTest::newRow("failed") << "ColorFailed" << "#eb3b3b" << "#eb3b3b";
+}
+
+void TestZorStyleTheme::baseColours()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, light);
+    QFETCH(QString, dark);
+    QCOMPARE(theme->lightVarMap.value(name), light);
+    QCOMPARE(theme->darkVarMap.value(name), dark);
+}
+
+void TestZorStyleTheme::semanticColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("light");
+    QTest::addColumn<QString>("dark");
+    QTest::newRow("accent") << "accent/accent" << "#0485f7" << "#0485f7";
+    QTest::newRow("surface") << "surface/surface" << "#ffffff" << "#18181b";
+    QTest::newRow("muted") << "foreground/muted" << "#71717a" << "#a1a1aa";
+    QTest::newRow("warning soft") << "warning/warning-soft" << "rgba(245, 165, 36, 38)" << "rgba(247, 183, 80, 38)";
+    QTest::newRow("form bg hover") << "form-field/bg-hover" << "rgba(249, 249, 249, 234)" << "#333333";
+    QTest::newRow("segment") << "segment" << "#ffffff" << "rgba(230, 235, 255, 40)";
+    QTest::newRow("overlay") << "overlay" << "#ffffff" << "#222326";
+}
+
+void TestZorStyleTheme::semanticColours()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, light);
+    QFETCH(QString, dark);
+    QCOMPARE(theme->lightVarMap.value(name), light);
+    QCOMPARE(theme->darkVarMap.value(name), dark);
+}
+
+void TestZorStyleTheme::semanticVarsIgnoreMainColour()
+{
+    theme->setDarkMainColor(Qt::red);
+    QCOMPARE(theme->handleQss("color: var(accent/accent);", 1.0), QString("color: #0485f7;"));
+    theme->setThemeMode(ZorStyleTheme::Light);
+    QCOMPARE(theme->handleQss("color: var(accent/accent);", 1.0), QString("color: #0485f7;"));
+}
+
+void TestZorStyleTheme::secondApplyRestoresOnlySemanticNames()
+{
+    QMap<QString, QString> light{{"accent/accent", "x"}, {"Mine", "keep"}};
+    QMap<QString, QString> dark;
+    ZorStyle::applyToColorVarMap(light, dark);
+    QCOMPARE(light.size(), 56);
+    QCOMPARE(dark.size(), 55);
+    QCOMPARE(light.value("accent/accent"), QString("#0485f7"));
+    QCOMPARE(light.value("Mine"), QString("keep"));
+}
+
+void TestZorStyleTheme::mainFontIsWrappedAndEmitsOnce()
+{
+    QSignalSpy spy(theme, &ZorStyleTheme::sigThemeChanged);
+    theme->setMainFont("Helvetica Neue");
+    theme->setMainFont("Helvetica Neue");
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(theme->lightVarMap.value("FontMain"), QString("\"Helvetica Neue\""));
+    QCOMPARE(theme->darkVarMap.value("FontMain"), QString("\"Helvetica Neue\""));
+    QCOMPARE(theme->mainFont().family(), QFont("Helvetica Neue").family());
+}
+
+void TestZorStyleTheme::quotedFontIsKept()
+{
+    theme->setMainFont("\"DejaVu Sans\"");
+    QCOMPARE(theme->lightVarMap.value("FontMain"), QString("\"DejaVu Sans\""));
+}
+
+void TestZorStyleTheme::lightMainColourInDarkModeIsSilent()
+{
+    QSignalSpy spy(theme, &ZorStyleTheme::sigThemeChanged);
+    theme->setLightMainColor(QColor("#00ff00"));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(theme->lightVarMap.value("ColorMain"), QString("#00ff00"));
+    // Shades of both maps follow the current (dark) main colour.
+    QCOMPARE(theme->lightVarMap.value("ColorMainHover"), QColor("#3388ff").lighter(110).name());
+    theme->setDarkMainColor(QColor("#00ff00"));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestZorStyleTheme::mainColourDropsAlpha()
+{
+    theme->setDarkMainColor(QColor(255, 0, 0, 10));
+    QCOMPARE(theme->darkVarMap.value("ColorMain"), QString("#ff0000"));
+}
+
+void TestZorStyleTheme::unchangedValuesEmitNothing()
+{
+    QSignalSpy spy(theme, &ZorStyleTheme::sigThemeChanged);
+    theme->setIconSizeScale(theme->iconSizeScale);
+    theme->setThemeMode(ZorStyleTheme::Dark);
+    theme->setDarkMainColor(QColor("#3388ff"));
+    QCOMPARE(spy.count(), 0);
+    theme->setIconSizeScale(1.25);
+    theme->setThemeMode(ZorStyleTheme::Light);
+    QCOMPARE(spy.count(), 2);
+    theme->setIconSizeScale(1.0);
+}
+
+void TestZorStyleTheme::bg3PressIsACopy()
+{
+    const QString saved = theme->lightVarMap.value("ColorBg3Border");
+    theme->lightVarMap["ColorBg3Border"] = "#123456";
+    QCOMPARE(theme->lightVarMap.value("ColorBg3Press"), QString("#dddddd"));
+    theme->lightVarMap["ColorBg3Border"] = saved;
+}
+
+void TestZorStyleTheme::colourAccessorRules()
+{
+    QVERIFY(!theme->color("backdrop").isValid()); // rgba(...) is no Qt colour name
+    QVERIFY(!theme->darkVarMap.contains("NoSuchColour"));
+    QVERIFY(!theme->color("NoSuchColour").isValid());
+    QVERIFY(theme->darkVarMap.contains("NoSuchColour"));
+    QCOMPARE(theme->handleQss("a: var(NoSuchColour);", 1.0), QString("a: ;"));
+    theme->darkVarMap.remove("NoSuchColour");
+}
+
+void TestZorStyleTheme::ownFontsAreHidden()
+{
+    const QStringList filtered = withoutOwnFonts({"Sans", "ZorbelIconfont", "Zorbel Other", "My Zorbel"});
+    QCOMPARE(filtered, QStringList({"Sans", "My Zorbel"}));
+    QVERIFY(!GetAvailableFontFamilies().contains("ZorbelIconfont"));
+}
+
+void TestZorStyleTheme::defaultFamilyChoice_data()
+{
+    QTest::addColumn<QStringList>("available");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first preference") << QStringList{"A", "Noto Sans", "DejaVu Sans"} << "Noto Sans";
+    QTest::newRow("second preference") << QStringList{"A", "DejaVu Sans"} << "DejaVu Sans";
+    QTest::newRow("listed later still wins by preference") << QStringList{"Noto Sans CJK SC", "DejaVu Sans"} << "DejaVu Sans";
+    QTest::newRow("none preferred") << QStringList{"B", "A"} << "B";
+    QTest::newRow("case matters") << QStringList{"noto sans"} << "noto sans";
+    QTest::newRow("empty") << QStringList{} << QString();
+}
+
+void TestZorStyleTheme::defaultFamilyChoice()
+{
+    QFETCH(QStringList, available);
+    QFETCH(QString, expected);
+    QCOMPARE(pickDefaultFamily(available, preferredFamilies()), expected);
+}
+
+void TestZorStyleTheme::installsProxyStyle()
+{
+    QVERIFY(QApplication::style()->inherits("ZorProxyStyle"));
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_DisableWindowContextHelpButton));
+    QVERIFY(!QApplication::isEffectEnabled(Qt::UI_AnimateCombo));
+}
+
+QTEST_MAIN(TestZorStyleTheme)
+#include "test_zorstyletheme.moc"

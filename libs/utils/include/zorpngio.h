@@ -1,0 +1,42 @@
+#pragma once
+
+// PNG load and save through the fast codec, carrying the HiDPI scale into
+// the file as a resolution chunk. Bytes written here are read back only with
+// QFPngLoadImage/QFPngLoadPixmap: foreign PNG data loads as a null image.
+
+#include "zorutils_export.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class QIODevice;
+
+// channels: 0 keeps the file's channel count, 3 or 4 forces RGB or RGBA.
+ZORUTILS_EXPORT QImage QFPngLoadImage(QByteArray data, unsigned int channels = 0);
+ZORUTILS_EXPORT QPixmap QFPngLoadPixmap(QByteArray data, unsigned int channels = 0);
+
+// Each save returns whether every byte reached the device or file.
+ZORUTILS_EXPORT bool QFPngSaveTo(const QImage &image, QIODevice *device);
+ZORUTILS_EXPORT bool QFPngSaveTo(const QPixmap &pixmap, QIODevice *device);
+ZORUTILS_EXPORT bool QFPngSaveTo(const QImage &image, QString path);
+ZORUTILS_EXPORT bool QFPngSaveTo(const QPixmap &pixmap, QString path);
+// Empty after a failure.
+ZORUTILS_EXPORT QByteArray QFPngSave(const QPixmap &pixmap);
+
+// Copies the source's pixel ratio and dots per metre to the target; with
+// scale, a ratio above 1 multiplies the resolution (or sets ratio x 72 dpi).
+ZORUTILS_EXPORT void QFApplyHiDpiSaveMetadata(QImage &target, const QImage &source, bool scale);
+
+namespace QFPngDetail {
+// Pixels per metre of the resolution chunk for an image's dots per metre and
+// pixel ratio; 0 means no chunk.
+ZORUTILS_TESTS_EXPORT int resolutionForSave(int dotsPerMeterX, qreal devicePixelRatio);
+// Inserts a "pHYs" chunk in front of the IDAT chunk; false when the bytes are
+// not a chunk list with an IDAT chunk.
+ZORUTILS_TESTS_EXPORT bool insertResolutionChunk(std::vector<std::uint8_t> &png, quint32 pixelsPerMetre);
+} // namespace QFPngDetail
