@@ -28,6 +28,12 @@ public:
 
     // The current system cursor; the rectangle argument is not used here.
     static QSharedPointer<ZorCursorPixmap> GetCursor(QRect rect);
+    // The byte form: a QDataStream of a QVariantMap with "pos", "rect",
+    // "hotSpot" and, with an image, "pixmap" (fast-codec PNG) and
+    // "pixmapDevicePixelRatio". Bytes that are not such a stream load as an
+    // empty record.
+    static QSharedPointer<ZorCursorPixmap> load(const QByteArray &bytes);
+    QByteArray dump();
 
     QPoint pos;
     QRect rect;

@@ -1,6 +1,11 @@
 #include "zorcursorpixmap.h"
 
+#include "zorpngio.h"
+
+#include <QBuffer>
+#include <QDataStream>
 #include <QPainter>
+#include <QVariantMap>
 
 ZorCursorPixmap::ZorCursorPixmap() = default;
 ZorCursorPixmap::~ZorCursorPixmap() = default;
@@ -38,6 +43,48 @@ void ZorCursorPixmap::drawTo(QPaintDevice *device, QPoint offset)
         return;
     QPainter painter(device);
     painter.drawPixmap(QPointF(offset), pixmap);
+}
+
+QByteArray ZorCursorPixmap::dump()
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("pos"), pos);
+    map.insert(QStringLiteral("rect"), rect);
+    map.insert(QStringLiteral("hotSpot"), hotSpot);
+    const QPixmap &image = getMousePixmap();
+    if (!image.isNull()) {
+        map.insert(QStringLiteral("pixmap"), QFPngSave(image));
+        map.insert(QStringLiteral("pixmapDevicePixelRatio"), image.devicePixelRatio());
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    stream << map;
+    return bytes;
+}
+
+QSharedPointer<ZorCursorPixmap> ZorCursorPixmap::load(const QByteArray &bytes)
+{
+    QVariantMap map;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    stream >> map;
+    if (stream.status() != QDataStream::Ok)
+        map.clear(); // a torn stream may have filled part of the map
+
+    QSharedPointer<ZorCursorPixmap> record(new ZorCursorPixmap);
+    record->pos = map.value(QStringLiteral("pos"), QPoint()).toPoint();
+    record->rect = map.value(QStringLiteral("rect"), QRect()).toRect();
+    record->hotSpot = map.value(QStringLiteral("hotSpot"), QPoint()).toPoint();
+    if (map.contains(QStringLiteral("pixmap"))) {
+        record->pixmap = QFPngLoadPixmap(map.value(QStringLiteral("pixmap")).toByteArray(), 0);
+        if (!record->pixmap.isNull())
+            record->pixmap.setDevicePixelRatio(map.value(QStringLiteral("pixmapDevicePixelRatio"), 1.0).toDouble());
+    }
+    return record;
 }
 
 QDebug operator<<(QDebug debug, const ZorCursorPixmap &cursor)

@@ -190,6 +190,11 @@ void TestZorScreenManager::cursorFromXFixes()
     QCOMPARE(first->cursorHash().size(), 64);
     QCOMPARE(first->cursorHash(), second->cursorHash());
     QCOMPARE(first->cursorName(), QString::fromUtf8("未知"));
+    // The byte form keeps the shape.
+    const QSharedPointer<ZorCursorPixmap> loaded = ZorCursorPixmap::load(first->dump());
+    QCOMPARE(loaded->rect, first->rect);
+    QCOMPARE(loaded->pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             first->pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void TestZorScreenManager::grabWithCursorDrawsIt()
