@@ -1,0 +1,49 @@
+#pragma once
+
+#include "zorscreenmanager_export.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class ZorScreenBackend;
+
+// One display of the screen list, handed out by value: a copy stays usable
+// after the manager rebuilds its list (it then describes the old layout, and
+// its grabs still go to the same display area).
+class ZORSCREENMANAGER_EXPORT ZorScreen
+{
+public:
+    ZorScreen(); // the null screen: "no screen here"
+    explicit ZorScreen(std::shared_ptr<ZorScreenBackend> backend);
+    ~ZorScreen();
+    ZorScreen(const ZorScreen &);
+    ZorScreen &operator=(const ZorScreen &);
+
+    bool isNull() const { return !d; }
+    explicit operator bool() const { return bool(d); }
+    bool operator==(const ZorScreen &other) const { return d == other.d; }
+    bool operator!=(const ZorScreen &other) const { return d != other.d; }
+
+    QString name() const;
+    QString adapterName() const;
+    QRect geometry() const;
+    QRect availableGeometry() const;
+    bool isPrimary() const;
+
+    QString toString() const;
+    // Coordinates relative to the screen's top-left corner, logical points.
+    // A width or height below 1 grabs the whole screen. Null when refused.
+    QPixmap grabWindow(int x, int y, int width, int height) const;
+    QImage grabWindowImage(int x, int y, int width, int height) const;
+
+private:
+    std::shared_ptr<ZorScreenBackend> d;
+};
+
+ZORSCREENMANAGER_EXPORT QString zorRectText(const QRect &rect);
+ZORSCREENMANAGER_EXPORT QDebug operator<<(QDebug debug, const ZorScreen &screen);

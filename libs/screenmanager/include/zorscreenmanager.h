@@ -1,0 +1,54 @@
+#pragma once
+
+#include "zorscreen.h"
+#include "zorscreenmanager_export.h"
+
+#include <QList>
+#include <QPair>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+
+#include <memory>
+
+class QWidget;
+class ZorScreenStreamer;
+class ZorScreenManagerPrivate;
+
+// The process-wide model of the displays: the screen list, the whole desktop
+// rectangle, screen lookup and desktop grabs.
+class ZORSCREENMANAGER_EXPORT ZorScreenManager
+{
+public:
+    // first: the setting handed to new streamers (null: 2); second: kept
+    // for the caller. Both must outlive the manager.
+    using ScreenshotConfig = QPair<int *, int *>;
+
+    static void init(ScreenshotConfig config);
+    static ZorScreenManager *instance();
+    static bool isInited();
+    static void release();
+
+    void refresh();
+    void clear();
+    QList<ZorScreen> screenList() const;
+    int size() const;
+    QRect wholeRect() const;
+    ZorScreen primaryScreen() const;
+    ZorScreen screenAt(const QPoint &point, bool findNearest, bool nullIfNotFound) const;
+    ZorScreen widgetScreen(const QWidget *widget) const;
+    // An invalid rect grabs the whole desktop; a null pixmap when refused.
+    QPixmap grabScreen(const QRect &rect, bool withCursor);
+    ZorScreenStreamer *createScreenStreamer(const QRect &rect, bool withCursor);
+    ScreenshotConfig screenshotConfig() const;
+    QString toString() const;
+
+private:
+    explicit ZorScreenManager(ScreenshotConfig config);
+    ~ZorScreenManager();
+    static ZorScreenManager *create(ScreenshotConfig config);
+
+    std::unique_ptr<ZorScreenManagerPrivate> d;
+};
+
+ZORSCREENMANAGER_EXPORT QDebug operator<<(QDebug debug, const ZorScreenManager &manager);

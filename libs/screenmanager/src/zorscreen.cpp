@@ -1,0 +1,49 @@
+#include "zorscreen.h"
+
+#include "zorscreenbackend_p.h"
+
+ZorScreen::ZorScreen() = default;
+ZorScreen::ZorScreen(std::shared_ptr<ZorScreenBackend> backend) : d(std::move(backend)) {}
+ZorScreen::~ZorScreen() = default;
+ZorScreen::ZorScreen(const ZorScreen &) = default;
+ZorScreen &ZorScreen::operator=(const ZorScreen &) = default;
+
+QString ZorScreen::name() const { return d ? d->name : QString(); }
+QString ZorScreen::adapterName() const { return d ? d->adapterName : QString(); }
+QRect ZorScreen::geometry() const { return d ? d->geometry : QRect(); }
+QRect ZorScreen::availableGeometry() const { return d ? d->availableGeometry : QRect(); }
+bool ZorScreen::isPrimary() const { return d && d->isPrimary; }
+
+QString zorRectText(const QRect &rect)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(rect.left()).arg(rect.top()).arg(rect.width()).arg(rect.height());
+}
+
+QString ZorScreen::toString() const
+{
+    return QStringLiteral("%1(%2): %3\n    Geo: %4\n    AvailGeo: %5")
+        .arg(name(), adapterName(), isPrimary() ? QStringLiteral("Primary") : QString(), zorRectText(geometry()),
+             zorRectText(availableGeometry()));
+}
+
+QImage ZorScreen::grabWindowImage(int x, int y, int width, int height) const
+{
+    return d ? d->grabWindowImage(x, y, width, height) : QImage();
+}
+
+QPixmap ZorScreen::grabWindow(int x, int y, int width, int height) const
+{
+    QImage image = grabWindowImage(x, y, width, height);
+    if (image.isNull())
+        return QPixmap();
+    return QPixmap::fromImage(std::move(image)); // keeps the device pixel ratio
+}
+
+QDebug operator<<(QDebug debug, const ZorScreen &screen)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << screen.name() << "(" << screen.adapterName() << "): " << (screen.isPrimary() ? "Primary" : "")
+                    << "\n    Geometry: " << screen.geometry() << "\n    AvailableGeometry: "
+                    << screen.availableGeometry();
+    return debug;
+}

@@ -1,0 +1,148 @@
+#include "zorscreen_x11_p.h"
+
+#include "screencaptureprotection.h"
+#include "zorxcbgrabber_x11.h"
+
+#include <xcb/randr.h>
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// One grabber per process; grabs from several threads take turns on it.
+struct SharedGrabber
+{
+    std::mutex mutex;
+    std::unique_ptr<ZorXcbScreenGrabber> grabber;
+};
+
+SharedGrabber &sharedGrabber()
+{
+    static SharedGrabber shared;
+    return shared;
+}
+
+QImage grabRoot(const QRect &nativeRect)
+{
+    SharedGrabber &shared = sharedGrabber();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (!shared.grabber || !shared.grabber->isValid())
+        shared.grabber = std::make_unique<ZorXcbScreenGrabber>();
+    return shared.grabber->grab(nativeRect);
+}
+
+// Qt's scale for the display of that name, when Qt runs on X11 and knows it.
+qreal devicePixelRatioFor(const QString &name)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 1.0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() == name)
+            return screen->devicePixelRatio();
+    }
+    return 1.0;
+}
+
+QRect workArea(xcb_connection_t *c, xcb_window_t root)
+{
+    const std::vector<xcb_atom_t> atoms = zorInternAtoms(c, {"_NET_WORKAREA", "_NET_CURRENT_DESKTOP"}, true);
+    const QVector<uint32_t> area = zorGetCardinals(c, root, atoms[0]);
+    const QVector<uint32_t> current = zorGetCardinals(c, root, atoms[1]);
+    const int desktop = current.isEmpty() ? 0 : int(current.first());
+    if (area.size() < (desktop + 1) * 4)
+        return QRect();
+    const uint32_t *a = area.constData() + desktop * 4;
+    return QRect(int(a[0]), int(a[1]), int(a[2]), int(a[3]));
+}
+
+} // namespace
+
+QList<std::shared_ptr<ZorScreenBackend>> ZorScreenX11::enumScreens()
+{
+    QList<std::shared_ptr<ZorScreenBackend>> list;
+    ZorXcbConnection connection;
+    if (!connection.isValid() || !connection.screen()) {
+        qWarning() << "[ZorScreenX11::enumScreens] No X server connection";
+        return list;
+    }
+    xcb_connection_t *c = connection.get();
+    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!ext || !ext->present) {
+        qWarning() << "[ZorScreenX11::enumScreens] RandR is not available";
+        return list;
+    }
+    ZorXcbReply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5)) {
+        qWarning() << "[ZorScreenX11::enumScreens] RandR 1.5 monitors are not available";
+        return list;
+    }
+    ZorXcbReply<xcb_randr_get_monitors_reply_t> monitors(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection.root(), 1), nullptr));
+    if (!monitors)
+        return list;
+
+    const QRect area = workArea(c, connection.root());
+    std::vector<xcb_get_atom_name_cookie_t> nameCookies;
+    std::vector<xcb_randr_monitor_info_t> infos;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        infos.push_back(*it.data);
+        nameCookies.push_back(xcb_get_atom_name(c, it.data->name));
+    }
+    for (size_t i = 0; i < infos.size(); ++i) {
+        const xcb_randr_monitor_info_t &info = infos[i];
+        ZorXcbReply<xcb_get_atom_name_reply_t> nameReply(xcb_get_atom_name_reply(c, nameCookies[i], nullptr));
+        auto screen = std::make_shared<ZorScreenX11>();
+        if (nameReply)
+            screen->name = QString::fromUtf8(xcb_get_atom_name_name(nameReply.get()),
+                                             xcb_get_atom_name_name_length(nameReply.get()));
+        screen->nativeGeometry = QRect(info.x, info.y, info.width, info.height);
+        screen->devicePixelRatio = devicePixelRatioFor(screen->name);
+        const qreal ratio = screen->devicePixelRatio;
+        // Like Qt: the origin stays in device pixels, the size is scaled.
+        screen->geometry = QRect(screen->nativeGeometry.topLeft(),
+                                 QSize(qRound(info.width / ratio), qRound(info.height / ratio)));
+        const QRect available = area.isValid() ? area.intersected(screen->nativeGeometry) : screen->nativeGeometry;
+        screen->availableGeometry = QRect(screen->geometry.topLeft() + (available.topLeft() - screen->nativeGeometry.topLeft()) / ratio,
+                                          available.size() / ratio);
+        screen->isPrimary = info.primary;
+        list << screen;
+    }
+    // Without a primary monitor the first one counts as primary, as Qt does;
+    // the primary one goes first, the others keep their order.
+    auto primary = std::find_if(list.begin(), list.end(), [](const auto &s) { return s->isPrimary; });
+    if (primary == list.end() && !list.isEmpty()) {
+        list.first()->isPrimary = true;
+    } else if (primary != list.end() && primary != list.begin()) {
+        qWarning() << "[ZorScreenX11::enumScreens] Main display not first display, making sure it is";
+        std::rotate(list.begin(), primary, primary + 1);
+    }
+    return list;
+}
+
+QImage ZorScreenX11::grabWindowImage(int x, int y, int width, int height)
+{
+    ZorCaptureScope scope(ScreenCaptureProtection::Capture, "ZorScreenX11::grabWindowImage");
+    if (!scope.granted())
+        return QImage();
+    QRect logical(x, y, width, height);
+    if (width < 1 || height < 1)
+        logical = QRect(0, 0, geometry.width(), geometry.height());
+    const qreal ratio = devicePixelRatio;
+    const QRect native(nativeGeometry.x() + qRound(logical.x() * ratio), nativeGeometry.y() + qRound(logical.y() * ratio),
+                       qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+    QImage image = grabRoot(native);
+    if (image.isNull())
+        qWarning() << "[ZorScreenX11::grabWindowImage] Failed to capture display" << name;
+    else
+        image.setDevicePixelRatio(qreal(image.width()) / logical.width());
+    scope.setSuccess(!image.isNull());
+    if (!ScreenCaptureProtection::instance()->isAvailable())
+        return QImage();
+    return image;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "zorscreenbackend_p.h"
+
+#include <QList>
+
+#include <memory>
+
+// Native back end: RandR monitors, grabs of the root window on a connection
+// of our own (MIT-SHM where available).
+class ZorScreenX11 : public ZorScreenBackend
+{
+public:
+    QImage grabWindowImage(int x, int y, int width, int height) override;
+
+    static QList<std::shared_ptr<ZorScreenBackend>> enumScreens();
+
+    QRect nativeGeometry; // device pixels on the root window
+    qreal devicePixelRatio = 1.0;
+};

@@ -1,0 +1,268 @@
+#include "zorscreenmanager.h"
+
+#include "zorcursorpixmap.h"
+#include "zorscreen_x11_p.h"
+#include "zorscreenqt_p.h"
+#include "zorscreenstreamer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMutex>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <cstdlib>
+
+namespace {
+
+ZorScreenManager *g_manager = nullptr;
+
+QMutex &screenMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::atomic<bool> g_refreshActive{false};
+
+int g_defaultFirst = 0;
+int g_defaultSecond = 2;
+
+// ZORBEL_SCREEN_BACKEND=qt skips the native enumeration (for tests).
+bool nativeEnumerationWanted()
+{
+    return qEnvironmentVariable("ZORBEL_SCREEN_BACKEND") != QLatin1String("qt");
+}
+
+} // namespace
+
+class ZorScreenManagerPrivate
+{
+public:
+    QList<ZorScreen> screens;
+    ZorScreen primary;
+    QRect whole;
+    ZorScreenManager::ScreenshotConfig config;
+};
+
+ZorScreenManager::ZorScreenManager(ScreenshotConfig config) : d(std::make_unique<ZorScreenManagerPrivate>())
+{
+    d->config = config;
+}
+
+ZorScreenManager::~ZorScreenManager() = default;
+
+ZorScreenManager *ZorScreenManager::create(ScreenshotConfig config)
+{
+    g_manager = new ZorScreenManager(config);
+    g_manager->refresh();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QObject::connect(app, &QObject::destroyed, [] { ZorScreenManager::release(); });
+    return g_manager;
+}
+
+void ZorScreenManager::init(ScreenshotConfig config)
+{
+    if (g_manager) {
+        qCritical() << "ZorScreenManager::init() called more than once!";
+        return;
+    }
+    create(config);
+}
+
+ZorScreenManager *ZorScreenManager::instance()
+{
+    if (g_manager)
+        return g_manager;
+    create(ScreenshotConfig(&g_defaultFirst, &g_defaultSecond));
+    qCritical() << "ZorScreenManager instance call before init!!!!!!!!!!!";
+    return g_manager;
+}
+
+bool ZorScreenManager::isInited()
+{
+    return g_manager != nullptr;
+}
+
+void ZorScreenManager::release()
+{
+    ZorScreenManager *manager = g_manager;
+    g_manager = nullptr;
+    if (!manager)
+        return;
+    {
+        // A grab running on another thread finishes first.
+        QMutexLocker lock(&screenMutex());
+        manager->clear();
+    }
+    delete manager;
+}
+
+void ZorScreenManager::refresh()
+{
+    qInfo() << "[ZorScreenManager::refresh] Screen refresh requested";
+    if (g_refreshActive.exchange(true)) {
+        qInfo() << "[ZorScreenManager::refresh] Screen refresh skipped because another refresh is active";
+        return;
+    }
+    qInfo() << "[ZorScreenManager::refresh] Waiting for screen mutex";
+    {
+        QMutexLocker lock(&screenMutex());
+        qInfo() << "[ZorScreenManager::refresh] Screen mutex acquired";
+        clear();
+        QList<std::shared_ptr<ZorScreenBackend>> backends;
+        if (nativeEnumerationWanted())
+            backends = ZorScreenX11::enumScreens();
+        if (backends.isEmpty()) {
+            qInfo() << "ZorScreenX11::enumScreens failed, use ZorScreenQt::enumScreens";
+            qInfo() << "[ZorScreenManager::refresh] Qt screen enumeration started";
+            backends = ZorScreenQt::enumScreens();
+            qInfo().noquote() << "[ZorScreenManager::refresh] Qt screen enumeration finished screenCount="
+                              << backends.size();
+        }
+        for (const auto &backend : backends) {
+            ZorScreen screen(backend);
+            d->screens << screen;
+            if (screen.isPrimary())
+                d->primary = screen;
+            d->whole = d->whole.united(screen.geometry());
+        }
+        qInfo().noquote() << "ScreenList" << *this;
+        qInfo().noquote() << "[ZorScreenManager::refresh] Screen refresh finished screenCount=" << d->screens.size()
+                          << "wholeRect=" << zorRectText(d->whole);
+    }
+    g_refreshActive = false;
+}
+
+void ZorScreenManager::clear()
+{
+    d->screens.clear();
+    d->primary = ZorScreen();
+    d->whole = QRect();
+}
+
+QList<ZorScreen> ZorScreenManager::screenList() const
+{
+    return d->screens;
+}
+
+int ZorScreenManager::size() const
+{
+    return d->screens.size();
+}
+
+QRect ZorScreenManager::wholeRect() const
+{
+    return d->whole;
+}
+
+ZorScreen ZorScreenManager::primaryScreen() const
+{
+    return d->primary;
+}
+
+ZorScreen ZorScreenManager::screenAt(const QPoint &point, bool findNearest, bool nullIfNotFound) const
+{
+    for (const ZorScreen &screen : d->screens) {
+        if (screen.geometry().contains(point))
+            return screen;
+    }
+    if (!findNearest)
+        return nullIfNotFound ? ZorScreen() : d->primary;
+    ZorScreen best;
+    int bestDistance = 0;
+    for (const ZorScreen &screen : d->screens) {
+        const QRect g = screen.geometry();
+        const int x = qBound(g.left(), point.x(), g.right());
+        const int y = qBound(g.top(), point.y(), g.bottom());
+        const int distance = std::abs(x - point.x()) + std::abs(y - point.y());
+        if (best.isNull() || distance < bestDistance) {
+            best = screen;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+ZorScreen ZorScreenManager::widgetScreen(const QWidget *widget) const
+{
+    if (!widget)
+        return d->primary;
+    return screenAt(widget->mapToGlobal(QPoint(widget->width() / 2, widget->height() / 2)), true, false);
+}
+
+QPixmap ZorScreenManager::grabScreen(const QRect &rect, bool withCursor)
+{
+    // Never waits: a refresh or another grab holding the list means no image.
+    std::unique_lock<QMutex> lock(screenMutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return QPixmap();
+
+    const QRect r = rect.isValid() ? rect : d->whole;
+    if (d->screens.isEmpty() || !r.intersects(d->whole))
+        return QPixmap();
+
+    QPixmap result;
+    auto single = std::find_if(d->screens.cbegin(), d->screens.cend(),
+                               [&r](const ZorScreen &s) { return s.geometry().contains(r); });
+    if (single != d->screens.cend()) {
+        const QRect g = single->geometry();
+        result = single->grabWindow(r.left() - g.left(), r.top() - g.top(), r.width(), r.height());
+        if (result.isNull())
+            return QPixmap();
+    } else {
+        result = QPixmap(r.size());
+        result.setDevicePixelRatio(1.0);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        for (const ZorScreen &screen : d->screens) {
+            const QRect part = screen.geometry().intersected(r);
+            if (part.isEmpty())
+                continue;
+            const QRect g = screen.geometry();
+            const QPixmap piece = screen.grabWindow(part.left() - g.left(), part.top() - g.top(), part.width(), part.height());
+            if (piece.isNull())
+                return QPixmap();
+            painter.drawPixmap(part.topLeft() - r.topLeft(), piece);
+        }
+    }
+
+    if (withCursor) {
+        QSharedPointer<ZorCursorPixmap> cursor = ZorCursorPixmap::GetCursor(QRect());
+        if (cursor && cursor->rect.isValid() && r.intersects(cursor->rect))
+            cursor->drawTo(&result, cursor->rect.topLeft() - r.topLeft());
+    }
+    return result;
+}
+
+ZorScreenStreamer *ZorScreenManager::createScreenStreamer(const QRect &rect, bool withCursor)
+{
+    const int mode = d->config.first ? *d->config.first : 2;
+    return new ZorScreenStreamer(mode, rect, withCursor);
+}
+
+ZorScreenManager::ScreenshotConfig ZorScreenManager::screenshotConfig() const
+{
+    return d->config;
+}
+
+QString ZorScreenManager::toString() const
+{
+    QString text = QStringLiteral("Screen Count: %1").arg(d->screens.size());
+    for (const ZorScreen &screen : d->screens)
+        text += QLatin1Char('\n') + screen.toString();
+    text += QStringLiteral("\nAll Rect: ") + zorRectText(d->whole);
+    return text;
+}
+
+QDebug operator<<(QDebug debug, const ZorScreenManager &manager)
+{
+    debug.nospace() << "ZorScreenManager";
+    for (const ZorScreen &screen : manager.screenList())
+        debug << "\n" << screen;
+    debug.space();
+    return debug;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "zorsystemutils_export.h"
+
+#include <QColor>
+#include <QList>
+#include <QMetaType>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class QWidget;
+
+// One capturable on-screen window. Layers follow the macOS numbers the rest
+// of the program expects: 0 ordinary, 3 kept above, 20 panels and docks,
+// 23 notifications, a large negative number for the desktop.
+struct ZORSYSTEMUTILS_EXPORT WinRect
+{
+    int layer = 0;
+    int pid = 0;
+    QString title;
+    QString ownerName;
+    QRect rect;
+
+    bool operator==(const WinRect &other) const
+    {
+        return layer == other.layer && pid == other.pid && title == other.title && ownerName == other.ownerName
+               && rect == other.rect;
+    }
+};
+Q_DECLARE_METATYPE(WinRect)
+
+namespace ZorWindowLayer {
+constexpr int Desktop = -2147483628;
+constexpr int Normal = 0;
+constexpr int Above = 3;
+constexpr int Dock = 20;
+constexpr int Notification = 23;
+} // namespace ZorWindowLayer
+
+// The capturable on-screen windows front to back, without the windows of the
+// given native handles (QWidget::winId()). Rebuilt at most every 200 ms for
+// the same exclusions; safe from any thread; callers get their own copy
+// (QList::isSharedWith tells whether two answers came from one build).
+ZORSYSTEMUTILS_EXPORT QList<WinRect> GrapScreenWindows(QVector<quint64> excludedViews);
+ZORSYSTEMUTILS_EXPORT QRect getWindowRectUnderPoint(const QPoint &globalPos);
+ZORSYSTEMUTILS_EXPORT QRect getActiveWindowRect();
+ZORSYSTEMUTILS_EXPORT QColor GetScreenPixelColor(const QPoint &globalPos);
+ZORSYSTEMUTILS_EXPORT bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignoredWindowNumbers);
+// Marks the widget's window so that Zorbel's own grabs and window lists leave
+// it out (X11 has no system-wide capture exclusion).
+ZORSYSTEMUTILS_EXPORT void SetWindowNotRecord(QWidget *widget, bool notRecord);
+ZORSYSTEMUTILS_EXPORT bool GetWindowIsNotRecord(quint64 handle);
+ZORSYSTEMUTILS_EXPORT void WindowUtilsInit();
+ZORSYSTEMUTILS_EXPORT bool HasHDRMonitor();
+
+// Records titled "Dock" or "Notification Center" go last, keeping their order.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorMoveSystemWindowsLast(QList<WinRect> &windows);
+// Milliseconds since the epoch for the list cache; tests pass their own.
+ZORSYSTEMUTILS_TESTS_EXPORT void zorSetWindowListClock(std::function<qint64()> clock);

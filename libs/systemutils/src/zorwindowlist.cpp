@@ -1,0 +1,173 @@
+#include "zorwindowlist_p.h"
+
+#include "screencaptureprotection.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kCacheMs = 200;
+constexpr int kCoverSlack = 2;
+
+struct WindowListCache
+{
+    QMutex mutex;
+    QList<WinRect> list;
+    qint64 builtAt = 0;
+    QSet<quint64> excluded;
+    std::function<qint64()> clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+};
+
+WindowListCache &cache()
+{
+    static WindowListCache c;
+    return c;
+}
+
+bool covers(const QRect &window, const QRect &screen)
+{
+    return window.left() <= screen.left() + kCoverSlack && window.top() <= screen.top() + kCoverSlack
+           && window.right() >= screen.right() - kCoverSlack && window.bottom() >= screen.bottom() - kCoverSlack;
+}
+
+bool isOwnProcess(int pid)
+{
+    return pid == int(getpid());
+}
+
+} // namespace
+
+void zorSetWindowListClock(std::function<qint64()> clock)
+{
+    QMutexLocker lock(&cache().mutex);
+    cache().clock = clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); };
+    cache().builtAt = 0;
+}
+
+void zorMoveSystemWindowsLast(QList<WinRect> &windows)
+{
+    std::stable_partition(windows.begin(), windows.end(), [](const WinRect &w) {
+        return w.title != QLatin1String("Dock") && w.title != QLatin1String("Notification Center");
+    });
+}
+
+QList<WinRect> GrapScreenWindows(QVector<quint64> excludedViews)
+{
+    const QSet<quint64> excluded = ZorWindowsX11::clientWindowsOf(excludedViews);
+    WindowListCache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    const qint64 now = c.clock();
+    if (now - c.builtAt < kCacheMs && now >= c.builtAt && excluded == c.excluded)
+        return c.list;
+    QList<WinRect> list;
+    for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
+        if (excluded.contains(window.id) || window.notRecord || window.info.layer > 1024)
+            continue;
+        list << window.info;
+    }
+    zorMoveSystemWindowsLast(list);
+    c.list = list;
+    c.builtAt = now;
+    c.excluded = excluded;
+    return c.list;
+}
+
+QRect getWindowRectUnderPoint(const QPoint &globalPos)
+{
+    for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
+        if (window.info.layer != ZorWindowLayer::Desktop && window.info.rect.contains(globalPos))
+            return window.info.rect;
+    }
+    return QRect();
+}
+
+QRect getActiveWindowRect()
+{
+    ZorNativeWindow active;
+    if (ZorWindowsX11::activeWindow(&active)) {
+        if (isOwnProcess(active.info.pid)) {
+            QWidget *top = QApplication::activeWindow() ? QApplication::activeWindow()->window() : nullptr;
+            if (top && top->property("ZorApplicationWindowManager.TrackedWindow").toBool()
+                && top->frameGeometry().isValid())
+                return top->frameGeometry();
+        } else if (active.info.rect.isValid()) {
+            return active.info.rect;
+        }
+    }
+    for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
+        if (window.info.layer == ZorWindowLayer::Normal && !isOwnProcess(window.info.pid))
+            return window.info.rect;
+    }
+    return QRect();
+}
+
+bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignoredWindowNumbers)
+{
+    if (screenRect.isEmpty())
+        return false;
+    ZorNativeWindow active;
+    if (ZorWindowsX11::activeWindow(&active) && !isOwnProcess(active.info.pid) && active.fullScreen) {
+        if (!active.info.rect.isValid() || covers(active.info.rect, screenRect))
+            return true;
+    }
+    for (const ZorNativeWindow &window : ZorWindowsX11::readStack()) {
+        if (window.info.pid <= 0 || isOwnProcess(window.info.pid))
+            continue;
+        if (ignoredWindowNumbers.contains(window.id) || window.info.layer != ZorWindowLayer::Normal)
+            continue;
+        if (window.info.rect.isValid() && covers(window.info.rect, screenRect))
+            return true;
+    }
+    return false;
+}
+
+QColor GetScreenPixelColor(const QPoint &globalPos)
+{
+    ZorCaptureScope scope(ScreenCaptureProtection::Capture, "GetScreenPixelColor");
+    if (!scope.granted())
+        return QColor();
+    QScreen *screen = QGuiApplication::screenAt(globalPos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QColor();
+    const QPoint local = globalPos - screen->geometry().topLeft();
+    const QImage image = screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage();
+    if (image.isNull())
+        return QColor();
+    scope.setSuccess(true);
+    if (!ScreenCaptureProtection::instance()->isAvailable())
+        return QColor();
+    return image.pixelColor(0, 0);
+}
+
+void SetWindowNotRecord(QWidget *widget, bool notRecord)
+{
+    if (!widget || !widget->window())
+        return;
+    ZorWindowsX11::setNotRecord(widget->window()->winId(), notRecord);
+}
+
+bool GetWindowIsNotRecord(quint64 handle)
+{
+    if (handle == 0)
+        return false;
+    return ZorWindowsX11::isNotRecord(handle);
+}
+
+void WindowUtilsInit() {}
+
+bool HasHDRMonitor()
+{
+    // X11 has no HDR output path.
+    return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "uielementfinder.h"
+#include "uielementfinder_export.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+struct UiElementFinderWorkerState;
+
+// Runs a UiElementFinder on a thread of its own. Rectangle queries answer by
+// sigNewRectDetected; title, process name and SyncGetWinRectByPoint wait.
+class UIELEMENTFINDER_EXPORT UiElementFinderThreadWarp : public QThread
+{
+    Q_OBJECT
+public:
+    using FinderFactory = std::function<std::unique_ptr<UiElementFinder>(const UiElementFinderParams &)>;
+
+    explicit UiElementFinderThreadWarp(const UiElementFinderParams &params);
+    // Tests hand in a finder of their own.
+    UiElementFinderThreadWarp(const UiElementFinderParams &params, FinderFactory factory);
+    ~UiElementFinderThreadWarp() override;
+
+    void AsyncGetWinRectByPoint(const QPoint &point);
+    void AsyncGetParantWinRect(const QPoint &point);
+    void AsyncGetChildWinRect(const QPoint &point);
+    void setIsOnlyWindow(bool onlyWindow);
+    void resetCache();
+    QRect SyncGetWinRectByPoint(const QPoint &point);
+    QString GetWinTitle(const QPoint &point);
+    QString GetWinProcessName(const QPoint &point);
+    bool getFirstRect(QRect *rect) const;
+    void StopAndDeleteLater();
+
+    // Requests posted and not yet taken by the worker.
+    UIELEMENTFINDER_TESTS_EXPORT int queuedRequestCount() const;
+
+Q_SIGNALS:
+    void sigNewRectDetected(QRect rect, QPoint point, quint64 sequence, qint64 queueWaitMs, qint64 detectionMs,
+                            qint64 totalMs);
+
+protected:
+    void run() override;
+
+private:
+    void stop();
+    std::shared_ptr<UiElementFinderWorkerState> d;
+};

@@ -1,0 +1,193 @@
+#include "zorxcbgrabber_x11.h"
+
+#include <xcb/shm.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
+
+struct ZorXcbScreenGrabber::Segment
+{
+    xcb_connection_t *connection = nullptr;
+    xcb_shm_seg_t id = 0;
+    int shmId = -1;
+    void *address = nullptr;
+    size_t size = 0;
+
+    ~Segment()
+    {
+        if (id)
+            xcb_shm_detach(connection, id);
+        if (address && address != reinterpret_cast<void *>(-1))
+            shmdt(address);
+        if (shmId >= 0)
+            shmctl(shmId, IPC_RMID, nullptr);
+    }
+};
+
+namespace {
+
+// The image format that matches the root visual's pixel layout, if we know it.
+QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, int *bytesPerPixel)
+{
+    int bpp = 0;
+    for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == screen->root_depth)
+            bpp = it.data->bits_per_pixel;
+    }
+    *bytesPerPixel = bpp / 8;
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return QImage::Format_Invalid;
+    if (bpp == 32 && (screen->root_depth == 24 || screen->root_depth == 32))
+        return QImage::Format_RGB32;
+    if (bpp == 16 && screen->root_depth == 16)
+        return QImage::Format_RGB16;
+    return QImage::Format_Invalid;
+}
+
+// X servers leave the padding byte of 24-bit pixels undefined (often 0);
+// QImage::Format_RGB32 promises 0xff there, and painters copy it as alpha.
+void makeOpaque(QImage &image)
+{
+    if (image.format() != QImage::Format_RGB32)
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
+}
+
+} // namespace
+
+ZorXcbScreenGrabber::ZorXcbScreenGrabber(Method method, const char *display) : m_connection(display)
+{
+    if (!m_connection.isValid() || !m_connection.screen())
+        return;
+    m_format = formatFor(xcb_get_setup(m_connection.get()), m_connection.screen(), &m_bytesPerPixel);
+    if (method == Method::GetImage)
+        return;
+    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(m_connection.get(), &xcb_shm_id);
+    if (!ext || !ext->present)
+        return;
+    ZorXcbReply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(m_connection.get(), xcb_shm_query_version(m_connection.get()), nullptr));
+    m_shmAvailable = bool(version);
+}
+
+ZorXcbScreenGrabber::~ZorXcbScreenGrabber() = default;
+
+bool ZorXcbScreenGrabber::isValid() const
+{
+    return m_connection.isValid() && m_format != QImage::Format_Invalid;
+}
+
+bool ZorXcbScreenGrabber::usesSharedMemory() const
+{
+    return m_shmAvailable;
+}
+
+QImage ZorXcbScreenGrabber::grab(const QRect &rect)
+{
+    if (!isValid() || rect.isEmpty())
+        return QImage();
+    if (m_shmAvailable) {
+        QImage image = grabShared(rect);
+        if (!image.isNull()) {
+            makeOpaque(image);
+            return image;
+        }
+        // A server on another machine (or in another IPC namespace) cannot
+        // attach our segment: fall back for good.
+        dropSegment();
+        m_shmAvailable = false;
+    }
+    QImage image = grabPlain(rect);
+    makeOpaque(image);
+    return image;
+}
+
+bool ZorXcbScreenGrabber::ensureSegment(size_t bytes)
+{
+    if (m_segment && m_segment->size >= bytes)
+        return true;
+    dropSegment();
+    auto segment = std::make_unique<Segment>();
+    segment->connection = m_connection.get();
+    segment->shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment->shmId < 0)
+        return false;
+    segment->address = shmat(segment->shmId, nullptr, 0);
+    if (segment->address == reinterpret_cast<void *>(-1))
+        return false;
+    segment->size = bytes;
+    const xcb_shm_seg_t id = xcb_generate_id(m_connection.get());
+    if (!zorXcbCheck(m_connection.get(),
+                     xcb_shm_attach_checked(m_connection.get(), id, uint32_t(segment->shmId), /*read_only=*/0)))
+        return false;
+    segment->id = id;
+    // Marked for removal now: the kernel frees it once both sides detach,
+    // even if this process dies.
+    shmctl(segment->shmId, IPC_RMID, nullptr);
+    segment->shmId = -1;
+    m_segment = std::move(segment);
+    return true;
+}
+
+void ZorXcbScreenGrabber::dropSegment()
+{
+    m_segment.reset();
+}
+
+QImage ZorXcbScreenGrabber::grabShared(const QRect &rect)
+{
+    const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * size_t(m_bytesPerPixel);
+    if (!ensureSegment(bytes))
+        return QImage();
+    xcb_generic_error_t *error = nullptr;
+    ZorXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        m_connection.get(),
+        xcb_shm_get_image(m_connection.get(), m_connection.root(), int16_t(rect.x()), int16_t(rect.y()),
+                          uint16_t(rect.width()), uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          m_segment->id, 0),
+        &error));
+    std::free(error);
+    if (!reply)
+        return QImage();
+    const int stride = rect.width() * m_bytesPerPixel;
+    // Copy out: the segment is reused by the next grab.
+    return QImage(static_cast<const uchar *>(m_segment->address), rect.width(), rect.height(), stride, m_format)
+        .copy();
+}
+
+QImage ZorXcbScreenGrabber::grabPlain(const QRect &rect)
+{
+    QImage image(rect.size(), m_format);
+    if (image.isNull())
+        return QImage();
+    // A GetImage reply is bounded by the request length limit; large areas go
+    // in bands of rows.
+    const uint32_t maxBytes = xcb_get_maximum_request_length(m_connection.get()) * 4u - 64u;
+    const int rowBytes = rect.width() * m_bytesPerPixel;
+    const int band = std::max(1, int(maxBytes / uint32_t(rowBytes)));
+    for (int y = 0; y < rect.height(); y += band) {
+        const int rows = std::min(band, rect.height() - y);
+        xcb_generic_error_t *error = nullptr;
+        ZorXcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+            m_connection.get(),
+            xcb_get_image(m_connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection.root(), int16_t(rect.x()),
+                          int16_t(rect.y() + y), uint16_t(rect.width()), uint16_t(rows), ~0u),
+            &error));
+        std::free(error);
+        if (!reply)
+            return QImage();
+        const int length = xcb_get_image_data_length(reply.get());
+        if (length < rowBytes * rows)
+            return QImage();
+        const uint8_t *data = xcb_get_image_data(reply.get());
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(image.scanLine(y + r), data + size_t(r) * size_t(rowBytes), size_t(rowBytes));
+    }
+    return image;
+}
