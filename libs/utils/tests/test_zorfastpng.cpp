@@ -345,7 +345,8 @@ void TestZorFastPng::simdMatchesPortable_data()
     QTest::addColumn<uint>("options");
     for (int channels : {3, 4}) {
         QTest::addRow("screenshot %d built-in", channels) << Content::Screenshot << channels << 0u;
-        QTest::addRow("screenshot %d computed", channels) << Content::Screenshot << channels << uint(FastPngComputedCode);
+        QTest::addRow("screenshot %d computed", channels)
+            << Content::Screenshot << channels << uint(FastPngComputedCode);
         QTest::addRow("random %d", channels) << Content::Random << channels << 0u;
         QTest::addRow("gradient %d", channels) << Content::Gradient << channels << 0u;
     }
