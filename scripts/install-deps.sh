@@ -26,6 +26,7 @@ packages=(
   pulseaudio pulseaudio-utils ffmpeg pngcheck
   tesseract-ocr tesseract-ocr-eng libtesseract-dev
   libgtest-dev libbenchmark-dev
+  clang
 )
 
 sudo_cmd=()

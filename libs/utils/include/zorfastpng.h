@@ -72,4 +72,7 @@ namespace FastPngDetail {
 ZORUTILS_TESTS_EXPORT void setPortableOnly(bool portableOnly);
 ZORUTILS_TESTS_EXPORT bool vectorPathActive();
 ZORUTILS_TESTS_EXPORT bool foldingPathActive();
+// Code lengths the computed-code builder gives for the literal/length weights.
+ZORUTILS_TESTS_EXPORT std::vector<std::uint8_t> computedCodeLengths(const std::vector<std::uint16_t> &weights,
+                                                                     int maxLength);
 } // namespace FastPngDetail

@@ -200,7 +200,7 @@ bool readDynamicHeader(BitReader &reader, DynamicHeader &header, std::uint32_t c
 
 } // namespace FastPngDetail
 
-ZORUTILS_TESTS_EXPORT bool FastPngBuildDecodeTable(int count, const std::uint8_t *lengths, std::uint32_t *table);
+bool FastPngBuildDecodeTable(int count, const std::uint8_t *lengths, std::uint32_t *table);
 // Reads a dynamic block header into a decode table with pair entries.
 bool FastPngReadDynamicHeader(FastPngDetail::BitReader &reader, std::uint32_t *table, std::uint32_t channels);
 

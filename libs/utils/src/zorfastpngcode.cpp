@@ -306,6 +306,15 @@ void FastPngBuildCode(CodeTable<N> &table, const std::uint16_t *weights, int sym
 }
 
 template void FastPngBuildCode(CodeTable<kLitLenSymbols> &, const std::uint16_t *, int, int);
+
+std::vector<std::uint8_t> FastPngDetail::computedCodeLengths(const std::vector<std::uint16_t> &weights, int maxLength)
+{
+    LitLenCode table;
+    std::uint16_t padded[kLitLenSymbols] = {};
+    std::copy_n(weights.begin(), std::min<std::size_t>(weights.size(), kLitLenSymbols), padded);
+    FastPngBuildCode(table, padded, kLitLenSymbols, maxLength);
+    return std::vector<std::uint8_t>(table.lengths.begin(), table.lengths.begin() + std::ptrdiff_t(weights.size()));
+}
 template void FastPngBuildCode(CodeTable<kDistSymbols> &, const std::uint16_t *, int, int);
 template void FastPngBuildCode(CodeTable<kCodeLengthSymbols> &, const std::uint16_t *, int, int);
 

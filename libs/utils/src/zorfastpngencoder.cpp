@@ -357,7 +357,8 @@ bool FastPngEncode(const std::uint8_t *pixels, std::uint32_t width, std::uint32_
     const std::size_t filteredSize = std::size_t(filteredSize64);
     const std::size_t reserved = (filteredSize + 65) & ~std::size_t(7);
 
-    if (!(options & FastPngStoredOnly) && encodeCompressed(pixels, width, height, channels, stride, reserved, options, out))
+    if (!(options & FastPngStoredOnly)
+        && encodeCompressed(pixels, width, height, channels, stride, reserved, options, out))
         return true;
     FilteredRows rows(pixels, width, channels, stride, false);
     const std::size_t streamLength = writeStored(rows, height, filteredSize, out);

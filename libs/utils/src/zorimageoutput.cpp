@@ -171,7 +171,9 @@ QByteArray BuildImageOutputExif(const QSize &size, const QDateTime &dateTime)
     appendEntry(block, 0x8769, kLong, 1, 50);
     appendLE32(block, 0);
     appendLE16(block, 8);
-    appendEntry(block, 0x9000, kUndefined, 4, quint32('0') | (quint32('2') << 8) | (quint32('3') << 16) | (quint32('1') << 24));
+    // ExifVersion: the four bytes "0231" stand in the value field itself.
+    const quint32 version = quint32('0') | (quint32('2') << 8) | (quint32('3') << 16) | (quint32('1') << 24);
+    appendEntry(block, 0x9000, kUndefined, 4, version);
     appendEntry(block, 0x9003, kAscii, 20, originalAt);
     appendEntry(block, 0x9004, kAscii, 20, digitizedAt);
     appendEntry(block, 0x9010, kAscii, 7, offsetAt);

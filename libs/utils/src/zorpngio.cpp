@@ -5,7 +5,7 @@
 
 #include <QBuffer>
 #include <QDebug>
-#include <QFile>
+#include <QSaveFile>
 
 #include <mutex>
 #include <new>
@@ -137,12 +137,15 @@ bool QFPngSaveTo(const QPixmap &pixmap, QIODevice *device) { return QFPngSaveTo(
 
 bool QFPngSaveTo(const QImage &image, QString path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written aside and renamed on success: a failed save keeps the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    const bool saved = QFPngSaveTo(image, &file);
-    file.close();
-    return saved && file.error() == QFileDevice::NoError;
+    if (!QFPngSaveTo(image, &file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool QFPngSaveTo(const QPixmap &pixmap, QString path) { return QFPngSaveTo(pixmap.toImage(), std::move(path)); }

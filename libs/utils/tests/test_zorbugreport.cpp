@@ -72,7 +72,8 @@ private:
         request.body = buffer.mid(headerEnd + 4, length);
         m_buffers.remove(socket);
         requests << request;
-        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 " + QByteArray::number(m_status)
+                      + " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->flush();
         socket->disconnectFromHost();
         emit received();
@@ -254,8 +255,8 @@ void TestZorBugReport::endpointFailuresAreLogged_data()
 {
     QTest::addColumn<bool>("reachable");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("server error") << true
-                                  << "W [ZorBugReport::SentryLogger] warning the endpoint refused the event with status 500";
+    QTest::newRow("server error")
+        << true << "W [ZorBugReport::SentryLogger] warning the endpoint refused the event with status 500";
     QTest::newRow("nobody listening") << false << "W [ZorBugReport::SentryLogger] warning sending the event failed: ";
 }
 

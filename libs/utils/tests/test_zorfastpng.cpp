@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace FastPngTestImages;
@@ -108,6 +109,8 @@ private slots:
     void vectorPathsMatchPortable_data();
     void vectorPathsMatchPortable();
 
+    void computedCodeLengths_data();
+    void computedCodeLengths();
     void oneByOneRgbExactBytes();
     void roundTrip_data();
     void roundTrip();
@@ -191,6 +194,53 @@ void TestZorFastPng::vectorPathsMatchPortable()
         QCOMPARE(FastPngAdler32(p, n, 0xFFF0FFF0u % 65521u), adler);
         FastPngDetail::setPortableOnly(false);
     }
+}
+
+void TestZorFastPng::computedCodeLengths_data()
+{
+    QTest::addColumn<QVector<int>>("weights");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QVector<int>>("expected"); // empty: only check limits
+    QTest::newRow("single symbol") << QVector<int>{0, 0, 9} << 12 << QVector<int>{0, 0, 1};
+    QTest::newRow("one symbol and end of block") << QVector<int>{65000, 1} << 12 << QVector<int>{1, 1};
+    QTest::newRow("two equal") << QVector<int>{5, 5, 0} << 12 << QVector<int>{1, 1, 0};
+    QTest::newRow("skewed") << QVector<int>{8, 4, 2, 1, 1} << 12 << QVector<int>{1, 2, 3, 4, 4};
+    // Fibonacci weights make a maximally deep tree: lengths must be folded.
+    QVector<int> fibonacci{1, 1};
+    while (fibonacci.size() < 24)
+        fibonacci << qMin(65535, fibonacci.at(fibonacci.size() - 1) + fibonacci.at(fibonacci.size() - 2));
+    QTest::newRow("fibonacci, 12 bits") << fibonacci << 12 << QVector<int>{};
+    QTest::newRow("fibonacci, 7 bits") << fibonacci.mid(0, 19) << 7 << QVector<int>{};
+    // Sum of weights far above 16 bits.
+    QTest::newRow("all 288 heavy") << QVector<int>(288, 65535) << 12 << QVector<int>{};
+    QVector<int> sparse(288, 1);
+    sparse[0] = 65535;
+    QTest::newRow("one heavy, many rare") << sparse << 12 << QVector<int>{};
+}
+
+void TestZorFastPng::computedCodeLengths()
+{
+    QFETCH(QVector<int>, weights);
+    QFETCH(int, maxLength);
+    QFETCH(QVector<int>, expected);
+    std::vector<std::uint16_t> w;
+    for (int v : weights)
+        w.push_back(std::uint16_t(v));
+    const std::vector<std::uint8_t> lengths = FastPngDetail::computedCodeLengths(w, maxLength);
+    if (!expected.isEmpty()) {
+        QCOMPARE(QVector<int>(lengths.begin(), lengths.end()), expected);
+        return;
+    }
+    // A complete prefix code within the limit, heavier symbols never longer.
+    double kraft = 0;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        QVERIFY(lengths[i] >= 1 && lengths[i] <= maxLength);
+        kraft += std::ldexp(1.0, -lengths[i]);
+        for (std::size_t j = 0; j < lengths.size(); ++j)
+            if (w[i] > w[j])
+                QVERIFY(lengths[i] <= lengths[j]);
+    }
+    QCOMPARE(kraft, 1.0);
 }
 
 void TestZorFastPng::oneByOneRgbExactBytes()
@@ -295,7 +345,8 @@ void TestZorFastPng::simdMatchesPortable_data()
     QTest::addColumn<uint>("options");
     for (int channels : {3, 4}) {
         QTest::addRow("screenshot %d built-in", channels) << Content::Screenshot << channels << 0u;
-        QTest::addRow("screenshot %d computed", channels) << Content::Screenshot << channels << uint(FastPngComputedCode);
+        QTest::addRow("screenshot %d computed", channels)
+            << Content::Screenshot << channels << uint(FastPngComputedCode);
         QTest::addRow("random %d", channels) << Content::Random << channels << 0u;
         QTest::addRow("gradient %d", channels) << Content::Gradient << channels << 0u;
     }

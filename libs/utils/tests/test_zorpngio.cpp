@@ -260,6 +260,16 @@ void TestZorPngIo::failedWritesReportFalse()
     // The parent is a regular file: nothing can be created there.
     QVERIFY(!QFPngSaveTo(QImage(3, 3, QImage::Format_RGB32), blocker + QStringLiteral("/x.png")));
 
+    // A failed save leaves an existing file as it was.
+    const QString existing = dir.filePath(QStringLiteral("existing.png"));
+    const QByteArray before = QFPngSave(QPixmap::fromImage(FastPngTestImages::screenshotLike(8, 8, false)));
+    QVERIFY(QFPngSaveTo(QFPngLoadImage(before), existing));
+    QTest::ignoreMessage(QtWarningMsg, "[QFPng::QFPngSaveTo] Invalid image or output device");
+    QVERIFY(!QFPngSaveTo(QImage(), existing));
+    QFile kept(existing);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), before);
+
     ShortWriteDevice device;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Failed to write encoded image"));
     QVERIFY(!QFPngSaveTo(QImage(3, 3, QImage::Format_RGB32), &device));
