@@ -45,7 +45,6 @@ protected:
 
 private:
     QColor glyphColor(const QPalette &palette) const;
-    void setColor(QColor &field, const QColor &color);
 
     QChar m_iconChar;
     QPainterPath m_outline;

@@ -16,56 +16,39 @@ ZorIconButton::~ZorIconButton() = default;
 
 void ZorIconButton::setIconChar(const QChar &ch)
 {
-    if (ch == m_iconChar)
-        return;
-    m_iconChar = ch;
-    m_cachedSize = -1;
-    update();
+    if (ZorIconGlyphPaint::assign(this, m_iconChar, ch))
+        m_cachedSize = -1;
 }
 
 void ZorIconButton::setIconSize(int size)
 {
-    if (size == m_iconSize)
-        return;
-    m_iconSize = size;
-    update();
+    ZorIconGlyphPaint::assign(this, m_iconSize, size);
 }
 
 void ZorIconButton::setPadding(int padding)
 {
-    if (padding == m_padding)
-        return;
-    m_padding = padding;
-    updateGeometry();
-    update();
-}
-
-void ZorIconButton::setColor(QColor &field, const QColor &color)
-{
-    if (field == color)
-        return;
-    field = color;
-    update();
+    if (ZorIconGlyphPaint::assign(this, m_padding, padding))
+        updateGeometry();
 }
 
 void ZorIconButton::setCheckedColor(const QColor &color)
 {
-    setColor(m_checkedColor, color);
+    ZorIconGlyphPaint::assign(this, m_checkedColor, color);
 }
 
 void ZorIconButton::setIconColor(const QColor &color)
 {
-    setColor(m_iconColor, color);
+    ZorIconGlyphPaint::assign(this, m_iconColor, color);
 }
 
 void ZorIconButton::setHoverColor(const QColor &color)
 {
-    setColor(m_hoverColor, color);
+    ZorIconGlyphPaint::assign(this, m_hoverColor, color);
 }
 
 void ZorIconButton::setPressedColor(const QColor &color)
 {
-    setColor(m_pressedColor, color);
+    ZorIconGlyphPaint::assign(this, m_pressedColor, color);
 }
 
 QSize ZorIconButton::sizeHint() const

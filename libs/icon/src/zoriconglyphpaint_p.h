@@ -10,6 +10,17 @@
 
 namespace ZorIconGlyphPaint {
 
+// Stores a changed value and schedules a repaint; true when it changed.
+template <class T>
+bool assign(QWidget *widget, T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    widget->update();
+    return true;
+}
+
 // Rebuilds the outline when the icon size changed since it was cached.
 inline void refreshOutline(QChar ch, int iconSize, QPainterPath &outline, int &cachedSize)
 {

@@ -13,36 +13,24 @@ ZorIconLabel::~ZorIconLabel() = default;
 
 void ZorIconLabel::setIconChar(const QChar &ch)
 {
-    if (ch == m_iconChar)
-        return;
-    m_iconChar = ch;
-    m_cachedSize = -1;
-    update();
+    if (ZorIconGlyphPaint::assign(this, m_iconChar, ch))
+        m_cachedSize = -1;
 }
 
 void ZorIconLabel::setIconSize(int size)
 {
-    if (size == m_iconSize)
-        return;
-    m_iconSize = size;
-    update();
+    ZorIconGlyphPaint::assign(this, m_iconSize, size);
 }
 
 void ZorIconLabel::setPadding(int padding)
 {
-    if (padding == m_padding)
-        return;
-    m_padding = padding;
-    updateGeometry();
-    update();
+    if (ZorIconGlyphPaint::assign(this, m_padding, padding))
+        updateGeometry();
 }
 
 void ZorIconLabel::setIconColor(const QColor &color)
 {
-    if (color == m_iconColor)
-        return;
-    m_iconColor = color;
-    update();
+    ZorIconGlyphPaint::assign(this, m_iconColor, color);
 }
 
 QSize ZorIconLabel::sizeHint() const

@@ -1,6 +1,8 @@
 #include "zorbelicon.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QtTest>
@@ -20,6 +22,7 @@ private slots:
     void fillRules();
     void nullAndBadSizes();
     void pixmapIsCentred();
+    void contactSheet();
 };
 
 void TestZorbelIcon::nameIsEmptyBeforeInit()
@@ -147,6 +150,26 @@ void TestZorbelIcon::pixmapIsCentred()
     QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image.pixelColor(19, 19).alpha(), 0);
     QVERIFY(!ZorbelIcon::Icon(QChar(0xE692), Qt::red, 20).isNull());
+}
+
+void TestZorbelIcon::contactSheet()
+{
+    // Every glyph as outline (left) and as font text (right), for a person to look at.
+    const int columns = 16;
+    const int rows = (ZorbelIcon::GlyphCount() + columns - 1) / columns;
+    QImage sheet(columns * 64, rows * 36, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int row = 0; row < ZorbelIcon::GlyphCount(); ++row) {
+        const QPoint cell((row % columns) * 64, (row / columns) * 36);
+        painter.fillPath(getZorbelIconFontPath(ZorbelIcon::GlyphCode(row), 28).translated(cell + QPoint(2, 4)), Qt::black);
+        painter.drawPixmap(cell + QPoint(32, 4), ZorbelIcon::Pixmap(ZorbelIcon::GlyphCode(row), Qt::darkBlue, 28));
+    }
+    painter.end();
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(sheet.save(QDir(folder).filePath("icon-font.png")));
 }
 
 QTEST_MAIN(TestZorbelIcon)

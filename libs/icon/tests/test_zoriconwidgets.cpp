@@ -33,6 +33,7 @@ private slots:
     void unknownGlyphPaintsOnlyBackground();
     void labelFollowsPalette();
     void propertiesFromStyleSheet();
+    void sameCharacterDoesNotRepaint();
 };
 
 void TestZorIconWidgets::buttonDefaults()
@@ -149,6 +150,38 @@ void TestZorIconWidgets::propertiesFromStyleSheet()
     button.ensurePolished();
     QCOMPARE(button.iconColor(), QColor("#00ff00"));
     QCOMPARE(button.iconSize(), 24);
+}
+
+namespace {
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void TestZorIconWidgets::sameCharacterDoesNotRepaint()
+{
+    ZorIconButton button;
+    button.setIconChar(kSquare);
+    button.resize(32, 32);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QCoreApplication::sendPostedEvents();
+    PaintCounter counter;
+    button.installEventFilter(&counter);
+    button.setIconChar(kSquare);
+    button.setIconSize(button.iconSize());
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(counter.paints, 0);
+    button.setIconChar(QChar(0xE6C6));
+    QTRY_VERIFY(counter.paints > 0);
 }
 
 QTEST_MAIN(TestZorIconWidgets)

@@ -31,16 +31,33 @@ QPen roundPen(const QColor &color, double width)
     return pen;
 }
 
+// What both indicators read from the option; u is one sixteenth of the width.
+struct Indicator
+{
+    explicit Indicator(const QStyleOption *option)
+        : r(option->rect)
+        , w(r.width())
+        , h(r.height())
+        , u(w * 0.0625)
+        , enabled(option->state & QStyle::State_Enabled)
+        , hovered(option->state & QStyle::State_MouseOver)
+        , checked(option->state & QStyle::State_On)
+    {
+    }
+    QRect r;
+    int w, h;
+    double u;
+    bool enabled, hovered, checked;
+};
+
 void drawCheckBox(const QStyleOption *option, QPainter *painter)
 {
     ZorStyleTheme *theme = ZorStyleTheme::instance();
-    const QRect r = option->rect;
-    const int w = r.width();
-    const int h = r.height();
-    const double u = w * 0.0625;
-    const bool enabled = option->state & QStyle::State_Enabled;
-    const bool hovered = option->state & QStyle::State_MouseOver;
-    const bool checked = option->state & QStyle::State_On;
+    const Indicator in(option);
+    const QRect &r = in.r;
+    const int w = in.w, h = in.h;
+    const double u = in.u;
+    const bool enabled = in.enabled, hovered = in.hovered, checked = in.checked;
 
     painter->setRenderHint(QPainter::Antialiasing);
     if (checked) {
@@ -86,13 +103,11 @@ void drawMenuCheckMark(const QStyleOption *option, QPainter *painter)
 void drawRadioButton(const QStyleOption *option, QPainter *painter)
 {
     ZorStyleTheme *theme = ZorStyleTheme::instance();
-    const QRect r = option->rect;
-    const int w = r.width();
-    const int h = r.height();
-    const double u = w * 0.0625;
-    const bool enabled = option->state & QStyle::State_Enabled;
-    const bool hovered = option->state & QStyle::State_MouseOver;
-    const bool checked = option->state & QStyle::State_On;
+    const Indicator in(option);
+    const QRect &r = in.r;
+    const int w = in.w, h = in.h;
+    const double u = in.u;
+    const bool enabled = in.enabled, hovered = in.hovered, checked = in.checked;
 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(enabled ? QColor(Qt::white) : theme->color(theme->ColorDisable));

@@ -1,5 +1,6 @@
 #include "zorbackgroundpainter.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtTest>
 
@@ -33,6 +34,7 @@ private slots:
     void largeImageSlot();
     void hugeRectangleKeepsItsHole();
     void perspectiveFillsTheQuad();
+    void systemClipOfTwoRectangles();
     void otherTextForms();
 };
 
@@ -198,6 +200,23 @@ void TestZorBackgroundPainter::perspectiveFillsTheQuad()
     QCOMPARE(image.pixel(20, 170), qRgb(0, 255, 0));
     QCOMPARE(qAlpha(image.pixel(20, 30)), 0);
     QCOMPARE(qAlpha(image.pixel(180, 30)), 0);
+}
+
+void TestZorBackgroundPainter::systemClipOfTwoRectangles()
+{
+    BackgroundPainter painter;
+    QImage image = canvas(QSize(100, 100));
+    QPainter p(&image);
+    QRegion twoRects(0, 0, 30, 30);
+    twoRects += QRect(60, 60, 30, 30);
+    p.paintEngine()->setSystemClip(twoRects);
+    // Large enough to skip the image paths and go through the tiles.
+    painter.paintBackground(&p, QRect(-5000, -5000, 10000, 10000), QStringLiteral("background-image: linear-gradient(lime, lime)"));
+    p.end();
+    QCOMPARE(image.pixel(10, 10), qRgb(0, 255, 0));
+    QCOMPARE(image.pixel(70, 70), qRgb(0, 255, 0));
+    QCOMPARE(qAlpha(image.pixel(45, 45)), 0);
+    QCOMPARE(qAlpha(image.pixel(10, 70)), 0);
 }
 
 void TestZorBackgroundPainter::otherTextForms()
