@@ -37,6 +37,13 @@ public:
         return keeper;
     }
 
+    // A level was set: the window manager gets a fresh number of tries.
+    void levelsChanged()
+    {
+        m_attempts = 0;
+        restackSoon();
+    }
+
     void restackSoon()
     {
         if (!m_pending.isActive())
@@ -209,7 +216,7 @@ void zorApplyWindowLevel(QWindow *window, int level)
         window->installEventFilter(filter);
     }
     if (LevelKeeper *keeper = LevelKeeper::instance())
-        keeper->restackSoon();
+        keeper->levelsChanged();
 }
 
 int zorWindowLevel(const QWindow *window)
