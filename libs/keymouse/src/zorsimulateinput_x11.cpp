@@ -4,23 +4,12 @@
 #include "zorxinput_x11.h"
 
 
-namespace {
-
-// One connection for synthetic input of the GUI thread, opened on first use.
-ZorXcbConnection *inputConnection()
-{
-    static ZorXcbConnection connection;
-    return connection.isValid() && zorHasXTest(connection.get()) ? &connection : nullptr;
-}
-
-} // namespace
-
 void SimulateMouseClick(Qt::MouseButton button, const QPoint &pressPos, const QPoint &releasePos)
 {
     const uint8_t xButton = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 0;
     if (!xButton)
         return;
-    ZorXcbConnection *conn = inputConnection();
+    ZorXcbConnection *conn = zorInputConnection();
     if (!conn) {
         qWarning("[SimulateMouseClick] Synthetic input is unavailable");
         return;

@@ -3,6 +3,7 @@
 // desktop let through.
 
 #include "zorglobalmouse.h"
+#include "zorkeymouseutils.h"
 
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
@@ -86,6 +87,9 @@ private slots:
     void desktopInput_data();
     void desktopInput();
     void stalledGuiThreadNeverFreezesPointer();
+    void pollWorkerSeesHeldCombination();
+    void nudgeMovesCursorByOnePixel_data();
+    void nudgeMovesCursorByOnePixel();
 
 private:
     QPoint inWindow(int dx, int dy) const { return m_window->geometry().topLeft() + QPoint(dx, dy); }
@@ -208,6 +212,42 @@ void TestZorGlobalMouseX11::stalledGuiThreadNeverFreezesPointer()
     });
     QVERIFY(moved.get());
     QTRY_COMPARE(m_window->presses, 1);
+}
+
+void TestZorGlobalMouseX11::pollWorkerSeesHeldCombination()
+{
+    ZorModifierPollWorker worker;
+    QSignalSpy enter(&worker, &ZorModifierPollWorker::sigModifierEnter);
+    QSignalSpy leave(&worker, &ZorModifierPollWorker::sigModifierLeave);
+    worker.start({kCtrlDrag});
+    m_desktop->control(true);
+    QTRY_COMPARE(enter.count(), 1);
+    m_desktop->control(false);
+    QTRY_COMPARE(leave.count(), 1);
+    QCOMPARE(enter.count(), 1);
+    worker.stop();
+}
+
+void TestZorGlobalMouseX11::nudgeMovesCursorByOnePixel_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QPoint>("delta");
+    QTest::newRow("A") << int(Qt::Key_A) << QPoint(-1, 0);
+    QTest::newRow("right") << int(Qt::Key_Right) << QPoint(1, 0);
+    QTest::newRow("W") << int(Qt::Key_W) << QPoint(0, -1);
+    QTest::newRow("down") << int(Qt::Key_Down) << QPoint(0, 1);
+    QTest::newRow("other key stays") << int(Qt::Key_Q) << QPoint(0, 0);
+}
+
+void TestZorGlobalMouseX11::nudgeMovesCursorByOnePixel()
+{
+    QFETCH(int, key);
+    QFETCH(QPoint, delta);
+    const QPoint start = inWindow(30, 30);
+    m_desktop->move(start);
+    QTRY_COMPARE(m_desktop->pointer(), start);
+    AdjustMouseByKey(key);
+    QTRY_COMPARE(m_desktop->pointer(), start + delta);
 }
 
 QTEST_MAIN(TestZorGlobalMouseX11)

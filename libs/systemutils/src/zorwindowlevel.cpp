@@ -7,9 +7,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QHash>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 bool hasSetWindowLevelMonitor = false;
 

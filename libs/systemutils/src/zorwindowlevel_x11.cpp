@@ -37,6 +37,13 @@ public:
         return keeper;
     }
 
+    // A level was set: the window manager gets a fresh number of tries.
+    void levelsChanged()
+    {
+        m_attempts = 0;
+        restackSoon();
+    }
+
     void restackSoon()
     {
         if (!m_pending.isActive())
@@ -113,14 +120,25 @@ private:
         if (ours.size() < 2)
             return;
         const auto byLevel = [&levels](xcb_window_t a, xcb_window_t b) { return levels.value(a) < levels.value(b); };
-        if (std::is_sorted(ours.cbegin(), ours.cend(), byLevel))
+        if (std::is_sorted(ours.cbegin(), ours.cend(), byLevel)) {
+            m_attempts = 0;
             return;
+        }
+        // A window manager that ignores restack requests is not asked forever.
+        if (++m_attempts > kMaxAttempts) {
+            if (m_attempts == kMaxAttempts + 1)
+                qWarning("[LevelKeeper::restack] The window manager keeps our windows out of level order");
+            return;
+        }
         std::stable_sort(ours.begin(), ours.end(), byLevel);
         // Raise each to the top of its layer, lowest level first.
         for (xcb_window_t window : qAsConst(ours))
             zorSendRootMessage(m_conn.get(), m_conn.root(), window, m_restackAtom, {2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE, 0, 0});
         xcb_flush(m_conn.get());
         ++s_restackCount;
+        // The window manager may still be moving windows between its layers
+        // (a state change it has not handled yet): look again shortly.
+        QTimer::singleShot(50, this, &LevelKeeper::restackSoon);
     }
 
     ZorXcbConnection m_conn;
@@ -130,6 +148,8 @@ private:
     xcb_atom_t m_aboveAtom = XCB_ATOM_NONE;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_pending;
+    int m_attempts = 0;
+    static constexpr int kMaxAttempts = 20;
 };
 
 // Writes or sends the above state of one window over Qt's connection: the
@@ -196,7 +216,7 @@ void zorApplyWindowLevel(QWindow *window, int level)
         window->installEventFilter(filter);
     }
     if (LevelKeeper *keeper = LevelKeeper::instance())
-        keeper->restackSoon();
+        keeper->levelsChanged();
 }
 
 int zorWindowLevel(const QWindow *window)

@@ -39,6 +39,7 @@ private slots:
     void topmostMeansLevelAboveZero();
     void autoRaisedColorDialogStartsMonitor();
     void monitorSurvivesDestroyedKnownWindow();
+    void activatedDialogRisesToNotificationLevel();
 
 private:
     bool hasAboveState(QWidget *w);
@@ -208,6 +209,25 @@ void TestZorWindowLevelX11::monitorSurvivesDestroyedKnownWindow()
     fresh.show();
     QTRY_COMPARE(GetWindowLevel(&fresh), 26);
     setNewWindowLevelMonitor(false, 0);
+}
+
+void TestZorWindowLevelX11::activatedDialogRisesToNotificationLevel()
+{
+    QDialog dialog;
+    SetDialogFocusLevelNotification(&dialog, true);
+    dialog.show();
+    dialog.activateWindow();
+    QTRY_COMPARE(GetWindowLevel(&dialog), 103);
+
+    SetWindowTopmost(&dialog, false, Dialog);
+    SetDialogFocusLevelNotification(&dialog, false);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    dialog.activateWindow();
+    QTRY_VERIFY(dialog.isActiveWindow());
+    QCOMPARE(GetWindowLevel(&dialog), 0);
 }
 
 QTEST_MAIN(TestZorWindowLevelX11)

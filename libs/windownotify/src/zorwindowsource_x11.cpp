@@ -3,7 +3,6 @@
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
-#include <QFile>
 
 #include <unistd.h>
 
@@ -12,6 +11,13 @@ namespace {
 class ZorWindowSourceX11 final : public ZorWindowSource
 {
 public:
+    ZorWindowSourceX11()
+    {
+        if (m_conn.isValid())
+            m_typeAtoms = zorInternAtoms(
+                m_conn.get(), {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK"});
+    }
+
     std::optional<QVector<ZorWindowEntry>> windowsFrontToBack() override
     {
         if (!m_conn.isValid())
@@ -44,13 +50,12 @@ private:
     // ordinary windows.
     bool isOrdinary(xcb_window_t window)
     {
-        const std::vector<xcb_atom_t> atoms = zorInternAtoms(
-            m_conn.get(), {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK"});
-        const QVector<uint32_t> types = zorGetCardinals(m_conn.get(), window, atoms[0], XCB_ATOM_ATOM);
-        return !types.contains(atoms[1]) && !types.contains(atoms[2]);
+        const QVector<uint32_t> types = zorGetCardinals(m_conn.get(), window, m_typeAtoms[0], XCB_ATOM_ATOM);
+        return !types.contains(m_typeAtoms[1]) && !types.contains(m_typeAtoms[2]);
     }
 
     ZorXcbConnection m_conn;
+    std::vector<xcb_atom_t> m_typeAtoms;
 };
 
 } // namespace

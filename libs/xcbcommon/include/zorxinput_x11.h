@@ -17,6 +17,10 @@ void zorFakeMotion(xcb_connection_t *c, xcb_window_t root, const QPoint &pos, ui
 void zorFakeButton(xcb_connection_t *c, uint8_t button, bool press, uint32_t delayMs = 0);
 void zorFakeKey(xcb_connection_t *c, uint8_t keycode, bool press, uint32_t delayMs = 0);
 bool zorHasXTest(xcb_connection_t *c);
+// A connection for the GUI thread's synthetic input, opened on first use;
+// null when the display has no XTest.
+class ZorXcbConnection;
+ZorXcbConnection *zorInputConnection();
 
 // Sends an EWMH client message about `window` to the root window, the way
 // pagers and tools ask the window manager for a change.

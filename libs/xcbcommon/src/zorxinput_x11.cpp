@@ -26,6 +26,12 @@ bool zorHasXTest(xcb_connection_t *c)
     return ext && ext->present;
 }
 
+ZorXcbConnection *zorInputConnection()
+{
+    static ZorXcbConnection connection;
+    return connection.isValid() && zorHasXTest(connection.get()) ? &connection : nullptr;
+}
+
 void zorSendRootMessage(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                         const std::array<uint32_t, 5> &data)
 {

@@ -1,0 +1,150 @@
+#include "zorshellintegration.h"
+
+#include "zorlogsanitizer.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QSystemTrayIcon>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+QByteArray encode(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
+bool userInGroup(const char *group, const char *user)
+{
+    const struct group *entry = getgrnam(group);
+    if (!entry)
+        return false;
+    for (char **member = entry->gr_mem; member && *member; ++member)
+        if (std::strcmp(*member, user) == 0)
+            return true;
+    const struct passwd *pw = getpwnam(user);
+    return pw && pw->pw_gid == entry->gr_gid;
+}
+
+} // namespace
+
+void RevealInExplorerView(QString path)
+{
+    const QUrl url = QUrl::fromLocalFile(path);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // Without a file manager service, open the folder instead.
+    if (!bus.isConnected() || !bus.interface() ||
+        !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1"))) {
+        qInfo().noquote() << "[RevealInExplorerView] No file manager service, opening the folder"
+                          << ZorLogSanitizer::SafePathForLog(path);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        return;
+    }
+    bus.asyncCall(call);
+}
+
+QList<QUrl> getExplorerSelectedFiles(bool *ok)
+{
+    // File managers here do not answer for their selection.
+    if (ok)
+        *ok = true;
+    return {};
+}
+
+QString clipboardMetadataFormat() { return QStringLiteral("ZorbelData"); }
+
+bool SetImageFileToClipboard(const QString &filePath, const QByteArray &pngData, const QByteArray &privateData,
+                             const QByteArray &jpegData, bool withPng)
+{
+    if (filePath.isEmpty()) {
+        qWarning("[PinWindowMacUtils::SetImageFileToClipboard] File path is empty");
+        return false;
+    }
+    QImageReader reader(filePath);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        qWarning("[PinWindowMacUtils::SetImageFileToClipboard] Failed to load image file");
+        return false;
+    }
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath());
+    auto *mime = new QMimeData;
+    mime->setUrls({url});
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    if (withPng) {
+        const QByteArray png = pngData.isEmpty() ? encode(image, "PNG") : pngData;
+        if (png.isEmpty())
+            qWarning("[PinWindowMacUtils::SetImageFileToClipboard] Failed to encode PNG data");
+        else
+            mime->setData(QStringLiteral("image/png"), png);
+    }
+    if (!jpegData.isEmpty())
+        mime->setData(QStringLiteral("image/jpeg"), jpegData);
+    const QByteArray tiff = encode(image, "TIFF");
+    if (!tiff.isEmpty())
+        mime->setData(QStringLiteral("image/tiff"), tiff);
+    if (!privateData.isEmpty())
+        mime->setData(clipboardMetadataFormat(), privateData);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(mime);
+    // On X11 the write took when we own the clipboard selection.
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsClipboard()) {
+        qWarning("[PinWindowMacUtils::WriteImagePasteboardItem] Failed to write pasteboard item");
+        return false;
+    }
+    return true;
+}
+
+bool AddFileToClipboard(QString filePath) { return SetImageFileToClipboard(filePath, {}, {}, {}, true); }
+
+void AddImageContextPinMenu(const QString &, bool)
+{
+    qWarning("AddImageContextPinMenu is not supported on macOS");
+    qWarning("To add context menu on macOS, you need to implement a Finder Extension or Quick Action");
+}
+
+int scrollAmountForDistance(bool reverse, int distance)
+{
+    const int amount = int(distance * 0.4);
+    return reverse ? -amount : amount;
+}
+
+bool IsCurrentAdminUser()
+{
+    static const bool admin = [] {
+        if (getuid() == 0)
+            return true;
+        const struct passwd *pw = getpwuid(getuid());
+        if (!pw)
+            return false;
+        // Debian grants administration through "sudo", others through "wheel".
+        for (const char *group : {"admin", "sudo", "wheel"})
+            if (userInGroup(group, pw->pw_name))
+                return true;
+        return false;
+    }();
+    return admin;
+}
+
+bool IsTrayIconActuallyVisible() { return QSystemTrayIcon::isSystemTrayAvailable(); }
