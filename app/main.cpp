@@ -2,8 +2,13 @@
 // the event loop. The program keeps running without windows; it quits from
 // the tray menu or a script command.
 
+#include "zorbelicon.h"
+#include "zorbugreport.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
+#include "zormetadataclass.h"
+#include "zorscreenmanager.h"
+#include "zorstyletheme.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,11 +25,19 @@ int main(int argc, char *argv[])
 
     fileUtilsInit();
     LocalStorage.init(getAppRootPath(QStringLiteral("LocalStorage.data")));
+    ZorbelIcon::Init();
+    ZorMetaDataClass::instance();
+
+    // Uploading follows the user's statistics setting, which starts off.
+    InitBugReport(false);
+    ZorScreenManager::init({nullptr, nullptr});
+    ZorStyleTheme::instance();
 
     // Delayed initialisation, once the event loop runs.
     QTimer::singleShot(500, &app, [] { cleanTempFiles(); });
 
     const int code = app.exec();
     LocalStorage.save();
+    ZorScreenManager::release();
     return code;
 }
