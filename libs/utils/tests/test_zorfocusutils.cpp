@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <unistd.h>
+#include "zorprivatesessionbus.h"
+
 
 class TestZorFocusUtils : public QObject
 {
@@ -91,20 +92,11 @@ void TestZorFocusUtils::otherApplicationOverAtSpi()
     app.waitForFinished(5000);
 }
 
-// Runs in a D-Bus session of its own so the accessibility bus starts fresh
-// (see the live element finder test).
+// In a D-Bus session of its own (see zorprivatesessionbus.h).
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("ZORBEL_FOCUS_TEST_BUS")) {
-        qputenv("ZORBEL_FOCUS_TEST_BUS", "1");
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("dbus-run-session", args.data());
-        qWarning("dbus-run-session is not available");
+    if (!zorEnterPrivateSessionBus(argc, argv))
         return 1;
-    }
     QApplication app(argc, argv);
     TestZorFocusUtils test;
     return QTest::qExec(&test, argc, argv);
