@@ -19,6 +19,7 @@
 namespace {
 
 ZorScreenManager *g_manager = nullptr;
+QMetaObject::Connection g_appConnection;
 
 QMutex &screenMutex()
 {
@@ -59,8 +60,9 @@ ZorScreenManager *ZorScreenManager::create(ScreenshotConfig config)
 {
     g_manager = new ZorScreenManager(config);
     g_manager->refresh();
+    // The manager goes with the application object if nobody released it.
     if (QCoreApplication *app = QCoreApplication::instance())
-        QObject::connect(app, &QObject::destroyed, [] { ZorScreenManager::release(); });
+        g_appConnection = QObject::connect(app, &QObject::destroyed, app, [] { ZorScreenManager::release(); });
     return g_manager;
 }
 
@@ -91,6 +93,7 @@ void ZorScreenManager::release()
 {
     ZorScreenManager *manager = g_manager;
     g_manager = nullptr;
+    QObject::disconnect(g_appConnection);
     if (!manager)
         return;
     {

@@ -1,6 +1,7 @@
 // A desktop of two screens side by side with a gap below the smaller one, on
 // a private Xvfb. Xvfb's Xinerama stacks all its screens at the origin, so the
 // two screens are RandR monitors on one 1440x600 root.
+#include "screencaptureprotection.h"
 #include "zorscreenmanager.h"
 
 #include <QProcess>
@@ -92,6 +93,7 @@ private slots:
     void spanningGrabHasTransparentGap();
     void singleScreenGrab();
     void gapOnlyGrabIsTransparent();
+    void refusedPartMakesWholeGrabNull();
     void screenAtNearest_data();
     void screenAtNearest();
 };
@@ -148,6 +150,16 @@ void TestZorScreenManagerTwoScreens::gapOnlyGrabIsTransparent()
     const QImage image = ZorScreenManager::instance()->grabScreen(QRect(100, 500, 20, 20), false).toImage();
     QCOMPARE(image.size(), QSize(20, 20));
     QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
+}
+
+void TestZorScreenManagerTwoScreens::refusedPartMakesWholeGrabNull()
+{
+    ScreenCaptureProtection *guard = ScreenCaptureProtection::instance();
+    guard->setSuspended(ScreenCaptureProtection::ScreenLocked, true);
+    QVERIFY(ZorScreenManager::instance()->grabScreen(QRect(600, 400, 100, 150), false).isNull());
+    guard->setSuspended(ScreenCaptureProtection::ScreenLocked, false);
+    QTRY_VERIFY_WITH_TIMEOUT(guard->isAvailable(), 5000);
+    QVERIFY(!ZorScreenManager::instance()->grabScreen(QRect(600, 400, 100, 150), false).isNull());
 }
 
 void TestZorScreenManagerTwoScreens::screenAtNearest_data()

@@ -7,7 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <unistd.h>
+#include "zorprivatesessionbus.h"
+
 
 class TestUiElementFinderLive : public QObject
 {
@@ -83,21 +84,11 @@ void TestUiElementFinderLive::workerReportsPushButton()
     QTRY_VERIFY(guard.isNull());
 }
 
-// Runs in a D-Bus session of its own, so the accessibility bus starts fresh
-// for this test: a Qt 5.15 application started while an earlier accessibility
-// bus is already up does not register with its registry here.
+// In a D-Bus session of its own (see zorprivatesessionbus.h).
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("ZORBEL_LIVE_FINDER_BUS")) {
-        qputenv("ZORBEL_LIVE_FINDER_BUS", "1");
-        std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("dbus-run-session", args.data());
-        qWarning("dbus-run-session is not available");
+    if (!zorEnterPrivateSessionBus(argc, argv))
         return 1;
-    }
     QApplication app(argc, argv);
     TestUiElementFinderLive test;
     return QTest::qExec(&test, argc, argv);
