@@ -4,14 +4,19 @@
 #   scripts/test-session.sh ctest -L x11
 set -euo pipefail
 
+# The runtime folder exists before the session bus starts, so the bus and
+# the accessibility bus it launches keep their sockets in it, not in $HOME.
 if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
-  export ZORBEL_IN_TEST_SESSION=1
-  exec dbus-run-session -- "$0" "$@"
+  runtime="$(mktemp -d /tmp/zorbel-runtime.XXXXXX)"
+  chmod 700 "$runtime"
+  export ZORBEL_IN_TEST_SESSION="$runtime"
+  export XDG_RUNTIME_DIR="$runtime"
+  status=0
+  dbus-run-session -- "$0" "$@" || status=$?
+  rm -rf "$runtime"
+  exit "$status"
 fi
-
-runtime="$(mktemp -d /tmp/zorbel-runtime.XXXXXX)"
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR="$runtime"
+runtime="$ZORBEL_IN_TEST_SESSION"
 
 # Xvfb picks a free display and writes its number to the pipe.
 display_file="$runtime/display"
@@ -23,7 +28,6 @@ cleanup() {
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$runtime"
 }
 trap cleanup EXIT
 
