@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <stdexcept>
 
@@ -163,6 +164,15 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
     Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
     if (!threadingOptions)
         throw std::runtime_error("CreateThreadingOptions returned null.");
+    // The runtime's own default count pins its threads to cores, which halves
+    // the speed when other programs share those cores; the same count without
+    // pinning is given explicitly.
+    try {
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, QThread::idealThreadCount()));
+    } catch (...) {
+        Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
+        throw;
+    }
     try {
         env = std::make_unique<Ort::Env>(threadingOptions, onnxRuntimeLogCallback, nullptr,
                                          ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate");
