@@ -5,6 +5,7 @@ Run with Debian's interpreter and python3-onnx:
     /usr/bin/python3 scripts/make-test-models.py
 The outputs are committed; rerun only when a fixture has to change.
 """
+import base64
 import json
 import os
 
@@ -86,13 +87,65 @@ def ko_space(path):
     save(graph, path, {"c2v_dict": json.dumps(KO_DICT, ensure_ascii=False)})
 
 
+def det_half(path):
+    # A detection stand-in whose map is half the input's size, as a broken
+    # model would give: mean over channels, then 2x2 max pooling.
+    nodes = [
+        helper.make_node("ReduceMean", ["x"], ["grey"], axes=[1], keepdims=1),
+        helper.make_node("MaxPool", ["grey"], ["half"], kernel_shape=[2, 2], strides=[2, 2]),
+        helper.make_node("Sigmoid", ["half"], ["p"]),
+    ]
+    graph = helper.make_graph(
+        nodes, "det_half",
+        [helper.make_tensor_value_info("x", TensorProto.FLOAT, [1, 3, "h", "w"])],
+        [helper.make_tensor_value_info("p", TensorProto.FLOAT, [1, 1, "h2", "w2"])])
+    save(graph, path)
+
+
+def rec_constant(path, characters, sequence, probability, extra_metadata):
+    # A recognition stand-in: whatever the line, every step's best symbol is
+    # the next entry of `sequence` (a table index) with the given probability.
+    classes = len(characters) + 2  # blank, the characters, the space
+    steps = len(sequence)
+    rest = (1.0 - probability) / (classes - 1)
+    values = []
+    for index in sequence:
+        values.extend(probability if c == index else rest for c in range(classes))
+    table = helper.make_tensor("table", TensorProto.FLOAT, [1, steps, classes], values)
+    zero = helper.make_tensor("zero", TensorProto.FLOAT, [], [0.0])
+    nodes = [
+        helper.make_node("ReduceSum", ["x"], ["total"], keepdims=0),
+        helper.make_node("Mul", ["total", "zero"], ["nothing"]),
+        helper.make_node("Add", ["table", "nothing"], ["y"]),
+    ]
+    graph = helper.make_graph(
+        nodes, "rec_constant",
+        [helper.make_tensor_value_info("x", TensorProto.FLOAT, [1, 3, 48, "w"])],
+        [helper.make_tensor_value_info("y", TensorProto.FLOAT, [1, steps, classes])],
+        initializer=[table, zero])
+    metadata = {"character": "\n".join(characters) + "\n"}
+    metadata.update(extra_metadata)
+    save(graph, path, metadata)
+
+
 def main():
     os.makedirs(RUNNER_DATA, exist_ok=True)
     os.makedirs(OCR_DATA, exist_ok=True)
     doubler(os.path.join(RUNNER_DATA, "doubler.onnx"))
     three_inputs(os.path.join(RUNNER_DATA, "three_inputs.onnx"))
     int64_output(os.path.join(RUNNER_DATA, "int64_output.onnx"))
-    ko_space(os.path.join(OCR_DATA, "ko_space.onnx"))
+    ko_space_path = os.path.join(OCR_DATA, "ko_space.onnx")
+    ko_space(ko_space_path)
+    det_half(os.path.join(OCR_DATA, "det_half.onnx"))
+    with open(ko_space_path, "rb") as f:
+        ko_model = base64.b64encode(f.read()).decode("ascii")
+    hangul = ["가", "나", "다", "마", "바"]
+    # 가 나 마 바 다: the spacing stand-in wants a space after 마 and after 바.
+    rec_constant(os.path.join(OCR_DATA, "rec_korean.onnx"), hangul, [1, 2, 4, 5, 3], 0.9,
+                 {"ko_space_model": ko_model})
+    rec_constant(os.path.join(OCR_DATA, "rec_korean_no_spacing.onnx"), hangul, [1, 2, 4, 5, 3], 0.9, {})
+    # "ab" read with a mean score of 0.59: below the horizontal threshold.
+    rec_constant(os.path.join(OCR_DATA, "rec_unsure.onnx"), ["a", "b"], [1, 0, 2], 0.59, {})
 
 
 if __name__ == "__main__":

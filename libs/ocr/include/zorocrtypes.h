@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMetaType>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -90,3 +91,8 @@ struct ZOROCR2_EXPORT TextBlockList
 ZOROCR2_EXPORT int DetermineTextType(const QString &text);
 
 } // namespace ZorOcr
+
+Q_DECLARE_METATYPE(ZorOcr::TextBox)
+Q_DECLARE_METATYPE(ZorOcr::TextLine)
+Q_DECLARE_METATYPE(ZorOcr::TextBlock)
+Q_DECLARE_METATYPE(ZorOcr::TextBlockList)

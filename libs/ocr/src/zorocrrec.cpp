@@ -145,7 +145,7 @@ namespace RecDetail {
 QStringList characterTable(const QString &characters)
 {
     QStringList table{ QStringLiteral("#") };
-    if (!characters.isNull())
+    if (!characters.isEmpty())
         table.append(characters.split(QLatin1Char('\n')));
     table.last() = QStringLiteral(" ");
     return table;
