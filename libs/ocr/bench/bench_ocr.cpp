@@ -129,10 +129,14 @@ void runPages(benchmark::State &state, const char *label, Reader read)
     state.counters["CER_percent"] = 100.0 * errors / std::max(1, characters);
 }
 
+// state.range(0): 1 refines the detected boxes by projection (as the OCR runner does), 0 reads them raw.
 void BM_ZorbelOcr(benchmark::State &state)
 {
+    const bool refine = state.range(0) != 0;
     ZorOcrTestText::readLines(pages().front().image); // sessions are built once, outside the timing
-    runPages(state, "ours", [](const QImage &image) { return ZorOcrTestText::readLines(image).join('\n'); });
+    runPages(state, refine ? "ours (refined)" : "ours (raw boxes)", [refine](const QImage &image) {
+        return ZorOcrTestText::readLines(image, QStringLiteral("en-us"), refine).join('\n');
+    });
 }
 
 // Detection alone, to tell its share of the time from recognition's.
@@ -172,7 +176,7 @@ void BM_Tesseract(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ZorbelOcr)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ZorbelOcr)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZorbelDetectionOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Tesseract)->Unit(benchmark::kMillisecond)->Iterations(2);
 

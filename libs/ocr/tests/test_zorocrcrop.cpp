@@ -1,19 +1,12 @@
 #include "zorocrcrop_p.h"
+#include "zorocrtestboxes.h"
 
 #include <QtTest>
 
 #include <opencv2/imgcodecs.hpp>
 
 using namespace ZorOcr;
-
-namespace {
-
-TextBox rectBox(double x, double y, double w, double h)
-{
-    return TextBox{ { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
-}
-
-} // namespace
+using ZorOcrTestBoxes::rectBox;
 
 class TestZorOcrCrop : public QObject
 {

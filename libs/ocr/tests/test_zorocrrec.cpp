@@ -1,17 +1,14 @@
 #include "zorocrrec_p.h"
+#include "zorocrtestboxes.h"
 #include "zorocrtestmodels.h"
 #include "zorlogcapture.h"
 
 #include <QtTest>
 
 using namespace ZorOcr;
+using ZorOcrTestBoxes::rectBox;
 
 namespace {
-
-TextBox rectBox(double x, double y, double w, double h)
-{
-    return TextBox{ { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
-}
 
 TextBlockList listOf(const QList<TextBox> &lineBoxes, int direction = Horizontal)
 {

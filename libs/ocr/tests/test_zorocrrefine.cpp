@@ -1,4 +1,5 @@
 #include "zorocrrefine_p.h"
+#include "zorocrtestboxes.h"
 
 #include <QtTest>
 
@@ -7,13 +8,9 @@
 Q_DECLARE_METATYPE(cv::Mat)
 
 using namespace ZorOcr;
+using ZorOcrTestBoxes::rectBox;
 
 namespace {
-
-TextBox rectBox(double x, double y, double w, double h)
-{
-    return TextBox{ { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
-}
 
 // A page with one dark (or light) bar of "ink" at (60, 40, 120 x 20).
 cv::Mat page(bool lightInk)

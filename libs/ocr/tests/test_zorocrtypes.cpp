@@ -1,17 +1,10 @@
 #include "zorocrtypes.h"
+#include "zorocrtestboxes.h"
 
 #include <QtTest>
 
 using namespace ZorOcr;
-
-namespace {
-
-TextBox rectBox(double x, double y, double w, double h)
-{
-    return TextBox{ { x, y }, { x + w, y }, { x + w, y + h }, { x, y + h } };
-}
-
-} // namespace
+using ZorOcrTestBoxes::rectBox;
 
 class TestZorOcrTypes : public QObject
 {

@@ -4,6 +4,7 @@
 // recognition chain run over it with one block per detected line.
 
 #include "zorocrdet_p.h"
+#include "zorocrrefine_p.h"
 #include "zorocrimage_p.h"
 #include "zorocrrec_p.h"
 #include "zorocrmodels.h"
@@ -51,14 +52,16 @@ inline QString modelPath(const QString &fileName)
     return QDir(QStringLiteral(ZOR_TEST_MODEL_DIR)).filePath(fileName);
 }
 
-// Detects, refines and recognises; the lines' texts from top to bottom.
-inline QStringList readLines(const QImage &image, const QString &language = QStringLiteral("en-us"))
+// Detects, refines (as the runner does, per box; optional here) and
+// recognises; the lines' texts from top to bottom.
+inline QStringList readLines(const QImage &image, const QString &language = QStringLiteral("en-us"),
+                             bool refine = true)
 {
     const cv::Mat mat = ZorOcr::toCVMat(image.convertToFormat(QImage::Format_RGB888));
     const ZorOcr::ModelParams files = ZorOcr::getModelParams(language);
     ZorOcr::DetParams det;
     det.modelPath = modelPath(files.detModelFileName);
-    ZorOcr::TextBoxList boxes = ZorOcr::ZorOcrDetSplitRaw(mat, det);
+    ZorOcr::TextBoxList boxes = refine ? ZorOcr::ZorOcrDetSplit(mat, det) : ZorOcr::ZorOcrDetSplitRaw(mat, det);
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const ZorOcr::TextBox &a, const ZorOcr::TextBox &b) { return a.at(0).y() < b.at(0).y(); });
     ZorOcr::TextBlockList list;
