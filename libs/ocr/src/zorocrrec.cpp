@@ -226,14 +226,12 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     for (int i = 0; i < result.outputTensors.size() && i < lines.size(); ++i)
         decodeOutput(result.outputTensors.at(i), table, threshold, *lines.at(i));
 
-    for (const TextBlock &block : qAsConst(list.blocks)) {
-        const bool found = std::any_of(block.textLines.cbegin(), block.textLines.cend(),
-                                       [](const TextLine &line) { return RecDetail::isMostlyHangul(line.text); });
-        if (found) {
-            addKoreanSpaces(list, result.metadata);
-            break;
-        }
-    }
+    const bool anyKorean = std::any_of(list.blocks.cbegin(), list.blocks.cend(), [](const TextBlock &block) {
+        return std::any_of(block.textLines.cbegin(), block.textLines.cend(),
+                           [](const TextLine &line) { return RecDetail::isMostlyHangul(line.text); });
+    });
+    if (anyKorean)
+        addKoreanSpaces(list, result.metadata);
     cleanUp(list, params.keepFailedLines);
 }
 
