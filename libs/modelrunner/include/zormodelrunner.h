@@ -1,0 +1,56 @@
+#pragma once
+
+// The process-wide runner of ONNX models on the CPU. One call at a time: every
+// inference holds the runner's lock from start to end.
+
+#include "zormodelrunner_export.h"
+#include "zormodeltensor.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class ZorModelRunnerPrivate;
+
+class ZORMODELRUNNER_EXPORT ZorModelRunner
+{
+public:
+    struct Params
+    {
+        QString modelPath;   // read only when modelData is empty; otherwise for logs
+        QByteArray modelData;
+        QVector<ZorModelTensor> inputTensors; // one run per set; none: metadata only
+        QString decryptKey;  // 16 UTF-8 bytes XORed over the first 16 KiB, or empty
+        QStringList metadataKeys;
+        std::function<bool()> cancelCallback; // true stops the call
+    };
+
+    struct Result
+    {
+        QVector<ZorModelTensor> outputTensors; // one set per input set that ran
+        QMap<QString, QString> metadata;
+    };
+
+    static ZorModelRunner *getInstance();
+    // Capacity of the session cache; 0 (the default) switches caching off.
+    static void setSessionCacheCount(int count);
+
+    // Throws std::runtime_error (or the runtime's exception) on failure.
+    Result inference(const Params &params);
+
+    ZorModelRunner(const ZorModelRunner &) = delete;
+    ZorModelRunner &operator=(const ZorModelRunner &) = delete;
+
+private:
+    ZorModelRunner();
+    ~ZorModelRunner();
+
+    std::unique_ptr<ZorModelRunnerPrivate> d;
+};
+
+Q_DECLARE_METATYPE(QVector<ZorModelTensor>)

@@ -1,0 +1,488 @@
+#include "zormodelrunner.h"
+#include "zormodelrunner_p.h"
+#include "zormodelrunnerstatsallocator_p.h"
+
+#include "zorlogsanitizer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <stdexcept>
+
+using ZorLogSanitizer::SafePathForLog;
+
+void zorOrtInitApi()
+{
+    static const bool initialised = [] {
+        Ort::InitApi(OrtGetApiBase()->GetApi(23));
+        return true;
+    }();
+    Q_UNUSED(initialised);
+}
+
+namespace {
+
+constexpr int kScrambledBytes = 16384;
+
+const char *severityName(OrtLoggingLevel severity)
+{
+    switch (severity) {
+    case ORT_LOGGING_LEVEL_VERBOSE: return "VERBOSE";
+    case ORT_LOGGING_LEVEL_INFO: return "INFO";
+    case ORT_LOGGING_LEVEL_WARNING: return "WARNING";
+    case ORT_LOGGING_LEVEL_ERROR: return "ERROR";
+    case ORT_LOGGING_LEVEL_FATAL: return "FATAL";
+    }
+    return "UNKNOWN";
+}
+
+void ORT_API_CALL onnxRuntimeLogCallback(void *, OrtLoggingLevel severity, const char *category,
+                                         const char *logid, const char *codeLocation, const char *message)
+{
+    qInfo().noquote() << QStringLiteral("[ONNX-%1][%2][%3] %4 (%5)")
+                             .arg(QLatin1String(severityName(severity)), QString::fromUtf8(category),
+                                  QString::fromUtf8(logid), QString::fromUtf8(message),
+                                  QString::fromUtf8(codeLocation));
+}
+
+qint64 tensorBytes(const QVector<ZorModelTensor> &sets)
+{
+    qint64 bytes = 0;
+    for (const auto &set : sets)
+        bytes += set.byteSize();
+    return bytes;
+}
+
+// A cache key and the form of it that may appear in a log line.
+struct CacheKey
+{
+    QString key;
+    QString logForm;
+};
+
+// Keyed by where the file is, how big and how new it is, and the key that
+// de-scrambles it, so a changed file or key never hits a stale session.
+CacheKey pathCacheKey(const QString &modelPath, const QString &decryptKey)
+{
+    const QFileInfo info(modelPath);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    const QString size = QString::number(info.size());
+    const QString modified = QString::number(info.lastModified().toMSecsSinceEpoch());
+    return { QStringLiteral("path:%1:%2:%3:%4").arg(path, size, modified, decryptKey),
+             QStringLiteral("path:%1:%2:%3").arg(SafePathForLog(path), size, modified) };
+}
+
+CacheKey dataCacheKey(const QByteArray &bytes)
+{
+    const QString key = QStringLiteral("data:%1").arg(
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    return { key, key };
+}
+
+Ort::Value makeInputTensor(const ZorModelTensor &set, int index, const Ort::MemoryInfo &memoryInfo)
+{
+    QVector<qint64> shape;
+    const bool isInt64 = index < set.elementTypes.size() && set.elementTypes.at(index) == ZorModelTensor::Int64;
+    // The runtime only reads inputs, so the shared buffers are handed over without a copy.
+    if (isInt64) {
+        QVector<qint64> data;
+        set.getInt64Data(index, shape, data);
+        if (data.isEmpty())
+            throw std::runtime_error(QStringLiteral("Input tensor at index %1 is empty.").arg(index).toStdString());
+        const qint64 *buffer = set.int64Data.at(index).constData();
+        return Ort::Value::CreateTensor<int64_t>(memoryInfo, const_cast<int64_t *>(reinterpret_cast<const int64_t *>(buffer)),
+                                                 size_t(data.size()), reinterpret_cast<const int64_t *>(set.shapes.at(index).constData()),
+                                                 size_t(shape.size()));
+    }
+    QVector<float> data;
+    set.getFloatData(index, shape, data);
+    if (data.isEmpty())
+        throw std::runtime_error(QStringLiteral("Input tensor at index %1 is empty.").arg(index).toStdString());
+    const float *buffer = set.floatData.at(index).constData();
+    return Ort::Value::CreateTensor<float>(memoryInfo, const_cast<float *>(buffer), size_t(data.size()),
+                                           reinterpret_cast<const int64_t *>(set.shapes.at(index).constData()),
+                                           size_t(shape.size()));
+}
+
+} // namespace
+
+namespace ZorModelRunnerDetail {
+
+void descramble(QByteArray &bytes, const QByteArray &key)
+{
+    if (key.size() != 16)
+        return;
+    const int n = qMin(bytes.size(), kScrambledBytes);
+    if (n == 0)
+        return;
+    char *data = bytes.data(); // detaches: the caller's array stays as it was
+    for (int i = 0; i < n; ++i)
+        data[i] = char(data[i] ^ key.at(i % 16));
+}
+
+} // namespace ZorModelRunnerDetail
+
+// ---------------------------------------------------------------- private part
+
+ZorModelRunnerPrivate::ZorModelRunnerPrivate()
+{
+    qInfo() << "[ZorModelRunnerPrivate::ZorModelRunnerPrivate] Creating private runner.";
+    createOnnxRuntimeEnv();
+    qInfo() << "[ZorModelRunnerPrivate::ZorModelRunnerPrivate] Private runner created." << "env:"
+            << static_cast<const void *>(env.get());
+}
+
+ZorModelRunnerPrivate::~ZorModelRunnerPrivate()
+{
+    QMutexLocker locker(&mutex);
+    sessionCache.clear();
+    if (env && statsAllocator) {
+        try {
+            Ort::ThrowOnError(Ort::GetApi().UnregisterAllocator(*env, statsAllocator->info()));
+        } catch (const std::exception &e) {
+            qWarning() << "[ZorModelRunnerPrivate::~ZorModelRunnerPrivate] Failed to unregister custom stats allocator:"
+                       << e.what();
+        }
+    }
+    delete statsAllocator;
+    env.reset();
+}
+
+void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
+{
+    qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment.";
+    zorOrtInitApi();
+    OrtThreadingOptions *threadingOptions = nullptr;
+    Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
+    if (!threadingOptions)
+        throw std::runtime_error("CreateThreadingOptions returned null.");
+    // The runtime's own default count pins its threads to cores, which halves
+    // the speed when other programs share those cores; the same count without
+    // pinning is given explicitly.
+    try {
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, QThread::idealThreadCount()));
+    } catch (...) {
+        Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
+        throw;
+    }
+    try {
+        env = std::make_unique<Ort::Env>(threadingOptions, onnxRuntimeLogCallback, nullptr,
+                                         ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate");
+    } catch (...) {
+        Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
+        throw;
+    }
+    qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] ONNX Runtime environment created." << "env:"
+            << static_cast<const void *>(env.get()) << "threadingOptions:" << static_cast<const void *>(threadingOptions);
+    Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
+}
+
+void ZorModelRunnerPrivate::setSessionCacheCount(int count)
+{
+    QMutexLocker locker(&mutex);
+    sessionCacheCount = count < 1 ? 0 : count;
+    trimSessionCache();
+}
+
+void ZorModelRunnerPrivate::trimSessionCache()
+{
+    if (sessionCacheCount <= 0) {
+        sessionCache.clear();
+        return;
+    }
+    while (sessionCache.size() > sessionCacheCount)
+        sessionCache.removeLast();
+}
+
+std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::findCachedSession(const QString &key)
+{
+    if (sessionCacheCount <= 0 || key.isEmpty())
+        return nullptr;
+    for (int i = 0; i < sessionCache.size(); ++i) {
+        if (sessionCache.at(i).key == key) {
+            sessionCache.move(i, 0);
+            return sessionCache.first().session;
+        }
+    }
+    return nullptr;
+}
+
+void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session)
+{
+    if (sessionCacheCount <= 0 || key.isEmpty() || !session)
+        return;
+    for (int i = 0; i < sessionCache.size(); ++i) {
+        if (sessionCache.at(i).key == key) {
+            sessionCache.removeAt(i);
+            break;
+        }
+    }
+    sessionCache.prepend({ key, session });
+    trimSessionCache();
+}
+
+std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes) const
+{
+    Ort::SessionOptions options;
+    options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
+    options.SetLogId("ZorOcrRecInfer");
+    options.SetLogSeverityLevel(4);
+    options.DisablePerSessionThreads();
+    options.DisableMemPattern();
+    options.DisableCpuMemArena();
+    options.AddConfigEntry("session.use_env_allocators", "1");
+    return std::make_shared<Ort::Session>(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
+}
+
+QMap<QString, QString> ZorModelRunnerPrivate::readMetadata(Ort::Session &session, const QStringList &keys) const
+{
+    QMap<QString, QString> metadata;
+    if (keys.isEmpty())
+        return metadata;
+    Ort::AllocatorWithDefaultOptions allocator;
+    Ort::ModelMetadata modelMetadata = session.GetModelMetadata();
+    for (const QString &key : keys) {
+        try {
+            const QByteArray utf8 = key.toUtf8();
+            Ort::AllocatedStringPtr value = modelMetadata.LookupCustomMetadataMapAllocated(utf8.constData(), allocator);
+            metadata.insert(key, value ? QString::fromUtf8(value.get()) : QString());
+        } catch (const Ort::Exception &e) {
+            qWarning() << "Failed to get metadata for key:" << key << ", error:" << e.what();
+        }
+    }
+    return metadata;
+}
+
+ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorModelTensor &inputs) const
+{
+    Ort::AllocatorWithDefaultOptions allocator;
+    const size_t inputCount = session.GetInputCount();
+    const size_t outputCount = session.GetOutputCount();
+    std::vector<Ort::AllocatedStringPtr> nameHolders;
+    std::vector<const char *> inputNames;
+    std::vector<const char *> outputNames;
+    for (size_t i = 0; i < inputCount; ++i) {
+        nameHolders.push_back(session.GetInputNameAllocated(i, allocator));
+        inputNames.push_back(nameHolders.back().get());
+    }
+    for (size_t i = 0; i < outputCount; ++i) {
+        nameHolders.push_back(session.GetOutputNameAllocated(i, allocator));
+        outputNames.push_back(nameHolders.back().get());
+    }
+    if (inputs.count != qint64(inputCount)) {
+        throw std::runtime_error(QStringLiteral("Model input count mismatch. Model expects %1 inputs, but got %2.")
+                                     .arg(inputCount)
+                                     .arg(inputs.count)
+                                     .toStdString());
+    }
+
+    const Ort::MemoryInfo memoryInfo = Ort::MemoryInfo::CreateCpu(OrtDeviceAllocator, OrtMemTypeCPU);
+    std::vector<Ort::Value> inputValues;
+    for (size_t i = 0; i < inputCount; ++i)
+        inputValues.push_back(makeInputTensor(inputs, int(i), memoryInfo));
+
+    std::vector<Ort::Value> outputs = session.Run(Ort::RunOptions{ nullptr }, inputNames.data(), inputValues.data(),
+                                                  inputValues.size(), outputNames.data(), outputNames.size());
+    ZorModelTensor result;
+    for (size_t j = 0; j < outputs.size(); ++j) {
+        const Ort::Value &value = outputs[j];
+        if (!value.IsTensor())
+            throw std::runtime_error(QStringLiteral("Output at index %1 is not a tensor.").arg(j).toStdString());
+        const auto info = value.GetTensorTypeAndShapeInfo();
+        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
+            throw std::runtime_error(QStringLiteral("Output tensor at index %1 is not float type.").arg(j).toStdString());
+        const std::vector<int64_t> dims = info.GetShape();
+        const size_t elements = info.GetElementCount();
+        const float *data = value.GetTensorData<float>();
+        QVector<qint64> shape(int(dims.size()));
+        std::copy(dims.begin(), dims.end(), shape.begin());
+        QVector<float> buffer(static_cast<int>(elements));
+        std::copy(data, data + elements, buffer.begin());
+        result.addData(shape, buffer);
+    }
+    return result;
+}
+
+void ZorModelRunnerPrivate::logMemoryStats(const QString &phase) const
+{
+    if (!statsAllocator)
+        return;
+    QString stats;
+    try {
+        stats = statsAllocator->statsText();
+    } catch (const std::exception &e) {
+        stats = QStringLiteral("stats_error=%1").arg(QString::fromUtf8(e.what()));
+    }
+    qInfo().noquote() << "[ZorModelRunnerPrivate::run] memory" << QStringLiteral("phase=%1").arg(phase) << stats;
+}
+
+ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Params &params)
+{
+    QMutexLocker locker(&mutex);
+    ZorModelRunner::Result result;
+    if (!env) {
+        qWarning() << "[ZorModelRunnerPrivate::inference] ONNX Runtime environment is null.";
+        throw std::runtime_error("ONNX Runtime environment is null.");
+    }
+
+    // The closing memory line is written however the call ends.
+    QString outcome = QStringLiteral("finished");
+    logMemoryStats(QStringLiteral("task start"));
+    struct StatsAtEnd
+    {
+        const ZorModelRunnerPrivate *runner;
+        const QString &outcome;
+        ~StatsAtEnd() { runner->logMemoryStats(QStringLiteral("task end (%1)").arg(outcome)); }
+    } statsAtEnd{ this, outcome };
+
+    const QString safePath = SafePathForLog(params.modelPath);
+    const qint64 inputBytes = tensorBytes(params.inputTensors);
+    qInfo() << "[ZorModelRunnerPrivate::inference] Starting inference." << "modelPath:" << safePath
+            << "modelDataSize:" << params.modelData.size() << "inputTensorCount:" << params.inputTensors.size()
+            << "inputTensorBytes:" << inputBytes << "metadataKeyCount:" << params.metadataKeys.size()
+            << "sessionCacheCount:" << sessionCacheCount;
+
+    if (params.cancelCallback && params.cancelCallback()) {
+        outcome = QStringLiteral("canceled");
+        qInfo() << "[ZorModelRunnerPrivate::inference] Inference canceled before session creation.";
+        return result;
+    }
+
+    CacheKey cacheKey;
+    if (sessionCacheCount >= 1 && params.modelData.isEmpty() && !params.modelPath.isEmpty()
+        && QFileInfo::exists(params.modelPath)) {
+        cacheKey = pathCacheKey(params.modelPath, params.decryptKey);
+    }
+    std::shared_ptr<Ort::Session> session = findCachedSession(cacheKey.key);
+    if (session) {
+        qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session." << "cacheKey:"
+                << cacheKey.logForm;
+    } else {
+        QByteArray modelBytes = params.modelData;
+        if (modelBytes.isEmpty()) {
+            QFile file(params.modelPath);
+            if (!file.open(QIODevice::ReadOnly)) {
+                outcome = QStringLiteral("model-open-failed");
+                qWarning() << "[ZorModelRunnerPrivate::inference] Failed to open model file:" << safePath;
+                // The message reaches log lines, so it names the file in its privacy form.
+                const QString shownPath = params.modelPath.isEmpty() ? QString() : safePath;
+                throw std::runtime_error(QStringLiteral("Failed to open model file: %1").arg(shownPath).toStdString());
+            }
+            modelBytes = file.readAll();
+            qInfo() << "[ZorModelRunnerPrivate::inference] Loaded model file." << "modelPath:" << safePath
+                    << "modelDataSize:" << modelBytes.size();
+        }
+        if (!params.decryptKey.isEmpty()) {
+            qInfo() << "[ZorModelRunnerPrivate::inference] Decrypting model data." << "modelPath:" << safePath
+                    << "modelDataSize:" << modelBytes.size();
+            ZorModelRunnerDetail::descramble(modelBytes, params.decryptKey.toUtf8());
+        }
+        if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !modelBytes.isEmpty())
+            cacheKey = dataCacheKey(modelBytes);
+        session = findCachedSession(cacheKey.key);
+        if (session) {
+            qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session after loading model data."
+                    << "cacheKey:" << cacheKey.logForm;
+        } else {
+            qInfo() << "[ZorModelRunnerPrivate::inference] Creating new ONNX Runtime session for model."
+                    << "cacheEnabled:" << !cacheKey.key.isEmpty() << "cacheKey:" << cacheKey.logForm
+                    << "modelPath:" << safePath << "modelDataSize:" << modelBytes.size()
+                    << "inputTensorCount:" << params.inputTensors.size();
+            session = createSession(modelBytes);
+            cacheSession(cacheKey.key, session);
+            qInfo() << "[ZorModelRunnerPrivate::inference] ONNX Runtime session ready." << "session:"
+                    << static_cast<const void *>(session.get()) << "cacheKey:" << cacheKey.logForm;
+        }
+    }
+
+    const QMap<QString, QString> metadata = readMetadata(*session, params.metadataKeys);
+    bool wasCanceled = false;
+    for (const ZorModelTensor &inputs : params.inputTensors) {
+        if (params.cancelCallback && params.cancelCallback()) {
+            wasCanceled = true;
+            outcome = QStringLiteral("canceled");
+            break;
+        }
+        result.outputTensors.append(runOnce(*session, inputs));
+    }
+    result.metadata = metadata;
+
+    qInfo() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"
+            << params.inputTensors.size() << "inputTensorBytes:" << inputBytes << "outputTensorCount:"
+            << result.outputTensors.size() << "outputTensorBytes:" << tensorBytes(result.outputTensors)
+            << "wasCanceled:" << wasCanceled << "sessionUseCountBeforeReturn:" << session.use_count()
+            << "cachedSessionCount:" << sessionCache.size();
+    return result;
+}
+
+// ---------------------------------------------------------------- public face
+
+ZorModelRunner::ZorModelRunner()
+{
+    qRegisterMetaType<ZorModelTensor>("ZorModelTensor");
+    qRegisterMetaType<QVector<ZorModelTensor>>("QVector<ZorModelTensor>");
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString, QString>");
+    qInfo() << "[ZorModelRunner::ZorModelRunner] Initializing ONNX Runtime runner.";
+    try {
+        d = std::make_unique<ZorModelRunnerPrivate>();
+        qInfo() << "[ZorModelRunner::ZorModelRunner] ONNX Runtime runner initialized." << "private:"
+                << static_cast<const void *>(d.get());
+    } catch (const Ort::Exception &e) {
+        qWarning() << "[ZorModelRunner::ZorModelRunner] Failed to initialize ONNX Runtime:" << e.what();
+    } catch (const std::exception &e) {
+        qWarning() << "[ZorModelRunner::ZorModelRunner] Failed to initialize:" << e.what();
+    } catch (...) {
+        qWarning() << "[ZorModelRunner::ZorModelRunner] Failed to initialize with unknown exception.";
+    }
+}
+
+ZorModelRunner::~ZorModelRunner() = default;
+
+ZorModelRunner *ZorModelRunner::getInstance()
+{
+    // Never destroyed: sessions and the environment go with the process.
+    static ZorModelRunner *instance = new ZorModelRunner;
+    return instance;
+}
+
+void ZorModelRunner::setSessionCacheCount(int count)
+{
+    ZorModelRunner *runner = getInstance();
+    if (!runner->d) {
+        qWarning() << "[ZorModelRunner::setSessionCacheCount] ZorModelRunner is not initialized.";
+        return;
+    }
+    runner->d->setSessionCacheCount(count);
+}
+
+ZorModelRunner::Result ZorModelRunner::inference(const Params &params)
+{
+    if (!d) {
+        qWarning() << "[ZorModelRunner::inference] ZorModelRunner is not initialized.";
+        throw std::runtime_error("ZorModelRunner is not initialized.");
+    }
+    const QString safePath = SafePathForLog(params.modelPath);
+    try {
+        return d->inference(params);
+    } catch (const Ort::Exception &e) {
+        qWarning() << "[ZorModelRunner::inference] ONNX Runtime inference failed:" << e.what() << "modelPath:"
+                   << safePath << "modelDataSize:" << params.modelData.size();
+        throw;
+    } catch (const std::exception &e) {
+        qWarning() << "[ZorModelRunner::inference] Inference failed:" << e.what() << "modelPath:" << safePath
+                   << "modelDataSize:" << params.modelData.size();
+        throw;
+    } catch (...) {
+        qWarning() << "[ZorModelRunner::inference] Inference failed with unknown exception." << "modelPath:"
+                   << safePath << "modelDataSize:" << params.modelData.size();
+        throw;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "zormodelrunner.h"
+#include "zormodelscramble_p.h"
+#include "zorort_p.h"
+
+#include <QList>
+#include <QMutex>
+
+#include <memory>
+
+class ZorModelRunnerStatsAllocator;
+
+struct SessionCacheEntry
+{
+    QString key;
+    std::shared_ptr<Ort::Session> session;
+};
+
+class ZorModelRunnerPrivate
+{
+public:
+    ZorModelRunnerPrivate();
+    ~ZorModelRunnerPrivate();
+
+    void setSessionCacheCount(int count);
+    ZorModelRunner::Result inference(const ZorModelRunner::Params &params);
+
+    std::unique_ptr<Ort::Env> env;
+    ZorModelRunnerStatsAllocator *statsAllocator = nullptr;
+    QMutex mutex;
+    int sessionCacheCount = 0;
+    QList<SessionCacheEntry> sessionCache; // most recently used first
+
+private:
+    void createOnnxRuntimeEnv();
+    void trimSessionCache();
+    std::shared_ptr<Ort::Session> findCachedSession(const QString &key);
+    void cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session);
+    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes) const;
+    QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
+    ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs) const;
+    void logMemoryStats(const QString &phase) const;
+};

@@ -1,0 +1,373 @@
+#include "zormodelrunner.h"
+#include "zormodelscramble_p.h"
+#include "zorlogcapture.h"
+
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(ZORBEL_TEST_DATA_DIR "/") + name;
+}
+
+QByteArray readFixture(const QString &name)
+{
+    QFile file(fixture(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+ZorModelTensor vectorInput(const QVector<float> &values)
+{
+    ZorModelTensor set;
+    set.addData({ qint64(values.size()) }, values);
+    return set;
+}
+
+ZorModelRunner::Params doublerCall(const QString &path)
+{
+    ZorModelRunner::Params params;
+    params.modelPath = path;
+    params.inputTensors = { vectorInput({ 1.f, 2.f, 3.f }) };
+    return params;
+}
+
+const QString kCreating = QStringLiteral("Creating new ONNX Runtime session for model.");
+const QString kCached = QStringLiteral("Using cached ONNX Runtime session.");
+const QString kLoaded = QStringLiteral("Loaded model file.");
+
+} // namespace
+
+class TestZorModelRunner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runsTheModelOncePerSet();
+    void int64InputsReachTheModel();
+    void readsRequestedMetadata();
+    void metadataOnlyCall();
+    void cacheOffCreatesEverySession();
+    void lruWithCapacityTwo();
+    void touchedFileMakesANewSession();
+    void sameBytesHitTheDataKey();
+    void shrinkingTheCache();
+    void cancel_data();
+    void cancel();
+    void descrambledModelRuns();
+    void shortKeyLeavesBytesAsTheyAre();
+    void descramble_data();
+    void descramble();
+    void failures_data();
+    void failures();
+    void logLinesKeepPathsPrivate();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestZorModelRunner::init()
+{
+    ZorModelRunner::setSessionCacheCount(0);
+}
+
+void TestZorModelRunner::cleanup()
+{
+    ZorModelRunner::setSessionCacheCount(0);
+}
+
+void TestZorModelRunner::runsTheModelOncePerSet()
+{
+    ZorModelRunner::Params params = doublerCall(fixture("doubler.onnx"));
+    params.inputTensors.append(vectorInput({ 5.f }));
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QCOMPARE(result.outputTensors.size(), 2);
+    QVector<qint64> shape;
+    QVector<float> data;
+    result.outputTensors.at(0).getFloatData(0, shape, data);
+    QCOMPARE(shape, QVector<qint64>{ 3 });
+    QCOMPARE(data, (QVector<float>{ 2.f, 4.f, 6.f }));
+    result.outputTensors.at(1).getFloatData(0, shape, data);
+    QCOMPARE(data, QVector<float>{ 10.f });
+    QVERIFY(result.metadata.isEmpty());
+}
+
+void TestZorModelRunner::int64InputsReachTheModel()
+{
+    ZorModelTensor set;
+    set.addData({ 2 }, QVector<float>{ 1.f, 2.f });
+    set.addData({ 2 }, QVector<float>{ 10.f, 20.f });
+    set.addData({ 3 }, QVector<qint64>{ 1, 2, 4 });
+    ZorModelRunner::Params params;
+    params.modelPath = fixture("three_inputs.onnx");
+    params.inputTensors = { set };
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QCOMPARE(result.outputTensors.size(), 1);
+    QCOMPARE(result.outputTensors.first().count, 2);
+    QCOMPARE(result.outputTensors.first().floatData.at(0), (QVector<float>{ 11.f, 22.f }));
+    QCOMPARE(result.outputTensors.first().floatData.at(1), QVector<float>{ 7.f });
+}
+
+void TestZorModelRunner::readsRequestedMetadata()
+{
+    ZorModelRunner::Params params = doublerCall(fixture("doubler.onnx"));
+    params.metadataKeys = QStringList{ "greeting", "absent", "unicode" };
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QCOMPARE(result.metadata.value("greeting"), QString("hello"));
+    QVERIFY(result.metadata.contains("absent"));
+    QCOMPARE(result.metadata.value("absent"), QString());
+    QCOMPARE(result.metadata.value("unicode"), QString::fromUtf8("가나"));
+}
+
+void TestZorModelRunner::metadataOnlyCall()
+{
+    ZorLogCapture log;
+    ZorModelRunner::Params params;
+    params.modelData = readFixture("doubler.onnx");
+    params.metadataKeys = QStringList{ "greeting" };
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QVERIFY(result.outputTensors.isEmpty());
+    QCOMPARE(result.metadata.value("greeting"), QString("hello"));
+    QVERIFY(log.first("Finished inference.").contains("wasCanceled: false"));
+}
+
+void TestZorModelRunner::cacheOffCreatesEverySession()
+{
+    ZorLogCapture log;
+    ZorModelRunner::getInstance()->inference(doublerCall(fixture("doubler.onnx")));
+    ZorModelRunner::getInstance()->inference(doublerCall(fixture("doubler.onnx")));
+    QCOMPARE(log.count(kCreating), 2);
+    const QStringList lines = log.lines();
+    for (const QString &line : lines) {
+        if (line.contains(kCreating))
+            QVERIFY2(line.contains("cacheEnabled: false"), qPrintable(line));
+        if (line.contains("Finished inference."))
+            QVERIFY2(line.contains("sessionUseCountBeforeReturn: 1"), qPrintable(line));
+    }
+}
+
+void TestZorModelRunner::lruWithCapacityTwo()
+{
+    const QString a = m_dir.filePath("lru-a.onnx");
+    const QString b = m_dir.filePath("lru-b.onnx");
+    const QString c = m_dir.filePath("lru-c.onnx");
+    for (const QString &path : { a, b, c })
+        QVERIFY(QFile::copy(fixture("doubler.onnx"), path));
+    ZorModelRunner::setSessionCacheCount(2);
+    auto *runner = ZorModelRunner::getInstance();
+    for (const QString &path : { a, b, a, c })
+        runner->inference(doublerCall(path));
+
+    ZorLogCapture log;
+    runner->inference(doublerCall(a));
+    QCOMPARE(log.count(kCached), 1);
+    QCOMPARE(log.count(kLoaded), 0);
+    QVERIFY(log.first("Finished inference.").contains("sessionUseCountBeforeReturn: 2"));
+    log.clear();
+    runner->inference(doublerCall(b)); // evicted by C
+    QCOMPARE(log.count(kCreating), 1);
+    QVERIFY(log.first(kCreating).contains("cacheEnabled: true"));
+}
+
+void TestZorModelRunner::touchedFileMakesANewSession()
+{
+    const QString a = m_dir.filePath("touch-a.onnx");
+    QVERIFY(QFile::copy(fixture("doubler.onnx"), a));
+    ZorModelRunner::setSessionCacheCount(2);
+    auto *runner = ZorModelRunner::getInstance();
+    runner->inference(doublerCall(a));
+    QFile file(a);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    ZorLogCapture log;
+    runner->inference(doublerCall(a));
+    QCOMPARE(log.count(kCreating), 1);
+    QCOMPARE(log.count(kLoaded), 1);
+    QVERIFY(log.first("Finished inference.").contains("cachedSessionCount: 2"));
+}
+
+void TestZorModelRunner::sameBytesHitTheDataKey()
+{
+    ZorModelRunner::setSessionCacheCount(2);
+    ZorModelRunner::Params params;
+    params.modelData = readFixture("doubler.onnx");
+    params.inputTensors = { vectorInput({ 1.f }) };
+    auto *runner = ZorModelRunner::getInstance();
+    runner->inference(params);
+    ZorLogCapture log;
+    runner->inference(params);
+    QCOMPARE(log.count("Using cached ONNX Runtime session after loading model data."), 1);
+    QVERIFY(log.first("Using cached").contains("data:"));
+}
+
+void TestZorModelRunner::shrinkingTheCache()
+{
+    QStringList paths;
+    for (const char *name : { "shrink-a.onnx", "shrink-b.onnx", "shrink-c.onnx" }) {
+        paths << m_dir.filePath(name);
+        QVERIFY(QFile::copy(fixture("doubler.onnx"), paths.last()));
+    }
+    auto *runner = ZorModelRunner::getInstance();
+    ZorModelRunner::setSessionCacheCount(3);
+    for (const QString &path : paths)
+        runner->inference(doublerCall(path));
+    ZorModelRunner::setSessionCacheCount(1);
+    {
+        ZorLogCapture log;
+        runner->inference(doublerCall(paths.at(2))); // the most recently used stays
+        QCOMPARE(log.count(kCached), 1);
+        QVERIFY(log.first("Finished inference.").contains("cachedSessionCount: 1"));
+    }
+    ZorModelRunner::setSessionCacheCount(-3);
+    ZorLogCapture log;
+    runner->inference(doublerCall(paths.at(2)));
+    QCOMPARE(log.count(kCreating), 1);
+    QVERIFY(log.first("Finished inference.").contains("cachedSessionCount: 0"));
+    QVERIFY(log.first("Starting inference.").contains("sessionCacheCount: 0"));
+}
+
+void TestZorModelRunner::cancel_data()
+{
+    QTest::addColumn<int>("cancelOnCall");
+    QTest::addColumn<int>("outputSets");
+    QTest::addColumn<bool>("metadataFilled");
+    QTest::addColumn<QString>("finishedLine");
+    QTest::newRow("at once") << 1 << 0 << false << QString();
+    QTest::newRow("third ask") << 3 << 1 << true << "wasCanceled: true";
+    QTest::newRow("never") << 0 << 3 << true << "wasCanceled: false";
+}
+
+void TestZorModelRunner::cancel()
+{
+    QFETCH(int, cancelOnCall);
+    QFETCH(int, outputSets);
+    QFETCH(bool, metadataFilled);
+    QFETCH(QString, finishedLine);
+    ZorModelRunner::Params params = doublerCall(fixture("doubler.onnx"));
+    params.inputTensors = { vectorInput({ 1.f }), vectorInput({ 2.f }), vectorInput({ 3.f }) };
+    params.metadataKeys = QStringList{ "greeting" };
+    int calls = 0;
+    params.cancelCallback = [&calls, cancelOnCall] { return ++calls == cancelOnCall; };
+    ZorLogCapture log;
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QCOMPARE(result.outputTensors.size(), outputSets);
+    QCOMPARE(result.metadata.contains("greeting"), metadataFilled);
+    if (finishedLine.isEmpty()) {
+        QCOMPARE(log.count("Finished inference."), 0);
+        QCOMPARE(log.count("Inference canceled before session creation."), 1);
+    } else {
+        QVERIFY(log.first("Finished inference.").contains(finishedLine));
+    }
+}
+
+void TestZorModelRunner::descrambledModelRuns()
+{
+    const QByteArray key("0123456789abcdef");
+    QByteArray scrambled = readFixture("doubler.onnx");
+    ZorModelRunnerDetail::descramble(scrambled, key); // XOR both ways
+    ZorModelRunner::Params params = doublerCall(QString());
+    params.modelData = scrambled;
+    params.decryptKey = QString::fromLatin1(key);
+    const QByteArray before = params.modelData;
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QCOMPARE(result.outputTensors.first().floatData.first(), (QVector<float>{ 2.f, 4.f, 6.f }));
+    QCOMPARE(params.modelData, before);
+}
+
+void TestZorModelRunner::shortKeyLeavesBytesAsTheyAre()
+{
+    ZorModelRunner::Params params = doublerCall(fixture("doubler.onnx"));
+    params.decryptKey = QStringLiteral("0123456789abcde");
+    ZorLogCapture log;
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QCOMPARE(log.count("Decrypting model data."), 1);
+    QCOMPARE(result.outputTensors.size(), 1);
+}
+
+void TestZorModelRunner::descramble_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("changed");
+    QTest::newRow("10 bytes, all") << 10 << 10;
+    QTest::newRow("16384 bytes, all") << 16384 << 16384;
+    QTest::newRow("20000 bytes, first 16 KiB") << 20000 << 16384;
+    QTest::newRow("empty") << 0 << 0;
+}
+
+void TestZorModelRunner::descramble()
+{
+    QFETCH(int, size);
+    QFETCH(int, changed);
+    const QByteArray key("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10", 16);
+    const QByteArray plain(size, '\0');
+    QByteArray bytes = plain;
+    ZorModelRunnerDetail::descramble(bytes, key);
+    for (int i = 0; i < size; ++i)
+        QCOMPARE(bytes.at(i), i < changed ? key.at(i % 16) : '\0');
+    ZorModelRunnerDetail::descramble(bytes, key);
+    QCOMPARE(bytes, plain);
+}
+
+void TestZorModelRunner::failures_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<ZorModelTensor>("inputs");
+    QTest::addColumn<QString>("message");
+
+    ZorModelTensor twoOfThree;
+    twoOfThree.addData({ 1 }, QVector<float>{ 1.f });
+    twoOfThree.addData({ 1 }, QVector<float>{ 1.f });
+    ZorModelTensor badType = twoOfThree;
+    badType.addData({ 1 }, QVector<float>{ 1.f });
+    badType.elementTypes[2] = 3;
+
+    QTest::newRow("input count") << "three_inputs.onnx" << twoOfThree
+                                 << "Model input count mismatch. Model expects 3 inputs, but got 2.";
+    QTest::newRow("type code 3") << "three_inputs.onnx" << badType << "Input tensor at index 2 is empty.";
+    QTest::newRow("int64 output") << "int64_output.onnx" << vectorInput({ 1.f })
+                                  << "Output tensor at index 0 is not float type.";
+    QTest::newRow("no model at all") << QString() << vectorInput({ 1.f }) << "Failed to open model file: ";
+}
+
+void TestZorModelRunner::failures()
+{
+    QFETCH(QString, model);
+    QFETCH(ZorModelTensor, inputs);
+    QFETCH(QString, message);
+    ZorModelRunner::Params params;
+    params.modelPath = model.isEmpty() ? QString() : fixture(model);
+    params.inputTensors = { inputs };
+    ZorLogCapture log;
+    try {
+        ZorModelRunner::getInstance()->inference(params);
+        QFAIL("no exception");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+    QCOMPARE(log.count("[ZorModelRunner::inference] Inference failed:"), 1);
+    QCOMPARE(log.count("Finished inference."), 0);
+}
+
+void TestZorModelRunner::logLinesKeepPathsPrivate()
+{
+    const QString path = m_dir.filePath("private-name.onnx");
+    QVERIFY(QFile::copy(fixture("doubler.onnx"), path));
+    ZorModelRunner::setSessionCacheCount(1);
+    ZorLogCapture log;
+    ZorModelRunner::getInstance()->inference(doublerCall(path));
+    QVERIFY_EXCEPTION_THROWN(
+        ZorModelRunner::getInstance()->inference(doublerCall(QString(path).replace("private-name", "missing"))),
+        std::runtime_error);
+    QVERIFY(!log.lines().isEmpty());
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains("private-name") && !line.contains("missing.onnx"), qPrintable(line));
+}
+
+QTEST_GUILESS_MAIN(TestZorModelRunner)
+#include "test_zormodelrunner.moc"

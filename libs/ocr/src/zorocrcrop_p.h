@@ -1,0 +1,21 @@
+#pragma once
+
+// Upright images of single text lines cut out of the full image.
+
+#include "zorocr2_export.h"
+#include "zorocrtypes.h"
+
+#include <QByteArray>
+
+#include <opencv2/core.hpp>
+
+namespace ZorOcr {
+
+// Empty when the box cannot be cut (degenerate or outside the image).
+ZOROCR2_EXPORT cv::Mat getTextImage(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways,
+                                    bool rotateTall, bool rotateAlways);
+// Base64 JPEGs of the boxes' crops joined by "|"; boxes that cannot be cut are left out.
+ZOROCR2_EXPORT QByteArray packTextBoxImagesB64(const cv::Mat &image, const TextBoxList &boxes, int targetHeight,
+                                               bool scaleAlways);
+
+} // namespace ZorOcr

@@ -1,0 +1,348 @@
+#include "zorocrdet_p.h"
+#include "zorocrimage_p.h"
+#include "zorocrmodelfiles_p.h"
+
+#include "zormodelrunner.h"
+
+#include <QDebug>
+
+#include <clipper.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace ZorOcr {
+
+namespace {
+
+constexpr int kSingleTileLimit = 1440;
+constexpr int kTileSide = 960;
+constexpr int kLastTileLimit = 1248;
+constexpr int kTileOverlap = 96;
+
+int floorTo32(int side)
+{
+    return side > 32 && side % 32 != 0 ? side / 32 * 32 : side;
+}
+
+cv::Scalar cornerMean(const cv::Mat &image)
+{
+    const int w = image.cols, h = image.rows;
+    cv::Scalar sum;
+    for (const cv::Point corner : { cv::Point(0, 0), cv::Point(w - 1, 0), cv::Point(0, h - 1), cv::Point(w - 1, h - 1) }) {
+        const cv::Vec3b pixel = image.at<cv::Vec3b>(corner);
+        for (int c = 0; c < 3; ++c)
+            sum[c] += pixel[c];
+    }
+    return cv::Scalar(sum[0] / 4.0, sum[1] / 4.0, sum[2] / 4.0, 0.0);
+}
+
+ZorModelTensor tileInput(const cv::Mat &padded, const cv::Rect &tile)
+{
+    cv::Mat pixels;
+    padded(tile).convertTo(pixels, CV_32FC3, 1.0f / 255.0f);
+    cv::subtract(pixels, cv::Scalar(0.485, 0.456, 0.406), pixels);
+    cv::divide(pixels, cv::Scalar(0.229, 0.224, 0.225), pixels);
+    QVector<float> data;
+    ConvertImageToCHW(pixels, data);
+    ZorModelTensor set;
+    set.addData({ 1, 3, tile.height, tile.width }, data);
+    return set;
+}
+
+// ORs one tile's probabilities into the canvas; the map must be the tile's size.
+void mergeTileMap(cv::Mat &canvas, const cv::Rect &tile, const ZorModelTensor &output)
+{
+    QVector<qint64> shape;
+    QVector<float> data;
+    output.getFloatData(0, shape, data);
+    if (shape.size() != 4 || shape.at(2) != tile.height || shape.at(3) != tile.width
+        || data.size() < tile.height * tile.width) {
+        QStringList dims;
+        for (qint64 dim : shape)
+            dims << QString::number(dim);
+        throw std::runtime_error(QStringLiteral("Detection output [%1] does not match its %2x%3 tile.")
+                                     .arg(dims.join(QLatin1Char(',')))
+                                     .arg(tile.width)
+                                     .arg(tile.height)
+                                     .toStdString());
+    }
+    const cv::Mat probabilities(tile.height, tile.width, CV_32F, const_cast<float *>(data.constData()));
+    cv::Mat map8;
+    probabilities.convertTo(map8, CV_8U, 255.0);
+    cv::Mat region = canvas(tile);
+    cv::bitwise_or(region, map8, region);
+}
+
+bool isFinite(const cv::RotatedRect &r)
+{
+    return std::isfinite(r.center.x) && std::isfinite(r.center.y) && std::isfinite(r.size.width)
+        && std::isfinite(r.size.height) && std::isfinite(r.angle);
+}
+
+// The candidate of step "long side first, angle within ±45, near-level boxes axis-aligned".
+cv::RotatedRect candidateRect(const cv::RotatedRect &raw, const std::vector<cv::Point> &contour)
+{
+    float a = raw.size.width < raw.size.height ? raw.angle + 90.0f : raw.angle;
+    while (a > 45.0f)
+        a -= 90.0f;
+    while (a <= -45.0f)
+        a += 90.0f;
+    cv::RotatedRect rect(raw.center,
+                         cv::Size2f(std::max(raw.size.width, raw.size.height), std::min(raw.size.width, raw.size.height)),
+                         a);
+    if (std::fabs(a) <= 3.0f) {
+        rect.angle = 0.0f;
+        const cv::Rect bounds = cv::boundingRect(contour);
+        if (bounds.width >= 1 && bounds.height >= 1) {
+            rect.center = cv::Point2f(bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f);
+            rect.size = cv::Size2f(float(bounds.width), float(bounds.height));
+        }
+    }
+    return rect;
+}
+
+bool unclip(const std::vector<cv::Point2f> &corners, float unclipRatio, cv::RotatedRect &out)
+{
+    const float distance = getContourArea(corners, unclipRatio);
+    ClipperLib::Path path;
+    for (const cv::Point2f &p : corners)
+        path.emplace_back(ClipperLib::cInt(p.x), ClipperLib::cInt(p.y));
+    ClipperLib::ClipperOffset offset(2.0, 0.25);
+    offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths grown;
+    offset.Execute(grown, distance);
+    std::vector<cv::Point2f> points;
+    for (const auto &polygon : grown) {
+        for (const auto &p : polygon)
+            points.emplace_back(float(p.X), float(p.Y));
+    }
+    out = points.empty() ? cv::RotatedRect(cv::Point2f(0, 0), cv::Size2f(1, 1), 0) : cv::minAreaRect(points);
+    return !(out.size.width < 1.001f && out.size.height < 1.001f);
+}
+
+} // namespace
+
+namespace DetDetail {
+
+cv::Size paddedSize(int width, int height)
+{
+    return { (std::max(width, 128) + 31) / 32 * 32, (std::max(height, 128) + 31) / 32 * 32 };
+}
+
+std::vector<cv::Rect> tileLayout(int W, int H)
+{
+    std::vector<cv::Rect> tiles;
+    if (W < kSingleTileLimit && H < kSingleTileLimit) {
+        tiles.emplace_back(0, 0, W, H);
+        return tiles;
+    }
+    int x = 0, y = 0;
+    for (;;) {
+        const int width = floorTo32(W - x < kLastTileLimit ? W - x : kTileSide);
+        const int height = floorTo32(H - y < kLastTileLimit ? H - y : kTileSide);
+        if (x + width > W)
+            x = std::max(W - width, 0);
+        if (y + height > H)
+            y = std::max(H - height, 0);
+        tiles.emplace_back(x, y, width, height);
+        if (x + width < W - 1) {
+            x = x + width - kTileOverlap;
+        } else if (y + height < H - 1) {
+            x = 0;
+            y = y + height - kTileOverlap;
+        } else {
+            break;
+        }
+    }
+    for (cv::Rect &tile : tiles) {
+        tile.width = std::min(tile.width, W - tile.x);
+        tile.height = std::min(tile.height, H - tile.y);
+        if (tile.width > 32 && tile.width % 32 != 0) {
+            tile.width = tile.width / 32 * 32;
+            tile.x = std::max(std::min(tile.x, W - tile.width), 0);
+        }
+        if (tile.height > 32 && tile.height % 32 != 0) {
+            tile.height = tile.height / 32 * 32;
+            tile.y = std::max(std::min(tile.y, H - tile.height), 0);
+        }
+    }
+    std::stable_sort(tiles.begin(), tiles.end(),
+                     [](const cv::Rect &a, const cv::Rect &b) { return a.area() < b.area(); });
+    return tiles;
+}
+
+std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)
+{
+    std::vector<cv::Point2f> p(4);
+    rect.points(p.data());
+    std::stable_sort(p.begin(), p.end(), [](const cv::Point2f &a, const cv::Point2f &b) {
+        return std::nearbyint(a.x) < std::nearbyint(b.x);
+    });
+    const bool leftDown = p[1].y > p[0].y;
+    const cv::Point2f topLeft = leftDown ? p[0] : p[1];
+    const cv::Point2f bottomLeft = leftDown ? p[1] : p[0];
+    const bool rightDown = p[3].y > p[2].y;
+    const cv::Point2f topRight = rightDown ? p[2] : p[3];
+    const cv::Point2f bottomRight = rightDown ? p[3] : p[2];
+    return { topLeft, topRight, bottomRight, bottomLeft };
+}
+
+cv::RotatedRect normaliseFinalRect(cv::RotatedRect rect)
+{
+    if (rect.size.width < rect.size.height) {
+        std::swap(rect.size.width, rect.size.height);
+        rect.angle -= 90.0f;
+    }
+    const float q = 90.0f * float(roundHalfAway(rect.angle / 90.0));
+    if (std::fabs(rect.angle - q) <= 2.0f)
+        rect.angle = q;
+    return rect;
+}
+
+} // namespace DetDetail
+
+TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
+{
+    const int w = image.cols, h = image.rows;
+    const cv::Size padded = DetDetail::paddedSize(w, h);
+    const int left = (padded.width - w) / 2, right = padded.width - w - left;
+    const int top = (padded.height - h) / 2, bottom = padded.height - h - top;
+    cv::Mat paddedImage = image;
+    const bool grew = padded.width > w || padded.height > h;
+    if (grew)
+        cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
+
+    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height);
+    ZorModelRunner::Params call;
+    call.modelData = readModelBytes(params.modelPath);
+    for (const cv::Rect &tile : tiles)
+        call.inputTensors.append(tileInput(paddedImage, tile));
+    const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
+
+    cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
+    for (int i = 0; i < result.outputTensors.size() && i < int(tiles.size()); ++i)
+        mergeTileMap(canvas, tiles[size_t(i)], result.outputTensors.at(i));
+    if (grew)
+        canvas = canvas(cv::Rect(left, top, w, h)).clone();
+
+    TextBoxList boxes;
+    calcTextBox(canvas, params.textBoxParams, boxes);
+    return boxes;
+}
+
+void calcTextBox(cv::Mat &probabilityMap, const TextBoxParams &params, TextBoxList &boxes)
+{
+    cv::Mat binary;
+    cv::threshold(probabilityMap, binary, params.binaryThreshold * 255.0, 255, cv::THRESH_BINARY);
+    cv::dilate(binary, binary, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2, 2)));
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(binary, contours, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+
+    std::vector<cv::RotatedRect> candidates;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        const std::vector<cv::Point> &contour = contours[i];
+        if (contour.size() < 3)
+            continue;
+        const cv::RotatedRect raw = cv::minAreaRect(contour);
+        if (!isFinite(raw)) {
+            qWarning() << "calcTextBox: Invalid minAreaRect at contour" << i << ", width:" << raw.size.width
+                       << ", height:" << raw.size.height << ", center:(" << raw.center.x << "," << raw.center.y
+                       << ")" << ", angle:" << raw.angle << ", contour size:" << contour.size();
+            continue;
+        }
+        const cv::RotatedRect rect = candidateRect(raw, contour);
+        const std::vector<cv::Point2f> corners = DetDetail::orderedCorners(rect);
+        const float longSide = std::max(rect.size.width, rect.size.height);
+        if (longSide < float(params.minBoxSize))
+            continue;
+        const int shortSide = int(std::min(rect.size.width, rect.size.height));
+        if (shortSide <= 0) {
+            qWarning() << "calcTextBox: Invalid shortSize:" << shortSide << "at contour" << i << ", width:"
+                       << rect.size.width << ", height:" << rect.size.height;
+            continue;
+        }
+        const float score = boxScoreFast(corners, probabilityMap);
+        if (double(shortSide) / double(longSide) >= params.thinBoxAspectRatio && score < params.boxScoreThreshold)
+            continue;
+        cv::RotatedRect grown;
+        if (!unclip(corners, float(params.unclipRatio), grown))
+            continue;
+        candidates.push_back(DetDetail::normaliseFinalRect(grown));
+    }
+
+    for (const cv::RotatedRect &rect : candidates) {
+        if (std::max(rect.size.width, rect.size.height) < float(params.minBoxSize + 2))
+            continue;
+        TextBox box;
+        for (const cv::Point2f &p : DetDetail::orderedCorners(rect))
+            box.append(QPointF(p.x, p.y));
+        boxes.append(box);
+    }
+}
+
+} // namespace ZorOcr
+
+float getContourArea(const std::vector<cv::Point2f> &polygon, float unclipRatio)
+{
+    const size_t n = polygon.size();
+    float area = 0.0f, perimeter = 0.0f;
+    for (size_t k = 0; k < n; ++k) {
+        const cv::Point2f &a = polygon[k];
+        const cv::Point2f &b = polygon[(k + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+        perimeter += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
+    }
+    area = std::fabs(area / 2.0f);
+    return area * unclipRatio / perimeter;
+}
+
+float boxScoreFast(const std::vector<cv::Point2f> &boxes, const cv::Mat &probabilityMap)
+{
+    if (boxes.size() < 4) {
+        qWarning() << "boxScoreFast: Invalid boxes size:" << boxes.size() << ", expected at least 4";
+        return 0.0f;
+    }
+    if (probabilityMap.empty() || probabilityMap.cols == 0 || probabilityMap.rows == 0) {
+        qWarning() << "boxScoreFast: Invalid rawMask, empty:" << probabilityMap.empty() << ", cols:"
+                   << probabilityMap.cols << ", rows:" << probabilityMap.rows;
+        return 0.0f;
+    }
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(boxes[size_t(k)].x) || !std::isfinite(boxes[size_t(k)].y)) {
+            qWarning() << "boxScoreFast: Invalid coordinate at index" << k << ", x:" << boxes[size_t(k)].x << ", y:"
+                       << boxes[size_t(k)].y;
+            return 0.0f;
+        }
+    }
+    float lowX = boxes[0].x, highX = boxes[0].x, lowY = boxes[0].y, highY = boxes[0].y;
+    for (int k = 1; k < 4; ++k) {
+        lowX = std::min(lowX, boxes[size_t(k)].x);
+        highX = std::max(highX, boxes[size_t(k)].x);
+        lowY = std::min(lowY, boxes[size_t(k)].y);
+        highY = std::max(highY, boxes[size_t(k)].y);
+    }
+    const int minX = std::clamp(int(std::floor(lowX)), 0, probabilityMap.cols - 1);
+    const int maxX = std::clamp(int(std::ceil(highX)), 0, probabilityMap.cols - 1);
+    const int minY = std::clamp(int(std::floor(lowY)), 0, probabilityMap.rows - 1);
+    const int maxY = std::clamp(int(std::ceil(highY)), 0, probabilityMap.rows - 1);
+    const int width = maxX - minX + 1, height = maxY - minY + 1;
+    if (width <= 0 || height <= 0) {
+        qWarning() << "boxScoreFast: Invalid ROI size, width:" << width << ", height:" << height << ", minX:" << minX
+                   << ", maxX:" << maxX << ", minY:" << minY << ", maxY:" << maxY;
+        return 0.0f;
+    }
+    const cv::Mat region = probabilityMap(cv::Rect(minX, minY, width, height));
+    if (region.empty()) {
+        qWarning() << "boxScoreFast: Failed to create ROI, rect:(" << minX << "," << minY << "," << width << ","
+                   << height << ")" << ", mask size:(" << probabilityMap.cols << "," << probabilityMap.rows << ")";
+        return 0.0f;
+    }
+    if (cv::countNonZero(region) == 0)
+        return 0.0f;
+    cv::Mat dilated;
+    cv::dilate(region, dilated, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)));
+    return float(cv::mean(region, dilated != 0)[0] / 255.0);
+}

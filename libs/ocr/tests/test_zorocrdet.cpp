@@ -1,0 +1,204 @@
+#include "zorocrdet_p.h"
+#include "zorocrtestmodels.h"
+#include "zorocrtesttext.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+using namespace ZorOcr;
+
+Q_DECLARE_METATYPE(std::vector<cv::Rect>)
+
+namespace {
+
+TextBoxList boxesOf(const cv::Mat &map, TextBoxParams params = {})
+{
+    cv::Mat copy = map.clone();
+    TextBoxList boxes;
+    calcTextBox(copy, params, boxes);
+    return boxes;
+}
+
+} // namespace
+
+class TestZorOcrDet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void padding_data();
+    void padding();
+    void tiles_data();
+    void tiles();
+    void finalRect_data();
+    void finalRect();
+    void cornerOrder();
+    void emptyMapGivesNoBox();
+    void levelBlobBecomesAxisAligned();
+    void slightTiltIsStraightened();
+    void thinLineSkipsTheScore();
+    void unsureBlobIsDropped();
+    void tinyBlobsAreDropped();
+    void mapOfTheWrongSizeFails();
+    void smallImageBoxesComeBackInItsCoordinates();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestZorOcrDet::padding_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("padded");
+    QTest::newRow("100x50") << QSize(100, 50) << QSize(128, 128);
+    QTest::newRow("1439x1439") << QSize(1439, 1439) << QSize(1440, 1440);
+    QTest::newRow("3000x200") << QSize(3000, 200) << QSize(3008, 224);
+    QTest::newRow("1408x1000") << QSize(1408, 1000) << QSize(1408, 1024);
+}
+
+void TestZorOcrDet::padding()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, padded);
+    const cv::Size size = DetDetail::paddedSize(image.width(), image.height());
+    QCOMPARE(QSize(size.width, size.height), padded);
+}
+
+void TestZorOcrDet::tiles_data()
+{
+    QTest::addColumn<QSize>("padded");
+    QTest::addColumn<std::vector<cv::Rect>>("tiles");
+    QTest::newRow("one tile below 1440") << QSize(1408, 1024) << std::vector<cv::Rect>{ { 0, 0, 1408, 1024 } };
+    QTest::newRow("1440 square") << QSize(1440, 1440)
+                                 << std::vector<cv::Rect>{ { 864, 864, 576, 576 }, { 864, 0, 576, 960 },
+                                                           { 0, 864, 960, 576 }, { 0, 0, 960, 960 } };
+    QTest::newRow("wide strip") << QSize(3008, 224)
+                                << std::vector<cv::Rect>{ { 2592, 0, 416, 224 }, { 0, 0, 960, 224 },
+                                                          { 864, 0, 960, 224 }, { 1728, 0, 960, 224 } };
+}
+
+void TestZorOcrDet::tiles()
+{
+    QFETCH(QSize, padded);
+    QFETCH(std::vector<cv::Rect>, tiles);
+    QCOMPARE(DetDetail::tileLayout(padded.width(), padded.height()), tiles);
+}
+
+void TestZorOcrDet::finalRect_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<float>("angle");
+    QTest::addColumn<QSizeF>("finalSize");
+    QTest::addColumn<float>("finalAngle");
+    QTest::newRow("tall at 89") << QSizeF(10, 100) << 89.f << QSizeF(100, 10) << 0.f;
+    QTest::newRow("wide at 89") << QSizeF(100, 10) << 89.f << QSizeF(100, 10) << 90.f;
+    QTest::newRow("wide at 30") << QSizeF(100, 10) << 30.f << QSizeF(100, 10) << 30.f;
+}
+
+void TestZorOcrDet::finalRect()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(float, angle);
+    QFETCH(QSizeF, finalSize);
+    QFETCH(float, finalAngle);
+    const cv::RotatedRect r = DetDetail::normaliseFinalRect(
+        cv::RotatedRect(cv::Point2f(50, 50), cv::Size2f(float(size.width()), float(size.height())), angle));
+    QCOMPARE(QSizeF(r.size.width, r.size.height), finalSize);
+    QCOMPARE(r.angle, finalAngle);
+}
+
+void TestZorOcrDet::cornerOrder()
+{
+    const std::vector<cv::Point2f> corners
+        = DetDetail::orderedCorners(cv::RotatedRect(cv::Point2f(60, 35), cv::Size2f(100, 30), 0));
+    QCOMPARE(corners, (std::vector<cv::Point2f>{ { 10, 20 }, { 110, 20 }, { 110, 50 }, { 10, 50 } }));
+}
+
+void TestZorOcrDet::emptyMapGivesNoBox()
+{
+    QVERIFY(boxesOf(cv::Mat(100, 200, CV_8UC1, cv::Scalar(70))).isEmpty());
+}
+
+void TestZorOcrDet::levelBlobBecomesAxisAligned()
+{
+    cv::Mat map = cv::Mat::zeros(100, 200, CV_8UC1);
+    cv::rectangle(map, cv::Rect(40, 30, 100, 20), cv::Scalar(230), cv::FILLED);
+    const TextBoxList boxes = boxesOf(map);
+    QCOMPARE(boxes.size(), 1);
+    const TextBox &box = boxes.first();
+    QCOMPARE(box.at(0).y(), box.at(1).y());
+    QCOMPARE(box.at(0).x(), box.at(3).x());
+    QVERIFY(box.at(0).x() < 40 && box.at(1).x() > 140); // grown by unclipping
+}
+
+void TestZorOcrDet::slightTiltIsStraightened()
+{
+    cv::Mat map = cv::Mat::zeros(200, 300, CV_8UC1);
+    const cv::RotatedRect tilted(cv::Point2f(150, 100), cv::Size2f(160, 24), 2.5f);
+    cv::Point2f corners[4];
+    tilted.points(corners);
+    std::vector<cv::Point> polygon(corners, corners + 4);
+    cv::fillConvexPoly(map, polygon, cv::Scalar(230));
+    const TextBoxList boxes = boxesOf(map);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().at(0).y(), boxes.first().at(1).y());
+}
+
+void TestZorOcrDet::thinLineSkipsTheScore()
+{
+    cv::Mat map = cv::Mat::zeros(100, 300, CV_8UC1);
+    cv::rectangle(map, cv::Rect(20, 40, 200, 10), cv::Scalar(100), cv::FILLED); // score ~0.39
+    QCOMPARE(boxesOf(map).size(), 1);
+}
+
+void TestZorOcrDet::unsureBlobIsDropped()
+{
+    cv::Mat map = cv::Mat::zeros(100, 300, CV_8UC1);
+    cv::rectangle(map, cv::Rect(20, 20, 60, 40), cv::Scalar(100), cv::FILLED);
+    QVERIFY(boxesOf(map).isEmpty());
+}
+
+void TestZorOcrDet::tinyBlobsAreDropped()
+{
+    cv::Mat map = cv::Mat::zeros(100, 100, CV_8UC1);
+    cv::rectangle(map, cv::Rect(10, 10, 3, 3), cv::Scalar(255), cv::FILLED);
+    QVERIFY(boxesOf(map).isEmpty());
+}
+
+void TestZorOcrDet::mapOfTheWrongSizeFails()
+{
+    DetParams params;
+    params.modelPath = ZorOcrTestModels::packedModel(QDir(m_dir.path()), "det_half.onnx");
+    QVERIFY(!params.modelPath.isEmpty());
+    const cv::Mat image(64, 64, CV_8UC3, cv::Scalar(255, 255, 255));
+    try {
+        ZorOcrDetSplitRaw(image, params);
+        QFAIL("no exception");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Detection output [1,1,64,64] does not match its 128x128 tile."));
+    }
+}
+
+void TestZorOcrDet::smallImageBoxesComeBackInItsCoordinates()
+{
+    QImage image(100, 50, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(24);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 100, 50), Qt::AlignCenter, "Pin");
+    }
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    const TextBoxList boxes = ZorOcrDetSplitRaw(ZorOcr::toCVMat(image), params);
+    QCOMPARE(boxes.size(), 1);
+    const QRectF bounds = QPolygonF(boxes.first()).boundingRect();
+    QVERIFY2(bounds.left() > 15 && bounds.right() < 85 && bounds.top() > 5 && bounds.bottom() < 45,
+             qPrintable(QString("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.right()).arg(bounds.bottom())));
+}
+
+QTEST_MAIN(TestZorOcrDet)
+#include "test_zorocrdet.moc"

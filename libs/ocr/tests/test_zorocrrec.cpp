@@ -1,0 +1,289 @@
+#include "zorocrrec_p.h"
+#include "zorocrtestboxes.h"
+#include "zorocrtestmodels.h"
+#include "zorlogcapture.h"
+
+#include <QtTest>
+
+using namespace ZorOcr;
+using ZorOcrTestBoxes::rectBox;
+
+namespace {
+
+TextBlockList listOf(const QList<TextBox> &lineBoxes, int direction = Horizontal)
+{
+    TextBlockList list;
+    list.lang = QStringLiteral("en-us");
+    list.textDirection = direction;
+    TextBlock block;
+    for (const TextBox &box : lineBoxes) {
+        TextLine line;
+        line.box = box;
+        block.textLines.append(line);
+    }
+    list.blocks.append(block);
+    return list;
+}
+
+// One step per symbol index; the chosen symbol gets 0.9, the rest share the remainder.
+QVector<float> steps(const QVector<int> &best, int classes)
+{
+    QVector<float> values;
+    for (int index : best) {
+        for (int c = 0; c < classes; ++c)
+            values.append(c == index ? 0.9f : 0.1f / float(classes - 1));
+    }
+    return values;
+}
+
+} // namespace
+
+class TestZorOcrRec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void table_data();
+    void table();
+    void decode_data();
+    void decode();
+    void positions_data();
+    void positions();
+    void hangul_data();
+    void hangul();
+    void koreanLinesGetTheirSpaces();
+    void missingSpacingModelWarnsOnce();
+    void unsureLines_data();
+    void unsureLines();
+    void thinBoxFailsAlone_data();
+    void thinBoxFailsAlone();
+    void cancelBeforeTheModel();
+    void missingModelFile();
+
+private:
+    QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
+    QTemporaryDir m_dir;
+    cv::Mat m_image;
+};
+
+void TestZorOcrRec::initTestCase()
+{
+    m_image = cv::Mat(200, 400, CV_8UC3, cv::Scalar(240, 240, 240));
+}
+
+void TestZorOcrRec::table_data()
+{
+    QTest::addColumn<QString>("characters");
+    QTest::addColumn<QStringList>("table");
+    QTest::newRow("trailing break gives the space") << "a\nb\n" << QStringList{ "#", "a", "b", " " };
+    QTest::newRow("last entry replaced") << "a\nb" << QStringList{ "#", "a", " " };
+    QTest::newRow("no characters: space alone") << "" << QStringList{ " " };
+}
+
+void TestZorOcrRec::table()
+{
+    QFETCH(QString, characters);
+    QFETCH(QStringList, table);
+    QCOMPARE(RecDetail::characterTable(characters), table);
+}
+
+void TestZorOcrRec::decode_data()
+{
+    QTest::addColumn<QVector<int>>("best");
+    QTest::addColumn<QStringList>("table");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVector<float>>("centres");
+    const QStringList abc{ "#", "a", "b", "xy", " " };
+    QTest::newRow("merge and blank") << QVector<int>{ 1, 1, 0, 1, 2, 2 } << abc << "aab"
+                                     << QVector<float>{ 0.5f / 6, 3.5f / 6, 4.5f / 6 };
+    QTest::newRow("two-unit entry skipped") << QVector<int>{ 1, 3, 2 } << abc << "ab"
+                                            << QVector<float>{ 0.5f / 3, 2.5f / 3 };
+    QTest::newRow("index beyond table") << QVector<int>{ 1, 2 } << QStringList{ "#", "a" } << "a"
+                                        << QVector<float>{ 0.25f };
+    QTest::newRow("no steps") << QVector<int>{} << abc << "" << QVector<float>{};
+}
+
+void TestZorOcrRec::decode()
+{
+    QFETCH(QVector<int>, best);
+    QFETCH(QStringList, table);
+    QFETCH(QString, text);
+    QFETCH(QVector<float>, centres);
+    const int classes = 5;
+    const QVector<float> values = steps(best, classes);
+    TextLine line;
+    RecDetail::decodeSteps(values.constData(), best.size(), classes, table, line);
+    QCOMPARE(line.text, text);
+    QCOMPARE(line.centerPos, centres);
+    QCOMPARE(line.scores.size(), text.size());
+    for (float score : line.scores)
+        QCOMPARE(score, 0.9f);
+}
+
+void TestZorOcrRec::positions_data()
+{
+    QTest::addColumn<QVector<float>>("fractions");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<QVector<float>>("left");
+    QTest::addColumn<QVector<float>>("centre");
+    QTest::addColumn<QVector<float>>("right");
+    QTest::newRow("one") << QVector<float>{ 0.5f } << 100.f << 20.f << QVector<float>{ 40.f } << QVector<float>{ 50.f }
+                         << QVector<float>{ 60.f };
+    QTest::newRow("two") << QVector<float>{ 0.25f, 0.75f } << 100.f << 40.f << QVector<float>{ 6.25f, 56.25f }
+                         << QVector<float>{ 25.f, 75.f } << QVector<float>{ 43.75f, 93.75f };
+    QTest::newRow("overlap meets halfway") << QVector<float>{ 0.4f, 0.5f } << 100.f << 100.f
+                                           << QVector<float>{ 27.5f, 43.75f } << QVector<float>{ 40.f, 50.f }
+                                           << QVector<float>{ 43.75f, 65.f };
+}
+
+void TestZorOcrRec::positions()
+{
+    QFETCH(QVector<float>, fractions);
+    QFETCH(float, width);
+    QFETCH(float, height);
+    QFETCH(QVector<float>, left);
+    QFETCH(QVector<float>, centre);
+    QFETCH(QVector<float>, right);
+    TextLine line;
+    line.text = QString(fractions.size(), QLatin1Char('x'));
+    line.centerPos = fractions;
+    RecDetail::placeCharacters(line, width, height);
+    QCOMPARE(line.leftPos, left);
+    QCOMPARE(line.centerPos, centre);
+    QCOMPARE(line.rightPos, right);
+}
+
+void TestZorOcrRec::hangul_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("korean");
+    QTest::newRow("3 of 4") << QString::fromUtf8("가나다a") << true;
+    QTest::newRow("2 of 4") << QString::fromUtf8("가나ab") << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestZorOcrRec::hangul()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, korean);
+    QCOMPARE(RecDetail::isMostlyHangul(text), korean);
+}
+
+void TestZorOcrRec::koreanLinesGetTheirSpaces()
+{
+    RecParams params;
+    params.modelPath = model("rec_korean.onnx");
+    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) });
+    ZorOcrRec(m_image, params, list, {});
+    QCOMPARE(list.blocks.size(), 1);
+    const TextLine &line = list.blocks.first().textLines.first();
+    QCOMPARE(line.text, QString::fromUtf8("가나마 바 다"));
+    QCOMPARE(line.textType, 1);
+    QCOMPARE(line.leftPos.size(), 7);
+    QCOMPARE(line.centerPos.size(), 7);
+    QCOMPARE(line.rightPos.size(), 7);
+    QCOMPARE(line.scores.at(3), 1.0f);
+}
+
+void TestZorOcrRec::missingSpacingModelWarnsOnce()
+{
+    RecParams params;
+    params.modelPath = model("rec_korean_no_spacing.onnx");
+    TextBlockList list = listOf({ rectBox(20, 20, 200, 40), rectBox(20, 100, 200, 40) });
+    ZorLogCapture log;
+    ZorOcrRec(m_image, params, list, {});
+    QCOMPARE(log.count("[ZorOcrRec] Korean text detected, but ko_space_model metadata is missing"), 1);
+    QCOMPARE(list.blocks.first().textLines.first().text, QString::fromUtf8("가나마바다"));
+}
+
+void TestZorOcrRec::unsureLines_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<float>("threshold");
+    QTest::addColumn<bool>("keepFailed");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("removed") << int(Horizontal) << 0.6f << false << 0 << QString();
+    QTest::newRow("kept, failed") << int(Horizontal) << 0.6f << true << 1 << QString();
+    QTest::newRow("horizontal ignores a low threshold") << int(Horizontal) << 0.3f << false << 0 << QString();
+    QTest::newRow("vertical uses the threshold") << int(Vertical) << 0.5f << false << 1 << "ab";
+}
+
+void TestZorOcrRec::unsureLines()
+{
+    QFETCH(int, direction);
+    QFETCH(float, threshold);
+    QFETCH(bool, keepFailed);
+    QFETCH(int, blocks);
+    QFETCH(QString, text);
+    RecParams params;
+    params.modelPath = model("rec_unsure.onnx");
+    params.scoreThreshold = threshold;
+    params.keepFailedLines = keepFailed;
+    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) }, direction);
+    ZorOcrRec(m_image, params, list, {});
+    QCOMPARE(list.blocks.size(), blocks);
+    if (blocks == 1) {
+        const TextLine &line = list.blocks.first().textLines.first();
+        QCOMPARE(line.text, text);
+        QCOMPARE(line.recognitionSucceeded, !text.isEmpty());
+        QCOMPARE(list.blocks.first().recognitionSucceeded, !text.isEmpty());
+    }
+}
+
+void TestZorOcrRec::thinBoxFailsAlone_data()
+{
+    QTest::addColumn<bool>("keepFailed");
+    QTest::newRow("failed lines removed") << false;
+    QTest::newRow("failed lines kept") << true;
+}
+
+void TestZorOcrRec::thinBoxFailsAlone()
+{
+    QFETCH(bool, keepFailed);
+    RecParams params;
+    params.modelPath = model("rec_korean_no_spacing.onnx");
+    params.keepFailedLines = keepFailed;
+    const TextBox thin{ { 30, 150 }, { 30.2, 150 }, { 30.2, 190 }, { 30, 190 } };
+    TextBlockList list = listOf({ thin, rectBox(20, 20, 200, 40) });
+    ZorOcrRec(m_image, params, list, {});
+    QCOMPARE(list.blocks.size(), 1);
+    const QList<TextLine> &lines = list.blocks.first().textLines;
+    QCOMPARE(lines.size(), keepFailed ? 2 : 1);
+    QCOMPARE(lines.last().text, QString::fromUtf8("가나마바다"));
+    if (keepFailed) {
+        QVERIFY(!lines.first().recognitionSucceeded);
+        QVERIFY(lines.first().text.isEmpty());
+        QVERIFY(!list.blocks.first().recognitionSucceeded);
+    }
+}
+
+void TestZorOcrRec::cancelBeforeTheModel()
+{
+    RecParams params;
+    params.modelPath = model("rec_korean.onnx");
+    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) });
+    QVector<TextLine *> lines;
+    const auto result = runModel(m_image, params, list, lines, [] { return true; });
+    QVERIFY(result.outputTensors.isEmpty());
+    ZorOcrRec(m_image, params, list, [] { return true; });
+    QCOMPARE(list.blocks.first().textLines.size(), 1);
+    QVERIFY(list.blocks.first().textLines.first().text.isEmpty());
+}
+
+void TestZorOcrRec::missingModelFile()
+{
+    RecParams params;
+    params.modelPath = QDir(m_dir.path()).filePath("0123.bin");
+    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) });
+    try {
+        ZorOcrRec(m_image, params, list, {});
+        QFAIL("no exception");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Model file missing: 0123.bin"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZorOcrRec)
+#include "test_zorocrrec.moc"

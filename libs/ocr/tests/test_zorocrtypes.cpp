@@ -1,0 +1,242 @@
+#include "zorocrtypes.h"
+#include "zorocrtestboxes.h"
+
+#include <QtTest>
+
+using namespace ZorOcr;
+using ZorOcrTestBoxes::rectBox;
+
+class TestZorOcrTypes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rotatedRect_data();
+    void rotatedRect();
+    void boxFromJsonReadsEveryElement();
+    void lineRoundTrip();
+    void lineDefaults_data();
+    void lineDefaults();
+    void linePositionsMustFitTheText_data();
+    void linePositionsMustFitTheText();
+    void blockAlignment_data();
+    void blockAlignment();
+    void blockColours();
+    void blockDirectionOnlyWhenPresent();
+    void scaleOnce();
+    void scaleByOneOnlySetsTheFlag();
+    void textType_data();
+    void textType();
+    void boundingRect();
+};
+
+void TestZorOcrTypes::rotatedRect_data()
+{
+    QTest::addColumn<TextBox>("box");
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<double>("angle");
+    QTest::newRow("level") << rectBox(10, 20, 100, 30) << QRectF(10, 20, 100, 30) << 0.0;
+    QTest::newRow("starting top-right") << TextBox{ { 110, 20 }, { 110, 50 }, { 10, 50 }, { 10, 20 } }
+                                        << QRectF(45, -15, 30, 100) << 90.0;
+    QTest::newRow("three points") << TextBox{ { 0, 0 }, { 1, 0 }, { 1, 1 } } << QRectF() << 0.0;
+    QTest::newRow("one point four times") << TextBox{ { 5, 5 }, { 5, 5 }, { 5, 5 }, { 5, 5 } } << QRectF() << 0.0;
+}
+
+void TestZorOcrTypes::rotatedRect()
+{
+    QFETCH(TextBox, box);
+    QFETCH(QRectF, rect);
+    QFETCH(double, angle);
+    const RotatedRectF r = box.toRotatedRect();
+    QCOMPARE(r.rect, rect);
+    QCOMPARE(r.angle, angle);
+}
+
+void TestZorOcrTypes::boxFromJsonReadsEveryElement()
+{
+    const QJsonArray array{ QJsonArray{ 1 }, QStringLiteral("x"), QJsonArray{ 2, 3 } };
+    QCOMPARE(TextBox::fromJson(array), (TextBox{ { 1, 0 }, { 0, 0 }, { 2, 3 } }));
+    QCOMPARE(TextBox::fromJson(rectBox(1, 2, 3, 4).toJson()), rectBox(1, 2, 3, 4));
+}
+
+void TestZorOcrTypes::lineRoundTrip()
+{
+    TextLine line;
+    line.text = QStringLiteral("ab");
+    line.box = rectBox(0, 0, 20, 10);
+    line.scores = { 0.5f, 0.75f };
+    line.leftPos = { 0.f, 10.f };
+    line.centerPos = { 5.f, 15.f };
+    line.rightPos = { 10.f, 20.f };
+    line.textType = NonLatin;
+    line.recognitionSucceeded = false;
+    const QJsonObject json = line.toJson();
+    QCOMPARE(json.keys().size(), 8);
+    const TextLine back = TextLine::fromJson(json);
+    QCOMPARE(back.text, line.text);
+    QCOMPARE(back.box, line.box);
+    QCOMPARE(back.scores, line.scores);
+    QCOMPARE(back.leftPos, line.leftPos);
+    QCOMPARE(back.centerPos, line.centerPos);
+    QCOMPARE(back.rightPos, line.rightPos);
+    QCOMPARE(back.textType, 1);
+    QCOMPARE(back.recognitionSucceeded, false);
+}
+
+void TestZorOcrTypes::lineDefaults_data()
+{
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<int>("textType");
+    QTest::newRow("text, no flag") << QJsonObject{ { "text", "hi" } } << true << 0;
+    QTest::newRow("empty text, no flag") << QJsonObject{ { "text", "" } } << false << 0;
+    QTest::newRow("textType 1.0") << QJsonObject{ { "text", "hi" }, { "textType", 1.0 } } << true << 1;
+}
+
+void TestZorOcrTypes::lineDefaults()
+{
+    QFETCH(QJsonObject, json);
+    QFETCH(bool, succeeded);
+    QFETCH(int, textType);
+    const TextLine line = TextLine::fromJson(json);
+    QCOMPARE(line.recognitionSucceeded, succeeded);
+    QCOMPARE(line.textType, textType);
+}
+
+void TestZorOcrTypes::linePositionsMustFitTheText_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("centre");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("all three fit") << 3 << 3 << 3 << true;
+    QTest::newRow("left too short") << 2 << 3 << 3 << false;
+    QTest::newRow("centre too long") << 3 << 9 << 3 << false;
+    QTest::newRow("right missing") << 3 << 3 << 0 << false;
+}
+
+void TestZorOcrTypes::linePositionsMustFitTheText()
+{
+    QFETCH(int, left);
+    QFETCH(int, centre);
+    QFETCH(int, right);
+    QFETCH(bool, kept);
+    auto numbers = [](int n) {
+        QJsonArray array;
+        for (int i = 0; i < n; ++i)
+            array.append(i);
+        return array;
+    };
+    const QJsonObject json{ { "text", "abc" }, { "leftPos", numbers(left) }, { "centerPos", numbers(centre) },
+                            { "rightPos", numbers(right) }, { "scores", numbers(3) } };
+    const TextLine line = TextLine::fromJson(json);
+    QCOMPARE(line.leftPos.size(), kept ? 3 : 0);
+    QCOMPARE(line.centerPos.size(), kept ? 3 : 0);
+    QCOMPARE(line.rightPos.size(), kept ? 3 : 0);
+    QCOMPARE(line.scores.size(), 3);
+}
+
+void TestZorOcrTypes::blockAlignment_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("read");
+    QTest::newRow("3") << 3 << 0;
+    QTest::newRow("-1") << -1 << 0;
+    QTest::newRow("2") << 2 << 2;
+}
+
+void TestZorOcrTypes::blockAlignment()
+{
+    QFETCH(int, stored);
+    QFETCH(int, read);
+    QCOMPARE(TextBlock::fromJson(QJsonObject{ { "textAlignment", stored } }).textAlignment, read);
+}
+
+void TestZorOcrTypes::blockColours()
+{
+    TextBlock block;
+    block.backgroundColor = QColor(255, 0, 0);
+    const QJsonObject json = block.toJson();
+    QVERIFY(!json.contains("foregroundColor"));
+    QCOMPARE(json.value("backgroundColor").toString(), QString("#ffff0000"));
+    const TextBlock back = TextBlock::fromJson(json);
+    QVERIFY(!back.foregroundColor.isValid());
+    QCOMPARE(back.backgroundColor, QColor(255, 0, 0));
+    QCOMPARE(TextBlock::fromJson(QJsonObject{ { "foregroundColor", "#00ff00" } }).foregroundColor, QColor(0, 255, 0));
+    QVERIFY(!TextBlock::fromJson(QJsonObject{ { "foregroundColor", "nonsense" } }).foregroundColor.isValid());
+}
+
+void TestZorOcrTypes::blockDirectionOnlyWhenPresent()
+{
+    QCOMPARE(TextBlock::fromJson(QJsonObject{}).textDirection, 0);
+    QCOMPARE(TextBlock::fromJson(QJsonObject{ { "textDirection", 7 } }).textDirection, 7);
+    const QJsonObject withLines{ { "textLines", QJsonArray{ QJsonObject{ { "text", "x" } }, 5 } } };
+    QCOMPARE(TextBlock::fromJson(withLines).textLines.size(), 2);
+}
+
+void TestZorOcrTypes::scaleOnce()
+{
+    TextBlockList list;
+    TextBlock block;
+    block.box = rectBox(0, 0, 100, 40);
+    TextLine line;
+    line.box = rectBox(10, 10, 80, 20);
+    line.leftPos = { 2.f };
+    line.centerPos = { 4.f };
+    line.rightPos = { 6.f };
+    line.scores = { 0.8f };
+    block.textLines.append(line);
+    list.blocks.append(block);
+    list.scaleCoordinates(0.5);
+    list.scaleCoordinates(0.5);
+    QVERIFY(list.logicalCoordinates);
+    QCOMPARE(list.blocks.first().box, rectBox(0, 0, 50, 20));
+    const TextLine &scaled = list.blocks.first().textLines.first();
+    QCOMPARE(scaled.box, rectBox(5, 5, 40, 10));
+    QCOMPARE(scaled.leftPos, QVector<float>{ 1.f });
+    QCOMPARE(scaled.centerPos, QVector<float>{ 2.f });
+    QCOMPARE(scaled.rightPos, QVector<float>{ 3.f });
+    QCOMPARE(scaled.scores, QVector<float>{ 0.8f });
+}
+
+void TestZorOcrTypes::scaleByOneOnlySetsTheFlag()
+{
+    TextBlockList list;
+    TextBlock block;
+    block.box = rectBox(0, 0, 100, 40);
+    list.blocks.append(block);
+    list.scaleCoordinates(1.0);
+    QVERIFY(list.logicalCoordinates);
+    list.scaleCoordinates(0.5);
+    QCOMPARE(list.blocks.first().box, rectBox(0, 0, 100, 40));
+}
+
+void TestZorOcrTypes::textType_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::newRow("ascii") << "Hello, world 42!" << 0;
+    QTest::newRow("accents") << QString::fromUtf8("Café déjà vu") << 0;
+    QTest::newRow("one Han") << QString::fromUtf8("pin 中 window") << 1;
+    QTest::newRow("Hangul") << QString::fromUtf8("안녕") << 1;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("привет") << 1;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("spaces") << "    " << 0;
+}
+
+void TestZorOcrTypes::textType()
+{
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QCOMPARE(DetermineTextType(text), type);
+}
+
+void TestZorOcrTypes::boundingRect()
+{
+    TextBlock block;
+    QCOMPARE(block.boundingRect(), QRectF());
+    block.box = rectBox(10, 20, 100, 30);
+    QCOMPARE(block.boundingRect(), QRectF(10, 20, 100, 30));
+}
+
+QTEST_GUILESS_MAIN(TestZorOcrTypes)
+#include "test_zorocrtypes.moc"
