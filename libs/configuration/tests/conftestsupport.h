@@ -73,6 +73,20 @@ public:
     ManualSaveTimer *timer = nullptr;
 };
 
+// A second run on the same file: `declare` makes a fresh store with its
+// variables at their defaults, which then loads what the first run saved. The
+// first store comes back, so its folder (and file) outlives the reload.
+template <class Declare>
+std::unique_ptr<ManualStore> reloadFromSameFile(std::unique_ptr<ManualStore> &store, Declare declare)
+{
+    const QString path = store->path();
+    auto previous = std::move(store);
+    declare();
+    store->store.mLocalSaveFile = path;
+    store->store.loadLocalConfFile();
+    return previous;
+}
+
 // A dynamic class whose members are JSON objects owned here, as the pin
 // manager and the commands subsystem own theirs.
 class MemberOwner

@@ -143,11 +143,7 @@ void TestConfStorageDynamic::removedPresetIsNotRecreatedOnLoad()
     m->store.mChanged = true;
     QVERIFY(m->store.saveToLocalConfFile());
 
-    const QString path = m->path();
-    auto previous = std::move(m);
-    init();
-    m->store.mLocalSaveFile = path;
-    m->store.loadLocalConfFile();
+    const auto previous = reloadFromSameFile(m, [this] { init(); });
     QVERIFY(!m_actions->has("Action.Screenshot"));
     QVERIFY(m->store.mRemovedConfs.contains("Action.Screenshot"));
     QVERIFY(m_groups->has("PinGroup.default"));

@@ -157,11 +157,7 @@ void TestConfStorageFile::loadRoundTrip()
     QVERIFY(m->store.saveToLocalConfFile());
 
     // A second run: fresh variables at their defaults, the same declarations.
-    const QString path = m->path();
-    auto previous = std::move(m);
-    init();
-    m->store.mLocalSaveFile = path;
-    m->store.loadLocalConfFile();
+    const auto previous = reloadFromSameFile(m, [this] { init(); });
 
     QCOMPARE(m_size, 12);
     QCOMPARE(m_alpha, QString("y"));
@@ -187,7 +183,7 @@ void TestConfStorageFile::loadRoundTrip()
     // Saving what was loaded gives the same bytes.
     m->store.mChanged = true;
     QVERIFY(m->store.saveToLocalConfFile());
-    QCOMPARE(readFile(path), readFile(QStringLiteral(ZORBEL_TEST_DATA_DIR "/golden_local.json")));
+    QCOMPARE(readFile(m->path()), readFile(QStringLiteral(ZORBEL_TEST_DATA_DIR "/golden_local.json")));
 }
 
 void TestConfStorageFile::mergeRule_data()

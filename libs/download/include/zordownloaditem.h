@@ -83,6 +83,9 @@ private:
     void resetMd5();
     void updateMd5Calculator(const QString &expectedMd5);
     QNetworkReply *currentReplyForSignal() const;
+    // The signalling reply after its pending bytes are written, or null when
+    // it is stale, being restarted or the write failed (already reported).
+    QNetworkReply *writeCurrentReplyData();
     QString safeCurrentUrl() const;
 
     void onDownloadProgress(qint64 received, qint64 total);

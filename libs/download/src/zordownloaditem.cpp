@@ -630,20 +630,28 @@ void ZorDownloadItem::onMetaDataChanged()
         handleMetaDataChanged(reply);
 }
 
-void ZorDownloadItem::onReadyRead()
+QNetworkReply *ZorDownloadItem::writeCurrentReplyData()
 {
     QNetworkReply *reply = currentReplyForSignal();
     if (!reply)
-        return;
+        return nullptr;
     updateActiveTime();
     // Bytes of a response that is about to be dropped (a restart) never land.
     handleMetaDataChanged(reply);
     if (reply != m_reply)
-        return;
+        return nullptr;
     if (!writeData(reply->readAll())) {
         failCurrentReply(m_error, true);
-        return;
+        return nullptr;
     }
+    return reply;
+}
+
+void ZorDownloadItem::onReadyRead()
+{
+    QNetworkReply *reply = writeCurrentReplyData();
+    if (!reply)
+        return;
     reply->setProperty(kDownloadedProperty, m_file->size());
     reply->setProperty(kTotalProperty, m_totalBytes);
     saveMetadata();
@@ -651,17 +659,9 @@ void ZorDownloadItem::onReadyRead()
 
 void ZorDownloadItem::onFinished()
 {
-    QNetworkReply *reply = currentReplyForSignal();
+    QNetworkReply *reply = writeCurrentReplyData();
     if (!reply)
         return;
-    updateActiveTime();
-    handleMetaDataChanged(reply);
-    if (reply != m_reply)
-        return;
-    if (reply->bytesAvailable() > 0 && !writeData(reply->readAll())) {
-        failCurrentReply(m_error, true);
-        return;
-    }
     if (reply->error() != QNetworkReply::NoError) {
         failCurrentReply(reply->errorString(), false);
         return;

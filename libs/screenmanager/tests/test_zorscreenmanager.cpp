@@ -2,6 +2,7 @@
 #include "zorcursorpixmap.h"
 #include "zorscreenmanager.h"
 #include "zorscreenstreamer.h"
+#include "zortestwindow.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -10,19 +11,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<QWidget> showColouredWindow(const QRect &geometry, const QColor &colour)
-{
-    auto window = std::make_unique<QWidget>();
-    window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, colour);
-    window->setPalette(palette);
-    window->setGeometry(geometry);
-    window->show();
-    return window;
-}
 
 void saveArtifact(const QImage &image, const QString &name)
 {
@@ -90,7 +78,8 @@ void TestZorScreenManager::screenListFromRandr()
 
 void TestZorScreenManager::grabsRedWindowExactly()
 {
-    auto window = showColouredWindow(QRect(100, 100, 200, 100), Qt::red);
+    auto window = zorShowTestWindow(QString(), QRect(100, 100, 200, 100), Qt::red,
+                                    Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const QRect target(100, 100, 200, 100);
     QImage image;
@@ -199,7 +188,8 @@ void TestZorScreenManager::cursorFromXFixes()
 
 void TestZorScreenManager::grabWithCursorDrawsIt()
 {
-    auto window = showColouredWindow(QRect(300, 200, 200, 200), Qt::green);
+    auto window = zorShowTestWindow(QString(), QRect(300, 200, 200, 200), Qt::green,
+                                    Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCursor::setPos(400, 300);
     const QRect area(300, 200, 200, 200);

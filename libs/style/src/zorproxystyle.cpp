@@ -53,11 +53,7 @@ struct Indicator
 void drawCheckBox(const QStyleOption *option, QPainter *painter)
 {
     ZorStyleTheme *theme = ZorStyleTheme::instance();
-    const Indicator in(option);
-    const QRect &r = in.r;
-    const int w = in.w, h = in.h;
-    const double u = in.u;
-    const bool enabled = in.enabled, hovered = in.hovered, checked = in.checked;
+    const auto [r, w, h, u, enabled, hovered, checked] = Indicator(option);
 
     painter->setRenderHint(QPainter::Antialiasing);
     if (checked) {
@@ -103,11 +99,7 @@ void drawMenuCheckMark(const QStyleOption *option, QPainter *painter)
 void drawRadioButton(const QStyleOption *option, QPainter *painter)
 {
     ZorStyleTheme *theme = ZorStyleTheme::instance();
-    const Indicator in(option);
-    const QRect &r = in.r;
-    const int w = in.w, h = in.h;
-    const double u = in.u;
-    const bool enabled = in.enabled, hovered = in.hovered, checked = in.checked;
+    const auto [r, w, h, u, enabled, hovered, checked] = Indicator(option);
 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(enabled ? QColor(Qt::white) : theme->color(theme->ColorDisable));

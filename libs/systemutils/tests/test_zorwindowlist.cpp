@@ -1,5 +1,6 @@
 #include "screencaptureprotection.h"
 #include "zorwindowlist.h"
+#include "zortestwindow.h"
 #include "zorxcb_x11.h"
 
 #include <QApplication>
@@ -10,20 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::unique_ptr<QWidget> showWindow(const QString &title, const QRect &geometry, QColor colour = Qt::red,
-                                    Qt::WindowFlags flags = Qt::Window)
-{
-    auto window = std::make_unique<QWidget>(nullptr, flags);
-    window->setWindowTitle(title);
-    window->setAutoFillBackground(true);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, colour);
-    window->setPalette(palette);
-    window->setGeometry(geometry);
-    window->show();
-    return window;
-}
 
 const WinRect *findTitle(const QList<WinRect> &list, const QString &title)
 {
@@ -133,7 +120,7 @@ void TestZorWindowList::systemWindowsGoLast()
 
 void TestZorWindowList::listsWindowWithDetails()
 {
-    auto window = showWindow("Window list probé", QRect(200, 150, 300, 200));
+    auto window = zorShowTestWindow("Window list probé", QRect(200, 150, 300, 200));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const WinRect *found = nullptr;
     QList<WinRect> list;
@@ -161,7 +148,7 @@ void TestZorWindowList::cacheLastsTwoHundredMs()
 
 void TestZorWindowList::excludedViewsAreLeftOut()
 {
-    auto window = showWindow("Excluded probe", QRect(100, 100, 200, 100));
+    auto window = zorShowTestWindow("Excluded probe", QRect(100, 100, 200, 100));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_VERIFY(findTitle(freshList(), "Excluded probe"));
     QVERIFY(!findTitle(freshList({quint64(window->winId())}), "Excluded probe"));
@@ -169,8 +156,8 @@ void TestZorWindowList::excludedViewsAreLeftOut()
 
 void TestZorWindowList::notRecordWindowsAreLeftOut()
 {
-    auto hidden = showWindow("Not recorded", QRect(100, 100, 200, 100));
-    auto normal = showWindow("Recorded", QRect(400, 100, 200, 100));
+    auto hidden = zorShowTestWindow("Not recorded", QRect(100, 100, 200, 100));
+    auto normal = zorShowTestWindow("Recorded", QRect(400, 100, 200, 100));
     QVERIFY(QTest::qWaitForWindowExposed(hidden.get()) && QTest::qWaitForWindowExposed(normal.get()));
     SetWindowNotRecord(hidden.get(), true);
     QVERIFY(GetWindowIsNotRecord(hidden->winId()));
@@ -186,7 +173,7 @@ void TestZorWindowList::notRecordWindowsAreLeftOut()
 
 void TestZorWindowList::aboveWindowsHaveTheirLayer()
 {
-    auto window = showWindow("Above probe", QRect(100, 100, 200, 100), Qt::blue, Qt::Window | Qt::WindowStaysOnTopHint);
+    auto window = zorShowTestWindow("Above probe", QRect(100, 100, 200, 100), Qt::blue, Qt::Window | Qt::WindowStaysOnTopHint);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     const WinRect *found = nullptr;
     QList<WinRect> list;
@@ -195,7 +182,7 @@ void TestZorWindowList::aboveWindowsHaveTheirLayer()
 
 void TestZorWindowList::windowUnderPoint()
 {
-    auto window = showWindow("Point probe", QRect(600, 400, 200, 100));
+    auto window = zorShowTestWindow("Point probe", QRect(600, 400, 200, 100));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(getWindowRectUnderPoint(QPoint(700, 450)), window->frameGeometry());
     const QRect frame = window->frameGeometry();
@@ -205,7 +192,7 @@ void TestZorWindowList::windowUnderPoint()
 void TestZorWindowList::activeWindowRect()
 {
     ForeignWindow foreign(false);
-    auto window = showWindow("Active probe", QRect(300, 300, 200, 100));
+    auto window = zorShowTestWindow("Active probe", QRect(300, 300, 200, 100));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     window->activateWindow();
     QTRY_VERIFY(window->isActiveWindow());
@@ -222,7 +209,7 @@ void TestZorWindowList::activeWindowRect()
 void TestZorWindowList::fullScreenWindowOfAnotherApplication()
 {
     const QRect screen(0, 0, 1280, 800);
-    auto own = showWindow("Own full screen", screen);
+    auto own = zorShowTestWindow("Own full screen", screen);
     own->showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(own.get()));
     QTRY_COMPARE(own->geometry(), screen);
@@ -240,8 +227,8 @@ void TestZorWindowList::fullScreenWindowOfAnotherApplication()
 
 void TestZorWindowList::pixelColour()
 {
-    auto window = showWindow("Colour probe", QRect(500, 500, 100, 100), QColor(10, 200, 30),
-                             Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    auto window = zorShowTestWindow("Colour probe", QRect(500, 500, 100, 100), QColor(10, 200, 30),
+                                    Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QTRY_COMPARE(GetScreenPixelColor(QPoint(550, 550)), QColor(10, 200, 30));
     ScreenCaptureProtection::instance()->setSuspended(ScreenCaptureProtection::ScreenLocked, true);

@@ -29,6 +29,18 @@ constexpr qint64 kMaxAttachmentBytes = 524288;
 
 size_t discardBody(char *, size_t size, size_t count, void *) { return size * count; }
 
+// Hands the line to the logger when it takes that level.
+__attribute__((format(printf, 4, 5))) void logTo(ZorCrashKit::Logger logger, int loggerLevel, int level,
+                                                 const char *format, ...)
+{
+    if (!logger || level < loggerLevel)
+        return;
+    va_list args;
+    va_start(args, format);
+    logger(level, format, args);
+    va_end(args);
+}
+
 } // namespace
 
 // Posts envelopes one by one on its own thread; close() waits a little for
@@ -82,16 +94,6 @@ private:
         bool done = false;
     };
 
-    static void log(const State &state, int level, const char *format, ...) __attribute__((format(printf, 3, 4)))
-    {
-        if (!state.logger || level < state.loggerLevel)
-            return;
-        va_list args;
-        va_start(args, format);
-        state.logger(level, format, args);
-        va_end(args);
-    }
-
     static void run(State &state)
     {
         for (;;) {
@@ -131,9 +133,9 @@ private:
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (result != CURLE_OK)
-            log(state, 1, "sending the event failed: %s", curl_easy_strerror(result));
+            logTo(state.logger, state.loggerLevel, 1, "sending the event failed: %s", curl_easy_strerror(result));
         else if (status < 200 || status >= 300)
-            log(state, 1, "the endpoint refused the event with status %ld", status);
+            logTo(state.logger, state.loggerLevel, 1, "the endpoint refused the event with status %ld", status);
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
     }
@@ -152,26 +154,16 @@ ZorCrashKit::ZorCrashKit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
 ZorCrashKit::~ZorCrashKit() { close(); }
 
-void ZorCrashKit::log(int level, const char *format, ...)
-{
-    if (!m_options.logger || level < m_options.loggerLevel)
-        return;
-    va_list args;
-    va_start(args, format);
-    m_options.logger(level, format, args);
-    va_end(args);
-}
-
 int ZorCrashKit::init(const Options &options)
 {
     close();
     m_options = options;
     if (!QFileInfo(QString::fromLocal8Bit(options.handlerPath)).isFile()) {
-        log(2, "the handler program is missing");
+        logTo(m_options.logger, m_options.loggerLevel, 2, "the handler program is missing");
         return 1;
     }
     if (options.databasePath.isEmpty() || !QDir().mkpath(QString::fromLocal8Bit(options.databasePath))) {
-        log(2, "the database folder cannot be created");
+        logTo(m_options.logger, m_options.loggerLevel, 2, "the database folder cannot be created");
         return 2;
     }
     if (options.dsn.isEmpty())
@@ -182,7 +174,7 @@ int ZorCrashKit::init(const Options &options)
     const QRegularExpressionMatch match = project.match(dsn.path());
     if (!dsn.isValid() || (dsn.scheme() != QLatin1String("https") && dsn.scheme() != QLatin1String("http"))
         || dsn.userName().isEmpty() || dsn.host().isEmpty() || !match.hasMatch()) {
-        log(2, "the DSN is malformed");
+        logTo(m_options.logger, m_options.loggerLevel, 2, "the DSN is malformed");
         return 3;
     }
     QUrl endpoint = dsn;

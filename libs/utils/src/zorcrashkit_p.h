@@ -43,7 +43,6 @@ public:
 private:
     ZorCrashKit();
     class Transport;
-    void log(int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
     QByteArray buildEnvelope(const QByteArray &type, const QByteArray &value) const;
 
     Options m_options;

@@ -2,14 +2,13 @@
 #include "zordeviceinfo.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
+#include "zortesthttpserver.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,71 +17,6 @@
 namespace {
 
 const QByteArray kKey = "0123456789abcdef0123456789abcdef";
-
-// A one-request-per-connection HTTP server on 127.0.0.1.
-class TestHttpServer : public QObject
-{
-    Q_OBJECT
-public:
-    struct Request
-    {
-        QByteArray requestLine;
-        QByteArray headers;
-        QByteArray body;
-    };
-
-    TestHttpServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::accept);
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    void setStatus(int status) { m_status = status; }
-    QList<Request> requests;
-
-signals:
-    void received();
-
-private:
-    void accept()
-    {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-
-    void read(QTcpSocket *socket)
-    {
-        QByteArray &buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const int headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QByteArray head = buffer.left(headerEnd);
-        int length = 0;
-        for (const QByteArray &line : head.split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toInt();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        Request request;
-        request.requestLine = head.left(head.indexOf("\r\n"));
-        request.headers = head;
-        request.body = buffer.mid(headerEnd + 4, length);
-        m_buffers.remove(socket);
-        requests << request;
-        socket->write("HTTP/1.1 " + QByteArray::number(m_status)
-                      + " X\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->flush();
-        socket->disconnectFromHost();
-        emit received();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-    int m_status = 200;
-};
 
 // The event JSON of an envelope: the line after the item header "event".
 QJsonObject eventOf(const QByteArray &envelope)
@@ -128,7 +62,7 @@ private:
     void useHandler(const QString &path);
     QString m_handler;
     QTemporaryDir m_dir;
-    TestHttpServer *m_server = nullptr;
+    ZorTestHttpServer *m_server = nullptr;
 };
 
 void TestZorBugReport::initTestCase()
@@ -143,8 +77,8 @@ void TestZorBugReport::initTestCase()
 
 void TestZorBugReport::init()
 {
-    m_server = new TestHttpServer;
-    QVERIFY(m_server->port() != 0);
+    m_server = new ZorTestHttpServer;
+    QVERIFY(m_server->listen());
     qputenv("ZORBEL_CRASHREPORT_URL", QByteArray("http://" + kKey + "@127.0.0.1:")
                                           + QByteArray::number(m_server->port()) + "/42");
 }
@@ -183,9 +117,9 @@ void TestZorBugReport::handlerNotFoundKeepsReportingOff()
     InitBugReport(true);
     QVERIFY(ZorBugReportDetail::isStarted());
     sendErrorLogToBugReport("after start");
-    QSignalSpy spy(m_server, &TestHttpServer::received);
+    QSignalSpy spy(m_server, &ZorTestHttpServer::requestReceived);
     QVERIFY(spy.wait());
-    QCOMPARE(exceptionOf(eventOf(m_server->requests.first().body)).value("value").toString(),
+    QCOMPARE(exceptionOf(eventOf(m_server->requests().first().body)).value("value").toString(),
              QStringLiteral("after start"));
 }
 
@@ -200,10 +134,10 @@ void TestZorBugReport::withoutUploadNothingIsSent()
     InitBugReport(true);
     QVERIFY(ZorBugReportDetail::isUploading());
     sendErrorLogToBugReport("uploaded");
-    QSignalSpy spy(m_server, &TestHttpServer::received);
+    QSignalSpy spy(m_server, &ZorTestHttpServer::requestReceived);
     QVERIFY(spy.wait());
-    QCOMPARE(m_server->requests.size(), 1);
-    QCOMPARE(exceptionOf(eventOf(m_server->requests.first().body)).value("value").toString(),
+    QCOMPARE(m_server->requests().size(), 1);
+    QCOMPARE(exceptionOf(eventOf(m_server->requests().first().body)).value("value").toString(),
              QStringLiteral("uploaded"));
 }
 
@@ -226,15 +160,15 @@ void TestZorBugReport::uploadSendsEvents()
                 .size()
             == 1);
 
-    QSignalSpy spy(m_server, &TestHttpServer::received);
+    QSignalSpy spy(m_server, &ZorTestHttpServer::requestReceived);
     sendErrorLogToBugReport("disk full");
     QVERIFY(spy.wait());
     sendExceptionToBugReport(std::runtime_error("bad state"));
-    QTRY_COMPARE(m_server->requests.size(), 2);
+    QTRY_COMPARE(m_server->requests().size(), 2);
 
-    const TestHttpServer::Request &first = m_server->requests.at(0);
+    const ZorTestHttpRequest &first = m_server->requests().at(0);
     QCOMPARE(first.requestLine, QByteArray("POST /api/42/envelope/ HTTP/1.1"));
-    QVERIFY(first.headers.contains("X-Sentry-Auth: Sentry sentry_version=7, sentry_key=" + kKey));
+    QVERIFY(first.header("X-Sentry-Auth").startsWith("Sentry sentry_version=7, sentry_key=" + kKey));
     const QJsonObject event = eventOf(first.body);
     QCOMPARE(exceptionOf(event).value("type").toString(), QStringLiteral("Error"));
     QCOMPARE(exceptionOf(event).value("value").toString(), QStringLiteral("disk full"));
@@ -246,7 +180,7 @@ void TestZorBugReport::uploadSendsEvents()
     QVERIFY(first.body.contains("\"filename\":\"zorbel.log\""));
     QVERIFY(first.body.contains("[info] Qt: started"));
 
-    const QJsonObject second = exceptionOf(eventOf(m_server->requests.at(1).body));
+    const QJsonObject second = exceptionOf(eventOf(m_server->requests().at(1).body));
     QCOMPARE(second.value("type").toString(), QStringLiteral("Exception"));
     QCOMPARE(second.value("value").toString(), QStringLiteral("bad state"));
 }
@@ -265,12 +199,13 @@ void TestZorBugReport::endpointFailuresAreLogged()
     QFETCH(bool, reachable);
     QFETCH(QString, expected);
     useHandler(m_handler);
-    m_server->setStatus(500);
+    m_server->setHandler([](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.status = 500;
+        return response;
+    });
     if (!reachable) {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        const quint16 port = ZorTestHttpServer::closedPort();
         qputenv("ZORBEL_CRASHREPORT_URL", "http://" + kKey + "@127.0.0.1:" + QByteArray::number(port) + "/42");
     }
     g_messages.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-// A small HTTP/1.1 server on 127.0.0.1 for the network tests: real sockets,
+// A small HTTP/1.1 server on 127.0.0.1 for the tests that talk HTTP: real sockets,
 // one request per connection, answers from a handler the test sets.
 
 #include <QByteArray>
@@ -13,6 +13,7 @@
 #include <functional>
 
 struct ZorTestHttpRequest {
+    QByteArray requestLine; // as sent, without the line end
     QByteArray method;
     QByteArray target; // path and query as sent
     QMap<QByteArray, QByteArray> headers; // names in lower case

@@ -65,7 +65,8 @@ void ZorTestHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     ZorTestHttpRequest request;
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.requestLine = lines.value(0).trimmed();
+    const QList<QByteArray> requestLine = request.requestLine.split(' ');
     request.method = requestLine.value(0);
     request.target = requestLine.value(1);
     for (int i = 1; i < lines.size(); ++i) {
