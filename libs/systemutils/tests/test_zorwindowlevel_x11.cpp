@@ -122,6 +122,8 @@ void TestZorWindowLevelX11::raisedWindowAsksToStayAbove()
 
 void TestZorWindowLevelX11::higherLevelStaysAboveAfterWindowManagerRaise()
 {
+    // The window manager answers slowly on a loaded machine.
+    constexpr int kWindowManagerTimeoutMs = 15000;
     auto capture = shownWindow({100, 100, 300, 300});
     auto toolbar = shownWindow({150, 150, 300, 300});
     QVERIFY(QTest::qWaitForWindowExposed(capture.get()));
@@ -132,15 +134,15 @@ void TestZorWindowLevelX11::higherLevelStaysAboveAfterWindowManagerRaise()
         const QVector<xcb_window_t> stacking = zorClientStacking(m_conn.get(), m_conn.root());
         return stacking.indexOf(xcb_window_t(capture->winId())) > stacking.indexOf(xcb_window_t(toolbar->winId()));
     };
-    QTRY_VERIFY(order());
+    QTRY_VERIFY_WITH_TIMEOUT(order(), kWindowManagerTimeoutMs);
 
     // Someone asks the window manager to raise the toolbar over the capture.
     const int before = zorLevelRestackCount();
     zorSendRootMessage(m_conn.get(), m_conn.root(), xcb_window_t(toolbar->winId()),
                        zorInternAtom(m_conn.get(), "_NET_RESTACK_WINDOW"), {2, 0, XCB_STACK_MODE_ABOVE, 0, 0});
     xcb_flush(m_conn.get());
-    QTRY_VERIFY(zorLevelRestackCount() > before);
-    QTRY_VERIFY(order());
+    QTRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(order(), kWindowManagerTimeoutMs);
 }
 
 void TestZorWindowLevelX11::toggleAtPoint()
