@@ -1,5 +1,6 @@
 #include "zormodelrunner.h"
 #include "zormodelrunner_p.h"
+#include "zormodelrunnerheap_p.h"
 #include "zormodelrunnerstatsallocator_p.h"
 
 #include "zorlogsanitizer.h"
@@ -160,6 +161,7 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
 {
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment.";
     zorOrtInitApi();
+    zorKeepFreedTensorMemory();
     OrtThreadingOptions *threadingOptions = nullptr;
     Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
     if (!threadingOptions)
