@@ -6,10 +6,10 @@
 #include "zormodelrunner.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMutex>
