@@ -1,5 +1,6 @@
 #include "zormodelrunner.h"
 #include "zormodelrunner_p.h"
+#include "zormodelrunnerheap_p.h"
 #include "zormodelrunnerstatsallocator_p.h"
 
 #include "zorlogsanitizer.h"
@@ -160,6 +161,7 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
 {
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment.";
     zorOrtInitApi();
+    zorKeepFreedTensorMemory();
     OrtThreadingOptions *threadingOptions = nullptr;
     Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
     if (!threadingOptions)
@@ -215,7 +217,8 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::findCachedSession(const QSt
     return nullptr;
 }
 
-void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session)
+void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session,
+                                         const QByteArray &digestedBytes)
 {
     if (sessionCacheCount <= 0 || key.isEmpty() || !session)
         return;
@@ -225,8 +228,23 @@ void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_p
             break;
         }
     }
-    sessionCache.prepend({ key, session });
+    sessionCache.prepend({ key, session, digestedBytes });
     trimSessionCache();
+}
+
+QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes) const
+{
+    // The entry holds a reference to its bytes, so while they are shared no
+    // one can change them (a writer detaches first) and the digest still
+    // holds. Bytes over foreign memory (capacity 0) are always hashed.
+    if (modelBytes.capacity() < modelBytes.size())
+        return QString();
+    for (const SessionCacheEntry &entry : sessionCache) {
+        if (!entry.digestedBytes.isEmpty() && entry.digestedBytes.constData() == modelBytes.constData()
+            && entry.digestedBytes.size() == modelBytes.size())
+            return entry.key;
+    }
+    return QString();
 }
 
 std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes) const
@@ -385,8 +403,12 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
                     << "modelDataSize:" << modelBytes.size();
             ZorModelRunnerDetail::descramble(modelBytes, params.decryptKey.toUtf8());
         }
-        if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !modelBytes.isEmpty())
-            cacheKey = dataCacheKey(modelBytes);
+        bool dataKey = false;
+        if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !modelBytes.isEmpty()) {
+            dataKey = true;
+            const QString known = knownDataKey(modelBytes);
+            cacheKey = known.isEmpty() ? dataCacheKey(modelBytes) : CacheKey{ known, known };
+        }
         session = findCachedSession(cacheKey.key);
         if (session) {
             qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session after loading model data."
@@ -397,7 +419,7 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
                     << "modelPath:" << safePath << "modelDataSize:" << modelBytes.size()
                     << "inputTensorCount:" << params.inputTensors.size();
             session = createSession(modelBytes);
-            cacheSession(cacheKey.key, session);
+            cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray());
             qInfo() << "[ZorModelRunnerPrivate::inference] ONNX Runtime session ready." << "session:"
                     << static_cast<const void *>(session.get()) << "cacheKey:" << cacheKey.logForm;
         }

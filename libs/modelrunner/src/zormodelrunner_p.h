@@ -15,6 +15,9 @@ struct SessionCacheEntry
 {
     QString key;
     std::shared_ptr<Ort::Session> session;
+    // For a data key: the bytes it was taken from. A later call handing in
+    // these same shared bytes gets the key without hashing them again.
+    QByteArray digestedBytes;
 };
 
 class ZorModelRunnerPrivate
@@ -36,7 +39,9 @@ private:
     void createOnnxRuntimeEnv();
     void trimSessionCache();
     std::shared_ptr<Ort::Session> findCachedSession(const QString &key);
-    void cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session);
+    void cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session,
+                      const QByteArray &digestedBytes);
+    QString knownDataKey(const QByteArray &modelBytes) const;
     std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes) const;
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs) const;

@@ -56,6 +56,8 @@ private slots:
     void lruWithCapacityTwo();
     void touchedFileMakesANewSession();
     void sameBytesHitTheDataKey();
+    void dataKeyFollowsTheBytes_data();
+    void dataKeyFollowsTheBytes();
     void shrinkingTheCache();
     void cancel_data();
     void cancel();
@@ -204,6 +206,43 @@ void TestZorModelRunner::sameBytesHitTheDataKey()
     runner->inference(params);
     QCOMPARE(log.count("Using cached ONNX Runtime session after loading model data."), 1);
     QVERIFY(log.first("Using cached").contains("data:"));
+}
+
+void TestZorModelRunner::dataKeyFollowsTheBytes_data()
+{
+    QTest::addColumn<bool>("changeInPlace");
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("same shared bytes") << false << true;
+    QTest::newRow("bytes changed in place") << true << false;
+}
+
+// A cached data key is reused only for bytes whose content cannot have changed.
+void TestZorModelRunner::dataKeyFollowsTheBytes()
+{
+    QFETCH(bool, changeInPlace);
+    QFETCH(bool, cached);
+    ZorModelRunner::setSessionCacheCount(2);
+    ZorModelRunner::Params params;
+    params.modelData = readFixture("doubler.onnx");
+    params.inputTensors = { vectorInput({ 1.f }) };
+    auto *runner = ZorModelRunner::getInstance();
+    ZorLogCapture log;
+    runner->inference(params);
+    const QString firstKey = log.first(kCreating).section("cacheKey:", 1).section(' ', 1, 1);
+    QVERIFY(firstKey.contains("data:"));
+    if (changeInPlace)
+        params.modelData.data()[params.modelData.size() - 1] ^= 0x01;
+    log.clear();
+    try {
+        runner->inference(params);
+    } catch (const std::exception &) {
+        // A changed byte may leave no valid model; the key is what counts here.
+    }
+    QCOMPARE(log.count("Using cached ONNX Runtime session after loading model data."), cached ? 1 : 0);
+    if (!cached) {
+        QCOMPARE(log.count(kCreating), 1);
+        QVERIFY(!log.first(kCreating).contains(firstKey));
+    }
 }
 
 void TestZorModelRunner::shrinkingTheCache()

@@ -6,10 +6,14 @@
 #include "zormodelrunner.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 #include <QVariant>
 
@@ -69,6 +73,45 @@ QString recognitionFile(const QString &language)
 {
     return recognitionFiles().value(recognitionKey(language), QString::fromLatin1(kDefaultRecModelFile));
 }
+
+// De-scrambled model bytes of the last files read, most recent first. The
+// same shared bytes go to the model runner on every request, so a file is
+// neither read nor hashed again until its size or modification time changes.
+class ModelBytesCache
+{
+public:
+    QByteArray bytes(const QString &filePath)
+    {
+        const QFileInfo info(filePath);
+        const QString key = QStringLiteral("%1:%2:%3").arg(info.absoluteFilePath(), QString::number(info.size()),
+                                                         QString::number(info.lastModified().toMSecsSinceEpoch()));
+        QMutexLocker locker(&m_mutex);
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries.at(i).key == key) {
+                m_entries.move(i, 0);
+                return m_entries.first().bytes;
+            }
+        }
+        locker.unlock();
+        const QByteArray read = getDecFileData(filePath);
+        if (read.isEmpty() || !info.exists())
+            return read;
+        locker.relock();
+        m_entries.prepend({ key, read });
+        while (m_entries.size() > kModelSessionCacheCount)
+            m_entries.removeLast();
+        return read;
+    }
+
+private:
+    struct Entry
+    {
+        QString key;
+        QByteArray bytes;
+    };
+    QMutex m_mutex;
+    QList<Entry> m_entries;
+};
 
 } // namespace
 
@@ -143,7 +186,8 @@ QByteArray readModelBytes(const QString &filePath)
         return true;
     }();
     Q_UNUSED(cacheOn);
-    QByteArray bytes = getDecFileData(filePath);
+    static ModelBytesCache cache;
+    QByteArray bytes = cache.bytes(filePath);
     if (bytes.isEmpty()) {
         throw std::runtime_error(
             QStringLiteral("Model file missing: %1").arg(QFileInfo(filePath).fileName()).toStdString());

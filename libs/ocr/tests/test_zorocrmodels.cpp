@@ -23,6 +23,7 @@ private slots:
     void readFile_data();
     void readFile();
     void missingFile();
+    void modelBytesFollowTheFile();
     void packedModelsAreNamedByTheirDigest();
 
 private:
@@ -131,6 +132,32 @@ void TestZorOcrModels::missingFile()
     QCOMPARE(log.count("open file failed:"), 1);
     QCOMPARE(log.count("secret-name"), 0);
     QVERIFY_EXCEPTION_THROWN(readModelBytes(m_dir.filePath("absent.bin")), std::runtime_error);
+}
+
+// Stages get the same shared bytes until the file changes on disk.
+void TestZorOcrModels::modelBytesFollowTheFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("changing.bin"));
+    auto store = [&path](char fill) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(QByteArray(100, fill)) == 100;
+    };
+    QVERIFY(store('a'));
+    const QByteArray first = readModelBytes(path);
+    QCOMPARE(first, getDecFileData(path));
+    QCOMPARE(readModelBytes(path).constData(), first.constData());
+
+    QVERIFY(store('b'));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    const QByteArray second = readModelBytes(path);
+    QCOMPARE(second, getDecFileData(path));
+    QVERIFY(second != first);
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY_EXCEPTION_THROWN(readModelBytes(path), std::runtime_error);
 }
 
 void TestZorOcrModels::packedModelsAreNamedByTheirDigest()
