@@ -56,10 +56,6 @@ private:
         m_pending.setSingleShot(true);
         m_pending.setInterval(0);
         connect(&m_pending, &QTimer::timeout, this, &LevelKeeper::restack);
-        // Stacking changes are watched as events; a slow look now and then
-        // catches the one a busy window manager makes without us noticing.
-        m_watch.setInterval(kWatchIntervalMs);
-        connect(&m_watch, &QTimer::timeout, this, &LevelKeeper::restackSoon);
         if (!m_conn.isValid())
             return;
         const std::vector<xcb_atom_t> atoms = zorInternAtoms(
@@ -121,10 +117,6 @@ private:
             if (levels.contains(window))
                 ours.append(window);
         keepAbove(ours);
-        if (levels.size() < 2)
-            m_watch.stop();
-        else if (!m_watch.isActive())
-            m_watch.start();
         if (ours.size() < 2)
             return;
         const auto byLevel = [&levels](xcb_window_t a, xcb_window_t b) { return levels.value(a) < levels.value(b); };
@@ -156,10 +148,8 @@ private:
     xcb_atom_t m_aboveAtom = XCB_ATOM_NONE;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_pending;
-    QTimer m_watch;
     int m_attempts = 0;
     static constexpr int kMaxAttempts = 20;
-    static constexpr int kWatchIntervalMs = 250;
 };
 
 // Writes or sends the above state of one window over Qt's connection: the

@@ -134,7 +134,15 @@ void TestZorWindowLevelX11::higherLevelStaysAboveAfterWindowManagerRaise()
         const QVector<xcb_window_t> stacking = zorClientStacking(m_conn.get(), m_conn.root());
         return stacking.indexOf(xcb_window_t(capture->winId())) > stacking.indexOf(xcb_window_t(toolbar->winId()));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(order(), kWindowManagerTimeoutMs);
+    // Restacking moves one window at a time, so a single look can land
+    // between two steps: the order counts once it holds across a pause.
+    const auto settledOrder = [&order] {
+        if (!order())
+            return false;
+        QTest::qWait(200);
+        return order();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(), kWindowManagerTimeoutMs);
 
     // Someone asks the window manager to raise the toolbar over the capture.
     const int before = zorLevelRestackCount();
@@ -142,7 +150,7 @@ void TestZorWindowLevelX11::higherLevelStaysAboveAfterWindowManagerRaise()
                        zorInternAtom(m_conn.get(), "_NET_RESTACK_WINDOW"), {2, 0, XCB_STACK_MODE_ABOVE, 0, 0});
     xcb_flush(m_conn.get());
     QTRY_VERIFY_WITH_TIMEOUT(zorLevelRestackCount() > before, kWindowManagerTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(order(), kWindowManagerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(settledOrder(), kWindowManagerTimeoutMs);
 }
 
 void TestZorWindowLevelX11::toggleAtPoint()
