@@ -11,12 +11,8 @@ constexpr double kBaseDpi = 96.0;
 
 QScreen *screenAt(QPoint point)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    for (QScreen *screen : screens) {
-        if (screen->geometry().contains(point))
-            return screen;
-    }
-    return QGuiApplication::primaryScreen();
+    QScreen *screen = QGuiApplication::screenAt(point);
+    return screen ? screen : QGuiApplication::primaryScreen();
 }
 
 } // namespace
