@@ -1,5 +1,7 @@
 #include "zorcursor.h"
 
+#include "zorscreenutils.h"
+
 #include <QGuiApplication>
 #include <QList>
 #include <QPainter>
@@ -41,9 +43,7 @@ Q_GLOBAL_STATIC(CursorCache, cursorCache)
 
 double screenScaleUnderMouse()
 {
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen *screen = ZorScreenAt(QCursor::pos());
     // Interface scale on the same 96 DPI base as the style library.
     return screen ? screen->logicalDotsPerInch() / 96.0 : 1.0;
 }
