@@ -174,14 +174,8 @@ bool ZorDownloadItem::hasValidTargetFile() const
     if (!target.open(QIODevice::ReadOnly))
         return false;
     QCryptographicHash hash(QCryptographicHash::Md5);
-    while (!target.atEnd()) {
-        const QByteArray block = target.read(kHashBlockBytes);
-        if (block.isEmpty() && target.error() != QFileDevice::NoError)
-            return false;
-        if (block.isEmpty())
-            break;
-        hash.addData(block);
-    }
+    if (!hash.addData(&target))
+        return false;
     return md5Hex(hash).compare(m_expectedMd5, Qt::CaseInsensitive) == 0;
 }
 

@@ -1,3 +1,4 @@
+#include "zorlogcapture.h"
 #include "zornetwork.h"
 #include "zornetworkinterfacefetchjwt.h"
 #include "zornetworkreply.h"
@@ -494,15 +495,6 @@ void TestZorNetworkReply::identityHeaders()
     QCOMPARE(m_server->requests().last().header("x-hash"), request.header("x-hash"));
 }
 
-namespace {
-QStringList *g_capturedLog = nullptr;
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (g_capturedLog)
-        g_capturedLog->append(message);
-}
-} // namespace
-
 void TestZorNetworkReply::logsHoldNoPrivateData()
 {
     m_server->setHandler([](const ZorTestHttpRequest &) {
@@ -514,9 +506,7 @@ void TestZorNetworkReply::logsHoldNoPrivateData()
     ZorNetwork::instance()->registerEndpoint("Private", info);
     useProvider(TestJwtProvider::Answer, "token-secret-value");
 
-    QStringList log;
-    g_capturedLog = &log;
-    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    ZorLogCapture capture;
     ZorNetwork::PostParams params;
     params.endpoint = "Private";
     params.query.addQueryItem("query-secret", "1");
@@ -524,8 +514,7 @@ void TestZorNetworkReply::logsHoldNoPrivateData()
     params.timeoutMs = 5000;
     Outcome outcome(ZorNetwork::instance()->post(params));
     const bool ended = outcome.waitEnded();
-    qInstallMessageHandler(previous);
-    g_capturedLog = nullptr;
+    const QStringList log = capture.lines();
 
     QVERIFY(ended);
     QCOMPARE(outcome.error(), QString("server-secret-text"));
