@@ -113,7 +113,7 @@ private:
         // where the socket notifier no longer sees them.
         QTimer::singleShot(0, this, &LevelKeeper::readEvents);
         QVector<xcb_window_t> ours;
-        for (xcb_window_t window : zorClientStacking(m_conn.get(), m_conn.root()))
+        for (xcb_window_t window : zorClientStacking(m_conn.get(), m_conn.root(), m_stackingAtom))
             if (levels.contains(window))
                 ours.append(window);
         keepAbove(ours);

@@ -14,8 +14,8 @@ public:
     ZorWindowSourceX11()
     {
         if (m_conn.isValid())
-            m_typeAtoms = zorInternAtoms(
-                m_conn.get(), {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK"});
+            m_atoms = zorInternAtoms(m_conn.get(), {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
+                                                    "_NET_WM_WINDOW_TYPE_DOCK", "_NET_ACTIVE_WINDOW", "_NET_WM_PID"});
     }
 
     std::optional<QVector<ZorWindowEntry>> windowsFrontToBack() override
@@ -23,7 +23,7 @@ public:
         if (!m_conn.isValid())
             return std::nullopt;
         xcb_connection_t *c = m_conn.get();
-        const std::optional<xcb_window_t> active = zorActiveWindow(c, m_conn.root());
+        const std::optional<xcb_window_t> active = zorActiveWindow(c, m_conn.root(), m_atoms[ActiveWindow]);
         if (!active)
             return std::nullopt;
         QVector<ZorWindowEntry> list;
@@ -31,7 +31,7 @@ public:
             return list;
         ZorWindowEntry entry;
         entry.windowId = *active;
-        entry.processId = zorWindowPid(c, *active);
+        entry.processId = zorWindowPid(c, *active, m_atoms[WmPid]);
         entry.layer = isOrdinary(*active) ? 0 : 1;
         list.append(entry);
         return list;
@@ -50,12 +50,14 @@ private:
     // ordinary windows.
     bool isOrdinary(xcb_window_t window)
     {
-        const QVector<uint32_t> types = zorGetCardinals(m_conn.get(), window, m_typeAtoms[0], XCB_ATOM_ATOM);
-        return !types.contains(m_typeAtoms[1]) && !types.contains(m_typeAtoms[2]);
+        const QVector<uint32_t> types = zorGetCardinals(m_conn.get(), window, m_atoms[WindowType], XCB_ATOM_ATOM);
+        return !types.contains(m_atoms[TypeDesktop]) && !types.contains(m_atoms[TypeDock]);
     }
 
+    // Interned once: the source is polled several times a second.
+    enum Atom { WindowType, TypeDesktop, TypeDock, ActiveWindow, WmPid };
     ZorXcbConnection m_conn;
-    std::vector<xcb_atom_t> m_typeAtoms;
+    std::vector<xcb_atom_t> m_atoms;
 };
 
 } // namespace

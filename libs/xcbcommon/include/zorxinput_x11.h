@@ -27,12 +27,17 @@ ZorXcbConnection *zorInputConnection();
 void zorSendRootMessage(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
                         const std::array<uint32_t, 5> &data);
 
+// The readers below take the property's atom when the caller has it interned
+// already (callers that poll); without it they intern it, one round trip more.
+
 // _NET_ACTIVE_WINDOW of the root window; nothing when the property is missing.
-std::optional<xcb_window_t> zorActiveWindow(xcb_connection_t *c, xcb_window_t root);
+std::optional<xcb_window_t> zorActiveWindow(xcb_connection_t *c, xcb_window_t root,
+                                            xcb_atom_t activeAtom = XCB_ATOM_NONE);
 
 // _NET_CLIENT_LIST_STACKING, bottom first; empty when missing.
-QVector<xcb_window_t> zorClientStacking(xcb_connection_t *c, xcb_window_t root);
+QVector<xcb_window_t> zorClientStacking(xcb_connection_t *c, xcb_window_t root,
+                                        xcb_atom_t stackingAtom = XCB_ATOM_NONE);
 
 // The process that owns `window`: _NET_WM_PID, else the X-Resource
 // extension's local client pid. 0 when neither knows.
-qint64 zorWindowPid(xcb_connection_t *c, xcb_window_t window);
+qint64 zorWindowPid(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pidAtom = XCB_ATOM_NONE);

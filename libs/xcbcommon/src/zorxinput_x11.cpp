@@ -46,22 +46,32 @@ void zorSendRootMessage(xcb_connection_t *c, xcb_window_t root, xcb_window_t win
                    reinterpret_cast<const char *>(&event));
 }
 
-std::optional<xcb_window_t> zorActiveWindow(xcb_connection_t *c, xcb_window_t root)
+namespace {
+
+xcb_atom_t atomOr(xcb_connection_t *c, xcb_atom_t atom, const char *name)
 {
-    const QVector<uint32_t> values = zorGetCardinals(c, root, zorInternAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return atom != XCB_ATOM_NONE ? atom : zorInternAtom(c, name);
+}
+
+} // namespace
+
+std::optional<xcb_window_t> zorActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t activeAtom)
+{
+    const QVector<uint32_t> values =
+        zorGetCardinals(c, root, atomOr(c, activeAtom, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (values.isEmpty())
         return std::nullopt;
     return values.front();
 }
 
-QVector<xcb_window_t> zorClientStacking(xcb_connection_t *c, xcb_window_t root)
+QVector<xcb_window_t> zorClientStacking(xcb_connection_t *c, xcb_window_t root, xcb_atom_t stackingAtom)
 {
-    return zorGetCardinals(c, root, zorInternAtom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    return zorGetCardinals(c, root, atomOr(c, stackingAtom, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
 }
 
-qint64 zorWindowPid(xcb_connection_t *c, xcb_window_t window)
+qint64 zorWindowPid(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pidAtom)
 {
-    const QVector<uint32_t> pid = zorGetCardinals(c, window, zorInternAtom(c, "_NET_WM_PID"));
+    const QVector<uint32_t> pid = zorGetCardinals(c, window, atomOr(c, pidAtom, "_NET_WM_PID"));
     if (!pid.isEmpty() && pid.front() > 0)
         return pid.front();
 
