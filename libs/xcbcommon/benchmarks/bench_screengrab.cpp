@@ -28,11 +28,36 @@ void grabFullScreen(benchmark::State &state, ZorXcbScreenGrabber::Method method)
     state.counters["height"] = rect.height();
 }
 
+// Full-screen grabs made after one grab of a rectangle that reaches past the
+// root: the session keeps its fast path.
+void grabAfterOffRootGrab(benchmark::State &state)
+{
+    ZorXcbScreenGrabber grabber;
+    if (!grabber.isValid()) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    const xcb_screen_t *screen = grabber.connection().screen();
+    const QRect rect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    grabber.grab(QRect(rect.right() - 10, rect.bottom() - 10, 100, 100));
+    for (auto _ : state) {
+        QImage image = grabber.grab(rect);
+        benchmark::DoNotOptimize(image.constBits());
+        if (image.isNull()) {
+            state.SkipWithError("grab failed");
+            return;
+        }
+    }
+    state.SetLabel(grabber.usesSharedMemory() ? "shm" : "getimage");
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(grabFullScreen, shm, ZorXcbScreenGrabber::Method::SharedMemory)
     ->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(grabFullScreen, getimage, ZorXcbScreenGrabber::Method::GetImage)
     ->Iterations(100)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(grabAfterOffRootGrab)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
