@@ -2,7 +2,7 @@
 
 #include "zorsystemutils_export.h"
 
-#include <QRecursiveMutex>
+#include <QtGlobal>
 
 // The one way into libatspi for the whole process. libatspi is not
 // thread-safe and starts up once, so every user (the element finder, the

@@ -5,6 +5,7 @@
 #include "zorpermissions.h"
 
 #include <QDebug>
+#include <QRecursiveMutex>
 
 #include <mutex>
 
