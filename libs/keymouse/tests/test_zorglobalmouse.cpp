@@ -17,6 +17,7 @@ struct FrontApp
 {
     QString path = QStringLiteral("/usr/bin/editor");
     qint64 pid = 100;
+    int listReads = 0;
 };
 
 class FakeWindows final : public ZorWindowSource
@@ -25,6 +26,7 @@ public:
     explicit FakeWindows(FrontApp *front) : m_front(front) {}
     std::optional<QVector<ZorWindowEntry>> windowsFrontToBack() override
     {
+        ++m_front->listReads;
         return QVector<ZorWindowEntry>{{0, quint64(m_front->pid) * 10, m_front->pid}};
     }
     QString processPath(qint64) override { return m_front->path; }
@@ -60,6 +62,8 @@ private slots:
     void ignoredApplications();
     void ignoreListPatterns_data();
     void ignoreListPatterns();
+    void emptyIgnoreListReadsNoWindows();
+    void frontWindowReadAtMostEvery50ms();
     void timeoutWhileDraggingReleases();
     void pressWhileWaitingPasses();
     void noActionsWatchesNothing();
@@ -70,9 +74,11 @@ private:
     bool key(int qtKey, bool down);
     bool mouse(quint32 type, QPoint pos, int buttonNumber = 0);
     void arm(const QVector<int> &codes);
+    void switchFront(const QString &path, qint64 pid);
 
     FakeTapLog m_log;
     FrontApp m_front;
+    qint64 m_now = 0;
     std::unique_ptr<ZorGloabalMouse> m_mouse;
     QVector<Click> m_clicks;
 };
@@ -88,6 +94,8 @@ void TestZorGlobalMouse::init()
     m_front = FrontApp();
     zorSetEventTapBackend(std::make_unique<FakeEventTap>(&m_log));
     m_mouse = std::make_unique<ZorGloabalMouse>();
+    m_now = 1000;
+    m_mouse->setClock([this] { return m_now; });
     m_clicks.clear();
     m_mouse->setClickSimulator([this](Qt::MouseButton b, const QPoint &p, const QPoint &r) { m_clicks.append({b, p, r}); });
 }
@@ -102,6 +110,14 @@ bool TestZorGlobalMouse::key(int qtKey, bool down)
 {
     const quint64 flag = qtKey == Qt::Key_Shift ? ZorRawFlagShift : ZorRawFlagControl;
     return zorEventTapCallback(rawKey(ZorRawFlagsChanged, qtKey, down ? flag : 0));
+}
+
+// Switching windows takes the user longer than the watcher's refresh interval.
+void TestZorGlobalMouse::switchFront(const QString &path, qint64 pid)
+{
+    m_front.path = path;
+    m_front.pid = pid;
+    m_now += 50;
 }
 
 bool TestZorGlobalMouse::mouse(quint32 type, QPoint pos, int buttonNumber)
@@ -244,16 +260,16 @@ void TestZorGlobalMouse::ignoredApplications()
 {
     m_mouse->onSettingChanged({kCtrl | kLeftDrag});
     m_mouse->setIgnoreProcessList(QStringLiteral("Safari;\n*Terminal*"));
-    m_front = {QStringLiteral("/Applications/Safari.app/Contents/MacOS/Safari"), 7};
+    switchFront(QStringLiteral("/Applications/Safari.app/Contents/MacOS/Safari"), 7);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 0);
     QCOMPARE(m_mouse->hookType(), 1);
     key(Qt::Key_Control, false);
 
-    m_front = {QStringLiteral("/usr/bin/editor"), 8};
+    switchFront(QStringLiteral("/usr/bin/editor"), 8);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 1);
-    m_front = {QStringLiteral("/usr/bin/xfce4-terminal"), 9};
+    switchFront(QStringLiteral("/usr/bin/xfce4-terminal"), 9);
     QVERIFY(!mouse(ZorRawLeftDown, {1, 1}));
     QCOMPARE(m_mouse->state(), 0);
     QCOMPARE(m_mouse->hookType(), 1);
@@ -287,6 +303,41 @@ void TestZorGlobalMouse::ignoreListPatterns()
     m_front.pid = ++pid; // a new process, so the watcher reads the path again
     m_mouse->setIgnoreProcessList(list);
     QCOMPARE(m_mouse->isProcessIgnoredAt(QPoint()), ignored);
+}
+
+void TestZorGlobalMouse::emptyIgnoreListReadsNoWindows()
+{
+    m_mouse->setIgnoreProcessList(QStringLiteral(" ;, "));
+    arm({kCtrl | kLeftDrag});
+    const int reads = m_front.listReads;
+    for (int i = 0; i < 5; ++i) {
+        m_now += 100;
+        mouse(ZorRawMouseMoved, {i, i});
+    }
+    QCOMPARE(m_front.listReads, reads);
+    QCOMPARE(m_mouse->state(), 1);
+}
+
+void TestZorGlobalMouse::frontWindowReadAtMostEvery50ms()
+{
+    const qint64 listSetAt = m_now;
+    m_mouse->setIgnoreProcessList(QStringLiteral("*Terminal*"));
+    arm({kCtrl | kLeftDrag});
+    const int reads = m_front.listReads;
+    // The terminal comes to the front 10 ms after the last reading: events
+    // within the interval still see the editor.
+    m_front.path = QStringLiteral("/usr/bin/xfce4-terminal");
+    m_front.pid = 9;
+    for (qint64 at : {10, 30, 49}) {
+        m_now = listSetAt + at;
+        QVERIFY(!mouse(ZorRawMouseMoved, {1, 1}));
+        QCOMPARE(m_front.listReads, reads);
+        QCOMPARE(m_mouse->state(), 1);
+    }
+    m_now = listSetAt + 50;
+    mouse(ZorRawMouseMoved, {1, 1});
+    QCOMPARE(m_front.listReads, reads + 1);
+    QCOMPARE(m_mouse->state(), 0);
 }
 
 void TestZorGlobalMouse::timeoutWhileDraggingReleases()
