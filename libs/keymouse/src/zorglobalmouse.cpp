@@ -19,6 +19,10 @@ constexpr int kModifierHalf = int(0xFFFF0000u);
 constexpr int kClickBits = 0x2415;
 constexpr int kDragBits = 0x9380;
 constexpr qint64 kFrontWindowRefreshMs = 50;
+// Combinations are made of modifier keys: the rest of the typing on the
+// desktop is never listened to.
+constexpr int kWaitingHooks = ZorHookModifierKeys;
+constexpr int kArmedHooks = ZorHookModifierKeys | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel;
 
 qint64 steadyMilliseconds()
 {
@@ -191,7 +195,7 @@ void ZorGloabalMouse::onModifierEnter()
     }
     m_ignored = false;
     m_state = 1;
-    setHookType(ZorHookKeyboard | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel);
+    setHookType(kArmedHooks);
     m_timeoutTimer.start(m_timeoutMs);
 }
 
@@ -301,7 +305,7 @@ void ZorGloabalMouse::resetState(bool timedOut)
     post([this, timedOut] {
         if (timedOut)
             qWarning("ZorGloabalMouse: Reset state to wait modifier due to timeout");
-        setHookType(m_actions.isEmpty() ? 0 : ZorHookKeyboard);
+        setHookType(m_actions.isEmpty() ? 0 : kWaitingHooks);
     });
 }
 
@@ -313,7 +317,7 @@ void ZorGloabalMouse::backToWaiting()
     m_action = 0;
     m_state = 0;
     m_pressedButton = 0;
-    setHookType(m_actions.isEmpty() ? 0 : ZorHookKeyboard);
+    setHookType(m_actions.isEmpty() ? 0 : kWaitingHooks);
 }
 
 ZorModifierPollWorker::ZorModifierPollWorker(QObject *) : QObject(nullptr) {}

@@ -11,6 +11,9 @@ constexpr int kCtrl = 0x04000000;
 constexpr int kShift = 0x02000000;
 constexpr int kLeftClick = 0x1;
 constexpr int kLeftDrag = 0x80;
+// Hook types while waiting for a combination and while one is held.
+constexpr int kWaiting = ZorHookModifierKeys;
+constexpr int kArmed = ZorHookModifierKeys | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel;
 
 // The front application the watcher reports.
 struct FrontApp
@@ -67,6 +70,7 @@ private slots:
     void timeoutWhileDraggingReleases();
     void pressWhileWaitingPasses();
     void noActionsWatchesNothing();
+    void typingIsNeverListenedTo();
     void validActions_data();
     void validActions();
 
@@ -128,10 +132,10 @@ bool TestZorGlobalMouse::mouse(quint32 type, QPoint pos, int buttonNumber)
 void TestZorGlobalMouse::arm(const QVector<int> &codes)
 {
     m_mouse->onSettingChanged(codes);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 1);
-    QCOMPARE(m_mouse->hookType(), 15);
+    QCOMPARE(m_mouse->hookType(), kArmed);
 }
 
 void TestZorGlobalMouse::dragWithCombination()
@@ -156,7 +160,7 @@ void TestZorGlobalMouse::dragWithCombination()
     QTRY_COMPARE(release.count(), 1);
     QCOMPARE(release[0][0].toInt(), kCtrl | kLeftDrag);
     QCOMPARE(release[0][1].toPoint(), QPoint(120, 130));
-    QTRY_COMPARE(m_mouse->hookType(), 1);
+    QTRY_COMPARE(m_mouse->hookType(), kWaiting);
     QVERIFY(m_clicks.isEmpty());
 }
 
@@ -171,7 +175,7 @@ void TestZorGlobalMouse::pressAndReleaseWithoutMoveReplaysClick()
     QCOMPARE(m_clicks[0].press, QPoint(40, 50));
     QCOMPARE(m_clicks[0].release, QPoint(40, 50));
     // The grab is dropped before the replayed click reaches the desktop.
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
 }
 
 void TestZorGlobalMouse::clickActionKeepsPressedState()
@@ -218,7 +222,7 @@ void TestZorGlobalMouse::extraModifierDoesNotArm()
     key(Qt::Key_Shift, true);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
     key(Qt::Key_Shift, false);
     QCOMPARE(m_mouse->state(), 1);
 }
@@ -263,7 +267,7 @@ void TestZorGlobalMouse::ignoredApplications()
     switchFront(QStringLiteral("/Applications/Safari.app/Contents/MacOS/Safari"), 7);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
     key(Qt::Key_Control, false);
 
     switchFront(QStringLiteral("/usr/bin/editor"), 8);
@@ -272,7 +276,7 @@ void TestZorGlobalMouse::ignoredApplications()
     switchFront(QStringLiteral("/usr/bin/xfce4-terminal"), 9);
     QVERIFY(!mouse(ZorRawLeftDown, {1, 1}));
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
 }
 
 void TestZorGlobalMouse::ignoreListPatterns_data()
@@ -350,7 +354,7 @@ void TestZorGlobalMouse::timeoutWhileDraggingReleases()
     QTest::ignoreMessage(QtWarningMsg, "ZorGloabalMouse: Reset state to wait modifier due to timeout");
     QTRY_COMPARE(release.count(), 1);
     QCOMPARE(m_mouse->state(), 0);
-    QTRY_COMPARE(m_mouse->hookType(), 1);
+    QTRY_COMPARE(m_mouse->hookType(), kWaiting);
 }
 
 void TestZorGlobalMouse::pressWhileWaitingPasses()
@@ -360,7 +364,7 @@ void TestZorGlobalMouse::pressWhileWaitingPasses()
     // until the posted retype runs. Presses meanwhile belong to the desktop.
     QVERIFY(!mouse(ZorRawRightDown, {1, 1}, 1));
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 15);
+    QCOMPARE(m_mouse->hookType(), kArmed);
     QVERIFY(!mouse(ZorRawLeftDown, {1, 1}));
     QVERIFY(!mouse(ZorRawLeftUp, {1, 1}));
 }
@@ -370,6 +374,16 @@ void TestZorGlobalMouse::noActionsWatchesNothing()
     m_mouse->onSettingChanged({});
     QCOMPARE(m_mouse->hookType(), 0);
     QCOMPARE(zorEventTapCurrentMask(), quint64(0));
+}
+
+void TestZorGlobalMouse::typingIsNeverListenedTo()
+{
+    const quint64 typing = (quint64(1) << ZorRawKeyDown) | (quint64(1) << ZorRawKeyUp);
+    const quint64 modifiers = quint64(1) << ZorRawFlagsChanged;
+    m_mouse->onSettingChanged({kCtrl | kLeftDrag});
+    QCOMPARE(zorEventTapCurrentMask() & (typing | modifiers), modifiers);
+    arm({kCtrl | kLeftDrag});
+    QCOMPARE(zorEventTapCurrentMask() & (typing | modifiers), modifiers);
 }
 
 void TestZorGlobalMouse::validActions_data()
