@@ -4,9 +4,13 @@
 // includes this header and compiles the helpers in, so nothing private
 // (file names, account ids, URLs) ever reaches a log line in the clear.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -36,15 +40,19 @@ inline void fnv1aMixUnits(std::uint64_t &hash, const QChar *units, qsizetype cou
     }
 }
 
-// 64-bit FNV-1a over the length and the UTF-16 units; long texts hash their
-// first and last 4096 units and the count left out, so hashing stays cheap.
-inline QString HashForLog(const QString &text)
+constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
+
+inline QString hashText(std::uint64_t hash)
 {
-    if (text.isEmpty())
-        return QStringLiteral("empty");
+    return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
+}
+
+// The length, then the UTF-16 units (low byte first); long texts feed their
+// first and last 4096 units and the count left out, so hashing stays cheap.
+inline void UpdateFnv1a64(std::uint64_t &hash, const QString &text)
+{
     constexpr qsizetype kLongText = 8192;
     constexpr qsizetype kEdge = 4096;
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
     const qsizetype length = text.size();
     fnv1aMixInt64(hash, length);
     if (length > kLongText) {
@@ -54,7 +62,82 @@ inline QString HashForLog(const QString &text)
     } else {
         fnv1aMixUnits(hash, text.constData(), length);
     }
-    return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
+}
+
+// 64-bit FNV-1a of a text as 16 hexadecimal digits.
+inline QString HashForLog(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("empty");
+    std::uint64_t hash = kFnvOffsetBasis;
+    UpdateFnv1a64(hash, text);
+    return hashText(hash);
+}
+
+inline void fnv1aMixBytes(std::uint64_t &hash, const char *bytes, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        fnv1aMix(hash, static_cast<std::uint8_t>(bytes[i]));
+}
+
+// The same hash over bytes: length, then the content (edges of long buffers).
+inline QString HashForLog(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("empty");
+    constexpr qsizetype kLongData = 8192;
+    constexpr qsizetype kEdge = 4096;
+    std::uint64_t hash = kFnvOffsetBasis;
+    const qsizetype length = bytes.size();
+    fnv1aMixInt64(hash, length);
+    if (length > kLongData) {
+        fnv1aMixBytes(hash, bytes.constData(), kEdge);
+        fnv1aMixInt64(hash, length - kLongData);
+        fnv1aMixBytes(hash, bytes.constData() + length - kEdge, kEdge);
+    } else {
+        fnv1aMixBytes(hash, bytes.constData(), length);
+    }
+    return hashText(hash);
+}
+
+// The entry count, then every entry's text feed; lists over 256 entries feed
+// their first and last 128 and the count left out.
+inline QString HashListForLog(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("empty");
+    constexpr qsizetype kLongList = 256;
+    constexpr qsizetype kEdge = 128;
+    std::uint64_t hash = kFnvOffsetBasis;
+    const qsizetype count = list.size();
+    fnv1aMixInt64(hash, count);
+    if (count > kLongList) {
+        for (qsizetype i = 0; i < kEdge; ++i)
+            UpdateFnv1a64(hash, list.at(i));
+        fnv1aMixInt64(hash, count - kLongList);
+        for (qsizetype i = count - kEdge; i < count; ++i)
+            UpdateFnv1a64(hash, list.at(i));
+    } else {
+        for (const QString &entry : list)
+            UpdateFnv1a64(hash, entry);
+    }
+    return hashText(hash);
+}
+
+// Key names, value types and nested key counts; values never enter the hash.
+inline QString JsonObjectShapeHashForLog(const QJsonObject &object)
+{
+    if (object.isEmpty())
+        return QStringLiteral("empty");
+    std::uint64_t hash = kFnvOffsetBasis;
+    fnv1aMixInt64(hash, object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        UpdateFnv1a64(hash, it.key());
+        const QJsonValue value = it.value();
+        fnv1aMix(hash, static_cast<std::uint8_t>(value.type()));
+        fnv1aMixInt64(hash, value.isObject() ? value.toObject().size() : 0);
+    }
+    return hashText(hash);
 }
 
 } // namespace Detail
@@ -103,6 +186,27 @@ inline QString SafeUrlForLog(const QString &url)
     if (url.isEmpty())
         return QStringLiteral("empty");
     return SafeUrlForLog(QUrl::fromUserInput(url));
+}
+
+// Size and fingerprint of a byte buffer (a reply body, image bytes).
+inline QString SafeDataForLog(const QByteArray &data)
+{
+    return QStringLiteral("byteSize=%1 dataHash=%2").arg(QString::number(data.size()), Detail::HashForLog(data));
+}
+
+// Count and fingerprint of a list of URLs or paths.
+inline QString SafeUrlListForLog(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("count=0");
+    return QStringLiteral("count=%1 listHash=%2").arg(QString::number(list.size()), Detail::HashListForLog(list));
+}
+
+// Number of keys and a fingerprint of the object's shape, never its values.
+inline QString SafeJsonObjectForLog(const QJsonObject &object)
+{
+    return QStringLiteral("keyCount=%1 shapeHash=%2")
+        .arg(QString::number(object.size()), Detail::JsonObjectShapeHashForLog(object));
 }
 
 } // namespace ZorLogSanitizer
