@@ -2,8 +2,7 @@
 
 // Reads variants from untrusted bytes in the form QDataStream writes them.
 // Qt's own readers reserve whatever a count claims and walk it to the end, so
-// a few hostile bytes abort the process, crash it or keep it busy for
-// seconds. This reader checks every count against the bytes left, limits
+// a few hostile bytes abort the process or keep it busy. This reader checks every count against the bytes left, limits
 // nesting and accepts only plain value types: numbers, text, bytes, text
 // lists, points, sizes, lines, rectangles, colours, ids and nested variant
 // lists, maps and hashes. Anything else reads as a failure.

@@ -52,7 +52,9 @@ private:
 // The one store every deliverable shares.
 ZORUTILS_EXPORT extern ZorLocalStorage LocalStorage;
 
-// Byte forms of variant containers, as QDataStream writes them.
+// Byte forms of variant containers, as QDataStream writes them. Reading goes
+// through the bounded reader (zorboundedreader.h): bytes holding a type it
+// does not accept read as empty.
 ZORUTILS_EXPORT QByteArray toQByteArray(const QMap<QString, QVariant> &map);
 ZORUTILS_EXPORT QByteArray toQByteArray(const QList<QVariant> &list);
 ZORUTILS_EXPORT QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes);

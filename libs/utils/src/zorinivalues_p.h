@@ -7,10 +7,8 @@
 // store can drop the ones the bounded reader refuses before QSettings sees
 // them.
 
-#include "zorutils_export.h"
-
 #include <QByteArray>
 
 // Removes the lines whose value QSettings would decode with Qt's variant
 // reader and the bounded reader refuses; returns how many went.
-ZORUTILS_TESTS_EXPORT int zorDropUnreadableIniValues(QByteArray &data);
+int zorDropUnreadableIniValues(QByteArray &data);
