@@ -142,9 +142,13 @@ bool QFPngSaveTo(const QImage &image, QIODevice *device)
     detectCpuFeaturesOnce();
     const bool alpha = image.hasAlphaChannel();
     const unsigned channels = alpha ? 4 : 3;
-    // Shares the caller's pixels when the format already fits, so nothing
-    // below may write to it (even metadata setters would copy every pixel).
-    const QImage converted = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // A screen grab (RGB32) is converted row by row inside the encoder; other
+    // images are converted whole, and shared as they are when the format
+    // already fits. Nothing below may write to them: even a metadata setter
+    // would copy every pixel.
+    const bool rgb32 = image.format() == QImage::Format_RGB32;
+    const QImage converted =
+        rgb32 ? image : image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (converted.isNull()) {
         qWarning() << "[QFPng::QFPngSaveTo] Insufficient memory while encoding image" << "size:" << image.size()
                    << "channels:" << channels;
@@ -153,7 +157,8 @@ bool QFPngSaveTo(const QImage &image, QIODevice *device)
     std::vector<std::uint8_t> png;
     try {
         if (!FastPngEncode(converted.constBits(), std::uint32_t(converted.width()), std::uint32_t(converted.height()),
-                           channels, std::size_t(converted.bytesPerLine()), png)) {
+                           channels, std::size_t(converted.bytesPerLine()), png,
+                           rgb32 ? std::uint32_t(FastPngSourceRgb32) : 0u)) {
             qWarning() << "[QFPng::QFPngSaveTo] Failed to encode image" << "size:" << converted.size()
                        << "channels:" << channels;
             return false;

@@ -119,6 +119,8 @@ private slots:
     void roundTrip();
     void simdMatchesPortable_data();
     void simdMatchesPortable();
+    void rgb32SourceMatchesPacked_data();
+    void rgb32SourceMatchesPacked();
     void pngcheckAccepts();
     void refusedArguments_data();
     void refusedArguments();
@@ -374,6 +376,39 @@ void TestZorFastPng::simdMatchesPortable()
     QVERIFY(!vector.empty());
     QVERIFY(vector == portable);
     QVERIFY(encode(px, options) == portable);
+}
+
+void TestZorFastPng::rgb32SourceMatchesPacked_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<uint>("options");
+    QTest::addColumn<bool>("portable");
+    for (int width : {1, 3, 4, 5, 17, 333})
+        for (uint options : {0u, uint(FastPngComputedCode), uint(FastPngStoredOnly)})
+            for (bool portable : {false, true})
+                QTest::addRow("%d wide, options %u%s", width, options, portable ? ", portable" : "")
+                    << width << options << portable;
+}
+
+void TestZorFastPng::rgb32SourceMatchesPacked()
+{
+    QFETCH(int, width);
+    QFETCH(uint, options);
+    QFETCH(bool, portable);
+    FastPngDetail::setPortableOnly(portable);
+    const QImage grab = screenshotLike(width, 37, false);
+    QCOMPARE(grab.format(), QImage::Format_RGB32);
+    const QImage rgb = grab.convertToFormat(QImage::Format_RGB888);
+    Bytes fromRgb32, fromRgb;
+    QVERIFY(FastPngEncode(grab.constBits(), std::uint32_t(width), 37, 3, std::size_t(grab.bytesPerLine()), fromRgb32,
+                          options | FastPngSourceRgb32));
+    QVERIFY(FastPngEncode(rgb.constBits(), std::uint32_t(width), 37, 3, std::size_t(rgb.bytesPerLine()), fromRgb,
+                          options));
+    QVERIFY(fromRgb32 == fromRgb);
+    Bytes refused{7};
+    QVERIFY(!FastPngEncode(grab.constBits(), std::uint32_t(width), 37, 4, std::size_t(grab.bytesPerLine()), refused,
+                           options | FastPngSourceRgb32));
+    QCOMPARE(refused, Bytes{7});
 }
 
 void TestZorFastPng::pngcheckAccepts()
