@@ -27,12 +27,12 @@ int dotsPerMetreForRatio(qreal ratio) { return qRound(qRound(ratio * 72.0) / 0.0
 // small file claiming more is refused before any decoder allocates.
 constexpr quint64 kMaxLoadPixels = quint64(1) << 28;
 
-// Width and height from a PNG's header; zero when the bytes do not start so.
+// Width and height from a PNG's header; 0x0 when the bytes do not start so.
 QSize headerSize(const QByteArray &data)
 {
     const auto *p = reinterpret_cast<const std::uint8_t *>(data.constData());
     if (data.size() < 24 || std::memcmp(p, FastPngDetail::kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
-        return QSize();
+        return QSize(0, 0);
     return QSize(int(std::min<std::uint32_t>(FastPngDetail::readBE32(p + 16), INT_MAX)),
                  int(std::min<std::uint32_t>(FastPngDetail::readBE32(p + 20), INT_MAX)));
 }
