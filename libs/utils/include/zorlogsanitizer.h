@@ -100,6 +100,12 @@ inline QString HashForLog(const QByteArray &bytes)
     return hashText(hash);
 }
 
+// A literal is text: the QString form.
+inline QString HashForLog(const char *text)
+{
+    return HashForLog(QString::fromUtf8(text));
+}
+
 // The entry count, then every entry's text feed; lists over 256 entries feed
 // their first and last 128 and the count left out.
 inline QString HashListForLog(const QStringList &list)
