@@ -4,8 +4,11 @@
 // includes this header and compiles the helpers in, so nothing private
 // (file names, account ids, URLs) ever reaches a log line in the clear.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QUrl>
 
@@ -57,6 +60,32 @@ inline QString HashForLog(const QString &text)
     return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
 }
 
+inline void fnv1aMixBytes(std::uint64_t &hash, const char *bytes, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        fnv1aMix(hash, static_cast<std::uint8_t>(bytes[i]));
+}
+
+// The same hash over bytes: length, then the content (edges of long buffers).
+inline QString HashForLog(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("empty");
+    constexpr qsizetype kLongData = 8192;
+    constexpr qsizetype kEdge = 4096;
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const qsizetype length = bytes.size();
+    fnv1aMixInt64(hash, length);
+    if (length > kLongData) {
+        fnv1aMixBytes(hash, bytes.constData(), kEdge);
+        fnv1aMixInt64(hash, length - kLongData);
+        fnv1aMixBytes(hash, bytes.constData() + length - kEdge, kEdge);
+    } else {
+        fnv1aMixBytes(hash, bytes.constData(), length);
+    }
+    return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
+}
+
 } // namespace Detail
 
 inline QString SafePathForLog(const QString &path)
@@ -76,6 +105,24 @@ inline QString SafeIdForLog(const QString &id)
     if (id.isEmpty())
         return QStringLiteral("empty");
     return QStringLiteral("idHash=%1 length=%2").arg(Detail::HashForLog(id)).arg(id.size());
+}
+
+// Fingerprint and size of an identifier held as bytes (a machine id).
+inline QString SafeIdForLog(const QByteArray &id)
+{
+    if (id.isEmpty())
+        return QStringLiteral("empty");
+    return QStringLiteral("idHash=%1 byteSize=%2").arg(Detail::HashForLog(id)).arg(id.size());
+}
+
+// Number of keys and a fingerprint of the key names and value types of a
+// JSON object (a server answer), never its values.
+inline QString SafeJsonObjectForLog(const QJsonObject &object)
+{
+    QString shape;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        shape += it.key() + QLatin1Char(':') + QString::number(static_cast<int>(it.value().type())) + QLatin1Char('\n');
+    return QStringLiteral("keyCount=%1 shapeHash=%2").arg(object.size()).arg(Detail::HashForLog(shape));
 }
 
 // Length and fingerprint of a text (messages, server answers), never the text.
