@@ -162,7 +162,8 @@ int ZorSecureStorageStrategy2::loadLegacyIni(QMap<QString, QString> &out) const
     const QMap<QString, QString> names = storedNames(legacyKey);
     QSettings ini(m_basePath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("0"));
-    const QStringList keys = ini.childKeys();
+    // Stored names are Base64 and may hold "/", which QSettings reads as nesting.
+    const QStringList keys = ini.allKeys();
     for (const QString &key : keys) {
         if (!names.contains(key)) {
             qWarning("[ZorSecureStorageStrategy2::loadLegacyIni] Legacy storage contains an unknown key");
@@ -250,7 +251,7 @@ ZorSecureStorageStrategy::ZorSecureStorageStrategy(const QString &basePath, cons
         return;
     QSettings ini(basePath, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("0"));
-    for (const QString &key : ini.childKeys())
+    for (const QString &key : ini.allKeys())
         m_storedEntries.insert(key, ZorEncryptToBin(ZorDecrypt(ini.value(key).toString(), m_legacyKey), m_legacyKey));
     ini.endGroup();
     if (saveToFile())
