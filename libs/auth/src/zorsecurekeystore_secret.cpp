@@ -135,7 +135,10 @@ ObjectPtr<SecretService> ZorSecretServiceKeyStore::service(int &code, const char
         return nullptr;
     }
     GError *rawError = nullptr;
-    ObjectPtr<SecretService> svc(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
+    // A connection of its own each time: a service that restarted since the
+    // last call would not know a cached transfer session.
+    ObjectPtr<SecretService> svc(
+        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
     ErrorPtr error(rawError);
     if (!svc) {
         code = codeForError(error.get(), Unavailable);
