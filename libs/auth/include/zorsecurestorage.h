@@ -109,6 +109,9 @@ private:
     // A new login is replacing held-back data: an unreachable key store
     // then gets a new master key.
     bool m_replacing = false;
+    // The last key read failed because the store could not be reached
+    // while login data was on disk.
+    bool m_keyUnreachable = false;
     SecureStorageError m_errorCode = NoError;
 };
 

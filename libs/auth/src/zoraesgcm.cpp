@@ -1,10 +1,10 @@
 #include "zoraesgcm.h"
 
 #include "zordeviceinfo.h"
+#include "zorsecretwipe_p.h"
 
 #include <QDebug>
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -35,13 +35,6 @@ bool initGcm(EVP_CIPHER_CTX *ctx, const QByteArray &key, const QByteArray &nonce
     return EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) == 1
         && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, nonce.size(), nullptr) == 1
         && EVP_CipherInit_ex(ctx, nullptr, nullptr, bytes(key), bytes(nonce), enc) == 1;
-}
-
-void wipe(QByteArray &data)
-{
-    if (!data.isEmpty())
-        OPENSSL_cleanse(data.data(), static_cast<size_t>(data.size()));
-    data.clear();
 }
 
 } // namespace
@@ -111,7 +104,7 @@ bool ZorAesGcmDecrypt(const ZorAesGcmEncryptedData &data, const QByteArray &key,
     auto *plain = reinterpret_cast<unsigned char *>(plaintext.data());
     if (!data.ciphertext.isEmpty()
         && EVP_DecryptUpdate(ctx.get(), plain, &length, bytes(data.ciphertext), data.ciphertext.size()) != 1) {
-        wipe(plaintext);
+        zorWipe(plaintext);
         return fail("[ZorAesGcm::ZorAesGcmDecrypt] Cannot decrypt data");
     }
     QByteArray tag = data.tag;
@@ -119,7 +112,7 @@ bool ZorAesGcmDecrypt(const ZorAesGcmEncryptedData &data, const QByteArray &key,
     unsigned char tail[16];
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
         || EVP_DecryptFinal_ex(ctx.get(), tail, &finalLength) != 1) {
-        wipe(plaintext);
+        zorWipe(plaintext);
         return fail("[ZorAesGcm::ZorAesGcmDecrypt] Authentication failed");
     }
     return true;

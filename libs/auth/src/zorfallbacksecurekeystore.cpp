@@ -1,6 +1,7 @@
 #include "zorsecurekeystore.h"
 
 #include "zorlogsanitizer.h"
+#include "zorsecretwipe_p.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <openssl/crypto.h>
 
 namespace {
 
@@ -25,13 +25,6 @@ constexpr qint64 kMaxFileSize = 4096;
 QByteArray sha256(const QByteArray &data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-}
-
-void wipe(QByteArray &data)
-{
-    if (!data.isEmpty())
-        OPENSSL_cleanse(data.data(), static_cast<size_t>(data.size()));
-    data.clear();
 }
 
 class ZorFallbackSecureKeyStore : public ZorSystemSecureKeyStore
@@ -91,10 +84,10 @@ SecureKeyReadResult ZorFallbackSecureKeyStore::readFallback(const QString &name)
     const QByteArray nameBytes = name.toUtf8();
     const bool valid = in.status() == QDataStream::Ok && in.atEnd() && magic == kMagic && version == kVersion
         && nameDigest == sha256(nameBytes) && !key.isEmpty() && flag == 0 && check == sha256(nameBytes + key);
-    wipe(image);
+    zorWipe(image);
     if (valid)
         return {Ok, key};
-    wipe(key);
+    zorWipe(key);
     qWarning("[ZorFallbackSecureKeyStore::readFallback] Fallback key file cannot be read");
     if (m_strict)
         return {ReadFailed, {}};
@@ -111,7 +104,7 @@ void ZorFallbackSecureKeyStore::promoteFallback(const QString &name, const QByte
     }
     SecureKeyReadResult back = m_primary->read(name);
     const bool same = back.error == Ok && back.key == key;
-    wipe(back.key);
+    zorWipe(back.key);
     if (!same) {
         qWarning("[ZorFallbackSecureKeyStore::promoteFallback] Cannot verify promoted master key");
         return;
@@ -151,13 +144,13 @@ int ZorFallbackSecureKeyStore::writeFallback(const QString &name, const QByteArr
         const QByteArray nameBytes = name.toUtf8();
         out << kMagic << kVersion << qint8(0) << sha256(nameBytes) << key << sha256(nameBytes + key);
         if (out.status() != QDataStream::Ok) {
-            wipe(image);
+            zorWipe(image);
             return WriteFailed;
         }
     }
     const QString folder = QFileInfo(m_fallbackPath).absolutePath();
     if (!QDir().mkpath(folder)) {
-        wipe(image);
+        zorWipe(image);
         qWarning().noquote() << "[ZorFallbackSecureKeyStore::writeFallback] Cannot create fallback key directory:"
                              << SafePathForLog(folder);
         return WriteFailed;
@@ -165,7 +158,7 @@ int ZorFallbackSecureKeyStore::writeFallback(const QString &name, const QByteArr
     QSaveFile file(m_fallbackPath);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
-        wipe(image);
+        zorWipe(image);
         qWarning().noquote() << "[ZorFallbackSecureKeyStore::writeFallback] Cannot open fallback key file:"
                              << SafePathForLog(m_fallbackPath);
         return WriteFailed;
@@ -173,7 +166,7 @@ int ZorFallbackSecureKeyStore::writeFallback(const QString &name, const QByteArr
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         qWarning("[ZorFallbackSecureKeyStore::writeFallback] Cannot restrict fallback key permissions");
     const bool written = file.write(image) == image.size();
-    wipe(image);
+    zorWipe(image);
     if (!written || !file.commit()) {
         file.cancelWriting();
         qWarning().noquote() << "[ZorFallbackSecureKeyStore::writeFallback] Cannot commit fallback key file:"

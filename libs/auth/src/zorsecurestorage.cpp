@@ -2,6 +2,7 @@
 
 #include "zoraesgcm.h"
 #include "zorlogsanitizer.h"
+#include "zorsecretwipe_p.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <openssl/crypto.h>
 
 namespace {
 
@@ -26,13 +26,6 @@ constexpr qint8 kCipherAesGcm = 1;
 constexpr int kHeaderSize = 11;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
-
-void wipe(QByteArray &data)
-{
-    if (!data.isEmpty())
-        OPENSSL_cleanse(data.data(), static_cast<size_t>(data.size()));
-    data.clear();
-}
 
 QByteArray associatedData()
 {
@@ -65,7 +58,7 @@ bool serializeSettings(const QMap<QString, QString> &map, QByteArray &payload)
         if (!validEntry(it.key(), it.value())) {
             qWarning("[ZorSecureStorageStrategy2::SerializeSettings] Invalid settings entry size");
             buffer.close();
-            wipe(payload);
+            zorWipe(payload);
             return false;
         }
         out << it.key() << it.value();
@@ -73,7 +66,7 @@ bool serializeSettings(const QMap<QString, QString> &map, QByteArray &payload)
     if (out.status() != QDataStream::Ok || payload.size() > ZorSecureStorageStrategy2::kMaxFileSize) {
         qWarning("[ZorSecureStorageStrategy2::SerializeSettings] Cannot serialize settings");
         buffer.close();
-        wipe(payload);
+        zorWipe(payload);
         return false;
     }
     return true;
@@ -147,7 +140,7 @@ ZorSecureStorageStrategy2::ZorSecureStorageStrategy2(const QString &basePath,
 
 ZorSecureStorageStrategy2::~ZorSecureStorageStrategy2()
 {
-    wipe(m_masterKey);
+    zorWipe(m_masterKey);
 }
 
 QString ZorSecureStorageStrategy2::read(const QString &key) const
@@ -184,14 +177,15 @@ bool ZorSecureStorageStrategy2::storedDataExists() const
 bool ZorSecureStorageStrategy2::initializeMasterKey(bool &lost)
 {
     lost = false;
+    m_keyUnreachable = false;
     SecureKeyReadResult r = m_keyStore->read(m_keyName);
     if (r.error == SecureKeyStoreError::Ok && r.key.size() == 32) {
         m_masterKey = r.key;
-        wipe(r.key);
+        zorWipe(r.key);
         return true;
     }
     if (r.error == SecureKeyStoreError::Ok) {
-        wipe(r.key);
+        zorWipe(r.key);
         lost = QFileInfo::exists(m_sealedPath);
         qWarning("[ZorSecureStorageStrategy2::initializeMasterKey] Stored master key has an invalid size");
     } else if (r.error == SecureKeyStoreError::NotFound) {
@@ -201,6 +195,7 @@ bool ZorSecureStorageStrategy2::initializeMasterKey(bool &lost)
         // it): a new key goes wherever the store can put it.
     } else {
         m_errorCode = mapSystemStoreError(r.error);
+        m_keyUnreachable = isUnreachable(r.error);
         qWarning().noquote() << "[ZorSecureStorageStrategy2::initializeMasterKey] Cannot read master key from system storage:"
                              << r.error;
         return false;
@@ -221,7 +216,7 @@ bool ZorSecureStorageStrategy2::generateAndStoreMasterKey()
         return false;
     }
     const int code = m_keyStore->write(m_keyName, generated);
-    wipe(generated);
+    zorWipe(generated);
     if (code != SecureKeyStoreError::Ok) {
         m_errorCode = mapSystemStoreError(code);
         qWarning().noquote() << "[ZorSecureStorageStrategy2::generateAndStoreMasterKey] Cannot store master key:" << code;
@@ -230,10 +225,10 @@ bool ZorSecureStorageStrategy2::generateAndStoreMasterKey()
     SecureKeyReadResult r = m_keyStore->read(m_keyName);
     if (r.error == SecureKeyStoreError::Ok && r.key.size() == 32) {
         m_masterKey = r.key;
-        wipe(r.key);
+        zorWipe(r.key);
         return true;
     }
-    wipe(r.key);
+    zorWipe(r.key);
     m_errorCode = mapSystemStoreError(r.error);
     qWarning("[ZorSecureStorageStrategy2::generateAndStoreMasterKey] Cannot verify stored master key");
     return false;
@@ -254,8 +249,7 @@ void ZorSecureStorageStrategy2::initialize()
     if (!initializeMasterKey(lost)) {
         if (m_preserveOnFailure)
             return;
-        if (storedDataExists() && (m_errorCode == KeyStoreAccessDenied || m_errorCode == KeyStoreUnavailable
-                                   || m_errorCode == KeyStoreFailure)) {
+        if (m_keyUnreachable) {
             // The key store cannot be reached now; the login stays on disk
             // untouched and is tried again at the next start.
             m_heldBack = true;
@@ -384,7 +378,7 @@ bool ZorSecureStorageStrategy2::ensureMasterKeyForWrite()
 
 bool ZorSecureStorageStrategy2::invalidateMasterKey()
 {
-    wipe(m_masterKey);
+    zorWipe(m_masterKey);
     if (!m_keyStore)
         return false;
     const int code = m_keyStore->remove(m_keyName);
@@ -477,7 +471,7 @@ bool ZorSecureStorageStrategy2::saveSettingsToPath(const QMap<QString, QString> 
         return false;
     ZorAesGcmEncryptedData sealed;
     const bool encrypted = ZorAesGcmEncrypt(payload, m_masterKey, associatedData(), sealed);
-    wipe(payload);
+    zorWipe(payload);
     if (!encrypted)
         return false;
 
@@ -571,7 +565,7 @@ int ZorSecureStorageStrategy2::loadSettingsFromPath(const QString &path, QMap<QS
         return Invalid;
     QMap<QString, QString> parsed;
     const bool parsedOk = deserializeSettings(plaintext, parsed);
-    wipe(plaintext);
+    zorWipe(plaintext);
     if (!parsedOk) {
         qWarning("[ZorSecureStorageStrategy2::loadSettingsFromFile] Invalid decrypted storage payload");
         return Invalid;

@@ -6,6 +6,7 @@
 
 #include "zorcipher.h"
 #include "zorlogsanitizer.h"
+#include "zorsecretwipe_p.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -17,7 +18,6 @@
 #include <QSettings>
 #include <QSysInfo>
 
-#include <openssl/crypto.h>
 
 #include <stdexcept>
 
@@ -57,8 +57,8 @@ QString decryptLegacyValue(const QByteArray &bytes, const QByteArray &legacyKey)
     QString text = QString::fromUtf8(nul < 0 ? plain : plain.left(nul));
     QByteArray again = text.toUtf8();
     const bool exact = again == plain;
-    OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
-    OPENSSL_cleanse(again.data(), static_cast<size_t>(again.size()));
+    zorWipe(plain);
+    zorWipe(again);
     if (!exact)
         return QString();
     return text.isNull() ? QStringLiteral("") : text;
@@ -282,7 +282,7 @@ QString ZorSecureStorageStrategy::read(const QString &key) const
         return QString();
     const int nul = plain.indexOf('\0');
     const QString text = QString::fromUtf8(nul < 0 ? plain : plain.left(nul));
-    OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
+    zorWipe(plain);
     return text;
 }
 

@@ -86,6 +86,12 @@ inline QString HashForLog(const QByteArray &bytes)
     return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
 }
 
+// A literal is text: the QString form.
+inline QString HashForLog(const char *text)
+{
+    return HashForLog(QString::fromUtf8(text));
+}
+
 } // namespace Detail
 
 inline QString SafePathForLog(const QString &path)
@@ -105,6 +111,11 @@ inline QString SafeIdForLog(const QString &id)
     if (id.isEmpty())
         return QStringLiteral("empty");
     return QStringLiteral("idHash=%1 length=%2").arg(Detail::HashForLog(id)).arg(id.size());
+}
+
+inline QString SafeIdForLog(const char *id)
+{
+    return SafeIdForLog(QString::fromUtf8(id));
 }
 
 // Fingerprint and size of an identifier held as bytes (a machine id).

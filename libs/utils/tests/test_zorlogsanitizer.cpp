@@ -57,7 +57,7 @@ void TestZorLogSanitizer::safeForms_data()
                           << "nameHash=091471738a5a5067 suffix=png pathHash=c31ec8b671a385f1";
     QTest::newRow("no suffix") << SafePathForLog("a") << "nameHash=519e0cc89e06158d suffix=none pathHash=519e0cc89e06158d";
     QTest::newRow("empty id") << SafeIdForLog(QString()) << "empty";
-    QTest::newRow("id") << SafeIdForLog(QStringLiteral("abc")) << "idHash=72ea75ce2ec302d6 length=3";
+    QTest::newRow("id") << SafeIdForLog("abc") << "idHash=72ea75ce2ec302d6 length=3";
     QTest::newRow("empty byte id") << SafeIdForLog(QByteArray()) << "empty";
     QTest::newRow("byte id") << SafeIdForLog(QByteArray("abc")) << "idHash=c11ab6d2519bc2b2 byteSize=3";
     QTest::newRow("binary id") << SafeIdForLog(QByteArray("\0\xff", 2)) << "idHash=9b1c7ed32795db2e byteSize=2";
