@@ -39,51 +39,48 @@ inline void fnv1aMixUnits(std::uint64_t &hash, const QChar *units, qsizetype cou
     }
 }
 
-// 64-bit FNV-1a over the length and the UTF-16 units; long texts hash their
-// first and last 4096 units and the count left out, so hashing stays cheap.
-inline QString HashForLog(const QString &text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("empty");
-    constexpr qsizetype kLongText = 8192;
-    constexpr qsizetype kEdge = 4096;
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    const qsizetype length = text.size();
-    fnv1aMixInt64(hash, length);
-    if (length > kLongText) {
-        fnv1aMixUnits(hash, text.constData(), kEdge);
-        fnv1aMixInt64(hash, length - kLongText);
-        fnv1aMixUnits(hash, text.constData() + length - kEdge, kEdge);
-    } else {
-        fnv1aMixUnits(hash, text.constData(), length);
-    }
-    return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
-}
-
 inline void fnv1aMixBytes(std::uint64_t &hash, const char *bytes, qsizetype count)
 {
     for (qsizetype i = 0; i < count; ++i)
         fnv1aMix(hash, static_cast<std::uint8_t>(bytes[i]));
 }
 
-// The same hash over bytes: length, then the content (edges of long buffers).
-inline QString HashForLog(const QByteArray &bytes)
+// 64-bit FNV-1a over the length and the content; long inputs hash their
+// first and last 4096 units and the count left out, so hashing stays cheap.
+// mixRange(hash, from, count) mixes count units from position from.
+template <class MixRange>
+inline QString fnv1aHashForLog(qsizetype length, MixRange mixRange)
 {
-    if (bytes.isEmpty())
+    if (length == 0)
         return QStringLiteral("empty");
-    constexpr qsizetype kLongData = 8192;
+    constexpr qsizetype kLong = 8192;
     constexpr qsizetype kEdge = 4096;
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    const qsizetype length = bytes.size();
     fnv1aMixInt64(hash, length);
-    if (length > kLongData) {
-        fnv1aMixBytes(hash, bytes.constData(), kEdge);
-        fnv1aMixInt64(hash, length - kLongData);
-        fnv1aMixBytes(hash, bytes.constData() + length - kEdge, kEdge);
+    if (length > kLong) {
+        mixRange(hash, 0, kEdge);
+        fnv1aMixInt64(hash, length - kLong);
+        mixRange(hash, length - kEdge, kEdge);
     } else {
-        fnv1aMixBytes(hash, bytes.constData(), length);
+        mixRange(hash, 0, length);
     }
     return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
+}
+
+// Over UTF-16 code units, each low byte first.
+inline QString HashForLog(const QString &text)
+{
+    return fnv1aHashForLog(text.size(), [&text](std::uint64_t &hash, qsizetype from, qsizetype count) {
+        fnv1aMixUnits(hash, text.constData() + from, count);
+    });
+}
+
+// Over bytes.
+inline QString HashForLog(const QByteArray &bytes)
+{
+    return fnv1aHashForLog(bytes.size(), [&bytes](std::uint64_t &hash, qsizetype from, qsizetype count) {
+        fnv1aMixBytes(hash, bytes.constData() + from, count);
+    });
 }
 
 // A literal is text: the QString form.
