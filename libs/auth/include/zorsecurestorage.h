@@ -71,6 +71,9 @@ public:
 
     // Names of the login keys that older files may hold.
     static QStringList legacyLoginKeys();
+    // The Secret Service behind a strict key file fallback beside basePath.
+    static std::unique_ptr<ZorSystemSecureKeyStore> createDefaultKeyStore(const QString &basePath);
+    static QString defaultKeyName();
 
 private:
     void enterEmptyState(SecureStorageError error);
@@ -139,4 +142,36 @@ private:
     QByteArray m_legacyKey;
     QString m_binPath;
     QMap<QString, QByteArray> m_storedEntries;
+};
+
+// A machine-bound login store that has no storage of its own on Linux: it
+// never becomes ready, refuses every change and only checks what older
+// login data it could carry over. Nothing in the program uses it.
+class ZORAUTH_TESTS_EXPORT ZorMachineDpapiStorage
+{
+public:
+    ZorMachineDpapiStorage(const QString &basePath, std::unique_ptr<ZorSystemSecureKeyStore> keyStore,
+                           const QString &keyName);
+    ~ZorMachineDpapiStorage();
+
+    void initialize();
+    bool migrateLegacy();
+    bool saveSettings(const QMap<QString, QString> &) const { return false; }
+    int loadSettings(QMap<QString, QString> &) const { return ZorSecureStorageStrategy2::CannotRead; }
+    void cleanupLegacy() const;
+    bool writeValues(const QMap<QString, QString> &values, bool allowWhenUnavailable);
+    QString read(const QString &key) const;
+    bool contains(const QString &key) const;
+    void remove(const QString &key);
+    bool isReady() const { return m_ready; }
+    int lastError() const { return m_errorCode; }
+
+private:
+    QString m_basePath;
+    QString m_machineBinPath;
+    QString m_keyName;
+    std::unique_ptr<ZorSystemSecureKeyStore> m_keyStore;
+    QMap<QString, QString> m_settings;
+    bool m_ready = false;
+    int m_errorCode = KeyStoreUnavailable;
 };

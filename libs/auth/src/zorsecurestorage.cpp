@@ -111,14 +111,21 @@ QStringList ZorSecureStorageStrategy2::legacyLoginKeys()
             QStringLiteral("zorUserInfo"),      QStringLiteral("zorUserAttributes")};
 }
 
-ZorSecureStorageStrategy2::ZorSecureStorageStrategy2(const QString &basePath)
+std::unique_ptr<ZorSystemSecureKeyStore> ZorSecureStorageStrategy2::createDefaultKeyStore(const QString &basePath)
+{
     // Strict: a key store that cannot be reached now never reads as "no key",
     // so a locked keyring never costs the user a stored login.
-    : ZorSecureStorageStrategy2(
-        basePath,
-        CreateFallbackSecureKeyStore(ZorSystemSecureKeyStore::create(),
-                                     QFileInfo(basePath).dir().filePath(QString::fromLatin1(kFallbackKeyFile)), true),
-        QString::fromLatin1(kDefaultKeyName))
+    return CreateFallbackSecureKeyStore(ZorSystemSecureKeyStore::create(),
+                                        QFileInfo(basePath).dir().filePath(QString::fromLatin1(kFallbackKeyFile)), true);
+}
+
+QString ZorSecureStorageStrategy2::defaultKeyName()
+{
+    return QString::fromLatin1(kDefaultKeyName);
+}
+
+ZorSecureStorageStrategy2::ZorSecureStorageStrategy2(const QString &basePath)
+    : ZorSecureStorageStrategy2(basePath, createDefaultKeyStore(basePath), defaultKeyName())
 {
 }
 

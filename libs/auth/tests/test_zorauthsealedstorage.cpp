@@ -60,6 +60,7 @@ private slots:
     void legacyDamaged_data();
     void legacyDamaged();
     void interruptedMigrationRunsAgain();
+    void machineStoreKeepsNothing();
 
 private:
     QString base() const { return m_dir->filePath("LoginData"); }
@@ -569,6 +570,43 @@ void TestZorAuthSealedStorage::interruptedMigrationRunsAgain()
     auto after = open();
     QCOMPARE(after->read("zorAccessToken"), QString("access-secret"));
     QVERIFY(!QFileInfo::exists(base() + ".bin") && !QFileInfo::exists(base() + ".bin2.migrating"));
+}
+
+void TestZorAuthSealedStorage::machineStoreKeepsNothing()
+{
+    ZorLogCapture log;
+    {
+        ZorMachineDpapiStorage machine(base(), makeFakeKeyStore(m_keys), kKeyName);
+        machine.initialize();
+        QVERIFY(!machine.isReady());
+        QCOMPARE(machine.lastError(), int(KeyStoreUnavailable));
+        QVERIFY(!machine.writeValues(kLogin, false));
+        QCOMPARE(log.count("[ZorMachineDpapiStorage::writeValues] Login data is unavailable"), 1);
+        QCOMPARE(machine.lastError(), int(KeyStoreUnavailable));
+        log.clear();
+        QVERIFY(!machine.writeValues(kLogin, true));
+        QVERIFY(log.lines().isEmpty());
+        QCOMPARE(machine.lastError(), int(StorageWriteFailed));
+        QVERIFY(machine.read("zorAccessToken").isNull());
+        // Nothing to carry over yet.
+        QVERIFY(!machine.migrateLegacy());
+        QCOMPARE(machine.lastError(), int(StorageCorrupted));
+    }
+    writeLoginWithWorkingStore();
+    const QByteArray sealedBefore = readAll(sealed());
+    {
+        ZorMachineDpapiStorage machine(base(), makeFakeKeyStore(m_keys), kKeyName);
+        QVERIFY(!machine.migrateLegacy());
+        QCOMPARE(machine.lastError(), int(StorageWriteFailed));
+    }
+    m_keys->readCode = SecureKeyStoreError::AccessDenied;
+    {
+        ZorMachineDpapiStorage machine(base(), makeFakeKeyStore(m_keys), kKeyName);
+        QVERIFY(!machine.migrateLegacy());
+        QCOMPARE(machine.lastError(), int(KeyStoreAccessDenied));
+        QCOMPARE(log.count("[ZorMachineDpapiStorage::migrateLegacy] Legacy storage is unavailable:"), 1);
+    }
+    QCOMPARE(readAll(sealed()), sealedBefore);
 }
 
 QTEST_GUILESS_MAIN(TestZorAuthSealedStorage)
