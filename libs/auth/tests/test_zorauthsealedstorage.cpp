@@ -49,6 +49,10 @@ private slots:
     void newSignInReplacesUnreachableLogin();
     void noKeyStore_data();
     void noKeyStore();
+    void keyCannotBeCreated_data();
+    void keyCannotBeCreated();
+    void unreadableSealedFile_data();
+    void unreadableSealedFile();
     void staleMigratingFileIsRemoved();
     void deferredInstanceRecoversOnWrite();
     void removeOfAbsentKeyRewrites();
@@ -385,6 +389,67 @@ void TestZorAuthSealedStorage::noKeyStore()
     QCOMPARE(storage.lastError(), KeyStoreUnavailable);
     QCOMPARE(storage.isReady(), !preserve);
     QCOMPARE(QFileInfo::exists(sealed()), preserve);
+}
+
+void TestZorAuthSealedStorage::keyCannotBeCreated_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::addColumn<bool>("withSealedFile");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<int>("error");
+    QTest::newRow("nothing stored") << false << false << true << int(KeyStoreWriteFailure);
+    QTest::newRow("nothing stored, preserve") << true << false << false << int(KeyStoreWriteFailure);
+    QTest::newRow("key gone, sealed file") << false << true << true << int(KeyStoreWriteFailure);
+    QTest::newRow("key gone, sealed file, preserve") << true << true << false << int(MasterKeyLost);
+}
+
+void TestZorAuthSealedStorage::keyCannotBeCreated()
+{
+    QFETCH(bool, preserve);
+    QFETCH(bool, withSealedFile);
+    QFETCH(bool, ready);
+    QFETCH(int, error);
+    if (withSealedFile) {
+        writeLoginWithWorkingStore();
+        m_keys->keys.clear();
+    }
+    m_keys->writeCode = SecureKeyStoreError::WriteFailed;
+    // The key store alone, without a key file to fall back on.
+    ZorSecureStorageStrategy2 storage(base(), makeFakeKeyStore(m_keys), kKeyName, preserve, false);
+    QCOMPARE(storage.isReady(), ready);
+    QCOMPARE(int(storage.lastError()), error);
+    // A key that no store holds is useless: normal mode drops its data.
+    QCOMPARE(QFileInfo::exists(sealed()), withSealedFile && preserve);
+}
+
+void TestZorAuthSealedStorage::unreadableSealedFile_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow("normal") << false;
+    QTest::newRow("preserve") << true;
+}
+
+void TestZorAuthSealedStorage::unreadableSealedFile()
+{
+    QFETCH(bool, preserve);
+    // A folder where the sealed file should be: it cannot be opened, and an
+    // empty file cannot replace it either.
+    QVERIFY(QDir().mkpath(sealed()));
+    m_keys->keys.insert(kKeyName, QByteArray(32, 'k'));
+    ZorLogCapture log;
+    auto storage = open(preserve);
+    QCOMPARE(log.count("[ZorSecureStorageStrategy2::initialize] Cannot read secure storage file:"), 1);
+    if (preserve) {
+        QVERIFY(!storage->isReady());
+        QCOMPARE(storage->lastError(), StorageReadFailed);
+        QVERIFY(m_keys->keys.contains(kKeyName));
+    } else {
+        QVERIFY(storage->isReady());
+        QCOMPARE(storage->lastError(), StorageWriteFailed);
+        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetToEmpty] Cannot create empty secure storage"), 1);
+        QVERIFY(!m_keys->keys.contains(kKeyName));
+    }
+    QVERIFY(QFileInfo(sealed()).isDir());
 }
 
 void TestZorAuthSealedStorage::staleMigratingFileIsRemoved()
