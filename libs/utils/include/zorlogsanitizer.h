@@ -40,6 +40,30 @@ inline void fnv1aMixUnits(std::uint64_t &hash, const QChar *units, qsizetype cou
     }
 }
 
+inline void fnv1aMixBytes(std::uint64_t &hash, const char *bytes, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        fnv1aMix(hash, static_cast<std::uint8_t>(bytes[i]));
+}
+
+// Feeds the length, then the content; long inputs feed their first and last
+// 4096 units and the count left out, so hashing stays cheap.
+// mixRange(hash, from, count) mixes count units from position from.
+template <class MixRange>
+inline void fnv1aFeedEdges(std::uint64_t &hash, qsizetype length, MixRange mixRange)
+{
+    constexpr qsizetype kLong = 8192;
+    constexpr qsizetype kEdge = 4096;
+    fnv1aMixInt64(hash, length);
+    if (length > kLong) {
+        mixRange(hash, 0, kEdge);
+        fnv1aMixInt64(hash, length - kLong);
+        mixRange(hash, length - kEdge, kEdge);
+    } else {
+        mixRange(hash, 0, length);
+    }
+}
+
 constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
 
 inline QString hashText(std::uint64_t hash)
@@ -47,24 +71,26 @@ inline QString hashText(std::uint64_t hash)
     return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
 }
 
-// The length, then the UTF-16 units (low byte first); long texts feed their
-// first and last 4096 units and the count left out, so hashing stays cheap.
-inline void UpdateFnv1a64(std::uint64_t &hash, const QString &text)
+// 64-bit FNV-1a of the edge feed as 16 hexadecimal digits; "empty" for no content.
+template <class MixRange>
+inline QString fnv1aHashForLog(qsizetype length, MixRange mixRange)
 {
-    constexpr qsizetype kLongText = 8192;
-    constexpr qsizetype kEdge = 4096;
-    const qsizetype length = text.size();
-    fnv1aMixInt64(hash, length);
-    if (length > kLongText) {
-        fnv1aMixUnits(hash, text.constData(), kEdge);
-        fnv1aMixInt64(hash, length - kLongText);
-        fnv1aMixUnits(hash, text.constData() + length - kEdge, kEdge);
-    } else {
-        fnv1aMixUnits(hash, text.constData(), length);
-    }
+    if (length == 0)
+        return QStringLiteral("empty");
+    std::uint64_t hash = kFnvOffsetBasis;
+    fnv1aFeedEdges(hash, length, mixRange);
+    return hashText(hash);
 }
 
-// 64-bit FNV-1a of a text as 16 hexadecimal digits.
+// The text feed: the length in UTF-16 units, then the units, low byte first.
+inline void UpdateFnv1a64(std::uint64_t &hash, const QString &text)
+{
+    fnv1aFeedEdges(hash, text.size(), [&text](std::uint64_t &h, qsizetype from, qsizetype count) {
+        fnv1aMixUnits(h, text.constData() + from, count);
+    });
+}
+
+// Over UTF-16 code units, each low byte first.
 inline QString HashForLog(const QString &text)
 {
     if (text.isEmpty())
@@ -74,30 +100,12 @@ inline QString HashForLog(const QString &text)
     return hashText(hash);
 }
 
-inline void fnv1aMixBytes(std::uint64_t &hash, const char *bytes, qsizetype count)
-{
-    for (qsizetype i = 0; i < count; ++i)
-        fnv1aMix(hash, static_cast<std::uint8_t>(bytes[i]));
-}
-
-// The same hash over bytes: length, then the content (edges of long buffers).
+// Over bytes.
 inline QString HashForLog(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
-        return QStringLiteral("empty");
-    constexpr qsizetype kLongData = 8192;
-    constexpr qsizetype kEdge = 4096;
-    std::uint64_t hash = kFnvOffsetBasis;
-    const qsizetype length = bytes.size();
-    fnv1aMixInt64(hash, length);
-    if (length > kLongData) {
-        fnv1aMixBytes(hash, bytes.constData(), kEdge);
-        fnv1aMixInt64(hash, length - kLongData);
-        fnv1aMixBytes(hash, bytes.constData() + length - kEdge, kEdge);
-    } else {
-        fnv1aMixBytes(hash, bytes.constData(), length);
-    }
-    return hashText(hash);
+    return fnv1aHashForLog(bytes.size(), [&bytes](std::uint64_t &hash, qsizetype from, qsizetype count) {
+        fnv1aMixBytes(hash, bytes.constData() + from, count);
+    });
 }
 
 // A literal is text: the QString form.
@@ -167,6 +175,41 @@ inline QString SafeIdForLog(const QString &id)
     return QStringLiteral("idHash=%1 length=%2").arg(Detail::HashForLog(id)).arg(id.size());
 }
 
+inline QString SafeIdForLog(const char *id)
+{
+    return SafeIdForLog(QString::fromUtf8(id));
+}
+
+// Fingerprint and size of an identifier held as bytes (a machine id).
+inline QString SafeIdForLog(const QByteArray &id)
+{
+    if (id.isEmpty())
+        return QStringLiteral("empty");
+    return QStringLiteral("idHash=%1 byteSize=%2").arg(Detail::HashForLog(id)).arg(id.size());
+}
+
+// Number of keys and a fingerprint of the key names and value types of a
+// JSON object (a server answer), never its values.
+inline QString SafeJsonObjectForLog(const QJsonObject &object)
+{
+    return QStringLiteral("keyCount=%1 shapeHash=%2")
+        .arg(QString::number(object.size()), Detail::JsonObjectShapeHashForLog(object));
+}
+
+// Size and fingerprint of a byte buffer (a reply body, image bytes).
+inline QString SafeDataForLog(const QByteArray &data)
+{
+    return QStringLiteral("byteSize=%1 dataHash=%2").arg(QString::number(data.size()), Detail::HashForLog(data));
+}
+
+// Count and fingerprint of a list of URLs or paths.
+inline QString SafeUrlListForLog(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("count=0");
+    return QStringLiteral("count=%1 listHash=%2").arg(QString::number(list.size()), Detail::HashListForLog(list));
+}
+
 // Length and fingerprint of a text (messages, server answers), never the text.
 inline QString SafeTextForLog(const QString &text)
 {
@@ -192,27 +235,6 @@ inline QString SafeUrlForLog(const QString &url)
     if (url.isEmpty())
         return QStringLiteral("empty");
     return SafeUrlForLog(QUrl::fromUserInput(url));
-}
-
-// Size and fingerprint of a byte buffer (a reply body, image bytes).
-inline QString SafeDataForLog(const QByteArray &data)
-{
-    return QStringLiteral("byteSize=%1 dataHash=%2").arg(QString::number(data.size()), Detail::HashForLog(data));
-}
-
-// Count and fingerprint of a list of URLs or paths.
-inline QString SafeUrlListForLog(const QStringList &list)
-{
-    if (list.isEmpty())
-        return QStringLiteral("count=0");
-    return QStringLiteral("count=%1 listHash=%2").arg(QString::number(list.size()), Detail::HashListForLog(list));
-}
-
-// Number of keys and a fingerprint of the object's shape, never its values.
-inline QString SafeJsonObjectForLog(const QJsonObject &object)
-{
-    return QStringLiteral("keyCount=%1 shapeHash=%2")
-        .arg(QString::number(object.size()), Detail::JsonObjectShapeHashForLog(object));
 }
 
 } // namespace ZorLogSanitizer

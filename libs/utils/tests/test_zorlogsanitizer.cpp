@@ -17,7 +17,7 @@ private slots:
     void byteHash();
     void hashedEdges_data();
     void hashedEdges();
-    void jsonShapeIgnoresValues();
+    void jsonObjectsShowOnlyTheirShape();
 };
 
 void TestZorLogSanitizer::hash_data()
@@ -75,6 +75,29 @@ void TestZorLogSanitizer::safeForms_data()
     const QJsonObject nested{{"a", 1}, {"b", QJsonObject{{"c", true}}}};
     QTest::newRow("json") << SafeJsonObjectForLog(nested) << "keyCount=2 shapeHash=70af9977571693b2";
     QTest::newRow("empty json") << SafeJsonObjectForLog({}) << "keyCount=0 shapeHash=empty";
+    QTest::newRow("empty byte id") << SafeIdForLog(QByteArray()) << "empty";
+    QTest::newRow("byte id") << SafeIdForLog(QByteArray("abc")) << "idHash=c11ab6d2519bc2b2 byteSize=3";
+    QTest::newRow("binary id") << SafeIdForLog(QByteArray("\0\xff", 2)) << "idHash=9b1c7ed32795db2e byteSize=2";
+    QTest::newRow("long byte id") << SafeIdForLog(QByteArray(9000, 'x')) << "idHash=24713786dd4b5465 byteSize=9000";
+}
+
+void TestZorLogSanitizer::jsonObjectsShowOnlyTheirShape()
+{
+    const QJsonObject a{{"access", "secret-one"}, {"n", 1}};
+    const QJsonObject b{{"access", "secret-two"}, {"n", 2}};
+    const QJsonObject c{{"access", 5}, {"n", 2}};
+    const QString form = SafeJsonObjectForLog(a);
+    QVERIFY(form.startsWith("keyCount=2 shapeHash="));
+    QVERIFY(!form.contains("secret"));
+    QCOMPARE(SafeJsonObjectForLog(b), form);
+    QVERIFY(SafeJsonObjectForLog(c) != form);
+    QCOMPARE(SafeJsonObjectForLog(QJsonObject()), QString("keyCount=0 shapeHash=empty"));
+    // Nested objects count by their keys, not their values.
+    const QJsonObject inner1{{"n", 1}, {"inner", QJsonObject{{"k", 1}}}};
+    const QJsonObject inner2{{"n", 2}, {"inner", QJsonObject{{"k", "x"}}}};
+    const QJsonObject inner3{{"n", 2}, {"inner", QJsonObject{{"k", 1}, {"l", 2}}}};
+    QCOMPARE(SafeJsonObjectForLog(inner1), SafeJsonObjectForLog(inner2));
+    QVERIFY(SafeJsonObjectForLog(inner1) != SafeJsonObjectForLog(inner3));
 }
 
 void TestZorLogSanitizer::safeForms()
@@ -148,15 +171,6 @@ void TestZorLogSanitizer::hashedEdges()
         after = Detail::HashListForLog(list);
     }
     QCOMPARE(before != after, hashed);
-}
-
-void TestZorLogSanitizer::jsonShapeIgnoresValues()
-{
-    const QJsonObject a{{"name", "x"}, {"size", 1}, {"inner", QJsonObject{{"k", 1}}}};
-    const QJsonObject b{{"name", "something else"}, {"size", 99}, {"inner", QJsonObject{{"k", 2}}}};
-    const QJsonObject c{{"name", 3}, {"size", 1}, {"inner", QJsonObject{{"k", 1}}}};
-    QCOMPARE(Detail::JsonObjectShapeHashForLog(a), Detail::JsonObjectShapeHashForLog(b));
-    QVERIFY(Detail::JsonObjectShapeHashForLog(a) != Detail::JsonObjectShapeHashForLog(c));
 }
 
 QTEST_GUILESS_MAIN(TestZorLogSanitizer)
