@@ -338,7 +338,7 @@ void ZorLongImage::removeTail(long long length)
     if (tiles.isEmpty())
         return;
     const qint64 current = size();
-    if (current != 0 && length >= current)
+    if (length >= current)
         return;
     if (current == 0 || length <= 0) {
         deleteAllTiles();

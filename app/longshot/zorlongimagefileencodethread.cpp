@@ -184,6 +184,28 @@ struct ZorLongImageRowWriter
 
 namespace {
 
+// The destination is replaced only when the whole image was written.
+bool openOutput(QSaveFile &file, const QString &path, const char *tag)
+{
+    if (file.open(QIODevice::WriteOnly))
+        return true;
+    qWarning() << tag << "Failed to open output file:" << ZorLogSanitizer::SafePathForLog(path);
+    return false;
+}
+
+bool commitRows(RowLoopEnd end, QSaveFile &file, const QString &path, const char *tag)
+{
+    if (end == RowLoopEnd::Cancelled)
+        qWarning() << tag << "Encoding cancelled.";
+    if (end != RowLoopEnd::Done)
+        return false;
+    if (!file.commit()) {
+        qWarning() << tag << "Failed to commit output file:" << ZorLogSanitizer::SafePathForLog(path);
+        return false;
+    }
+    return true;
+}
+
 struct PngWork
 {
     png_structp png;
@@ -414,11 +436,8 @@ bool ZorLongImageFileEncodeThread::encodePng()
         return false;
     }
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << tag << "Failed to open output file:"
-                             << ZorLogSanitizer::SafePathForLog(filePath);
+    if (!openOutput(file, filePath, tag))
         return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) {
         qWarning() << tag << "Failed to create png_struct.";
@@ -442,15 +461,7 @@ bool ZorLongImageFileEncodeThread::encodePng()
         qWarning() << tag << "libpng reported an encoding failure.";
         return false;
     }
-    if (rows.end == RowLoopEnd::Cancelled)
-        qWarning() << tag << "Encoding cancelled.";
-    if (rows.end != RowLoopEnd::Done)
-        return false;
-    if (!file.commit()) {
-        qWarning() << tag << "Failed to commit output file:" << ZorLogSanitizer::SafePathForLog(filePath);
-        return false;
-    }
-    return true;
+    return commitRows(rows.end, file, filePath, tag);
 }
 
 bool ZorLongImageFileEncodeThread::encodeJpeg()
@@ -470,11 +481,8 @@ bool ZorLongImageFileEncodeThread::encodeJpeg()
     if (!pixelLayout(snapshot.bytesPerPixel, &layout) || !prepareTileImages(layout.jpegFormat))
         return false;
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << tag << "Failed to open output file:"
-                             << ZorLogSanitizer::SafePathForLog(filePath);
+    if (!openOutput(file, filePath, tag))
         return false;
-    }
 
     jpeg_compress_struct info{};
     JpegErrorManager errors{};
@@ -493,13 +501,5 @@ bool ZorLongImageFileEncodeThread::encodeJpeg()
         qWarning() << tag << "libjpeg reported an encoding failure:" << errors.message;
         return false;
     }
-    if (rows.end == RowLoopEnd::Cancelled)
-        qWarning() << tag << "Encoding cancelled.";
-    if (rows.end != RowLoopEnd::Done)
-        return false;
-    if (!file.commit()) {
-        qWarning() << tag << "Failed to commit output file:" << ZorLogSanitizer::SafePathForLog(filePath);
-        return false;
-    }
-    return true;
+    return commitRows(rows.end, file, filePath, tag);
 }

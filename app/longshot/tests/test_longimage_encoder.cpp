@@ -102,6 +102,18 @@ bool encodeAndWait(ZorLongImage &image, const QString &path, QVector<int> *progr
     return finished.first().first().toBool();
 }
 
+// The encoder thread waits at its first progress value until resume is
+// released.
+void holdAtFirstProgress(ZorLongImage *image, QSemaphore *resume)
+{
+    QObject::connect(image, &ZorLongImage::sigEncodeProgress, image,
+                     [resume](int percent) {
+                         if (percent == 0)
+                             resume->acquire();
+                     },
+                     Qt::DirectConnection);
+}
+
 } // namespace
 
 class TestZorLongImageEncoder : public QObject
@@ -322,12 +334,7 @@ void TestZorLongImageEncoder::secondStartRefusedWhileRunning()
 {
     auto image = longImage(100, 500, QImage::Format_ARGB32);
     QSemaphore resume;
-    connect(image.get(), &ZorLongImage::sigEncodeProgress, image.get(),
-            [&resume](int percent) {
-                if (percent == 0)
-                    resume.acquire();
-            },
-            Qt::DirectConnection);
+    holdAtFirstProgress(image.get(), &resume);
     QSignalSpy finished(image.get(), &ZorLongImage::sigEncodeFinished);
     QVERIFY(image->startEncodeToFile(path(QStringLiteral("one.png"))));
     {
@@ -351,12 +358,7 @@ void TestZorLongImageEncoder::laterWritesDoNotReachTheFile()
 {
     auto image = longImage(64, 600, QImage::Format_ARGB32);
     QSemaphore resume;
-    connect(image.get(), &ZorLongImage::sigEncodeProgress, image.get(),
-            [&resume](int percent) {
-                if (percent == 0)
-                    resume.acquire();
-            },
-            Qt::DirectConnection);
+    holdAtFirstProgress(image.get(), &resume);
     QSignalSpy finished(image.get(), &ZorLongImage::sigEncodeFinished);
     QVERIFY(image->startEncodeToFile(path(QStringLiteral("snapshot.png"))));
     QImage black(64, 600, QImage::Format_ARGB32);
