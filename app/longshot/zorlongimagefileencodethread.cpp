@@ -32,10 +32,21 @@ struct PixelLayout
     QImage::Format jpegFormat;
     int jpegComponents;
     J_COLOR_SPACE jpegColorSpace;
+    bool pngBgr = false;
 };
 
-bool pixelLayout(int bytesPerPixel, PixelLayout *layout)
+bool pixelLayout(int bytesPerPixel, QImage::Format tileFormat, PixelLayout *layout)
 {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Screen grabs: both libraries read the B, G, R, A bytes as they lie, so
+    // no tile needs a converted copy.
+    if (bytesPerPixel == 4 && (tileFormat == QImage::Format_RGB32 || tileFormat == QImage::Format_ARGB32)) {
+        *layout = {tileFormat, PNG_COLOR_TYPE_RGB_ALPHA, tileFormat, 4, JCS_EXT_BGRX, true};
+        return true;
+    }
+#else
+    Q_UNUSED(tileFormat)
+#endif
     switch (bytesPerPixel) {
     case 1:
         *layout = {QImage::Format_Grayscale8, PNG_COLOR_TYPE_GRAY, QImage::Format_Grayscale8, 1, JCS_GRAYSCALE};
@@ -213,6 +224,7 @@ struct PngWork
     int width;
     int height;
     int colorType;
+    bool bgr;
     ZorLongImageRowWriter *rows;
 };
 
@@ -229,6 +241,8 @@ void runPngWork(void *context)
     png_set_IHDR(work->png, work->info, png_uint_32(work->width), png_uint_32(work->height), 8, work->colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(work->png, work->info);
+    if (work->bgr)
+        png_set_bgr(work->png);
     work->rows->run(work->height);
     if (work->rows->end == RowLoopEnd::Done)
         png_write_end(work->png, nullptr);
@@ -427,7 +441,8 @@ bool ZorLongImageFileEncodeThread::encodePng()
 {
     const char *tag = "[ZorLongImageFileEncodeThread::encodePng]";
     PixelLayout layout{};
-    if (!pixelLayout(snapshot.bytesPerPixel, &layout) || !prepareTileImages(layout.pngFormat))
+    if (!pixelLayout(snapshot.bytesPerPixel, snapshot.tiles.first().image.format(), &layout)
+        || !prepareTileImages(layout.pngFormat))
         return false;
     const int width = getOutputWidth();
     const int height = getOutputHeight();
@@ -453,7 +468,7 @@ bool ZorLongImageFileEncodeThread::encodePng()
 
     std::vector<unsigned char> scanline(snapshot.vertical ? 0 : std::size_t(width) * std::size_t(snapshot.bytesPerPixel));
     ZorLongImageRowWriter rows{this, tag, pngWriteRow, png, &scanline, snapshot.bytesPerPixel};
-    PngWork work{png, info, width, height, layout.pngColorType, &rows};
+    PngWork work{png, info, width, height, layout.pngColorType, layout.pngBgr, &rows};
     const bool finished = runGuarded(png_jmpbuf(png), runPngWork, &work);
     png_destroy_write_struct(&png, &info);
 
@@ -478,7 +493,8 @@ bool ZorLongImageFileEncodeThread::encodeJpeg()
         return false;
     }
     PixelLayout layout{};
-    if (!pixelLayout(snapshot.bytesPerPixel, &layout) || !prepareTileImages(layout.jpegFormat))
+    if (!pixelLayout(snapshot.bytesPerPixel, snapshot.tiles.first().image.format(), &layout)
+        || !prepareTileImages(layout.jpegFormat))
         return false;
     QSaveFile file(filePath);
     if (!openOutput(file, filePath, tag))

@@ -17,9 +17,16 @@ namespace {
 constexpr int kMaxMatchWidth = 512;
 
 // Rows (vertical) or columns (sideways) from … from + count - 1 of frame.
-QImage copyBand(const QImage &frame, bool vertical, int from, int count)
+// Rows are a read-only view on the frame's pixels, valid while the frame
+// lives: the long image copies them into its tile anyway.
+QImage band(const QImage &frame, bool vertical, int from, int count)
 {
-    return vertical ? frame.copy(0, from, frame.width(), count) : frame.copy(from, 0, count, frame.height());
+    if (!vertical)
+        return frame.copy(from, 0, count, frame.height());
+    QImage rows(frame.constScanLine(from), frame.width(), count, frame.bytesPerLine(), frame.format());
+    rows.setColorTable(frame.colorTable());
+    rows.setDevicePixelRatio(frame.devicePixelRatio());
+    return rows;
 }
 
 } // namespace
@@ -131,7 +138,7 @@ int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bo
     long long index = position;
     if (frameLength >= 2) {
         const int half = frameLength / 2;
-        piece = atHead ? copyBand(frame, vertical, 0, half) : copyBand(frame, vertical, frameLength - half, half);
+        piece = atHead ? band(frame, vertical, 0, half) : band(frame, vertical, frameLength - half, half);
         index = atHead ? position : end - half;
     }
     if (frameLength < 2 || piece.isNull()) {
