@@ -68,6 +68,8 @@ private Q_SLOTS:
     void sameAnswerOnEveryThreadCount();
     void equalScoresPreferTheShorterMove();
     void matchImageFastChecksItsInputs();
+    void matchImageFastCountsEveryPixel_data();
+    void matchImageFastCountsEveryPixel();
 };
 
 void TestDetectDisplacement::texturedShift_data()
@@ -249,6 +251,58 @@ void TestDetectDisplacement::matchImageFastChecksItsInputs()
 
     // Nothing changed anywhere: no pixel is compared.
     QCOMPARE(matchImageFast(grey, grey, grey, 1), FLT_MAX);
+}
+
+void TestDetectDisplacement::matchImageFastCountsEveryPixel_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<int>("offset");
+    QTest::newRow("one pixel") << 1 << 1 << false << 0;
+    QTest::newRow("16 wide, forward") << 300 << 16 << false << -7;
+    QTest::newRow("37 wide, back") << 600 << 37 << false << 150;
+    QTest::newRow("512 wide, long runs") << 1100 << 512 << false << -300;
+    QTest::newRow("inside a wider frame") << 400 << 45 << true << 33;
+}
+
+// Every pixel changed in either place counts once, and a difference of 11
+// or more is a mismatch, however the work is split: values sit around the
+// threshold and masks hold any non-zero value.
+void TestDetectDisplacement::matchImageFastCountsEveryPixel()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(bool, view);
+    QFETCH(int, offset);
+    cv::RNG random(uint64(rows * 1000 + cols));
+    const int fullCols = view ? cols + 20 : cols;
+    cv::Mat a(rows, fullCols, CV_8UC1);
+    cv::Mat noise(rows, fullCols, CV_8UC1);
+    cv::Mat mask(rows, fullCols, CV_8UC1);
+    random.fill(a, cv::RNG::UNIFORM, 20, 230);
+    random.fill(noise, cv::RNG::UNIFORM, 0, 24);
+    random.fill(mask, cv::RNG::UNIFORM, 0, 4);
+    cv::Mat b = a + noise - 12;
+    mask.setTo(7, mask == 3);
+    if (view) {
+        const cv::Rect inner(10, 0, cols, rows);
+        a = a(inner);
+        b = b(inner);
+        mask = mask(inner);
+    }
+    long long compared = 0;
+    long long mismatched = 0;
+    for (int y = std::max(0, -offset); y < std::min(rows, rows - offset); ++y) {
+        for (int c = 0; c < cols; ++c) {
+            if (mask.at<uchar>(y, c) == 0 && mask.at<uchar>(y + offset, c) == 0)
+                continue;
+            ++compared;
+            mismatched += std::abs(int(a.at<uchar>(y, c)) - int(b.at<uchar>(y + offset, c))) > 10;
+        }
+    }
+    QVERIFY(compared > 0);
+    QCOMPARE(matchImageFast(a, b, mask, offset), float(mismatched) / float(compared));
 }
 
 QTEST_MAIN(TestDetectDisplacement)
