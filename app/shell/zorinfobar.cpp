@@ -71,5 +71,4 @@ void ZorInfoBar::refreshStyle(double pixelRatio)
     params.themeOverride = 0;
     ZorStyleTheme::instance()->appleStyleTo(this, params);
     m_lastPixelRatio = pixelRatio;
-    ++m_styleApplications;
 }

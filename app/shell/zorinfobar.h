@@ -25,10 +25,7 @@ public:
     // Applies the bar's style sheet for this ratio, once per ratio.
     void refreshStyle(double pixelRatio);
 
-    int styleApplications() const { return m_styleApplications; }
-
 private:
     QHBoxLayout *m_layout;
     double m_lastPixelRatio = 0;
-    int m_styleApplications = 0;
 };

@@ -85,12 +85,15 @@ void TestZorRectUtils::infoBar()
     QCOMPARE(copy->cursor().shape(), Qt::PointingHandCursor);
     bar.addIconButton(ZorbelIcon::GlyphCode(1), QStringLiteral("Pin"));
     QCOMPARE(bar.findChild<QHBoxLayout *>(QStringLiteral("layout"))->count(), 3);
-    bar.refreshStyle(1.0);
-    bar.refreshStyle(1.0);
-    QCOMPARE(bar.styleApplications(), 1);
+    // The same ratio again leaves the sheet alone; a new one restyles.
     bar.refreshStyle(2.0);
+    const QString sheetAtTwo = bar.styleSheet();
+    QVERIFY(sheetAtTwo.contains(QStringLiteral("ZorInfoBar")));
+    bar.setStyleSheet(QStringLiteral("/* marker */"));
+    bar.refreshStyle(2.0);
+    QCOMPARE(bar.styleSheet(), QStringLiteral("/* marker */"));
     bar.refreshStyle(1.0);
-    QCOMPARE(bar.styleApplications(), 3);
+    QVERIFY(bar.styleSheet() != sheetAtTwo && bar.styleSheet().contains(QStringLiteral("ZorInfoBar")));
     bar.move(10, 8);
     bar.adjustSize();
     bar.show();
