@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QScreen;
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace ZorWidget2 {
@@ -107,6 +108,7 @@ private:
     bool m_refreshingTheme = false;
     double m_pixelRatio = 1.0;
     QVBoxLayout *m_layout = nullptr;
+    QSpacerItem *m_filler = nullptr;
     QPointer<WindowTitleBarButtonGroup> m_group;
     QPointer<QWidget> m_mainWidget;
     QMetaObject::Connection m_screenConnection;

@@ -70,9 +70,11 @@ Q_SIGNALS:
 protected:
     void onPixelRatioChanged() override;
     bool event(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void updateMetrics();
+    void placeWindowButtons();
     void toggleTopmost();
 
     QHBoxLayout *m_layout;

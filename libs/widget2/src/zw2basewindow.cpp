@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -26,6 +27,10 @@ BaseWindow::BaseWindow(QWidget *parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    // Takes the free height while there is no main widget, so the title
+    // bar stays at the top.
+    m_filler = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_layout->addSpacerItem(m_filler);
     m_group = new WindowTitleBarButtonGroup(this);
 
     // Frameless: the window draws its own title area and window buttons, so
@@ -144,9 +149,11 @@ void BaseWindow::setMainWidget(QWidget *widget)
         BaseWidget::refreshPixelRatioMetrics(widget);
         widget->setMouseTracking(true);
         widget->installEventFilter(this);
-        m_layout->addWidget(widget, 1);
+        m_layout->insertWidget(m_layout->indexOf(m_filler), widget, 1);
         widget->show();
     }
+    m_filler->changeSize(0, 0, QSizePolicy::Minimum, widget ? QSizePolicy::Minimum : QSizePolicy::Expanding);
+    m_layout->invalidate();
     if (m_group)
         m_group->raise();
     if (WindowTitleBar *bar = windowTitleBar())

@@ -239,27 +239,39 @@ void WindowTitleBarButtonGroup::updateMetrics()
 void WindowTitleBarButtonGroup::configureWindowButtons(int controlButton, double titleHeight, bool enabled)
 {
     m_windowButtonTitleHeight = titleHeight;
-    const double p = PixelRatio();
-    const int size = qMax(1, qRound(kWindowButtonSize * p));
-    const int icon = qMax(1, qRound(kWindowButtonIcon * p));
-    // Centred in the window's title height, which is the group's own height
-    // until the window says otherwise.
-    const double title = titleHeight > 0 ? titleHeight : height();
-    const int groupTop = isWindow() ? 0 : mapTo(window(), QPoint(0, 0)).y();
-    const int y = qRound((title - size) / 2.0) - groupTop;
     const bool bitEnabled[3] = {true, bool(controlButton & kMinimizeBit), bool(controlButton & kMaximizeBit)};
-    for (int i = 0; i < 3; ++i) {
-        WindowTitleButton *button = m_windowButtons[i];
-        button->setFixedSize(size, size);
-        button->setIconSize(QSize(icon, icon));
-        button->move(qRound((i * 20 + 6 + (20 - kWindowButtonSize) / 2) * p), y);
-        button->setEnabled(enabled && bitEnabled[i]);
-        button->raise();
-    }
+    for (int i = 0; i < 3; ++i)
+        m_windowButtons[i]->setEnabled(enabled && bitEnabled[i]);
     m_windowButtons[0]->setVisible(controlButton & kCloseBit);
     m_windowButtons[1]->setVisible(true);
     m_windowButtons[2]->setVisible(true);
     m_windowButtons[2]->setMaximized(window()->isMaximized());
+    placeWindowButtons();
+}
+
+void WindowTitleBarButtonGroup::placeWindowButtons()
+{
+    const double p = PixelRatio();
+    const int size = qMax(1, qRound(kWindowButtonSize * p));
+    const int icon = qMax(1, qRound(kWindowButtonIcon * p));
+    // Centred in the window's title height (the group's own height until the
+    // window says otherwise); the title area starts at the window's top.
+    const double title = m_windowButtonTitleHeight > 0 ? m_windowButtonTitleHeight : height();
+    const int groupTop = qobject_cast<WindowTitleBar *>(parentWidget()) ? y() : 0;
+    const int top = qRound((title - size) / 2.0) - groupTop;
+    for (int i = 0; i < 3; ++i) {
+        WindowTitleButton *button = m_windowButtons[i];
+        button->setFixedSize(size, size);
+        button->setIconSize(QSize(icon, icon));
+        button->move(qRound((i * 20 + 6 + (20 - kWindowButtonSize) / 2) * p), top);
+        button->raise();
+    }
+}
+
+void WindowTitleBarButtonGroup::moveEvent(QMoveEvent *event)
+{
+    BaseWidget::moveEvent(event);
+    placeWindowButtons();
 }
 
 void WindowTitleBarButtonGroup::toggleTopmost()
