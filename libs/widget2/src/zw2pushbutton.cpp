@@ -402,7 +402,9 @@ void PushButton::paintEvent(QPaintEvent *)
     }
     painter.setFont(f);
     painter.setPen(labelColor);
-    const QString shown = QFontMetricsF(f).elidedText(m_text, Qt::ElideRight, qFloor(labelRect.width()));
+    // Beside a glyph the label box is exactly the text's advance: rounding it
+    // down would elide a label that fits.
+    const QString shown = QFontMetricsF(f).elidedText(m_text, Qt::ElideRight, qCeil(labelRect.width()));
     painter.drawText(labelRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 
