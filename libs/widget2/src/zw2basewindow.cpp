@@ -477,9 +477,10 @@ bool BaseWindow::handleMouseRelease(QMouseEvent *event)
 
 bool BaseWindow::handleMouseDoubleClick(QMouseEvent *event, const QPoint &pos)
 {
-    if (event->button() != Qt::LeftButton)
+    // A double click on a button of the title area stays the button's.
+    if (event->button() != Qt::LeftButton || !canStartWindowDrag(pos))
         return false;
-    if (m_group && (m_group->controlButton() & kMaximizeBit) && canStartWindowDrag(pos))
+    if (m_group && (m_group->controlButton() & kMaximizeBit))
         toggleMaximized();
     return true;
 }
