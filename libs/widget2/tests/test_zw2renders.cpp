@@ -10,6 +10,7 @@
 #include "zw2themecontrol.h"
 #include "zw2windowtitlebar.h"
 #include "zw2testsupport.h"
+#include "zw2tooltip.h"
 #include "zorbelicon.h"
 
 #include <QGridLayout>
@@ -277,6 +278,64 @@ QWidget *overlayBars(double r)
     return backdrop;
 }
 
+// Tooltip windows grabbed and laid out on the window colour.
+class TooltipBoard : public QWidget
+{
+public:
+    explicit TooltipBoard(double r)
+        : m_r(r)
+    {
+        const QRect farAway(-5000, -5000, 1, 1);
+        const struct
+        {
+            QString text;
+            QKeySequence keys;
+            ZorTooltip::Size size;
+        } tips[] = {
+            {QStringLiteral("Pin to screen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), ZorTooltip::Size::Regular},
+            {QStringLiteral("Keypad and two chords"), QKeySequence(Qt::CTRL | Qt::Key_K, Qt::KeypadModifier | Qt::Key_5),
+             ZorTooltip::Size::Compact},
+            {QStringLiteral("Capture the region under the pointer, then pin it above every other window"),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::META | Qt::Key_F12,
+                          Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::META | Qt::Key_F11,
+                          Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::META | Qt::Key_F10),
+             ZorTooltip::Size::Regular},
+            {QStringLiteral("<b>Rich</b> text without keys"), QKeySequence(), ZorTooltip::Size::Regular},
+        };
+        int height = qRound(16 * r);
+        int width = 0;
+        for (const auto &tip : tips) {
+            ZorTooltip window;
+            window.showFor(QPoint(400, 400), tip.text, nullptr, QRect(), tip.keys, tip.size, farAway);
+            m_pixmaps << window.grab();
+            height += m_pixmaps.last().height() + qRound(12 * r);
+            width = qMax(width, m_pixmaps.last().width());
+        }
+        resize(width + qRound(32 * r), height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ThemeControl::instance()->currentColorTheme().background);
+        int y = qRound(16 * m_r);
+        for (const QPixmap &pixmap : qAsConst(m_pixmaps)) {
+            painter.drawPixmap(qRound(16 * m_r), y, pixmap);
+            y += pixmap.height() + qRound(12 * m_r);
+        }
+    }
+
+private:
+    double m_r;
+    QList<QPixmap> m_pixmaps;
+};
+
+QWidget *tooltips(double r)
+{
+    return new TooltipBoard(r);
+}
+
 bool isBlank(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -319,7 +378,7 @@ void TestRenders::render_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("ratio");
     const QStringList names = {"window", "overlay-titlebars", "pushbuttons", "iconbuttons", "switches", "dividers",
-                               "scrollbars"};
+                               "scrollbars", "tooltips"};
     for (const QString &name : names) {
         for (bool dark : {false, true}) {
             for (int ratio : {1, 2}) {
@@ -342,7 +401,7 @@ void TestRenders::render()
     const QHash<QString, std::function<QWidget *(double)>> scenes = {
         {"window", window},         {"overlay-titlebars", overlayBars}, {"pushbuttons", pushButtons},
         {"iconbuttons", iconButtons}, {"switches", switches},           {"dividers", dividers},
-        {"scrollbars", scrollBars},
+        {"scrollbars", scrollBars},   {"tooltips", tooltips},
     };
     QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
     scene->show();
