@@ -3,6 +3,7 @@
 
 #include "zw2basewindow.h"
 #include "zw2themecontrol.h"
+#include "zw2tooltip.h"
 #include "zw2windowtitlebar.h"
 #include "zorbelicon.h"
 #include "zorxcb_x11.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void dragOnPinDoesNotMove();
     void edgeDragResizes();
     void closeButtonCloses();
+    void hoverShowsKitTooltip();
 
 private:
     QVector<uint32_t> cardinals(const char *property);
@@ -157,6 +159,36 @@ void TestWindowX11::closeButtonCloses()
     QVERIFY(close->isVisible());
     click(close->mapToGlobal(close->rect().center()));
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+void TestWindowX11::hoverShowsKitTooltip()
+{
+    ZorTooltip::registerApplicationTooltip();
+    auto *target = new QWidget(m_window->mainWidget());
+    target->setGeometry(40, 40, 120, 40);
+    target->setToolTip(QStringLiteral("Pin to screen"));
+    ZorTooltip::setKeySequence(target, QKeySequence(Qt::CTRL | Qt::Key_P));
+    target->show();
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    const QPoint over = target->mapToGlobal(QPoint(60, 20));
+    m_desktop->move(over - QPoint(5, 5));
+    QTest::qWait(50);
+    m_desktop->move(over);
+    QTRY_VERIFY_WITH_TIMEOUT(ZorTooltip::isVisible(), 5000);
+    QCOMPARE(ZorTooltip::text(), QStringLiteral("Pin to screen"));
+    auto *window = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("ZorTooltipWindow"))
+                return w;
+        }
+        return static_cast<QWidget *>(nullptr);
+    }();
+    QVERIFY(window);
+    QVERIFY(!window->geometry().intersects(QRect(over, QSize(1, 1))));
+    QVERIFY(!window->geometry().intersects(TooltipGeometry::CursorRect(window->screen())));
+    m_desktop->move(m_window->mapToGlobal(QPoint(400, 250)));
+    QTRY_VERIFY(!ZorTooltip::isVisible());
 }
 
 QTEST_MAIN(TestWindowX11)
