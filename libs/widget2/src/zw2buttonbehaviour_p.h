@@ -4,6 +4,7 @@
 // the flags, the target interaction progress, and when a click happens.
 
 #include <QAccessibleWidget>
+#include <QObject>
 #include <functional>
 
 class QFocusEvent;
@@ -15,13 +16,14 @@ class QWidget;
 namespace ZorWidget2 {
 namespace Internal {
 
-class ButtonBehaviour
+// Watches its button's events: presses, releases, keys, hover, focus and
+// enabled changes; the button keeps painting and its own other events.
+class ButtonBehaviour : public QObject
 {
 public:
-    ButtonBehaviour(QWidget *widget, std::function<void()> changed, std::function<void()> clicked)
-        : m_widget(widget), m_changed(std::move(changed)), m_clicked(std::move(clicked))
-    {
-    }
+    ButtonBehaviour(QWidget *widget, std::function<void()> changed, std::function<void()> clicked);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // 0 at rest or disabled, 1 hovered, 2 pressed.
     double target() const;

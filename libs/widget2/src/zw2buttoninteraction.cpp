@@ -37,6 +37,54 @@ bool isActivationKey(int key)
 
 } // namespace ButtonInteraction
 
+ButtonBehaviour::ButtonBehaviour(QWidget *widget, std::function<void()> changed, std::function<void()> clicked)
+    : m_widget(widget), m_changed(std::move(changed)), m_clicked(std::move(clicked))
+{
+    widget->installEventFilter(this);
+}
+
+bool ButtonBehaviour::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_widget)
+        return false;
+    bool consumed = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        consumed = mousePress(static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::MouseMove:
+        mouseMove(static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        consumed = mouseRelease(static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::Enter:
+        enter();
+        break;
+    case QEvent::Leave:
+        leave();
+        break;
+    case QEvent::FocusIn:
+        focusIn(static_cast<QFocusEvent *>(event));
+        break;
+    case QEvent::FocusOut:
+        focusOut();
+        break;
+    case QEvent::KeyPress:
+        consumed = keyPress(static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::KeyRelease:
+        consumed = keyRelease(static_cast<QKeyEvent *>(event));
+        break;
+    default:
+        break;
+    }
+    if (consumed)
+        event->accept();
+    return consumed;
+}
+
 double ButtonBehaviour::target() const
 {
     if (!m_widget->isEnabled())
