@@ -239,7 +239,6 @@ void FloatPanel::refreshVisible()
         m_composited = composited;
         m_shadowCacheRect = QRect();
     }
-    show();
     if (QWidget *central = centralWidget()) {
         central->ensurePolished();
         if (central->layout())
@@ -251,10 +250,14 @@ void FloatPanel::refreshVisible()
     updateGeometry();
     adjustSize();
     m_refreshPending = false;
-    if (!ZorScreenAt(m_attachedWidget->mapToGlobal(QPoint(0, m_attachedWidget->height()))))
+    if (!ZorScreenAt(m_attachedWidget->mapToGlobal(QPoint(0, m_attachedWidget->height())))) {
+        show();
         return;
+    }
+    // Placed before it maps: a window manager then never shows it elsewhere first.
     placeNearAttachedWidget();
     updateShadowCache();
+    show();
     applyWindowState();
     emit sigVisibleChanged(true);
 }
