@@ -88,6 +88,8 @@ private:
     void applyWindowState();
     void forwardKey(QKeyEvent *event);
     QPainterPath buildShape(const QRect &rect) const;
+    // An appearance value changed: rebuild the cached shape and repaint.
+    void shapeChanged(bool marginsToo);
 
     double m_pixelRatio = 0;
     QColor m_backgroundColor = Qt::white;

@@ -135,6 +135,10 @@ protected:
 
 private:
     double clampScale(double target) const;
+    // The clamped scale that fits the item into the viewport less the margin
+    // and reserve; false when there is nothing to fit or no room.
+    bool fitScale(QGraphicsItem *item, double margin, int reserve, QRectF &sceneRect, double &scale) const;
+    void applyFit(double scale, const QPointF &centre);
     void finishZoomChange();
     QPointF pinchAnchor(QPinchGesture *gesture) const;
     void resetPinch();

@@ -176,6 +176,8 @@ protected:
 
 private:
     void storeValue(double value);
+    // After a bound moved: a value outside the range is pulled in and announced.
+    void clampValueToRange();
     void setValueFromPointer(const QPointF &pos);
     double ratioOf(double value) const;
     void showTooltip();

@@ -357,14 +357,21 @@ void FloatPanel::applyWindowState()
         SetWindowTopmost(this, false, ZorWindowType(0));
 }
 
+void FloatPanel::shapeChanged(bool marginsToo)
+{
+    m_shadowCacheRect = QRect();
+    updateShadowCache();
+    if (marginsToo)
+        updateContentMargins();
+    update();
+}
+
 void FloatPanel::setBackgroundColor(const QColor &color)
 {
     if (m_backgroundColor == color)
         return;
     m_backgroundColor = color;
-    m_shadowCacheRect = QRect();
-    updateShadowCache();
-    update();
+    shapeChanged(false);
 }
 
 void FloatPanel::setBorderRadius(int radius)
@@ -372,9 +379,7 @@ void FloatPanel::setBorderRadius(int radius)
     if (m_borderRadius == radius)
         return;
     m_borderRadius = radius;
-    m_shadowCacheRect = QRect();
-    updateShadowCache();
-    update();
+    shapeChanged(false);
 }
 
 void FloatPanel::setShadowSize(int size)
@@ -382,10 +387,7 @@ void FloatPanel::setShadowSize(int size)
     if (m_shadowSize == size)
         return;
     m_shadowSize = size;
-    m_shadowCacheRect = QRect();
-    updateShadowCache();
-    updateContentMargins();
-    update();
+    shapeChanged(true);
 }
 
 void FloatPanel::setPadding(int padding)
@@ -402,10 +404,7 @@ void FloatPanel::setArrowSize(int size)
     if (m_arrowSize == size)
         return;
     m_arrowSize = size;
-    m_shadowCacheRect = QRect();
-    updateShadowCache();
-    updateContentMargins();
-    update();
+    shapeChanged(true);
 }
 
 void FloatPanel::updateContentMargins()

@@ -166,52 +166,54 @@ void ZorImageView::fitInView(bool reserveBottom)
     fitItemInView(currentViewItem(), reserveBottom, -1);
 }
 
-void ZorImageView::fitItemInView(QGraphicsItem *item, bool reserveBottom, double margin)
+bool ZorImageView::fitScale(QGraphicsItem *item, double margin, int reserve, QRectF &sceneRect,
+                            double &scale) const
 {
     if (!item || !viewport())
-        return;
+        return false;
     const QRectF bounds = item->boundingRect();
     if (bounds.width() <= 0 || bounds.height() <= 0)
-        return;
-    const QRectF s = item->mapRectToScene(bounds);
-    if (s.width() <= 0 || s.height() <= 0)
-        return;
-    if (margin < 0)
-        margin = std::max(10 * m_pixelRatio, 1.0);
-    const int reserve = reserveBottom ? std::max(bottomReserve, 0) : 0;
+        return false;
+    sceneRect = item->mapRectToScene(bounds);
+    if (sceneRect.width() <= 0 || sceneRect.height() <= 0)
+        return false;
     const double availableWidth = viewport()->width() - 2 * margin;
     const double availableHeight = viewport()->height() - reserve - 2 * margin;
     if (availableWidth <= 0 || availableHeight <= 0)
-        return;
-    const double scale = clampScale(std::min(availableWidth / s.width(), availableHeight / s.height()));
+        return false;
+    scale = clampScale(std::min(availableWidth / sceneRect.width(), availableHeight / sceneRect.height()));
+    return true;
+}
+
+void ZorImageView::applyFit(double scale, const QPointF &centre)
+{
     resetTransform();
     QGraphicsView::scale(scale, scale);
     m_currentScale = scale;
-    const double d = (scale > 0 && reserve > 0) ? reserve * 0.5 / scale : 0;
-    centerOn(s.x() + s.width() / 2, s.y() + s.height() / 2 - d);
+    centerOn(centre);
     finishZoomChange();
+}
+
+void ZorImageView::fitItemInView(QGraphicsItem *item, bool reserveBottom, double margin)
+{
+    if (margin < 0)
+        margin = std::max(10 * m_pixelRatio, 1.0);
+    const int reserve = reserveBottom ? std::max(bottomReserve, 0) : 0;
+    QRectF s;
+    double scale = 1.0;
+    if (!fitScale(item, margin, reserve, s, scale))
+        return;
+    // The item's centre sits in the middle of the area above the reserve.
+    const double d = (scale > 0 && reserve > 0) ? reserve * 0.5 / scale : 0;
+    applyFit(scale, QPointF(s.x() + s.width() / 2, s.y() + s.height() / 2 - d));
 }
 
 void ZorImageView::centerItemWithMinMargin(QGraphicsItem *item, double margin)
 {
-    if (!item || !viewport())
-        return;
-    const QRectF bounds = item->boundingRect();
-    if (bounds.width() <= 0 || bounds.height() <= 0)
-        return;
-    const QRectF s = item->mapRectToScene(bounds);
-    if (s.width() <= 0 || s.height() <= 0)
-        return;
-    const double availableWidth = viewport()->width() - 2 * margin;
-    const double availableHeight = viewport()->height() - 2 * margin;
-    if (availableWidth <= 0 || availableHeight <= 0)
-        return;
-    const double scale = clampScale(std::min(availableWidth / s.width(), availableHeight / s.height()));
-    resetTransform();
-    QGraphicsView::scale(scale, scale);
-    m_currentScale = scale;
-    centerOn(s.center());
-    finishZoomChange();
+    QRectF s;
+    double scale = 1.0;
+    if (fitScale(item, margin, 0, s, scale))
+        applyFit(scale, s.center());
 }
 
 void ZorImageView::scaleAtPoint(const QPointF &viewportPoint, double target)

@@ -300,22 +300,27 @@ void ZorSlider::setValueFloat(double value)
     storeValue(value);
 }
 
+void ZorSlider::clampValueToRange()
+{
+    const double clamped = std::clamp(m_value, m_minimum, m_maximum);
+    if (clamped == m_value) {
+        update();
+        return;
+    }
+    m_value = clamped;
+    update();
+    updateTooltipValue();
+    emit valueChanged(m_value);
+}
+
 void ZorSlider::setMinimumFloat(double minimum)
 {
     m_singleStep = 0.1;
     if (std::abs(m_minimum - minimum) <= kEpsilon)
         return;
     m_minimum = minimum;
-    if (m_maximum < minimum)
-        m_maximum = minimum;
-    if (m_value < minimum) {
-        m_value = minimum;
-        update();
-        updateTooltipValue();
-        emit valueChanged(m_value);
-    } else {
-        update();
-    }
+    m_maximum = std::max(m_maximum, minimum);
+    clampValueToRange();
 }
 
 void ZorSlider::setMaximumFloat(double maximum)
@@ -324,16 +329,8 @@ void ZorSlider::setMaximumFloat(double maximum)
     if (std::abs(m_maximum - maximum) <= kEpsilon)
         return;
     m_maximum = maximum;
-    if (m_minimum > maximum)
-        m_minimum = maximum;
-    if (m_value > maximum) {
-        m_value = maximum;
-        update();
-        updateTooltipValue();
-        emit valueChanged(m_value);
-    } else {
-        update();
-    }
+    m_minimum = std::min(m_minimum, maximum);
+    clampValueToRange();
 }
 
 void ZorSlider::setMinimum(int minimum)
@@ -355,15 +352,7 @@ void ZorSlider::setRangeFloat(double minimum, double maximum)
     m_singleStep = 0.1;
     m_minimum = minimum;
     m_maximum = std::max(maximum, minimum);
-    const double clamped = std::clamp(m_value, m_minimum, m_maximum);
-    if (clamped != m_value) {
-        m_value = clamped;
-        update();
-        updateTooltipValue();
-        emit valueChanged(m_value);
-    } else {
-        update();
-    }
+    clampValueToRange();
 }
 
 void ZorSlider::setRange(int minimum, int maximum)
