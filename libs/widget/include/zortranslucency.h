@@ -28,4 +28,9 @@ ZORWIDGET_EXPORT void ApplyBodyMask(QWidget *window, const QPainterPath &body, b
 // other value shows it fully opaque.
 ZORWIDGET_EXPORT void SetWindowOpacitySafe(QWidget *window, double opacity, bool composited);
 
+// Before a translucent pop-up (a list, a menu) first maps: without a
+// compositor it becomes an ordinary opaque window, painted with its palette.
+// A window that already exists keeps its kind.
+ZORWIDGET_EXPORT void PreparePopupWindow(QWidget *popup);
+
 } // namespace ZorWidget

@@ -1,6 +1,7 @@
 #include "zorcombobox.h"
 
 #include "zordesktops.h"
+#include "zortranslucency.h"
 #include "zorwheellimit_p.h"
 
 #include <QAbstractItemView>
@@ -73,8 +74,10 @@ void ZorComboBox::setFixedHeight(int height)
 
 void ZorComboBox::showPopup()
 {
-    if (view())
+    if (view()) {
+        ZorWidget::PreparePopupWindow(view()->window());
         SetMacPopupWindowOwner(view()->window(), window());
+    }
     QComboBox::showPopup();
 }
 
@@ -296,8 +299,10 @@ QSize MultiSelectComboBox::minimumSizeHint() const
 
 void MultiSelectComboBox::showPopup()
 {
-    if (view())
+    if (view()) {
+        ZorWidget::PreparePopupWindow(view()->window());
         SetMacPopupWindowOwner(view()->window(), window());
+    }
     QComboBox::showPopup();
 }
 

@@ -50,4 +50,12 @@ void SetWindowOpacitySafe(QWidget *window, double opacity, bool composited)
     window->setWindowOpacity(1.0);
 }
 
+void PreparePopupWindow(QWidget *popup)
+{
+    if (!popup || popup->testAttribute(Qt::WA_WState_Created) || !popup->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    if (!TranslucencyAvailable())
+        popup->setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
 } // namespace ZorWidget
