@@ -8,6 +8,7 @@
 #include "zorflatbutton.h"
 #include "zorimageview.h"
 #include "zorpixelratio.h"
+#include "zorpopupbutton.h"
 #include "zorslider.h"
 #include "zorstyletheme.h"
 #include "zorwidgettest.h"
@@ -101,6 +102,7 @@ private slots:
     void multiSelect();
     void flatButtons();
     void imageView();
+    void popupButton();
 };
 
 void TestZorWidgetRenders::dialog()
@@ -371,6 +373,56 @@ void TestZorWidgetRenders::imageView()
         QApplication::sendEvent(view->viewport(), &release);
         QCOMPARE(view->selectedText(), QString("text\nover an"));
         save(compose({zorRender(surface)}, theme.backdrop, sca(8)), "image-view", theme);
+    }
+}
+
+void TestZorWidgetRenders::popupButton()
+{
+    // The look belongs to the window holding the control, as a tool bar's sheet would give it.
+    const QString sheet = QStringLiteral(
+        "QWidget#surface { background: var(surface/surface);\n }\n"
+        "#ZorPopupButton { margin: sca(2)px; }\n"
+        "ZorIconButton { qproperty-iconSize: sca(20);\n qproperty-padding: sca(6);\n"
+        " qproperty-iconColor: var(foreground/foreground);\n qproperty-checkedColor: var(ColorMain);\n }\n"
+        "#ZorPopupButton_DropdownButton { border: none; font-size: 20pt; color: #71717A;"
+        " padding: 0 sca(2)px; background: transparent; }\n"
+        "ZorPopupMenu { padding: sca(6)px; border-radius: sca(10)px;\n background: var(surface/surface);\n }\n"
+        "ZorPopupMenuItem { border-radius: sca(6)px; padding: sca(4)px sca(8)px; margin: sca(1)px; }\n"
+        "ZorPopupMenuItem[selected=\"true\"] { background: var(ColorMain);\n }\n"
+        "#ZorPopupMenuItemIconLabel { font-family: ZorbelIconfont; font-size: 18pt; padding-right: sca(8)px;\n"
+        " color: var(foreground/foreground);\n }\n"
+        "#ZorPopupMenuItemTitleLabel { font-size: 14pt;\n color: var(foreground/foreground);\n"
+        " padding-right: sca(24)px; }\n"
+        "#ZorPopupMenuItemShortcutLabel { font-size: 14pt; color: #71717A; }\n"
+        "#btnAdjust { font-size: 12pt; background: transparent; border: none;\n color: var(foreground/muted);\n }\n");
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        surface.setObjectName("surface");
+        surface.setAttribute(Qt::WA_StyledBackground);
+        surface.setStyleSheet(ZorStyleTheme::instance()->handleQss(sheet, ratio()));
+        auto *layout = new QHBoxLayout(&surface);
+        ZorPopupButton::Params params;
+        params.items = {{QChar(0xE613), "Rectangle", "R", "rect", QKeySequence("R")},
+                        {QChar(0xE602), "Ellipse", "E", "ellipse", QKeySequence("E")},
+                        {QChar(0xE62A), "Arrow", "A", "arrow", QKeySequence("A")}};
+        params.value = "ellipse";
+        auto *button = new ZorPopupButton(params);
+        layout->addWidget(button);
+        layout->addStretch();
+        button->setSelected("ellipse");
+        button->setBlockedValues({"arrow"});
+        surface.resize(sca(200), sca(56));
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        const QImage closed = zorRender(surface);
+        button->expandMenu();
+        ZorPopupMenu *menu = button->dropdownButton()->menu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        const QImage list = zorRender(*menu);
+        menu->close();
+        save(compose({closed, list}, theme.backdrop, sca(8)), "popup-button", theme);
     }
 }
 
