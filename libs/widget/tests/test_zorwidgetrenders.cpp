@@ -47,22 +47,22 @@ QString fileName(const QString &widget, const Theme &theme)
     return zorArtifactPath(QString("widget-core-%1-%2-r%3.png").arg(widget, theme.name).arg(qRound(ratio())));
 }
 
-// Pieces laid out top to bottom over the theme's desktop colour.
-QImage compose(const QList<QImage> &pieces, const QColor &backdrop, int gap)
+// Images laid out top to bottom over the theme's desktop colour.
+QImage compose(const QList<QImage> &images, const QColor &backdrop, int gap)
 {
     int w = 0;
     int h = gap;
-    for (const QImage &piece : pieces) {
-        w = std::max(w, piece.width());
-        h += piece.height() + gap;
+    for (const QImage &image : images) {
+        w = std::max(w, image.width());
+        h += image.height() + gap;
     }
     QImage out(w + 2 * gap, h, QImage::Format_ARGB32_Premultiplied);
     out.fill(backdrop);
     QPainter painter(&out);
     int y = gap;
-    for (const QImage &piece : pieces) {
-        painter.drawImage(gap, y, piece);
-        y += piece.height() + gap;
+    for (const QImage &image : images) {
+        painter.drawImage(gap, y, image);
+        y += image.height() + gap;
     }
     return out;
 }
@@ -144,7 +144,7 @@ void TestZorWidgetRenders::floatPanels()
 {
     for (const Theme &theme : kThemes) {
         ZorStyleTheme::instance()->setThemeMode(theme.mode);
-        QList<QImage> pieces;
+        QList<QImage> images;
         for (bool nearBottom : {false, true}) {
             QWidget window;
             const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -175,10 +175,10 @@ void TestZorWidgetRenders::floatPanels()
             panel->onParentHoverEvent(true);
             QTRY_VERIFY(panel->isVisible());
             QCOMPARE(panel->arrowSide(), nearBottom ? 0 : 1);
-            pieces << zorRender(*panel);
+            images << zorRender(*panel);
             delete panel;
         }
-        save(compose(pieces, theme.backdrop, sca(8)), "float-panel", theme);
+        save(compose(images, theme.backdrop, sca(8)), "float-panel", theme);
     }
 }
 
