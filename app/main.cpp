@@ -7,6 +7,7 @@
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
+#include "zorplatformhooks.h"
 #include "zorscreenmanager.h"
 #include "zorstyletheme.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The lower libraries know no window system; this gives them X11.
+    zorRegisterPlatformHooks();
 
     fileUtilsInit();
     LocalStorage.init(getAppRootPath(QStringLiteral("LocalStorage.data")));

@@ -1,5 +1,7 @@
 #include "zorservicesettings.h"
 
+#include "zorupdatepublickey.h"
+
 #include <QHash>
 
 namespace {
@@ -20,6 +22,7 @@ constexpr Entry kEntries[] = {
     {ZorServiceSettings::WebOriginIntl, "https://www.zorbel.com", true},
     // The request-signature key shared with the web service.
     {ZorServiceSettings::RequestHashSeed, "5a6f7262656c0001", false},
+    {ZorServiceSettings::UpdatePublicKey, kZorUpdatePublicKeyPem, false},
 };
 
 const Entry *findEntry(const QString &name)

@@ -3,25 +3,13 @@
 #include <atspi/atspi.h>
 
 #include "uiaccessibility.h"
-#include "zorpermissions.h"
+#include "zoratspiaccess.h"
 
-#include <QDebug>
 #include <QSet>
-
-#include <mutex>
 
 namespace {
 
 constexpr int kMaxDepth = 128;
-constexpr int kCallTimeoutMs = 800;
-constexpr int kStartupTimeoutMs = 3000;
-
-// libatspi is not thread-safe; every call goes through this lock.
-std::recursive_mutex &atspiMutex()
-{
-    static std::recursive_mutex mutex;
-    return mutex;
-}
 
 class AtspiNode : public UiAxNode
 {
@@ -29,7 +17,7 @@ public:
     explicit AtspiNode(AtspiAccessible *accessible) : accessible(accessible) {} // takes the reference
     ~AtspiNode() override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         g_object_unref(accessible);
     }
     AtspiAccessible *accessible;
@@ -226,17 +214,21 @@ AtspiAccessible *atPointInApplication(AtspiAccessible *application, const QPoint
 class AtspiTree : public UiAxTree
 {
 public:
-    AtspiTree() : m_desktop(atspi_get_desktop(0)) {}
+    AtspiTree()
+    {
+        ZorAtspiLock lock;
+        m_desktop = atspi_get_desktop(0);
+    }
     ~AtspiTree() override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         if (m_desktop)
             g_object_unref(m_desktop);
     }
 
     UiAxElement applicationElement(int pid) override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         bool ok = false;
         AtspiAccessible *match = nullptr;
         for (AtspiAccessible *application : childrenOf(m_desktop, &ok)) {
@@ -250,13 +242,13 @@ public:
 
     UiAxElement systemWideElement() override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         return m_desktop ? wrap(g_object_ref(m_desktop)) : nullptr;
     }
 
     UiAxElement elementAtPosition(const UiAxElement &root, const QPointF &point) override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         AtspiAccessible *accessible = raw(root);
         if (!accessible)
             return nullptr;
@@ -277,7 +269,7 @@ public:
 
     QString stringAttribute(const UiAxElement &element, const char *name) override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         AtspiAccessible *accessible = raw(element);
         if (!accessible)
             return QString();
@@ -291,21 +283,21 @@ public:
 
     std::optional<QPointF> position(const UiAxElement &element) override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         const std::optional<AtspiRect> rect = raw(element) ? extentsOf(raw(element)) : std::nullopt;
         return rect ? std::optional<QPointF>(QPointF(rect->x, rect->y)) : std::nullopt;
     }
 
     std::optional<QSizeF> size(const UiAxElement &element) override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         const std::optional<AtspiRect> rect = raw(element) ? extentsOf(raw(element)) : std::nullopt;
         return rect ? std::optional<QSizeF>(QSizeF(rect->width, rect->height)) : std::nullopt;
     }
 
     UiAxElement parent(const UiAxElement &element) override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         if (!raw(element) || raw(element) == m_desktop)
             return nullptr;
         ErrorSink error;
@@ -319,7 +311,7 @@ public:
 
     std::optional<QList<UiAxElement>> listAttribute(const UiAxElement &element, const char *name) override
     {
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
+        ZorAtspiLock lock;
         AtspiAccessible *accessible = raw(element);
         const bool windowsOnly = qstrcmp(name, "AXWindows") == 0;
         if (!accessible
@@ -344,6 +336,7 @@ public:
 
     QString identity(const UiAxElement &element) override
     {
+        ZorAtspiLock lock;
         AtspiAccessible *accessible = raw(element);
         if (!accessible)
             return QString();
@@ -373,27 +366,11 @@ public:
     QString identity(const UiAxElement &) override { return QString(); }
 };
 
-bool initAtspi()
-{
-    static bool ready = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!zorAccessibilityBusAvailable()) {
-            qInfo() << "[UiElementFinder] No accessibility bus: window rectangles only";
-            return;
-        }
-        std::lock_guard<std::recursive_mutex> lock(atspiMutex());
-        atspi_set_timeout(kCallTimeoutMs, kStartupTimeoutMs);
-        ready = atspi_init() <= 1; // 1: already initialised
-    });
-    return ready;
-}
-
 } // namespace
 
 std::shared_ptr<UiAxTree> zorCreateAccessibilityTree()
 {
-    if (initAtspi())
+    if (ZorAtspiAccess::ready())
         return std::make_shared<AtspiTree>();
     return std::make_shared<EmptyTree>();
 }

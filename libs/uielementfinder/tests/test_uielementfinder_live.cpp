@@ -2,10 +2,16 @@
 // another process, with Qt's accessibility bridge switched on.
 #include "uielementfinder.h"
 #include "uielementfinderthreadwarp.h"
+#include "zoratspiaccess.h"
+#include "zorfocusutils.h"
+#include "zorplatformhooks.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 #include "zorprivatesessionbus.h"
 
@@ -18,6 +24,7 @@ private slots:
     void cleanupTestCase();
     void findsPushButton();
     void workerReportsPushButton();
+    void finderAndFocusQueryShareOneLock();
 
 private:
     QProcess m_app;
@@ -84,12 +91,53 @@ void TestUiElementFinderLive::workerReportsPushButton()
     QTRY_VERIFY(guard.isNull());
 }
 
+// The element finder and the text focus query both use libatspi; from two
+// threads at once each goes through the one AT-SPI lock and keeps its answer.
+void TestUiElementFinderLive::finderAndFocusQueryShareOneLock()
+{
+    constexpr int kRounds = 20;
+    const QPoint inside = m_button.center();
+    // The probe's window is the active one once a query on this thread asks
+    // it over AT-SPI.
+    quint64 taken = ZorAtspiLock::takenOnThisThreadForTesting();
+    bool focusAnswer = false;
+    QTRY_VERIFY_WITH_TIMEOUT((focusAnswer = ZorFocusUtils::hasSystemInputFocus(),
+                              ZorAtspiLock::takenOnThisThreadForTesting() > taken),
+                             10000);
+
+    std::atomic<int> finderHits{0};
+    std::atomic<int> focusAgrees{0};
+    quint64 finderTaken = 0;
+    quint64 focusTaken = 0;
+    std::thread finderThread([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(inside.x(), inside.y()) == m_button)
+                ++finderHits;
+        }
+        finderTaken = ZorAtspiLock::takenOnThisThreadForTesting();
+    });
+    std::thread focusThread([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (ZorFocusUtils::hasSystemInputFocus() == focusAnswer)
+                ++focusAgrees;
+        }
+        focusTaken = ZorAtspiLock::takenOnThisThreadForTesting();
+    });
+    finderThread.join();
+    focusThread.join();
+    QCOMPARE(finderHits.load(), kRounds);
+    QCOMPARE(focusAgrees.load(), kRounds);
+    QVERIFY(finderTaken >= quint64(kRounds));
+    QVERIFY(focusTaken >= quint64(kRounds));
+}
+
 // In a D-Bus session of its own (see zorprivatesessionbus.h).
 int main(int argc, char **argv)
 {
     if (!zorEnterPrivateSessionBus(argc, argv))
         return 1;
     QApplication app(argc, argv);
+    zorRegisterPlatformHooks();
     TestUiElementFinderLive test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,105 +1,64 @@
+// ZorFocusUtils without a window system: the calls fail until the platform
+// layer registers a back end, then they reach it.
 #include "zorfocusutils.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
-#include "zorprivatesessionbus.h"
+namespace {
 
+class RecordingBackend : public ZorFocusBackend
+{
+public:
+    bool focus = false;
+    bool paste = false;
+    int calls = 0;
+    bool hasSystemInputFocus() override { return ++calls, focus; }
+    bool pasteToFocusedInput() override { return ++calls, paste; }
+};
+
+} // namespace
 
 class TestZorFocusUtils : public QObject
 {
     Q_OBJECT
 private slots:
-    void ownFocus_data();
-    void ownFocus();
-    void pasteReachesFocusedField();
-    void otherApplicationOverAtSpi_data();
-    void otherApplicationOverAtSpi();
+    void failsWithoutBackend();
+    void answersOfTheBackend_data();
+    void answersOfTheBackend();
+    void cleanup() { ZorFocusUtils::setBackend(nullptr); }
 };
 
-void TestZorFocusUtils::ownFocus_data()
+void TestZorFocusUtils::failsWithoutBackend()
 {
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<bool>("takesText");
-    QTest::newRow("text field") << "edit" << true;
-    QTest::newRow("button") << "button" << false;
-    QTest::newRow("editable combo box") << "combo" << true;
+    QTest::ignoreMessage(QtWarningMsg, "[ZorFocusUtils::hasSystemInputFocus] No platform back end registered");
+    QVERIFY(!ZorFocusUtils::hasSystemInputFocus());
+    QTest::ignoreMessage(QtWarningMsg, "[ZorFocusUtils::pasteToFocusedInput] No platform back end registered");
+    QVERIFY(!ZorFocusUtils::pasteToFocusedInput());
 }
 
-void TestZorFocusUtils::ownFocus()
+void TestZorFocusUtils::answersOfTheBackend_data()
 {
-    QFETCH(QString, focus);
-    QFETCH(bool, takesText);
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    QHash<QString, QWidget *> widgets{{"edit", new QLineEdit}, {"button", new QPushButton("Go")}, {"combo", new QComboBox}};
-    static_cast<QComboBox *>(widgets["combo"])->setEditable(true);
-    for (QWidget *w : widgets)
-        layout->addWidget(w);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    widgets[focus]->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), widgets[focus]);
-    QTRY_COMPARE(ZorFocusUtils::hasSystemInputFocus(), takesText);
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("success") << true;
+    QTest::newRow("failure") << false;
 }
 
-void TestZorFocusUtils::pasteReachesFocusedField()
+void TestZorFocusUtils::answersOfTheBackend()
 {
-    QLineEdit edit;
-    edit.show();
-    edit.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&edit));
-    edit.setFocus();
-    QApplication::clipboard()->setText("pasted by XTest");
-    ZorFocusUtils::pasteToFocusedInput();
-    QTRY_COMPARE(edit.text(), QString("pasted by XTest"));
+    QFETCH(bool, answer);
+    auto backend = std::make_shared<RecordingBackend>();
+    backend->focus = answer;
+    backend->paste = answer;
+    ZorFocusUtils::setBackend(backend);
+    QCOMPARE(ZorFocusUtils::hasSystemInputFocus(), answer);
+    QCOMPARE(ZorFocusUtils::pasteToFocusedInput(), answer);
+    QCOMPARE(backend->calls, 2);
+
+    ZorFocusUtils::setBackend(nullptr);
+    QTest::ignoreMessage(QtWarningMsg, "[ZorFocusUtils::pasteToFocusedInput] No platform back end registered");
+    QVERIFY(!ZorFocusUtils::pasteToFocusedInput());
+    QCOMPARE(backend->calls, 2);
 }
 
-void TestZorFocusUtils::otherApplicationOverAtSpi_data()
-{
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<bool>("takesText");
-    QTest::newRow("text field") << "entry" << true;
-    QTest::newRow("button") << "button" << false;
-}
-
-void TestZorFocusUtils::otherApplicationOverAtSpi()
-{
-    QFETCH(QString, focus);
-    QFETCH(bool, takesText);
-    QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    app.setProcessEnvironment(env);
-    app.start(QCoreApplication::applicationDirPath() + "/focus_testapp", {focus});
-    QVERIFY(app.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
-    if (takesText) {
-        QTRY_VERIFY_WITH_TIMEOUT(ZorFocusUtils::hasSystemInputFocus(), 15000);
-    } else {
-        // The field case shows the application is reachable; here the answer
-        // must stay false once its window is the active one.
-        QTRY_VERIFY_WITH_TIMEOUT(!ZorFocusUtils::hasSystemInputFocus(), 5000);
-    }
-    app.terminate();
-    app.waitForFinished(5000);
-}
-
-// In a D-Bus session of its own (see zorprivatesessionbus.h).
-int main(int argc, char **argv)
-{
-    if (!zorEnterPrivateSessionBus(argc, argv))
-        return 1;
-    QApplication app(argc, argv);
-    TestZorFocusUtils test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_GUILESS_MAIN(TestZorFocusUtils)
 #include "test_zorfocusutils.moc"

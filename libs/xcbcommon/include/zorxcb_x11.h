@@ -6,6 +6,8 @@
 // Rules kept here: every reply has an owner that frees it, every request that
 // can fail is checked, and code that reads events opens its own connection.
 
+#include "zorxcbcommon_export.h"
+
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -28,7 +30,7 @@ using ZorXcbReply = std::unique_ptr<T, ZorXcbFree>;
 
 // A connection of our own to the X server named by $DISPLAY (or `display`).
 // xcb_connect never returns null, so validity is a separate question.
-class ZorXcbConnection
+class ZORXCBCOMMON_EXPORT ZorXcbConnection
 {
 public:
     explicit ZorXcbConnection(const char *display = nullptr);
@@ -47,9 +49,10 @@ private:
 };
 
 // Interns several atoms in one round trip: all requests first, then the replies.
+ZORXCBCOMMON_EXPORT
 std::vector<xcb_atom_t> zorInternAtoms(xcb_connection_t *c, const std::vector<const char *> &names,
                                        bool onlyIfExists = false);
-xcb_atom_t zorInternAtom(xcb_connection_t *c, const char *name, bool onlyIfExists = false);
+ZORXCBCOMMON_EXPORT xcb_atom_t zorInternAtom(xcb_connection_t *c, const char *name, bool onlyIfExists = false);
 
 // The raw value of a window property, or nothing when the window or the
 // property is gone. `maxLongs` caps the read (in 32-bit units).
@@ -59,13 +62,15 @@ struct ZorXcbProperty
     int format = 0;
     QByteArray data;
 };
+ZORXCBCOMMON_EXPORT
 std::optional<ZorXcbProperty> zorGetProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                                              xcb_atom_t type = XCB_ATOM_ANY, uint32_t maxLongs = 1u << 20);
 
 // Convenience readers over zorGetProperty.
+ZORXCBCOMMON_EXPORT
 QVector<uint32_t> zorGetCardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                                   xcb_atom_t type = XCB_ATOM_CARDINAL);
-QString zorGetUtf8String(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property);
+ZORXCBCOMMON_EXPORT QString zorGetUtf8String(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property);
 
 // Runs a checked void request's cookie: true when the server reported no error.
-bool zorXcbCheck(xcb_connection_t *c, xcb_void_cookie_t cookie);
+ZORXCBCOMMON_EXPORT bool zorXcbCheck(xcb_connection_t *c, xcb_void_cookie_t cookie);

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-class ZorXcbScreenGrabber
+class ZORXCBCOMMON_EXPORT ZorXcbScreenGrabber
 {
 public:
     enum class Method { Auto, SharedMemory, GetImage };
@@ -22,21 +22,28 @@ public:
     ZorXcbScreenGrabber &operator=(const ZorXcbScreenGrabber &) = delete;
 
     bool isValid() const;
+    // Whether grabs go through shared memory; false for good once the server
+    // cannot attach our segment.
     bool usesSharedMemory() const;
-    // Root-window rectangle in device pixels, clipped by the caller to the
-    // root. A null image when the server refuses or the depth is unknown.
+    // Root-window rectangle in device pixels, at the requested size: a part
+    // outside the root stays black. A null image when no part is on the root,
+    // the server refuses or the depth is unknown.
     QImage grab(const QRect &rect);
+    // Whether the last successful grab read shared memory.
+    bool lastGrabWasShared() const { return m_lastGrabShared; }
     ZorXcbConnection &connection() { return m_connection; }
 
 private:
     struct Segment;
-    QImage grabShared(const QRect &rect);
-    QImage grabPlain(const QRect &rect);
-    bool ensureSegment(size_t bytes);
+    enum class SegmentState { Ready, CannotAttach, NoMemory };
+    bool grabShared(const QRect &area, QImage &image, const QPoint &at);
+    bool grabPlain(const QRect &area, QImage &image, const QPoint &at);
+    SegmentState ensureSegment(size_t bytes);
     void dropSegment();
 
     ZorXcbConnection m_connection;
     bool m_shmAvailable = false;
+    bool m_lastGrabShared = false;
     std::unique_ptr<Segment> m_segment;
     QImage::Format m_format = QImage::Format_Invalid;
     int m_bytesPerPixel = 0;

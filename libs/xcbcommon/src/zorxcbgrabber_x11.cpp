@@ -46,16 +46,27 @@ QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, i
     return QImage::Format_Invalid;
 }
 
-// X servers leave the padding byte of 24-bit pixels undefined (often 0);
-// QImage::Format_RGB32 promises 0xff there, and painters copy it as alpha.
-void makeOpaque(QImage &image)
+// Copies rows of tightly packed server pixels into `image` at `at`. X servers
+// leave the padding byte of 24-bit pixels undefined (often 0), while
+// QImage::Format_RGB32 promises 0xff there and painters copy it as alpha: the
+// copy sets it on the way, in the same pass.
+void copyPixels(const uint8_t *source, int width, int rows, int bytesPerPixel, QImage &image, const QPoint &at)
 {
-    if (image.format() != QImage::Format_RGB32)
-        return;
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<uint32_t *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] |= 0xff000000u;
+    const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t *from = source + size_t(r) * rowBytes;
+        uchar *to = image.scanLine(at.y() + r) + size_t(at.x()) * size_t(bytesPerPixel);
+        if (!opaque) {
+            std::memcpy(to, from, rowBytes);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, from + size_t(x) * 4, 4);
+            pixel |= 0xff000000u;
+            std::memcpy(to + size_t(x) * 4, &pixel, 4);
+        }
     }
 }
 
@@ -92,47 +103,51 @@ QImage ZorXcbScreenGrabber::grab(const QRect &rect)
 {
     if (!isValid() || rect.isEmpty())
         return QImage();
-    if (m_shmAvailable) {
-        QImage image = grabShared(rect);
-        if (!image.isNull()) {
-            makeOpaque(image);
-            return image;
-        }
-        // A server on another machine (or in another IPC namespace) cannot
-        // attach our segment: fall back for good.
-        dropSegment();
-        m_shmAvailable = false;
+    const xcb_screen_t *screen = m_connection.screen();
+    const QRect area = rect.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+    if (area.isEmpty())
+        return QImage();
+    QImage image(rect.size(), m_format);
+    if (image.isNull())
+        return QImage();
+    const QPoint at = area.topLeft() - rect.topLeft();
+    if (area != rect)
+        image.fill(Qt::black);
+    if (m_shmAvailable && grabShared(area, image, at)) {
+        m_lastGrabShared = true;
+        return image;
     }
-    QImage image = grabPlain(rect);
-    makeOpaque(image);
+    if (!grabPlain(area, image, at))
+        return QImage();
+    m_lastGrabShared = false;
     return image;
 }
 
-bool ZorXcbScreenGrabber::ensureSegment(size_t bytes)
+ZorXcbScreenGrabber::SegmentState ZorXcbScreenGrabber::ensureSegment(size_t bytes)
 {
     if (m_segment && m_segment->size >= bytes)
-        return true;
+        return SegmentState::Ready;
     dropSegment();
     auto segment = std::make_unique<Segment>();
     segment->connection = m_connection.get();
     segment->shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment->shmId < 0)
-        return false;
+        return SegmentState::NoMemory;
     segment->address = shmat(segment->shmId, nullptr, 0);
     if (segment->address == reinterpret_cast<void *>(-1))
-        return false;
+        return SegmentState::NoMemory;
     segment->size = bytes;
     const xcb_shm_seg_t id = xcb_generate_id(m_connection.get());
     if (!zorXcbCheck(m_connection.get(),
                      xcb_shm_attach_checked(m_connection.get(), id, uint32_t(segment->shmId), /*read_only=*/0)))
-        return false;
+        return SegmentState::CannotAttach;
     segment->id = id;
     // Marked for removal now: the kernel frees it once both sides detach,
     // even if this process dies.
     shmctl(segment->shmId, IPC_RMID, nullptr);
     segment->shmId = -1;
     m_segment = std::move(segment);
-    return true;
+    return SegmentState::Ready;
 }
 
 void ZorXcbScreenGrabber::dropSegment()
@@ -140,54 +155,58 @@ void ZorXcbScreenGrabber::dropSegment()
     m_segment.reset();
 }
 
-QImage ZorXcbScreenGrabber::grabShared(const QRect &rect)
+bool ZorXcbScreenGrabber::grabShared(const QRect &area, QImage &image, const QPoint &at)
 {
-    const size_t bytes = size_t(rect.width()) * size_t(rect.height()) * size_t(m_bytesPerPixel);
-    if (!ensureSegment(bytes))
-        return QImage();
+    const size_t bytes = size_t(area.width()) * size_t(area.height()) * size_t(m_bytesPerPixel);
+    switch (ensureSegment(bytes)) {
+    case SegmentState::Ready:
+        break;
+    case SegmentState::NoMemory:
+        // Too large for the system's segment limits: this grab goes the slow way.
+        return false;
+    case SegmentState::CannotAttach:
+        // A server on another machine (or in another IPC namespace) cannot
+        // attach our segment: fall back for good.
+        m_shmAvailable = false;
+        return false;
+    }
     xcb_generic_error_t *error = nullptr;
     ZorXcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
         m_connection.get(),
-        xcb_shm_get_image(m_connection.get(), m_connection.root(), int16_t(rect.x()), int16_t(rect.y()),
-                          uint16_t(rect.width()), uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+        xcb_shm_get_image(m_connection.get(), m_connection.root(), int16_t(area.x()), int16_t(area.y()),
+                          uint16_t(area.width()), uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
                           m_segment->id, 0),
         &error));
     std::free(error);
     if (!reply)
-        return QImage();
-    const int stride = rect.width() * m_bytesPerPixel;
+        return false;
     // Copy out: the segment is reused by the next grab.
-    return QImage(static_cast<const uchar *>(m_segment->address), rect.width(), rect.height(), stride, m_format)
-        .copy();
+    copyPixels(static_cast<const uint8_t *>(m_segment->address), area.width(), area.height(), m_bytesPerPixel, image,
+               at);
+    return true;
 }
 
-QImage ZorXcbScreenGrabber::grabPlain(const QRect &rect)
+bool ZorXcbScreenGrabber::grabPlain(const QRect &area, QImage &image, const QPoint &at)
 {
-    QImage image(rect.size(), m_format);
-    if (image.isNull())
-        return QImage();
     // A GetImage reply is bounded by the request length limit; large areas go
     // in bands of rows.
     const uint32_t maxBytes = xcb_get_maximum_request_length(m_connection.get()) * 4u - 64u;
-    const int rowBytes = rect.width() * m_bytesPerPixel;
+    const int rowBytes = area.width() * m_bytesPerPixel;
     const int band = std::max(1, int(maxBytes / uint32_t(rowBytes)));
-    for (int y = 0; y < rect.height(); y += band) {
-        const int rows = std::min(band, rect.height() - y);
+    for (int y = 0; y < area.height(); y += band) {
+        const int rows = std::min(band, area.height() - y);
         xcb_generic_error_t *error = nullptr;
         ZorXcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
             m_connection.get(),
-            xcb_get_image(m_connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection.root(), int16_t(rect.x()),
-                          int16_t(rect.y() + y), uint16_t(rect.width()), uint16_t(rows), ~0u),
+            xcb_get_image(m_connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_connection.root(), int16_t(area.x()),
+                          int16_t(area.y() + y), uint16_t(area.width()), uint16_t(rows), ~0u),
             &error));
         std::free(error);
         if (!reply)
-            return QImage();
-        const int length = xcb_get_image_data_length(reply.get());
-        if (length < rowBytes * rows)
-            return QImage();
-        const uint8_t *data = xcb_get_image_data(reply.get());
-        for (int r = 0; r < rows; ++r)
-            std::memcpy(image.scanLine(y + r), data + size_t(r) * size_t(rowBytes), size_t(rowBytes));
+            return false;
+        if (xcb_get_image_data_length(reply.get()) < rowBytes * rows)
+            return false;
+        copyPixels(xcb_get_image_data(reply.get()), area.width(), rows, m_bytesPerPixel, image, at + QPoint(0, y));
     }
-    return image;
+    return true;
 }

@@ -8,6 +8,8 @@ class TestZorXcbGrabber : public QObject
 private slots:
     void methodsAgree();
     void outsideRootIsNull();
+    void offRootGrabKeepsSharedMemory_data();
+    void offRootGrabKeepsSharedMemory();
 };
 
 // Paints a known pattern on the root window and reads it back both ways.
@@ -46,6 +48,56 @@ void TestZorXcbGrabber::outsideRootIsNull()
     ZorXcbScreenGrabber grabber;
     QVERIFY(grabber.grab(QRect(5000, 5000, 10, 10)).isNull());
     QVERIFY(grabber.grab(QRect()).isNull());
+}
+
+// A grab of a rectangle reaching past the root gives the part on the root at
+// the requested size, black beyond it, and later grabs still share memory.
+void TestZorXcbGrabber::offRootGrabKeepsSharedMemory_data()
+{
+    QTest::addColumn<QPoint>("offset"); // of the grab from the bottom-right corner
+    QTest::addColumn<bool>("onRoot");
+    QTest::newRow("past the bottom right") << QPoint(-20, -20) << true;
+    QTest::newRow("wholly past the bottom right") << QPoint(10, 10) << false;
+}
+
+void TestZorXcbGrabber::offRootGrabKeepsSharedMemory()
+{
+    QFETCH(QPoint, offset);
+    QFETCH(bool, onRoot);
+    ZorXcbScreenGrabber grabber;
+    QVERIFY(grabber.isValid());
+    QVERIFY2(grabber.usesSharedMemory(), "the test X server offers MIT-SHM");
+    const xcb_screen_t *screen = grabber.connection().screen();
+    const QPoint corner(screen->width_in_pixels, screen->height_in_pixels);
+
+    // A coloured square in the root's bottom-right corner.
+    xcb_connection_t *c = grabber.connection().get();
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {0x123456, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, grabber.connection().root(), int16_t(corner.x() - 20),
+                      int16_t(corner.y() - 20), 20, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    const QRect inside(corner - QPoint(20, 20), QSize(20, 20));
+    QTRY_COMPARE(grabber.grab(inside).pixel(5, 5), qRgb(0x12, 0x34, 0x56));
+
+    const QRect offRoot(corner + offset, QSize(40, 40));
+    const QImage image = grabber.grab(offRoot);
+    QCOMPARE(!image.isNull(), onRoot);
+    if (onRoot) {
+        QCOMPARE(image.size(), offRoot.size());
+        QCOMPARE(image.pixel(5, 5), qRgb(0x12, 0x34, 0x56));
+        QCOMPARE(image.pixel(30, 30), qRgb(0, 0, 0));
+        QCOMPARE(image.pixel(5, 30), qRgb(0, 0, 0));
+        QVERIFY(grabber.lastGrabWasShared());
+    }
+
+    QVERIFY(grabber.usesSharedMemory());
+    QCOMPARE(grabber.grab(inside).pixel(5, 5), qRgb(0x12, 0x34, 0x56));
+    QVERIFY(grabber.lastGrabWasShared());
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
 }
 
 QTEST_GUILESS_MAIN(TestZorXcbGrabber)

@@ -1,22 +1,26 @@
-// AT-SPI headers first: GLib's "signals" members must not meet Qt's macro.
+// Text input focus of other applications (AT-SPI) and pasting into it
+// (XTest), behind ZorFocusUtils. AT-SPI headers first: GLib's "signals"
+// members must not meet Qt's macro.
 #include <atspi/atspi.h>
 
-#include "zorfocusutils.h"
+#include "zorplatformhooks.h"
 
+#include "zoratspiaccess.h"
+#include "zorfocusutils.h"
 #include "zorxcb_x11.h"
+#include "zorxinput_x11.h"
 
 #include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDebug>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QQueue>
 #include <QTextEdit>
 
-#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -47,19 +51,6 @@ bool ownFocusTakesText()
         return combo->isEditable();
     return qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus)
            || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus);
-}
-
-bool atspiReady()
-{
-    static bool ready = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
-            return;
-        atspi_set_timeout(800, 3000);
-        ready = atspi_init() <= 1;
-    });
-    return ready;
 }
 
 bool hasState(AtspiAccessible *accessible, AtspiStateType state)
@@ -114,6 +105,7 @@ AtspiAccessible *applicationOf(int pid)
 }
 
 // Breadth-first through the showing part of the application's tree, bounded.
+// Takes the reference to `application`.
 bool focusedElementTakesText(AtspiAccessible *application)
 {
     QQueue<AtspiAccessible *> queue;
@@ -142,43 +134,58 @@ bool focusedElementTakesText(AtspiAccessible *application)
     return result;
 }
 
+class ZorFocusBackendX11 : public ZorFocusBackend
+{
+public:
+    bool hasSystemInputFocus() override
+    {
+        const int pid = activeWindowPid();
+        if (pid <= 0)
+            return false;
+        // Our own process answers AT-SPI on this very thread: ask Qt instead.
+        if (pid == int(getpid()))
+            return ownFocusTakesText();
+        if (!ZorAtspiAccess::ready())
+            return false;
+        ZorAtspiLock lock;
+        AtspiAccessible *application = applicationOf(pid);
+        return application && focusedElementTakesText(application);
+    }
+
+    bool pasteToFocusedInput() override
+    {
+        ZorXcbConnection *connection = zorInputConnection();
+        if (!connection) {
+            qWarning() << "[ZorFocusBackendX11::pasteToFocusedInput] No XTest connection";
+            return false;
+        }
+        xcb_connection_t *c = connection->get();
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(c);
+        if (!symbols)
+            return false;
+        xcb_keycode_t *control = xcb_key_symbols_get_keycode(symbols, kControlL);
+        xcb_keycode_t *v = xcb_key_symbols_get_keycode(symbols, kLowerV);
+        const bool sent = control && v && *control && *v;
+        if (sent) {
+            zorFakeKey(c, *control, true);
+            zorFakeKey(c, *v, true);
+            zorFakeKey(c, *v, false);
+            zorFakeKey(c, *control, false);
+            // A round trip: the server has taken the events when it answers.
+            ZorXcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        } else {
+            qWarning() << "[ZorFocusBackendX11::pasteToFocusedInput] No key code for Control or V";
+        }
+        std::free(control);
+        std::free(v);
+        xcb_key_symbols_free(symbols);
+        return sent && !xcb_connection_has_error(c);
+    }
+};
+
 } // namespace
 
-bool ZorFocusUtils::hasSystemInputFocus()
+void zorRegisterPlatformHooks()
 {
-    const int pid = activeWindowPid();
-    if (pid <= 0)
-        return false;
-    // Our own process answers AT-SPI on this very thread: ask Qt instead.
-    if (pid == int(getpid()))
-        return ownFocusTakesText();
-    if (!atspiReady())
-        return false;
-    AtspiAccessible *application = applicationOf(pid);
-    return application && focusedElementTakesText(application);
-}
-
-void ZorFocusUtils::pasteToFocusedInput()
-{
-    ZorXcbConnection connection;
-    if (!connection.isValid())
-        return;
-    xcb_connection_t *c = connection.get();
-    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(c);
-    if (!symbols)
-        return;
-    xcb_keycode_t *control = xcb_key_symbols_get_keycode(symbols, kControlL);
-    xcb_keycode_t *v = xcb_key_symbols_get_keycode(symbols, kLowerV);
-    if (control && v && *control && *v) {
-        const struct { uint8_t type; xcb_keycode_t key; } events[] = {
-            {XCB_KEY_PRESS, *control}, {XCB_KEY_PRESS, *v}, {XCB_KEY_RELEASE, *v}, {XCB_KEY_RELEASE, *control}};
-        for (const auto &e : events)
-            xcb_test_fake_input(c, e.type, e.key, XCB_CURRENT_TIME, connection.root(), 0, 0, 0);
-        xcb_flush(c);
-        // Make sure the server has taken the events before the connection goes.
-        ZorXcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-    std::free(control);
-    std::free(v);
-    xcb_key_symbols_free(symbols);
+    ZorFocusUtils::setBackend(std::make_shared<ZorFocusBackendX11>());
 }

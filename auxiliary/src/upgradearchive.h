@@ -1,0 +1,18 @@
+#pragma once
+// Unpacks an upgrade archive into an empty folder, refusing the whole archive
+// when any entry could land outside that folder or is not a plain file,
+// folder or link inside it.
+
+#include <string>
+
+namespace ZorUpgradeArchive {
+
+// Limits that keep a hostile archive from filling the disk.
+inline constexpr long long MaxEntries = 100000;
+inline constexpr long long MaxTotalBytes = 4LL * 1024 * 1024 * 1024;
+
+// False with a reason when the archive cannot be read or is refused; the
+// folder may then hold part of the archive and is the caller's to remove.
+bool unpack(const std::string &archivePath, const std::string &folder, std::string *error);
+
+} // namespace ZorUpgradeArchive

@@ -1,0 +1,577 @@
+// The upgrade installer as the main program runs it: a separate process with
+// an install folder, a signed upgrade archive and the pid of the running
+// version. Install folders hold a stand-in main program, are signed by the
+// release script with keys made here, and are packed with libarchive.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <memory>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kUsage = QStringLiteral(" Upgrade [SourcePath] [UpgradeFile] [Pid]\n");
+const QString kFailed = QStringLiteral("升级失败，已保留或恢复原版本\n");
+const QString kDone = QStringLiteral("升级完成\n");
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 ms = 0;
+};
+
+// An extra archive entry beside the install folder's own files.
+struct ExtraEntry {
+    QString name;
+    mode_t type = AE_IFREG;
+    QString link;      // symbolic link target
+    QString hardlink;  // hard link target
+};
+
+bool writeKeyPair(const QString &privatePath, QByteArray *publicPem)
+{
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+        EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr), &EVP_PKEY_CTX_free);
+    EVP_PKEY *raw = nullptr;
+    if (!context || EVP_PKEY_keygen_init(context.get()) != 1 || EVP_PKEY_keygen(context.get(), &raw) != 1)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(raw, &EVP_PKEY_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> privateBio(BIO_new(BIO_s_mem()), &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> publicBio(BIO_new(BIO_s_mem()), &BIO_free);
+    if (PEM_write_bio_PrivateKey(privateBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1
+        || PEM_write_bio_PUBKEY(publicBio.get(), key.get()) != 1)
+        return false;
+    const auto bytesOf = [](BIO *bio) {
+        char *data = nullptr;
+        const long length = BIO_get_mem_data(bio, &data);
+        return QByteArray(data, int(length));
+    };
+    QFile file(privatePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytesOf(privateBio.get()));
+    *publicPem = bytesOf(publicBio.get());
+    return true;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Packs the folder's contents under the top folder name, then the extras.
+bool writeZip(const QString &zipPath, const QString &folder, const QString &topName,
+              const QList<ExtraEntry> &extras = {})
+{
+    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), &archive_write_free);
+    archive_write_set_format_zip(writer.get());
+    if (archive_write_open_filename(writer.get(), QFile::encodeName(zipPath).constData()) != ARCHIVE_OK)
+        return false;
+    const auto add = [&](const QByteArray &name, mode_t type, mode_t perm, const QByteArray &data,
+                         const QByteArray &link, const QByteArray &hardlink) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+        archive_entry_set_pathname(entry.get(), name.constData());
+        archive_entry_set_filetype(entry.get(), type);
+        archive_entry_set_perm(entry.get(), perm);
+        if (!link.isEmpty())
+            archive_entry_set_symlink(entry.get(), link.constData());
+        if (!hardlink.isEmpty())
+            archive_entry_set_hardlink(entry.get(), hardlink.constData());
+        archive_entry_set_size(entry.get(), type == AE_IFREG ? data.size() : 0);
+        if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
+            return false;
+        if (type == AE_IFREG && !data.isEmpty())
+            archive_write_data(writer.get(), data.constData(), size_t(data.size()));
+        return true;
+    };
+
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray name = (topName + QLatin1Char('/') + root.relativeFilePath(path)).toUtf8();
+        struct stat info;
+        if (lstat(QFile::encodeName(path).constData(), &info) != 0)
+            return false;
+        const mode_t perm = info.st_mode & 07777;
+        if (S_ISLNK(info.st_mode)) {
+            // The archive keeps the link's own text, not what it resolves to.
+            char target[4096] = {};
+            const ssize_t length = readlink(QFile::encodeName(path).constData(), target, sizeof target - 1);
+            if (length <= 0 || !add(name, AE_IFLNK, perm, {}, QByteArray(target, int(length)), {}))
+                return false;
+        } else if (S_ISDIR(info.st_mode)) {
+            if (!add(name, AE_IFDIR, perm, {}, {}, {}))
+                return false;
+        } else if (!add(name, AE_IFREG, perm, readFile(path), {}, {})) {
+            return false;
+        }
+    }
+    for (const ExtraEntry &extra : extras) {
+        if (!add(extra.name.toUtf8(), extra.type, 0644, QByteArrayLiteral("extra"), extra.link.toUtf8(),
+                 extra.hardlink.toUtf8()))
+            return false;
+    }
+    return archive_write_close(writer.get()) == ARCHIVE_OK;
+}
+
+QStringList launchedProcesses(const QString &logPath)
+{
+    return QString::fromUtf8(readFile(logPath)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool isAlive(qint64 pid)
+{
+    return kill(pid_t(pid), 0) == 0;
+}
+
+} // namespace
+
+class TestUpgradeInstaller : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Fault {
+        WrongTopFolder,
+        OtherIdentifier,
+        OtherExecutableName,
+        ExecutableNotExecutable,
+        OtherSigner,
+        BadSignature,
+        MissingSignature,
+        TamperedFile,
+        UnlistedFile,
+        AbsoluteEntry,
+        DotDotEntry,
+        LinkLeavingFolder,
+        HardLink,
+    };
+    Q_ENUM(Fault)
+
+private slots:
+    void init();
+    void cleanup();
+
+    void refusesArguments_data();
+    void refusesArguments();
+    void refusesOwnPid();
+    void leavesForeignProcessAlone();
+    void installsUpdateAndEndsOldVersion();
+    void killsStubbornOldVersionInTime();
+    void restoresPreviousVersion_data();
+    void restoresPreviousVersion();
+    void refusesBadUpdate_data();
+    void refusesBadUpdate();
+    void freshInstall_data();
+    void freshInstall();
+
+private:
+    // A signed install folder at <m_dir>/<where>/Zorbel.
+    QString makeInstall(const QString &where, const QString &version, const QString &mode,
+                        const QString &privateKey, const QStringList &manifestArgs = {});
+    QString sign(const QString &folder, const QString &version, const QString &privateKey,
+                 const QStringList &manifestArgs = {});
+    Run runInstaller(const QStringList &args, const QStringList &environment = {});
+    qint64 goneProcessId();
+    qint64 startVictim(const QString &executable, const QString &mode);
+    QString installed() const { return m_dir->filePath(QStringLiteral("opt/Zorbel")); }
+    QString versionOf(const QString &folder) const
+    {
+        return QString::fromUtf8(readFile(folder + QStringLiteral("/share/zorbel/version")));
+    }
+    bool workingFolderLeft() const
+    {
+        return !QDir(m_dir->filePath(QStringLiteral("opt")))
+                    .entryList({QStringLiteral(".ZorbelUpgrade-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_keyA;
+    QString m_keyB;
+    QByteArray m_publicA;
+    QByteArray m_publicB;
+    QString m_log;
+    QList<QProcess *> m_victims;
+};
+
+void TestUpgradeInstaller::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_keyA = m_dir->filePath(QStringLiteral("keyA.pem"));
+    m_keyB = m_dir->filePath(QStringLiteral("keyB.pem"));
+    QVERIFY(writeKeyPair(m_keyA, &m_publicA));
+    QVERIFY(writeKeyPair(m_keyB, &m_publicB));
+    m_log = m_dir->filePath(QStringLiteral("launched.log"));
+    // Stand-ins started here log themselves too, so cleanup() finds them.
+    qputenv("ZORBEL_FAKE_APP_LOG", QFile::encodeName(m_log));
+}
+
+void TestUpgradeInstaller::cleanup()
+{
+    // Every stand-in that ran is stopped by its own pid.
+    for (const QString &line : launchedProcesses(m_log)) {
+        const qint64 pid = line.section(QLatin1Char(' '), 0, 0).toLongLong();
+        if (pid > 1)
+            kill(pid_t(pid), SIGKILL);
+    }
+    for (QProcess *victim : qAsConst(m_victims)) {
+        victim->kill();
+        victim->waitForFinished(2000);
+        delete victim;
+    }
+    m_victims.clear();
+    m_dir.reset();
+}
+
+QString TestUpgradeInstaller::sign(const QString &folder, const QString &version, const QString &privateKey,
+                                   const QStringList &manifestArgs)
+{
+    QProcess script;
+    script.start(QStringLiteral(ZORBEL_PYTHON),
+                 QStringList{QStringLiteral(ZORBEL_RELEASE_MANIFEST_SCRIPT), folder, QStringLiteral("--version"),
+                             version, QStringLiteral("--sign"), privateKey}
+                     + manifestArgs);
+    if (!script.waitForFinished(30000) || script.exitCode() != 0)
+        return QString::fromUtf8(script.readAllStandardError());
+    return {};
+}
+
+QString TestUpgradeInstaller::makeInstall(const QString &where, const QString &version, const QString &mode,
+                                          const QString &privateKey, const QStringList &manifestArgs)
+{
+    const QString folder = m_dir->filePath(where + QStringLiteral("/Zorbel"));
+    QDir().mkpath(folder + QStringLiteral("/bin"));
+    QFile::copy(QStringLiteral(ZORBEL_FAKE_ZORBEL_PATH), folder + QStringLiteral("/bin/Zorbel"));
+    writeFile(folder + QStringLiteral("/lib/libZorDemo.so.1"), "library " + version.toUtf8());
+    QFile::link(QStringLiteral("libZorDemo.so.1"), folder + QStringLiteral("/lib/libZorDemo.so"));
+    writeFile(folder + QStringLiteral("/share/zorbel/fake-mode"), mode.toUtf8());
+    writeFile(folder + QStringLiteral("/share/zorbel/version"), version.toUtf8());
+    const QString error = sign(folder, version, privateKey, manifestArgs);
+    if (!error.isEmpty())
+        qWarning("release script failed: %s", qPrintable(error));
+    return folder;
+}
+
+Run TestUpgradeInstaller::runInstaller(const QStringList &args, const QStringList &environment)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORBEL_UPDATE_PUBLIC_KEY"), QString::fromLatin1(m_publicA));
+    env.insert(QStringLiteral("ZORBEL_FAKE_APP_LOG"), m_log);
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(ZORBEL_AUXILIARY_PATH), args);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.ms = timer.elapsed();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+qint64 TestUpgradeInstaller::goneProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral(ZORBEL_FAKE_ZORBEL_PATH), {QStringLiteral("quit")});
+    if (!process.waitForStarted(5000))
+        return 0;
+    const qint64 pid = process.processId();
+    process.waitForFinished(5000);
+    return pid;
+}
+
+qint64 TestUpgradeInstaller::startVictim(const QString &executable, const QString &mode)
+{
+    auto *victim = new QProcess;
+    m_victims.append(victim);
+    victim->start(executable, {mode});
+    if (!victim->waitForStarted(5000))
+        return 0;
+    // The stand-in sets its signal dispositions first thing; give it a moment.
+    QTest::qWait(100);
+    return victim->processId();
+}
+
+void TestUpgradeInstaller::refusesArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error");
+
+    const QString usage = QStringLiteral("用法: ") + QStringLiteral(ZORBEL_AUXILIARY_PATH) + kUsage;
+    QTest::newRow("three words") << QStringList{"Upgrade", "a", "b"} << usage;
+    QTest::newRow("five words") << QStringList{"Upgrade", "a", "b", "123", "x"} << usage;
+    QTest::newRow("lower-case command") << QStringList{"upgrade", "a", "b", "123"}
+                                        << QStringLiteral("未知命令: upgrade\n");
+    QTest::newRow("pid -1 signals nothing") << QStringList{"Upgrade", "a", "b", "-1"} << usage;
+    QTest::newRow("pid 0") << QStringList{"Upgrade", "a", "b", "0"} << usage;
+    QTest::newRow("pid 1") << QStringList{"Upgrade", "a", "b", "1"} << usage;
+    QTest::newRow("pid abc") << QStringList{"Upgrade", "a", "b", "abc"} << usage;
+    QTest::newRow("pid 12x") << QStringList{"Upgrade", "a", "b", "12x"} << usage;
+    QTest::newRow("pid with blank") << QStringList{"Upgrade", "a", "b", " 123"} << usage;
+    QTest::newRow("pid too large") << QStringList{"Upgrade", "a", "b", "99999999999"} << usage;
+}
+
+void TestUpgradeInstaller::refusesArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const Run run = runInstaller(args);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, error);
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestUpgradeInstaller::refusesOwnPid()
+{
+    // The shell's pid becomes the installer's own when it execs.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" Upgrade a b $$"), QStringLiteral(ZORBEL_AUXILIARY_PATH)});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()),
+             QStringLiteral("用法: ") + QStringLiteral(ZORBEL_AUXILIARY_PATH) + kUsage);
+}
+
+void TestUpgradeInstaller::leavesForeignProcessAlone()
+{
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    // A process that does not run from the install folder is never signalled.
+    const qint64 pid = startVictim(QStringLiteral(ZORBEL_FAKE_ZORBEL_PATH), QStringLiteral("stay"));
+    QVERIFY(pid > 0);
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), m_dir->filePath(QStringLiteral("none.zip")),
+                                  QString::number(pid)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("无法终止应用程序进程 %1，升级终止\n").arg(pid));
+    QVERIFY(isAlive(pid));
+    QCOMPARE(m_victims.first()->state(), QProcess::Running);
+}
+
+void TestUpgradeInstaller::installsUpdateAndEndsOldVersion()
+{
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("2"), QStringLiteral("stay"), m_keyA);
+    // Nothing in an update keeps raised rights.
+    QVERIFY(QFile::setPermissions(update + QStringLiteral("/lib/libZorDemo.so.1"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    QCOMPARE(chmod(QFile::encodeName(update + QStringLiteral("/lib/libZorDemo.so.1")).constData(), 04755), 0);
+    QCOMPARE(sign(update, QStringLiteral("2"), m_keyA), QString());
+    const QString zip = m_dir->filePath(QStringLiteral("2_linux_x64.zip"));
+    QVERIFY(writeZip(zip, update, QStringLiteral("Zorbel")));
+
+    const qint64 old = startVictim(installed() + QStringLiteral("/bin/Zorbel"), QStringLiteral("stay"));
+    QVERIFY(old > 0);
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), zip, QString::number(old)});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, kDone);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!isAlive(old) || m_victims.first()->state() != QProcess::Running || m_victims.first()->waitForFinished(1000));
+    QCOMPARE(versionOf(installed()), QStringLiteral("2"));
+    QVERIFY(!workingFolderLeft());
+    struct stat info;
+    QCOMPARE(stat(QFile::encodeName(installed() + QStringLiteral("/lib/libZorDemo.so.1")).constData(), &info), 0);
+    QCOMPARE(info.st_mode & (S_ISUID | S_ISGID), mode_t(0));
+    QCOMPARE(QFile::symLinkTarget(installed() + QStringLiteral("/lib/libZorDemo.so")),
+             installed() + QStringLiteral("/lib/libZorDemo.so.1"));
+
+    // The new version was launched from the install folder and is still up.
+    const QStringList launched = launchedProcesses(m_log);
+    QCOMPARE(launched.size(), 2); // the old version, then the new one
+    QVERIFY(launched.last().contains(installed() + QStringLiteral("/bin/Zorbel")));
+    QVERIFY(isAlive(launched.last().section(QLatin1Char(' '), 0, 0).toLongLong()));
+}
+
+void TestUpgradeInstaller::killsStubbornOldVersionInTime()
+{
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const qint64 old = startVictim(installed() + QStringLiteral("/bin/Zorbel"), QStringLiteral("stubborn"));
+    QVERIFY(old > 0);
+    // A missing archive fails right after the old version is gone, so the
+    // run's length is the termination schedule plus the 500 ms pause.
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), m_dir->filePath(QStringLiteral("none.zip")),
+                                  QString::number(old)});
+    QCOMPARE(run.err, kFailed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(m_victims.first()->waitForFinished(1000));
+    QCOMPARE(m_victims.first()->exitStatus(), QProcess::CrashExit);
+    QVERIFY2(run.ms >= 2300 && run.ms < 2800 + 500 + 1500, qPrintable(QString::number(run.ms)));
+    QCOMPARE(versionOf(installed()), QStringLiteral("1"));
+}
+
+void TestUpgradeInstaller::restoresPreviousVersion_data()
+{
+    QTest::addColumn<bool>("exchangingRename");
+    QTest::newRow("atomic swap") << true;
+    QTest::newRow("through Previous.app and Failed.app") << false;
+}
+
+void TestUpgradeInstaller::restoresPreviousVersion()
+{
+    QFETCH(bool, exchangingRename);
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("2"), QStringLiteral("quit"), m_keyA);
+    const QString zip = m_dir->filePath(QStringLiteral("2_linux_x64.zip"));
+    QVERIFY(writeZip(zip, update, QStringLiteral("Zorbel")));
+
+    const QStringList environment = exchangingRename ? QStringList() : QStringList{"ZORBEL_AUXILIARY_NO_SWAP=1"};
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), zip, QString::number(goneProcessId())},
+                                 environment);
+    QCOMPARE(run.err, kFailed);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(versionOf(installed()), QStringLiteral("1"));
+    QVERIFY(!workingFolderLeft());
+    // The new version quit at once; the previous one was put back and started.
+    const QStringList launched = launchedProcesses(m_log);
+    QVERIFY2(launched.size() >= 3, qPrintable(launched.join(QLatin1Char('|'))));
+    QVERIFY(launched.at(launched.size() - 2).endsWith(QStringLiteral(" quit")));
+    QVERIFY(launched.last().contains(installed() + QStringLiteral("/bin/Zorbel stay")));
+
+    // With the fallback, a good update goes through Previous.app as well.
+    if (!exchangingRename) {
+        const QString good = makeInstall(QStringLiteral("newer"), QStringLiteral("3"), QStringLiteral("stay"), m_keyA);
+        QVERIFY(writeZip(zip, good, QStringLiteral("Zorbel")));
+        const Run second = runInstaller({QStringLiteral("Upgrade"), installed(), zip,
+                                         QString::number(goneProcessId())},
+                                        environment);
+        QCOMPARE(second.out, kDone);
+        QCOMPARE(versionOf(installed()), QStringLiteral("3"));
+        QVERIFY(!workingFolderLeft());
+    }
+}
+
+void TestUpgradeInstaller::refusesBadUpdate_data()
+{
+    QTest::addColumn<Fault>("fault");
+    const QMetaEnum faults = QMetaEnum::fromType<Fault>();
+    for (int i = 0; i < faults.keyCount(); ++i)
+        QTest::newRow(faults.key(i)) << Fault(faults.value(i));
+}
+
+void TestUpgradeInstaller::refusesBadUpdate()
+{
+    QFETCH(Fault, fault);
+    const QString before = makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const QByteArray manifestBefore = readFile(before + QStringLiteral("/share/zorbel/manifest.json"));
+
+    QStringList manifestArgs;
+    if (fault == OtherIdentifier)
+        manifestArgs = QStringList{"--identifier", "com.example.other"};
+    else if (fault == OtherExecutableName)
+        manifestArgs = QStringList{"--executable", "Other"};
+    const QString key = (fault == OtherSigner || fault == BadSignature) ? m_keyB : m_keyA;
+    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("2"), QStringLiteral("stay"), key,
+                                       manifestArgs);
+    QList<ExtraEntry> extras;
+    QStringList environment;
+    switch (fault) {
+    case ExecutableNotExecutable:
+        QVERIFY(QFile::setPermissions(update + QStringLiteral("/bin/Zorbel"), QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(sign(update, QStringLiteral("2"), m_keyA), QString());
+        break;
+    case OtherSigner:
+        // Signed correctly by a key that is configured, but not the one the
+        // installed version came from.
+        environment << QStringLiteral("ZORBEL_UPDATE_PUBLIC_KEY=") + QString::fromLatin1(m_publicB);
+        break;
+    case MissingSignature:
+        QVERIFY(QFile::remove(update + QStringLiteral("/share/zorbel/manifest.sig")));
+        break;
+    case TamperedFile:
+        writeFile(update + QStringLiteral("/lib/libZorDemo.so.1"), "library 2 with a twist");
+        break;
+    case UnlistedFile:
+        writeFile(update + QStringLiteral("/lib/libExtra.so"), "not in the manifest");
+        break;
+    case AbsoluteEntry:
+        extras << ExtraEntry{m_dir->filePath(QStringLiteral("evil")), AE_IFREG, {}, {}};
+        break;
+    case DotDotEntry:
+        extras << ExtraEntry{QStringLiteral("Zorbel/../../evil"), AE_IFREG, {}, {}};
+        break;
+    case LinkLeavingFolder:
+        extras << ExtraEntry{QStringLiteral("Zorbel/lib/evil"), AE_IFLNK, QStringLiteral("../../../../evil"), {}};
+        break;
+    case HardLink:
+        extras << ExtraEntry{QStringLiteral("Zorbel/lib/evil"), AE_IFREG, {}, QStringLiteral("/etc/passwd")};
+        break;
+    default:
+        break;
+    }
+    const QString zip = m_dir->filePath(QStringLiteral("2_linux_x64.zip"));
+    QVERIFY(writeZip(zip, update, fault == WrongTopFolder ? QStringLiteral("Other") : QStringLiteral("Zorbel"),
+                     extras));
+
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), zip, QString::number(goneProcessId())},
+                                 environment);
+    QCOMPARE(run.err, kFailed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(versionOf(installed()), QStringLiteral("1"));
+    QCOMPARE(readFile(installed() + QStringLiteral("/share/zorbel/manifest.json")), manifestBefore);
+    QVERIFY(!workingFolderLeft());
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("evil"))));
+    // Nothing of the refused update ran (the log has only the gone pid's start).
+    QCOMPARE(launchedProcesses(m_log).size(), 1);
+}
+
+void TestUpgradeInstaller::freshInstall_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("installs");
+    QTest::newRow("new version stays up") << QStringLiteral("stay") << true;
+    QTest::newRow("new version quits at once") << QStringLiteral("quit") << false;
+}
+
+void TestUpgradeInstaller::freshInstall()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, installs);
+    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("2"), mode, m_keyA);
+    const QString zip = m_dir->filePath(QStringLiteral("2_linux_x64.zip"));
+    QVERIFY(writeZip(zip, update, QStringLiteral("Zorbel")));
+    const QString target = m_dir->filePath(QStringLiteral("fresh/Zorbel"));
+
+    const Run run = runInstaller({QStringLiteral("Upgrade"), target, zip, QString::number(goneProcessId())});
+    QCOMPARE(run.exitCode, installs ? 0 : 1);
+    QCOMPARE(run.out, installs ? kDone : QString());
+    QCOMPARE(run.err, installs ? QString() : kFailed);
+    QCOMPARE(QFileInfo::exists(target), installs);
+    if (installs)
+        QCOMPARE(versionOf(target), QStringLiteral("2"));
+}
+
+QTEST_GUILESS_MAIN(TestUpgradeInstaller)
+#include "test_upgradeinstaller.moc"
