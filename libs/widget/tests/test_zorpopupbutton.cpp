@@ -61,6 +61,7 @@ private slots:
     void clickOnArrowWhileOpenDoesNotReopen();
     void listOpensWhereThereIsRoom();
     void keySequenceCanBeHidden();
+    void rightClickOpensTheList();
 };
 
 void TestZorPopupButton::construction()
@@ -301,6 +302,17 @@ void TestZorPopupButton::keySequenceCanBeHidden()
     params.showKeySequence = false;
     ZorPopupButton button(params);
     QCOMPARE(button.iconButton()->property("ZorTooltipKeySequence").value<QKeySequence>(), QKeySequence());
+}
+
+void TestZorPopupButton::rightClickOpensTheList()
+{
+    QWidget window;
+    auto *button = new ZorPopupButton(threeTools(), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(button->iconButton(), Qt::RightButton);
+    QTRY_VERIFY(button->dropdownButton()->isMenuOpen());
+    QVERIFY(!button->isSelected());
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorPopupButton)
