@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include "zorpixelratio.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -81,6 +84,8 @@ private slots:
     void dividerLine();
     void dotLabelSwallowsClicks();
     void splitLineMinimumHeight();
+    void scrollHandleShowsOnlyOnHover();
+    void bubbleFrameSitsAboveItsAnchor();
 };
 
 void TestFloatPanel::defaultsAndSheet()
@@ -459,6 +464,30 @@ void TestFloatPanel::splitLineMinimumHeight()
     line.setVerticalMargin(5);
     QCOMPARE(line.minimumHeight(), 12);
     QCOMPARE(line.lineColor(), QColor(Qt::red));
+}
+
+void TestFloatPanel::scrollHandleShowsOnlyOnHover()
+{
+    QScrollArea area;
+    new AttachScrollWhenHover(&area);
+    const QString hidden("QScrollBar::handle:vertical{background:transparent;}");
+    QCOMPARE(area.verticalScrollBar()->styleSheet(), hidden);
+    enter(&area);
+    QCOMPARE(area.verticalScrollBar()->styleSheet(), QString());
+    leave(&area);
+    QCOMPARE(area.verticalScrollBar()->styleSheet(), hidden);
+}
+
+void TestFloatPanel::bubbleFrameSitsAboveItsAnchor()
+{
+    QWidget parent;
+    parent.resize(800, 600);
+    const QRect anchor(300, 400, 40, 40);
+    BubbleFrame bubble(anchor, &parent);
+    QVERIFY(!bubble.outline().isEmpty());
+    const double r = getPixelRatio(anchor.center());
+    QCOMPARE(bubble.geometry().bottom(), int(anchor.center().y() - 6 * r));
+    QVERIFY(qAbs(bubble.geometry().center().x() - anchor.center().x()) <= 1);
 }
 
 ZOR_WIDGET_TEST_MAIN(TestFloatPanel)

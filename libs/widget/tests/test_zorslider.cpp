@@ -4,6 +4,7 @@
 #include "zorwidgettest.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QWheelEvent>
 
 namespace {
@@ -39,6 +40,7 @@ private slots:
     void decimalModeFollowsStep();
     void tooltipSizeAndPlace();
     void labelledSliderThrottlesNeighbourWheel();
+    void controlButtonsStepByOne();
 };
 
 void TestZorSlider::defaults()
@@ -240,6 +242,21 @@ void TestZorSlider::labelledSliderThrottlesNeighbourWheel()
     QApplication::sendEvent(&label, &up);
     QCOMPARE(slider.value(), 2.0);
     ZorWidget::SetWheelLimitClock(nullptr);
+}
+
+void TestZorSlider::controlButtonsStepByOne()
+{
+    SliderWithLabel slider;
+    slider.setRange(0, 10);
+    slider.setValue(5);
+    QPushButton plus;
+    QPushButton minus;
+    slider.bindCtrlButton(&plus, &minus);
+    plus.click();
+    QCOMPARE(slider.value(), 6.0);
+    minus.click();
+    minus.click();
+    QCOMPARE(slider.value(), 4.0);
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorSlider)
