@@ -69,6 +69,9 @@ public:
     const QVector<KeyItem> &keyItems() const { return m_keyItems; }
     QRectF textRect() const { return m_textRect; }
     int documentCharacterCount() const { return m_document.characterCount(); }
+    // Whether a compositor ran when the tooltip last showed; without one
+    // the window is cut to its body and shows and hides at once.
+    bool isComposited() const { return m_composited; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -79,6 +82,7 @@ private:
     QVariantAnimation *m_fade;
     double m_opacity = 0;
     bool m_hiding = false;
+    bool m_composited = true;
     QPointer<QWidget> m_anchor;
     QTextDocument m_document;
     QVector<KeyItem> m_keyItems;

@@ -5,6 +5,7 @@
 #include "zw2tooltipmanager_p.h"
 #include "zorcursorpixmap.h"
 #include "zorpixelratio.h"
+#include "zortranslucency.h"
 #include "zordesktops.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -184,6 +185,7 @@ void ZorTooltip::showFor(const QPoint &pos, const QString &text, QWidget *anchor
     m_keySequence = keySequence;
     m_size = size;
     m_avoid = avoid;
+    m_composited = ZorWidget::TranslucencyAvailable();
     refresh();
     if (QWidget *owner = ownerWindow(anchor, pos))
         SetMacPopupWindowOwner(this, owner);
@@ -290,6 +292,7 @@ void ZorTooltip::refresh()
         anchorRect = QRect(m_anchor->mapToGlobal(local.topLeft()), local.size());
     }
     move(TooltipGeometry::Position(anchorRect, windowSize, available, m_avoid, roundAway(4 * s)));
+    ZorWidget::ApplyBodyMask(this, bodyPath(windowSize, s), m_composited);
     setAccessibleName(m_document.toPlainText());
     update();
 }
@@ -301,7 +304,9 @@ void ZorTooltip::animateVisibility(bool visible, bool animated)
     const double target = visible ? 1.0 : 0.0;
     if (!QWidget::isVisible())
         m_opacity = 0;
-    if (animated && !qFuzzyCompare(m_opacity, target) && m_opacity != target) {
+    // Without a compositor a partly transparent window shows black: show
+    // and hide at once instead of fading.
+    if (animated && m_composited && !qFuzzyCompare(m_opacity, target) && m_opacity != target) {
         if (visible) {
             show();
             raise();

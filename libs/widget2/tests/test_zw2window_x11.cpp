@@ -6,6 +6,8 @@
 #include "zw2tooltip.h"
 #include "zw2windowtitlebar.h"
 #include "zorbelicon.h"
+#include "zortestcompositor.h"
+#include "zortranslucency.h"
 #include "zorxcb_x11.h"
 
 #include "xtestdesktop.h"
@@ -35,6 +37,7 @@ private:
     bool hasAboveState();
     void click(QPoint global);
     void drag(QPoint from, QPoint delta);
+    ZorTooltip *hoverForTooltip(QWidget *target);
 
     std::unique_ptr<XTestDesktop> m_desktop;
     std::unique_ptr<BaseWindow> m_window;
@@ -161,6 +164,26 @@ void TestWindowX11::closeButtonCloses()
     QTRY_VERIFY(!m_window->isVisible());
 }
 
+// Rests the pointer on a widget with a tooltip and returns the tooltip window.
+ZorTooltip *TestWindowX11::hoverForTooltip(QWidget *target)
+{
+    const QPoint away = m_window->mapToGlobal(QPoint(400, 250));
+    m_desktop->move(away);
+    if (!QTest::qWaitFor([away] { return QCursor::pos() == away && !ZorTooltip::isVisible(); }))
+        return nullptr;
+    const QPoint over = target->mapToGlobal(QPoint(60, 20));
+    m_desktop->move(over - QPoint(5, 5));
+    QTest::qWait(50);
+    m_desktop->move(over);
+    if (!QTest::qWaitFor([] { return ZorTooltip::isVisible(); }, 5000))
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *tip = qobject_cast<ZorTooltip *>(w))
+            return tip;
+    }
+    return nullptr;
+}
+
 void TestWindowX11::hoverShowsKitTooltip()
 {
     ZorTooltip::registerApplicationTooltip();
@@ -171,24 +194,39 @@ void TestWindowX11::hoverShowsKitTooltip()
     target->show();
     m_window->activateWindow();
     QTRY_VERIFY(m_window->isActiveWindow());
-    const QPoint over = target->mapToGlobal(QPoint(60, 20));
-    m_desktop->move(over - QPoint(5, 5));
-    QTest::qWait(50);
-    m_desktop->move(over);
-    QTRY_VERIFY_WITH_TIMEOUT(ZorTooltip::isVisible(), 5000);
+    ThemeControl::instance()->setAnimationEnable(true);
+
+    // No compositor: shown at once, fully opaque, cut to its rounded body.
+    QVERIFY(!ZorWidget::TranslucencyAvailable());
+    ZorTooltip *tip = hoverForTooltip(target);
+    QVERIFY(tip);
     QCOMPARE(ZorTooltip::text(), QStringLiteral("Pin to screen"));
-    auto *window = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("ZorTooltipWindow"))
-                return w;
-        }
-        return static_cast<QWidget *>(nullptr);
-    }();
-    QVERIFY(window);
-    QVERIFY(!window->geometry().intersects(QRect(over, QSize(1, 1))));
-    QVERIFY(!window->geometry().intersects(TooltipGeometry::CursorRect(window->screen())));
+    QVERIFY(!tip->isComposited());
+    QCOMPARE(tip->opacity(), 1.0);
+    QVERIFY(!tip->mask().isEmpty());
+    QVERIFY(!tip->mask().contains(QPoint(0, 0)));
+    QVERIFY(tip->mask().contains(tip->rect().center()));
+    const QRect cursor = TooltipGeometry::CursorRect(tip->screen());
+    QVERIFY(!tip->geometry().intersects(cursor));
     m_desktop->move(m_window->mapToGlobal(QPoint(400, 250)));
     QTRY_VERIFY(!ZorTooltip::isVisible());
+    QVERIFY(!tip->QWidget::isVisible());
+
+    // With xcompmgr: unmasked and fading in.
+    ZorTestCompositor compositor;
+    QVERIFY(compositor.start([] { return ZorWidget::TranslucencyAvailable(); }));
+    tip = hoverForTooltip(target);
+    QVERIFY(tip);
+    QVERIFY(tip->isComposited());
+    QVERIFY(tip->mask().isEmpty());
+    QVERIFY(tip->opacity() < 1.0);
+    QTRY_COMPARE(tip->opacity(), 1.0);
+    QVERIFY(!tip->geometry().intersects(TooltipGeometry::CursorRect(tip->screen())));
+    ZorTooltip::hideText();
+    QVERIFY(tip->QWidget::isVisible());
+    QTRY_VERIFY(!tip->QWidget::isVisible());
+    ThemeControl::instance()->setAnimationEnable(false);
+    QVERIFY(compositor.stop([] { return ZorWidget::TranslucencyAvailable(); }));
 }
 
 QTEST_MAIN(TestWindowX11)
