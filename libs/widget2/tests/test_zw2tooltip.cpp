@@ -2,6 +2,7 @@
 #include "zw2tooltip.h"
 #include "zw2tooltipmanager_p.h"
 #include "zw2testsupport.h"
+#include "zorpopupbutton.h"
 
 #include <QHelpEvent>
 #include <QSignalSpy>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void keyboardTooltipHides();
     void keySequencePropertyRefreshes();
     void emptyTextHides();
+    void popupButtonKeysShowAsBadges();
 
 private:
     std::unique_ptr<QWidget> m_host;
@@ -294,6 +296,25 @@ void TestTooltip::emptyTextHides()
     QVERIFY(ZorTooltip::isVisible());
     ZorTooltip::showText(QPoint(10, 10), QString());
     QVERIFY(!ZorTooltip::isVisible());
+}
+
+void TestTooltip::popupButtonKeysShowAsBadges()
+{
+    ZorTooltip::registerApplicationTooltip();
+    ZorPopupButton::Params params;
+    params.items = {{QChar(0xE6EC), "Rectangle", QString(), QStringLiteral("rect"), QKeySequence(Qt::Key_R)},
+                    {QChar(0xE6C8), "Arrow", QString(), QStringLiteral("arrow"),
+                     QKeySequence(Qt::SHIFT | Qt::Key_A)}};
+    params.value = QStringLiteral("arrow");
+    auto *popup = new ZorPopupButton(params, m_host.get());
+    popup->move(150, 60);
+    popup->show();
+    QWidget *main = popup->iconButton();
+    QVERIFY(main->isVisible());
+    sendHelp(main);
+    QVERIFY(ZorTooltip::isVisible());
+    QCOMPARE(ZorTooltip::text(), QStringLiteral("Arrow"));
+    QCOMPARE(badgeTexts(ZorTooltipManager::instance(false)->window()), QStringList({"Shift", "A"}));
 }
 
 ZW2_TEST_MAIN(TestTooltip)
