@@ -1,5 +1,6 @@
 #include "zw2divider.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QtMath>
 
@@ -8,6 +9,8 @@ namespace ZorWidget2 {
 Divider::Divider(Qt::Orientation orientation, QWidget *parent)
     : BaseWidget(parent), m_orientation(orientation)
 {
+    setObjectName(QStringLiteral("divider"));
+    setAccessibleName(QCoreApplication::translate("ZorWidget2::Divider", "Separator"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
