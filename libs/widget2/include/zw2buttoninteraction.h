@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the kit's buttons share: colour blending, transition durations,
+// What the kit's buttons share: colour blending, transition durations,
 // activation keys, and the outline with one rounded side.
 
 #include "zorwidget2_export.h"
