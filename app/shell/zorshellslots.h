@@ -22,7 +22,6 @@ struct ZorShellSlots
     // Start-up services of other parts, in the order they run.
     std::function<void()> installSyntheticEventFilter;
     std::function<void()> initAccount;
-    std::function<void()> registerApplicationTooltip;
     std::function<void()> initImageFormats;
     // True when a pending upgrade was handed to the installer.
     std::function<bool()> checkAndRunUpgrade;

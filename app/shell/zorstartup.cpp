@@ -15,6 +15,7 @@
 #include "zorservicesettings.h"
 #include "zortrack.h"
 #include "zorwindowlist.h"
+#include "zw2tooltip.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -96,8 +97,7 @@ void InitializeAfterQApp()
 
     InitUtils();
 
-    if (shellSlots().registerApplicationTooltip)
-        shellSlots().registerApplicationTooltip();
+    ZorWidget2::ZorTooltip::registerApplicationTooltip();
 }
 
 void InitUtils()

@@ -46,8 +46,8 @@ void TestZorStartup::initTestCase()
     qputenv("ZORBEL_STAT_INTL_URL", m_server.url().toUtf8());
 }
 
-// The account library comes before the log file; the tooltips after the
-// log and the local store; an obsolete local-store key is gone.
+// The account library comes before the log file, the log and the local
+// store come next; an obsolete local-store key is gone.
 void TestZorStartup::startUpOrder()
 {
     const QString storePath = pathAppend(getAppDataPath(AppDataDir), QStringLiteral("LocalStorage.data"));
@@ -61,13 +61,11 @@ void TestZorStartup::startUpOrder()
     shellSlots().initAccount = [this] {
         m_trace << QStringLiteral("account log=%1").arg(isRotatingLogOpen());
     };
-    shellSlots().registerApplicationTooltip = [this] {
-        m_trace << QStringLiteral("tooltip log=%1 store=%2")
-                       .arg(isRotatingLogOpen())
-                       .arg(LocalStorage.get(QStringLiteral("Kept")).toInt());
-    };
     InitializeAfterQApp();
-    QCOMPARE(m_trace, QStringList({"account log=0", "tooltip log=1 store=1"}));
+    m_trace << QStringLiteral("after log=%1 store=%2")
+                   .arg(isRotatingLogOpen())
+                   .arg(LocalStorage.get(QStringLiteral("Kept")).toInt());
+    QCOMPARE(m_trace, QStringList({"account log=0", "after log=1 store=1"}));
     QVERIFY(!LocalStorage.contains(QStringLiteral("Ocr.RemoveSpaces")));
     QSettings stored(storePath, QSettings::IniFormat);
     QVERIFY(!stored.contains(QStringLiteral("Ocr.RemoveSpaces")));
