@@ -3,6 +3,7 @@
 
 #include "zornotification.h"
 
+#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSoundEffect>
@@ -15,6 +16,15 @@ std::function<void()> &soundPlayer()
 {
     static std::function<void()> player;
     return player;
+}
+
+void warnOnce()
+{
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        qWarning("[playNotificationSound] The notification sound cannot be played (no sound server?)");
+    }
 }
 
 bool &playWhenLoaded()
@@ -30,11 +40,8 @@ QSoundEffect *chime()
         // Parented to the application so it goes before the sound backend does.
         effect = new QSoundEffect(QCoreApplication::instance());
         QObject::connect(effect, &QSoundEffect::statusChanged, effect, [] {
-            static bool warned = false;
-            if (effect->status() == QSoundEffect::Error && !warned) {
-                warned = true;
-                qWarning("[playNotificationSound] The notification sound cannot be played (no sound server?)");
-            }
+            if (effect->status() == QSoundEffect::Error)
+                warnOnce();
         });
         QObject::connect(effect, &QSoundEffect::loadedChanged, effect, [] {
             if (effect->isLoaded() && playWhenLoaded()) {
@@ -58,6 +65,12 @@ void playNotificationSound()
     }
     if (!QCoreApplication::instance())
         return;
+    // No output device means no sound server: the effect would wait for one
+    // for ever.
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull()) {
+        warnOnce();
+        return;
+    }
     QSoundEffect *effect = chime();
     if (effect->status() == QSoundEffect::Error)
         return;
