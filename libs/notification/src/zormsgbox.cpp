@@ -293,13 +293,9 @@ void ZorMsgBox::updateQSS()
 {
     const double r = getPixelRatio(QCursor::pos());
     m_pixelRatio = r;
-    AppleStyleParams params;
-    params.qssFiles = QStringList(ZorNotificationDetail::sheetPath("./ZorNotification/res/ZorMsgBox.qss",
-                                                        ":/ZorNotification/ZorMsgBox.qss"));
-    params.pixelRatio = r;
-    params.addCommonQss = true;
-    params.themeOverride = 0;
-    ZorStyleTheme::instance()->appleStyleTo(this, params);
+    const QString sheet = ZorNotificationDetail::sheetPath("./ZorNotification/res/ZorMsgBox.qss",
+                                                           ":/ZorNotification/ZorMsgBox.qss");
+    ZorNotificationDetail::applySheet(this, sheet, r);
 
     m_form->lblText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                              | Qt::LinksAccessibleByKeyboard);
@@ -453,6 +449,25 @@ void prepare(ZorMsgBox &box, const QString &title, const QString &text)
     box.setMessage(text);
 }
 
+void setOkCancel(ZorMsgBox &box, QMessageBox::StandardButtons buttons, ZorMsgBox::ButtonTypeColor okColor)
+{
+    if (buttons & QMessageBox::Ok)
+        box.setButton(ZorMsgBox::Confirm, boxText("OK"), okColor);
+    if (buttons & QMessageBox::Cancel)
+        box.setButton(ZorMsgBox::Cancel, boxText("Cancel"), ZorMsgBox::Normal);
+}
+
+// Yes or Ok for the confirm button, No or Cancel for the cancel one.
+QMessageBox::StandardButton answerOf(int result, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton otherwise)
+{
+    if (result == 1)
+        return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+    if (result == 0)
+        return buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Cancel;
+    return otherwise;
+}
+
 } // namespace
 
 QMessageBox::StandardButton ZorMsgBox::information(QWidget *parent, const QString &title, const QString &text,
@@ -460,10 +475,7 @@ QMessageBox::StandardButton ZorMsgBox::information(QWidget *parent, const QStrin
 {
     ZorMsgBox box(parent);
     prepare(box, title, text);
-    if (buttons & QMessageBox::Ok)
-        box.setButton(Confirm, tr("OK"), Main);
-    if (buttons & QMessageBox::Cancel)
-        box.setButton(Cancel, tr("Cancel"), Normal);
+    setOkCancel(box, buttons, Main);
     return box.exec() != 0 ? QMessageBox::Ok : QMessageBox::Cancel;
 }
 
@@ -472,10 +484,7 @@ QMessageBox::StandardButton ZorMsgBox::critical(QWidget *parent, const QString &
 {
     ZorMsgBox box(parent);
     prepare(box, title, text);
-    if (buttons & QMessageBox::Ok)
-        box.setButton(Confirm, tr("OK"), Danger);
-    if (buttons & QMessageBox::Cancel)
-        box.setButton(Cancel, tr("Cancel"), Normal);
+    setOkCancel(box, buttons, Danger);
     return box.exec() == 1 ? QMessageBox::Ok : QMessageBox::Cancel;
 }
 
@@ -484,20 +493,12 @@ QMessageBox::StandardButton ZorMsgBox::warning(QWidget *parent, const QString &t
 {
     ZorMsgBox box(parent);
     prepare(box, title, text);
-    if (buttons & QMessageBox::Ok)
-        box.setButton(Confirm, tr("OK"), Main);
-    if (buttons & QMessageBox::Cancel)
-        box.setButton(Cancel, tr("Cancel"), Normal);
+    setOkCancel(box, buttons, Main);
     if (buttons & QMessageBox::Yes)
         box.setButton(Confirm, tr("Yes"), Main);
     if (buttons & QMessageBox::No)
         box.setButton(Cancel, tr("No"), Normal);
-    const int result = box.exec();
-    if (result == 1)
-        return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
-    if (result == 0)
-        return buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Cancel;
-    return QMessageBox::Cancel;
+    return answerOf(box.exec(), buttons, QMessageBox::Cancel);
 }
 
 QMessageBox::StandardButton ZorMsgBox::warning(QWidget *parent, const QString &title, const QString &text,
@@ -527,10 +528,5 @@ QMessageBox::StandardButton ZorMsgBox::question(QWidget *parent, const QString &
         box.setButton(Cancel, tr("No"), Normal);
     else if (buttons & QMessageBox::Cancel)
         box.setButton(Cancel, tr("Cancel"), Normal);
-    const int result = box.exec();
-    if (result == 1)
-        return buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
-    if (result == 0)
-        return buttons & QMessageBox::No ? QMessageBox::No : QMessageBox::Cancel;
-    return QMessageBox::No;
+    return answerOf(box.exec(), buttons, QMessageBox::No);
 }

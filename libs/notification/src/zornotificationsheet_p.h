@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zorstyletheme.h"
+
 #include <QFile>
 #include <QString>
 
@@ -16,6 +18,17 @@ inline QString sheetPath(const char *overrideFile, const char *resource)
     Q_UNUSED(overrideFile)
 #endif
     return QLatin1String(resource);
+}
+
+// Styles a window of this library with one sheet of the current theme.
+inline void applySheet(QWidget *widget, const QString &path, double ratio)
+{
+    AppleStyleParams params;
+    params.qssFiles = QStringList(path);
+    params.pixelRatio = ratio;
+    params.addCommonQss = true;
+    params.themeOverride = 0;
+    ZorStyleTheme::instance()->appleStyleTo(widget, params);
 }
 
 } // namespace ZorNotificationDetail

@@ -145,13 +145,9 @@ void ZorNotificationWindow::updateQSS()
 {
     const double r = getPixelRatio(QCursor::pos());
     m_pixelRatio = r;
-    AppleStyleParams params;
-    params.qssFiles = QStringList(ZorNotificationDetail::sheetPath("./ZorNotification/res/ZorNotificationWindow.qss",
-                                                        ":/ZorNotification/ZorNotificationWindow.qss"));
-    params.pixelRatio = 0;
-    params.addCommonQss = true;
-    params.themeOverride = 0;
-    ZorStyleTheme::instance()->appleStyleTo(this, params);
+    const QString sheet = ZorNotificationDetail::sheetPath("./ZorNotification/res/ZorNotificationWindow.qss",
+                                                           ":/ZorNotification/ZorNotificationWindow.qss");
+    ZorNotificationDetail::applySheet(this, sheet, 0);
     m_form->lblText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_form->lblText->setCursor(Qt::IBeamCursor);
     m_form->lblIcon->setFixedSize(int(20 * r), int(20 * r));

@@ -135,13 +135,9 @@ void ZorToastsMessage::updateQSS()
         screen = QGuiApplication::primaryScreen();
     m_pixelRatio = getPixelRatio(screen);
 
-    AppleStyleParams params;
-    params.qssFiles = QStringList(ZorNotificationDetail::sheetPath("./res/ZorToastsMessage.qss",
-                                                        ":/ZorNotification/ZorToastsMessage.qss"));
-    params.pixelRatio = m_pixelRatio;
-    params.addCommonQss = true;
-    params.themeOverride = 0;
-    ZorStyleTheme::instance()->appleStyleTo(this, params);
+    const QString sheet = ZorNotificationDetail::sheetPath("./res/ZorToastsMessage.qss",
+                                                           ":/ZorNotification/ZorToastsMessage.qss");
+    ZorNotificationDetail::applySheet(this, sheet, m_pixelRatio);
 
     const QRect available = screen ? screen->availableGeometry() : QRect();
     QWidget *parent = parentWidget();
