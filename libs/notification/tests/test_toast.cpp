@@ -4,6 +4,8 @@
 #include "zortoastsmessage.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +26,7 @@ private slots:
     void placementOnScreen();
     void placementInParent();
     void shortTextKeepsOneLine();
+    void workingFolderSheetOnlyInDebugBuilds();
 };
 
 void TestToast::typeChoosesClasses_data()
@@ -141,6 +144,27 @@ void TestToast::shortTextKeepsOneLine()
     ZorToastsMessage toast(params);
     QVERIFY(toast.messageLabel()->width() < 0.2 * QGuiApplication::primaryScreen()->availableGeometry().width());
     QVERIFY(toast.messageLabel()->height() < 2 * toast.messageLabel()->fontMetrics().height() + 10);
+}
+
+void TestToast::workingFolderSheetOnlyInDebugBuilds()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath("res"));
+    QFile sheet(dir.filePath("res/ZorToastsMessage.qss"));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    sheet.write("QLabel { color: #123457; }");
+    sheet.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ZorToastsMessage::Params params;
+    ZorToastsMessage toast(params);
+    QDir::setCurrent(previous);
+#ifdef NDEBUG
+    QVERIFY(!toast.styleSheet().contains("#123457"));
+#else
+    QVERIFY(toast.styleSheet().contains("#123457"));
+#endif
 }
 
 int main(int argc, char **argv)
