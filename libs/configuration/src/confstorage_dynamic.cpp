@@ -106,6 +106,10 @@ ConfStorage::LoadStep ConfStorage::planDynamicEntry(const QString &key, const QJ
     step.key = key;
     step.entry = entry;
     step.dynamicClass = dynamicClass;
+    if (!confEntryTimesValid(entry)) {
+        step.kind = LoadStep::IgnoreBadTime;
+        return step;
+    }
 
     const bool removal = entry.contains(QLatin1String("d"));
     if (removal)

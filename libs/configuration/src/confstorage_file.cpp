@@ -38,6 +38,10 @@ ConfStorage::LoadStep ConfStorage::planSingleConf(const QString &name, const QJs
         step.kind = LoadStep::IgnoreNullValue;
         return step;
     }
+    if (!confEntryTimesValid(step.entry)) {
+        step.kind = LoadStep::IgnoreBadTime;
+        return step;
+    }
 
     step.dynamicClass = findDynamicConfClass(step.key);
     if (step.dynamicClass) {
@@ -75,6 +79,9 @@ void ConfStorage::runLoadStep(const LoadStep &step)
         return;
     case LoadStep::IgnoreNullValue:
         qWarning().noquote() << "[ConfStorage::loadSingleConf] null value ignored key=" + keyForLog(key);
+        return;
+    case LoadStep::IgnoreBadTime:
+        qWarning().noquote() << "[ConfStorage::loadSingleConf] time out of range ignored key=" + keyForLog(key);
         return;
     case LoadStep::RemoveMember:
         if (mConfValues.contains(key))

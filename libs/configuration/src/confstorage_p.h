@@ -2,7 +2,10 @@
 
 #include "confstorage.h"
 
+#include <cmath>
+
 #include <QJsonObject>
+#include <QLatin1String>
 #include <QTimer>
 
 // What loading one stored entry does. Planning is kept apart from doing, so a
@@ -11,6 +14,7 @@ struct ConfStorage::LoadStep {
     enum Kind {
         Ignore,             // nothing changes
         IgnoreNullValue,    // malformed entry, logged
+        IgnoreBadTime,      // "t" or "d" not a time we can hold, logged
         MemberUpToDate,     // dynamic member: the local copy is as new or newer
         RemoveMember,       // dynamic member: removed, marker at the entry time
         CreateMember,       // dynamic member: created from "v" at the entry time
@@ -29,7 +33,27 @@ struct ConfStorage::LoadStep {
 
 enum ConfMemberChange { MemberUnchanged = 0, MemberAdded = 1, MemberChanged = 2 };
 
-// Seconds since the epoch of an entry's "t" or "d", read as 64-bit.
+// The latest change time an entry may carry: 9999-12-31 23:59:59 UTC.
+constexpr double kConfMaxEntrySeconds = 253402300799.0;
+
+// Whether an entry's "t" and "d", where present, are whole-second times from
+// the epoch up to kConfMaxEntrySeconds (anything else has no 64-bit form that
+// survives a save).
+inline bool confEntryTimesValid(const QJsonObject &entry)
+{
+    for (const QLatin1String name : {QLatin1String("t"), QLatin1String("d")}) {
+        const auto it = entry.constFind(name);
+        if (it == entry.constEnd())
+            continue;
+        const double seconds = it->toDouble(-1.0);
+        if (!it->isDouble() || !std::isfinite(seconds) || seconds < 0.0 || seconds > kConfMaxEntrySeconds)
+            return false;
+    }
+    return true;
+}
+
+// Seconds since the epoch of an entry's "t" or "d"; only for times that
+// passed confEntryTimesValid.
 inline qint64 confEntrySeconds(const QJsonValue &value) { return static_cast<qint64>(value.toDouble()); }
 
 class ConfQtSaveTimer : public ConfSaveTimer

@@ -274,7 +274,6 @@ void TestConfStorage::instanceIsOneStore()
 {
     QVERIFY(ConfStorage::instance());
     QCOMPARE(ConfStorage::instance(), ConfStorage::mInstance);
-    QCOMPARE(ConfStorage::instance(), ConfStorage::instance());
 }
 
 QTEST_MAIN(TestConfStorage)

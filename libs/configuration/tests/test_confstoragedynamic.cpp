@@ -191,6 +191,9 @@ void TestConfStorageDynamic::memberMerge_data()
     QTest::newRow("reset of absent preset member") << "Action.Screenshot" << "absent" << QByteArray(R"({"t":2000})") << local << "member:2000:preset:default";
     QTest::newRow("reset of member without preset") << "Action.A" << "absent" << QByteArray(R"({"t":2000})") << local << "absent";
     QTest::newRow("null value ignored") << "Action.A" << "member:1000:a" << QByteArray(R"({"t":2000,"v":null})") << local << "member:1000:a";
+    QTest::newRow("bad time on a copy") << "Action.A" << "member:1000:a" << QByteArray(R"({"t":9.2e18,"v":{"s":"b"}})") << local << "member:1000:a";
+    QTest::newRow("bad time on a removal") << "Action.A" << "member:1000:a" << QByteArray(R"({"d":1e300})") << local << "member:1000:a";
+    QTest::newRow("bad time on a removed member") << "Action.A" << "removed:1000" << QByteArray(R"({"t":-5,"v":{"s":"b"}})") << local << "removed:1000";
     QTest::newRow("import of platform member") << "Action.A" << "member:1000:a" << QByteArray(R"({"t":2000,"v":{"s":"b"}})") << int(ConfStorage::LoadImport) << "member:2000:b";
 }
 
@@ -207,6 +210,8 @@ void TestConfStorageDynamic::memberMerge()
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^ConfStorage::set key not found:"));
     if (entry.contains("null"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ConfStorage::loadSingleConf\\] null value ignored key=Action\\.idHash="));
+    if (QByteArray(QTest::currentDataTag()).startsWith("bad time"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ConfStorage::loadSingleConf\\] time out of range ignored key=Action\\.idHash="));
     m->store.loadSingleConf(key + "#s.linux", jsonValue(entry), ConfStorage::LoadConfType(loadType));
     QCOMPARE(stateOf(key), after);
 }

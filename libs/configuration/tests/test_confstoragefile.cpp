@@ -207,6 +207,14 @@ void TestConfStorageFile::mergeRule_data()
     QTest::newRow("own platform suffix") << "Pin.Size#s.linux" << QByteArray(R"({"t":2000000001,"v":5})") << 5 << Q_INT64_C(2000000001) << false;
     QTest::newRow("other platform suffix") << "Pin.Size#s.mac" << QByteArray(R"({"t":2000000001,"v":5})") << 20 << Q_INT64_C(2000000000) << false;
     QTest::newRow("undeclared key") << "Pin.Other" << QByteArray(R"({"t":2000000001,"v":5})") << 20 << Q_INT64_C(2000000000) << false;
+    QTest::newRow("last second of year 9999 applied") << "Pin.Size" << QByteArray(R"({"t":253402300799,"v":5})") << 5 << Q_INT64_C(253402300799) << false;
+    // Times without a 64-bit second count that survives a save are ignored.
+    QTest::newRow("bad time 1e300") << "Pin.Size" << QByteArray(R"({"t":1e300,"v":42})") << 20 << Q_INT64_C(2000000000) << false;
+    QTest::newRow("bad time 9.2e18") << "Pin.Size" << QByteArray(R"({"t":9.2e18,"v":42})") << 20 << Q_INT64_C(2000000000) << false;
+    QTest::newRow("bad time after year 9999") << "Pin.Size" << QByteArray(R"({"t":253402300800,"v":42})") << 20 << Q_INT64_C(2000000000) << false;
+    QTest::newRow("bad time negative") << "Pin.Size" << QByteArray(R"({"t":-1,"v":42})") << 20 << Q_INT64_C(2000000000) << false;
+    QTest::newRow("bad time as text") << "Pin.Size" << QByteArray(R"({"t":"2000000001","v":42})") << 20 << Q_INT64_C(2000000000) << false;
+    QTest::newRow("bad time on a reset") << "Pin.Size" << QByteArray(R"({"t":1e300})") << 20 << Q_INT64_C(2000000000) << false;
 }
 
 void TestConfStorageFile::mergeRule()
@@ -226,6 +234,8 @@ void TestConfStorageFile::mergeRule()
 
     if (entry.contains("null"))
         QTest::ignoreMessage(QtWarningMsg, "[ConfStorage::loadSingleConf] null value ignored key=Pin.Size");
+    if (QByteArray(QTest::currentDataTag()).startsWith("bad time"))
+        QTest::ignoreMessage(QtWarningMsg, "[ConfStorage::loadSingleConf] time out of range ignored key=Pin.Size");
     m->store.loadSingleConf(name, jsonValue(entry), ConfStorage::LoadLocal);
 
     QCOMPARE(m_size, expectedValue);

@@ -15,8 +15,11 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QWidget;
+class ZorProcessPathPatterns;
 
 class ZORKEYMOUSE_EXPORT ZorGloabalMouse : public QObject, public ZorKeyMouseHook
 {
@@ -46,6 +49,9 @@ public:
     ZORKEYMOUSE_TESTS_EXPORT void setTimeoutInterval(int ms) { m_timeoutMs = ms; }
     using ClickSimulator = std::function<void(Qt::MouseButton, const QPoint &, const QPoint &)>;
     ZORKEYMOUSE_TESTS_EXPORT void setClickSimulator(ClickSimulator simulator) { m_simulateClick = std::move(simulator); }
+    // Monotonic milliseconds that the front window's refresh rule is timed by.
+    using Clock = std::function<qint64()>;
+    ZORKEYMOUSE_TESTS_EXPORT void setClock(Clock clock);
 
 public Q_SLOTS:
     void onModifierEnter();
@@ -78,10 +84,12 @@ private:
     int m_heldModifiers = 0;
     int m_dragThreshold = 0;
     QVector<int> m_actions;
-    QString m_ignoreList;
+    std::unique_ptr<ZorProcessPathPatterns> m_ignoreList;
     QTimer m_timeoutTimer;
     int m_timeoutMs = 30000;
     ClickSimulator m_simulateClick;
+    Clock m_clock;
+    mutable std::optional<qint64> m_lastRefreshMs;
 };
 
 // Polls the held modifier keys as a second way to notice a configured

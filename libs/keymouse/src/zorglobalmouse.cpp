@@ -1,15 +1,16 @@
 #include "zorglobalmouse.h"
 
 #include "zorkeymouseutils.h"
+#include "zorprocesspatterns_p.h"
 #include "zorwindownotify.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QTimerEvent>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -17,6 +18,17 @@ namespace {
 constexpr int kModifierHalf = int(0xFFFF0000u);
 constexpr int kClickBits = 0x2415;
 constexpr int kDragBits = 0x9380;
+constexpr qint64 kFrontWindowRefreshMs = 50;
+// Combinations are made of modifier keys: the rest of the typing on the
+// desktop is never listened to.
+constexpr int kWaitingHooks = ZorHookModifierKeys;
+constexpr int kArmedHooks = ZorHookModifierKeys | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel;
+
+qint64 steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 int flagForKey(int key)
 {
@@ -41,55 +53,10 @@ int buttonActionMask(int button)
     }
 }
 
-// A wildcard entry (`*`, `?`, bracket sets) as an unanchored regular expression.
-QRegularExpression wildcardExpression(const QString &pattern)
-{
-    QString rx;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar ch = pattern.at(i);
-        if (ch == QLatin1Char('*')) {
-            rx += QLatin1String(".*");
-        } else if (ch == QLatin1Char('?')) {
-            rx += QLatin1Char('.');
-        } else if (ch == QLatin1Char('[')) {
-            const int close = pattern.indexOf(QLatin1Char(']'), i + 1);
-            if (close < 0) {
-                rx += QLatin1String("\\[");
-                continue;
-            }
-            QString set = pattern.mid(i + 1, close - i - 1);
-            if (set.startsWith(QLatin1Char('!')))
-                set[0] = QLatin1Char('^');
-            set.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-            rx += QLatin1Char('[') + set + QLatin1Char(']');
-            i = close;
-        } else {
-            rx += QRegularExpression::escape(QString(ch));
-        }
-    }
-    return QRegularExpression(rx, QRegularExpression::CaseInsensitiveOption);
-}
-
-bool entryMatchesPath(const QString &entry, const QString &path)
-{
-    const QRegularExpression re = wildcardExpression(entry);
-    const QRegularExpression whole(QRegularExpression::anchoredPattern(re.pattern()), re.patternOptions());
-    if (whole.match(path).hasMatch())
-        return true;
-    // The match that starts nearest to the end must reach the end.
-    for (int start = path.size(); start >= 0; --start) {
-        const QRegularExpressionMatch m = re.match(path, start, QRegularExpression::NormalMatch,
-                                                   QRegularExpression::AnchoredMatchOption);
-        if (m.hasMatch())
-            return m.capturedEnd() == path.size();
-    }
-    return false;
-}
-
 } // namespace
 
 ZorGloabalMouse::ZorGloabalMouse(QObject *parent)
-    : QObject(parent), ZorKeyMouseHook(0), m_simulateClick(&SimulateMouseClick)
+    : QObject(parent), ZorKeyMouseHook(0), m_simulateClick(&SimulateMouseClick), m_clock(&steadyMilliseconds)
 {
     qRegisterMetaType<QVector<int32_t>>("QVector<int32_t>");
     qRegisterMetaType<int32_t>("int32_t");
@@ -108,28 +75,30 @@ void ZorGloabalMouse::onSettingChanged(const QVector<int> &actions)
 
 void ZorGloabalMouse::setIgnoreProcessList(const QString &list)
 {
-    m_ignoreList = list;
+    m_ignoreList = std::make_unique<ZorProcessPathPatterns>(list);
     if (isProcessIgnoredAt(QCursor::pos()))
         backToWaiting();
 }
 
+void ZorGloabalMouse::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    m_lastRefreshMs.reset();
+}
+
 bool ZorGloabalMouse::isProcessIgnoredAt(const QPoint &) const
 {
-    ZorWindowNotify *notify = ZorWindowNotify::instance();
-    notify->refreshActiveWindow();
-    QString path = notify->activeProcessPath();
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (m_ignoreList.isEmpty())
+    if (!m_ignoreList || m_ignoreList->isEmpty())
         return false;
-    QString list = m_ignoreList;
-    list.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    static const QRegularExpression separators(QStringLiteral("[,;\\n\\r]+"));
-    for (const QString &part : list.split(separators, Qt::SkipEmptyParts)) {
-        const QString entry = part.trimmed();
-        if (!entry.isEmpty() && entryMatchesPath(entry, path))
-            return true;
+    // Asked for every mouse event while a combination is held: the front
+    // window is read again only when the last reading is old.
+    ZorWindowNotify *notify = ZorWindowNotify::instance();
+    const qint64 now = m_clock();
+    if (!m_lastRefreshMs || now - *m_lastRefreshMs >= kFrontWindowRefreshMs || now < *m_lastRefreshMs) {
+        notify->refreshActiveWindow();
+        m_lastRefreshMs = now;
     }
-    return false;
+    return m_ignoreList->matches(notify->activeProcessPath());
 }
 
 bool ZorGloabalMouse::isHitModifier(int held) const
@@ -226,7 +195,7 @@ void ZorGloabalMouse::onModifierEnter()
     }
     m_ignored = false;
     m_state = 1;
-    setHookType(ZorHookKeyboard | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel);
+    setHookType(kArmedHooks);
     m_timeoutTimer.start(m_timeoutMs);
 }
 
@@ -336,7 +305,7 @@ void ZorGloabalMouse::resetState(bool timedOut)
     post([this, timedOut] {
         if (timedOut)
             qWarning("ZorGloabalMouse: Reset state to wait modifier due to timeout");
-        setHookType(m_actions.isEmpty() ? 0 : ZorHookKeyboard);
+        setHookType(m_actions.isEmpty() ? 0 : kWaitingHooks);
     });
 }
 
@@ -348,7 +317,7 @@ void ZorGloabalMouse::backToWaiting()
     m_action = 0;
     m_state = 0;
     m_pressedButton = 0;
-    setHookType(m_actions.isEmpty() ? 0 : ZorHookKeyboard);
+    setHookType(m_actions.isEmpty() ? 0 : kWaitingHooks);
 }
 
 ZorModifierPollWorker::ZorModifierPollWorker(QObject *) : QObject(nullptr) {}

@@ -57,6 +57,20 @@ bool dispatch(int bit, Call call)
     return false;
 }
 
+// Flag of a key that takes part in modifier changes; 0 for other keys.
+quint64 modifierFlagOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift: return ZorRawFlagShift;
+    case Qt::Key_Control: return ZorRawFlagControl;
+    case Qt::Key_Meta: return ZorRawFlagMeta;
+    case Qt::Key_Alt: return ZorRawFlagAlt;
+    case Qt::Key_CapsLock: return ZorRawFlagCapsLock;
+    case Qt::Key_Menu: return ZorRawFlagMenu;
+    default: return 0;
+    }
+}
+
 // Rounds half up, so -3.5 becomes -3 and 10.5 becomes 11.
 int roundHalfUp(double v)
 {
@@ -93,7 +107,8 @@ bool ZorKeyMouseHook::OnMouseWheelEvent(ZorWheelEvent) { return false; }
 
 bool ZorCallbackOnKeyboardEvent(ZorKeyboardEvent event)
 {
-    return dispatch(ZorHookKeyboard, [&](ZorKeyMouseHook *hook) { return hook->OnKeyboardEvent(event); });
+    const int bits = modifierFlagOfKey(event.key) ? ZorHookKeyboard | ZorHookModifierKeys : ZorHookKeyboard;
+    return dispatch(bits, [&](ZorKeyMouseHook *hook) { return hook->OnKeyboardEvent(event); });
 }
 
 bool ZorCallbackOnMouseEvent(ZorMouseEvent event)
@@ -116,6 +131,8 @@ quint64 zorEventMaskForHookTypes(int hookTypes)
     quint64 mask = 0;
     if (hookTypes & ZorHookKeyboard)
         mask |= 0x1C00;
+    if (hookTypes & ZorHookModifierKeys)
+        mask |= 0x1000;
     if (hookTypes & ZorHookMouseButton)
         mask |= 0xE0000DE;
     if (hookTypes & ZorHookMouseMove)
@@ -218,16 +235,9 @@ bool zorEventTapCallback(const ZorRawInputEvent &event)
     case ZorRawKeyUp:
         return ZorCallbackOnKeyboardEvent({event.key, event.type == ZorRawKeyDown ? 1 : 2});
     case ZorRawFlagsChanged: {
-        quint64 flag = 0;
-        switch (event.key) {
-        case Qt::Key_Shift: flag = ZorRawFlagShift; break;
-        case Qt::Key_Control: flag = ZorRawFlagControl; break;
-        case Qt::Key_Meta: flag = ZorRawFlagMeta; break;
-        case Qt::Key_Alt: flag = ZorRawFlagAlt; break;
-        case Qt::Key_CapsLock: flag = ZorRawFlagCapsLock; break;
-        case Qt::Key_Menu: flag = ZorRawFlagMenu; break;
-        default: return false;
-        }
+        const quint64 flag = modifierFlagOfKey(event.key);
+        if (!flag)
+            return false;
         return ZorCallbackOnKeyboardEvent({event.key, (event.flags & flag) ? 1 : 2});
     }
     case ZorRawScrollWheel: {

@@ -1,26 +1,7 @@
 #include "fakeeventtap.h"
+#include "recordinghook.h"
 
 #include <QtTest>
-
-namespace {
-
-// Records what it is given and answers with fixed results.
-class RecordingHook : public ZorKeyMouseHook
-{
-public:
-    explicit RecordingHook(int type) : ZorKeyMouseHook(type) {}
-    bool OnKeyboardEvent(ZorKeyboardEvent e) override { keys << e; return swallowKeys; }
-    bool OnMouseEvent(ZorMouseEvent e) override { mice << e; return swallowMouse; }
-    bool ShouldIgnoreMouseEvent(ZorMouseEvent) override { return ignoreMouse; }
-    bool OnMouseWheelEvent(ZorWheelEvent e) override { wheels << e; return swallowWheel; }
-
-    QVector<ZorKeyboardEvent> keys;
-    QVector<ZorMouseEvent> mice;
-    QVector<ZorWheelEvent> wheels;
-    bool swallowKeys = false, swallowMouse = false, ignoreMouse = false, swallowWheel = false;
-};
-
-} // namespace
 
 class TestZorEventTap : public QObject
 {
@@ -31,7 +12,9 @@ private slots:
     void maskFollowsHookUnion();
     void sameUnionLeavesTapAlone();
     void failedCreationIsNotRetriedForSameUnion();
-    void keyboardSwallowStopsDispatch();
+    void keyboardSwallowStopsDispatchOnFakeBackend();
+    void modifierKeyHooks_data();
+    void modifierKeyHooks();
     void modifierChanges_data();
     void modifierChanges();
     void unknownKeyCodeIsDispatched();
@@ -93,13 +76,41 @@ void TestZorEventTap::failedCreationIsNotRetriedForSameUnion()
     QCOMPARE(m_log.installs, 1);
 }
 
-void TestZorEventTap::keyboardSwallowStopsDispatch()
+// Runs on the fake back end: the X11 tap cannot swallow keys and ignores
+// the answer (see zorkeymousehook.h).
+void TestZorEventTap::keyboardSwallowStopsDispatchOnFakeBackend()
 {
     RecordingHook first(1), second(1);
     first.swallowKeys = true;
     QVERIFY(zorEventTapCallback(rawKey(ZorRawFlagsChanged, Qt::Key_Shift, ZorRawFlagShift)));
     QCOMPARE(first.keys.size(), 1);
     QCOMPARE(second.keys.size(), 0);
+}
+
+void TestZorEventTap::modifierKeyHooks_data()
+{
+    QTest::addColumn<int>("hookType");
+    QTest::addColumn<quint64>("mask");
+    QTest::addColumn<int>("plainKeys"); // key events of 'A' the hook gets
+    QTest::newRow("modifier keys only") << int(ZorHookModifierKeys) << quint64(0x1000) << 0;
+    QTest::newRow("every key") << int(ZorHookKeyboard) << quint64(0x1C00) << 2;
+    QTest::newRow("both") << int(ZorHookKeyboard | ZorHookModifierKeys) << quint64(0x1C00) << 2;
+}
+
+void TestZorEventTap::modifierKeyHooks()
+{
+    QFETCH(int, hookType);
+    QFETCH(quint64, mask);
+    QFETCH(int, plainKeys);
+    RecordingHook hook(hookType);
+    QCOMPARE(zorEventTapCurrentMask(), mask);
+    zorEventTapCallback(rawKey(ZorRawKeyDown, Qt::Key_A));
+    zorEventTapCallback(rawKey(ZorRawKeyUp, Qt::Key_A));
+    QCOMPARE(hook.keys.size(), plainKeys);
+    zorEventTapCallback(rawKey(ZorRawFlagsChanged, Qt::Key_Alt, ZorRawFlagAlt));
+    QCOMPARE(hook.keys.size(), plainKeys + 1);
+    QCOMPARE(hook.keys.last().key, int(Qt::Key_Alt));
+    QCOMPARE(hook.keys.last().type, 1);
 }
 
 void TestZorEventTap::modifierChanges_data()

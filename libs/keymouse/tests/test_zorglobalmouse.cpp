@@ -11,12 +11,16 @@ constexpr int kCtrl = 0x04000000;
 constexpr int kShift = 0x02000000;
 constexpr int kLeftClick = 0x1;
 constexpr int kLeftDrag = 0x80;
+// Hook types while waiting for a combination and while one is held.
+constexpr int kWaiting = ZorHookModifierKeys;
+constexpr int kArmed = ZorHookModifierKeys | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel;
 
 // The front application the watcher reports.
 struct FrontApp
 {
     QString path = QStringLiteral("/usr/bin/editor");
     qint64 pid = 100;
+    int listReads = 0;
 };
 
 class FakeWindows final : public ZorWindowSource
@@ -25,6 +29,7 @@ public:
     explicit FakeWindows(FrontApp *front) : m_front(front) {}
     std::optional<QVector<ZorWindowEntry>> windowsFrontToBack() override
     {
+        ++m_front->listReads;
         return QVector<ZorWindowEntry>{{0, quint64(m_front->pid) * 10, m_front->pid}};
     }
     QString processPath(qint64) override { return m_front->path; }
@@ -60,9 +65,12 @@ private slots:
     void ignoredApplications();
     void ignoreListPatterns_data();
     void ignoreListPatterns();
+    void emptyIgnoreListReadsNoWindows();
+    void frontWindowReadAtMostEvery50ms();
     void timeoutWhileDraggingReleases();
     void pressWhileWaitingPasses();
     void noActionsWatchesNothing();
+    void typingIsNeverListenedTo();
     void validActions_data();
     void validActions();
 
@@ -70,9 +78,11 @@ private:
     bool key(int qtKey, bool down);
     bool mouse(quint32 type, QPoint pos, int buttonNumber = 0);
     void arm(const QVector<int> &codes);
+    void switchFront(const QString &path, qint64 pid);
 
     FakeTapLog m_log;
     FrontApp m_front;
+    qint64 m_now = 0;
     std::unique_ptr<ZorGloabalMouse> m_mouse;
     QVector<Click> m_clicks;
 };
@@ -88,6 +98,8 @@ void TestZorGlobalMouse::init()
     m_front = FrontApp();
     zorSetEventTapBackend(std::make_unique<FakeEventTap>(&m_log));
     m_mouse = std::make_unique<ZorGloabalMouse>();
+    m_now = 1000;
+    m_mouse->setClock([this] { return m_now; });
     m_clicks.clear();
     m_mouse->setClickSimulator([this](Qt::MouseButton b, const QPoint &p, const QPoint &r) { m_clicks.append({b, p, r}); });
 }
@@ -104,6 +116,14 @@ bool TestZorGlobalMouse::key(int qtKey, bool down)
     return zorEventTapCallback(rawKey(ZorRawFlagsChanged, qtKey, down ? flag : 0));
 }
 
+// Switching windows takes the user longer than the watcher's refresh interval.
+void TestZorGlobalMouse::switchFront(const QString &path, qint64 pid)
+{
+    m_front.path = path;
+    m_front.pid = pid;
+    m_now += 50;
+}
+
 bool TestZorGlobalMouse::mouse(quint32 type, QPoint pos, int buttonNumber)
 {
     return zorEventTapCallback(rawMouse(type, pos, buttonNumber));
@@ -112,10 +132,10 @@ bool TestZorGlobalMouse::mouse(quint32 type, QPoint pos, int buttonNumber)
 void TestZorGlobalMouse::arm(const QVector<int> &codes)
 {
     m_mouse->onSettingChanged(codes);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 1);
-    QCOMPARE(m_mouse->hookType(), 15);
+    QCOMPARE(m_mouse->hookType(), kArmed);
 }
 
 void TestZorGlobalMouse::dragWithCombination()
@@ -140,7 +160,7 @@ void TestZorGlobalMouse::dragWithCombination()
     QTRY_COMPARE(release.count(), 1);
     QCOMPARE(release[0][0].toInt(), kCtrl | kLeftDrag);
     QCOMPARE(release[0][1].toPoint(), QPoint(120, 130));
-    QTRY_COMPARE(m_mouse->hookType(), 1);
+    QTRY_COMPARE(m_mouse->hookType(), kWaiting);
     QVERIFY(m_clicks.isEmpty());
 }
 
@@ -155,7 +175,7 @@ void TestZorGlobalMouse::pressAndReleaseWithoutMoveReplaysClick()
     QCOMPARE(m_clicks[0].press, QPoint(40, 50));
     QCOMPARE(m_clicks[0].release, QPoint(40, 50));
     // The grab is dropped before the replayed click reaches the desktop.
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
 }
 
 void TestZorGlobalMouse::clickActionKeepsPressedState()
@@ -202,7 +222,7 @@ void TestZorGlobalMouse::extraModifierDoesNotArm()
     key(Qt::Key_Shift, true);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
     key(Qt::Key_Shift, false);
     QCOMPARE(m_mouse->state(), 1);
 }
@@ -244,19 +264,19 @@ void TestZorGlobalMouse::ignoredApplications()
 {
     m_mouse->onSettingChanged({kCtrl | kLeftDrag});
     m_mouse->setIgnoreProcessList(QStringLiteral("Safari;\n*Terminal*"));
-    m_front = {QStringLiteral("/Applications/Safari.app/Contents/MacOS/Safari"), 7};
+    switchFront(QStringLiteral("/Applications/Safari.app/Contents/MacOS/Safari"), 7);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
     key(Qt::Key_Control, false);
 
-    m_front = {QStringLiteral("/usr/bin/editor"), 8};
+    switchFront(QStringLiteral("/usr/bin/editor"), 8);
     key(Qt::Key_Control, true);
     QCOMPARE(m_mouse->state(), 1);
-    m_front = {QStringLiteral("/usr/bin/xfce4-terminal"), 9};
+    switchFront(QStringLiteral("/usr/bin/xfce4-terminal"), 9);
     QVERIFY(!mouse(ZorRawLeftDown, {1, 1}));
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 1);
+    QCOMPARE(m_mouse->hookType(), kWaiting);
 }
 
 void TestZorGlobalMouse::ignoreListPatterns_data()
@@ -289,6 +309,41 @@ void TestZorGlobalMouse::ignoreListPatterns()
     QCOMPARE(m_mouse->isProcessIgnoredAt(QPoint()), ignored);
 }
 
+void TestZorGlobalMouse::emptyIgnoreListReadsNoWindows()
+{
+    m_mouse->setIgnoreProcessList(QStringLiteral(" ;, "));
+    arm({kCtrl | kLeftDrag});
+    const int reads = m_front.listReads;
+    for (int i = 0; i < 5; ++i) {
+        m_now += 100;
+        mouse(ZorRawMouseMoved, {i, i});
+    }
+    QCOMPARE(m_front.listReads, reads);
+    QCOMPARE(m_mouse->state(), 1);
+}
+
+void TestZorGlobalMouse::frontWindowReadAtMostEvery50ms()
+{
+    const qint64 listSetAt = m_now;
+    m_mouse->setIgnoreProcessList(QStringLiteral("*Terminal*"));
+    arm({kCtrl | kLeftDrag});
+    const int reads = m_front.listReads;
+    // The terminal comes to the front 10 ms after the last reading: events
+    // within the interval still see the editor.
+    m_front.path = QStringLiteral("/usr/bin/xfce4-terminal");
+    m_front.pid = 9;
+    for (qint64 at : {10, 30, 49}) {
+        m_now = listSetAt + at;
+        QVERIFY(!mouse(ZorRawMouseMoved, {1, 1}));
+        QCOMPARE(m_front.listReads, reads);
+        QCOMPARE(m_mouse->state(), 1);
+    }
+    m_now = listSetAt + 50;
+    mouse(ZorRawMouseMoved, {1, 1});
+    QCOMPARE(m_front.listReads, reads + 1);
+    QCOMPARE(m_mouse->state(), 0);
+}
+
 void TestZorGlobalMouse::timeoutWhileDraggingReleases()
 {
     m_mouse->setTimeoutInterval(20);
@@ -299,7 +354,7 @@ void TestZorGlobalMouse::timeoutWhileDraggingReleases()
     QTest::ignoreMessage(QtWarningMsg, "ZorGloabalMouse: Reset state to wait modifier due to timeout");
     QTRY_COMPARE(release.count(), 1);
     QCOMPARE(m_mouse->state(), 0);
-    QTRY_COMPARE(m_mouse->hookType(), 1);
+    QTRY_COMPARE(m_mouse->hookType(), kWaiting);
 }
 
 void TestZorGlobalMouse::pressWhileWaitingPasses()
@@ -309,7 +364,7 @@ void TestZorGlobalMouse::pressWhileWaitingPasses()
     // until the posted retype runs. Presses meanwhile belong to the desktop.
     QVERIFY(!mouse(ZorRawRightDown, {1, 1}, 1));
     QCOMPARE(m_mouse->state(), 0);
-    QCOMPARE(m_mouse->hookType(), 15);
+    QCOMPARE(m_mouse->hookType(), kArmed);
     QVERIFY(!mouse(ZorRawLeftDown, {1, 1}));
     QVERIFY(!mouse(ZorRawLeftUp, {1, 1}));
 }
@@ -319,6 +374,16 @@ void TestZorGlobalMouse::noActionsWatchesNothing()
     m_mouse->onSettingChanged({});
     QCOMPARE(m_mouse->hookType(), 0);
     QCOMPARE(zorEventTapCurrentMask(), quint64(0));
+}
+
+void TestZorGlobalMouse::typingIsNeverListenedTo()
+{
+    const quint64 typing = (quint64(1) << ZorRawKeyDown) | (quint64(1) << ZorRawKeyUp);
+    const quint64 modifiers = quint64(1) << ZorRawFlagsChanged;
+    m_mouse->onSettingChanged({kCtrl | kLeftDrag});
+    QCOMPARE(zorEventTapCurrentMask() & (typing | modifiers), modifiers);
+    arm({kCtrl | kLeftDrag});
+    QCOMPARE(zorEventTapCurrentMask() & (typing | modifiers), modifiers);
 }
 
 void TestZorGlobalMouse::validActions_data()

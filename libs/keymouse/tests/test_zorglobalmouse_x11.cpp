@@ -5,11 +5,7 @@
 #include "zorglobalmouse.h"
 #include "zorkeymouseutils.h"
 
-#include "zorxcb_x11.h"
-#include "zorxinput_x11.h"
-
-#include <xcb/xcb_keysyms.h>
-#include <X11/keysym.h>
+#include "xtestdesktop.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -38,43 +34,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
 };
 
-// Synthetic input from a connection of the test's own.
-class Desktop
-{
-public:
-    Desktop() : m_syms(xcb_key_symbols_alloc(m_conn.get())) {}
-    ~Desktop() { xcb_key_symbols_free(m_syms); }
-
-    bool isValid() const { return m_conn.isValid() && zorHasXTest(m_conn.get()); }
-    void control(bool down)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_syms, XK_Control_L);
-        zorFakeKey(m_conn.get(), codes ? codes[0] : 37, down);
-        std::free(codes);
-        xcb_flush(m_conn.get());
-    }
-    void move(QPoint pos)
-    {
-        zorFakeMotion(m_conn.get(), m_conn.root(), pos);
-        xcb_flush(m_conn.get());
-    }
-    void button(bool down)
-    {
-        zorFakeButton(m_conn.get(), 1, down);
-        xcb_flush(m_conn.get());
-    }
-    QPoint pointer()
-    {
-        ZorXcbReply<xcb_query_pointer_reply_t> reply(
-            xcb_query_pointer_reply(m_conn.get(), xcb_query_pointer(m_conn.get(), m_conn.root()), nullptr));
-        return reply ? QPoint(reply->root_x, reply->root_y) : QPoint(-1, -1);
-    }
-
-private:
-    ZorXcbConnection m_conn;
-    xcb_key_symbols_t *m_syms;
-};
-
 } // namespace
 
 class TestZorGlobalMouseX11 : public QObject
@@ -94,14 +53,14 @@ private slots:
 private:
     QPoint inWindow(int dx, int dy) const { return m_window->geometry().topLeft() + QPoint(dx, dy); }
 
-    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<XTestDesktop> m_desktop;
     std::unique_ptr<PressCounter> m_window;
     std::unique_ptr<ZorGloabalMouse> m_mouse;
 };
 
 void TestZorGlobalMouseX11::initTestCase()
 {
-    m_desktop = std::make_unique<Desktop>();
+    m_desktop = std::make_unique<XTestDesktop>();
     QVERIFY(m_desktop->isValid());
 }
 
@@ -175,7 +134,7 @@ void TestZorGlobalMouseX11::desktopInput()
     }
     if (holdControl)
         m_desktop->control(false);
-    QTRY_COMPARE(m_mouse->hookType(), 1);
+    QTRY_COMPARE(m_mouse->hookType(), int(ZorHookModifierKeys));
     // A plain click after the case: once it arrives, every earlier press the
     // window could have received has arrived too.
     const QPoint sentinel = inWindow(5, 5);
@@ -190,13 +149,13 @@ void TestZorGlobalMouseX11::stalledGuiThreadNeverFreezesPointer()
 {
     m_desktop->move(inWindow(20, 20));
     m_desktop->control(true);
-    QTRY_COMPARE(m_mouse->hookType(), 15);
+    QTRY_COMPARE(m_mouse->hookType(), ZorHookModifierKeys | ZorHookMouseButton | ZorHookMouseMove | ZorHookWheel);
 
     // The GUI thread blocks while another thread presses and moves: the
     // grab's press must be replayed so that the pointer keeps moving.
     const QPoint target = inWindow(150, 120);
     QTest::ignoreMessage(QtWarningMsg, "[ZorKeyMouseHook::answerFrozenPress] No answer in time, press replayed");
-    Desktop *desktop = m_desktop.get();
+    XTestDesktop *desktop = m_desktop.get();
     auto moved = std::async(std::launch::async, [desktop, target] {
         desktop->button(true);
         desktop->move(target);

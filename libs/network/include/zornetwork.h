@@ -80,8 +80,11 @@ public:
     void registerVariableCallback(const QString &name, VariableCallback callback,
                                   VariableKind kind = VariableKind::Value);
     // Replaces "{NAME}" placeholders; names without a callback stay as they
-    // are and are listed in unresolved.
-    QString resolveUrlVariables(const QString &urlTemplate, QStringList *unresolved = nullptr) const;
+    // are and are listed in unresolved. A value of "." or ".." would become a
+    // dot segment that the HTTP layer removes (URL parsing decodes "%2E"), so
+    // such a placeholder also stays and its name is listed in refused.
+    QString resolveUrlVariables(const QString &urlTemplate, QStringList *unresolved = nullptr,
+                                QStringList *refused = nullptr) const;
 
     void registerFetchJWTInterface(FetchJWTFactory factory);
     ZorNetworkInterfaceFetchJWT *createFetchJWTInterface(QObject *parent) const;

@@ -3,6 +3,8 @@
 #include "zornetworkinterfacefetchjwt.h"
 #include "zornetworkreply.h"
 
+#include <zorlogsanitizer.h>
+
 #include <QBuffer>
 #include <QHttpMultiPart>
 #include <QImage>
@@ -29,6 +31,21 @@ struct Variable {
 bool isAbsoluteUrl(const QString &endpoint)
 {
     return endpoint.startsWith(QLatin1String("http://")) || endpoint.startsWith(QLatin1String("https://"));
+}
+
+bool isDotSegment(const QString &value)
+{
+    return value == QLatin1String(".") || value == QLatin1String("..");
+}
+
+// Endpoint names are plain identifiers; anything else may be a URL with a
+// token in it and is logged in its safe form.
+QString endpointForLog(const QString &endpoint)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    if (plainName.match(endpoint).hasMatch())
+        return endpoint;
+    return ZorLogSanitizer::SafeUrlForLog(QUrl(endpoint));
 }
 
 } // namespace
@@ -102,7 +119,7 @@ const ZorNetwork::EndpointInfo &ZorNetwork::getEndpointInfo(const QString &name)
 {
     const auto it = d->endpoints.find(name);
     if (it == d->endpoints.end()) {
-        qWarning() << "Endpoint not found:" << name;
+        qWarning() << "Endpoint not found:" << endpointForLog(name);
         return emptyEndpoint();
     }
     return it->second;
@@ -113,7 +130,8 @@ void ZorNetwork::registerVariableCallback(const QString &name, VariableCallback 
     d->variables[name] = Variable{std::move(callback), kind};
 }
 
-QString ZorNetwork::resolveUrlVariables(const QString &urlTemplate, QStringList *unresolved) const
+QString ZorNetwork::resolveUrlVariables(const QString &urlTemplate, QStringList *unresolved,
+                                        QStringList *refused) const
 {
     static const QRegularExpression placeholder(QStringLiteral("\\{([^}]+)\\}"));
     QString result = urlTemplate;
@@ -130,8 +148,15 @@ QString ZorNetwork::resolveUrlVariables(const QString &urlTemplate, QStringList 
             continue;
         }
         QString value = it->second.callback(name);
-        if (it->second.kind == VariableKind::Value)
+        if (it->second.kind == VariableKind::Value) {
+            if (isDotSegment(value)) {
+                qWarning() << "[ZorNetwork::resolveUrlVariables] Variable value is a dot segment:" << name;
+                if (refused)
+                    refused->append(name);
+                continue;
+            }
             value = QString::fromLatin1(QUrl::toPercentEncoding(value));
+        }
         result.replace(match.captured(0), value);
     }
     return result;
@@ -151,20 +176,23 @@ const ZorNetwork::EndpointInfo *ZorNetworkPrivate::target(const ZorNetwork *clie
                                                           ZorNetworkReply::RequestParams &request) const
 {
     QStringList unresolved;
+    QStringList refused;
     const ZorNetwork::EndpointInfo *info = &emptyEndpoint();
     if (isAbsoluteUrl(endpoint)) {
-        request.url = client->resolveUrlVariables(endpoint, &unresolved);
+        request.url = client->resolveUrlVariables(endpoint, &unresolved, &refused);
     } else {
         const auto it = endpoints.find(endpoint);
         if (it == endpoints.end())
             return nullptr;
         info = &it->second;
-        request.url = client->resolveUrlVariables(info->url, &unresolved);
+        request.url = client->resolveUrlVariables(info->url, &unresolved, &refused);
         request.needJwtAuth = info->needJwtAuth;
         request.errorTextMapper = info->errorTextMapper;
     }
     if (!unresolved.isEmpty())
         request.setupError = QStringLiteral("URL variable '{%1}' is not registered.").arg(unresolved.first());
+    else if (!refused.isEmpty())
+        request.setupError = QStringLiteral("URL variable '{%1}' would be a dot segment.").arg(refused.first());
     request.maxResponseBytes = maxResponseBytes;
     return info;
 }
@@ -174,7 +202,7 @@ ZorNetworkReply *ZorNetwork::get(GetParams params, QObject *parent)
     ZorNetworkReply::RequestParams request;
     request.method = QStringLiteral("GET");
     if (!d->target(this, params.endpoint, request)) {
-        qWarning() << "GET: Endpoint not found:" << params.endpoint;
+        qWarning() << "GET: Endpoint not found:" << endpointForLog(params.endpoint);
         return nullptr;
     }
     request.query = std::move(params.query);
@@ -191,7 +219,7 @@ ZorNetworkReply *ZorNetwork::post(PostParams params, QObject *parent)
     request.method = QStringLiteral("POST");
     const EndpointInfo *info = d->target(this, params.endpoint, request);
     if (!info) {
-        qWarning() << "POST: Endpoint not found:" << params.endpoint;
+        qWarning() << "POST: Endpoint not found:" << endpointForLog(params.endpoint);
         return nullptr;
     }
     if (!isAbsoluteUrl(params.endpoint) && info->jwtSupplier)

@@ -26,6 +26,8 @@ private slots:
     void duplicateEndpointKeepsFirst();
     void variablesResolvedAtCallTime();
     void unregisteredVariableFailsRequest();
+    void dotValuesStayOutOfThePath_data();
+    void dotValuesStayOutOfThePath();
     void tokenSupplierOnlyForPost();
     void refusingProxyAnswersOnce();
     void imageDataUrl();
@@ -34,6 +36,7 @@ private slots:
 private:
     ZorTestHttpServer m_server;
     int m_hostCalls = 0;
+    QString m_itemId;
 };
 
 void TestZorNetwork::initTestCase()
@@ -49,6 +52,7 @@ void TestZorNetwork::initTestCase()
         ZorNetwork::VariableKind::BaseAddress);
     client->registerVariableCallback("invoiceId", [](const QString &) { return QStringLiteral("a b/c?d"); });
     client->registerVariableCallback("{odd", [](const QString &) { return QStringLiteral("v"); });
+    client->registerVariableCallback("itemId", [this](const QString &) { return m_itemId; });
 }
 
 void TestZorNetwork::resolve_data()
@@ -86,14 +90,16 @@ void TestZorNetwork::endpointLookup_data()
     QTest::addColumn<QString>("endpoint");
     QTest::addColumn<bool>("post");
     QTest::addColumn<bool>("gotReply");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("capital scheme is a name (GET)") << "HTTP://127.0.0.1/x" << false << false
-                                                    << R"(GET: Endpoint not found: "HTTP://127.0.0.1/x")";
-    QTest::newRow("capital scheme is a name (POST)") << "HTTPS://127.0.0.1/x" << true << false
-                                                     << R"(POST: Endpoint not found: "HTTPS://127.0.0.1/x")";
-    QTest::newRow("unknown name") << "NoSuchEndpoint" << true << false << R"(POST: Endpoint not found: "NoSuchEndpoint")";
-    QTest::newRow("absolute with variable") << "{API_ENDPOINT}/x" << false << false
-                                            << R"(GET: Endpoint not found: "{API_ENDPOINT}/x")";
+    QTest::addColumn<QString>("warning");   // a pattern for the whole line
+    // Only plain names are logged as they are; anything else in its safe form.
+    const QString safeUrl = R"("scheme=https? host=127\.0\.0\.1 port=none pathHash=[0-9a-f]{16} urlHash=[0-9a-f]{16}")";
+    QTest::newRow("capital scheme is a name (GET)") << "HTTP://127.0.0.1/x?token=secret" << false << false
+                                                    << "^GET: Endpoint not found: " + safeUrl + "$";
+    QTest::newRow("capital scheme is a name (POST)") << "HTTPS://127.0.0.1/x?token=secret" << true << false
+                                                     << "^POST: Endpoint not found: " + safeUrl + "$";
+    QTest::newRow("unknown name") << "NoSuchEndpoint" << true << false << R"(^POST: Endpoint not found: "NoSuchEndpoint"$)";
+    QTest::newRow("absolute with variable") << "{API_ENDPOINT}/x?token=secret" << false << false
+                                            << R"(^GET: Endpoint not found: "[^{}?]*Hash=[0-9a-f]{16}[^{}?]*"$)";
     QTest::newRow("registered") << "Registered" << false << true << "";
 }
 
@@ -106,7 +112,7 @@ void TestZorNetwork::endpointLookup()
     if (!ZorNetwork::instance()->hasEndpoint("Registered"))
         ZorNetwork::instance()->registerEndpoint("Registered", {"{API_ENDPOINT}/registered", false, {}, {}});
     if (!warning.isEmpty())
-        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
     ZorNetworkReply *reply = nullptr;
     if (post) {
         ZorNetwork::PostParams params;
@@ -166,6 +172,43 @@ void TestZorNetwork::unregisteredVariableFailsRequest()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.first().first().toString(), QString("URL variable '{unknownVariable}' is not registered."));
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestZorNetwork::dotValuesStayOutOfThePath_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("target");   // empty: nothing may be sent
+    // "%2E" does not help: URL parsing decodes it and the HTTP layer drops dot segments.
+    QTest::newRow("dot") << "." << QByteArray();
+    QTest::newRow("dot dot") << ".." << QByteArray();
+    QTest::newRow("three dots") << "..." << QByteArray("/v1/.../items");
+    QTest::newRow("leading dot") << ".hidden" << QByteArray("/v1/.hidden/items");
+    QTest::newRow("dot dot slash") << "../admin" << QByteArray("/v1/..%2Fadmin/items");
+}
+
+void TestZorNetwork::dotValuesStayOutOfThePath()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, target);
+    m_itemId = value;
+    m_server.clearRequests();
+    ZorNetwork::GetParams params;
+    params.endpoint = m_server.url("/v1/{itemId}/items");
+    params.timeoutMs = 5000;
+    if (target.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, R"([ZorNetwork::resolveUrlVariables] Variable value is a dot segment: "itemId")");
+    ZorNetworkReply *reply = ZorNetwork::instance()->get(params);
+    QVERIFY(reply);
+    QSignalSpy failed(reply, &ZorNetworkReply::replyError);
+    QVERIFY(waitGone(reply));
+    if (target.isEmpty()) {
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().first().toString(), QString("URL variable '{itemId}' would be a dot segment."));
+        QCOMPARE(m_server.requests().size(), 0);
+    } else {
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().path(), target);
+    }
 }
 
 void TestZorNetwork::tokenSupplierOnlyForPost()

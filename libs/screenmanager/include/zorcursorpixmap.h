@@ -30,8 +30,9 @@ public:
     static QSharedPointer<ZorCursorPixmap> GetCursor(QRect rect);
     // The byte form: a QDataStream of a QVariantMap with "pos", "rect",
     // "hotSpot" and, with an image, "pixmap" (fast-codec PNG) and
-    // "pixmapDevicePixelRatio". Bytes that are not such a stream load as an
-    // empty record.
+    // "pixmapDevicePixelRatio". Bytes that are not such a stream, and records
+    // with an area no cursor has or a pixel ratio that is not positive, load
+    // as an empty record.
     static QSharedPointer<ZorCursorPixmap> load(const QByteArray &bytes);
     QByteArray dump();
 

@@ -1,11 +1,14 @@
 #include "zorcursorpixmap.h"
 
+#include "zorboundedreader.h"
 #include "zorpngio.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QPainter>
 #include <QVariantMap>
+
+#include <cmath>
 
 ZorCursorPixmap::ZorCursorPixmap() = default;
 ZorCursorPixmap::~ZorCursorPixmap() = default;
@@ -64,20 +67,41 @@ QByteArray ZorCursorPixmap::dump()
     return bytes;
 }
 
+namespace {
+
+// Larger than any cursor image X serves, small enough to paint.
+constexpr qint64 kMaxCursorSide = 4096;
+
+bool plausibleRect(const QRect &rect)
+{
+    if (rect.isNull())
+        return true;
+    const qint64 width = qint64(rect.right()) - rect.left() + 1;
+    const qint64 height = qint64(rect.bottom()) - rect.top() + 1;
+    return width >= 0 && height >= 0 && width <= kMaxCursorSide && height <= kMaxCursorSide;
+}
+
+bool plausibleRatio(const QVariantMap &map)
+{
+    const auto it = map.constFind(QStringLiteral("pixmapDevicePixelRatio"));
+    if (it == map.constEnd())
+        return true;
+    bool ok = false;
+    const double ratio = it->toDouble(&ok);
+    return ok && std::isfinite(ratio) && ratio > 0.0;
+}
+
+} // namespace
+
 QSharedPointer<ZorCursorPixmap> ZorCursorPixmap::load(const QByteArray &bytes)
 {
-    QVariantMap map;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream stream(&buffer);
-    stream >> map;
-    if (stream.status() != QDataStream::Ok)
-        map.clear(); // a torn stream may have filled part of the map
-
     QSharedPointer<ZorCursorPixmap> record(new ZorCursorPixmap);
+    const QVariantMap map = ZorBoundedReader::readVariantMap(bytes);
+    const QRect rect = map.value(QStringLiteral("rect"), QRect()).toRect();
+    if (!plausibleRect(rect) || !plausibleRatio(map))
+        return record;   // a record no cursor could have made
     record->pos = map.value(QStringLiteral("pos"), QPoint()).toPoint();
-    record->rect = map.value(QStringLiteral("rect"), QRect()).toRect();
+    record->rect = rect;
     record->hotSpot = map.value(QStringLiteral("hotSpot"), QPoint()).toPoint();
     if (map.contains(QStringLiteral("pixmap"))) {
         record->pixmap = QFPngLoadPixmap(map.value(QStringLiteral("pixmap")).toByteArray(), 0);

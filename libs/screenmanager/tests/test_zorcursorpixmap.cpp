@@ -24,6 +24,19 @@ QByteArray writeMap(const QVariantMap &map)
     return bytes;
 }
 
+// Bytes as QDataStream writes the given values in order.
+template <typename... Values>
+QByteArray streamed(const Values &...values)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    (stream << ... << values);
+    return bytes;
+}
+
+// The head of a streamed QVariant of the given type.
+QByteArray variantHead(QMetaType::Type type) { return streamed(quint32(type), qint8(0)); }
+
 QPixmap pattern(qreal ratio)
 {
     QImage image(32, 24, QImage::Format_ARGB32_Premultiplied);
@@ -111,6 +124,44 @@ void TestZorCursorPixmap::garbageLoadsEmptyRecord_data()
     record.pixmap = pattern(1.0);
     QTest::newRow("cut short") << record.dump().left(40);
     QTest::newRow("foreign png") << writeMap({{"pixmap", QByteArray("\x89PNG\r\n\x1a\n", 8)}});
+
+    // Counts far beyond the bytes that follow: nothing may be reserved or walked.
+    const QByteArray onePosEntry = streamed(quint32(1), QString("pos"));
+    QTest::newRow("nested list claims 0x7fffffff")
+        << onePosEntry + variantHead(QMetaType::QVariantList) + streamed(quint32(0x7fffffff));
+    QTest::newRow("nested map claims 0x7fffffff")
+        << onePosEntry + variantHead(QMetaType::QVariantMap) + streamed(quint32(0x7fffffff));
+    QTest::newRow("nested text list claims 0x7fffffff")
+        << onePosEntry + variantHead(QMetaType::QStringList) + streamed(quint32(0x7fffffff));
+    QTest::newRow("polygon claims 10000000 points")
+        << onePosEntry + variantHead(QMetaType::QPolygon) + streamed(quint32(10000000), qint32(1), qint32(2));
+    QTest::newRow("polygon in a list claims 0xffffffff points")
+        << onePosEntry + variantHead(QMetaType::QVariantList) + streamed(quint32(1))
+               + variantHead(QMetaType::QPolygon) + streamed(quint32(0xffffffff));
+    QTest::newRow("text claims more bytes than follow")
+        << onePosEntry + variantHead(QMetaType::QString) + streamed(quint32(1000000), quint16('a'));
+    QByteArray deep = onePosEntry;
+    for (int i = 0; i < 100000; ++i)
+        deep += variantHead(QMetaType::QVariantList) + streamed(quint32(1));
+    QTest::newRow("lists nested 100000 deep") << deep + variantHead(QMetaType::Int) + streamed(qint32(1));
+
+    // Records no cursor could have made.
+    QVariantMap withImage = readMap(record.dump());
+    QVERIFY(withImage.contains("pixmap"));
+    const QList<QPair<const char *, double>> ratios{
+        {"pixel ratio 0", 0.0}, {"pixel ratio -0", -0.0}, {"pixel ratio -1", -1.0},
+        {"pixel ratio NaN", qQNaN()}, {"pixel ratio infinite", qInf()}};
+    for (const auto &ratio : ratios) {
+        withImage["pixmapDevicePixelRatio"] = ratio.second;
+        QTest::newRow(ratio.first) << writeMap(withImage);
+    }
+    withImage["pixmapDevicePixelRatio"] = 1.0;
+    withImage["rect"] = QRect(0, 0, 1, 2147483647);
+    QTest::newRow("area 1x2147483647") << writeMap(withImage);
+    withImage["rect"] = QRect(QPoint(-2147483647 - 1, 0), QPoint(2147483647, 0));
+    QTest::newRow("area wider than an int") << writeMap(withImage);
+    withImage["rect"] = QRect(QPoint(10, 10), QPoint(0, 0));
+    QTest::newRow("area upside down") << writeMap(withImage);
 }
 
 void TestZorCursorPixmap::garbageLoadsEmptyRecord()

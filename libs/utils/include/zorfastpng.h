@@ -16,6 +16,9 @@
 enum FastPngEncodeOption : std::uint32_t {
     FastPngComputedCode = 1u << 0, // a Huffman code from the image's own statistics
     FastPngStoredOnly = 1u << 1,   // uncompressed deflate blocks
+    // The pixels are 32-bit words 0xffRRGGBB (Qt's RGB32) written as RGB
+    // (channels 3), converted a row at a time instead of as a whole copy.
+    FastPngSourceRgb32 = 1u << 2,
 };
 
 enum class FastPngResult : std::uint32_t {
@@ -39,8 +42,8 @@ enum class FastPngResult : std::uint32_t {
 ZORUTILS_EXPORT void FastPngDetectCpuFeatures();
 
 // False, with the output untouched, when the arguments are refused (zero or
-// over 2^24 wide or high, channels not 3 or 4, or an image whose stream could
-// not fit in one PNG chunk).
+// over 2^24 wide or high, channels not 3 or 4, or not 3 with
+// FastPngSourceRgb32, or an image whose stream could not fit in one PNG chunk).
 ZORUTILS_EXPORT bool FastPngEncode(const std::uint8_t *pixels, std::uint32_t width, std::uint32_t height,
                                    std::uint32_t channels, std::size_t stride, std::vector<std::uint8_t> &out,
                                    std::uint32_t options = 0);

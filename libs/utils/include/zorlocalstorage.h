@@ -20,7 +20,9 @@ public:
     ~ZorLocalStorage() override;
 
     // Attaches the store to its INI file; called once at start-up. A second
-    // call moves the store to the new file after writing the old one.
+    // call moves the store to the new file after writing the old one. Values
+    // that would reach Qt's unchecked variant reader and fail the bounded one
+    // are dropped from the file first, with a warning.
     void init(QString path);
 
     QVariant get(const QString &key, const QVariant &defaultValue = QVariant()) const;
@@ -28,8 +30,9 @@ public:
     void set(const QString &key, const QVariant &value);
     // Removes the key and every key beneath it ("A" also removes "A/B").
     void remove(const QString &key);
-    // Writes pending changes now (before a restart or hand-over).
-    void save();
+    // Writes pending changes now (before a restart or hand-over); false when
+    // the file cannot be written (the changes stay pending).
+    bool save();
 
     bool contains(const QString &key) const
     {
@@ -49,7 +52,9 @@ private:
 // The one store every deliverable shares.
 ZORUTILS_EXPORT extern ZorLocalStorage LocalStorage;
 
-// Byte forms of variant containers, as QDataStream writes them.
+// Byte forms of variant containers, as QDataStream writes them. Reading goes
+// through the bounded reader (zorboundedreader.h): bytes holding a type it
+// does not accept read as empty.
 ZORUTILS_EXPORT QByteArray toQByteArray(const QMap<QString, QVariant> &map);
 ZORUTILS_EXPORT QByteArray toQByteArray(const QList<QVariant> &list);
 ZORUTILS_EXPORT QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes);

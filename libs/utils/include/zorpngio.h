@@ -17,6 +17,8 @@
 class QIODevice;
 
 // channels: 0 keeps the file's channel count, 3 or 4 forces RGB or RGBA.
+// A header claiming more than 2^28 pixels loads as a null image at once, as
+// does an image whose memory cannot be had.
 ZORUTILS_EXPORT QImage QFPngLoadImage(QByteArray data, unsigned int channels = 0);
 ZORUTILS_EXPORT QPixmap QFPngLoadPixmap(QByteArray data, unsigned int channels = 0);
 

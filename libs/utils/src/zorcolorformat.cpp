@@ -227,27 +227,36 @@ QString ZorColorFormatString(const QColor &color, const QString &pattern, const 
     s.max = std::max({s.r, s.g, s.b});
     s.min = std::min({s.r, s.g, s.b});
 
+    // The text is built front to back, and each code and style is computed
+    // once per call: long templates cost time in proportion to their length.
     const QHash<QString, CodeFn> &table = codeTable();
-    QString result = pattern;
-    int from = 0;
-    for (;;) {
-        const int e = result.indexOf(QLatin1Char('%'), from);
-        if (e < 0 || e >= result.size() - 2)
-            break;
-        const auto it = table.constFind(result.mid(e + 1, 2));
+    QHash<QString, QString> computed;
+    QString result;
+    result.reserve(pattern.size());
+    int copied = 0;
+    int e = pattern.indexOf(QLatin1Char('%'));
+    while (e >= 0 && e < pattern.size() - 2) {
+        const QString code = pattern.mid(e + 1, 2);
+        const auto it = table.constFind(code);
         if (it == table.constEnd()) {
-            from = e + 1;
+            e = pattern.indexOf(QLatin1Char('%'), e + 1);
             continue;
         }
         int length = 3;
         QChar style = QLatin1Char('b');
-        if (e < result.size() - 3 && kStyleLetters.contains(result.at(e + 3))) {
-            style = result.at(e + 3);
+        if (e < pattern.size() - 3 && kStyleLetters.contains(pattern.at(e + 3))) {
+            style = pattern.at(e + 3);
             length = 4;
         }
-        const QString text = it.value()(s, style);
-        result.replace(e, length, text);
-        from = e + text.size();
+        const QString key = code + style;
+        auto text = computed.constFind(key);
+        if (text == computed.constEnd())
+            text = computed.insert(key, it.value()(s, style));
+        result.append(pattern.midRef(copied, e - copied));
+        result.append(text.value());
+        copied = e + length;
+        e = pattern.indexOf(QLatin1Char('%'), copied);
     }
+    result.append(pattern.midRef(copied));
     return result;
 }

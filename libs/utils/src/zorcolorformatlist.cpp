@@ -10,50 +10,60 @@ const int kColorFormatItemTypeId = [] {
     return id;
 }();
 
-QString escaped(QString text)
+// Items longer than this are no usable format: skipped, so that a huge
+// stored text costs neither memory nor time later at every expansion.
+constexpr int kMaxItemLength = 4096;
+
+bool isEscapable(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char(';'); }
+
+QString escaped(const QString &text)
 {
-    text.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    text.replace(QLatin1String(":"), QLatin1String("\\:"));
-    text.replace(QLatin1String(";"), QLatin1String("\\;"));
-    return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isEscapable(c))
+            out.append(QLatin1Char('\\'));
+        out.append(c);
+    }
+    return out;
 }
 
-QString unescaped(QString text)
+// One pass: a backslash takes the following backslash, colon or semicolon
+// as it is; before any other character it stays.
+QString unescaped(QStringRef text)
 {
-    text.replace(QLatin1String("\\;"), QLatin1String(";"));
-    text.replace(QLatin1String("\\:"), QLatin1String(":"));
-    text.replace(QLatin1String("\\\\"), QLatin1String("\\"));
-    return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size() && isEscapable(text.at(i + 1)))
+            ++i;
+        out.append(text.at(i));
+    }
+    return out;
 }
 
-// A separator counts when the run of backslashes right before it is even.
-bool isUnescaped(const QString &text, int index)
-{
-    int backslashes = 0;
-    for (int i = index - 1; i >= 0 && text.at(i) == QLatin1Char('\\'); --i)
-        ++backslashes;
-    return backslashes % 2 == 0;
-}
-
-QVector<int> unescapedPositions(const QString &text, QChar separator, int limit)
+// Positions of the separators that no backslash escapes, at most limit of them.
+QVector<int> unescapedPositions(QStringRef text, QChar separator, int limit)
 {
     QVector<int> positions;
     for (int i = 0; i < text.size() && positions.size() < limit; ++i) {
-        if (text.at(i) == separator && isUnescaped(text, i))
+        if (text.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (text.at(i) == separator)
             positions.append(i);
     }
     return positions;
 }
 
-QStringList splitItems(const QString &text)
+QVector<QStringRef> splitItems(const QString &text)
 {
-    QStringList items;
+    QVector<QStringRef> items;
     int start = 0;
-    for (int pos : unescapedPositions(text, QLatin1Char(';'), text.size())) {
-        items.append(text.mid(start, pos - start));
+    for (int pos : unescapedPositions(QStringRef(&text), QLatin1Char(';'), text.size())) {
+        items.append(text.midRef(start, pos - start));
         start = pos + 1;
     }
-    items.append(text.mid(start));
+    items.append(text.midRef(start));
     return items;
 }
 
@@ -75,9 +85,9 @@ QList<ColorFormatItem> ZorColorFormatManager::parseFromString(const QString &tex
     if (text.isEmpty())
         return getDefaultFormats();
     QList<ColorFormatItem> items;
-    for (const QString &raw : splitItems(text)) {
-        const QString itemText = raw.trimmed();
-        if (itemText.isEmpty())
+    for (const QStringRef &raw : splitItems(text)) {
+        const QStringRef itemText = raw.trimmed();
+        if (itemText.isEmpty() || itemText.size() > kMaxItemLength)
             continue;
         const QVector<int> colons = unescapedPositions(itemText, QLatin1Char(':'), 2);
         if (colons.size() < 2)

@@ -27,6 +27,12 @@ constexpr auto kCloseWait = std::chrono::seconds(2);
 // The log file is capped at 512 KiB; never attach more than that.
 constexpr qint64 kMaxAttachmentBytes = 524288;
 
+// One item header line of an envelope.
+QByteArray itemHeader(const QJsonObject &header)
+{
+    return QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n';
+}
+
 size_t discardBody(char *, size_t size, size_t count, void *) { return size * count; }
 
 // Hands the line to the logger when it takes that level.
@@ -229,14 +235,17 @@ QByteArray ZorCrashKit::buildEnvelope(const QByteArray &type, const QByteArray &
                                                     {QStringLiteral("dsn"), QString::fromLocal8Bit(m_options.dsn)}})
                               .toJson(QJsonDocument::Compact)
         + '\n';
-    envelope += "{\"type\":\"event\",\"length\":" + QByteArray::number(payload.size()) + "}\n" + payload + '\n';
+    envelope += itemHeader(QJsonObject{{QStringLiteral("type"), QStringLiteral("event")},
+                                       {QStringLiteral("length"), payload.size()}})
+        + payload + '\n';
     if (!m_options.attachmentPath.isEmpty()) {
         QFile log(QString::fromLocal8Bit(m_options.attachmentPath));
         if (log.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = log.read(kMaxAttachmentBytes);
-            const QByteArray name = QFileInfo(log.fileName()).fileName().toUtf8();
-            envelope += "{\"type\":\"attachment\",\"length\":" + QByteArray::number(bytes.size())
-                + ",\"filename\":\"" + name + "\"}\n" + bytes + '\n';
+            envelope += itemHeader(QJsonObject{{QStringLiteral("type"), QStringLiteral("attachment")},
+                                               {QStringLiteral("length"), bytes.size()},
+                                               {QStringLiteral("filename"), QFileInfo(log.fileName()).fileName()}})
+                + bytes + '\n';
         }
     }
     return envelope;

@@ -5,13 +5,15 @@
 // DSN on a worker thread (or drops them when there is no DSN). Crash capture
 // itself needs the out-of-process handler, which this platform does not ship.
 
+#include "zorutils_export.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstdarg>
 #include <memory>
 
-class ZorCrashKit
+class ZORUTILS_TESTS_EXPORT ZorCrashKit
 {
 public:
     using Logger = void (*)(int level, const char *format, va_list args);
@@ -37,13 +39,14 @@ public:
     void setUser(const QByteArray &id, const QByteArray &ipAddress);
     // One exception event with the calling thread's stack.
     void captureException(const QByteArray &type, const QByteArray &value);
+    // The envelope one such event is sent as.
+    QByteArray buildEnvelope(const QByteArray &type, const QByteArray &value) const;
 
     ~ZorCrashKit();
 
 private:
     ZorCrashKit();
     class Transport;
-    QByteArray buildEnvelope(const QByteArray &type, const QByteArray &value) const;
 
     Options m_options;
     QByteArray m_userId;

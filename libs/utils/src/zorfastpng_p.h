@@ -60,6 +60,10 @@ inline std::uint64_t readLE64(const std::uint8_t *p)
     return v; // x86 only: little-endian
 }
 
+// Converts a row of 32-bit 0xffRRGGBB words to R,G,B bytes. The destination
+// needs 4 bytes of room behind the row.
+void rgb32ToRgbRow(const std::uint8_t *source, std::uint32_t width, std::uint8_t *dest);
+
 // Deflate length symbols for the match lengths 3..258.
 struct LengthCode
 {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
 using namespace FastPngDetail;
 
@@ -33,6 +34,67 @@ bool readBits(BitReader &reader, int n, std::uint32_t *value)
     *value = reader.peek(n);
     reader.consume(n);
     return true;
+}
+
+// Adler-32 of the filtered image data, fed with what the tokens stand for:
+// a byte, a pixel, or a pixel repeated. The sums stay unreduced within a row
+// (64 bits hold a row of 2^26 bytes); reduce() runs at every row end.
+struct AdlerSum
+{
+    std::uint64_t s1 = 1;
+    std::uint64_t s2 = 0;
+
+    void byte(std::uint8_t value)
+    {
+        s1 += value;
+        s2 += s1;
+    }
+    void pixel(const std::uint8_t *values, int channels)
+    {
+        for (int i = 0; i < channels; ++i)
+            byte(values[i]);
+    }
+    // n copies of one pixel: s1 grows by n x (its byte sum), s2 by every
+    // intermediate s1, summed in closed form.
+    void repeat(const std::uint8_t *values, int channels, std::uint64_t n)
+    {
+        std::uint64_t sum = 0, prefixSums = 0;
+        for (int i = 0; i < channels; ++i) {
+            sum += values[i];
+            prefixSums += sum;
+        }
+        s2 += n * std::uint64_t(channels) * s1 + std::uint64_t(channels) * sum * (n * (n - 1) / 2) + n * prefixSums;
+        s1 += n * sum;
+    }
+    void reduce()
+    {
+        s1 %= 65521;
+        s2 %= 65521;
+    }
+    std::uint32_t value()
+    {
+        reduce();
+        return std::uint32_t(s2 << 16 | s1);
+    }
+};
+
+// Fewest stream bytes that can describe an image of this size, so that a
+// header claiming a huge image over a few bytes of data is refused before
+// the output is allocated. Stored form: every filtered byte plus 5 bytes per
+// block of at most 65 535. Compressed form: per row a filter code, one
+// literal pixel and then at best runs of the longest length, each at least
+// a 1-bit length code and the 1-bit distance code.
+std::uint64_t minimumStreamBytes(std::uint32_t width, std::uint32_t height, std::uint32_t channels, bool stored)
+{
+    constexpr std::uint64_t kZlibBytes = 2 + 4; // header and Adler-32
+    if (stored) {
+        const std::uint64_t filtered = (std::uint64_t(width) * channels + 1) * height;
+        return kZlibBytes + filtered + (filtered + 65534) / 65535 * 5;
+    }
+    const std::uint64_t runPixels = 258 / channels;
+    const std::uint64_t rowBits = 1 + channels + 2 * ((std::uint64_t(width) - 1 + runPixels - 1) / runPixels);
+    const std::uint64_t bits = 3 + rowBits * height + 1; // block header, rows, end of block
+    return kZlibBytes + (bits + 7) / 8;
 }
 
 // Output byte writers for the four (file, output) channel pairs.
@@ -86,6 +148,7 @@ private:
         std::size_t column = 0; // byte index in the file row, 0 = filter byte
         std::size_t pos = 2;
         std::uint8_t pixel[4] = {};
+        std::uint32_t adler = 1;
         for (;;) {
             if (pos + 5 > m_available)
                 return false;
@@ -99,6 +162,7 @@ private:
             pos += 5;
             if (pos + len > m_available)
                 return false;
+            adler = FastPngAdler32(m_idat + pos, len, adler);
             for (std::uint32_t i = 0; i < len; ++i) {
                 const std::uint8_t byte = m_idat[pos + i];
                 if (column == 0) {
@@ -118,7 +182,7 @@ private:
             }
             pos += len;
             if (header & 1)
-                return pos + 4 == m_idatLength && column == 0 && out == outSize;
+                return pos + 4 == m_idatLength && column == 0 && out == outSize && readBE32(m_idat + pos) == adler;
         }
     }
 
@@ -138,14 +202,16 @@ private:
             int filter = 0;
             if (!decodeSymbol(reader, m_table, &filter) || filter != (row == 0 ? 0 : 2))
                 return false;
+            m_adler.byte(std::uint8_t(filter));
             if (!decodeRow(reader, row))
                 return false;
+            m_adler.reduce();
         }
         int symbol = 0;
         if (!decodeSymbol(reader, m_table, &symbol) || symbol != kEndOfBlock)
             return false;
         const std::size_t endByte = (reader.bitPosition() + 7) / 8;
-        return endByte + 4 == m_idatLength;
+        return endByte + 4 == m_idatLength && readBE32(m_idat + endByte) == m_adler.value();
     }
 
     // Literals of one pixel, two per lookup where the table pairs them.
@@ -188,6 +254,7 @@ private:
             if (symbol < 256) {
                 if (!decodeLiterals(reader, previous, 0))
                     return false;
+                m_adler.pixel(previous, Layout::kFile);
                 Layout::store(out + x * Layout::kOut, above ? above + x * Layout::kOut : nullptr, previous);
                 ++x;
                 continue;
@@ -198,8 +265,10 @@ private:
             std::uint32_t extra = 0;
             if (!readBits(reader, lengthExtraBits(symbol), &extra))
                 return false;
+            // The only distance the form uses is one pixel back, whose code is
+            // the single bit 0; a 1 would copy from further back.
             std::uint32_t distanceBit = 0;
-            if (!readBits(reader, 1, &distanceBit))
+            if (!readBits(reader, 1, &distanceBit) || distanceBit != 0)
                 return false;
             const std::uint32_t runBytes = lengthBase(symbol) + extra;
             if (runBytes % Layout::kFile != 0)
@@ -208,6 +277,7 @@ private:
             if (pixels > m_width - x)
                 return false;
             fillRun(out, above, x, pixels, previous);
+            m_adler.repeat(previous, Layout::kFile, pixels);
             x += pixels;
         }
         return true;
@@ -236,6 +306,7 @@ private:
     std::uint32_t m_width;
     std::uint32_t m_height;
     std::size_t m_outRow;
+    AdlerSum m_adler;
     std::uint32_t m_table[kTableSize] = {};
 };
 
@@ -474,19 +545,27 @@ FastPngResult FastPngDecode(const std::uint8_t *data, std::size_t length, std::v
     const std::uint64_t outSize = std::uint64_t(outChannels) * w * h;
     if (outSize > 0xFFFFFFFFull)
         return FastPngResult::OutputTooLarge;
-    out.resize(std::size_t(outSize));
-
     const std::uint8_t *idat = data + idatOffset + 8;
     const std::size_t available = length - idatOffset - 8;
+    const bool stored = ((idat[2] >> 1) & 3) == 0;
+    if (idatLength < minimumStreamBytes(w, h, fileChannels, stored))
+        return FastPngResult::NotOwnFormat;
+
     bool ok = false;
-    if (fileChannels == 3 && outChannels == 3)
-        ok = decodeBlock<PixelLayout<3, 3>>(idat, available, idatLength, out.data(), w, h);
-    else if (fileChannels == 4 && outChannels == 3)
-        ok = decodeBlock<PixelLayout<4, 3>>(idat, available, idatLength, out.data(), w, h);
-    else if (fileChannels == 3 && outChannels == 4)
-        ok = decodeBlock<PixelLayout<3, 4>>(idat, available, idatLength, out.data(), w, h);
-    else
-        ok = decodeBlock<PixelLayout<4, 4>>(idat, available, idatLength, out.data(), w, h);
+    try {
+        out.resize(std::size_t(outSize));
+        if (fileChannels == 3 && outChannels == 3)
+            ok = decodeBlock<PixelLayout<3, 3>>(idat, available, idatLength, out.data(), w, h);
+        else if (fileChannels == 4 && outChannels == 3)
+            ok = decodeBlock<PixelLayout<4, 3>>(idat, available, idatLength, out.data(), w, h);
+        else if (fileChannels == 3 && outChannels == 4)
+            ok = decodeBlock<PixelLayout<3, 4>>(idat, available, idatLength, out.data(), w, h);
+        else
+            ok = decodeBlock<PixelLayout<4, 4>>(idat, available, idatLength, out.data(), w, h);
+    } catch (const std::bad_alloc &) {
+        out = std::vector<std::uint8_t>();
+        return FastPngResult::OutputTooLarge;
+    }
     if (!ok)
         return FastPngResult::NotOwnFormat;
     *width = w;
@@ -514,7 +593,12 @@ FastPngResult FastPngDecodeFile(const char *path, std::vector<std::uint8_t> &out
         return FastPngResult::FileTooLarge;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0)
         return FastPngResult::SeekFailed;
-    std::vector<std::uint8_t> bytes(std::size_t(size), 0);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(std::size_t(size));
+    } catch (const std::bad_alloc &) {
+        return FastPngResult::FileTooLarge;
+    }
     if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
         return FastPngResult::ReadFailed;
     file.reset();

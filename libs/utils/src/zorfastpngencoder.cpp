@@ -124,15 +124,16 @@ struct TokenSink
     }
 };
 
-// The image as filtered rows, one at a time: row 0 (and every row of the
+// The image as filtered rows, taken in order: row 0 (and every row of the
 // stored form) unfiltered, later rows Up-filtered. Keeps the Adler-32 of all
-// rows handed out. The row buffer has spare zero bytes behind it so that
-// 4-byte pixel loads at the row end stay inside it.
+// rows handed out. RGB32 source rows are converted first, into one of two
+// buffers while the other keeps the row above. The row buffer has spare zero
+// bytes behind it so that 4-byte pixel loads at the row end stay inside it.
 class FilteredRows
 {
 public:
     FilteredRows(const std::uint8_t *pixels, std::uint32_t width, std::uint32_t channels, std::size_t stride,
-                 bool upRows)
+                 bool upRows, bool rgb32)
         : m_pixels(pixels)
         , m_width(width)
         , m_channels(channels)
@@ -140,17 +141,19 @@ public:
         , m_rowBytes(std::size_t(width) * channels)
         , m_upRows(upRows)
         , m_row(new std::uint8_t[m_rowBytes + 1 + 7])
+        , m_converted(rgb32 ? new std::uint8_t[2 * (m_rowBytes + 4)] : nullptr)
     {
         std::memset(m_row.get() + m_rowBytes + 1, 0, 7);
     }
 
     const std::uint8_t *row(std::uint32_t r)
     {
-        const std::uint8_t *source = m_pixels + std::size_t(r) * m_stride;
+        const std::uint8_t *source = pixelRow(r);
         if (r == 0 || !m_upRows)
             FastPngFilterRow(0, m_width, m_channels, m_rowBytes, source, nullptr, m_row.get());
         else
-            FastPngFilterRow(2, m_width, m_channels, m_rowBytes, source, source - m_stride, m_row.get());
+            FastPngFilterRow(2, m_width, m_channels, m_rowBytes, source, m_above, m_row.get());
+        m_above = source;
         m_adler = FastPngAdler32(m_row.get(), m_rowBytes + 1, m_adler);
         return m_row.get();
     }
@@ -158,6 +161,16 @@ public:
     std::uint32_t adler() const { return m_adler; }
 
 private:
+    const std::uint8_t *pixelRow(std::uint32_t r)
+    {
+        const std::uint8_t *source = m_pixels + std::size_t(r) * m_stride;
+        if (!m_converted)
+            return source;
+        std::uint8_t *converted = m_converted.get() + (r & 1) * (m_rowBytes + 4);
+        rgb32ToRgbRow(source, m_width, converted);
+        return converted;
+    }
+
     const std::uint8_t *m_pixels;
     std::uint32_t m_width;
     std::uint32_t m_channels;
@@ -165,6 +178,8 @@ private:
     std::size_t m_rowBytes;
     bool m_upRows;
     std::unique_ptr<std::uint8_t[]> m_row;
+    std::unique_ptr<std::uint8_t[]> m_converted;
+    const std::uint8_t *m_above = nullptr;
     std::uint32_t m_adler = 1;
 };
 
@@ -323,7 +338,7 @@ bool encodeCompressed(const std::uint8_t *pixels, std::uint32_t width, std::uint
     BitWriter writer;
     writer.out = stream.get();
     writer.capacity = capacity;
-    FilteredRows rows(pixels, width, channels, stride, true);
+    FilteredRows rows(pixels, width, channels, stride, true, options & FastPngSourceRgb32);
     bool coded = false;
     if (options & FastPngComputedCode)
         coded = channels == 3 ? encodeComputed<3>(rows, width, height, writer)
@@ -346,7 +361,8 @@ bool FastPngEncode(const std::uint8_t *pixels, std::uint32_t width, std::uint32_
                    std::size_t stride, std::vector<std::uint8_t> &out, std::uint32_t options)
 {
     if (!pixels || width == 0 || height == 0 || (channels != 3 && channels != 4) || width > kMaxSide
-        || height > kMaxSide || std::uint64_t(width) * height > 0xFFFFFFFFull)
+        || height > kMaxSide || std::uint64_t(width) * height > 0xFFFFFFFFull
+        || ((options & FastPngSourceRgb32) && channels != 3))
         return false;
     // All sizes in 64 bits; the stream must fit one PNG chunk even in its
     // stored form, which bounds every buffer below.
@@ -360,7 +376,7 @@ bool FastPngEncode(const std::uint8_t *pixels, std::uint32_t width, std::uint32_
     if (!(options & FastPngStoredOnly)
         && encodeCompressed(pixels, width, height, channels, stride, reserved, options, out))
         return true;
-    FilteredRows rows(pixels, width, channels, stride, false);
+    FilteredRows rows(pixels, width, channels, stride, false, options & FastPngSourceRgb32);
     const std::size_t streamLength = writeStored(rows, height, filteredSize, out);
     frame(out, streamLength, width, height, channels);
     return true;

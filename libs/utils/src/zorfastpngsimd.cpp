@@ -173,7 +173,38 @@ __attribute__((target("sse2"))) void filterUpVector(const std::uint8_t *row, con
         dest[i] = std::uint8_t(row[i] - prev[i]);
 }
 
+void rgb32ToRgbPortable(const std::uint8_t *source, std::uint32_t width, std::uint8_t *dest)
+{
+    for (std::uint32_t x = 0; x < width; ++x, source += 4, dest += 3) {
+        dest[0] = source[2];
+        dest[1] = source[1];
+        dest[2] = source[0];
+    }
+}
+
+// Four pixels per step: 16 bytes in, 12 out, stored as 16 (the extra 4 are
+// overwritten by the next step or fall into the room behind the row).
+__attribute__((target("ssse3"))) void rgb32ToRgbVector(const std::uint8_t *source, std::uint32_t width,
+                                                       std::uint8_t *dest)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    std::uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, source += 16, dest += 12) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dest), _mm_shuffle_epi8(pixels, order));
+    }
+    rgb32ToRgbPortable(source, width - x, dest);
+}
+
 } // namespace
+
+void rgb32ToRgbRow(const std::uint8_t *source, std::uint32_t width, std::uint8_t *dest)
+{
+    if (useVectorPath())
+        rgb32ToRgbVector(source, width, dest);
+    else
+        rgb32ToRgbPortable(source, width, dest);
+}
 
 const CpuFeatures &cpuFeatures() { return g_features; }
 

@@ -1,8 +1,14 @@
 #include "zorlocalstorage.h"
 
+#include "zorboundedreader.h"
+#include "zorinivalues_p.h"
+#include "zorlogsanitizer.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
+#include <QFile>
+#include <QSaveFile>
 
 ZorLocalStorage LocalStorage;
 
@@ -13,10 +19,41 @@ ZorLocalStorage::~ZorLocalStorage()
     delete m_settings;
 }
 
+namespace {
+
+// QSettings decodes some values with Qt's unchecked variant reader whenever it
+// reads the file; values that reader must not see are dropped first.
+bool dropUnreadableValues(const QString &path, const char *caller)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return true;   // nothing QSettings could read either
+    QByteArray data = file.readAll();
+    file.close();
+    const int dropped = zorDropUnreadableIniValues(data);
+    if (dropped == 0)
+        return true;
+    qWarning().noquote() << QStringLiteral("[%1] dropped %2 unreadable values path=%3")
+                                .arg(QLatin1String(caller))
+                                .arg(dropped)
+                                .arg(ZorLogSanitizer::SafePathForLog(path));
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
+        return true;
+    qWarning().noquote() << QStringLiteral("[%1] cannot rewrite the store path=%2")
+                                .arg(QLatin1String(caller), ZorLogSanitizer::SafePathForLog(path));
+    return false;
+}
+
+} // namespace
+
 void ZorLocalStorage::init(QString path)
 {
     delete m_settings;
-    m_settings = new QSettings(path, QSettings::IniFormat);
+    m_settings = nullptr;
+    // A store whose unreadable values cannot be dropped stays closed.
+    if (dropUnreadableValues(path, "ZorLocalStorage::init"))
+        m_settings = new QSettings(path, QSettings::IniFormat);
 }
 
 bool ZorLocalStorage::checkInitialized() const
@@ -55,10 +92,27 @@ void ZorLocalStorage::remove(const QString &key)
         m_settings->remove(key);
 }
 
-void ZorLocalStorage::save()
+bool ZorLocalStorage::save()
 {
-    if (checkInitialized())
-        m_settings->sync();
+    if (!checkInitialized())
+        return false;
+    // Writing re-reads the file when it changed on disk since.
+    if (!dropUnreadableValues(m_settings->fileName(), "ZorLocalStorage::save"))
+        return false;
+    if (m_settings->status() == QSettings::AccessError) {
+        // QSettings keeps its first error for good. A fresh object on the same
+        // file shares the unsaved changes and starts clean, so this save
+        // reports its own result.
+        QSettings *fresh = new QSettings(m_settings->fileName(), QSettings::IniFormat);
+        delete m_settings;
+        m_settings = fresh;
+    }
+    m_settings->sync();
+    if (m_settings->status() != QSettings::AccessError)
+        return true;
+    qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="
+                                + ZorLogSanitizer::SafePathForLog(m_settings->fileName());
+    return false;
 }
 
 namespace {
@@ -74,33 +128,9 @@ QByteArray writeStream(const T &value)
     return bytes;
 }
 
-// Every streamed QVariant takes at least its type id and null flag.
-constexpr qint64 kMinVariantBytes = 5;
-
-template <typename T>
-T readStream(const QByteArray &bytes)
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream stream(&buffer);
-    // A count that the remaining bytes cannot hold is corrupt; reading it
-    // would reserve room for it first.
-    quint32 count = 0;
-    stream >> count;
-    if (stream.status() != QDataStream::Ok || count * kMinVariantBytes > buffer.bytesAvailable())
-        return T();
-    buffer.seek(0);
-    T value;
-    stream >> value;
-    if (stream.status() != QDataStream::Ok)
-        return T();
-    return value;
-}
-
 } // namespace
 
 QByteArray toQByteArray(const QMap<QString, QVariant> &map) { return writeStream(map); }
 QByteArray toQByteArray(const QList<QVariant> &list) { return writeStream(list); }
-QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes) { return readStream<QMap<QString, QVariant>>(bytes); }
-QList<QVariant> toQVariantList(const QByteArray &bytes) { return readStream<QList<QVariant>>(bytes); }
+QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes) { return ZorBoundedReader::readVariantMap(bytes); }
+QList<QVariant> toQVariantList(const QByteArray &bytes) { return ZorBoundedReader::readVariantList(bytes); }

@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -20,6 +22,39 @@ void detectCpuFeaturesOnce()
 }
 
 int dotsPerMetreForRatio(qreal ratio) { return qRound(qRound(ratio * 72.0) / 0.0254); }
+
+// Largest image the loader accepts: the longest long screenshot fits, and a
+// small file claiming more is refused before any decoder allocates.
+constexpr quint64 kMaxLoadPixels = quint64(1) << 28;
+
+// Width and height from a PNG's header; 0x0 when the bytes do not start so.
+QSize headerSize(const QByteArray &data)
+{
+    const auto *p = reinterpret_cast<const std::uint8_t *>(data.constData());
+    if (data.size() < 24 || std::memcmp(p, FastPngDetail::kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
+        return QSize(0, 0);
+    return QSize(int(std::min<std::uint32_t>(FastPngDetail::readBE32(p + 16), INT_MAX)),
+                 int(std::min<std::uint32_t>(FastPngDetail::readBE32(p + 20), INT_MAX)));
+}
+
+struct DotsPerMetre
+{
+    int x;
+    int y;
+};
+
+// The resolution a saved image carries: the source's, scaled by its pixel
+// ratio when asked (or the ratio as a multiple of 72 dpi).
+DotsPerMetre hiDpiDotsPerMetre(const QImage &source, bool scale)
+{
+    const DotsPerMetre dots{source.dotsPerMeterX(), source.dotsPerMeterY()};
+    const qreal ratio = source.devicePixelRatio();
+    if (!scale || ratio <= 1.0)
+        return dots;
+    if (dots.x > 0 && dots.y > 0)
+        return {qRound(dots.x * ratio), qRound(dots.y * ratio)};
+    return {dotsPerMetreForRatio(ratio), dotsPerMetreForRatio(ratio)};
+}
 
 } // namespace
 
@@ -63,22 +98,33 @@ bool insertResolutionChunk(std::vector<std::uint8_t> &png, quint32 pixelsPerMetr
 QImage QFPngLoadImage(QByteArray data, unsigned int channels)
 {
     detectCpuFeaturesOnce();
-    std::vector<std::uint8_t> pixels;
-    std::uint32_t width = 0, height = 0, decodedChannels = 0;
-    if (data.isEmpty()
-        || FastPngDecode(reinterpret_cast<const std::uint8_t *>(data.constData()), std::size_t(data.size()), pixels,
-                         &width, &height, &decodedChannels, channels)
-            != FastPngResult::Ok)
+    const QSize claimed = headerSize(data);
+    if (quint64(claimed.width()) * quint64(claimed.height()) > kMaxLoadPixels) {
+        qWarning() << "[QFPng::QFPngLoadImage] Image too large:" << claimed;
         return QImage();
-    QImage image(int(width), int(height), decodedChannels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    if (image.isNull()) {
+    }
+    try {
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t width = 0, height = 0, decodedChannels = 0;
+        if (data.isEmpty()
+            || FastPngDecode(reinterpret_cast<const std::uint8_t *>(data.constData()), std::size_t(data.size()),
+                             pixels, &width, &height, &decodedChannels, channels)
+                != FastPngResult::Ok)
+            return QImage();
+        QImage image(int(width), int(height),
+                     decodedChannels == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        if (image.isNull()) {
+            qWarning() << "[QFPng::QFPngLoadImage] Cannot allocate decoded image";
+            return QImage();
+        }
+        const std::size_t rowBytes = std::size_t(width) * decodedChannels;
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(int(y)), pixels.data() + y * rowBytes, rowBytes);
+        return image;
+    } catch (const std::bad_alloc &) {
         qWarning() << "[QFPng::QFPngLoadImage] Cannot allocate decoded image";
         return QImage();
     }
-    const std::size_t rowBytes = std::size_t(width) * decodedChannels;
-    for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(int(y)), pixels.data() + y * rowBytes, rowBytes);
-    return image;
 }
 
 QPixmap QFPngLoadPixmap(QByteArray data, unsigned int channels)
@@ -96,23 +142,29 @@ bool QFPngSaveTo(const QImage &image, QIODevice *device)
     detectCpuFeaturesOnce();
     const bool alpha = image.hasAlphaChannel();
     const unsigned channels = alpha ? 4 : 3;
-    QImage converted = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // A screen grab (RGB32) is converted row by row inside the encoder; other
+    // images are converted whole, and shared as they are when the format
+    // already fits. Nothing below may write to them: even a metadata setter
+    // would copy every pixel.
+    const bool rgb32 = image.format() == QImage::Format_RGB32;
+    const QImage converted =
+        rgb32 ? image : image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (converted.isNull()) {
         qWarning() << "[QFPng::QFPngSaveTo] Insufficient memory while encoding image" << "size:" << image.size()
                    << "channels:" << channels;
         return false;
     }
-    QFApplyHiDpiSaveMetadata(converted, image, true);
     std::vector<std::uint8_t> png;
     try {
         if (!FastPngEncode(converted.constBits(), std::uint32_t(converted.width()), std::uint32_t(converted.height()),
-                           channels, std::size_t(converted.bytesPerLine()), png)) {
+                           channels, std::size_t(converted.bytesPerLine()), png,
+                           rgb32 ? std::uint32_t(FastPngSourceRgb32) : 0u)) {
             qWarning() << "[QFPng::QFPngSaveTo] Failed to encode image" << "size:" << converted.size()
                        << "channels:" << channels;
             return false;
         }
         const int resolution =
-            QFPngDetail::resolutionForSave(converted.dotsPerMeterX(), converted.devicePixelRatio());
+            QFPngDetail::resolutionForSave(hiDpiDotsPerMetre(image, true).x, image.devicePixelRatio());
         if (resolution > 0 && png.size() >= 13)
             QFPngDetail::insertResolutionChunk(png, quint32(resolution));
     } catch (const std::bad_alloc &) {
@@ -162,17 +214,8 @@ QByteArray QFPngSave(const QPixmap &pixmap)
 
 void QFApplyHiDpiSaveMetadata(QImage &target, const QImage &source, bool scale)
 {
+    const DotsPerMetre dots = hiDpiDotsPerMetre(source, scale);
     target.setDevicePixelRatio(source.devicePixelRatio());
-    target.setDotsPerMeterX(source.dotsPerMeterX());
-    target.setDotsPerMeterY(source.dotsPerMeterY());
-    const qreal ratio = target.devicePixelRatio();
-    if (!scale || ratio <= 1.0)
-        return;
-    if (target.dotsPerMeterX() > 0 && target.dotsPerMeterY() > 0) {
-        target.setDotsPerMeterX(qRound(target.dotsPerMeterX() * ratio));
-        target.setDotsPerMeterY(qRound(target.dotsPerMeterY() * ratio));
-    } else {
-        target.setDotsPerMeterX(dotsPerMetreForRatio(ratio));
-        target.setDotsPerMeterY(dotsPerMetreForRatio(ratio));
-    }
+    target.setDotsPerMeterX(dots.x);
+    target.setDotsPerMeterY(dots.y);
 }

@@ -94,6 +94,9 @@ void TestZorColorFormat::templates_data()
     QTest::newRow("no such code") << "%Qq" << "%Qq";
     QTest::newRow("inserted text not rescanned") << "%Na%Re" << "red255";
     QTest::newRow("position and rectangle") << "%Mx,%My %Rx,%Ry %Rw*%Rh %Rwx" << "-5,7 10,20 10*4 10";
+    // Megabytes of placeholders, each text longer than its code.
+    QTest::newRow("3.6 MB template") << QString(QStringLiteral("%Dr %Na%Rex|")).repeated(300000)
+                                     << QString(QStringLiteral("16711680 redff|")).repeated(300000);
 }
 
 void TestZorColorFormat::templates()

@@ -44,6 +44,17 @@ void TestZorColorFormatList::parse_data()
     QTest::newRow("empty name dropped, defaults") << "1::%Re" << kDefaultNames
                                                   << QList<bool>{true, false, false, true, false, false};
     QTest::newRow("one colon dropped") << "1:A;1:B:x" << QStringList{"B"} << QList<bool>{true};
+    QTest::newRow("item of 4096 characters kept")
+        << "1:A:" + QString(4092, QLatin1Char('x')) + ";1:B:x" << QStringList{"A", "B"} << QList<bool>{true, true};
+    QTest::newRow("longer item dropped")
+        << "1:A:" + QString(4093, QLatin1Char('x')) + ";1:B:x" << QStringList{"B"} << QList<bool>{true};
+    // Ten megabytes in one item, each character pair an escape to undo.
+    QString huge = QStringLiteral("1:A:");
+    huge.reserve(10 << 20);
+    while (huge.size() < (10 << 20))
+        huge += QLatin1String("\\;");
+    QTest::newRow("10 MB item dropped, defaults") << huge << kDefaultNames
+                                                  << QList<bool>{true, false, false, true, false, false};
 }
 
 void TestZorColorFormatList::parse()
@@ -71,6 +82,7 @@ void TestZorColorFormatList::roundTrip_data()
     QTest::addColumn<QString>("pattern");
     QTest::newRow("separators") << "a;b:c" << "x:;y";
     QTest::newRow("backslashes") << "\\" << "a\\;b\\\\:c\\";
+    QTest::newRow("backslash runs before separators") << "\\\\;\\:" << "\\\\\\;x\\y\\";
     QTest::newRow("percent") << "%Re" << "%%Re%";
 }
 

@@ -1,7 +1,10 @@
 #include "fastpngtestimages.h"
+#include "memoryceiling.h"
 #include "zorfastpng.h"
 
 #include <QBuffer>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -116,6 +119,8 @@ private slots:
     void roundTrip();
     void simdMatchesPortable_data();
     void simdMatchesPortable();
+    void rgb32SourceMatchesPacked_data();
+    void rgb32SourceMatchesPacked();
     void pngcheckAccepts();
     void refusedArguments_data();
     void refusedArguments();
@@ -129,6 +134,10 @@ private slots:
     void foreignPngIsNotOwnFormat_data();
     void foreignPngIsNotOwnFormat();
     void damagedStreamsNeverCrash();
+    void hostileSizes_data();
+    void hostileSizes();
+    void zlibAcceptedVariantsDecodeAlikeOrAreRefused_data();
+    void zlibAcceptedVariantsDecodeAlikeOrAreRefused();
     void decodeFile();
 
 private:
@@ -367,6 +376,39 @@ void TestZorFastPng::simdMatchesPortable()
     QVERIFY(!vector.empty());
     QVERIFY(vector == portable);
     QVERIFY(encode(px, options) == portable);
+}
+
+void TestZorFastPng::rgb32SourceMatchesPacked_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<uint>("options");
+    QTest::addColumn<bool>("portable");
+    for (int width : {1, 3, 4, 5, 17, 333})
+        for (uint options : {0u, uint(FastPngComputedCode), uint(FastPngStoredOnly)})
+            for (bool portable : {false, true})
+                QTest::addRow("%d wide, options %u%s", width, options, portable ? ", portable" : "")
+                    << width << options << portable;
+}
+
+void TestZorFastPng::rgb32SourceMatchesPacked()
+{
+    QFETCH(int, width);
+    QFETCH(uint, options);
+    QFETCH(bool, portable);
+    FastPngDetail::setPortableOnly(portable);
+    const QImage grab = screenshotLike(width, 37, false);
+    QCOMPARE(grab.format(), QImage::Format_RGB32);
+    const QImage rgb = grab.convertToFormat(QImage::Format_RGB888);
+    Bytes fromRgb32, fromRgb;
+    QVERIFY(FastPngEncode(grab.constBits(), std::uint32_t(width), 37, 3, std::size_t(grab.bytesPerLine()), fromRgb32,
+                          options | FastPngSourceRgb32));
+    QVERIFY(FastPngEncode(rgb.constBits(), std::uint32_t(width), 37, 3, std::size_t(rgb.bytesPerLine()), fromRgb,
+                          options));
+    QVERIFY(fromRgb32 == fromRgb);
+    Bytes refused{7};
+    QVERIFY(!FastPngEncode(grab.constBits(), std::uint32_t(width), 37, 4, std::size_t(grab.bytesPerLine()), refused,
+                           options | FastPngSourceRgb32));
+    QCOMPARE(refused, Bytes{7});
 }
 
 void TestZorFastPng::pngcheckAccepts()
@@ -720,20 +762,152 @@ void TestZorFastPng::foreignPngIsNotOwnFormat()
 
 void TestZorFastPng::damagedStreamsNeverCrash()
 {
-    // Every single-byte change inside the image data ends in a result, never
-    // a read or write outside the buffers (the sanitizer build checks that).
+    // Every bit flip inside the image data (its chunk CRC left stale, which
+    // is not checked) ends in a result, never a read or write outside the
+    // buffers (the sanitizer build checks that), and never in other pixels:
+    // what still decodes is the original picture.
     for (uint options : {0u, uint(FastPngComputedCode), uint(FastPngStoredOnly)}) {
-        const Bytes original = encode(makePixels(Content::Screenshot, 40, 12, 3), options);
+        const Pixels px = makePixels(Content::Screenshot, 40, 12, 3);
+        const Bytes original = encode(px, options);
         const std::size_t idatLength = getBE32(original, 50);
         for (std::size_t i = 58; i < 58 + idatLength; ++i) {
-            Bytes png = original;
-            png[i] ^= std::uint8_t(1u << (i % 8));
+            for (int bit = 0; bit < 8; ++bit) {
+                Bytes png = original;
+                png[i] ^= std::uint8_t(1u << bit);
+                Bytes out;
+                std::uint32_t w = 0, h = 0, c = 0;
+                const FastPngResult result = FastPngDecode(png.data(), png.size(), out, &w, &h, &c);
+                QVERIFY(result == FastPngResult::Ok || result == FastPngResult::NotOwnFormat);
+                if (result == FastPngResult::Ok && out != packed(px))
+                    QFAIL(qPrintable(QStringLiteral("byte %1 bit %2 decodes to other pixels").arg(i).arg(bit)));
+            }
+        }
+    }
+}
+
+namespace {
+
+// An own-form file whose header (and its CRC) claims another size, with
+// padding bytes added to the image data.
+Bytes claimingSize(Bytes png, std::uint32_t width, std::uint32_t height, std::size_t padding)
+{
+    putBE32(png, 16, width);
+    putBE32(png, 20, height);
+    putBE32(png, 29, zlibCrc(png.data() + 12, 17));
+    if (padding == 0)
+        return png;
+    const Bytes idat = chunkBytes(png, "IDAT");
+    Bytes data(idat.begin() + 8, idat.end() - 4);
+    data.insert(data.end(), padding, 0);
+    return replaceChunk(png, "IDAT", chunk("IDAT", data));
+}
+
+} // namespace
+
+void TestZorFastPng::hostileSizes_data()
+{
+    QTest::addColumn<uint>("channels");
+    QTest::addColumn<uint>("options");
+    QTest::addColumn<uint>("width");
+    QTest::addColumn<uint>("height");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<FastPngResult>("expected");
+    const uint computed = uint(FastPngComputedCode);
+    const uint stored = uint(FastPngStoredOnly);
+    // A few bytes of data cannot hold the claimed image: refused before the
+    // output is allocated.
+    QTest::newRow("stored, 32768x32767 rgba") << 4u << stored << 32768u << 32767u << 0 << FastPngResult::NotOwnFormat;
+    QTest::newRow("built-in, 32768x32767 rgba") << 4u << 0u << 32768u << 32767u << 0 << FastPngResult::NotOwnFormat;
+    QTest::newRow("computed, 5000x100000 rgb") << 3u << computed << 5000u << 100000u << 0
+                                               << FastPngResult::NotOwnFormat;
+    // Data long enough for the claim, an output the memory cannot hold.
+    QTest::newRow("built-in, 16384x16384 rgba, 1.1 MB of data")
+        << 4u << 0u << 16384u << 16384u << 1100000 << FastPngResult::OutputTooLarge;
+}
+
+void TestZorFastPng::hostileSizes()
+{
+    QFETCH(uint, channels);
+    QFETCH(uint, options);
+    QFETCH(uint, width);
+    QFETCH(uint, height);
+    QFETCH(int, padding);
+    QFETCH(FastPngResult, expected);
+    const Bytes small = encode(makePixels(Content::Flat, 30, 3, channels), options);
+    QCOMPARE((small[58 + 2] >> 1) & 3, options & FastPngStoredOnly ? 0 : 2);
+    const Bytes png = claimingSize(small, width, height, std::size_t(padding));
+    const MemoryCeiling ceiling(256u << 20);
+    QVERIFY(ceiling.isActive());
+    Bytes out;
+    std::uint32_t w = 0, h = 0, c = 0;
+    QCOMPARE(FastPngDecode(png.data(), png.size(), out, &w, &h, &c), expected);
+    QCOMPARE(w | h | c, 0u);
+}
+
+void TestZorFastPng::zlibAcceptedVariantsDecodeAlikeOrAreRefused_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<uint>("options");
+    for (int channels : {3, 4}) {
+        QTest::addRow("rgb%s built-in", channels == 4 ? "a" : "") << channels << 0u;
+        QTest::addRow("rgb%s computed", channels == 4 ? "a" : "") << channels << uint(FastPngComputedCode);
+    }
+}
+
+void TestZorFastPng::zlibAcceptedVariantsDecodeAlikeOrAreRefused()
+{
+    // Every one-bit change of the deflate data that zlib still inflates to a
+    // whole image, given a matching Adler-32 and CRC, is a file libpng
+    // accepts. Each must decode to libpng's pixels or be refused.
+    QFETCH(int, channels);
+    QFETCH(uint, options);
+    const Pixels px = makePixels(Content::Screenshot, 40, 12, std::uint32_t(channels));
+    const Bytes original = encode(px, options);
+    const Bytes idat = chunkBytes(original, "IDAT");
+    const Bytes stream(idat.begin() + 8, idat.end() - 4);
+    const std::size_t filteredSize = std::size_t(px.height) * (px.width * px.channels + 1);
+    int accepted = 0, refused = 0;
+    // Qt passes libpng's complaints about the variants it refuses on as warnings.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+    const auto restoreWarnings = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    for (std::size_t i = 2; i + 4 < stream.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            Bytes changed = stream;
+            changed[i] ^= std::uint8_t(1u << bit);
+            Bytes inflated(filteredSize + 1);
+            z_stream z{};
+            QCOMPARE(inflateInit2(&z, -15), Z_OK);
+            z.next_in = changed.data() + 2;
+            z.avail_in = uInt(changed.size() - 6);
+            z.next_out = inflated.data();
+            z.avail_out = uInt(inflated.size());
+            const int status = inflate(&z, Z_FINISH);
+            const std::size_t used = z.total_in, produced = z.total_out;
+            inflateEnd(&z);
+            if (status != Z_STREAM_END || produced != filteredSize)
+                continue;
+            changed.resize(2 + used);
+            const std::uint32_t adler = std::uint32_t(adler32(1, inflated.data(), uInt(produced)));
+            for (int k = 0; k < 4; ++k)
+                changed.push_back(std::uint8_t(adler >> (24 - 8 * k)));
+            const Bytes png = replaceChunk(original, "IDAT", chunk("IDAT", changed));
+            const Bytes viaLibpng = decodeWithQt(png, std::uint32_t(channels));
+            if (viaLibpng.empty())
+                continue;
+            ++accepted;
             Bytes out;
             std::uint32_t w = 0, h = 0, c = 0;
             const FastPngResult result = FastPngDecode(png.data(), png.size(), out, &w, &h, &c);
-            QVERIFY(result == FastPngResult::Ok || result == FastPngResult::NotOwnFormat);
+            if (result != FastPngResult::Ok) {
+                QCOMPARE(result, FastPngResult::NotOwnFormat);
+                ++refused;
+            } else if (out != viaLibpng) {
+                QFAIL(qPrintable(QStringLiteral("byte %1 bit %2: other pixels than libpng's").arg(i).arg(bit)));
+            }
         }
     }
+    QVERIFY(accepted > 0);
+    QVERIFY(refused > 0);
 }
 
 void TestZorFastPng::decodeFile()

@@ -1,6 +1,43 @@
 #include "zorlocalstorage.h"
 
+#include <QColor>
+#include <QLine>
+#include <QUuid>
 #include <QtTest>
+
+namespace {
+
+// Bytes as QDataStream writes the given values in order, at a given version.
+template <typename... Values>
+QByteArray streamedAt(int version, const Values &...values)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(version);
+    (stream << ... << values);
+    return bytes;
+}
+
+template <typename... Values>
+QByteArray streamed(const Values &...values)
+{
+    return streamedAt(QDataStream::Qt_DefaultCompiledVersion, values...);
+}
+
+// The head of a streamed QVariant of the given type.
+QByteArray variantHead(QMetaType::Type type) { return streamed(quint32(type), qint8(0)); }
+
+// A value line of the store's INI file: the variant form QSettings reads
+// with Qt's variant reader, every payload byte escaped.
+QByteArray iniVariantLine(const QByteArray &key, const QByteArray &payload)
+{
+    QByteArray line = key + "=@Variant(";
+    for (const char byte : payload)
+        line += "\\x" + QByteArray::number(uchar(byte), 16);
+    return line + ')';
+}
+
+} // namespace
 
 class TestZorLocalStorage : public QObject
 {
@@ -15,6 +52,11 @@ private slots:
     void byteForms();
     void brokenBytesReadEmpty_data();
     void brokenBytesReadEmpty();
+    void unreadableIniValuesAreDropped_data();
+    void unreadableIniValuesAreDropped();
+    void variantIniValuesSurvive_data();
+    void variantIniValuesSurvive();
+    void saveReportsWriteFailure();
 
 private:
     QTemporaryDir m_dir;
@@ -87,6 +129,17 @@ void TestZorLocalStorage::byteForms_data()
     QTest::newRow("flat") << QVariantMap{{"Pos", QPointF(1.5, 2)}, {"ItemID", 42}, {"Text", "héllo"}};
     QTest::newRow("nested") << QVariantMap{{"inner", QVariantMap{{"a", QVariantList{1, "two", 3.0}}}},
                                            {"list", QVariantList{QVariantMap{{"x", 1}}}}};
+    QTest::newRow("numbers") << QVariantMap{{"bool", true}, {"uint", 7u}, {"long", -(Q_INT64_C(1) << 40)},
+                                            {"ulong", Q_UINT64_C(1) << 63}, {"float", 1.5f}, {"char", QChar(0x263a)}};
+    QTest::newRow("text and bytes") << QVariantMap{{"null text", QString()}, {"bytes", QByteArray("\0\xff", 2)},
+                                                   {"texts", QStringList{"a", "", "c"}}, {"invalid", QVariant()}};
+    QTest::newRow("geometry") << QVariantMap{{"rect", QRect(-1, 2, 30, 40)}, {"rectF", QRectF(0.5, 1, 2, 3)},
+                                             {"size", QSize(3, 4)}, {"sizeF", QSizeF(1.5, 2)},
+                                             {"line", QLine(1, 2, 3, 4)}, {"lineF", QLineF(0, 0.5, 1, 1)},
+                                             {"point", QPoint(-5, 6)}};
+    QTest::newRow("colour, id, hash") << QVariantMap{
+        {"colour", QColor(10, 20, 30, 40)}, {"id", QUuid("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")},
+        {"hash", QVariantHash{{"k", QVariantList{QColor(Qt::red)}}}}};
 }
 
 void TestZorLocalStorage::byteForms()
@@ -108,6 +161,29 @@ void TestZorLocalStorage::brokenBytesReadEmpty_data()
     QTest::newRow("cut in a value") << map.left(map.size() - 3) << list.left(list.size() - 3);
     // A corrupt count must not make the reader reserve gigabytes.
     QTest::newRow("huge count") << QByteArray("\x7f\xff\xff\xff", 4) << QByteArray("\x7f\xff\xff\xff", 4);
+
+    // The same inside a value: every count is checked against the bytes left,
+    // at any depth, and types no record holds are refused.
+    const auto row = [](const char *name, const QByteArray &value) {
+        QTest::newRow(name) << streamed(quint32(1), QString("a")) + value << streamed(quint32(1)) + value;
+    };
+    row("nested list claims 0x7fffffff", variantHead(QMetaType::QVariantList) + streamed(quint32(0x7fffffff)));
+    row("nested map claims 0x7fffffff", variantHead(QMetaType::QVariantMap) + streamed(quint32(0x7fffffff)));
+    row("nested hash claims 0x7fffffff", variantHead(QMetaType::QVariantHash) + streamed(quint32(0x7fffffff)));
+    row("nested text list claims 0x7fffffff", variantHead(QMetaType::QStringList) + streamed(quint32(0x7fffffff)));
+    row("polygon claims 10000000 points",
+        variantHead(QMetaType::QPolygon) + streamed(quint32(10000000), qint32(1), qint32(2)));
+    row("polygon three levels down claims 0xffffffff points",
+        variantHead(QMetaType::QVariantList) + streamed(quint32(1)) + variantHead(QMetaType::QVariantMap)
+            + streamed(quint32(1), QString("p")) + variantHead(QMetaType::QPolygonF) + streamed(quint32(0xffffffff)));
+    row("text claims more bytes than follow", variantHead(QMetaType::QString) + streamed(quint32(1000000), quint16('a')));
+    row("text of an odd byte count", variantHead(QMetaType::QString) + streamed(quint32(3), quint16('a'), quint8(0)));
+    row("bytes claim more than follow", variantHead(QMetaType::QByteArray) + streamed(quint32(0x7ffffff0), quint8(1)));
+    row("user type", variantHead(QMetaType::User) + streamed(QByteArray("QPainterPath"), qint32(0)));
+    QByteArray deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += variantHead(QMetaType::QVariantList) + streamed(quint32(1));
+    row("lists nested 100000 deep", deep + variantHead(QMetaType::Int) + streamed(qint32(1)));
 }
 
 void TestZorLocalStorage::brokenBytesReadEmpty()
@@ -116,6 +192,110 @@ void TestZorLocalStorage::brokenBytesReadEmpty()
     QFETCH(QByteArray, listBytes);
     QVERIFY(toQVariantMap(mapBytes).isEmpty());
     QVERIFY(toQVariantList(listBytes).isEmpty());
+}
+
+void TestZorLocalStorage::unreadableIniValuesAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    // QSettings reads the variant form at stream version 4.0 (no null flag) as
+    // soon as it parses the file, whatever quoting or escaping spells it.
+    const auto v4 = [](auto... values) { return streamedAt(QDataStream::Qt_4_0, values...); };
+    const QByteArray polygon = v4(quint32(QMetaType::QPolygon), quint32(10000000), qint32(1), qint32(2));
+    const QByteArray hugePolygon = v4(quint32(QMetaType::QPolygon), quint32(0xffffffff));
+    const QByteArray nestedList = v4(quint32(QMetaType::QVariantList), quint32(1), quint32(QMetaType::QVariantList),
+                                     quint32(0x7fffffff));
+    const QByteArray polygonInMap = v4(quint32(QMetaType::QVariantMap), quint32(1), QString("p")) + hugePolygon;
+    QTest::newRow("polygon claims 10000000 points") << iniVariantLine("bad", polygon);
+    QTest::newRow("polygon claims 0xffffffff points") << iniVariantLine("bad", hugePolygon);
+    QTest::newRow("nested list claims 0x7fffffff") << iniVariantLine("bad", nestedList);
+    QTest::newRow("polygon in a map") << iniVariantLine("bad", polygonInMap);
+    QTest::newRow("in quotes") << "bad=\"" + iniVariantLine("", nestedList).mid(1) + "\"";
+    QTest::newRow("escaped at sign") << "bad=\\x40" + iniVariantLine("", nestedList).mid(2);
+    QTest::newRow("octal at sign") << "bad=\\100" + iniVariantLine("", nestedList).mid(2);
+    QTest::newRow("trailing spaces") << iniVariantLine("bad", nestedList) + "   ";
+    QTest::newRow("in a text list") << "bad=x, " + iniVariantLine("", nestedList).mid(1);
+    QTest::newRow("split by a line continuation") << "bad=@Var\\\niant(" + iniVariantLine("", nestedList).mid(10);
+    QTest::newRow("date-time form")
+        << "bad=@DateTime(" + iniVariantLine("", streamedAt(QDataStream::Qt_5_6, quint32(QMetaType::QVariantList),
+                                                             qint8(0), quint32(0x7fffffff)))
+                                  .mid(10);
+}
+
+void TestZorLocalStorage::unreadableIniValuesAreDropped()
+{
+    QFETCH(QByteArray, line);
+    for (const QByteArray &head : {QByteArray(), QByteArray("\xef\xbb\xbf")}) {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(head + "[General]\nbefore=1\n" + line + "\nafter=2\n\n[Other]\n" + line + "\nkept=3\n");
+        file.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::init\\] dropped 2 unreadable values path=nameHash="));
+        ZorLocalStorage store;
+        store.init(path());
+        QVERIFY(!store.contains("bad"));
+        QVERIFY(!store.contains("Other/bad"));
+        QCOMPARE(store.get("before").toString(), QString("1"));
+        QCOMPARE(store.get("after").toString(), QString("2"));
+        QCOMPARE(store.get("Other/kept").toString(), QString("3"));
+        QVERIFY(store.save());
+    }
+}
+
+void TestZorLocalStorage::variantIniValuesSurvive_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("colour") << QVariant(QColor(1, 2, 3, 4));
+    QTest::newRow("map") << QVariant(QVariantMap{{"p", QPointF(1.5, 2)}, {"l", QVariantList{1, "x", QSizeF(1, 2)}}});
+    QTest::newRow("float") << QVariant(2.5f);
+    QTest::newRow("line") << QVariant(QLineF(0, 1, 2, 3));
+    QTest::newRow("text with a zero") << QVariant(QString::fromLatin1("a\0b", 3));
+    QTest::newRow("empty list") << QVariant(QVariantList());
+}
+
+void TestZorLocalStorage::variantIniValuesSurvive()
+{
+    // What QSettings writes itself must pass the check unchanged.
+    QFETCH(QVariant, value);
+    {
+        ZorLocalStorage store;
+        store.init(path());
+        store.set("value", value);
+        store.set("Group/value", value);
+        QVERIFY(store.save());
+    }
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    ZorLocalStorage again;
+    again.init(path());
+    QCOMPARE(again.get("value"), value);
+    QCOMPARE(again.get("Group/value"), value);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), written);
+}
+
+void TestZorLocalStorage::saveReportsWriteFailure()
+{
+    // A path under a regular file cannot be written, even by root.
+    QFile blocker(m_dir.filePath("not-a-folder"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ZorLocalStorage store;
+    store.init(blocker.fileName() + "/LocalStorage.data");
+    store.set("k", 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::save\\] writing the store failed path=nameHash="));
+    QVERIFY(!store.save());
+    QCOMPARE(store.get("k").toInt(), 1);   // still pending
+
+    // Once the folder can be made, the next save writes and says so.
+    QVERIFY(blocker.remove());
+    QVERIFY(QDir().mkpath(blocker.fileName()));
+    store.set("k", 2);
+    QVERIFY(store.save());
+    QSettings written(blocker.fileName() + "/LocalStorage.data", QSettings::IniFormat);
+    QCOMPARE(written.value("k").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestZorLocalStorage)

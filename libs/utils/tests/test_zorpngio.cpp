@@ -1,8 +1,10 @@
 #include "fastpngtestimages.h"
+#include "memoryceiling.h"
 #include "zorfastpng.h"
 #include "zorpngio.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +52,38 @@ QByteArray saveToBytes(const QImage &image)
     return bytes;
 }
 
+QByteArray be32Bytes(std::uint32_t v)
+{
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(bytes, 4);
+}
+
+// The PNG with its header (and the header's CRC) claiming another size, and
+// padding bytes added to its first IDAT chunk.
+QByteArray claimingSize(QByteArray png, std::uint32_t width, std::uint32_t height, int padding = 0)
+{
+    png.replace(16, 4, be32Bytes(width));
+    png.replace(20, 4, be32Bytes(height));
+    png.replace(29, 4, be32Bytes(FastPngCrc32(reinterpret_cast<const std::uint8_t *>(png.constData()) + 12, 17, 0)));
+    int pos = 8;
+    while (pos + 12 <= png.size() && png.mid(pos + 4, 4) != "IDAT")
+        pos += int(be32(png, pos)) + 12;
+    const int length = int(be32(png, pos));
+    const QByteArray data = png.mid(pos + 8, length) + QByteArray(padding, '\0');
+    const QByteArray tagged = "IDAT" + data;
+    const QByteArray crc =
+        be32Bytes(FastPngCrc32(reinterpret_cast<const std::uint8_t *>(tagged.constData()), std::size_t(tagged.size()), 0));
+    return png.left(pos) + be32Bytes(std::uint32_t(data.size())) + tagged + crc + png.mid(pos + 12 + length);
+}
+
+QStringList g_warnings;
+
+void collectWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
 // A device that takes only part of what it is given.
 class ShortWriteDevice : public QIODevice
 {
@@ -77,6 +111,8 @@ private slots:
     void pixelLayouts();
     void pixmapRoundTrip();
     void foreignPngLoadsNull();
+    void hostileSizesLoadNull_data();
+    void hostileSizesLoadNull();
     void forcedChannels();
     void invalidInput();
     void failedWritesReportFalse();
@@ -227,6 +263,43 @@ void TestZorPngIo::foreignPngLoadsNull()
     QVERIFY(QFPngLoadPixmap(png).isNull());
     QVERIFY(QFPngLoadImage(QByteArray("not a png")).isNull());
     QVERIFY(QFPngLoadImage(QByteArray()).isNull());
+}
+
+void TestZorPngIo::hostileSizesLoadNull_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<QStringList>("warnings");
+    const QByteArray ownForm = saveToBytes(FastPngTestImages::screenshotLike(30, 3, true));
+    QByteArray byQt;
+    QBuffer buffer(&byQt);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(FastPngTestImages::screenshotLike(300, 40, false).save(&buffer, "PNG"));
+    // Above 2^28 pixels: refused from the header, whatever data follows.
+    QTest::newRow("own form claiming 20000x20000 over enough data")
+        << claimingSize(ownForm, 20000, 20000, 1600000)
+        << QStringList{QStringLiteral("[QFPng::QFPngLoadImage] Image too large: QSize(20000, 20000)")};
+    QTest::newRow("written by Qt, claiming 32768x32767")
+        << claimingSize(byQt, 32768, 32767)
+        << QStringList{QStringLiteral("[QFPng::QFPngLoadImage] Image too large: QSize(32768, 32767)")};
+    // 2^28 pixels pass the header; the data is too short, or the memory cannot
+    // hold the output: a null image either way.
+    QTest::newRow("own form claiming 16384x16384 over a few bytes") << claimingSize(ownForm, 16384, 16384)
+                                                                     << QStringList();
+    QTest::newRow("own form claiming 16384x16384 over enough data")
+        << claimingSize(ownForm, 16384, 16384, 1100000) << QStringList();
+}
+
+void TestZorPngIo::hostileSizesLoadNull()
+{
+    QFETCH(QByteArray, png);
+    QFETCH(QStringList, warnings);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
+    const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const MemoryCeiling ceiling(256u << 20);
+    QVERIFY(ceiling.isActive());
+    QVERIFY(QFPngLoadImage(png).isNull());
+    QCOMPARE(g_warnings, warnings);
 }
 
 void TestZorPngIo::forcedChannels()

@@ -1,0 +1,50 @@
+#pragma once
+
+// Caps the process's address space at its current size plus a margin for as
+// long as the object lives, so that an allocation sized from a hostile
+// header fails at once with std::bad_alloc instead of taking gigabytes of
+// the machine's memory.
+
+#include <QFile>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
+class MemoryCeiling
+{
+public:
+    explicit MemoryCeiling(std::uint64_t margin)
+    {
+        m_active = getrlimit(RLIMIT_AS, &m_saved) == 0;
+        if (!m_active)
+            return;
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = std::min<rlim_t>(m_saved.rlim_max, rlim_t(addressSpaceInUse() + margin));
+        m_active = setrlimit(RLIMIT_AS, &lowered) == 0;
+    }
+    ~MemoryCeiling()
+    {
+        if (m_active)
+            setrlimit(RLIMIT_AS, &m_saved);
+    }
+    MemoryCeiling(const MemoryCeiling &) = delete;
+    MemoryCeiling &operator=(const MemoryCeiling &) = delete;
+
+    bool isActive() const { return m_active; }
+
+private:
+    static std::uint64_t addressSpaceInUse()
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const std::uint64_t pages = statm.readAll().split(' ').value(0).toULongLong();
+        return pages * std::uint64_t(sysconf(_SC_PAGESIZE));
+    }
+
+    rlimit m_saved{};
+    bool m_active = false;
+};
