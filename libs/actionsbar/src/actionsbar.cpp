@@ -2,6 +2,7 @@
 
 #include "actionsbaritems.h"
 #include "actionsbarplacement.h"
+#include "zorcombobox.h"
 #include "zoriconbutton.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
@@ -376,6 +377,9 @@ void ActionsBar::emitWheel(QWheelEvent *event)
 
 void ActionsBar::onWheelEventRecived(QWheelEvent *event)
 {
+    // A wheel-switching combo box under the pointer takes the step first.
+    if (ComboBoxWheelSwitcher::HandleGlobalWheelEvent(event, this))
+        return;
     emitWheel(event);
 }
 

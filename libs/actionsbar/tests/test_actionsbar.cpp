@@ -3,6 +3,7 @@
 
 #include "actionsbar.h"
 #include "actionsbaritems.h"
+#include "zorcombobox.h"
 #include "zorlogcapture.h"
 #include "zorstyletheme.h"
 
@@ -54,6 +55,7 @@ private slots:
     void advancedDisplay();
     void wheelForwarding_data();
     void wheelForwarding();
+    void comboUnderPointerTakesTheWheel();
     void sizeRequestsCoalesce();
     void sheetFollowsRatioAndIconScale_data();
     void sheetFollowsRatioAndIconScale();
@@ -251,6 +253,31 @@ void TestActionsBar::wheelForwarding()
     QVERIFY(event.isAccepted());
     QCOMPARE(plainSpy.count(), 2 * plain);
     QCOMPARE(ctrlSpy.count(), 2 * ctrl);
+}
+
+void TestActionsBar::comboUnderPointerTakesTheWheel()
+{
+    ActionsBar bar(1, ActionsBar::ActionsBarModeIndenpWindow);
+    auto *combo = new ZorComboBox(bar.getLayer(0));
+    combo->addItems({"one", "two", "three"});
+    ComboBoxWheelSwitcher::Install(combo, 0);
+    bar.addWidget(combo, 0);
+    bar.move(100, 100);
+    bar.show();
+    bar.readjustSize(true);
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QSignalSpy plain(&bar, &ActionsBar::sigWheelEvent);
+    const QPoint over = combo->mapToGlobal(combo->rect().center());
+    QWheelEvent onCombo(QPointF(0, 0), QPointF(over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    bar.onWheelEventRecived(&onCombo);
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(plain.count(), 0);
+    QWheelEvent elsewhere(QPointF(0, 0), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+    bar.onWheelEventRecived(&elsewhere);
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(plain.count(), 1);
 }
 
 void TestActionsBar::sizeRequestsCoalesce()

@@ -5,14 +5,16 @@
 #include "actionsbar.h"
 #include "zorbelicon.h"
 #include "zorcolorpalette.h"
+#include "zorcombobox.h"
+#include "zorfeatureguidepanel.h"
 #include "zormsgbox.h"
 #include "zornotification.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -93,6 +95,7 @@ private slots:
 void TestNotificationRender::initTestCase()
 {
     ZorbelIcon::Init();
+    QStandardPaths::setTestModeEnabled(true);
     ZorNotification::SetSoundPlayer([] {});
 }
 
@@ -121,8 +124,9 @@ void TestNotificationRender::render()
     bar->addButton(QChar(0xEAF3), "Add", 0);
     bar->addButton(QChar(0xEAFB), "Delete", 0);
     bar->addLayer();
-    auto *combo = new QComboBox(bar->getLayer(1));
+    auto *combo = new ZorComboBox(bar->getLayer(1));
     combo->addItems({"Rectangle", "Ellipse"});
+    ComboBoxWheelSwitcher::Install(combo, 100);
     bar->addWidget(combo, 1);
     bar->addLabel("Size", 0, 1);
     bar->addGapLine(1);
@@ -192,6 +196,23 @@ void TestNotificationRender::render()
     QCoreApplication::processEvents();
     sheet.place("Notification", grab(window), 1);
     window->closeImmediately();
+
+    // The feature guide panel pointing at a control.
+    QWidget anchorHost;
+    anchorHost.setGeometry(300, 420, 120, 30);
+    anchorHost.show();
+    ZorFeatureGuidePanel guide;
+    guide.setAnchorWidgets(&anchorHost, &anchorHost);
+    guide.setTitleText("Mouse Penetration");
+    guide.setDescriptionText("Clicks pass through the pinned image to the window below.");
+    guide.setHighlightText("<b>Press Ctrl+Shift+T</b> to switch it off again.");
+    guide.setNoShowText("Don't show again", QString());
+    guide.setButtonTexts("Enable", "Cancel");
+    guide.present();
+    QTRY_VERIFY(guide.isVisible());
+    QCoreApplication::processEvents();
+    sheet.place("Feature guide panel", grab(&guide), 1);
+    guide.dismiss();
 
     // Both palette modes, with a half-transparent colour.
     QWidget paletteHost;
