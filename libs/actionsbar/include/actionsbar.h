@@ -197,6 +197,7 @@ protected:
 private:
     friend class ActionsBarLayer;
     void emitWheel(QWheelEvent *event);
+    bool forwardKeyToView(QKeyEvent *event);
     QRect layersUnion() const;
 
     QSize m_buttonSize = QSize(32, 32);

@@ -383,24 +383,26 @@ void ActionsBar::onWheelEventRecived(QWheelEvent *event)
     emitWheel(event);
 }
 
+// In a graphics view the keys belong to the view the bar floats in.
+bool ActionsBar::forwardKeyToView(QKeyEvent *event)
+{
+    if (!m_view)
+        return false;
+    QApplication::sendEvent(m_view, event);
+    event->ignore();
+    return true;
+}
+
 void ActionsBar::keyPressEvent(QKeyEvent *event)
 {
-    if (m_view) {
-        QApplication::sendEvent(m_view, event);
-        event->ignore();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!forwardKeyToView(event))
+        QWidget::keyPressEvent(event);
 }
 
 void ActionsBar::keyReleaseEvent(QKeyEvent *event)
 {
-    if (m_view) {
-        QApplication::sendEvent(m_view, event);
-        event->ignore();
-        return;
-    }
-    QWidget::keyReleaseEvent(event);
+    if (!forwardKeyToView(event))
+        QWidget::keyReleaseEvent(event);
 }
 
 void ActionsBar::mouseDoubleClickEvent(QMouseEvent *event)

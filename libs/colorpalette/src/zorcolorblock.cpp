@@ -42,6 +42,21 @@ QPixmap swatchPixmap(ZorColorPaletteShape shape, const QColor &color, int size)
     return pixmap;
 }
 
+// Runs a move drag once the pointer has left the press point by more than
+// `threshold` with only the left button held; true when a drag ran.
+template <class MakeMime, class MakeImage>
+bool dragWhenMoved(QWidget *source, QMouseEvent *event, const QPoint &pressPos, double threshold, MakeMime mime,
+                   MakeImage image)
+{
+    if (event->buttons() != Qt::LeftButton || (roundedPos(event) - pressPos).manhattanLength() <= threshold)
+        return false;
+    auto *drag = new QDrag(source);
+    drag->setMimeData(mime());
+    drag->setPixmap(image());
+    drag->exec(Qt::MoveAction);
+    return true;
+}
+
 void fillShape(QPainter *painter, ZorColorPaletteShape shape, const QRectF &rect, double radius)
 {
     if (shape == ZorColorPaletteCircle)
@@ -145,15 +160,9 @@ void ZorColorBlock::mousePressEvent(QMouseEvent *event)
 
 void ZorColorBlock::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() != Qt::LeftButton)
-        return;
-    if ((roundedPos(event) - m_pressPos).manhattanLength() <= m_width * 0.3)
-        return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(createMimeData());
-    drag->setPixmap(swatchPixmap(m_shape, m_color, m_width));
-    drag->exec(Qt::MoveAction);
-    m_dragged = true;
+    if (dragWhenMoved(this, event, m_pressPos, m_width * 0.3, [this] { return createMimeData(); },
+                      [this] { return swatchPixmap(m_shape, m_color, m_width); }))
+        m_dragged = true;
 }
 
 void ZorColorBlock::mouseReleaseEvent(QMouseEvent *event)
@@ -289,15 +298,9 @@ void ZorColorBlockMain::mousePressEvent(QMouseEvent *event)
 
 void ZorColorBlockMain::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() != Qt::LeftButton)
-        return;
-    if ((roundedPos(event) - m_pressPos).manhattanLength() <= m_size * 0.3)
-        return;
-    m_dragged = true;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(createMimeData());
-    drag->setPixmap(swatchPixmap(m_shape, m_color, m_size));
-    drag->exec(Qt::MoveAction);
+    if (dragWhenMoved(this, event, m_pressPos, m_size * 0.3, [this] { return createMimeData(); },
+                      [this] { return swatchPixmap(m_shape, m_color, m_size); }))
+        m_dragged = true;
 }
 
 void ZorColorBlockMain::mouseReleaseEvent(QMouseEvent *)

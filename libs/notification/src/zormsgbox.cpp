@@ -386,23 +386,14 @@ void ZorMsgBox::keyPressEvent(QKeyEvent *event)
 
 void ZorMsgBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragStartPoint = event->globalPos();
-        m_dragStartPos = pos();
-        event->accept();
-        return;
-    }
-    QDialog::mousePressEvent(event);
+    if (!ZorNotificationDetail::dragPress(this, event, m_dragStartPoint, m_dragStartPos))
+        QDialog::mousePressEvent(event);
 }
 
 void ZorMsgBox::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton) {
-        move(m_dragStartPos + (event->globalPos() - m_dragStartPoint));
-        event->accept();
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
+    if (!ZorNotificationDetail::dragMove(this, event, m_dragStartPoint, m_dragStartPos))
+        QDialog::mouseMoveEvent(event);
 }
 
 void ZorMsgBox::paintEvent(QPaintEvent *event)

@@ -3,7 +3,9 @@
 #include "zorstyletheme.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QString>
+#include <QWidget>
 
 namespace ZorNotificationDetail {
 
@@ -29,6 +31,27 @@ inline void applySheet(QWidget *widget, const QString &path, double ratio)
     params.addCommonQss = true;
     params.themeOverride = 0;
     ZorStyleTheme::instance()->appleStyleTo(widget, params);
+}
+
+// Moves a frameless window with the left mouse button held anywhere on it:
+// the press notes where the cursor and the window were, a move follows.
+inline bool dragPress(QWidget *window, QMouseEvent *event, QPoint &startPoint, QPoint &startPos)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    startPoint = event->globalPos();
+    startPos = window->pos();
+    event->accept();
+    return true;
+}
+
+inline bool dragMove(QWidget *window, QMouseEvent *event, const QPoint &startPoint, const QPoint &startPos)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return false;
+    window->move(startPos + (event->globalPos() - startPoint));
+    event->accept();
+    return true;
 }
 
 } // namespace ZorNotificationDetail

@@ -297,23 +297,14 @@ void ZorNotificationWindow::onBtnMainClicked()
 
 void ZorNotificationWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_dragStartPoint = event->globalPos();
-        m_dragStartPos = pos();
-        event->accept();
-        return;
-    }
-    QMainWindow::mousePressEvent(event);
+    if (!ZorNotificationDetail::dragPress(this, event, m_dragStartPoint, m_dragStartPos))
+        QMainWindow::mousePressEvent(event);
 }
 
 void ZorNotificationWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton) {
-        move(m_dragStartPos + event->globalPos() - m_dragStartPoint);
-        event->accept();
-        return;
-    }
-    QMainWindow::mouseMoveEvent(event);
+    if (!ZorNotificationDetail::dragMove(this, event, m_dragStartPoint, m_dragStartPos))
+        QMainWindow::mouseMoveEvent(event);
 }
 
 void ZorNotificationWindow::enterEvent(QEvent *event)

@@ -57,6 +57,7 @@ private slots:
     void contentWidgetsInOrder();
     void tallMessageGrowsTheBox();
     void notAskAgainFollowsTheBox();
+    void dragMovesTheBox();
 };
 
 void TestMsgBox::staticResults_data()
@@ -247,6 +248,25 @@ void TestMsgBox::notAskAgainFollowsTheBox()
     QVERIFY(!box.isNotAskAgainChecked());
     box.setNotAskAgainChecked(true);
     QVERIFY(box.isNotAskAgainChecked());
+}
+
+void TestMsgBox::dragMovesTheBox()
+{
+    ZorMsgBox box;
+    box.move(100, 100);
+    box.show();
+    const QPoint start = box.pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start + QPoint(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), QPointF(start + QPoint(40, 30)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &move);
+    QCOMPARE(box.pos(), start + QPoint(30, 20));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(90, 90), QPointF(start + QPoint(90, 90)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &hover);
+    QCOMPARE(box.pos(), start + QPoint(30, 20));
 }
 
 int main(int argc, char **argv)
