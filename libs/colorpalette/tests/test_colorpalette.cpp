@@ -63,6 +63,7 @@ private slots:
     void deleteButtonDrops();
     void mainSwatchDrops();
     void mainColorShowsInvalidAsWhite();
+    void shortMoveIsAClick();
     void paletteWheelOpacity();
     void mainSwatchWheel_data();
     void mainSwatchWheel();
@@ -293,6 +294,22 @@ void TestColorPalette::mainColorShowsInvalidAsWhite()
     ZorColorPalette editor(paletteParams(1, QString()));
     editor.setMainColor(Qt::red, true);
     QCOMPARE(editor.getMainColor(), QColor(Qt::black));
+}
+
+void TestColorPalette::shortMoveIsAClick()
+{
+    ZorColorPalette palette(paletteParams(0, "#ff0000,#00ff00"));
+    QSignalSpy changed(&palette, &ZorColorPalette::sigMainColorChanged);
+    ZorColorBlock *green = palette.colorList()->getColorBlock(1);
+    QTest::mousePress(green, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(8, 8), green->mapToGlobal(QPoint(8, 8)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(green, &move);
+    QTest::mouseRelease(green, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(palette.getMainColor(), QColor("#00ff00"));
+    QTest::mouseRelease(green, Qt::RightButton, Qt::NoModifier, QPoint(8, 8));
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestColorPalette::paletteWheelOpacity()
