@@ -149,17 +149,17 @@ void ActionsBarLayer::setAdvancedButton(const QChar &, const QChar &, AdvancedLa
 
 QSize ActionsBarLayer::adjustedSizeHint() const
 {
-    // A hidden bar gets no layout requests: drop sizes cached before its
-    // rows changed.
-    m_rowLayout->invalidate();
-    m_mainWidget->updateGeometry();
-    m_layerLayout->invalidate();
     const QSize hint = sizeHint();
     return QSize(hint.width(), std::max(minimumHeight(), hint.height()));
 }
 
 void ActionsBarLayer::reAdjustSize()
 {
+    // A hidden bar gets no layout requests: drop sizes cached before its
+    // rows changed.
+    m_rowLayout->invalidate();
+    m_mainWidget->updateGeometry();
+    m_layerLayout->invalidate();
     const QSize target = adjustedSizeHint();
     if (size() == target && minimumSize() == target && maximumSize() == target)
         return;

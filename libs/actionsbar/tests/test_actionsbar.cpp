@@ -301,6 +301,20 @@ void TestActionsBar::sizeRequestsCoalesce()
     QTRY_COMPARE(placed.count(), 1);
     QTest::qWait(20);
     QCOMPARE(placed.count(), 1);
+
+    // Once settled, the layers stop asking for layouts.
+    struct LayoutCounter : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } counter;
+    bar.getLayer(0)->installEventFilter(&counter);
+    QTest::qWait(100);
+    QVERIFY2(counter.count <= 1, qPrintable(QString::number(counter.count)));
 }
 
 void TestActionsBar::sheetFollowsRatioAndIconScale_data()
