@@ -193,11 +193,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     friend class ActionsBarLayer;
     void emitWheel(QWheelEvent *event);
     bool forwardKeyToView(QKeyEvent *event);
+    void maskToLayers();
     QRect layersUnion() const;
 
     QSize m_buttonSize = QSize(32, 32);

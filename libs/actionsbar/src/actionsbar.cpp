@@ -410,3 +410,9 @@ void ActionsBar::mouseDoubleClickEvent(QMouseEvent *event)
     QWidget::mouseDoubleClickEvent(event);
     event->accept();
 }
+
+void ActionsBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    maskToLayers();
+}

@@ -4,8 +4,10 @@
 #include "actionsbar.h"
 
 #include "actionsbarplacement.h"
+#include "zortranslucency.h"
 
 #include <QGraphicsView>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -62,12 +64,28 @@ void ActionsBar::readjustSize(bool force)
         resize(width, h);
     }
 
+    maskToLayers();
+
     if (m_posMode == PosModeManual) {
         const QRect newRect = geometryGlobal();
         if (!oldRect.isEmpty() && !newRect.isEmpty() && oldRect.size() != newRect.size())
             setPosGlobal(QPoint(oldRect.right() - (newRect.width() - 1), oldRect.top()));
     }
     readjustPos();
+}
+
+void ActionsBar::maskToLayers()
+{
+    // Without a compositor the transparent room beside and around the
+    // panels would show black: the window is cut to the panels.
+    if (m_mode != ActionsBarModeIndenpWindow && m_mode != ActionsBarModeSubWindow)
+        return;
+    QPainterPath body;
+    for (ActionsBarLayer *layer : qAsConst(m_layers)) {
+        const QRect panel(layer->mainWidget()->mapTo(this, QPoint(0, 0)), layer->mainWidget()->size());
+        body.addRoundedRect(QRectF(panel), layer->borderRadius(), layer->borderRadius());
+    }
+    ZorWidget::ApplyBodyMask(this, body, ZorWidget::TranslucencyAvailable());
 }
 
 QRect ActionsBar::layersUnion() const

@@ -4,6 +4,7 @@
 
 #include "actionsbar.h"
 #include "actionsbarplacement.h"
+#include "zortranslucency.h"
 #include "zorxtestdesktop_x11.h"
 
 #include <QApplication>
@@ -41,6 +42,13 @@ void TestActionsBarX11::landsAtTheComputedPlaceAndDrags()
     const QPoint expected = computeActionsBarPlacement(in).topLeft;
     const xcb_window_t window = xcb_window_t(bar.winId());
     QTRY_COMPARE(desktop.rootGeometry(window), QRect(expected, bar.size()));
+    // No compositor in this session: the window is cut to its panels, so
+    // its room for growth on the left shows nothing.
+    QVERIFY(!ZorWidget::TranslucencyAvailable());
+    QVERIFY(!bar.mask().isEmpty());
+    QVERIFY(!bar.mask().contains(QPoint(2, bar.height() / 2)));
+    const QWidget *panel = bar.getLayer(0)->mainWidget();
+    QVERIFY(bar.mask().contains(panel->mapTo(&bar, panel->rect().center())));
 
     const QRect marker = bar.calcRealGlobalGeometry();
     auto *markerWidget = bar.findChild<MoveMarker *>("MoveMarker");

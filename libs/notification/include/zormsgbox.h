@@ -77,6 +77,8 @@ Q_SIGNALS:
     void sigButtonClicked(ZorMsgBox::ButtonType btnType);
 
 protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

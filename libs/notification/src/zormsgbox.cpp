@@ -521,3 +521,15 @@ QMessageBox::StandardButton ZorMsgBox::question(QWidget *parent, const QString &
         box.setButton(Cancel, tr("Cancel"), Normal);
     return answerOf(box.exec(), buttons, QMessageBox::No);
 }
+
+void ZorMsgBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ZorNotificationDetail::maskToBody(this, m_form->centralwidget, 6 * m_pixelRatio);
+}
+
+void ZorMsgBox::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    ZorNotificationDetail::maskToBody(this, m_form->centralwidget, 6 * m_pixelRatio);
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QFile>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +33,17 @@ inline void applySheet(QWidget *widget, const QString &path, double ratio)
     params.addCommonQss = true;
     params.themeOverride = 0;
     ZorStyleTheme::instance()->appleStyleTo(widget, params);
+}
+
+// Without a compositor the transparent margins of a window would show
+// black: the window is then cut to its rounded body.
+inline void maskToBody(QWidget *window, const QWidget *body, double radius)
+{
+    if (!window->isWindow())
+        return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(body->mapTo(window, QPoint(0, 0)), body->size()), radius, radius);
+    ZorWidget::ApplyBodyMask(window, path, ZorWidget::TranslucencyAvailable());
 }
 
 // Moves a frameless window with the left mouse button held anywhere on it:

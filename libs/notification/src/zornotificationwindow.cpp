@@ -359,3 +359,15 @@ ZorNotificationWindow *CurrentWindow()
     return currentWindow();
 }
 } // namespace ZorNotification
+
+void ZorNotificationWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    ZorNotificationDetail::maskToBody(this, m_form->centralwidget, 4 * m_pixelRatio);
+}
+
+void ZorNotificationWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ZorNotificationDetail::maskToBody(this, m_form->centralwidget, 4 * m_pixelRatio);
+}

@@ -199,3 +199,15 @@ void ZorToastsMessage::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
 }
+
+void ZorToastsMessage::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    ZorNotificationDetail::maskToBody(this, m_mainFrame, 4 * m_pixelRatio);
+}
+
+void ZorToastsMessage::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ZorNotificationDetail::maskToBody(this, m_mainFrame, 4 * m_pixelRatio);
+}

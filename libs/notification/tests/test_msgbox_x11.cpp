@@ -32,8 +32,11 @@ void TestMsgBoxX11::parentlessBoxTakesTheKeyboard()
     QWidget *focusBeforeTab = nullptr;
     QWidget *focusAfterTab = nullptr;
     bool active = false;
+    bool maskedCorner = false;
     zorAnswerNextDialog([&](QDialog *dialog) {
         active = QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 5000);
+        // No compositor here: the transparent margin is cut away, not black.
+        maskedCorner = !dialog->mask().isEmpty() && !dialog->mask().contains(QPoint(1, 1));
         (void)QTest::qWaitFor([&] { return dialog->focusWidget() != nullptr; }, 2000);
         focusBeforeTab = dialog->focusWidget();
         desktop.tap(XK_Tab);
@@ -45,6 +48,7 @@ void TestMsgBoxX11::parentlessBoxTakesTheKeyboard()
     });
     const int result = box.exec();
     QVERIFY(active);
+    QVERIFY(maskedCorner);
     QCOMPARE(focusBeforeTab, box.button(ZorMsgBox::Confirm));
     QCOMPARE(focusAfterTab, box.button(ZorMsgBox::Cancel));
     QCOMPARE(result, 0);
