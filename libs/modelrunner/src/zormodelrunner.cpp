@@ -2,6 +2,7 @@
 #include "zormodelrunner_p.h"
 #include "zormodelrunnerheap_p.h"
 #include "zormodelrunnerstatsallocator_p.h"
+#include "zormodelrunnerthreads_p.h"
 
 #include "zorlogsanitizer.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <stdexcept>
 
@@ -167,10 +167,11 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
     if (!threadingOptions)
         throw std::runtime_error("CreateThreadingOptions returned null.");
     // The runtime's own default count pins its threads to cores, which halves
-    // the speed when other programs share those cores; the same count without
+    // the speed when other programs share those cores; a count without
     // pinning is given explicitly.
+    const int threads = zorModelRunnerThreadCount();
     try {
-        Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, QThread::idealThreadCount()));
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, threads));
     } catch (...) {
         Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
         throw;
@@ -183,7 +184,8 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
         throw;
     }
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] ONNX Runtime environment created." << "env:"
-            << static_cast<const void *>(env.get()) << "threadingOptions:" << static_cast<const void *>(threadingOptions);
+            << static_cast<const void *>(env.get()) << "threadingOptions:" << static_cast<const void *>(threadingOptions)
+            << "intraOpThreads:" << threads;
     Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
 }
 
@@ -491,6 +493,19 @@ ZorModelRunner::Result ZorModelRunner::inference(const Params &params)
         qWarning() << "[ZorModelRunner::inference] ZorModelRunner is not initialized.";
         throw std::runtime_error("ZorModelRunner is not initialized.");
     }
+    // The heap keeps freed tensor memory for the next call; when no other call
+    // waits, it goes back to the system as this one ends.
+    struct ReleaseWhenLast
+    {
+        std::atomic<int> &calls;
+        ~ReleaseWhenLast()
+        {
+            if (calls.fetch_sub(1) == 1)
+                zorReleaseFreedTensorMemory();
+        }
+    };
+    ++d->callsInFlight;
+    const ReleaseWhenLast releaseWhenLast{ d->callsInFlight };
     const QString safePath = SafePathForLog(params.modelPath);
     try {
         return d->inference(params);

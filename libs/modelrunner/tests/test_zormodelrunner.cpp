@@ -1,8 +1,12 @@
 #include "zormodelrunner.h"
 #include "zormodelscramble_p.h"
+#include "zormodelrunnerthreads_p.h"
 #include "zorlogcapture.h"
 
 #include <QtTest>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -34,6 +38,16 @@ ZorModelRunner::Params doublerCall(const QString &path)
     params.modelPath = path;
     params.inputTensors = { vectorInput({ 1.f, 2.f, 3.f }) };
     return params;
+}
+
+// Resident bytes of the process.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
 const QString kCreating = QStringLiteral("Creating new ONNX Runtime session for model.");
@@ -68,6 +82,9 @@ private slots:
     void failures_data();
     void failures();
     void logLinesKeepPathsPrivate();
+    void freedTensorMemoryGoesBack();
+    void threadCount_data();
+    void threadCount();
 
 private:
     QTemporaryDir m_dir;
@@ -410,3 +427,61 @@ void TestZorModelRunner::logLinesKeepPathsPrivate()
 
 QTEST_GUILESS_MAIN(TestZorModelRunner)
 #include "test_zormodelrunner.moc"
+
+void TestZorModelRunner::freedTensorMemoryGoesBack()
+{
+    // 24 MB stays below the heap's mapping threshold, so the runtime's output
+    // buffer comes from the heap and is freed back into it after the copy out.
+    const int floats = 6 * 1024 * 1024;
+    ZorModelRunner::Params params;
+    params.modelPath = fixture("doubler.onnx");
+    params.inputTensors = { vectorInput(QVector<float>(floats, 1.f)) };
+    ZorModelRunner::getInstance()->inference(doublerCall(fixture("doubler.onnx"))); // environment set up
+    const qint64 before = residentBytes();
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    const qint64 growth = residentBytes() - before - result.outputTensors.first().byteSize();
+    QVERIFY2(growth < 8 * 1024 * 1024, qPrintable(QStringLiteral("kept %1 MB").arg(growth / 1048576.0)));
+}
+
+void TestZorModelRunner::threadCount_data()
+{
+    QTest::addColumn<int>("cpus");
+    QTest::addColumn<QByteArray>("limit");
+    QTest::addColumn<int>("expected");
+    cpu_set_t allowed;
+    QCOMPARE(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const int all = CPU_COUNT(&allowed);
+    QTest::newRow("pinned to one CPU") << 1 << QByteArray() << 1;
+    QTest::newRow("all CPUs") << all << QByteArray() << all;
+    QTest::newRow("limit below the CPUs") << all << QByteArray("1") << 1;
+    QTest::newRow("limit above the CPUs") << 1 << QByteArray("64") << 1;
+    QTest::newRow("zero is no limit") << all << QByteArray("0") << all;
+    QTest::newRow("negative is no limit") << all << QByteArray("-2") << all;
+    QTest::newRow("text is no limit") << all << QByteArray("many") << all;
+}
+
+void TestZorModelRunner::threadCount()
+{
+    QFETCH(int, cpus);
+    QFETCH(QByteArray, limit);
+    QFETCH(int, expected);
+    cpu_set_t saved;
+    QCOMPARE(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (int cpu = 0, added = 0; cpu < CPU_SETSIZE && added < cpus; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &narrowed);
+            ++added;
+        }
+    }
+    QCOMPARE(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+    if (limit.isNull())
+        qunsetenv("ZORBEL_OCR_THREADS");
+    else
+        qputenv("ZORBEL_OCR_THREADS", limit);
+    const int count = zorModelRunnerThreadCount();
+    qunsetenv("ZORBEL_OCR_THREADS");
+    QCOMPARE(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    QCOMPARE(count, expected);
+}
