@@ -36,6 +36,16 @@ QColor colourFromJson(const QJsonValue &value)
     return QColor(value.toString());
 }
 
+// Stored boxes come back from files others may have written. A coordinate
+// past 2^24 px lies beyond any image taken here and beyond what the float
+// positions can resolve; NaN would break every later sort by position.
+constexpr double kMaxCoordinate = 16777216.0;
+
+bool usableCoordinate(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= kMaxCoordinate;
+}
+
 double distance(const QPointF &a, const QPointF &b)
 {
     return std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -57,7 +67,9 @@ TextBox TextBox::fromJson(const QJsonArray &array)
     box.reserve(array.size());
     for (const QJsonValue &element : array) {
         const QJsonArray pair = element.toArray();
-        box.append(QPointF(pair.at(0).toDouble(), pair.at(1).toDouble()));
+        const QPointF point(pair.at(0).toDouble(), pair.at(1).toDouble());
+        if (usableCoordinate(point.x()) && usableCoordinate(point.y()))
+            box.append(point);
     }
     return box;
 }
@@ -110,6 +122,8 @@ TextLine TextLine::fromJson(const QJsonObject &object)
     // Readers index the positions by character: a stored document whose arrays
     // do not fit its text keeps none of them rather than being read past the end.
     const int characters = line.text.size();
+    if (line.scores.size() > characters)
+        line.scores.clear();
     if (line.leftPos.size() != characters || line.centerPos.size() != characters
         || line.rightPos.size() != characters) {
         line.leftPos.clear();
@@ -144,8 +158,11 @@ TextBlock TextBlock::fromJson(const QJsonObject &object)
     block.foregroundColor = colourFromJson(object.value(QStringLiteral("foregroundColor")));
     block.backgroundColor = colourFromJson(object.value(QStringLiteral("backgroundColor")));
     block.recognitionSucceeded = object.value(QStringLiteral("recognitionSucceeded")).toBool(true);
-    if (object.contains(QStringLiteral("textDirection")))
-        block.textDirection = object.value(QStringLiteral("textDirection")).toInt(0);
+    if (object.contains(QStringLiteral("textDirection"))) {
+        const int direction = object.value(QStringLiteral("textDirection")).toInt(0);
+        if (direction >= Horizontal && direction <= Mixed)
+            block.textDirection = direction;
+    }
     const int alignment = object.value(QStringLiteral("textAlignment")).toInt(0);
     if (alignment >= Left && alignment <= Right)
         block.textAlignment = alignment;
