@@ -2,17 +2,28 @@
 // recognition and of Tesseract 5 on one fixed set of 20 rendered pages
 // (1280x720, several fonts and sizes, dark-on-light and light-on-dark).
 //
-//   build/benchmarks/bench_ocr          (needs an offscreen or X platform)
+//   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
+//   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
+//
+// Both engines get the same thread count: ZORBEL_OCR_THREADS (default: the
+// CPUs this process may use) for ONNX Runtime's pool, and OMP_THREAD_LIMIT
+// for Tesseract, whose OpenMP runtime reads it only at start-up, so the
+// program starts itself again with it set.
 
 #include "zorocrtesttext.h"
 
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
+#include <QFile>
 #include <QGuiApplication>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -73,6 +84,25 @@ const std::vector<Page> &pages()
     return set;
 }
 
+int benchThreads()
+{
+    bool ok = false;
+    const int wanted = qEnvironmentVariableIntValue("ZORBEL_OCR_THREADS", &ok);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int allowed = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+    return ok && wanted > 0 ? std::min(wanted, allowed) : allowed;
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE)) / 1048576.0 : -1;
+}
+
 int editDistance(const QString &a, const QString &b)
 {
     std::vector<int> row(size_t(b.size()) + 1);
@@ -127,6 +157,7 @@ void runPages(benchmark::State &state, const char *label, Reader read)
     }
     state.counters["ms_per_image"] = seconds * 1000.0 / double(state.iterations() * set.size());
     state.counters["CER_percent"] = 100.0 * errors / std::max(1, characters);
+    state.counters["threads"] = benchThreads();
 }
 
 // state.range(0): 1 refines the detected boxes by projection (as the OCR runner does), 0 reads them raw.
@@ -137,6 +168,7 @@ void BM_ZorbelOcr(benchmark::State &state)
     runPages(state, refine ? "ours (refined)" : "ours (raw boxes)", [refine](const QImage &image) {
         return ZorOcrTestText::readLines(image, QStringLiteral("en-us"), refine).join('\n');
     });
+    state.counters["idle_RSS_MB"] = residentMegabytes();
 }
 
 // Detection alone, to tell its share of the time from recognition's.
@@ -182,6 +214,14 @@ BENCHMARK(BM_Tesseract)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
+    const QByteArray threads = QByteArray::number(benchThreads());
+    qputenv("ZORBEL_OCR_THREADS", threads);
+    if (qgetenv("OMP_THREAD_LIMIT") != threads) {
+        qputenv("OMP_THREAD_LIMIT", threads);
+        execv("/proc/self/exe", argv);
+        perror("bench_ocr: cannot start again with OMP_THREAD_LIMIT");
+        return 1;
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
