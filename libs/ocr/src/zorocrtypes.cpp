@@ -133,6 +133,16 @@ TextLine TextLine::fromJson(const QJsonObject &object)
     return line;
 }
 
+// A block keeps its own direction only when it names one of the three.
+static bool hasBlockDirection(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(QStringLiteral("textDirection"));
+    if (value.isUndefined())
+        return false;
+    const int direction = value.toInt(0);
+    return direction >= Horizontal && direction <= Mixed;
+}
+
 QJsonObject TextBlock::toJson() const
 {
     QJsonObject object;
@@ -158,11 +168,8 @@ TextBlock TextBlock::fromJson(const QJsonObject &object)
     block.foregroundColor = colourFromJson(object.value(QStringLiteral("foregroundColor")));
     block.backgroundColor = colourFromJson(object.value(QStringLiteral("backgroundColor")));
     block.recognitionSucceeded = object.value(QStringLiteral("recognitionSucceeded")).toBool(true);
-    if (object.contains(QStringLiteral("textDirection"))) {
-        const int direction = object.value(QStringLiteral("textDirection")).toInt(0);
-        if (direction >= Horizontal && direction <= Mixed)
-            block.textDirection = direction;
-    }
+    if (hasBlockDirection(object))
+        block.textDirection = object.value(QStringLiteral("textDirection")).toInt(0);
     const int alignment = object.value(QStringLiteral("textAlignment")).toInt(0);
     if (alignment >= Left && alignment <= Right)
         block.textAlignment = alignment;
@@ -208,6 +215,40 @@ void TextBlockList::scaleCoordinates(double factor)
         }
     }
     logicalCoordinates = true;
+}
+
+QJsonObject TextBlockList::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("lang"), lang);
+    object.insert(QStringLiteral("textDirection"), textDirection);
+    if (logicalCoordinates)
+        object.insert(QStringLiteral("coordinateSpace"), QStringLiteral("logical"));
+    QJsonArray array;
+    for (const TextBlock &block : blocks)
+        array.append(block.toJson());
+    object.insert(QStringLiteral("blocks"), array);
+    return object;
+}
+
+TextBlockList TextBlockList::fromJson(const QJsonObject &object)
+{
+    TextBlockList list;
+    list.lang = object.value(QStringLiteral("lang")).toString();
+    list.logicalCoordinates = object.value(QStringLiteral("coordinateSpace")).toString() == QLatin1String("logical");
+    if (object.contains(QStringLiteral("textDirection"))) {
+        const int direction = object.value(QStringLiteral("textDirection")).toInt(0);
+        if (direction >= Horizontal && direction <= Mixed)
+            list.textDirection = direction;
+    }
+    for (const QJsonValue &value : object.value(QStringLiteral("blocks")).toArray()) {
+        const QJsonObject blockObject = value.toObject();
+        TextBlock block = TextBlock::fromJson(blockObject);
+        if (!hasBlockDirection(blockObject) && list.textDirection == Vertical)
+            block.textDirection = Vertical;
+        list.blocks.append(block);
+    }
+    return list;
 }
 
 int DetermineTextType(const QString &text)
