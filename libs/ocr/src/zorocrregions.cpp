@@ -128,40 +128,49 @@ struct ColumnSplit
     QVector<int> left, right;
 };
 
-// The first run of slabs that a gutter between two text columns crosses.
-ColumnSplit findColumnSplit(const QVector<QRectF> &rects, const QVector<QVector<int>> &slabs, double lo, double hi)
+// The split of the longest run of slabs, from the first slab where one
+// exists, whose common gutter separates two text columns.
+ColumnSplit findColumnSplit(const QVector<QRectF> &rects, const QVector<QVector<int>> &slabs, double lo, double hi,
+                            double narrowest)
 {
     QVector<QVector<Interval>> free;
     for (const QVector<int> &slab : slabs)
         free.append(freeIntervals(rects, slab, lo, hi));
+    auto wideEnough = [narrowest](QVector<Interval> intervals) {
+        intervals.erase(std::remove_if(intervals.begin(), intervals.end(),
+                                       [narrowest](const Interval &i) { return i.hi - i.lo < narrowest; }),
+                        intervals.end());
+        return intervals;
+    };
     for (int first = 0; first < slabs.size(); ++first) {
-        QVector<Interval> common = free.at(first);
-        int last = first;
-        while (last + 1 < slabs.size()) {
-            const QVector<Interval> narrowed = intersect(common, free.at(last + 1));
-            if (narrowed.isEmpty())
-                break;
-            common = narrowed;
-            ++last;
-        }
-        for (const Interval &gutter : common) {
-            ColumnSplit split{ first, last, {}, {} };
-            for (int s = first; s <= last; ++s) {
-                for (int i : slabs.at(s))
-                    (rects.at(i).right() <= gutter.lo ? split.left : split.right).append(i);
+        ColumnSplit best;
+        QVector<Interval> common = wideEnough(free.at(first));
+        for (int last = first; last < slabs.size() && !common.isEmpty(); ++last) {
+            if (last > first)
+                common = wideEnough(intersect(common, free.at(last)));
+            for (const Interval &gutter : common) {
+                ColumnSplit split{ first, last, {}, {} };
+                for (int s = first; s <= last; ++s) {
+                    for (int i : slabs.at(s))
+                        (rects.at(i).right() <= gutter.lo ? split.left : split.right).append(i);
+                }
+                if (split.left.isEmpty() || split.right.isEmpty())
+                    continue;
+                const Column left = describeColumn(rects, split.left);
+                const Column right = describeColumn(rects, split.right);
+                if (!isTextColumn(left) || !isTextColumn(right))
+                    continue;
+                const double width = gutter.hi - gutter.lo;
+                const double height = std::max(left.medianHeight, right.medianHeight);
+                const double rowGap = std::max(left.medianRowGap, right.medianRowGap);
+                if (width >= height && width >= kGutterOverRowGap * rowGap) {
+                    best = split;
+                    break;
+                }
             }
-            if (split.left.isEmpty() || split.right.isEmpty())
-                continue;
-            const Column left = describeColumn(rects, split.left);
-            const Column right = describeColumn(rects, split.right);
-            if (!isTextColumn(left) || !isTextColumn(right))
-                continue;
-            const double width = gutter.hi - gutter.lo;
-            const double height = std::max(left.medianHeight, right.medianHeight);
-            const double rowGap = std::max(left.medianRowGap, right.medianRowGap);
-            if (width >= height && width >= kGutterOverRowGap * rowGap)
-                return split;
         }
+        if (best.firstSlab >= 0)
+            return best;
     }
     return {};
 }
@@ -178,8 +187,13 @@ void cutRegions(const QVector<QRectF> &rects, const QVector<int> &items, QVector
         lo = std::min(lo, rects.at(i).left());
         hi = std::max(hi, rects.at(i).right());
     }
+    QVector<double> heights;
+    for (int i : items)
+        heights.append(rects.at(i).height());
     const QVector<QVector<int>> slabs = horizontalSlabs(rects, items);
-    const ColumnSplit split = findColumnSplit(rects, slabs, lo, hi);
+    // Gaps narrower than half a line cannot be gutters; skipping them early
+    // keeps the search short.
+    const ColumnSplit split = findColumnSplit(rects, slabs, lo, hi, median(heights) / 2);
     if (split.firstSlab < 0) {
         regions.append(items);
         return;

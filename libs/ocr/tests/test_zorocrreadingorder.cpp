@@ -62,7 +62,7 @@ struct Item
 };
 
 // A page: title across the top, two columns of `rows` lines, a footer.
-QList<Item> twoColumnPage(int rows, bool title, bool footer, double rowGap = 8)
+QList<Item> twoColumnPage(int rows, bool title, bool footer, double footerWidth = 200)
 {
     QList<Item> items;
     double y = 40;
@@ -73,11 +73,11 @@ QList<Item> twoColumnPage(int rows, bool title, bool footer, double rowGap = 8)
     const double lineHeight = 22;
     for (int r = 0; r < rows; ++r) {
         const double width = r == rows - 1 ? 220 : 500;
-        items << Item{ QStringLiteral("L%1").arg(r), QRectF(60, y + r * (lineHeight + rowGap), width, lineHeight) };
-        items << Item{ QStringLiteral("R%1").arg(r), QRectF(640, y + r * (lineHeight + rowGap), width, lineHeight) };
+        items << Item{ QStringLiteral("L%1").arg(r), QRectF(60, y + r * (lineHeight + 8), width, lineHeight) };
+        items << Item{ QStringLiteral("R%1").arg(r), QRectF(640, y + r * (lineHeight + 8), width, lineHeight) };
     }
     if (footer)
-        items << Item{ "F", QRectF(500, y + rows * (lineHeight + rowGap) + 40, 200, 20) };
+        items << Item{ "F", QRectF(600 - footerWidth / 2, y + rows * (lineHeight + 8) + 40, footerWidth, 20) };
     return items;
 }
 
@@ -245,6 +245,8 @@ void TestZorOcrReadingOrder::pageOrder_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("two columns") << twoColumnPage(6, false, false) << columnOrder(6, false, false);
     QTest::newRow("title, columns, footer") << twoColumnPage(5, true, true) << columnOrder(5, true, true);
+    // The footer leaves slivers of the gutter free on both sides.
+    QTest::newRow("footer narrower than the gutter") << twoColumnPage(5, true, true, 60) << columnOrder(5, true, true);
     QTest::newRow("columns of three lines") << twoColumnPage(3, true, false) << columnOrder(3, true, false);
     // Rows as far apart as the gutter is wide: a form read across.
     QList<Item> form;
