@@ -493,19 +493,6 @@ ZorModelRunner::Result ZorModelRunner::inference(const Params &params)
         qWarning() << "[ZorModelRunner::inference] ZorModelRunner is not initialized.";
         throw std::runtime_error("ZorModelRunner is not initialized.");
     }
-    // The heap keeps freed tensor memory for the next call; when no other call
-    // waits, it goes back to the system as this one ends.
-    struct ReleaseWhenLast
-    {
-        std::atomic<int> &calls;
-        ~ReleaseWhenLast()
-        {
-            if (calls.fetch_sub(1) == 1)
-                zorReleaseFreedTensorMemory();
-        }
-    };
-    ++d->callsInFlight;
-    const ReleaseWhenLast releaseWhenLast{ d->callsInFlight };
     const QString safePath = SafePathForLog(params.modelPath);
     try {
         return d->inference(params);

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QMutex>
 
-#include <atomic>
 #include <memory>
 
 class ZorModelRunnerStatsAllocator;
@@ -33,7 +32,6 @@ public:
     std::unique_ptr<Ort::Env> env;
     ZorModelRunnerStatsAllocator *statsAllocator = nullptr;
     QMutex mutex;
-    std::atomic<int> callsInFlight{ 0 }; // entered inference, running or waiting for the lock
     int sessionCacheCount = 0;
     QList<SessionCacheEntry> sessionCache; // most recently used first
 

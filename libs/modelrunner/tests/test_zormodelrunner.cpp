@@ -6,7 +6,6 @@
 #include <QtTest>
 
 #include <sched.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -38,16 +37,6 @@ ZorModelRunner::Params doublerCall(const QString &path)
     params.modelPath = path;
     params.inputTensors = { vectorInput({ 1.f, 2.f, 3.f }) };
     return params;
-}
-
-// Resident bytes of the process.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
 const QString kCreating = QStringLiteral("Creating new ONNX Runtime session for model.");
@@ -82,7 +71,6 @@ private slots:
     void failures_data();
     void failures();
     void logLinesKeepPathsPrivate();
-    void freedTensorMemoryGoesBack();
     void threadCount_data();
     void threadCount();
 
@@ -427,21 +415,6 @@ void TestZorModelRunner::logLinesKeepPathsPrivate()
 
 QTEST_GUILESS_MAIN(TestZorModelRunner)
 #include "test_zormodelrunner.moc"
-
-void TestZorModelRunner::freedTensorMemoryGoesBack()
-{
-    // 24 MB stays below the heap's mapping threshold, so the runtime's output
-    // buffer comes from the heap and is freed back into it after the copy out.
-    const int floats = 6 * 1024 * 1024;
-    ZorModelRunner::Params params;
-    params.modelPath = fixture("doubler.onnx");
-    params.inputTensors = { vectorInput(QVector<float>(floats, 1.f)) };
-    ZorModelRunner::getInstance()->inference(doublerCall(fixture("doubler.onnx"))); // environment set up
-    const qint64 before = residentBytes();
-    const auto result = ZorModelRunner::getInstance()->inference(params);
-    const qint64 growth = residentBytes() - before - result.outputTensors.first().byteSize();
-    QVERIFY2(growth < 8 * 1024 * 1024, qPrintable(QStringLiteral("kept %1 MB").arg(growth / 1048576.0)));
-}
 
 void TestZorModelRunner::threadCount_data()
 {
