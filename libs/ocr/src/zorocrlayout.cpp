@@ -1,5 +1,6 @@
 #include "zorocrgeometry_p.h"
 #include "zorocrlayout_p.h"
+#include "zorocrparagraph_p.h"
 #include "zorocrtext.h"
 
 #include <QDebug>
@@ -12,18 +13,37 @@ namespace ZorOcr {
 
 namespace {
 
-// Without a paragraph model every line is a paragraph of its own; the
-// reading order then comes from the block order and the global rows.
-QVector<QVector<int>> paragraphGroups(int lineCount)
+QVector<QVector<int>> lineByLine(int lineCount)
 {
-    static std::atomic<bool> warned{ false };
-    if (lineCount >= 2 && !warned.exchange(true))
-        qWarning() << "[ZorOcrLayout] No paragraph model: every text line becomes a block of its own.";
     QVector<QVector<int>> groups;
     groups.reserve(lineCount);
     for (int i = 0; i < lineCount; ++i)
         groups.append(QVector<int>{ i });
     return groups;
+}
+
+// Paragraphs from the paragraph model. Without a model, or when it cannot
+// run, every line is a paragraph of its own: the reading order then comes
+// from the block order and the global rows, and the text is not lost.
+QVector<QVector<int>> paragraphGroups(const ParagraphGraphInput &graph, const ParagraphModelParams &params)
+{
+    if (graph.edges.isEmpty())
+        return lineByLine(graph.lines.size());
+    if (params.modelPath.isEmpty()) {
+        static std::atomic<bool> warned{ false };
+        if (!warned.exchange(true))
+            qWarning() << "[ZorOcrLayout] No paragraph model: every text line becomes a block of its own.";
+        return lineByLine(graph.lines.size());
+    }
+    try {
+        const ParagraphOnnxResult result = RunParagraphOnnx(graph, params);
+        const QVector<QVector<int>> groups = BuildParagraphGroups(graph, result, params);
+        return groups.isEmpty() ? lineByLine(graph.lines.size()) : groups;
+    } catch (const std::exception &e) {
+        qWarning() << "[ZorOcrLayout] Paragraph model failed: every text line becomes a block of its own."
+                   << "error:" << e.what();
+        return lineByLine(graph.lines.size());
+    }
 }
 
 bool isMeasured(const QVector<float> &feature)
@@ -102,14 +122,13 @@ TextBox OrientedBlockBox(const QVector<int> &group, const QVector<ParagraphLineR
 TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes, const ParagraphModelParams &params,
                            TextDirection direction)
 {
-    Q_UNUSED(params);
     TextBlockList result;
     if (boxes.isEmpty())
         return result;
     const ParagraphDocumentInfo info = BuildParagraphDocumentInfo(image, boxes);
     if (info.lines.isEmpty())
         return result;
-    const QVector<QVector<int>> groups = paragraphGroups(info.lines.size());
+    const QVector<QVector<int>> groups = paragraphGroups(BuildParagraphGraphInput(info), params);
 
     result.textDirection = direction;
     result.blocks.reserve(groups.size());

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutexLocker>
@@ -32,6 +34,27 @@ QString imageSizeText(const cv::Mat &image)
 }
 
 } // namespace
+
+QStringList ZorOcrRunner::paragraphModelFolders()
+{
+    // Only folders that ship with the program: a file planted under the
+    // working directory is never loaded.
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QDir dir(appDir);
+    return { QDir::cleanPath(dir.filePath(QStringLiteral("model"))),
+             QDir::cleanPath(dir.filePath(QStringLiteral("../share/zorbel/model"))) };
+}
+
+QString ZorOcrRunner::findParagraphModel()
+{
+    for (const QString &folder : paragraphModelFolders()) {
+        const QString path = QDir(folder).filePath(QStringLiteral("paragraph_recognition.onnx"));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
 
 ZorOcrRunner *ZorOcrRunner::instance()
 {
@@ -166,7 +189,10 @@ TextBlockList ZorOcrRunner::layoutPass(const ZorOcrTask &task, const TextBoxList
 {
     TextBoxList boxes = group;
     RefineTextBoxesByProjection(task.image, boxes, direction);
-    TextBlockList list = ZorOcrLayout(task.image, boxes, task.params.paragraphParams, direction);
+    ParagraphModelParams paragraph = task.params.paragraphParams;
+    if (paragraph.modelPath.isEmpty())
+        paragraph.modelPath = findParagraphModel();
+    TextBlockList list = ZorOcrLayout(task.image, boxes, paragraph, direction);
     list.lang = task.params.lang;
     if (task.mode == DetLayoutRec) {
         const QString id = task.taskId;

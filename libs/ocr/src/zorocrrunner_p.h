@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QSet>
+#include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
@@ -38,6 +39,10 @@ public:
     // Whether the finished task's outcome is to be signalled.
     bool finishTask(const QString &taskId);
     void shutdown();
+
+    // Where the paragraph model may sit, and the model found there.
+    static QStringList paragraphModelFolders();
+    static QString findParagraphModel();
 
     // The boxes document of a detection-only task, and its reader.
     static QJsonDocument boxesDocument(const TextBoxList &boxes);
