@@ -43,15 +43,6 @@ QPointF estimateBlockTextAxis(const TextBlock &block)
     return block.textDirection == Vertical ? QPointF(0, 1) : QPointF(1, 0);
 }
 
-double medianValue(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
-}
-
 struct Extent
 {
     double minAlong = std::numeric_limits<double>::max(), maxAlong = std::numeric_limits<double>::lowest();

@@ -8,7 +8,11 @@
 
 #include <QPointF>
 
+#include <QVector>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ZorOcr {
 
@@ -44,6 +48,16 @@ inline QPointF canonicalVertical(const QPointF &v)
     if (v.y() < 0 || (v.x() < 0 && std::abs(v.y()) <= kGeometryEpsilon))
         return -v;
     return v;
+}
+
+// 0 for no values; the mean of the two middle values for an even count.
+inline double medianValue(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
 
 struct EdgeMeasure

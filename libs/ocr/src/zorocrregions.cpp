@@ -1,3 +1,4 @@
+#include "zorocrgeometry_p.h"
 #include "zorocrtext.h"
 
 #include <algorithm>
@@ -18,15 +19,6 @@ constexpr double kColumnMinLengthInHeights = 4.0;
 // The gutter must be at least a line height wide and this many times the
 // column's typical gap between stacked lines.
 constexpr double kGutterOverRowGap = 2.0;
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
-}
 
 struct Interval
 {
@@ -110,9 +102,9 @@ Column describeColumn(const QVector<QRectF> &rects, const QVector<int> &items)
         top = rects.at(slabs.at(s).first()).top();
         gaps.append(std::max(0.0, top - previousBottom));
     }
-    column.medianLength = median(lengths);
-    column.medianHeight = median(heights);
-    column.medianRowGap = median(gaps);
+    column.medianLength = medianValue(lengths);
+    column.medianHeight = medianValue(heights);
+    column.medianRowGap = medianValue(gaps);
     return column;
 }
 
@@ -193,7 +185,7 @@ void cutRegions(const QVector<QRectF> &rects, const QVector<int> &items, QVector
     const QVector<QVector<int>> slabs = horizontalSlabs(rects, items);
     // Gaps narrower than half a line cannot be gutters; skipping them early
     // keeps the search short.
-    const ColumnSplit split = findColumnSplit(rects, slabs, lo, hi, median(heights) / 2);
+    const ColumnSplit split = findColumnSplit(rects, slabs, lo, hi, medianValue(heights) / 2);
     if (split.firstSlab < 0) {
         regions.append(items);
         return;
