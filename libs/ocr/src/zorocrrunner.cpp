@@ -17,7 +17,6 @@
 #include <QSize>
 
 #include <exception>
-#include <memory>
 
 namespace ZorOcr {
 
@@ -60,9 +59,8 @@ ZorOcrRunner *ZorOcrRunner::instance()
 {
     // Destroyed at exit, which shuts the thread down if the application's
     // quit did not already.
-    static std::unique_ptr<ZorOcrRunner, void (*)(ZorOcrRunner *)> runner(new ZorOcrRunner,
-                                                                          [](ZorOcrRunner *r) { delete r; });
-    return runner.get();
+    static ZorOcrRunner runner;
+    return &runner;
 }
 
 ZorOcrRunner::ZorOcrRunner() = default;
@@ -128,11 +126,6 @@ bool ZorOcrRunner::isTaskCanceled(const QString &taskId)
 {
     QMutexLocker locker(&mutex);
     return shuttingDown || canceledTasks.contains(taskId);
-}
-
-bool ZorOcrRunner::stopRequested(const QString &taskId)
-{
-    return isTaskCanceled(taskId);
 }
 
 bool ZorOcrRunner::finishTask(const QString &taskId)
@@ -209,7 +202,7 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     if (task.mode < Det || task.mode > DetLayoutRec)
         throw std::invalid_argument(QStringLiteral("Invalid parameter: OCR mode %1").arg(int(task.mode)).toStdString());
     const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams);
-    if (stopRequested(task.taskId))
+    if (isTaskCanceled(task.taskId))
         return {};
     if (task.mode == Det) {
         TextBoxList refined = boxes;
@@ -223,7 +216,7 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     TextBlockList list;
     if (!horizontal.isEmpty() && !vertical.isEmpty()) {
         const TextBlockList first = layoutPass(task, horizontal, Horizontal);
-        if (stopRequested(task.taskId))
+        if (isTaskCanceled(task.taskId))
             return {};
         const TextBlockList second = layoutPass(task, vertical, Vertical);
         list.blocks = first.blocks + second.blocks;
@@ -232,7 +225,7 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     } else {
         list = layoutPass(task, boxes, vertical.isEmpty() ? Horizontal : Vertical);
     }
-    if (stopRequested(task.taskId))
+    if (isTaskCanceled(task.taskId))
         return {};
     return QJsonDocument(list.toJson());
 }

@@ -71,7 +71,6 @@ private:
 
     QJsonDocument process(const ZorOcrTask &task);
     TextBlockList layoutPass(const ZorOcrTask &task, const TextBoxList &boxes, TextDirection direction);
-    bool stopRequested(const QString &taskId);
 
     qint64 taskCounter = 0;
     QMutex mutex;
