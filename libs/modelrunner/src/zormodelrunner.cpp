@@ -169,9 +169,13 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
     // The runtime's own default count pins its threads to cores, which halves
     // the speed when other programs share those cores; a count without
     // pinning is given explicitly.
+    // Idle pool threads sleep instead of spinning: on a desktop the cores are
+    // shared, and spinning workers starve the very threads they wait for
+    // (eight threads on a busy machine read five times slower than one).
     const int threads = zorModelRunnerThreadCount();
     try {
         Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, threads));
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalSpinControl(threadingOptions, 0));
     } catch (...) {
         Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
         throw;

@@ -11,6 +11,7 @@
 //
 //   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
 //   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
+//   (ZORBEL_BENCH_SETS=columns,mixed runs only those sets)
 //
 // Both engines get the same thread count: ZORBEL_OCR_THREADS (default: the
 // CPUs this process may use) for ONNX Runtime's pool, and OMP_THREAD_LIMIT
@@ -518,9 +519,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // ZORBEL_BENCH_VERBOSE: every log line with its time, and each page's text.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+            fprintf(stderr, "%8lld %s\n", clock.elapsed(), qPrintable(message));
     });
     const int n = threads.toInt();
     struct Set
@@ -538,7 +543,10 @@ int main(int argc, char **argv)
                 set.pages[i].image.save(QStringLiteral("%1/bench-%2-%3.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), set.name).arg(i));
         }
     }
+    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
     for (const Set &set : sets) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(set.name)))
+            continue;
         Result ours = run(set.pages, readWithZorbel, "zorbel");
         // Idle: the memory relief after the last task has run its course.
         QEventLoop settle;
