@@ -218,7 +218,7 @@ private slots:
     void twoColumnPageInColumnOrder();
     void verticalColumnMakesAMixedList();
     void annotatedPages();
-    // Shuts the process-wide runner down: keep last.
+    // Quits the application, which shuts the process-wide runner down: keep last.
     void shutdownWithQueue();
 };
 
@@ -516,8 +516,11 @@ void TestZorOcrRunner::shutdownWithQueue()
     QStringList ids;
     for (int i = 0; i < 3; ++i)
         ids << runner->submitTask(runnerTask(slowPage(), Det));
-    ZorOcrObject::shutdown();
+    // Quitting the application stops the runner while the application exists.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
     QVERIFY(!runner->isRunning());
+    ZorOcrObject::shutdown(); // again: only waits
     QCoreApplication::processEvents();
     QVERIFY(log.events.size() <= 1); // the active task may have ended before the flag
     QVERIFY(runner->submitTask(runnerTask(textImage({ "late" }), Det)).isEmpty());
