@@ -24,25 +24,28 @@ QVector<QVector<int>> lineByLine(int lineCount)
 
 // Paragraphs from the paragraph model. Without a model, or when it cannot
 // run, every line is a paragraph of its own: the reading order then comes
-// from the block order and the global rows, and the text is not lost.
-QVector<QVector<int>> paragraphGroups(const ParagraphGraphInput &graph, const ParagraphModelParams &params)
+// from the block order and the global rows, and the text is not lost. Two
+// or more lines always make a graph with edges, so one line needs no model.
+QVector<QVector<int>> paragraphGroups(const ParagraphDocumentInfo &info, const ParagraphModelParams &params)
 {
-    if (graph.edges.isEmpty())
-        return lineByLine(graph.lines.size());
+    const int lineCount = info.lines.size();
+    if (lineCount < 2)
+        return lineByLine(lineCount);
     if (params.modelPath.isEmpty()) {
         static std::atomic<bool> warned{ false };
         if (!warned.exchange(true))
             qWarning() << "[ZorOcrLayout] No paragraph model: every text line becomes a block of its own.";
-        return lineByLine(graph.lines.size());
+        return lineByLine(lineCount);
     }
     try {
+        const ParagraphGraphInput graph = BuildParagraphGraphInput(info);
         const ParagraphOnnxResult result = RunParagraphOnnx(graph, params);
         const QVector<QVector<int>> groups = BuildParagraphGroups(graph, result, params);
-        return groups.isEmpty() ? lineByLine(graph.lines.size()) : groups;
+        return groups.isEmpty() ? lineByLine(lineCount) : groups;
     } catch (const std::exception &e) {
         qWarning() << "[ZorOcrLayout] Paragraph model failed: every text line becomes a block of its own."
                    << "error:" << e.what();
-        return lineByLine(graph.lines.size());
+        return lineByLine(lineCount);
     }
 }
 
@@ -128,7 +131,7 @@ TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes, const
     const ParagraphDocumentInfo info = BuildParagraphDocumentInfo(image, boxes);
     if (info.lines.isEmpty())
         return result;
-    const QVector<QVector<int>> groups = paragraphGroups(BuildParagraphGraphInput(info), params);
+    const QVector<QVector<int>> groups = paragraphGroups(info, params);
 
     result.textDirection = direction;
     result.blocks.reserve(groups.size());
