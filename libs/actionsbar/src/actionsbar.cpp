@@ -6,6 +6,7 @@
 #include "zoriconbutton.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
+#include "zw2tooltip.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -106,8 +107,10 @@ ActionsBar::ActionsBar(double pixelRatio, ActionsBarMode mode, QWidget *parent, 
 
 ActionsBar::~ActionsBar()
 {
-    while (!m_layers.isEmpty())
+    while (!m_layers.isEmpty()) {
+        ZorWidget2::ZorTooltip::hideText();
         m_layers.takeLast()->deleteLater();
+    }
 }
 
 int ActionsBar::addLayer()
@@ -121,6 +124,7 @@ int ActionsBar::addLayer()
 
 void ActionsBar::removeLayer()
 {
+    ZorWidget2::ZorTooltip::hideText();
     if (m_layers.isEmpty())
         return;
     m_layers.takeLast()->deleteLater();
@@ -290,6 +294,7 @@ void ActionsBar::setAdvancedDisplayType(int layer, ActionsBarAdvancedDisplayType
 
 void ActionsBar::setVisible(QString reason, bool visible)
 {
+    ZorWidget2::ZorTooltip::hideText();
     if (visible)
         m_hideReasons.remove(reason);
     else
@@ -306,6 +311,7 @@ void ActionsBar::setVisible(bool visible)
 
 void ActionsBar::refreshStyleSheet()
 {
+    ZorWidget2::ZorTooltip::hideText();
     if (!m_qssFiles.contains(kBarSheet))
         m_qssFiles.append(kBarSheet);
     AppleStyleParams params;

@@ -5,6 +5,7 @@
 
 #include "actionsbarplacement.h"
 #include "zortranslucency.h"
+#include "zw2tooltip.h"
 
 #include <QGraphicsView>
 #include <QPainterPath>
@@ -172,6 +173,7 @@ void ActionsBar::setPosGlobal(QPoint point)
     }
     if (target == pos())
         return;
+    ZorWidget2::ZorTooltip::hideText();
     move(target);
 }
 

@@ -5,6 +5,7 @@
 #include "actionsbaritems.h"
 #include "zorcombobox.h"
 #include "zorlogcapture.h"
+#include "zw2tooltip.h"
 #include "zorstyletheme.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ private slots:
     void constructorChecks_data();
     void constructorChecks();
     void hideReasonsStack();
+    void hidingTheBarHidesTheKitTooltip();
     void rescaleFromSourceSize();
     void gapAtRatioTwo();
     void labelWidthStaysUnscaled();
@@ -135,6 +137,18 @@ void TestActionsBar::hideReasonsStack()
     bar.setVisible("capture", true);
     QVERIFY(!bar.isHidden());
     QVERIFY(!bar.hasHideReason("capture"));
+}
+
+void TestActionsBar::hidingTheBarHidesTheKitTooltip()
+{
+    QWidget parent;
+    parent.show();
+    ActionsBar bar(1, ActionsBar::ActionsBarModeSubWidget, &parent);
+    bar.show();
+    ZorWidget2::ZorTooltip::showText(QPoint(50, 50), "Rectangle", &parent);
+    QTRY_VERIFY(ZorWidget2::ZorTooltip::isVisible());
+    bar.setVisible("capture", false);
+    QTRY_VERIFY(!ZorWidget2::ZorTooltip::isVisible());
 }
 
 void TestActionsBar::rescaleFromSourceSize()
