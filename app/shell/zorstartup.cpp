@@ -14,6 +14,7 @@
 #include "zorprogrammanage.h"
 #include "zorservicesettings.h"
 #include "zortrack.h"
+#include "zortoastsmessage.h"
 #include "zorwindowlist.h"
 #include "zw2tooltip.h"
 
@@ -59,6 +60,17 @@ QString desktopBarSetting(qint64 nowMs)
     }
 }
 
+// A background save that fails is shown to the user, not only logged.
+void showSaveFailures()
+{
+    ThreadWorker::setSaveFailedHandler([](const QString &) {
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Error;
+        params.message = QCoreApplication::translate("ThreadWorker", "The image could not be saved");
+        ZorToastsMessage::showMessage(params);
+    });
+}
+
 } // namespace
 
 void InitializeBeforeQApp(int &, char **)
@@ -96,6 +108,7 @@ void InitializeAfterQApp()
     QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
 
     InitUtils();
+    showSaveFailures();
 
     ZorWidget2::ZorTooltip::registerApplicationTooltip();
 }

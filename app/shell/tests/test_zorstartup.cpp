@@ -1,3 +1,4 @@
+#include "threadworker.h"
 #include "zorlog.h"
 #include "zorshellsettings.h"
 #include "zorshellslots.h"
@@ -7,12 +8,16 @@
 #include "zormetadataclass.h"
 #include "zornetwork.h"
 #include "zortesthttpserver.h"
+#include "zortoastsmessage.h"
 
 #include "zorfileutils.h"
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPixmap>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -22,6 +27,7 @@ class TestZorStartup : public QObject
 private slots:
     void initTestCase();
     void startUpOrder();
+    void failedSaveShowsAToast();
     void endpoints();
     void apiEndpointByRegion_data();
     void apiEndpointByRegion();
@@ -76,6 +82,27 @@ void TestZorStartup::startUpOrder()
     QFile log(getAppRootPath(QStringLiteral("zorbel.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("[3.2.1] [warning] Qt: [TestZorStartup] into the file"));
+}
+
+void TestZorStartup::failedSaveShowsAToast()
+{
+    // A folder whose parent is a regular file cannot be written, even by root.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QPixmap pixmap(4, 4);
+    pixmap.fill(Qt::red);
+    ThreadWorker::globalInstance()->savePixmap(pixmap, dir.filePath(QStringLiteral("file/a.png")), nullptr, -1);
+    const auto toastShown = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *toast = qobject_cast<ZorToastsMessage *>(widget);
+            if (toast && toast->messageLabel()->text() == QStringLiteral("The image could not be saved"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(toastShown());
 }
 
 void TestZorStartup::endpoints()
