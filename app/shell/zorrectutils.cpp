@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 QRectF RectFFromCenter(QPointF center, double width, double height)
 {
@@ -59,18 +60,28 @@ double CalcTransformScale(const QTransform &transform)
     return std::hypot(transform.m11(), transform.m12());
 }
 
+namespace {
+
+// The smallest and largest coordinates of the four corners, as two points.
+template <typename Point> std::pair<Point, Point> cornerSpan(const Point (&corners)[4])
+{
+    Point low = corners[0];
+    Point high = corners[0];
+    for (const Point &p : corners) {
+        low = Point(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+        high = Point(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+    }
+    return {low, high};
+}
+
+} // namespace
+
 QRect TransformMapRect(const QTransform &transform, const QRect &rect)
 {
     const QPoint corners[4] = {transform.map(rect.topLeft()), transform.map(rect.topRight()),
                                transform.map(rect.bottomLeft()), transform.map(rect.bottomRight())};
-    int left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
-    for (const QPoint &p : corners) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    const auto span = cornerSpan(corners);
+    return QRect(span.first, span.second);
 }
 
 QRectF TransformMapRect(const QTransform &transform, const QRectF &rect)
@@ -78,14 +89,8 @@ QRectF TransformMapRect(const QTransform &transform, const QRectF &rect)
     const QPointF corners[4] = {transform.map(rect.topLeft()), transform.map(QPointF(rect.right(), rect.top())),
                                 transform.map(QPointF(rect.left(), rect.bottom())),
                                 transform.map(QPointF(rect.right(), rect.bottom()))};
-    double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
-    for (const QPointF &p : corners) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    const auto span = cornerSpan(corners);
+    return QRectF(span.first, span.second);
 }
 
 QPixmap GraphicItemToPixmap(QGraphicsItem *item)
