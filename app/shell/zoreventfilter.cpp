@@ -80,7 +80,6 @@ void ImeWindowChecker::startIfIdle()
     if (gRunningChecker)
         return;
     gRunningChecker = new ImeWindowChecker;
-    gRunningChecker->m_ticks = 0;
     gRunningChecker->start(kIntervalMs);
 }
 

@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,11 +33,6 @@ void onQuitSignal(int signalNumber)
 }
 
 } // namespace
-
-bool isQuitting()
-{
-    return gQuitting;
-}
 
 void quitApplication()
 {

@@ -11,7 +11,6 @@ class QSocketNotifier;
 
 // What the command object's quit calls; a second call only logs.
 void quitApplication();
-bool isQuitting();
 
 // Turns the termination signals into quitApplication() on the GUI thread
 // through a self-pipe; one per process, made after the application object.
