@@ -44,7 +44,10 @@ ZorUpgrade *ZorUpgrade::getInstance()
     return instancePointer();
 }
 
-ZorUpgrade::ZorUpgrade() = default;
+ZorUpgrade::ZorUpgrade()
+{
+    qRegisterMetaType<ZorUpgrade::CheckVersionResult>("ZorUpgrade::CheckVersionResult");
+}
 
 ZorUpgrade::~ZorUpgrade()
 {
