@@ -27,6 +27,7 @@ struct UpgradeTestStand {
     ZorTestHttpServer server;
     QJsonArray answer;                 // entries of the next check answers
     int checkStatus = 200;
+    bool stallDownloads = false;        // archives stop after a few bytes
     QMap<QByteArray, QByteArray> files; // path -> archive bytes
     QStringList checkPaths;
     QStringList boxes;                 // "title|text" of every box shown
@@ -50,8 +51,13 @@ struct UpgradeTestStand {
                 return ZorTestHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact), checkStatus);
             }
             ZorTestHttpResponse response;
-            if (files.contains(path))
+            if (files.contains(path)) {
                 response.body = files.value(path);
+                if (stallDownloads) {
+                    response.cutAfterBytes = 16;
+                    response.stallAfterCut = true;
+                }
+            }
             else
                 response.status = 404;
             return response;
