@@ -168,15 +168,14 @@ void ZorGraphicWindowShadowEffect::draw(QPainter *painter)
     const QSizeF logicalSize(source.width() / dpr + 2 * r, source.height() / dpr + 2 * r);
     const QPointF origin(m_offset.x() + sourceOffset.x() - r, m_offset.y() + sourceOffset.y() - r);
 
+    // Logical coordinates keep the painter's transform: a widget inside a
+    // window is painted with its offset in that window.
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QTransform world = painter->worldTransform();
-    painter->setWorldTransform(QTransform());
     const CornerTiles tiles{m_topLeft, m_topRight, m_bottomLeft, m_bottomRight};
     drawTiledFrame(painter, tiles, QRectF(origin, logicalSize), m_topLeft.width() / dpr, m_topLeft.height() / dpr,
                    m_topLeft.width(), m_topLeft.height());
     painter->drawPixmap(sourceOffset, source);
-    painter->setWorldTransform(world);
     painter->restore();
 }
 

@@ -92,6 +92,8 @@ void TestZorStyleTheme::semanticColours_data()
     QTest::newRow("form bg hover") << "form-field/bg-hover" << "rgba(249, 249, 249, 234)" << "#333333";
     QTest::newRow("segment") << "segment" << "#ffffff" << "rgba(230, 235, 255, 40)";
     QTest::newRow("overlay") << "overlay" << "#ffffff" << "#222326";
+    QTest::newRow("placeholder") << "form-field/placeholder" << "#71717a" << "#a1a1aa";
+    QTest::newRow("default active") << "default/default-active" << "rgba(225, 225, 227, 230)" << "rgba(52, 52, 56, 230)";
 }
 
 void TestZorStyleTheme::semanticColours()
@@ -116,8 +118,8 @@ void TestZorStyleTheme::secondApplyRestoresOnlySemanticNames()
     QMap<QString, QString> light{{"accent/accent", "x"}, {"Mine", "keep"}};
     QMap<QString, QString> dark;
     ZorStyle::applyToColorVarMap(light, dark);
-    QCOMPARE(light.size(), 56);
-    QCOMPARE(dark.size(), 55);
+    QCOMPARE(light.size(), 58);
+    QCOMPARE(dark.size(), 57);
     QCOMPARE(light.value("accent/accent"), QString("#0485f7"));
     QCOMPARE(light.value("Mine"), QString("keep"));
 }

@@ -162,25 +162,32 @@ void UiElementFinderThreadWarp::resetCache()
     d->postAsync(ResetCache, QPoint());
 }
 
+namespace {
+
+// The caller keeps its own reference to the state: the thread object may be
+// deleted from another thread while this call still waits for its answer.
+Request answerOf(std::shared_ptr<UiElementFinderWorkerState> state, int kind, const QPoint &point)
+{
+    const RequestPtr request = state->postAndWait(kind, point);
+    QMutexLocker locker(&state->lock);
+    return *request;
+}
+
+} // namespace
+
 QRect UiElementFinderThreadWarp::SyncGetWinRectByPoint(const QPoint &point)
 {
-    const RequestPtr request = d->postAndWait(SyncRectAtPoint, point);
-    QMutexLocker locker(&d->lock);
-    return request->rect;
+    return answerOf(d, SyncRectAtPoint, point).rect;
 }
 
 QString UiElementFinderThreadWarp::GetWinTitle(const QPoint &point)
 {
-    const RequestPtr request = d->postAndWait(Title, point);
-    QMutexLocker locker(&d->lock);
-    return request->text;
+    return answerOf(d, Title, point).text;
 }
 
 QString UiElementFinderThreadWarp::GetWinProcessName(const QPoint &point)
 {
-    const RequestPtr request = d->postAndWait(ProcessName, point);
-    QMutexLocker locker(&d->lock);
-    return request->text;
+    return answerOf(d, ProcessName, point).text;
 }
 
 bool UiElementFinderThreadWarp::getFirstRect(QRect *rect) const

@@ -26,8 +26,9 @@ public:
     bool ZorGestureWarpObjectEvent(QEvent *event);
     bool gestureEvent(QGestureEvent *event);
 
-    virtual void ZorGestureWarpPinchTriggered(QPinchGesture *gesture);
-    virtual void ZorGestureWarpTwoPointDoubleTapTriggered(QPointF midpoint);
+    // Whether the host used the gesture; false here.
+    virtual bool ZorGestureWarpPinchTriggered(QPinchGesture *gesture);
+    virtual bool ZorGestureWarpTwoPointDoubleTapTriggered(QPointF midpoint);
 
     // The clock (ms since the epoch) the tap rules read; tests replace it.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }

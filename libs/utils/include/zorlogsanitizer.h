@@ -4,8 +4,11 @@
 // includes this header and compiles the helpers in, so nothing private
 // (file names, account ids, URLs) ever reaches a log line in the clear.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -37,25 +40,54 @@ inline void fnv1aMixUnits(std::uint64_t &hash, const QChar *units, qsizetype cou
     }
 }
 
-// 64-bit FNV-1a over the length and the UTF-16 units; long texts hash their
-// first and last 4096 units and the count left out, so hashing stays cheap.
-inline QString HashForLog(const QString &text)
+inline void fnv1aMixBytes(std::uint64_t &hash, const char *bytes, qsizetype count)
 {
-    if (text.isEmpty())
+    for (qsizetype i = 0; i < count; ++i)
+        fnv1aMix(hash, static_cast<std::uint8_t>(bytes[i]));
+}
+
+// 64-bit FNV-1a over the length and the content; long inputs hash their
+// first and last 4096 units and the count left out, so hashing stays cheap.
+// mixRange(hash, from, count) mixes count units from position from.
+template <class MixRange>
+inline QString fnv1aHashForLog(qsizetype length, MixRange mixRange)
+{
+    if (length == 0)
         return QStringLiteral("empty");
-    constexpr qsizetype kLongText = 8192;
+    constexpr qsizetype kLong = 8192;
     constexpr qsizetype kEdge = 4096;
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    const qsizetype length = text.size();
     fnv1aMixInt64(hash, length);
-    if (length > kLongText) {
-        fnv1aMixUnits(hash, text.constData(), kEdge);
-        fnv1aMixInt64(hash, length - kLongText);
-        fnv1aMixUnits(hash, text.constData() + length - kEdge, kEdge);
+    if (length > kLong) {
+        mixRange(hash, 0, kEdge);
+        fnv1aMixInt64(hash, length - kLong);
+        mixRange(hash, length - kEdge, kEdge);
     } else {
-        fnv1aMixUnits(hash, text.constData(), length);
+        mixRange(hash, 0, length);
     }
     return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
+}
+
+// Over UTF-16 code units, each low byte first.
+inline QString HashForLog(const QString &text)
+{
+    return fnv1aHashForLog(text.size(), [&text](std::uint64_t &hash, qsizetype from, qsizetype count) {
+        fnv1aMixUnits(hash, text.constData() + from, count);
+    });
+}
+
+// Over bytes.
+inline QString HashForLog(const QByteArray &bytes)
+{
+    return fnv1aHashForLog(bytes.size(), [&bytes](std::uint64_t &hash, qsizetype from, qsizetype count) {
+        fnv1aMixBytes(hash, bytes.constData() + from, count);
+    });
+}
+
+// A literal is text: the QString form.
+inline QString HashForLog(const char *text)
+{
+    return HashForLog(QString::fromUtf8(text));
 }
 
 } // namespace Detail
@@ -77,6 +109,29 @@ inline QString SafeIdForLog(const QString &id)
     if (id.isEmpty())
         return QStringLiteral("empty");
     return QStringLiteral("idHash=%1 length=%2").arg(Detail::HashForLog(id)).arg(id.size());
+}
+
+inline QString SafeIdForLog(const char *id)
+{
+    return SafeIdForLog(QString::fromUtf8(id));
+}
+
+// Fingerprint and size of an identifier held as bytes (a machine id).
+inline QString SafeIdForLog(const QByteArray &id)
+{
+    if (id.isEmpty())
+        return QStringLiteral("empty");
+    return QStringLiteral("idHash=%1 byteSize=%2").arg(Detail::HashForLog(id)).arg(id.size());
+}
+
+// Number of keys and a fingerprint of the key names and value types of a
+// JSON object (a server answer), never its values.
+inline QString SafeJsonObjectForLog(const QJsonObject &object)
+{
+    QString shape;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        shape += it.key() + QLatin1Char(':') + QString::number(static_cast<int>(it.value().type())) + QLatin1Char('\n');
+    return QStringLiteral("keyCount=%1 shapeHash=%2").arg(object.size()).arg(Detail::HashForLog(shape));
 }
 
 // Length and fingerprint of a text (messages, server answers), never the text.

@@ -28,12 +28,14 @@ void ZorGestureWarp::ZorGestureWarpInit(QObject *object)
     widget->setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
-void ZorGestureWarp::ZorGestureWarpPinchTriggered(QPinchGesture *)
+bool ZorGestureWarp::ZorGestureWarpPinchTriggered(QPinchGesture *)
 {
+    return false;
 }
 
-void ZorGestureWarp::ZorGestureWarpTwoPointDoubleTapTriggered(QPointF)
+bool ZorGestureWarp::ZorGestureWarpTwoPointDoubleTapTriggered(QPointF)
 {
+    return false;
 }
 
 bool ZorGestureWarp::gestureEvent(QGestureEvent *event)

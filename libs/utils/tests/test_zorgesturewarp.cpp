@@ -16,8 +16,16 @@ public:
     {
         setClock([this] { return now; });
     }
-    void ZorGestureWarpPinchTriggered(QPinchGesture *) override { ++pinches; }
-    void ZorGestureWarpTwoPointDoubleTapTriggered(QPointF midpoint) override { taps.append(midpoint); }
+    bool ZorGestureWarpPinchTriggered(QPinchGesture *) override
+    {
+        ++pinches;
+        return true;
+    }
+    bool ZorGestureWarpTwoPointDoubleTapTriggered(QPointF midpoint) override
+    {
+        taps.append(midpoint);
+        return true;
+    }
 
     qint64 now = 1000000;
     int pinches = 0;

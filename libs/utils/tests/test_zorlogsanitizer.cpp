@@ -13,6 +13,7 @@ private slots:
     void longTextsHashOnlyTheirEdges();
     void safeForms_data();
     void safeForms();
+    void jsonObjectsShowOnlyTheirShape();
 };
 
 void TestZorLogSanitizer::hash_data()
@@ -61,6 +62,23 @@ void TestZorLogSanitizer::safeForms_data()
     QTest::newRow("one url") << SafeUrlListForLog({"a"}) << "count=1 listHash=c01e7e945742f7c4";
     QTest::newRow("two urls") << SafeUrlListForLog({"https://a/x.zip", "https://b/x.zip"})
                               << "count=2 listHash=c093025054cae434";
+    QTest::newRow("empty byte id") << SafeIdForLog(QByteArray()) << "empty";
+    QTest::newRow("byte id") << SafeIdForLog(QByteArray("abc")) << "idHash=c11ab6d2519bc2b2 byteSize=3";
+    QTest::newRow("binary id") << SafeIdForLog(QByteArray("\0\xff", 2)) << "idHash=9b1c7ed32795db2e byteSize=2";
+    QTest::newRow("long byte id") << SafeIdForLog(QByteArray(9000, 'x')) << "idHash=24713786dd4b5465 byteSize=9000";
+}
+
+void TestZorLogSanitizer::jsonObjectsShowOnlyTheirShape()
+{
+    const QJsonObject a{{"access", "secret-one"}, {"n", 1}};
+    const QJsonObject b{{"access", "secret-two"}, {"n", 2}};
+    const QJsonObject c{{"access", 5}, {"n", 2}};
+    const QString form = SafeJsonObjectForLog(a);
+    QVERIFY(form.startsWith("keyCount=2 shapeHash="));
+    QVERIFY(!form.contains("secret"));
+    QCOMPARE(SafeJsonObjectForLog(b), form);
+    QVERIFY(SafeJsonObjectForLog(c) != form);
+    QCOMPARE(SafeJsonObjectForLog(QJsonObject()), QString("keyCount=0 shapeHash=empty"));
 }
 
 void TestZorLogSanitizer::safeForms()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+
+#include <opencv2/core.hpp>
+
+// Grey matching image of a frame, turned clockwise when rotate is set and at
+// most 512 columns wide; every row is kept. Empty for an invalid frame.
+cv::Mat QImage2MatGray(const QImage &image, bool rotate);
+
+class ZorStitchingPrivate
+{
+public:
+    // Whether frame matches the base frame; shift receives the move along the
+    // long axis in matching rows (positive: new content at the end).
+    bool matchImage(cv::Mat &frame, int *shift, bool updateBase);
+
+    // Matching image of the last accepted frame.
+    cv::Mat baseFrame;
+};

@@ -1,0 +1,678 @@
+#include "zorcipher.h"
+#include "zorfakekeystore.h"
+#include "zorlogcapture.h"
+#include "zorsecurestorage.h"
+
+#include <QtTest>
+
+namespace {
+const QString kKeyName = QStringLiteral("ZorbelSecureStorageKey");
+const QMap<QString, QString> kLogin{{"zorAccessToken", "access-secret"}, {"zorRefreshToken", "refresh-secret"}};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+} // namespace
+
+class TestZorAuthSealedStorage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    // the sealed file
+    void emptyMapIs43Bytes();
+    void fileIsOwnerOnlyAndFreshEachSave();
+    void damagedFiles_data();
+    void damagedFiles();
+    void limits();
+    void failedWriteKeepsOldFile();
+
+    // start-up decisions
+    void firstStart();
+    void dataSurvivesNewInstance();
+    void damagedFileAtStart_data();
+    void damagedFileAtStart();
+    void lostKey_data();
+    void lostKey();
+    void unreachableKeyStoreKeepsLogin_data();
+    void unreachableKeyStoreKeepsLogin();
+    void newSignInReplacesUnreachableLogin();
+    void noKeyStore_data();
+    void noKeyStore();
+    void keyCannotBeCreated_data();
+    void keyCannotBeCreated();
+    void unreadableSealedFile_data();
+    void unreadableSealedFile();
+    void staleMigratingFileIsRemoved();
+    void deferredInstanceRecoversOnWrite();
+    void removeOfAbsentKeyRewrites();
+
+    // older files
+    void legacyBinMigrates();
+    void legacyIniMigrates();
+    void legacyFromOtherMachine();
+    void legacyDamaged_data();
+    void legacyDamaged();
+    void interruptedMigrationRunsAgain();
+    void machineStoreKeepsNothing();
+
+private:
+    QString base() const { return m_dir->filePath("LoginData"); }
+    QString sealed() const { return base() + ".bin2"; }
+    std::unique_ptr<ZorSecureStorageStrategy2> open(bool preserve = false, bool defer = false);
+    void writeLoginWithWorkingStore();
+    void writeLegacyIni(const QMap<QString, QString> &values, bool stripPadding = false);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<ZorFakeKeyState> m_keys;
+};
+
+void TestZorAuthSealedStorage::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_keys = std::make_shared<ZorFakeKeyState>();
+}
+
+std::unique_ptr<ZorSecureStorageStrategy2> TestZorAuthSealedStorage::open(bool preserve, bool defer)
+{
+    // As the program builds it: the scripted primary behind a strict key file fallback.
+    auto store = CreateFallbackSecureKeyStore(makeFakeKeyStore(m_keys),
+                                              m_dir->filePath(".ZorbelSecureStorageKey.bin"), true);
+    return std::make_unique<ZorSecureStorageStrategy2>(base(), std::move(store), kKeyName, preserve, defer);
+}
+
+void TestZorAuthSealedStorage::writeLoginWithWorkingStore()
+{
+    auto storage = open();
+    QVERIFY(storage->writeValues(kLogin, false));
+}
+
+void TestZorAuthSealedStorage::emptyMapIs43Bytes()
+{
+    auto storage = open();
+    QVERIFY(storage->isReady());
+    QVERIFY(!QFileInfo::exists(sealed()));
+    storage->remove("anything");
+    QCOMPARE(storage->lastError(), NoError);
+    QCOMPARE(QFileInfo(sealed()).size(), 43);
+    QCOMPARE(readAll(sealed()).left(11), QByteArray("ZSS2\x00\x01\x01\x00\x00\x00\x04", 11));
+    QMap<QString, QString> loaded{{"x", "y"}};
+    QCOMPARE(storage->loadSettingsFromPath(sealed(), loaded), 0);
+    QVERIFY(loaded.isEmpty());
+}
+
+void TestZorAuthSealedStorage::fileIsOwnerOnlyAndFreshEachSave()
+{
+    auto storage = open();
+    const QMap<QString, QString> map{{"a", ""}, {"b", "value"}};
+    const QString other = m_dir->filePath("deep/er/copy.bin2");
+    QVERIFY(storage->saveSettingsToPath(map, sealed()));
+    QVERIFY(storage->saveSettingsToPath(map, other));
+    QCOMPARE(QFile::permissions(sealed()), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QVERIFY(readAll(sealed()) != readAll(other));
+    QVERIFY(!readAll(sealed()).contains("value"));
+    for (const QString &path : {sealed(), other}) {
+        QMap<QString, QString> loaded;
+        QCOMPARE(storage->loadSettingsFromPath(path, loaded), 0);
+        QCOMPARE(loaded, map);
+        QVERIFY(!loaded.value("a").isNull());
+    }
+}
+
+void TestZorAuthSealedStorage::damagedFiles_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty file") << "empty" << "Invalid storage file size";
+    QTest::newRow("magic") << "byte:0" << "Invalid storage file format";
+    QTest::newRow("version") << "byte:5" << "Invalid storage file format";
+    QTest::newRow("cipher") << "byte:6" << "Invalid storage file format";
+    QTest::newRow("length") << "byte:10" << "Invalid storage file format";
+    QTest::newRow("nonce") << "byte:11" << "Authentication failed";
+    QTest::newRow("ciphertext") << "byte:25" << "Authentication failed";
+    QTest::newRow("tag") << "last" << "Authentication failed";
+    QTest::newRow("appended byte") << "append" << "Invalid storage file format";
+    QTest::newRow("truncated") << "truncate" << "Invalid storage file format";
+    QTest::newRow("header only") << "header" << "Invalid storage file format";
+}
+
+void TestZorAuthSealedStorage::damagedFiles()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    auto storage = open();
+    QVERIFY(storage->saveSettingsToPath(kLogin, sealed()));
+    QByteArray image = readAll(sealed());
+    if (damage == "empty")
+        image.clear();
+    else if (damage.startsWith("byte:"))
+        image[damage.mid(5).toInt()] = char(image[damage.mid(5).toInt()] ^ 0x01);
+    else if (damage == "last")
+        image[image.size() - 1] = char(image[image.size() - 1] ^ 0x80);
+    else if (damage == "append")
+        image.append('\0');
+    else if (damage == "truncate")
+        image.chop(5);
+    else if (damage == "header")
+        image.truncate(11);
+    writeAll(sealed(), image);
+    ZorLogCapture log;
+    QMap<QString, QString> loaded{{"untouched", "yes"}};
+    QCOMPARE(storage->loadSettingsFromPath(sealed(), loaded), 2);
+    QCOMPARE(loaded.value("untouched"), QString("yes"));
+    QCOMPARE(log.count(message), 1);
+}
+
+void TestZorAuthSealedStorage::limits()
+{
+    auto storage = open();
+    ZorLogCapture log;
+    QMap<QString, QString> many;
+    for (int i = 0; i < 64; ++i)
+        many.insert(QString::number(i), "v");
+    QVERIFY(storage->writeValues(many, false));
+    QVERIFY(!storage->writeValues({{"one more", "v"}}, false));
+    QCOMPARE(storage->lastError(), StorageWriteFailed);
+    QVERIFY(!storage->contains("one more"));
+    QVERIFY(log.lines().isEmpty());
+
+    QVERIFY(!storage->writeValues({{"0", "changed"}, {QString(257, 'k'), "v"}}, false));
+    QCOMPARE(log.count("[ZorSecureStorageStrategy2::writeValues] Invalid settings entry"), 1);
+    QCOMPARE(storage->read("0"), QString("v"));
+    QVERIFY(!storage->writeValues({{QString(), "v"}}, false));
+
+    // At the value limit the entry passes but the payload is too large to seal.
+    init();
+    auto fresh = open();
+    QVERIFY(fresh->writeValues({{"a", "b"}}, false));
+    QVERIFY(!fresh->writeValues({{"big", QString(8388608, 'x')}}, false));
+    QCOMPARE(log.count("[ZorSecureStorageStrategy2::SerializeSettings] Cannot serialize settings"), 1);
+    QCOMPARE(fresh->lastError(), StorageWriteFailed);
+    QCOMPARE(fresh->read("big").size(), 8388608);
+    QVERIFY(!QFileInfo::exists(sealed() + ".tmp"));
+    QMap<QString, QString> onDisk;
+    QCOMPARE(fresh->loadSettingsFromPath(sealed(), onDisk), 0);
+    QCOMPARE(onDisk, (QMap<QString, QString>{{"a", "b"}}));
+}
+
+void TestZorAuthSealedStorage::failedWriteKeepsOldFile()
+{
+    writeLoginWithWorkingStore();
+    const QByteArray before = readAll(sealed());
+    const QByteArray key = m_keys->keys.value(kKeyName);
+    auto storage = open();
+    QFile blocker(m_dir->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ZorLogCapture log;
+    QVERIFY(!storage->saveSettingsToPath(kLogin, m_dir->filePath("blocker/LoginData.bin2")));
+    QCOMPARE(log.count("Cannot create storage directory:"), 1);
+    QVERIFY(!log.lines().join('\n').contains(m_dir->path()));
+
+    // A change that cannot be sealed leaves the last saved login and its key alone.
+    QVERIFY(!storage->writeValues({{"zorAccessToken", QString(8388608, 'n')}}, false));
+    QCOMPARE(storage->lastError(), StorageWriteFailed);
+    QCOMPARE(log.count("[ZorSecureStorageStrategy2::writeValues] Data was not persisted"), 1);
+    QCOMPARE(storage->read("zorAccessToken").size(), 8388608);
+    QCOMPARE(readAll(sealed()), before);
+    QCOMPARE(m_keys->keys.value(kKeyName), key);
+    QCOMPARE(open()->read("zorAccessToken"), QString("access-secret"));
+}
+
+void TestZorAuthSealedStorage::firstStart()
+{
+    auto storage = open();
+    QVERIFY(storage->isReady());
+    QCOMPARE(storage->lastError(), NoError);
+    QCOMPARE(m_keys->keys.value(kKeyName).size(), 32);
+    QVERIFY(!QFileInfo::exists(sealed()));
+    QVERIFY(storage->read("zorAccessToken").isNull());
+}
+
+void TestZorAuthSealedStorage::dataSurvivesNewInstance()
+{
+    writeLoginWithWorkingStore();
+    auto storage = open();
+    QCOMPARE(storage->lastError(), NoError);
+    QCOMPARE(storage->read("zorRefreshToken"), QString("refresh-secret"));
+    QVERIFY(!readAll(sealed()).contains("secret"));
+}
+
+void TestZorAuthSealedStorage::damagedFileAtStart_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow("normal") << false;
+    QTest::newRow("preserve") << true;
+}
+
+void TestZorAuthSealedStorage::damagedFileAtStart()
+{
+    QFETCH(bool, preserve);
+    writeLoginWithWorkingStore();
+    QByteArray image = readAll(sealed());
+    image[30] = char(image[30] ^ 0x01);
+    writeAll(sealed(), image);
+    writeAll(base() + ".bin", "legacy");
+    ZorLogCapture log;
+    auto storage = open(preserve);
+    QCOMPARE(storage->lastError(), StorageCorrupted);
+    if (preserve) {
+        QCOMPARE(log.count("Cannot decrypt storage; preserving login data"), 1);
+        QVERIFY(!storage->isReady());
+        QCOMPARE(readAll(sealed()), image);
+        QVERIFY(storage->read("zorAccessToken").isNull());
+        QVERIFY(!storage->writeValues({{"k", "v"}}, false));
+        QCOMPARE(log.count("[ZorSecureStorageStrategy2::writeValues] Storage is unavailable"), 1);
+    } else {
+        QCOMPARE(log.count("Secure storage file is corrupted; resetting login data"), 1);
+        QVERIFY(storage->isReady());
+        QCOMPARE(QFileInfo(sealed()).size(), 43);
+        QVERIFY(!QFileInfo::exists(base() + ".bin"));
+    }
+}
+
+void TestZorAuthSealedStorage::lostKey_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::addColumn<QByteArray>("storedKey");
+    QTest::newRow("missing") << false << QByteArray();
+    QTest::newRow("wrong size") << false << QByteArray(16, 'k');
+    QTest::newRow("missing, preserve") << true << QByteArray();
+}
+
+void TestZorAuthSealedStorage::lostKey()
+{
+    QFETCH(bool, preserve);
+    QFETCH(QByteArray, storedKey);
+    writeLoginWithWorkingStore();
+    const QByteArray before = readAll(sealed());
+    m_keys->keys.clear();
+    if (!storedKey.isEmpty())
+        m_keys->keys.insert(kKeyName, storedKey);
+    ZorLogCapture log;
+    auto storage = open(preserve);
+    QCOMPARE(storage->lastError(), MasterKeyLost);
+    if (preserve) {
+        QVERIFY(!storage->isReady());
+        QCOMPARE(readAll(sealed()), before);
+        QCOMPARE(m_keys->keys.value(kKeyName), storedKey);
+        return;
+    }
+    QCOMPARE(log.count("Master key was lost; resetting login data"), 1);
+    QVERIFY(storage->isReady());
+    QCOMPARE(m_keys->keys.value(kKeyName).size(), 32);
+    QCOMPARE(QFileInfo(sealed()).size(), 43);
+    QCOMPARE(open()->lastError(), NoError);
+}
+
+void TestZorAuthSealedStorage::unreachableKeyStoreKeepsLogin_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("locked") << int(SecureKeyStoreError::AccessDenied) << int(KeyStoreAccessDenied);
+    QTest::newRow("absent") << int(SecureKeyStoreError::Unavailable) << int(KeyStoreUnavailable);
+    QTest::newRow("failing") << int(SecureKeyStoreError::ReadFailed) << int(KeyStoreFailure);
+}
+
+void TestZorAuthSealedStorage::unreachableKeyStoreKeepsLogin()
+{
+    QFETCH(int, code);
+    QFETCH(int, expected);
+    writeLoginWithWorkingStore();
+    const QByteArray before = readAll(sealed());
+    const QByteArray key = m_keys->keys.value(kKeyName);
+    m_keys->readCode = code;
+    m_keys->writeCode = code;
+    m_keys->removeCode = code;
+    {
+        auto storage = open();
+        QVERIFY(!storage->isReady());
+        QCOMPARE(int(storage->lastError()), expected);
+        QVERIFY(storage->read("zorAccessToken").isNull());
+        // Token refreshes and removals wait for a start that reaches the key.
+        QVERIFY(!storage->writeValues({{"zorAccessToken", "refreshed"}}, false));
+        storage->remove("zorAccessToken");
+    }
+    QCOMPARE(readAll(sealed()), before);
+    QCOMPARE(m_keys->keys.value(kKeyName), key);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(".ZorbelSecureStorageKey.bin")));
+
+    m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Ok;
+    auto later = open();
+    QCOMPARE(later->lastError(), NoError);
+    QCOMPARE(later->read("zorAccessToken"), QString("access-secret"));
+}
+
+void TestZorAuthSealedStorage::newSignInReplacesUnreachableLogin()
+{
+    writeLoginWithWorkingStore();
+    m_keys->readCode = m_keys->writeCode = SecureKeyStoreError::AccessDenied;
+    {
+        auto storage = open();
+        QVERIFY(!storage->isReady());
+        QVERIFY(storage->writeValues({{"zorAccessToken", "second login"}}, true));
+        QCOMPARE(storage->lastError(), NoError);
+        QVERIFY(!storage->contains("zorRefreshToken"));
+    }
+    // The new key went to the owner-only file; it moves into the keyring
+    // once that opens again.
+    QVERIFY(QFileInfo::exists(m_dir->filePath(".ZorbelSecureStorageKey.bin")));
+    m_keys->readCode = m_keys->writeCode = SecureKeyStoreError::Ok;
+    auto later = open();
+    QCOMPARE(later->read("zorAccessToken"), QString("second login"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(".ZorbelSecureStorageKey.bin")));
+}
+
+void TestZorAuthSealedStorage::noKeyStore_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow("normal") << false;
+    QTest::newRow("preserve") << true;
+}
+
+void TestZorAuthSealedStorage::noKeyStore()
+{
+    QFETCH(bool, preserve);
+    writeLoginWithWorkingStore();
+    ZorSecureStorageStrategy2 storage(base(), nullptr, kKeyName, preserve, false);
+    QCOMPARE(storage.lastError(), KeyStoreUnavailable);
+    QCOMPARE(storage.isReady(), !preserve);
+    QCOMPARE(QFileInfo::exists(sealed()), preserve);
+}
+
+void TestZorAuthSealedStorage::keyCannotBeCreated_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::addColumn<bool>("withSealedFile");
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<int>("error");
+    QTest::newRow("nothing stored") << false << false << true << int(KeyStoreWriteFailure);
+    QTest::newRow("nothing stored, preserve") << true << false << false << int(KeyStoreWriteFailure);
+    QTest::newRow("key gone, sealed file") << false << true << true << int(KeyStoreWriteFailure);
+    QTest::newRow("key gone, sealed file, preserve") << true << true << false << int(MasterKeyLost);
+}
+
+void TestZorAuthSealedStorage::keyCannotBeCreated()
+{
+    QFETCH(bool, preserve);
+    QFETCH(bool, withSealedFile);
+    QFETCH(bool, ready);
+    QFETCH(int, error);
+    if (withSealedFile) {
+        writeLoginWithWorkingStore();
+        m_keys->keys.clear();
+    }
+    m_keys->writeCode = SecureKeyStoreError::WriteFailed;
+    // The key store alone, without a key file to fall back on.
+    ZorSecureStorageStrategy2 storage(base(), makeFakeKeyStore(m_keys), kKeyName, preserve, false);
+    QCOMPARE(storage.isReady(), ready);
+    QCOMPARE(int(storage.lastError()), error);
+    // A key that no store holds is useless: normal mode drops its data.
+    QCOMPARE(QFileInfo::exists(sealed()), withSealedFile && preserve);
+}
+
+void TestZorAuthSealedStorage::unreadableSealedFile_data()
+{
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow("normal") << false;
+    QTest::newRow("preserve") << true;
+}
+
+void TestZorAuthSealedStorage::unreadableSealedFile()
+{
+    QFETCH(bool, preserve);
+    // A folder where the sealed file should be: it cannot be opened, and an
+    // empty file cannot replace it either.
+    QVERIFY(QDir().mkpath(sealed()));
+    m_keys->keys.insert(kKeyName, QByteArray(32, 'k'));
+    ZorLogCapture log;
+    auto storage = open(preserve);
+    QCOMPARE(log.count("[ZorSecureStorageStrategy2::initialize] Cannot read secure storage file:"), 1);
+    if (preserve) {
+        QVERIFY(!storage->isReady());
+        QCOMPARE(storage->lastError(), StorageReadFailed);
+        QVERIFY(m_keys->keys.contains(kKeyName));
+    } else {
+        QVERIFY(storage->isReady());
+        QCOMPARE(storage->lastError(), StorageWriteFailed);
+        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetToEmpty] Cannot create empty secure storage"), 1);
+        QVERIFY(!m_keys->keys.contains(kKeyName));
+    }
+    QVERIFY(QFileInfo(sealed()).isDir());
+}
+
+void TestZorAuthSealedStorage::staleMigratingFileIsRemoved()
+{
+    writeAll(base() + ".bin2.migrating", "half written");
+    auto storage = open();
+    QCOMPARE(storage->lastError(), NoError);
+    QVERIFY(!QFileInfo::exists(base() + ".bin2.migrating"));
+}
+
+void TestZorAuthSealedStorage::deferredInstanceRecoversOnWrite()
+{
+    auto storage = open(false, true);
+    QVERIFY(!storage->isReady());
+    ZorLogCapture log;
+    QVERIFY(storage->writeValues({{"k", "v"}}, false));
+    QCOMPARE(log.count("[ZorSecureStorageStrategy2::write] Recovering unavailable storage as empty"), 1);
+    QCOMPARE(open()->read("k"), QString("v"));
+}
+
+void TestZorAuthSealedStorage::removeOfAbsentKeyRewrites()
+{
+    writeLoginWithWorkingStore();
+    const QByteArray before = readAll(sealed());
+    auto storage = open();
+    storage->remove("not there");
+    QCOMPARE(storage->lastError(), NoError);
+    QVERIFY(readAll(sealed()) != before);
+    QCOMPARE(open()->read("zorAccessToken"), QString("access-secret"));
+}
+
+namespace {
+QMap<QString, QString> sixLoginValues()
+{
+    QMap<QString, QString> values;
+    for (const QString &key : ZorSecureStorageStrategy2::legacyLoginKeys())
+        values.insert(key, key == "zorUserInfo" ? QString::fromUtf8("{\"nickName\":\"名字\"}") : key + "-value");
+    values["zorUserAttributes"] = QString();
+    return values;
+}
+} // namespace
+
+void TestZorAuthSealedStorage::legacyBinMigrates()
+{
+    const QMap<QString, QString> values = sixLoginValues();
+    {
+        ZorSecureStorageStrategy legacy(base());
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            legacy.write(it.key(), it.value());
+    }
+    writeAll(base(), "[0]\n"); // an INI beside it is removed too, never read
+    ZorLogCapture log;
+    auto storage = open();
+    QCOMPARE(storage->lastError(), NoError);
+    QCOMPARE(log.count("Legacy secure storage migration completed"), 1);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        QCOMPARE(storage->read(it.key()), it.value());
+    QVERIFY(!QFileInfo::exists(base() + ".bin"));
+    QVERIFY(!QFileInfo::exists(base()));
+    QVERIFY(!QFileInfo::exists(base() + ".bin2.migrating"));
+    QCOMPARE(open()->read("zorRefreshToken"), QString("zorRefreshToken-value"));
+}
+
+void TestZorAuthSealedStorage::writeLegacyIni(const QMap<QString, QString> &values, bool stripPadding)
+{
+    const QByteArray legacyKey = QCryptographicHash::hash(QSysInfo::machineUniqueId(), QCryptographicHash::Sha256);
+    ZorSecureStorageStrategy namer(m_dir->filePath("namer"));
+    QSettings ini(base(), QSettings::IniFormat);
+    ini.beginGroup("0");
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        QString encrypted = ZorEncrypt(it.value(), legacyKey);
+        if (stripPadding)
+            encrypted.remove('=');
+        ini.setValue(namer.encryptKey(it.key()), encrypted);
+    }
+    ini.endGroup();
+    ini.sync();
+}
+
+void TestZorAuthSealedStorage::legacyIniMigrates()
+{
+    const QMap<QString, QString> values = sixLoginValues();
+    writeLegacyIni(values);
+    auto storage = open();
+    QCOMPARE(storage->lastError(), NoError);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        QCOMPARE(storage->read(it.key()), it.value());
+    QVERIFY(!QFileInfo::exists(base()));
+
+    // The older store converts an INI file into its own ".bin" form first.
+    init();
+    writeLegacyIni(values);
+    {
+        ZorSecureStorageStrategy legacy(base());
+        QCOMPARE(legacy.read("zorAccessToken"), QString("zorAccessToken-value"));
+    }
+    QVERIFY(!QFileInfo::exists(base()));
+    QVERIFY(QFileInfo::exists(base() + ".bin"));
+    QCOMPARE(open()->read("zorUserInfo"), values.value("zorUserInfo"));
+}
+
+void TestZorAuthSealedStorage::legacyFromOtherMachine()
+{
+    {
+        ZorSecureStorageStrategy legacy(base(), QByteArray("another-machine-id"));
+        legacy.write("zorAccessToken", "theirs");
+    }
+    ZorLogCapture log;
+    auto storage = open();
+    QCOMPARE(storage->lastError(), StorageCorrupted);
+    QCOMPARE(log.count("[ZorSecureStorageStrategy2::loadLegacyBin] Legacy storage contains an unknown key"), 1);
+    QVERIFY(storage->isReady());
+    QCOMPARE(QFileInfo(sealed()).size(), 43);
+    QVERIFY(!QFileInfo::exists(base() + ".bin"));
+}
+
+void TestZorAuthSealedStorage::legacyDamaged_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("trailing byte") << "trailing" << "Legacy storage is corrupted";
+    QTest::newRow("short value") << "short" << "Cannot decrypt legacy storage";
+    QTest::newRow("unpadded ini") << "ini" << "Cannot decrypt legacy INI storage";
+    QTest::newRow("count only") << "empty" << "";
+    QTest::newRow("empty ini") << "emptyini" << "";
+}
+
+void TestZorAuthSealedStorage::legacyDamaged()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    if (damage == "ini") {
+        writeLegacyIni({{"zorAccessToken", "x"}}, true);
+    } else if (damage == "emptyini") {
+        writeAll(base(), QByteArray());
+    } else if (damage == "empty") {
+        writeAll(base() + ".bin", QByteArray(4, '\0'));
+    } else {
+        ZorSecureStorageStrategy namer(m_dir->filePath("namer"));
+        QByteArray image;
+        QDataStream out(&image, QIODevice::WriteOnly);
+        out << quint32(1) << namer.encryptKey("zorAccessToken")
+            << (damage == "short" ? QByteArray(16, 'x') : ZorEncryptToBin("v", QCryptographicHash::hash(QSysInfo::machineUniqueId(), QCryptographicHash::Sha256)));
+        if (damage == "trailing")
+            image.append('\0');
+        writeAll(base() + ".bin", image);
+    }
+    ZorLogCapture log;
+    auto storage = open();
+    QVERIFY(storage->isReady());
+    if (message.isEmpty()) {
+        QCOMPARE(storage->lastError(), NoError);
+    } else {
+        QCOMPARE(storage->lastError(), StorageCorrupted);
+        QCOMPARE(log.count(message), 1);
+        QCOMPARE(log.count("[ZorSecureStorageStrategy2::initialize] Legacy storage migration failed"), 1);
+    }
+    QCOMPARE(QFileInfo(sealed()).size(), 43);
+    QVERIFY(!QFileInfo::exists(base() + ".bin") && !QFileInfo::exists(base()));
+}
+
+void TestZorAuthSealedStorage::interruptedMigrationRunsAgain()
+{
+    {
+        ZorSecureStorageStrategy legacy(base());
+        legacy.write("zorAccessToken", "carried");
+    }
+    // A run that stopped before the rename left a half-written migrating file.
+    writeAll(base() + ".bin2.migrating", "partial");
+    auto storage = open();
+    QCOMPARE(storage->lastError(), NoError);
+    QCOMPARE(storage->read("zorAccessToken"), QString("carried"));
+    QVERIFY(!QFileInfo::exists(base() + ".bin2.migrating"));
+
+    // A run that stopped after the rename: the sealed file wins, leftovers go.
+    init();
+    writeLoginWithWorkingStore();
+    {
+        ZorSecureStorageStrategy legacy(base());
+        legacy.write("zorAccessToken", "stale");
+    }
+    writeAll(base() + ".bin2.migrating", "partial");
+    auto after = open();
+    QCOMPARE(after->read("zorAccessToken"), QString("access-secret"));
+    QVERIFY(!QFileInfo::exists(base() + ".bin") && !QFileInfo::exists(base() + ".bin2.migrating"));
+}
+
+void TestZorAuthSealedStorage::machineStoreKeepsNothing()
+{
+    ZorLogCapture log;
+    {
+        ZorMachineDpapiStorage machine(base(), makeFakeKeyStore(m_keys), kKeyName);
+        machine.initialize();
+        QVERIFY(!machine.isReady());
+        QCOMPARE(machine.lastError(), int(KeyStoreUnavailable));
+        QVERIFY(!machine.writeValues(kLogin, false));
+        QCOMPARE(log.count("[ZorMachineDpapiStorage::writeValues] Login data is unavailable"), 1);
+        QCOMPARE(machine.lastError(), int(KeyStoreUnavailable));
+        log.clear();
+        QVERIFY(!machine.writeValues(kLogin, true));
+        QVERIFY(log.lines().isEmpty());
+        QCOMPARE(machine.lastError(), int(StorageWriteFailed));
+        QVERIFY(machine.read("zorAccessToken").isNull());
+        // Nothing to carry over yet.
+        QVERIFY(!machine.migrateLegacy());
+        QCOMPARE(machine.lastError(), int(StorageCorrupted));
+    }
+    writeLoginWithWorkingStore();
+    const QByteArray sealedBefore = readAll(sealed());
+    {
+        ZorMachineDpapiStorage machine(base(), makeFakeKeyStore(m_keys), kKeyName);
+        QVERIFY(!machine.migrateLegacy());
+        QCOMPARE(machine.lastError(), int(StorageWriteFailed));
+    }
+    m_keys->readCode = SecureKeyStoreError::AccessDenied;
+    {
+        ZorMachineDpapiStorage machine(base(), makeFakeKeyStore(m_keys), kKeyName);
+        QVERIFY(!machine.migrateLegacy());
+        QCOMPARE(machine.lastError(), int(KeyStoreAccessDenied));
+        QCOMPARE(log.count("[ZorMachineDpapiStorage::migrateLegacy] Legacy storage is unavailable:"), 1);
+    }
+    QCOMPARE(readAll(sealed()), sealedBefore);
+}
+
+QTEST_GUILESS_MAIN(TestZorAuthSealedStorage)
+#include "test_zorauthsealedstorage.moc"

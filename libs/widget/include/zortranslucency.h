@@ -1,0 +1,36 @@
+#pragma once
+
+// Translucent windows without a compositor: X would show their transparent
+// pixels as black, so such windows are cut to their body shape (the cut-away
+// parts pass clicks through), draw no shadow band, and hide instead of
+// fading to nothing.
+
+#include "zorwidget_export.h"
+
+#include <QPainterPath>
+#include <QRegion>
+
+class QWidget;
+
+namespace ZorWidget {
+
+// Asks the display whether a compositor runs; read each time a window shows.
+ZORWIDGET_EXPORT bool TranslucencyAvailable();
+
+// The pixels fully inside the shape: the antialiased rim is left out, so
+// the kept area holds no half-transparent pixel.
+ZORWIDGET_EXPORT QRegion OpaqueBodyRegion(const QPainterPath &shape);
+
+// Composited: removes any mask. Otherwise masks the window to the body.
+ZORWIDGET_EXPORT void ApplyBodyMask(QWidget *window, const QPainterPath &body, bool composited);
+
+// Opacity that a window without a compositor can show: 0 hides it, any
+// other value shows it fully opaque.
+ZORWIDGET_EXPORT void SetWindowOpacitySafe(QWidget *window, double opacity, bool composited);
+
+// Before a translucent pop-up (a list, a menu) first maps: without a
+// compositor it becomes an ordinary opaque window, painted with its palette.
+// A window that already exists keeps its kind.
+ZORWIDGET_EXPORT void PreparePopupWindow(QWidget *popup);
+
+} // namespace ZorWidget

@@ -1,0 +1,142 @@
+// The kit on a real X server: window levels through the window manager,
+// pointer hover from XTest, capture exclusion and the own maximize.
+
+#include "floatpanel.h"
+#include "floatpanelhosts.h"
+#include "zorbelicon.h"
+#include "zorcompositor.h"
+#include "zordialog.h"
+#include "zorwindowlist.h"
+#include "zorxcb_x11.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QtTest>
+
+#include <xcb/xtest.h>
+
+class TestZorWidgetX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pinSetsAboveState();
+    void xtestPointerShowsAndHidesPanel();
+    void panelOfExcludedWindowIsExcluded();
+    void maximizeFillsAvailableArea();
+
+private:
+    bool hasAboveState(QWidget *w);
+    void movePointer(const QPoint &global);
+    std::unique_ptr<ZorXcbConnection> m_conn;
+};
+
+void TestZorWidgetX11::initTestCase()
+{
+    m_conn = std::make_unique<ZorXcbConnection>();
+    QVERIFY(m_conn->isValid());
+}
+
+bool TestZorWidgetX11::hasAboveState(QWidget *w)
+{
+    const std::vector<xcb_atom_t> atoms = zorInternAtoms(m_conn->get(), {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+    return zorGetCardinals(m_conn->get(), xcb_window_t(w->winId()), atoms[0], XCB_ATOM_ATOM).contains(atoms[1]);
+}
+
+void TestZorWidgetX11::movePointer(const QPoint &global)
+{
+    xcb_test_fake_input(m_conn->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_conn->root(), int16_t(global.x()),
+                        int16_t(global.y()), 0);
+    xcb_flush(m_conn->get());
+}
+
+void TestZorWidgetX11::pinSetsAboveState()
+{
+    ZorDialog dialog;
+    dialog.setWindowTitle("Pinned");
+    dialog.showTopmostButton(true);
+    dialog.resize(300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!hasAboveState(&dialog));
+    dialog.findChild<QAbstractButton *>("topMostButton")->click();
+    QVERIFY(dialog.isTopmost());
+    QTRY_VERIFY(hasAboveState(&dialog));
+    dialog.setTopmost(false);
+    QTRY_VERIFY(!hasAboveState(&dialog));
+}
+
+void TestZorWidgetX11::xtestPointerShowsAndHidesPanel()
+{
+    QWidget window;
+    window.setGeometry(200, 200, 300, 200);
+    auto *host = new LabelWidthFloatPanel(&window);
+    host->setText("hover me");
+    host->setGeometry(20, 20, 100, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *panel = new FloatPanel;
+    panel->setCentralWidget(new QLabel("Panel"));
+    host->setPanel(panel);
+    movePointer(window.mapToGlobal(QPoint(250, 180)));
+    QTest::qWait(100);
+    movePointer(host->mapToGlobal(host->rect().center()));
+    QTRY_VERIFY(panel->isVisible());
+    QCOMPARE(FloatPanel::currentPanel(), panel);
+    QTRY_COMPARE(panel->geometry().top(), host->mapToGlobal(QPoint(0, host->height())).y());
+    movePointer(window.mapToGlobal(QPoint(280, 40)));
+    QTRY_VERIFY(!panel->isVisible());
+}
+
+void TestZorWidgetX11::panelOfExcludedWindowIsExcluded()
+{
+    QWidget window;
+    window.setProperty("ExcludeFromCapture", true);
+    window.setGeometry(200, 200, 300, 200);
+    auto *host = new QLabel("host", &window);
+    host->setGeometry(20, 20, 100, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *panel = new FloatPanel;
+    panel->setCentralWidget(new QLabel("Panel"));
+    panel->setAttachParentWidget(host);
+    panel->onParentHoverEvent(true);
+    QTRY_VERIFY(panel->isVisible());
+    QVERIFY(GetWindowIsNotRecord(panel->winId()));
+    panel->hideManual();
+    QTRY_VERIFY(!panel->isVisible());
+    window.setProperty("ExcludeFromCapture", false);
+    panel->onParentHoverEvent(true);
+    QTRY_VERIFY(panel->isVisible());
+    QVERIFY(!GetWindowIsNotRecord(panel->winId()));
+    delete panel;
+}
+
+void TestZorWidgetX11::maximizeFillsAvailableArea()
+{
+    ZorDialog dialog;
+    dialog.showMaximizeButton(true);
+    dialog.refreshStyleSheet(1.0);
+    dialog.setGeometry(300, 200, 400, 300);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect before = dialog.geometry();
+    dialog.toggleMaximizeRestore();
+    const QRect area = QGuiApplication::screenAt(before.center())->availableGeometry();
+    QTRY_COMPARE(dialog.geometry(), area.adjusted(-24, -24, 24, 24));
+    dialog.toggleMaximizeRestore();
+    QTRY_COMPARE(dialog.geometry(), before);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ZorbelIcon::Init();
+    ZorSetCompositorOverride(1);
+    TestZorWidgetX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_zorwidget_x11.moc"
