@@ -36,6 +36,7 @@ private slots:
     void decide();
     void versionCheck_data();
     void versionCheck();
+    void readsEntry();
 
     void answers_data();
     void answers();
@@ -204,6 +205,21 @@ void TestUpgradeManager::versionCheck()
     info.direct_md5 = QStringLiteral("00");
     info.direct_url = QStringList{QStringLiteral("https://x")};
     QCOMPARE(info.isComplete(), complete);
+}
+
+void TestUpgradeManager::readsEntry()
+{
+    const QJsonObject object = QJsonDocument::fromJson(R"({"version": "2.1", "desc": 5, "type": 1,
+        "direct_md5": "ab", "direct_url": ["https://a/x.zip", 7, "https://b/x.zip"]})").object();
+    const ZorUpgradeInfo info = ZorUpgradeInfo::fromJson(object);
+    QCOMPARE(info.version, QStringLiteral("2.1"));
+    QCOMPARE(info.desc, QString()); // not a string
+    QVERIFY(info.isBeta());
+    // Every element in order; one that is not a string becomes empty.
+    QCOMPARE(info.direct_url, (QStringList{"https://a/x.zip", "", "https://b/x.zip"}));
+    // An address list that is not an array gives no address.
+    QVERIFY(ZorUpgradeInfo::fromJson(QJsonObject{{"direct_url", "https://a/x.zip"}}).direct_url.isEmpty());
+    QCOMPARE(ZorUpgradeInfo::fromJson(QJsonObject{{"type", "1"}}).type, 0);
 }
 
 void TestUpgradeManager::answers_data()
