@@ -1,6 +1,8 @@
 #include "zorupgradeui.h"
 
 #include "zorlogsanitizer.h"
+#include "zormsgbox.h"
+#include "zornotification.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -35,7 +37,14 @@ void showNotice(const ZorUpgradeNotice &notice)
         noticePresenter()(notice);
         return;
     }
-    qInfo().noquote() << "[ZorUpgradeUi::showNotice] No notification window; notice:" << notice.title;
+    ZorNotificationParams params;
+    params.title = notice.title;
+    params.message = notice.message;
+    params.duration = notice.durationMs;
+    params.mainButtonText = notice.buttonText;
+    params.onMainButton = notice.onButton;
+    params.noAskAgainId = notice.noAskAgainId;
+    ZorNotificationShow(params);
 }
 
 void setBoxPresenter(BoxPresenter presenter)
@@ -48,10 +57,8 @@ QMessageBox::StandardButton showBox(BoxKind kind, QWidget *parent, const QString
 {
     if (boxPresenter())
         return boxPresenter()(kind, parent, title, text, buttons);
-    QMessageBox box(kind == BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Information, title, text, buttons,
-                    parent);
-    box.setDefaultButton(QMessageBox::NoButton);
-    return QMessageBox::StandardButton(box.exec());
+    return kind == BoxKind::Warning ? ZorMsgBox::warning(parent, title, text, buttons, QMessageBox::NoButton)
+                                    : ZorMsgBox::information(parent, title, text, buttons, QMessageBox::NoButton);
 }
 
 bool openServicePage(const QString &address)

@@ -2,8 +2,7 @@
 
 // What the update code shows outside its own window: the corner
 // notification, message boxes and pages opened in the browser. Each goes
-// through one function here, so the program can point it at its themed
-// notification and tests can watch it.
+// through one function here, so tests can watch what is shown.
 
 #include <QMessageBox>
 #include <QString>
@@ -28,11 +27,11 @@ enum class BoxKind { Information, Warning };
 using BoxPresenter = std::function<QMessageBox::StandardButton(BoxKind, QWidget *parent, const QString &title,
                                                                const QString &text, QMessageBox::StandardButtons)>;
 
-// Without a presenter a notice is only logged.
+// Without a presenter, the program's corner notification.
 void setNoticePresenter(NoticePresenter presenter);
 void showNotice(const ZorUpgradeNotice &notice);
 
-// Without a presenter, a modal QMessageBox.
+// Without a presenter, the program's modal message box.
 void setBoxPresenter(BoxPresenter presenter);
 QMessageBox::StandardButton showBox(BoxKind kind, QWidget *parent, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons);

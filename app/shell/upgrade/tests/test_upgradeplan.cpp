@@ -4,6 +4,9 @@
 
 #include "upgradeteststand.h"
 
+#include "zornotification.h"
+
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -53,6 +56,7 @@ private slots:
     void outcome_data();
     void outcome();
     void failureReportedOncePerTarget();
+    void successShowsCornerNotification();
 
 private:
     void plantPlan(int authorization, const QString &target, bool withFile);
@@ -276,6 +280,24 @@ void TestUpgradePlan::failureReportedOncePerTarget()
     QVERIFY(ZorUpgrade::CheckAndRunUpgrade());
     attempt();
     QCOMPARE(m_stand.notices.size(), 2);
+}
+
+void TestUpgradePlan::successShowsCornerNotification()
+{
+    // Without a watcher the report is the program's own notification.
+    ZorUpgradeUi::setNoticePresenter(nullptr);
+    ZorNotification::SetSoundPlayer([] {});
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    LocalStorage.set(key(kUpgradeFromVersion), QStringLiteral("2.1.3"));
+    LocalStorage.set(key(kUpgradeTargetVersion), QStringLiteral("2.2.0"));
+    LocalStorage.set(key(kUpgradeDescUrl), QStringLiteral("https://zorbel.example/notes"));
+    ZorUpgrade::CheckUpgradeSuccess();
+    ZorNotificationWindow *window = ZorNotification::CurrentWindow();
+    QVERIFY(window);
+    QCOMPARE(window->displayInterval(), 15000);
+    QVERIFY(!window->noAskAgainBox()->isHidden()); // "UpgradeSuccess" may be turned off
+    window->closeImmediately();
+    ZorUpgradeUi::setNoticePresenter([this](const ZorUpgradeNotice &notice) { m_stand.notices << notice; });
 }
 
 QTEST_MAIN(TestUpgradePlan)
