@@ -16,6 +16,7 @@
 #include "zorplatformhooks.h"
 #include "zorscreenmanager.h"
 #include "zorstyletheme.h"
+#include "zorupgrade.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -67,8 +68,9 @@ int main(int argc, char *argv[])
     InitializeAfterQApp();
     if (shellSlots().initImageFormats)
         shellSlots().initImageFormats();
-    if (shellSlots().checkAndRunUpgrade && shellSlots().checkAndRunUpgrade())
-        return 0; // handed over to the installer; no window was opened
+    // A pending upgrade goes to the installer, which restarts the program.
+    if (ZorUpgrade::CheckAndRunUpgrade())
+        return 0;
 
     ZorQuitSignalHandler signalHandler;
     std::unique_ptr<QObject> application;

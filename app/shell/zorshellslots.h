@@ -2,8 +2,8 @@
 
 // Named places where later parts of the program plug into the shell: the
 // command object's answers, the account library, the synthetic-input
-// filter, the image formats, the pending-upgrade hand-over and the
-// application object. An empty slot is skipped (or answers false).
+// filter, the image formats, the OCR object and the application object. An
+// empty slot is skipped (or answers false).
 
 #include <QObject>
 #include <QString>
@@ -23,8 +23,6 @@ struct ZorShellSlots
     std::function<void()> installSyntheticEventFilter;
     std::function<void()> initAccount;
     std::function<void()> initImageFormats;
-    // True when a pending upgrade was handed to the installer.
-    std::function<bool()> checkAndRunUpgrade;
     std::function<std::unique_ptr<QObject>()> createApplication;
 
     // Shut-down: the OCR object stops its runner; must tolerate a second call.

@@ -22,6 +22,7 @@ constexpr Entry kEntries[] = {
     {ZorServiceSettings::ApiIntl, "https://api.zorbel.com", true},
     {ZorServiceSettings::WebOriginCn, "https://www.zorbel.cn", true},
     {ZorServiceSettings::WebOriginIntl, "https://www.zorbel.com", true},
+    {ZorServiceSettings::UpdateService, "https://update.zorbel.com", true},
     // The request-signature key shared with the web service.
     {ZorServiceSettings::RequestHashSeed, "5a6f7262656c0001", false},
     {ZorServiceSettings::UpdatePublicKey, kZorUpdatePublicKeyPem, false},

@@ -66,7 +66,6 @@ void TestZorLogSanitizer::safeForms_data()
     QTest::newRow("root folder") << SafePathForLog("/") << "nameHash=50d8f0c89d5e9e43 suffix=none pathHash=50d8f0c89d5e9e43";
     QTest::newRow("data") << SafeDataForLog("abc") << "byteSize=3 dataHash=c11ab6d2519bc2b2";
     QTest::newRow("empty data") << SafeDataForLog(QByteArray()) << "byteSize=0 dataHash=empty";
-    QTest::newRow("empty list") << SafeUrlListForLog({}) << "count=0";
     QTest::newRow("list") << SafeUrlListForLog({"a", "b"}) << "count=2 listHash=160ff145e8990d7c";
     QStringList numbers;
     for (int i = 0; i <= 256; ++i)
@@ -75,6 +74,10 @@ void TestZorLogSanitizer::safeForms_data()
     const QJsonObject nested{{"a", 1}, {"b", QJsonObject{{"c", true}}}};
     QTest::newRow("json") << SafeJsonObjectForLog(nested) << "keyCount=2 shapeHash=70af9977571693b2";
     QTest::newRow("empty json") << SafeJsonObjectForLog({}) << "keyCount=0 shapeHash=empty";
+    QTest::newRow("no urls") << SafeUrlListForLog({}) << "count=0";
+    QTest::newRow("one url") << SafeUrlListForLog({"a"}) << "count=1 listHash=c01e7e945742f7c4";
+    QTest::newRow("two urls") << SafeUrlListForLog({"https://a/x.zip", "https://b/x.zip"})
+                              << "count=2 listHash=c093025054cae434";
     QTest::newRow("empty byte id") << SafeIdForLog(QByteArray()) << "empty";
     QTest::newRow("byte id") << SafeIdForLog(QByteArray("abc")) << "idHash=c11ab6d2519bc2b2 byteSize=3";
     QTest::newRow("binary id") << SafeIdForLog(QByteArray("\0\xff", 2)) << "idHash=9b1c7ed32795db2e byteSize=2";
