@@ -9,6 +9,7 @@
 #include "zormetadataclass.h"
 #include "zorplatformhooks.h"
 #include "zorscreenmanager.h"
+#include "zorsettings.h"
 #include "zorstyletheme.h"
 
 #include <QApplication>
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
 
     fileUtilsInit();
     LocalStorage.init(getAppRootPath(QStringLiteral("LocalStorage.data")));
+    // Until the application object takes over, settings are declared and loaded here.
+    InitConfManage();
     ZorbelIcon::Init();
     ZorMetaDataClass::instance();
 
