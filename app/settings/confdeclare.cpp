@@ -131,6 +131,14 @@ ConfItem *addConfMouseAction(const char *label, int *variable, int kind, const Q
     return item;
 }
 
+void setRange(ConfItem *item, int min, int max)
+{
+    item->params.insert(QStringLiteral("MaxValue"), max);
+    item->params.insert(QStringLiteral("MinValue"), min);
+}
+
+void setMultiSelect(ConfItem *item) { item->params.insert(QStringLiteral("MultiSelect"), QStringLiteral("Flags")); }
+
 ConfItem *languageItem() { return gLanguageItem; }
 
 void loadFromFile(const QString &path)

@@ -58,6 +58,10 @@ ConfItem *addConfLanguage(const char *label, QString *variable, const QString &p
 ConfItem *addConfMouseAction(const char *label, int *variable, int kind, const QString &page, const QString &name,
                              const QString &subName = QString());
 
+// Spin-box limits and the multi-select flag, stored in the item's parameters.
+void setRange(ConfItem *item, int min, int max);
+void setMultiSelect(ConfItem *item);
+
 // The language item, once declared.
 ConfItem *languageItem();
 

@@ -12,12 +12,6 @@ namespace {
 
 const QString kPage = QStringLiteral("Mark");
 
-void setRange(ConfItem *item, int min, int max)
-{
-    item->params.insert(QStringLiteral("MaxValue"), max);
-    item->params.insert(QStringLiteral("MinValue"), min);
-}
-
 } // namespace
 
 void InitMarkConf()

@@ -12,19 +12,13 @@ namespace {
 
 const QString kPage = QStringLiteral("Pin");
 
-void setRange(ConfItem *item, int min, int max)
-{
-    item->params.insert(QStringLiteral("MaxValue"), max);
-    item->params.insert(QStringLiteral("MinValue"), min);
-}
-
 ConfItem *addFlags(const char *label, const QList<const char *> &texts, int *member, const char *name)
 {
     QList<int> values;
     for (int i = 0; i < texts.size(); ++i)
         values << (1 << i);
     ConfItem *item = addConfInt32WithCombobox(label, texts, values, member, kPage, QString::fromLatin1(name));
-    item->params.insert(QStringLiteral("MultiSelect"), QStringLiteral("Flags"));
+    setMultiSelect(item);
     return item;
 }
 

@@ -23,10 +23,9 @@ void InitSaveConf()
     ConfItem *quality = addConfInt32("Save image quality (0-100)", &gSet.saveQuality, page, QStringLiteral("SaveQuality"));
     ConfItem *afterSave = addConfInt32WithCombobox("After Manual/Quick Save", {"Copy File", "Copy Path"}, {1, 2},
                                                    &gSet.saveAfterSaveActions, page, QStringLiteral("AfterSaveActions"));
-    afterSave->params.insert(QStringLiteral("MultiSelect"), QStringLiteral("Flags"));
+    setMultiSelect(afterSave);
     addConfBool("Write EXIF information when copying/saving", &gSet.saveWriteExif, page, QStringLiteral("WriteExif"));
-    quality->params.insert(QStringLiteral("MaxValue"), 100);
-    quality->params.insert(QStringLiteral("MinValue"), 0);
+    setRange(quality, 0, 100);
 
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);

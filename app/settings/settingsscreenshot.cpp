@@ -16,14 +16,6 @@ namespace {
 // The built-in shortcut "Show/hide Cursor" of the capture window.
 constexpr int kShowHideCursorShortcutId = 19;
 
-void setRange(ConfItem *item, int min, int max)
-{
-    item->params.insert(QStringLiteral("MinValue"), min);
-    item->params.insert(QStringLiteral("MaxValue"), max);
-}
-
-void setMultiSelect(ConfItem *item) { item->params.insert(QStringLiteral("MultiSelect"), QStringLiteral("Flags")); }
-
 void refreshGlobalMouse() { callOwner(settingsOwners().refreshGlobalMouse); }
 
 void addGlobalMouseAction(const char *label, int *member, const char *name)

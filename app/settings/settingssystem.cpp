@@ -53,7 +53,7 @@ void InitPinSystemConf()
     ConfItem *confirmation = addConfInt32WithCombobox(
         "Show dialog when", {"Screenshot", "Copy Pin selected text", "Copy Pin all text"}, {1, 2, 4},
         &gSet.systemCopyTextConfirmation, page, ocr, QStringLiteral("CopyTextConfirmation"));
-    confirmation->params.insert(QStringLiteral("MultiSelect"), QStringLiteral("Flags"));
+    setMultiSelect(confirmation);
     addConfInt32WithCombobox("Punctuation processing", {"No action", "Convert to half-width", "Convert to full-width"},
                              &gSet.systemPunctuationProcessing, page, ocr, QStringLiteral("PunctuationProcessing"));
     addConfQString("language", &gSet.systemOcrLanguage, page, ocr, QStringLiteral("Language"));
@@ -152,8 +152,7 @@ void InitAppearanceConf()
     const QString screenshot = QStringLiteral("Screenshot");
     ConfItem *borderWidth = addConfInt32("Selection border width", &gSet.appearanceSelectionBorderWidth, page,
                                          screenshot, QStringLiteral("SelectionBorderWidth"));
-    borderWidth->params.insert(QStringLiteral("MinValue"), 0);
-    borderWidth->params.insert(QStringLiteral("MaxValue"), 20);
+    setRange(borderWidth, 0, 20);
     ConfItem *borderColor = addConfQString("Selection border color", &gSet.appearanceSelectionBorderColorMode, page,
                                            screenshot, QStringLiteral("SelectionBorderColorMode"));
     borderColor->params.insert(QStringLiteral("FollowTheme"), true);

@@ -20,7 +20,7 @@
 namespace {
 
 struct KeyRow {
-    QString key, type, defaultText, flags, page, label;
+    QString key, type, defaultText, flags, page, label, choices;
 };
 
 QList<KeyRow> readKeyTable()
@@ -33,7 +33,7 @@ QList<KeyRow> readKeyTable()
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QStringList f = QString::fromUtf8(line).split(QLatin1Char('\t'));
-        rows.append({f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5)});
+        rows.append({f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5), f.value(6)});
     }
     return rows;
 }
@@ -130,6 +130,20 @@ QString storedText(const QString &key)
     default:
         return QStringLiteral("?");
     }
+}
+
+// "min..max" of a ranged item, the stored values of a choice item in list order.
+QString choicesText(const KvConf::ConfItem *item)
+{
+    if (item->params.contains(QStringLiteral("MinValue")))
+        return item->params.value(QStringLiteral("MinValue")).toString() + QStringLiteral("..")
+               + item->params.value(QStringLiteral("MaxValue")).toString();
+    if (item->type != TypeInt32)
+        return QString();
+    QStringList values;
+    for (const QVariant &value : item->params.value(QStringLiteral("ItemValueList")).toList())
+        values << value.toString();
+    return values.join(QLatin1Char(','));
 }
 
 // Counts each slot's calls.
@@ -229,11 +243,12 @@ void TestSettingsRegistry::keyTable_data()
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("choices");
     const QList<KeyRow> rows = readKeyTable();
     QVERIFY(rows.size() > 200);
     for (const KeyRow &row : rows)
         QTest::newRow(qPrintable(row.key)) << row.key << row.type << row.defaultText << row.flags << row.page
-                                           << row.label;
+                                           << row.label << row.choices;
 }
 
 void TestSettingsRegistry::keyTable()
@@ -244,6 +259,7 @@ void TestSettingsRegistry::keyTable()
     QFETCH(QString, flags);
     QFETCH(QString, page);
     QFETCH(QString, label);
+    QFETCH(QString, choices);
 
     auto *store = ConfStorage::instance();
     QVERIFY2(store->mConfValues.contains(key), "not in the store");
@@ -263,6 +279,7 @@ void TestSettingsRegistry::keyTable()
     QCOMPARE(entry.item->className, page);
     QCOMPARE(entry.label, label);
     QCOMPARE(typeWord(entry.item, storeFlags), type);
+    QCOMPARE(choicesText(entry.item), choices);
 }
 
 void TestSettingsRegistry::registryHoldsOnlyTableKeys()
