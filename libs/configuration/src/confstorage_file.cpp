@@ -28,14 +28,16 @@ qint64 secondsOf(const QDateTime &time) { return time.toSecsSinceEpoch(); }
 bool writeOwnerOnly(const QString &path, const QByteArray &bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly)) {
+        qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
         return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()
         || !file.commit()) {
+        qCritical().noquote() << "settings file write failed" << ZorLogSanitizer::SafePathForLog(path)
+                              << "error=" + file.errorString();
         file.cancelWriting();
         return false;
     }
