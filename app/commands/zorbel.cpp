@@ -1,5 +1,6 @@
 #include "zorbel.h"
 
+#include "zorbelactionmanage.h"
 #include "zorlogsanitizer.h"
 
 #include <QCoreApplication>
@@ -154,4 +155,15 @@ QJsonObject Zorbel::runSystemSync(QString cmd)
 QRect Zorbel::genRect(int x, int y, int width, int height)
 {
     return QRect(x, y, width, height);
+}
+
+void Zorbel::disableShortcuts(bool checked)
+{
+    ZorbelActionManage::instance()->setGlobalShortcutEnabled(!checked);
+    ZorbelActionManage::instance()->triggerConfigEnableChanged();
+}
+
+bool Zorbel::isDisableShortcuts()
+{
+    return !ZorbelActionManage::instance()->isGlobalShortcutEnabled();
 }

@@ -44,6 +44,8 @@ public slots:
     void runSystem(QString cmd);
     QJsonObject runSystemSync(QString cmd);
     QRect genRect(int x, int y, int width, int height);
+    void disableShortcuts(bool checked);
+    bool isDisableShortcuts();
 
 private:
     Zorbel();
