@@ -2,7 +2,11 @@
 // the event loop. The program keeps running without windows; it quits from
 // the tray menu or a script command.
 
+#include "confstorage.h"
+#include "zorbel.h"
+#include "zorbelactionmanage.h"
 #include "zorbelicon.h"
+#include "zorbelscript.h"
 #include "zorbugreport.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
@@ -36,10 +40,20 @@ int main(int argc, char *argv[])
     ZorScreenManager::init({nullptr, nullptr});
     ZorStyleTheme::instance();
 
+    // The global actions are presets of the settings store: the manager
+    // declares them before the settings file is read.
+    ConfStorage::instance()->mLocalSaveFile = getConfigFilePath();
+    ZorbelActionManage::instance();
+    ConfStorage::instance()->loadLocalConfFile();
+    Zorbel::instance()->initUrlHandler();
+
     // Delayed initialisation, once the event loop runs.
     QTimer::singleShot(500, &app, [] { cleanTempFiles(); });
 
     const int code = app.exec();
+    ConfStorage::instance()->saveToLocalConfFile();
+    ZorbelScript::release();
+    ZorbelActionManage::deinit();
     LocalStorage.save();
     ZorScreenManager::release();
     return code;

@@ -1,5 +1,6 @@
 #include "zorbel.h"
 
+#include "zorappintegration.h"
 #include "zorbelactionmanage.h"
 #include "zorlogsanitizer.h"
 
@@ -43,6 +44,11 @@ Zorbel::Zorbel()
 }
 
 Zorbel::~Zorbel() = default;
+
+void Zorbel::initUrlHandler()
+{
+    RegisterUrlScheme(QStringLiteral("zorbel"), QStringLiteral("Zorbel"));
+}
 
 quint32 Zorbel::triggerFlags() const
 {

@@ -23,6 +23,9 @@ public:
     static Zorbel *instance();
     ~Zorbel() override;
 
+    // Makes the program the handler of "zorbel://" URLs.
+    void initUrlHandler();
+
     // A bit stays set while any run that raised it is still going, so an
     // inner run ending does not clear it under an outer one.
     quint32 triggerFlags() const;
