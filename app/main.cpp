@@ -14,6 +14,7 @@
 #include "zorplatformhooks.h"
 #include "zorscreenmanager.h"
 #include "zorstyletheme.h"
+#include "zorupgrade.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
     LocalStorage.init(getAppRootPath(QStringLiteral("LocalStorage.data")));
     ZorbelIcon::Init();
     ZorMetaDataClass::instance();
+    // A pending upgrade goes to the installer, which restarts the program.
+    if (ZorUpgrade::CheckAndRunUpgrade())
+        return 0;
 
     // Uploading follows the user's statistics setting, which starts off.
     InitBugReport(false);

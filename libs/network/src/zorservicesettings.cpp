@@ -20,6 +20,7 @@ constexpr Entry kEntries[] = {
     {ZorServiceSettings::StatisticsClientIdIntl, "2b7e9c41-5d3a-4f86-b0c2-7e8d9f0a1b2c", false},
     {ZorServiceSettings::WebOriginCn, "https://www.zorbel.cn", true},
     {ZorServiceSettings::WebOriginIntl, "https://www.zorbel.com", true},
+    {ZorServiceSettings::UpdateService, "https://update.zorbel.com", true},
     // The request-signature key shared with the web service.
     {ZorServiceSettings::RequestHashSeed, "5a6f7262656c0001", false},
     {ZorServiceSettings::UpdatePublicKey, kZorUpdatePublicKeyPem, false},

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -158,6 +159,23 @@ inline QString SafeUrlForLog(const QString &url)
     if (url.isEmpty())
         return QStringLiteral("empty");
     return SafeUrlForLog(QUrl::fromUserInput(url));
+}
+
+// Number of URLs and one fingerprint of the whole list (the count, then each
+// URL's length and units), never the URLs themselves.
+inline QString SafeUrlListForLog(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("count=0");
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    Detail::fnv1aMixInt64(hash, list.size());
+    for (const QString &url : list) {
+        Detail::fnv1aMixInt64(hash, url.size());
+        Detail::fnv1aMixUnits(hash, url.constData(), url.size());
+    }
+    return QStringLiteral("count=%1 listHash=%2")
+        .arg(QString::number(list.size()))
+        .arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
 }
 
 } // namespace ZorLogSanitizer

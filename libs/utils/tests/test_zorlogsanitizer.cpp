@@ -58,6 +58,10 @@ void TestZorLogSanitizer::safeForms_data()
     QTest::newRow("no suffix") << SafePathForLog("a") << "nameHash=519e0cc89e06158d suffix=none pathHash=519e0cc89e06158d";
     QTest::newRow("empty id") << SafeIdForLog(QString()) << "empty";
     QTest::newRow("id") << SafeIdForLog("abc") << "idHash=72ea75ce2ec302d6 length=3";
+    QTest::newRow("no urls") << SafeUrlListForLog({}) << "count=0";
+    QTest::newRow("one url") << SafeUrlListForLog({"a"}) << "count=1 listHash=c01e7e945742f7c4";
+    QTest::newRow("two urls") << SafeUrlListForLog({"https://a/x.zip", "https://b/x.zip"})
+                              << "count=2 listHash=c093025054cae434";
     QTest::newRow("empty byte id") << SafeIdForLog(QByteArray()) << "empty";
     QTest::newRow("byte id") << SafeIdForLog(QByteArray("abc")) << "idHash=c11ab6d2519bc2b2 byteSize=3";
     QTest::newRow("binary id") << SafeIdForLog(QByteArray("\0\xff", 2)) << "idHash=9b1c7ed32795db2e byteSize=2";
