@@ -5,6 +5,8 @@
 #include "zorlogsanitizer.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
 #include <QDebug>
 #include <QProcess>
 #include <QVariant>
@@ -39,7 +41,7 @@ Zorbel *Zorbel::instance()
 }
 
 Zorbel::Zorbel()
-    : m_forceExit([] { ::_exit(1); })
+    : m_forceExit([] { ::_exit(1); }), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
 
@@ -172,4 +174,14 @@ void Zorbel::disableShortcuts(bool checked)
 bool Zorbel::isDisableShortcuts()
 {
     return !ZorbelActionManage::instance()->isGlobalShortcutEnabled();
+}
+
+// Steps less than 100 ms apart speed up by 10 % each, up to 30 times.
+void Zorbel::moveCursorBy(int x, int y)
+{
+    const qint64 now = m_clock();
+    const double factor = now - m_cursorStepTime < 100 ? qMin(m_cursorStepFactor * 1.1, 30.0) : 1.0;
+    m_cursorStepFactor = factor;
+    m_cursorStepTime = now;
+    QCursor::setPos(QCursor::pos() + QPoint(int(x * factor), int(y * factor)));
 }

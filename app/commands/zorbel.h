@@ -38,6 +38,8 @@ public:
     // How the watchdog ends a hung shutdown (tests replace it).
     void setWatchdog(int timeoutMs, std::function<void()> forceExit);
     bool isQuitting() const { return m_quitting; }
+    // Milliseconds since the epoch for moveCursorBy's acceleration (tests replace it).
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
     // How long runSystemSync waits for its program.
     void setRunSystemSyncTimeout(int timeoutMs) { m_runSyncTimeoutMs = timeoutMs; }
 
@@ -47,6 +49,7 @@ public slots:
     void runSystem(QString cmd);
     QJsonObject runSystemSync(QString cmd);
     QRect genRect(int x, int y, int width, int height);
+    void moveCursorBy(int x, int y);
     void disableShortcuts(bool checked);
     bool isDisableShortcuts();
 
@@ -58,5 +61,8 @@ private:
     std::function<void()> m_shutdownSteps;
     int m_watchdogMs = 7000;
     int m_runSyncTimeoutMs = 30000;
+    std::function<qint64()> m_clock;
+    double m_cursorStepFactor = 1.0;
+    qint64 m_cursorStepTime = 0;
     std::function<void()> m_forceExit;
 };

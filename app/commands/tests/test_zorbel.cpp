@@ -3,6 +3,8 @@
 #include "zorbel.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +21,7 @@ private slots:
     void runSystemNeverUsesAShell();
     void urlsRunNothing();
     void triggerFlagsCountNesting();
+    void cursorStepsAccelerate();
     void quitRunsShutdownOnceAndArmsWatchdog();
 };
 
@@ -96,6 +99,23 @@ void TestZorbel::triggerFlagsCountNesting()
     zorbel->beginTrigger(Zorbel::TriggerScript);
     QCOMPARE(zorbel->triggerFlags(), quint32(Zorbel::TriggerScript));
     zorbel->endTrigger(Zorbel::TriggerScript);
+}
+
+void TestZorbel::cursorStepsAccelerate()
+{
+    qint64 now = 1000000;
+    Zorbel::instance()->setClock([&now] { return now; });
+    QCursor::setPos(100, 100);
+    QList<int> steps;
+    const QList<qint64> gaps{500, 50, 50, 99, 60, 100};
+    for (qint64 gap : gaps) {
+        now += gap;
+        const int before = QCursor::pos().x();
+        Zorbel::instance()->moveCursorBy(10, 0);
+        steps << QCursor::pos().x() - before;
+    }
+    QCOMPARE(steps, (QList<int>{10, 11, 12, 13, 14, 10}));
+    Zorbel::instance()->setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
 }
 
 void TestZorbel::quitRunsShutdownOnceAndArmsWatchdog()
