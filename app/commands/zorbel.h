@@ -61,8 +61,8 @@ private:
     std::function<void()> m_shutdownSteps;
     int m_watchdogMs = 7000;
     int m_runSyncTimeoutMs = 30000;
+    std::function<void()> m_forceExit;
     std::function<qint64()> m_clock;
     double m_cursorStepFactor = 1.0;
     qint64 m_cursorStepTime = 0;
-    std::function<void()> m_forceExit;
 };
