@@ -3,10 +3,17 @@
 // a person to check.
 
 #include "zorbubblemenu.h"
+#include "zorcolorbuttons.h"
+#include "zorfontcombobox.h"
 #include "zorbelicon.h"
 #include "zorrenderhelpers.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 using namespace zorrender;
 
@@ -16,6 +23,9 @@ class TestZorWidgetRestRenders : public QObject
 private slots:
     void initTestCase() { gPrefix = "widget-rest"; }
     void bubbleMenu();
+    void colorButtons();
+    void fontChooser();
+    void standardDialogs();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -46,6 +56,78 @@ void TestZorWidgetRestRenders::bubbleMenu()
             delete menu;
         }
         save(compose(images, theme.backdrop, sca(8)), "bubblemenu", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::colorButtons()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        auto *layout = new QVBoxLayout(&surface);
+        auto *none = new ColorSelectButton;
+        auto *byDefault = new ColorSelectButton;
+        byDefault->setDisplayState(QColor(), QColor("#3478F6"));
+        auto *own = new ColorSelectButton;
+        own->setDisplayState(QColor(255, 80, 60, 120), QColor());
+        for (auto *button : {none, byDefault, own}) {
+            button->setIconSize(QSize(sca(28), sca(16)));
+            layout->addWidget(button);
+        }
+        auto *row = new QHBoxLayout;
+        const QColor colours[] = {QColor("#FF3B30"), QColor("#34C759"), QColor(0, 122, 255, 110)};
+        for (int kind = 0; kind < 3; ++kind) {
+            auto *radio = new ColorRadioButton;
+            radio->kind = kind;
+            radio->setColor(colours[kind]);
+            radio->setChecked(kind == 2);
+            row->addWidget(radio);
+        }
+        row->addStretch();
+        layout->addLayout(row);
+        styleSurface(surface, {});
+        surface.resize(sca(260), surface.sizeHint().height());
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        save(compose({zorRender(surface)}, theme.backdrop, sca(8)), "colorbuttons", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::fontChooser()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        auto *layout = new QVBoxLayout(&surface);
+        auto *combo = new ZorFontComboBox;
+        combo->addItems({"DejaVu Sans", "DejaVu Serif", "Noto Sans", "Noto Serif"});
+        layout->addWidget(combo);
+        styleSurface(surface, {});
+        surface.resize(sca(240), surface.sizeHint().height());
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        ZorFontListTooltip tooltip(combo, ratio(), QRect(0, 0, sca(800), sca(600)));
+        tooltip.displayFontFamily("DejaVu Serif", QPoint(sca(300), sca(300)), QPoint(sca(100), sca(300)));
+        tooltip.show();
+        save(compose({zorRender(surface), zorRender(tooltip)}, theme.backdrop, sca(8)), "fontchooser", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::standardDialogs()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QColorDialog colour(QColor("#3478F6"));
+        colour.setOptions(QColorDialog::DontUseNativeDialog | QColorDialog::ShowAlphaChannel);
+        styleSurface(colour, {});
+        colour.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&colour));
+        QFontDialog font(QFont("DejaVu Sans", 12));
+        font.setOption(QFontDialog::DontUseNativeDialog);
+        styleSurface(font, {});
+        font.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&font));
+        save(compose({zorRender(colour), zorRender(font)}, theme.backdrop, sca(8)), "dialoghelpers", theme);
     }
 }
 
