@@ -1,10 +1,17 @@
+#include "zorbordercorner.h"
+#include "zorcountdowndialog.h"
+#include "zorqrcodewidget.h"
 #include "zorstyletheme.h"
 #include "zortogglebutton.h"
 #include "zorwidgettest.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <ZXing/ReadBarcode.h>
 
 class TestZorSmallWidgets : public QObject
 {
@@ -16,6 +23,16 @@ private slots:
     void toggleEqualWidth();
     void toggleRatioMetrics();
     void sliderSwitch();
+    void countdownZeroSeconds();
+    void countdownTextAndTicks();
+    void countdownSameKeyReplaces();
+    void countdownCloseCrossCancels();
+    void qrEncodes_data();
+    void qrEncodes();
+    void qrCardGeometryAndDecode();
+    void qrLogoAndLoading();
+    void cornerMarkers_data();
+    void cornerMarkers();
 };
 
 void TestZorSmallWidgets::toggleOptionsSelectFirst_data()
@@ -113,6 +130,174 @@ void TestZorSmallWidgets::sliderSwitch()
     QImage on = zorRender(sw);
     QCOMPARE(on.pixelColor(30, 10), QColor(Qt::white)); // knob at 17..37
     QCOMPARE(on.pixelColor(8, 10), ZorStyleTheme::instance()->color("ColorMainHover"));
+}
+
+void TestZorSmallWidgets::countdownZeroSeconds()
+{
+    ZorCountdownDialog::Params params;
+    params.text = "Screenshot in %1s";
+    QPointer<ZorCountdownDialog> dialog = ZorCountdownDialog::startCountdown(params);
+    QSignalSpy timeout(dialog.data(), &ZorCountdownDialog::sigTimeout);
+    QSignalSpy canceled(dialog.data(), &ZorCountdownDialog::sigCanceled);
+    QVERIFY(dialog->isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isHidden(), 50);
+    QCOMPARE(timeout.count(), 0);
+    QVERIFY(timeout.wait(1000));
+    QVERIFY(clock.elapsed() >= 95);
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 3000);
+    QVERIFY(clock.elapsed() >= 1900); // coarse timers may run 5 % early
+    QCOMPARE(timeout.count(), 1);
+    QCOMPARE(canceled.count(), 0);
+}
+
+void TestZorSmallWidgets::countdownTextAndTicks()
+{
+    ZorCountdownDialog::Params params;
+    params.seconds = 3;
+    params.text = "Starting";
+    params.anchorRect = QRect(300, 300, 100, 40);
+    QPointer<ZorCountdownDialog> dialog = ZorCountdownDialog::startCountdown(params);
+    QCOMPARE(dialog->shownText(), QString("Starting (3)"));
+    QCOMPARE(dialog->size(), QSize(250, 50));
+    QCOMPARE(dialog->pos(), QPoint(349 - 125, 300 - 50 - 8));
+    QCOMPARE(dialog->closeButtonRect(), QRect(250 - 20 - 12, 15, 20, 20));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->shownText(), QString("Starting (2)"), 1500);
+    delete dialog;
+}
+
+void TestZorSmallWidgets::countdownSameKeyReplaces()
+{
+    ZorCountdownDialog::Params params;
+    params.seconds = 5;
+    params.text = "Recording in %1s";
+    params.key = "delayRecord";
+    QPointer<ZorCountdownDialog> first = ZorCountdownDialog::startCountdown(params);
+    QSignalSpy firstCanceled(first.data(), &ZorCountdownDialog::sigCanceled);
+    QPointer<ZorCountdownDialog> second = ZorCountdownDialog::startCountdown(params);
+    QCOMPARE(firstCanceled.count(), 1);
+    QTRY_VERIFY(!first);
+    // The first one's end leaves the second in the registry: a third start
+    // closes the second.
+    QSignalSpy secondCanceled(second.data(), &ZorCountdownDialog::sigCanceled);
+    QPointer<ZorCountdownDialog> third = ZorCountdownDialog::startCountdown(params);
+    QCOMPARE(secondCanceled.count(), 1);
+    // An empty key never touches another pill.
+    params.key.clear();
+    QPointer<ZorCountdownDialog> loose = ZorCountdownDialog::startCountdown(params);
+    QVERIFY(third->isVisible());
+    delete third;
+    delete loose;
+}
+
+void TestZorSmallWidgets::countdownCloseCrossCancels()
+{
+    ZorCountdownDialog::Params params;
+    params.seconds = 5;
+    params.text = "Screenshot in %1s";
+    QPointer<ZorCountdownDialog> dialog = ZorCountdownDialog::startCountdown(params);
+    QSignalSpy canceled(dialog.data(), &ZorCountdownDialog::sigCanceled);
+    QTest::mousePress(dialog.data(), Qt::LeftButton, {}, dialog->closeButtonRect().center());
+    QCOMPARE(canceled.count(), 1);
+    QTRY_VERIFY(!dialog);
+}
+
+void TestZorSmallWidgets::qrEncodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("size");
+    QTest::newRow("HELLO") << "HELLO" << int(ZorQrCodeWidget::Medium) << 21;
+    QTest::newRow("too long") << QString(5000, QChar('x')) << int(ZorQrCodeWidget::High) << 0;
+}
+
+void TestZorSmallWidgets::qrEncodes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(int, size);
+    const QPixmap code = ZorQrCodeWidget::generateQrCodePixmap(text, ZorQrCodeWidget::Ecc(level));
+    QCOMPARE(code.isNull(), size == 0);
+    if (size)
+        QCOMPARE(code.size(), QSize(size, size));
+}
+
+void TestZorSmallWidgets::qrCardGeometryAndDecode()
+{
+    ZorQrCodeWidget widget(QSize(210, 210));
+    QCOMPARE(widget.sizeHint(), QSize(210, 210));
+    const QString text = "https://zorbel.example/login?code=ÄÖ-42";
+    widget.setQrCode(text, ZorQrCodeWidget::Medium);
+    widget.setGraphicsEffect(nullptr);
+    const QImage card = zorRender(widget);
+    // The quiet border is 16 pixels of white, the code fills 16..193.
+    QCOMPARE(card.pixelColor(16 - 1, 100), QColor(Qt::white));
+    const QImage code = widget.codePixmap().toImage();
+    QCOMPARE(card.pixelColor(16, 16), code.pixelColor(0, 0) == Qt::black ? QColor(Qt::black) : QColor(Qt::white));
+    const QImage grey = card.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                grey.bytesPerLine());
+    const ZXing::Result result = ZXing::ReadBarcode(view);
+    QVERIFY(result.isValid());
+    QCOMPARE(QString::fromStdWString(result.text()), text);
+}
+
+void TestZorSmallWidgets::qrLogoAndLoading()
+{
+    ZorQrCodeWidget widget(QSize(210, 210));
+    widget.setGraphicsEffect(nullptr);
+    QPixmap logo(50, 50);
+    logo.fill(Qt::red);
+    widget.setLogo(logo);
+    widget.setQrCode("HELLO", ZorQrCodeWidget::High);
+    QVERIFY(!widget.logo().isNull());
+    const QImage card = zorRender(widget);
+    // A 36 x 36 logo centred in the 178 x 178 code area: 16 + 71 = 87.
+    QCOMPARE(card.pixelColor(87 + 18, 87 + 18), QColor(Qt::red));
+    QVERIFY(card.pixelColor(87 - 3, 87 + 18) != QColor(Qt::red));
+    widget.setLoading();
+    QVERIFY(widget.isLoading());
+    widget.setQrCodeImage(QPixmap(21, 21));
+    QVERIFY(!widget.isLoading());
+    QVERIFY(widget.logo().isNull());
+}
+
+void TestZorSmallWidgets::cornerMarkers_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("29 wide") << 29.0 << false;
+    QTest::newRow("30 wide") << 30.0 << true;
+}
+
+void TestZorSmallWidgets::cornerMarkers()
+{
+    QFETCH(double, width);
+    QFETCH(bool, drawn);
+    QImage image(60, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QRectF rect(10, 10, width, width);
+    ZorBorderCorner::drawRectCornerMarkers(&painter, rect, 5, Qt::blue, Qt::white);
+    painter.end();
+    const QPoint corners[] = {{10, 10}, {int(10 + width), 10}, {int(10 + width), int(10 + width)},
+                              {10, int(10 + width)}};
+    for (const QPoint &c : corners) {
+        QCOMPARE(image.pixelColor(c) == QColor(Qt::blue), drawn);
+        // The ring is 5 / 3 = 1.67 wide around the 5-unit dot.
+        if (drawn)
+            QVERIFY(image.pixelColor(c + QPoint(0, 5)).red() > 200);
+    }
+    // Edge markers need only 2r.
+    QImage edges(60, 60, QImage::Format_ARGB32);
+    edges.fill(Qt::transparent);
+    QPainter edgePainter(&edges);
+    ZorBorderCorner::drawRectEdgeMarkers(&edgePainter, QRectF(10, 10, 10, 40), 5, Qt::blue, Qt::white);
+    edgePainter.end();
+    QCOMPARE(edges.pixelColor(15, 11), QColor(Qt::blue));
+    QCOMPARE(edges.pixelColor(20, 30), QColor(Qt::blue));
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorSmallWidgets)
