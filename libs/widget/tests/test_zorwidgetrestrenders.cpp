@@ -4,7 +4,11 @@
 
 #include "zorbubblemenu.h"
 #include "zorcolorbuttons.h"
+#include "zorbordercorner.h"
+#include "zorcountdowndialog.h"
 #include "zorfontcombobox.h"
+#include "zorqrcodewidget.h"
+#include "zortogglebutton.h"
 #include "zorbelicon.h"
 #include "zorrenderhelpers.h"
 
@@ -26,6 +30,10 @@ private slots:
     void colorButtons();
     void fontChooser();
     void standardDialogs();
+    void toggles();
+    void countdown();
+    void qrCode();
+    void markers();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -128,6 +136,89 @@ void TestZorWidgetRestRenders::standardDialogs()
         font.show();
         QVERIFY(QTest::qWaitForWindowExposed(&font));
         save(compose({zorRender(colour), zorRender(font)}, theme.backdrop, sca(8)), "dialoghelpers", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::toggles()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        auto *layout = new QVBoxLayout(&surface);
+        auto *toggle = new ZorToggleButton({"Image", "Text", "Side by side"});
+        toggle->setPixelRatio(ratio());
+        toggle->setEqualWidth(true);
+        toggle->setCurrentIndex(1);
+        layout->addWidget(toggle);
+        auto *row = new QHBoxLayout;
+        auto *off = new ZorSliderSwitch;
+        auto *on = new ZorSliderSwitch;
+        on->setChecked(true);
+        row->addWidget(off);
+        row->addWidget(on);
+        row->addStretch();
+        layout->addLayout(row);
+        styleSurface(surface, {":/ZorWidget/ZorToggleButtonQss"});
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        save(compose({zorRender(surface)}, theme.backdrop, sca(8)), "toggles", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::countdown()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        ZorCountdownDialog::Params params;
+        params.seconds = 3;
+        params.text = "Recording in %1s";
+        ZorCountdownDialog dialog(params);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(400); // the bar has started to empty
+        save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "countdown", theme);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+}
+
+void TestZorWidgetRestRenders::qrCode()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        auto *layout = new QHBoxLayout(&surface);
+        auto *plain = new ZorQrCodeWidget(QSize(sca(160), sca(160)));
+        plain->setQrCode("https://zorbel.example/login?code=42", ZorQrCodeWidget::Medium);
+        auto *withLogo = new ZorQrCodeWidget(QSize(sca(160), sca(160)));
+        withLogo->setLogo(ZorbelIcon::Pixmap(QChar(0xE607), QColor("#3478F6"), sca(64)));
+        withLogo->setQrCode("https://zorbel.example/login?code=42", ZorQrCodeWidget::High);
+        auto *loading = new ZorQrCodeWidget(QSize(sca(160), sca(160)));
+        loading->setLoading();
+        for (auto *w : {plain, withLogo, loading})
+            layout->addWidget(w);
+        layout->setContentsMargins(sca(16), sca(16), sca(16), sca(16));
+        layout->setSpacing(sca(16));
+        styleSurface(surface, {});
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        save(compose({zorRender(surface)}, theme.backdrop, sca(8)), "qrcode", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::markers()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QImage image(sca(240), sca(160), QImage::Format_ARGB32_Premultiplied);
+        image.fill(theme.backdrop);
+        QPainter painter(&image);
+        const QRectF selection(sca(30), sca(30), sca(180), sca(100));
+        painter.setPen(QPen(QColor("#3478F6"), ratio()));
+        painter.drawRect(selection);
+        ZorBorderCorner::drawRectCornerMarkers(&painter, selection, 5 * ratio(), QColor("#3478F6"), Qt::white);
+        ZorBorderCorner::drawRectEdgeMarkers(&painter, selection, 5 * ratio(), QColor("#3478F6"), Qt::white);
+        painter.end();
+        save(image, "markers", theme);
     }
 }
 
