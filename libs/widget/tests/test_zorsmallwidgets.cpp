@@ -1,5 +1,6 @@
 #include "zorbordercorner.h"
 #include "zorcountdowndialog.h"
+#include "zorloading.h"
 #include "zorqrcodewidget.h"
 #include "zorstyletheme.h"
 #include "zortogglebutton.h"
@@ -7,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -33,6 +35,10 @@ private slots:
     void qrLogoAndLoading();
     void cornerMarkers_data();
     void cornerMarkers();
+    void loadingLabelFitsParent();
+    void loadingIndicatorValue_data();
+    void loadingIndicatorValue();
+    void loadingItemDelayAndSmallRect();
 };
 
 void TestZorSmallWidgets::toggleOptionsSelectFirst_data()
@@ -298,6 +304,78 @@ void TestZorSmallWidgets::cornerMarkers()
     edgePainter.end();
     QCOMPARE(edges.pixelColor(15, 11), QColor(Qt::blue));
     QCOMPARE(edges.pixelColor(20, 30), QColor(Qt::blue));
+}
+
+void TestZorSmallWidgets::loadingLabelFitsParent()
+{
+    LoadingLabel loose("Loading image");
+    QCOMPARE(loose.scale(), 1.0);
+    const QSize full = loose.size();
+    QWidget parent;
+    parent.resize(full);
+    auto *label = new LoadingLabel("Loading image", &parent);
+    parent.show();
+    QCOMPARE(label->size(), full);
+    QVERIFY(label->isActive());
+    parent.resize(full.width() - 1, full.height());
+    QCOMPARE(label->scale(), 0.5);
+    QVERIFY(label->width() <= parent.width());
+    QCOMPARE(label->pos(), QPoint((parent.width() - label->width()) / 2, (parent.height() - label->height()) / 2));
+    parent.resize(10, 10);
+    QVERIFY(!label->isActive());
+    QVERIFY(label->isHidden());
+    parent.resize(full);
+    QVERIFY(label->isActive());
+    QVERIFY(label->isVisible());
+}
+
+void TestZorSmallWidgets::loadingIndicatorValue_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("bottomDrawn"); // the arc passes six o'clock
+    QTest::newRow("150") << 150 << 100 << true;
+    QTest::newRow("-5") << -5 << 0 << false;
+}
+
+void TestZorSmallWidgets::loadingIndicatorValue()
+{
+    QFETCH(int, value);
+    QFETCH(int, kept);
+    QFETCH(bool, bottomDrawn);
+    LoadingIndicator indicator;
+    indicator.setColor(Qt::red);
+    indicator.setValue(value);
+    QCOMPARE(indicator.value(), kept);
+    const QImage image = zorRender(indicator);
+    QCOMPARE(image.pixelColor(10, 17).alpha() > 128, bottomDrawn);
+}
+
+void TestZorSmallWidgets::loadingItemDelayAndSmallRect()
+{
+    QGraphicsScene scene;
+    LoadingIndicatorItem::Params params;
+    params.rect = QRectF(0, 0, 200, 200);
+    params.delayMs = 500;
+    auto *delayed = new LoadingIndicatorItem(params);
+    scene.addItem(delayed);
+    QVERIFY(!delayed->isShown());
+    QVERIFY(!delayed->isAnimating());
+    delete delayed; // within the delay: never shown, no timer left behind
+    QTest::qWait(10);
+
+    params.delayMs = 0;
+    params.rect = QRectF(0, 0, 12, 12); // smaller than twice the inset
+    params.overlayColor = QColor(0, 0, 0, 255);
+    LoadingIndicatorItem small(params);
+    QVERIFY(small.isShown());
+    QImage image(12, 12, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    small.paint(&painter, nullptr);
+    painter.end();
+    for (int x = 0; x < 12; ++x)
+        QCOMPARE(image.pixelColor(x, 6), QColor(Qt::black));
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorSmallWidgets)

@@ -7,12 +7,14 @@
 #include "zorbordercorner.h"
 #include "zorcountdowndialog.h"
 #include "zorfontcombobox.h"
+#include "zorloading.h"
 #include "zorqrcodewidget.h"
 #include "zortogglebutton.h"
 #include "zorbelicon.h"
 #include "zorrenderhelpers.h"
 
 #include <QAction>
+#include <QGraphicsScene>
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -34,6 +36,7 @@ private slots:
     void countdown();
     void qrCode();
     void markers();
+    void spinners();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -219,6 +222,37 @@ void TestZorWidgetRestRenders::markers()
         ZorBorderCorner::drawRectEdgeMarkers(&painter, selection, 5 * ratio(), QColor("#3478F6"), Qt::white);
         painter.end();
         save(image, "markers", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::spinners()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget host;
+        host.resize(sca(260), sca(160));
+        styleSurface(host, {});
+        auto *label = new LoadingLabel("Loading image", &host);
+        auto *indicator = new LoadingIndicator(&host);
+        indicator->setSize(sca(20));
+        indicator->setWidth(sca(3));
+        indicator->move(sca(8), sca(8));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(label->isVisible());
+
+        QGraphicsScene scene(0, 0, sca(260), sca(160));
+        scene.setBackgroundBrush(theme.backdrop);
+        LoadingIndicatorItem::Params params;
+        params.rect = QRectF(0, 0, sca(260), sca(160));
+        params.pixelRatio = ratio();
+        auto *item = new LoadingIndicatorItem(params);
+        scene.addItem(item);
+        QImage sceneImage(sca(260), sca(160), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&sceneImage);
+        scene.render(&painter);
+        painter.end();
+        save(compose({zorRender(host), sceneImage}, theme.backdrop, sca(8)), "spinners", theme);
     }
 }
 
