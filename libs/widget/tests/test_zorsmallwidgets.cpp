@@ -3,10 +3,16 @@
 #include "zorloading.h"
 #include "zorqrcodewidget.h"
 #include "zorstyletheme.h"
+#include "zorsuffixcombolineedit.h"
+#include "zorcombobox.h"
 #include "zortogglebutton.h"
 #include "zorwidgettest.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -39,6 +45,8 @@ private slots:
     void loadingIndicatorValue_data();
     void loadingIndicatorValue();
     void loadingItemDelayAndSmallRect();
+    void suffixSelection();
+    void suffixReplaceInLayout();
 };
 
 void TestZorSmallWidgets::toggleOptionsSelectFirst_data()
@@ -376,6 +384,53 @@ void TestZorSmallWidgets::loadingItemDelayAndSmallRect()
     painter.end();
     for (int x = 0; x < 12; ++x)
         QCOMPARE(image.pixelColor(x, 6), QColor(Qt::black));
+}
+
+void TestZorSmallWidgets::suffixSelection()
+{
+    ZorSuffixComboLineEdit edit;
+    QSignalSpy spy(&edit, &ZorSuffixComboLineEdit::sigSuffixSelected);
+    edit.setSuffixes({".png", ".jpg", ".webp"});
+    QCOMPARE(edit.suffixSelector()->currentIndex(), -1);
+    edit.setCurrentSuffix(".JPG");
+    QCOMPARE(edit.suffixSelector()->currentIndex(), -1);
+    edit.setCurrentSuffix(".jpg");
+    QCOMPARE(edit.suffixSelector()->currentIndex(), 1);
+    QCOMPARE(spy.count(), 0);
+    edit.suffixSelector()->setCurrentIndex(2); // as a pick in the list does
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString(".webp"));
+    // Ratio 1: a 76-pixel selector, text kept 82 pixels off the right end.
+    QCOMPARE(edit.suffixSelector()->width(), 76);
+    QCOMPARE(edit.textMargins().right(), 82);
+    edit.resize(300, 30);
+    edit.show();
+    QCOMPARE(edit.suffixSelector()->geometry().right(),
+             300 - edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2);
+}
+
+void TestZorSmallWidgets::suffixReplaceInLayout()
+{
+    QCOMPARE(ZorSuffixComboLineEdit::replaceLineEdit(nullptr), nullptr);
+    QWidget form;
+    auto *outer = new QVBoxLayout(&form);
+    auto *row = new QHBoxLayout;
+    outer->addLayout(row);
+    row->addWidget(new QLabel("Name"));
+    auto *plain = new QLineEdit("capture");
+    plain->setObjectName("fileNameEdit");
+    plain->setPlaceholderText("File name");
+    plain->setToolTip("Without the suffix");
+    row->addWidget(plain);
+    ZorSuffixComboLineEdit *edit = ZorSuffixComboLineEdit::replaceLineEdit(plain);
+    QCOMPARE(row->indexOf(edit), 1);
+    QCOMPARE(row->indexOf(plain), -1);
+    QCOMPARE(edit->text(), QString("capture"));
+    QCOMPARE(edit->objectName(), QString("fileNameEdit"));
+    QCOMPARE(edit->placeholderText(), QString("File name"));
+    QCOMPARE(edit->toolTip(), QString("Without the suffix"));
+    QVERIFY(plain->isHidden());
+    QCOMPARE(ZorSuffixComboLineEdit::replaceLineEdit(edit), edit);
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorSmallWidgets)

@@ -8,6 +8,8 @@
 #include "zorcountdowndialog.h"
 #include "zorfontcombobox.h"
 #include "zorloading.h"
+#include "zorsuffixcombolineedit.h"
+#include "zorcombobox.h"
 #include "zorqrcodewidget.h"
 #include "zortogglebutton.h"
 #include "zorbelicon.h"
@@ -37,6 +39,7 @@ private slots:
     void qrCode();
     void markers();
     void spinners();
+    void suffixEdit();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -253,6 +256,29 @@ void TestZorWidgetRestRenders::spinners()
         scene.render(&painter);
         painter.end();
         save(compose({zorRender(host), sceneImage}, theme.backdrop, sca(8)), "spinners", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::suffixEdit()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        auto *layout = new QVBoxLayout(&surface);
+        auto *edit = new ZorSuffixComboLineEdit;
+        edit->setSuffixes({".png", ".jpg", ".webp"});
+        edit->setCurrentSuffix(".png");
+        edit->setText("Zorbel_%Y-%m-%d");
+        layout->addWidget(edit);
+        styleSurface(surface, {});
+        surface.resize(sca(320), surface.sizeHint().height());
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        // Never below the ratio-1 sizes: 76 and 82 at ratio 1, 152 and 164 at 2.
+        const double r = std::max(ratio(), 1.0);
+        QCOMPARE(edit->suffixSelector()->width(), qRound(76 * r));
+        QCOMPARE(edit->textMargins().right(), qRound(76 * r) + qRound(6 * r));
+        save(compose({zorRender(surface)}, theme.backdrop, sca(8)), "suffixedit", theme);
     }
 }
 
