@@ -1,3 +1,4 @@
+#include "zorarrowheadpicker.h"
 #include "zorbordercorner.h"
 #include "zorcountdowndialog.h"
 #include "zorloading.h"
@@ -47,6 +48,10 @@ private slots:
     void loadingItemDelayAndSmallRect();
     void suffixSelection();
     void suffixReplaceInLayout();
+    void arrowLists_data();
+    void arrowLists();
+    void arrowSetType();
+    void arrowPreviewDirection();
 };
 
 void TestZorSmallWidgets::toggleOptionsSelectFirst_data()
@@ -431,6 +436,64 @@ void TestZorSmallWidgets::suffixReplaceInLayout()
     QCOMPARE(edit->toolTip(), QString("Without the suffix"));
     QVERIFY(plain->isHidden());
     QCOMPARE(ZorSuffixComboLineEdit::replaceLineEdit(edit), edit);
+}
+
+void TestZorSmallWidgets::arrowLists_data()
+{
+    QTest::addColumn<int>("usage");
+    QTest::addColumn<QList<int>>("types");
+    QTest::newRow("standard") << 0 << QList<int>{0, 12, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("with pull-out") << 1 << QList<int>{0, 12, 13, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void TestZorSmallWidgets::arrowLists()
+{
+    QFETCH(int, usage);
+    QFETCH(QList<int>, types);
+    ArrowHeadComboBox picker(ArrowHeadComboBox::ArrowDirection::End, nullptr, ArrowHeadComboBox::ArrowTypeUsage(usage));
+    QList<int> listed;
+    for (int i = 0; i < picker.count(); ++i)
+        listed << picker.itemData(i).toInt();
+    QCOMPARE(listed, types);
+    QCOMPARE(picker.currentIndex(), 0);
+    QCOMPARE(picker.arrowType(), 0);
+}
+
+void TestZorSmallWidgets::arrowSetType()
+{
+    ArrowHeadComboBox picker(ArrowHeadComboBox::ArrowDirection::Start);
+    QSignalSpy spy(&picker, &ArrowHeadComboBox::arrowTypeChanged);
+    picker.setArrowType(10);
+    QCOMPARE(picker.arrowType(), 10);
+    QCOMPARE(picker.currentIndex(), 0);
+    QCOMPARE(spy.count(), 0);
+    picker.setArrowType(2);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(picker.currentIndex(), 3);
+    picker.setArrowType(2);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestZorSmallWidgets::arrowPreviewDirection()
+{
+    using D = ArrowHeadDelegate;
+    const QPointF start(40, 20), end(60, 20);
+    // A solid arrow's head is the tall part: on the right half for the end
+    // picker, on the left half for the start picker.
+    const QPainterPath endHead = D::createPreviewPath(2, D::End, start, end, 2.6);
+    const QPainterPath startHead = D::createPreviewPath(2, D::Start, start, end, 2.6);
+    QPainterPath left, right;
+    left.addRect(0, 0, 50, 40);
+    right.addRect(50, 0, 50, 40);
+    QVERIFY(endHead.intersected(right).boundingRect().height() > 2 * endHead.intersected(left).boundingRect().height());
+    QVERIFY(startHead.intersected(left).boundingRect().height() >
+            2 * startHead.intersected(right).boundingRect().height());
+    // The pull-out pointer: the dot on the far end, the triangle reaching the chosen end.
+    const QPainterPath pull = D::createPreviewPath(13, D::End, start, end, 2.6);
+    QVERIFY(pull.contains(start));
+    QVERIFY(pull.contains(QPointF(59.5, 20)));
+    const QPainterPath dotOnly = D::createPreviewPath(13, D::End, start, start + QPointF(0.05, 0), 2.6);
+    QCOMPARE(dotOnly.boundingRect().width(), 2 * 1.8 * 2.6);
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorSmallWidgets)

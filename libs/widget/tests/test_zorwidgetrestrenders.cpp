@@ -4,6 +4,7 @@
 
 #include "zorbubblemenu.h"
 #include "zorcolorbuttons.h"
+#include "zorarrowheadpicker.h"
 #include "zorbordercorner.h"
 #include "zorcountdowndialog.h"
 #include "zorfontcombobox.h"
@@ -15,7 +16,9 @@
 #include "zorbelicon.h"
 #include "zorrenderhelpers.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QListView>
 #include <QGraphicsScene>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -40,6 +43,7 @@ private slots:
     void markers();
     void spinners();
     void suffixEdit();
+    void arrowPickers();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -279,6 +283,37 @@ void TestZorWidgetRestRenders::suffixEdit()
         QCOMPARE(edit->suffixSelector()->width(), qRound(76 * r));
         QCOMPARE(edit->textMargins().right(), qRound(76 * r) + qRound(6 * r));
         save(compose({zorRender(surface)}, theme.backdrop, sca(8)), "suffixedit", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::arrowPickers()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        auto *layout = new QHBoxLayout(&surface);
+        auto *startPicker = new ArrowHeadComboBox(ArrowHeadComboBox::ArrowDirection::Start);
+        startPicker->setArrowType(4);
+        auto *endPicker = new ArrowHeadComboBox(ArrowHeadComboBox::ArrowDirection::End, nullptr,
+                                                ArrowHeadComboBox::WithPullOut);
+        endPicker->setArrowType(2);
+        for (auto *picker : {startPicker, endPicker}) {
+            picker->setFixedSize(sca(64), sca(28));
+            layout->addWidget(picker);
+        }
+        styleSurface(surface, {});
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        // The end picker's list as it opens, its third entry selected.
+        QListView list;
+        list.setModel(endPicker->model());
+        list.setItemDelegate(new ArrowHeadDelegate(ArrowHeadDelegate::End, &list));
+        list.setCurrentIndex(endPicker->model()->index(2, 0));
+        styleSurface(list, {});
+        list.resize(sca(70) + 4, 12 * 30 + 4);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        save(compose({zorRender(surface), zorRender(list)}, theme.backdrop, sca(8)), "arrowpickers", theme);
     }
 }
 
