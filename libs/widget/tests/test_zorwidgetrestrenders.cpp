@@ -9,6 +9,7 @@
 #include "zorcountdowndialog.h"
 #include "zorfontcombobox.h"
 #include "zorloading.h"
+#include "zorpermissiondialog.h"
 #include "zorsuffixcombolineedit.h"
 #include "zorcombobox.h"
 #include "zorqrcodewidget.h"
@@ -44,6 +45,7 @@ private slots:
     void spinners();
     void suffixEdit();
     void arrowPickers();
+    void permissionDialog();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -315,6 +317,26 @@ void TestZorWidgetRestRenders::arrowPickers()
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         save(compose({zorRender(surface), zorRender(list)}, theme.backdrop, sca(8)), "arrowpickers", theme);
     }
+}
+
+void TestZorWidgetRestRenders::permissionDialog()
+{
+    ZorPermissionDialog::Sources sources;
+    sources.status = [](int kind, bool) { return kind == ZorPermissionDialog::Camera ? 3 : 2; };
+    sources.guardAvailable = [] { return true; };
+    ZorPermissionDialog::setSources(sources);
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        ZorPermissionDialog dialog({ZorPermissionDialog::ScreenRecording, ZorPermissionDialog::Accessibility},
+                                   "Screenshot");
+        dialog.refreshStyleSheet(ratio());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(!dialog.shownPendingTypes().isEmpty() && dialog.shownPendingTypes().size() == 3);
+        QTest::qWait(20);
+        save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "permissiondialog", theme);
+    }
+    ZorPermissionDialog::resetSources();
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorWidgetRestRenders)
