@@ -10,6 +10,7 @@
 #include "zorfontcombobox.h"
 #include "zorloading.h"
 #include "zorpermissiondialog.h"
+#include "zorprocessselectdialog.h"
 #include "zorsuffixcombolineedit.h"
 #include "zorcombobox.h"
 #include "zorqrcodewidget.h"
@@ -46,6 +47,7 @@ private slots:
     void suffixEdit();
     void arrowPickers();
     void permissionDialog();
+    void processChooser();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -337,6 +339,20 @@ void TestZorWidgetRestRenders::permissionDialog()
         save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "permissiondialog", theme);
     }
     ZorPermissionDialog::resetSources();
+}
+
+void TestZorWidgetRestRenders::processChooser()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        ZorProcessSelectDialog dialog(QCoreApplication::applicationFilePath() + ",firefox-esr,games/*");
+        dialog.refreshStyleSheet(ratio());
+        dialog.resize(sca(720) + 2 * sca(24), sca(520) + 2 * sca(24));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(20);
+        save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "processchooser", theme);
+    }
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorWidgetRestRenders)
