@@ -11,6 +11,7 @@
 #include "zorstyletheme.h"
 #include "zortestcompositor.h"
 #include "zortestwindow.h"
+#include "zorwidgettest.h"
 #include "zorwindowlist.h"
 
 #include <QAction>
@@ -31,13 +32,6 @@ bool isGreen(QRgb c)
 bool isBlack(QRgb c)
 {
     return qRed(c) + qGreen(c) + qBlue(c) < 40;
-}
-
-QString artifact(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
 }
 
 QImage grabArea(const QRect &area)
@@ -97,7 +91,7 @@ void TestZorWidgetRestX11::checkBubble(bool composited)
     QTest::qWait(300);
     const QRect g = menu->geometry();
     const QImage shot = grabArea(g);
-    QVERIFY(shot.save(artifact(QString("widget-rest-bubble-compositor-%1.png").arg(composited ? "on" : "off"))));
+    QVERIFY(shot.save(zorArtifactPath(QString("widget-rest-bubble-compositor-%1.png").arg(composited ? "on" : "off"))));
     // The rounded corners and the sides of the pointer show the green.
     for (const QPoint &p : {QPoint(1, 1), QPoint(g.width() - 2, 1), QPoint(1, g.height() - 12), QPoint(1, g.height() - 2),
                             QPoint(g.width() - 2, g.height() - 2)}) {
@@ -122,7 +116,7 @@ void TestZorWidgetRestX11::checkPill(bool composited)
     QTest::qWait(200);
     // Gone from the screen: the capture that follows sees the green only.
     const QImage shot = grabArea(g);
-    QVERIFY(shot.save(artifact(QString("widget-rest-pill-compositor-%1.png").arg(composited ? "on" : "off"))));
+    QVERIFY(shot.save(zorArtifactPath(QString("widget-rest-pill-compositor-%1.png").arg(composited ? "on" : "off"))));
     QVERIFY(isGreen(shot.pixel(g.width() / 2, g.height() / 2)));
     QVERIFY(isGreen(shot.pixel(5, 5)));
     QTRY_VERIFY_WITH_TIMEOUT(!pill, 3000);
