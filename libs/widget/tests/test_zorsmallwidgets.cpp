@@ -1,5 +1,6 @@
 #include "zorarrowheadpicker.h"
 #include "zorbordercorner.h"
+#include "zorbrokenlineconfigwidget.h"
 #include "zorcountdowndialog.h"
 #include "zorloading.h"
 #include "zorqrcodewidget.h"
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -52,6 +55,9 @@ private slots:
     void arrowLists();
     void arrowSetType();
     void arrowPreviewDirection();
+    void brokenLineDefaults();
+    void brokenLineSetters();
+    void brokenLinePenEmitsOnce();
 };
 
 void TestZorSmallWidgets::toggleOptionsSelectFirst_data()
@@ -494,6 +500,58 @@ void TestZorSmallWidgets::arrowPreviewDirection()
     QVERIFY(pull.contains(QPointF(59.5, 20)));
     const QPainterPath dotOnly = D::createPreviewPath(13, D::End, start, start + QPointF(0.05, 0), 2.6);
     QCOMPARE(dotOnly.boundingRect().width(), 2 * 1.8 * 2.6);
+}
+
+void TestZorSmallWidgets::brokenLineDefaults()
+{
+    ZorBrokenLineConfigWidget form;
+    QCOMPARE(form.widthSpinBox()->value(), 2);
+    QCOMPARE(form.widthSpinBox()->suffix(), QString(" px"));
+    QCOMPARE(form.styleComboBox()->currentText(), QString("Solid Line"));
+    QCOMPARE(form.startArrowComboBox()->currentText(), QString("None"));
+    QCOMPARE(form.endArrowComboBox()->count(), 12);
+    QCOMPARE(form.curveComboBox()->currentText(), QString("Straight"));
+    QVERIFY(form.colorButton()->styleSheet().contains("#000000"));
+    QCOMPARE(form.pen(), QPen(Qt::black, 2, Qt::SolidLine));
+}
+
+void TestZorSmallWidgets::brokenLineSetters()
+{
+    ZorBrokenLineConfigWidget form;
+    QSignalSpy config(&form, &ZorBrokenLineConfigWidget::configChanged);
+    QSignalSpy start(&form, &ZorBrokenLineConfigWidget::startArrowTypeChanged);
+    form.setLineWidth(0);
+    form.setLineWidth(21);
+    form.setLineWidth(2);
+    form.setLineColor(QColor());
+    QCOMPARE(config.count(), 0);
+    form.setStartArrowType(12); // no item: stored, the box keeps its entry
+    QCOMPARE(form.startArrowType(), 12);
+    QCOMPARE(form.startArrowComboBox()->currentIndex(), 0);
+    QCOMPARE(start.count(), 1);
+    QCOMPARE(config.count(), 1);
+    form.setCurveMode(CurveLineMode);
+    QCOMPARE(form.curveComboBox()->currentText(), QString("Curve"));
+    QCOMPARE(config.count(), 2); // once, though the box moved too
+    form.endArrowComboBox()->setCurrentIndex(2); // as the user picks
+    QCOMPARE(form.endArrowType(), 2);
+    QCOMPARE(config.count(), 3);
+}
+
+void TestZorSmallWidgets::brokenLinePenEmitsOnce()
+{
+    ZorBrokenLineConfigWidget form;
+    QSignalSpy config(&form, &ZorBrokenLineConfigWidget::configChanged);
+    QSignalSpy width(&form, &ZorBrokenLineConfigWidget::lineWidthChanged);
+    QSignalSpy style(&form, &ZorBrokenLineConfigWidget::lineStyleChanged);
+    form.setPen(QPen(Qt::black, 5, Qt::DashLine));
+    QCOMPARE(config.count(), 1);
+    QCOMPARE(width.count(), 0);
+    QCOMPARE(style.count(), 0);
+    QCOMPARE(form.widthSpinBox()->value(), 5);
+    QCOMPARE(form.styleComboBox()->currentText(), QString("Dash Line"));
+    form.setPen(form.pen());
+    QCOMPARE(config.count(), 1);
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorSmallWidgets)

@@ -6,6 +6,7 @@
 #include "zorcolorbuttons.h"
 #include "zorarrowheadpicker.h"
 #include "zorbordercorner.h"
+#include "zorbrokenlineconfigwidget.h"
 #include "zorcountdowndialog.h"
 #include "zorfontcombobox.h"
 #include "zorloading.h"
@@ -48,6 +49,7 @@ private slots:
     void arrowPickers();
     void permissionDialog();
     void processChooser();
+    void brokenLineForm();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -352,6 +354,20 @@ void TestZorWidgetRestRenders::processChooser()
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::qWait(20);
         save(compose({zorRender(dialog)}, theme.backdrop, sca(8)), "processchooser", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::brokenLineForm()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        ZorBrokenLineConfigWidget form;
+        form.setPen(QPen(QColor("#E5484D"), 4, Qt::DashLine));
+        form.setEndArrowType(2);
+        styleSurface(form, {});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        save(compose({zorRender(form)}, theme.backdrop, sca(8)), "brokenlineform", theme);
     }
 }
 
