@@ -3,6 +3,7 @@
 #include "zorbrokenlineconfigwidget.h"
 #include "zorcountdowndialog.h"
 #include "zorloading.h"
+#include "zorpopupmenubutton.h"
 #include "zorqrcodewidget.h"
 #include "zorstyletheme.h"
 #include "zorsuffixcombolineedit.h"
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QGraphicsScene>
+#include <QMenu>
+#include <QWidgetAction>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -58,6 +61,11 @@ private slots:
     void brokenLineDefaults();
     void brokenLineSetters();
     void brokenLinePenEmitsOnce();
+    void splitButtonSizes_data();
+    void splitButtonSizes();
+    void splitButtonEntries();
+    void splitButtonSelection();
+    void splitButtonMenuPlacement();
 };
 
 void TestZorSmallWidgets::toggleOptionsSelectFirst_data()
@@ -552,6 +560,120 @@ void TestZorSmallWidgets::brokenLinePenEmitsOnce()
     QCOMPARE(form.styleComboBox()->currentText(), QString("Dash Line"));
     form.setPen(form.pen());
     QCOMPARE(config.count(), 1);
+}
+
+namespace {
+
+QList<ZorMenuItem> splitEntries()
+{
+    return {{1, QChar(0xE607), "Rectangle", "R"}, {2, QChar(), "Ellipse", ""}, {3, QChar(0xE65C), "Arrow", "A"}};
+}
+
+} // namespace
+
+void TestZorSmallWidgets::splitButtonSizes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QSize>("dropdown");
+    QTest::addColumn<QSize>("control");
+    QTest::newRow("28") << 28 << QSize(16, 28) << QSize(44, 28);
+    QTest::newRow("40") << 40 << QSize(20, 40) << QSize(60, 40);
+    QTest::newRow("20") << 20 << QSize(16, 20) << QSize(36, 20);
+}
+
+void TestZorSmallWidgets::splitButtonSizes()
+{
+    QFETCH(int, size);
+    QFETCH(QSize, dropdown);
+    QFETCH(QSize, control);
+    ZorPopupMenuButton button;
+    QVERIFY(button.mainButton()->styleSheet().isEmpty());
+    button.setButtonSize(size);
+    QCOMPARE(button.dropdownButton()->minimumSize(), dropdown);
+    QCOMPARE(button.minimumSize(), control);
+    QCOMPARE(button.mainButton()->minimumSize(), QSize(size, size));
+}
+
+void TestZorSmallWidgets::splitButtonEntries()
+{
+    ZorPopupMenuButton button;
+    button.onDropdownButtonClicked(); // no entries: nothing opens
+    QVERIFY(!button.menu());
+    button.setMenuItems(splitEntries());
+    QCOMPARE(button.getCurrentValue(), QVariant(1));
+    QVERIFY(!button.mainButton()->icon().isNull());
+    QVERIFY(button.mainButton()->text().isEmpty());
+    QCOMPARE(button.mainButton()->toolTip(), QString("Rectangle"));
+    button.setCurrentId(2);
+    QCOMPARE(button.mainButton()->text(), QString("Ellipse"));
+    QVERIFY(button.mainButton()->icon().isNull());
+    // A current id set before the entries stays.
+    ZorPopupMenuButton other;
+    other.setCurrentId(99);
+    other.setMenuItems(splitEntries());
+    QCOMPARE(other.getCurrentValue(), QVariant(99));
+    // Rows: at least 180 wide, no shortcut label without shortcut text.
+    const QList<QAction *> actions = button.menu()->actions();
+    QCOMPARE(actions.size(), 3);
+    auto *row = static_cast<QWidgetAction *>(actions[1])->defaultWidget();
+    QCOMPARE(row->minimumWidth(), 180);
+    QCOMPARE(row->findChildren<QLabel *>().size(), 1);
+    // An invalid glyph colour falls back to the theme's.
+    button.setCurrentId(1);
+    button.setIconColor(QColor());
+    button.setMainButtonChecked(false);
+    const QImage glyph = button.mainButton()->icon().pixmap(16, 16, QIcon::Normal, QIcon::Off).toImage();
+    bool themed = false;
+    const QColor fg0 = ZorStyleTheme::instance()->color("ColorFg0");
+    for (int y = 0; y < glyph.height(); ++y)
+        for (int x = 0; x < glyph.width(); ++x)
+            themed = themed || (glyph.pixelColor(x, y).alpha() == 255 && glyph.pixelColor(x, y).rgb() == fg0.rgb());
+    QVERIFY(themed);
+}
+
+void TestZorSmallWidgets::splitButtonSelection()
+{
+    ZorPopupMenuButton button;
+    button.setMenuItems(splitEntries());
+    QStringList events;
+    connect(&button, &ZorPopupMenuButton::sigItemSelected, [&](const QVariant &v) { events << "+" + v.toString(); });
+    connect(&button, &ZorPopupMenuButton::sigItemUnselected, [&](const QVariant &v) { events << "-" + v.toString(); });
+    QSignalSpy main(&button, &ZorPopupMenuButton::sigMainButtonClicked);
+    const QList<QAction *> actions = button.menu()->actions();
+    actions[0]->trigger();
+    actions[2]->trigger();
+    QCOMPARE(events, (QStringList{"+1", "-1", "+3"}));
+    int checked = 0;
+    for (QAction *a : actions)
+        checked += a->isChecked() ? 1 : 0;
+    QCOMPARE(checked, 1);
+    QVERIFY(actions[2]->isChecked());
+    button.clearSelected();
+    actions[2]->trigger();
+    QCOMPARE(events, (QStringList{"+1", "-1", "+3", "-3", "+3"}));
+    button.mainButton()->click();
+    QCOMPARE(main.count(), 1);
+    QCOMPARE(main.at(0).at(0), QVariant(3));
+    ZorPopupMenuButton empty;
+    QSignalSpy none(&empty, &ZorPopupMenuButton::sigMainButtonClicked);
+    empty.mainButton()->click();
+    QCOMPARE(none.count(), 0);
+    QVERIFY(!empty.isMainButtonChecked());
+}
+
+void TestZorSmallWidgets::splitButtonMenuPlacement()
+{
+    QWidget host;
+    host.setGeometry(0, 0, 800, 600);
+    ZorPopupMenuButton button(&host);
+    button.move(700, 560);
+    host.show();
+    const QRect area(0, 0, 800, 600);
+    const QPoint p = button.menuPosition(QSize(200, 120), area);
+    const QPoint origin = button.mapToGlobal(QPoint(0, 0));
+    QCOMPARE(p.y(), origin.y() - 120); // no room below: above
+    QCOMPARE(p.x(), area.right() - 200); // moved left to fit
+    QCOMPARE(button.menuPosition(QSize(900, 20), QRect(0, 0, 800, 2000)).x(), 0); // never past the left edge
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorSmallWidgets)

@@ -11,6 +11,7 @@
 #include "zorfontcombobox.h"
 #include "zorloading.h"
 #include "zorpermissiondialog.h"
+#include "zorpopupmenubutton.h"
 #include "zorprocessselectdialog.h"
 #include "zorsuffixcombolineedit.h"
 #include "zorcombobox.h"
@@ -22,6 +23,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QListView>
+#include <QMenu>
 #include <QGraphicsScene>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -50,6 +52,7 @@ private slots:
     void permissionDialog();
     void processChooser();
     void brokenLineForm();
+    void splitButton();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -368,6 +371,36 @@ void TestZorWidgetRestRenders::brokenLineForm()
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         save(compose({zorRender(form)}, theme.backdrop, sca(8)), "brokenlineform", theme);
+    }
+}
+
+void TestZorWidgetRestRenders::splitButton()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        QWidget surface;
+        auto *layout = new QHBoxLayout(&surface);
+        auto *on = new ZorPopupMenuButton;
+        auto *off = new ZorPopupMenuButton;
+        for (auto *button : {on, off}) {
+            button->setButtonSize(sca(28));
+            button->setIconSize(sca(16));
+            button->setMenuItems({{1, QChar(0xE607), "Copy", "Ctrl+C"},
+                                  {2, QChar(0xE65C), "Translate", ""},
+                                  {3, QChar(), "Plain text", "Ctrl+T"}});
+            layout->addWidget(button);
+        }
+        off->setMainButtonChecked(false);
+        layout->addStretch();
+        styleSurface(surface, {});
+        surface.resize(sca(140), surface.sizeHint().height());
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        on->menu()->actions().at(1)->trigger();
+        on->menu()->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(on->menu()));
+        save(compose({zorRender(surface), zorRender(*on->menu())}, theme.backdrop, sca(8)), "splitbutton", theme);
+        on->menu()->hide();
     }
 }
 
