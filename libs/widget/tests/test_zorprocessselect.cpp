@@ -196,6 +196,11 @@ void TestZorProcessSelect::chosenRowDeletesItselfSafely()
     QVERIFY(first); // still alive while its handler returns
     QCOMPARE(dialog.currentList(), QStringList{"b.exe"});
     QTRY_VERIFY(!first);
+    // A pattern shows whole: its file name alone would read "*".
+    SelectedProcessWidget pattern("games/*", 1.0, {}, {});
+    QCOMPARE(pattern.labelText(), QString("games/*"));
+    SelectedProcessWidget program("/usr/bin/zip", 1.0, {}, {});
+    QCOMPARE(program.labelText(), QString("zip"));
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorProcessSelect)
