@@ -1,3 +1,4 @@
+#include "zordialoganswer.h"
 #include "zordialogutils.h"
 #include "zorlogcapture.h"
 #include "zorwidgettest.h"
@@ -13,13 +14,13 @@
 
 namespace {
 
-// Answers the next modal dialog of type T from the event loop.
+// Answers the next modal dialog when it is of type T.
 template <class T>
 void answerNext(const std::function<void(T *)> &answer)
 {
-    QTimer::singleShot(0, [answer] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
-            answer(dialog);
+    zorAnswerNextDialog([answer](QDialog *dialog) {
+        if (auto *typed = qobject_cast<T *>(dialog))
+            answer(typed);
     });
 }
 
