@@ -1,0 +1,257 @@
+// Renders the kit's inputs in both looks at ratios 1 and 2 for a person to
+// look at; checks only that each image was written and is not blank.
+
+#include "zw2numberinput.h"
+#include "zw2shortcutinput.h"
+#include "zw2singlerowinput.h"
+#include "zw2taskcompletion.h"
+#include "zw2themecontrol.h"
+#include "zw2testsupport.h"
+#include "zorbelicon.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <functional>
+
+using namespace ZorWidget2;
+
+namespace {
+
+QWidget *makePanel(double r)
+{
+    auto *panel = new QWidget;
+    QPalette palette = panel->palette();
+    const SemanticTheme &theme = ThemeControl::instance()->currentColorTheme();
+    palette.setColor(QPalette::Window, theme.surface);
+    palette.setColor(QPalette::WindowText, theme.muted);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(qRound(16 * r), qRound(16 * r), qRound(16 * r), qRound(16 * r));
+    grid->setHorizontalSpacing(qRound(12 * r));
+    grid->setVerticalSpacing(qRound(10 * r));
+    return panel;
+}
+
+void addRow(QWidget *panel, const QString &name, QWidget *widget, double r)
+{
+    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    auto *label = new QLabel(name);
+    QFont font = label->font();
+    font.setPixelSize(qRound(11 * r));
+    label->setFont(font);
+    const int row = grid->rowCount();
+    grid->addWidget(label, row, 0);
+    grid->addWidget(widget, row, 1, Qt::AlignLeft);
+}
+
+// The scene gives this widget the keyboard focus once it is shown.
+void focusEditor(QWidget *editor)
+{
+    editor->setProperty("renderFocus", true);
+}
+
+QWidget *textInputs(double r)
+{
+    QWidget *panel = makePanel(r);
+    auto add = [&](const QString &name, const std::function<void(SingleRowInput *)> &setUp) {
+        auto *input = new SingleRowInput;
+        input->setMinimumWidth(qRound(200 * r));
+        input->setPlaceholderText(QStringLiteral("Preset name"));
+        setUp(input);
+        addRow(panel, name, input, r);
+    };
+    add(QStringLiteral("empty"), [](SingleRowInput *) {});
+    add(QStringLiteral("filled"), [](SingleRowInput *i) { i->setText(QStringLiteral("Full screen, 2 s delay")); });
+    add(QStringLiteral("clear icon"), [](SingleRowInput *i) {
+        i->setClearIconVisible(true);
+        i->setText(QStringLiteral("Window capture"));
+    });
+    add(QStringLiteral("focused"), [](SingleRowInput *i) {
+        i->setText(QStringLiteral("Region"));
+        focusEditor(i->lineEdit());
+    });
+    add(QStringLiteral("disabled"), [](SingleRowInput *i) {
+        i->setText(QStringLiteral("Disabled text"));
+        i->setEnabled(false);
+    });
+    add(QStringLiteral("read-only"), [](SingleRowInput *i) {
+        i->setClearIconVisible(true);
+        i->setReadOnly(true);
+        i->setText(QStringLiteral("Read only"));
+    });
+    add(QStringLiteral("embedded"), [](SingleRowInput *i) {
+        i->setEmbedded(true);
+        i->setText(QStringLiteral("Embedded"));
+    });
+    return panel;
+}
+
+QWidget *numberInputs(double r)
+{
+    QWidget *panel = makePanel(r);
+    auto add = [&](const QString &name, const std::function<void(NumberInput *)> &setUp) {
+        auto *input = new NumberInput(1920);
+        setUp(input);
+        addRow(panel, name, input, r);
+    };
+    add(QStringLiteral("width"), [](NumberInput *) {});
+    add(QStringLiteral("at maximum"), [](NumberInput *i) { i->setRange(0, 1920); });
+    add(QStringLiteral("focused"), [](NumberInput *i) { focusEditor(i->editor()); });
+    add(QStringLiteral("no unit, wide"), [](NumberInput *i) {
+        i->setUnitVisible(false);
+        i->setFieldWidth(110);
+        i->setDecimals(2);
+        i->setValue(12.5);
+    });
+    add(QStringLiteral("read-only"), [](NumberInput *i) { i->setReadOnly(true); });
+    add(QStringLiteral("disabled"), [](NumberInput *i) { i->setEnabled(false); });
+    return panel;
+}
+
+QWidget *shortcutInputs(double r)
+{
+    QWidget *panel = makePanel(r);
+    auto add = [&](const QString &name, const std::function<void(ShortcutInput *)> &setUp) {
+        auto *input = new ShortcutInput;
+        setUp(input);
+        if (input->appearance() == ShortcutInput::Appearance::Default)
+            input->setMinimumWidth(qRound(200 * r));
+        addRow(panel, name, input, r);
+    };
+    const QKeySequence capture(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
+    add(QStringLiteral("empty"), [](ShortcutInput *) {});
+    add(QStringLiteral("set"), [&](ShortcutInput *i) { i->setKeySequence(capture); });
+    add(QStringLiteral("listening"), [](ShortcutInput *i) { i->beginListening(); });
+    add(QStringLiteral("holding"), [](ShortcutInput *i) {
+        i->beginListening();
+        QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(i, &ctrl);
+        QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::ControlModifier);
+        QApplication::sendEvent(i, &alt);
+    });
+    add(QStringLiteral("conflict"), [&](ShortcutInput *i) {
+        i->setKeySequence(capture);
+        i->setConflict(true);
+    });
+    add(QStringLiteral("disabled"), [&](ShortcutInput *i) {
+        i->setKeySequence(capture);
+        i->setEnabled(false);
+    });
+    add(QStringLiteral("compact"), [&](ShortcutInput *i) {
+        i->setAppearance(ShortcutInput::Appearance::Compact);
+        i->setKeySequence(capture);
+    });
+    add(QStringLiteral("compact listening"), [](ShortcutInput *i) {
+        i->setAppearance(ShortcutInput::Appearance::Compact);
+        i->beginListening();
+    });
+    add(QStringLiteral("compact conflict"), [&](ShortcutInput *i) {
+        i->setAppearance(ShortcutInput::Appearance::Compact);
+        i->setKeySequence(capture);
+        i->setConflict(true);
+    });
+    return panel;
+}
+
+QWidget *taskBadges(double r)
+{
+    QWidget *panel = makePanel(r);
+    addRow(panel, QStringLiteral("to do"), new TaskCompletion(QStringLiteral("Pin your first capture")), r);
+    auto *celebrating =
+        new TaskCompletion(QStringLiteral("Pin your first capture"), TaskCompletion::State::Celebrating);
+    addRow(panel, QStringLiteral("great move"), celebrating, r);
+    auto *ripple = new TaskCompletion(QStringLiteral("Mid-celebration"), TaskCompletion::State::Celebrating);
+    ripple->setVisualPosition(0.42);
+    addRow(panel, QStringLiteral("ripple"), ripple, r);
+    addRow(panel, QStringLiteral("completed"),
+           new TaskCompletion(QStringLiteral("Pin your first capture"), TaskCompletion::State::Completed), r);
+    auto *wrapped = new TaskCompletion(
+        QStringLiteral("A long task name that wraps onto a second line\nand keeps its own break"));
+    addRow(panel, QStringLiteral("wrapped"), wrapped, r);
+    auto *disabled = new TaskCompletion(QStringLiteral("Disabled"), TaskCompletion::State::Completed);
+    disabled->setEnabled(false);
+    addRow(panel, QStringLiteral("disabled"), disabled, r);
+    return panel;
+}
+
+bool isBlank(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class TestInputRenders : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void render_data();
+    void render();
+};
+
+void TestInputRenders::initTestCase()
+{
+    ZorbelIcon::Init();
+    ThemeControl::instance()->setAnimationEnable(false);
+}
+
+void TestInputRenders::cleanupTestCase()
+{
+    ThemeControl::instance()->setUiScaleFactor(1.0);
+    ThemeControl::instance()->setThemeMode(ThemeControl::Light);
+}
+
+void TestInputRenders::render_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("ratio");
+    const QStringList names = {"text", "number", "shortcut", "taskbadge"};
+    for (const QString &name : names) {
+        for (bool dark : {false, true}) {
+            for (int ratio : {1, 2}) {
+                const QString file = QStringLiteral("widget2-input-%1-%2-r%3.png")
+                                         .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                         .arg(ratio);
+                QTest::newRow(qPrintable(file)) << name << dark << ratio;
+            }
+        }
+    }
+}
+
+void TestInputRenders::render()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, dark);
+    QFETCH(int, ratio);
+    ThemeControl::instance()->setThemeMode(dark ? ThemeControl::Dark : ThemeControl::Light);
+    ThemeControl::instance()->setUiScaleFactor(ratio);
+    const QHash<QString, std::function<QWidget *(double)>> scenes = {
+        {"text", textInputs}, {"number", numberInputs}, {"shortcut", shortcutInputs}, {"taskbadge", taskBadges}};
+    QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
+    scene->show();
+    QApplication::setActiveWindow(scene.data());
+    for (QWidget *child : scene->findChildren<QWidget *>()) {
+        if (child->property("renderFocus").toBool())
+            child->setFocus(Qt::TabFocusReason);
+    }
+    QTest::qWait(10);
+    const QImage image = scene->grab().toImage();
+    QVERIFY(!isBlank(image));
+    QVERIFY(image.save(zw2ArtifactPath(QString::fromLatin1(QTest::currentDataTag()))));
+}
+
+ZW2_TEST_MAIN(TestInputRenders)
+#include "test_zw2inputrenders.moc"
