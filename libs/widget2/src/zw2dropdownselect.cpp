@@ -552,7 +552,8 @@ void DropdownSelect::paintEvent(QPaintEvent *)
     painter.setFont(textFont);
     painter.setPen(joined ? theme.foreground : theme.formFieldForeground);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(textFont).elidedText(displayText(), Qt::ElideRight, std::floor(textRect.width())));
+                     // Unrounded: at its own size hint the field's text fits to a fraction of a pixel.
+                     QFontMetricsF(textFont).elidedText(displayText(), Qt::ElideRight, textRect.width()));
 
     const QPainterPath chevron = getZorbelIconFontPath(QChar(0xE6CA), icon);
     painter.save();

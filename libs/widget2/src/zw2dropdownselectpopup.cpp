@@ -541,13 +541,13 @@ void DropdownSelectPopup::paintEvent(QPaintEvent *)
         painter.setFont(titleFont);
         painter.setPen(theme.foreground);
         painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(titleFont).elidedText(item.text, Qt::ElideRight, std::floor(tw)));
+                         QFontMetricsF(titleFont).elidedText(item.text, Qt::ElideRight, tw));
         if (!item.description.isEmpty()) {
             painter.setFont(descriptionFont);
             painter.setPen(theme.muted);
             painter.drawText(QRectF(title.x(), title.bottom(), tw, 14 * r),
                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             QFontMetricsF(descriptionFont).elidedText(item.description, Qt::ElideRight, std::floor(tw)));
+                             QFontMetricsF(descriptionFont).elidedText(item.description, Qt::ElideRight, tw));
         }
         if (item.kind == DropdownItem::Option && isItemSelected(item)) {
             const QPointF centre(row.right() - 16 * r, row.center().y());

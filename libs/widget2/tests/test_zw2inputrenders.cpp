@@ -1,6 +1,9 @@
 // Renders the kit's inputs in both looks at ratios 1 and 2 for a person to
 // look at; checks only that each image was written and is not blank.
 
+#include "zw2dropdownselect.h"
+#include "zw2dropdownselectpopup.h"
+#include "zw2dropdownselectpreview.h"
 #include "zw2numberinput.h"
 #include "zw2shortcutinput.h"
 #include "zw2singlerowinput.h"
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <functional>
 
 using namespace ZorWidget2;
@@ -51,6 +55,13 @@ void addRow(QWidget *panel, const QString &name, QWidget *widget, double r)
 void focusEditor(QWidget *editor)
 {
     editor->setProperty("renderFocus", true);
+}
+
+// A field that draws its own ring keeps it without holding the focus.
+void showFocusRing(QWidget *widget)
+{
+    QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(widget, &event);
 }
 
 QWidget *textInputs(double r)
@@ -177,6 +188,132 @@ QWidget *taskBadges(double r)
     return panel;
 }
 
+DropdownItem option(const QString &text, quint64 value, const QString &description = QString())
+{
+    return DropdownItem{text, value, description, DropdownItem::Option};
+}
+
+void fillPresets(DropdownSelect *select)
+{
+    select->addItem(DropdownItem{QStringLiteral("Save as preset"), 1, QString(), DropdownItem::Action});
+    select->addItem(DropdownItem{QStringLiteral("Manage presets"), 2, QString(), DropdownItem::Action});
+    select->addItem(DropdownItem{QString(), 0, QString(), DropdownItem::Separator});
+    select->addItem(option(QStringLiteral("Full screen"), 10, QStringLiteral("Whole display, no delay")));
+    select->addItem(option(QStringLiteral("Window"), 11, QStringLiteral("Active window with shadow")));
+    select->addItem(option(QStringLiteral("Region 1280 × 720"), 12));
+}
+
+QWidget *dropdownFields(double r)
+{
+    QWidget *panel = makePanel(r);
+    const QList<QPair<QString, DropdownSelect::Appearance>> appearances = {
+        {QStringLiteral("default"), DropdownSelect::Default},
+        {QStringLiteral("filled"), DropdownSelect::Filled},
+        {QStringLiteral("joined"), DropdownSelect::Joined}};
+    for (const auto &appearance : appearances) {
+        for (const QString &look : {QStringLiteral("rest"), QStringLiteral("hover"), QStringLiteral("focused"),
+                                    QStringLiteral("disabled")}) {
+            auto *select = new DropdownSelect(DropdownSelect::Single);
+            select->setAppearance(appearance.second);
+            fillPresets(select);
+            select->setValue(11);
+            if (look == QLatin1String("hover"))
+                select->setHoverProgress(1);
+            else if (look == QLatin1String("focused"))
+                showFocusRing(select);
+            else if (look == QLatin1String("disabled"))
+                select->setEnabled(false);
+            addRow(panel, appearance.first + QLatin1Char(' ') + look, select, r);
+        }
+    }
+    auto *multi = new DropdownSelect(DropdownSelect::Multi);
+    multi->addItem(option(QStringLiteral("Shadow"), 1));
+    multi->addItem(option(QStringLiteral("Cursor"), 2));
+    multi->addItem(option(QStringLiteral("Border"), 4));
+    multi->setValue(5);
+    addRow(panel, QStringLiteral("multi"), multi, r);
+    auto *empty = new DropdownSelect(DropdownSelect::Single);
+    empty->setEmptyTitle(QStringLiteral("No delay chosen"));
+    addRow(panel, QStringLiteral("empty title"), empty, r);
+    return panel;
+}
+
+// Floating windows grabbed and laid out on the window colour.
+class FloatingBoard : public QWidget
+{
+public:
+    FloatingBoard(double r, const QList<QPixmap> &pixmaps)
+        : m_r(r),
+          m_pixmaps(pixmaps)
+    {
+        int width = 0, height = qRound(16 * r);
+        for (const QPixmap &pixmap : pixmaps) {
+            width += pixmap.width() + qRound(16 * r);
+            height = qMax(height, pixmap.height() + qRound(32 * r));
+        }
+        resize(width + qRound(16 * r), height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ThemeControl::instance()->currentColorTheme().background);
+        int x = qRound(16 * m_r);
+        for (const QPixmap &pixmap : qAsConst(m_pixmaps)) {
+            painter.drawPixmap(x, qRound(16 * m_r), pixmap);
+            x += pixmap.width() + qRound(16 * m_r);
+        }
+    }
+
+private:
+    double m_r;
+    QList<QPixmap> m_pixmaps;
+};
+
+QPixmap grabPopup(DropdownSelect::Appearance appearance, DropdownSelect::SelectMode mode, double r)
+{
+    QWidget window;
+    auto *select = new DropdownSelect(mode, &window);
+    select->setAppearance(appearance);
+    select->setMinimumWidth(qRound(180 * r));
+    select->move(qRound(20 * r), qRound(20 * r));
+    if (mode == DropdownSelect::Single) {
+        fillPresets(select);
+        select->setValue(11);
+    } else {
+        select->addItem(option(QStringLiteral("Shadow"), 1));
+        select->addItem(option(QStringLiteral("Cursor"), 2));
+        select->addItem(DropdownItem{QString(), 0, QString(), DropdownItem::Separator});
+        select->addItem(option(QStringLiteral("Border and corner marks"), 4));
+        select->setValue(5);
+    }
+    window.resize(select->width() + qRound(40 * r), qRound(80 * r));
+    window.show();
+    select->openPopup(true);
+    DropdownSelectPopup *popup = select->popup();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(popup, &down);
+    return popup->grab();
+}
+
+QWidget *dropdownPopups(double r)
+{
+    QList<QPixmap> pixmaps;
+    pixmaps << grabPopup(DropdownSelect::Default, DropdownSelect::Single, r)
+            << grabPopup(DropdownSelect::Filled, DropdownSelect::Single, r)
+            << grabPopup(DropdownSelect::Default, DropdownSelect::Multi, r)
+            << grabPopup(DropdownSelect::Joined, DropdownSelect::Multi, r);
+    QWidget field;
+    field.resize(qRound(60 * r), qRound(24 * r));
+    field.show();
+    DropdownSelectPreview preview(&field);
+    preview.showFor(&field, {option(QStringLiteral("Shadow"), 1), option(QStringLiteral("Cursor"), 2),
+                             option(QStringLiteral("Border and corner marks"), 4), option(QStringLiteral("Sound"), 8)});
+    pixmaps << preview.grab();
+    return new FloatingBoard(r, pixmaps);
+}
+
 bool isBlank(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -218,7 +355,7 @@ void TestInputRenders::render_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("ratio");
-    const QStringList names = {"text", "number", "shortcut", "taskbadge"};
+    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups"};
     for (const QString &name : names) {
         for (bool dark : {false, true}) {
             for (int ratio : {1, 2}) {
@@ -239,7 +376,9 @@ void TestInputRenders::render()
     ThemeControl::instance()->setThemeMode(dark ? ThemeControl::Dark : ThemeControl::Light);
     ThemeControl::instance()->setUiScaleFactor(ratio);
     const QHash<QString, std::function<QWidget *(double)>> scenes = {
-        {"text", textInputs}, {"number", numberInputs}, {"shortcut", shortcutInputs}, {"taskbadge", taskBadges}};
+        {"text", textInputs},           {"number", numberInputs},
+        {"shortcut", shortcutInputs},   {"taskbadge", taskBadges},
+        {"dropdowns", dropdownFields}, {"dropdown-popups", dropdownPopups}};
     QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
     scene->show();
     QApplication::setActiveWindow(scene.data());
