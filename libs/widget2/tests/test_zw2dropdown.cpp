@@ -5,6 +5,7 @@
 #include "zw2dropdownselectpopup.h"
 #include "zw2dropdownselectpreview.h"
 #include "zw2floatingpaneltransition.h"
+#include "zw2singleselect.h"
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
@@ -62,6 +63,11 @@ private Q_SLOTS:
     void previewTimerWaits300ms();
 
     void transitionWithoutAnimationIsOpaque();
+
+    void singleSelectFirstItemChosenSilently();
+    void singleSelectEndsClamp_data();
+    void singleSelectEndsClamp();
+    void singleSelectWidthIndependentOfChoice();
 };
 
 void TestDropdown::initTestCase()
@@ -322,6 +328,62 @@ void TestDropdown::transitionWithoutAnimationIsOpaque()
     transition.animateHiddenPanel(&panel, false);
     QVERIFY(!transition.isShowingSnapshot());
     transition.showPanel(nullptr, QPoint(), true);
+}
+
+void TestDropdown::singleSelectFirstItemChosenSilently()
+{
+    SingleSelect select;
+    QSignalSpy changed(&select, &SingleSelect::sigValueChanged);
+    select.addItem(QStringLiteral("PNG"), QStringLiteral("png"));
+    select.addItem(QStringLiteral("JPEG"), QStringLiteral("jpg"));
+    QCOMPARE(select.value(), QVariant(QStringLiteral("png")));
+    select.setValue(QStringLiteral("png"));
+    select.setValue(QStringLiteral("gif"));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(select.currentIndex(), 0);
+    select.setValue(QStringLiteral("jpg"));
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestDropdown::singleSelectEndsClamp_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("emitted");
+    QTest::newRow("left on first") << 0 << int(Qt::Key_Left) << 0 << 0;
+    QTest::newRow("up on first") << 0 << int(Qt::Key_Up) << 0 << 0;
+    QTest::newRow("right on last") << 2 << int(Qt::Key_Right) << 2 << 0;
+    QTest::newRow("down in the middle") << 1 << int(Qt::Key_Down) << 2 << 1;
+    QTest::newRow("home") << 2 << int(Qt::Key_Home) << 0 << 1;
+    QTest::newRow("end") << 0 << int(Qt::Key_End) << 2 << 1;
+}
+
+void TestDropdown::singleSelectEndsClamp()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    QFETCH(int, emitted);
+    SingleSelect select;
+    for (int i = 0; i < 3; ++i)
+        select.addItem(QString::number(i), i);
+    select.selectIndex(start, false);
+    QSignalSpy changed(&select, &SingleSelect::sigValueChanged);
+    pressKey(&select, key);
+    QCOMPARE(select.currentIndex(), expected);
+    QCOMPARE(changed.count(), emitted);
+}
+
+void TestDropdown::singleSelectWidthIndependentOfChoice()
+{
+    SingleSelect select;
+    select.addItem(QStringLiteral("Small"), 1);
+    select.addItem(QStringLiteral("A much longer label"), 2);
+    const int width = select.width();
+    select.selectIndex(1, false);
+    QCOMPARE(select.width(), width);
+    QCOMPARE(select.sizeHint().width(), width);
 }
 
 ZW2_TEST_MAIN(TestDropdown)

@@ -6,6 +6,7 @@
 #include "zw2dropdownselectpreview.h"
 #include "zw2numberinput.h"
 #include "zw2shortcutinput.h"
+#include "zw2singleselect.h"
 #include "zw2singlerowinput.h"
 #include "zw2taskcompletion.h"
 #include "zw2themecontrol.h"
@@ -232,6 +233,21 @@ QWidget *dropdownFields(double r)
     multi->addItem(option(QStringLiteral("Border"), 4));
     multi->setValue(5);
     addRow(panel, QStringLiteral("multi"), multi, r);
+    for (const QString &look : {QStringLiteral("rest"), QStringLiteral("hover"), QStringLiteral("focused"),
+                                QStringLiteral("disabled")}) {
+        auto *segments = new SingleSelect;
+        segments->addItem(QStringLiteral("PNG"), 0);
+        segments->addItem(QStringLiteral("JPEG"), 1);
+        segments->addItem(QStringLiteral("WebP"), 2);
+        segments->selectIndex(1, false);
+        if (look == QLatin1String("hover"))
+            segments->setHoveredIndex(2, false);
+        else if (look == QLatin1String("focused"))
+            showFocusRing(segments);
+        else if (look == QLatin1String("disabled"))
+            segments->setEnabled(false);
+        addRow(panel, QStringLiteral("segments ") + look, segments, r);
+    }
     auto *empty = new DropdownSelect(DropdownSelect::Single);
     empty->setEmptyTitle(QStringLiteral("No delay chosen"));
     addRow(panel, QStringLiteral("empty title"), empty, r);
