@@ -1,6 +1,7 @@
 #include "zw2numberinput.h"
 
 #include "zw2focusborderanimator.h"
+#include "zw2inputsupport_p.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -337,8 +338,7 @@ void NumberInput::updateEditorPalette()
 {
     const SemanticTheme &theme = ColorTheme();
     QPalette palette = m_lineEdit->palette();
-    QColor disabledText = theme.formFieldForeground;
-    disabledText.setAlphaF(disabledText.alphaF() / 2);
+    const QColor disabledText = Internal::halfAlpha(theme.formFieldForeground);
     palette.setColor(QPalette::Active, QPalette::Text, theme.formFieldForeground);
     palette.setColor(QPalette::Inactive, QPalette::Text, theme.formFieldForeground);
     palette.setColor(QPalette::Disabled, QPalette::Text, disabledText);
@@ -460,7 +460,7 @@ void NumberInput::drawArrow(QPainter &painter, StepButton button)
     const SemanticTheme &theme = ColorTheme();
     QColor color = button == m_hovered ? theme.formFieldForeground : theme.muted;
     if (!canStep(button) || m_editor->isReadOnly())
-        color.setAlphaF(color.alphaF() / 2);
+        color = Internal::halfAlpha(color);
     const QRectF buttonRect = button == Increment ? incrementButtonRect() : decrementButtonRect();
     const double left = stepperRect().x() + 8.25 * r - 4.4 * r;
     const double top = buttonRect.y() + 5.25 * r - 2.933315 * r;

@@ -1,8 +1,8 @@
 #include "zw2shortcutinput.h"
 
 #include "zw2focusborderanimator.h"
+#include "zw2inputsupport_p.h"
 #include "zw2tooltip.h"
-#include "zorbelicon.h"
 #include "zorkeymouseutils.h"
 
 #include <QAbstractNativeEventFilter>
@@ -578,11 +578,7 @@ void ShortcutInput::changeEvent(QEvent *event)
 
 void ShortcutInput::drawIcon(QPainter &painter, QChar glyph, const QRectF &rect, const QColor &color) const
 {
-    const QPainterPath path = getZorbelIconFontPath(glyph, rect.width());
-    painter.save();
-    painter.translate(rect.center() - path.boundingRect().center());
-    painter.fillPath(path, color);
-    painter.restore();
+    Internal::fillGlyph(painter, glyph, rect.width(), rect.center(), color);
 }
 
 void ShortcutInput::paintEvent(QPaintEvent *)

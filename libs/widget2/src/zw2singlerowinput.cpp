@@ -1,7 +1,7 @@
 #include "zw2singlerowinput.h"
 
 #include "zw2focusborderanimator.h"
-#include "zorbelicon.h"
+#include "zw2inputsupport_p.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,15 +14,7 @@
 
 namespace ZorWidget2 {
 
-namespace {
-
-QColor halfAlpha(QColor color)
-{
-    color.setAlphaF(color.alphaF() / 2);
-    return color;
-}
-
-} // namespace
+using Internal::halfAlpha;
 
 SingleRowInput::SingleRowInput(QWidget *parent)
     : SingleRowInput(QString(), parent)
@@ -42,12 +34,7 @@ SingleRowInput::SingleRowInput(const QString &text, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     m_editor->setAccessibleName(tr("Text input"));
-    m_editor->setAutoFillBackground(false);
-    m_editor->setAttribute(Qt::WA_TranslucentBackground);
-    m_editor->setFrame(false);
-    m_editor->installEventFilter(this);
-    m_editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
-    m_editor->setTextMargins(0, 0, 0, 0);
+    Internal::makeFramelessEditor(m_editor, this);
     m_editor->setText(text);
 
     connect(m_editor, &QLineEdit::textChanged, this, &SingleRowInput::onEditorTextChanged);
@@ -378,13 +365,9 @@ void SingleRowInput::paintEvent(QPaintEvent *)
         painter.fillPath(outline, theme.formFieldBg);
         painter.strokePath(outline, QPen(m_displayBorderColor, b));
     }
-    if (isClearButtonShown()) {
-        const QPainterPath glyph = getZorbelIconFontPath(QChar(0xE6CD), 16 * r);
-        painter.save();
-        painter.translate(clearIconRect().center() - glyph.boundingRect().center());
-        painter.fillPath(glyph, m_clearHovered ? theme.foreground : theme.formFieldPlaceholder);
-        painter.restore();
-    }
+    if (isClearButtonShown())
+        Internal::fillGlyph(painter, QChar(0xE6CD), 16 * r, clearIconRect().center(),
+                            m_clearHovered ? theme.foreground : theme.formFieldPlaceholder);
 }
 
 } // namespace ZorWidget2

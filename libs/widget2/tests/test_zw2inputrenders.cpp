@@ -1,10 +1,12 @@
 // Renders the kit's inputs in both looks at ratios 1 and 2 for a person to
 // look at; checks only that each image was written and is not blank.
 
+#include "zw2datafilterinput.h"
 #include "zw2dropdownselect.h"
 #include "zw2dropdownselectpopup.h"
 #include "zw2dropdownselectpreview.h"
 #include "zw2numberinput.h"
+#include "zw2searchlineedit.h"
 #include "zw2shortcutinput.h"
 #include "zw2singleselect.h"
 #include "zw2singlerowinput.h"
@@ -98,6 +100,25 @@ QWidget *textInputs(double r)
         i->setEmbedded(true);
         i->setText(QStringLiteral("Embedded"));
     });
+    addRow(panel, QStringLiteral("search empty"), new SearchLineEdit, r);
+    auto *search = new SearchLineEdit;
+    search->setText(QStringLiteral("shadow"));
+    addRow(panel, QStringLiteral("search filled"), search, r);
+    auto *searchDisabled = new SearchLineEdit;
+    searchDisabled->setEnabled(false);
+    addRow(panel, QStringLiteral("search disabled"), searchDisabled, r);
+    addRow(panel, QStringLiteral("filter empty"), new DataFilterInput, r);
+    auto *filter = new DataFilterInput;
+    filter->setText(QStringLiteral("Screenshots"));
+    filter->setHoverProgress(1);
+    addRow(panel, QStringLiteral("filter hover"), filter, r);
+    auto *focusedFilter = new DataFilterInput;
+    focusedFilter->setText(QStringLiteral("2026"));
+    focusedFilter->setFocusProgress(1);
+    addRow(panel, QStringLiteral("filter focused"), focusedFilter, r);
+    auto *disabledFilter = new DataFilterInput;
+    disabledFilter->setEnabled(false);
+    addRow(panel, QStringLiteral("filter disabled"), disabledFilter, r);
     return panel;
 }
 

@@ -1,7 +1,10 @@
 // Text, number and shortcut inputs, the outline animator and the dropdown
 // selection rule.
 
+#include "zw2datafilterinput.h"
 #include "zw2dropdownitem.h"
+#include "zw2iconbutton.h"
+#include "zw2searchlineedit.h"
 #include "zw2focusborderanimator.h"
 #include "zw2numberinput.h"
 #include "zw2shortcutinput.h"
@@ -88,6 +91,16 @@ private Q_SLOTS:
     void returnDuringCompositionEmitsNothing();
     void embeddedMetrics();
     void focusDrivesOutline();
+
+    void searchClearGlyphOrder();
+    void searchClearOnlyEmitsChanged();
+    void searchKeepsFixedSize();
+
+    void filterPublishesOnceAfterQuickTyping();
+    void filterTypeAndDeletePublishesNothing();
+    void filterEscapePublishesEmptyOnce();
+    void filterWaitsForComposition();
+    void filterClearButtonFollowsText();
 
     void numberFieldWidth_data();
     void numberFieldWidth();
@@ -258,6 +271,119 @@ void TestInputs::focusDrivesOutline()
     QApplication::sendEvent(input.lineEdit(), &out);
     QCOMPARE(input.displayBorderColor(), theme.divider);
     QCOMPARE(focus.count(), 2);
+}
+
+void TestInputs::searchClearGlyphOrder()
+{
+    SearchLineEdit search;
+    search.setText(QStringLiteral("shadow"));
+    QStringList order;
+    connect(&search, &SearchLineEdit::sigSearchTextChanged, this, [&](const QString &t) { order << "changed:" + t; });
+    connect(&search, &SearchLineEdit::sigSearchTextCleared, this, [&] { order << "cleared"; });
+    const QPointF glyph = search.clearButtonRect().center();
+    sendMouse(&search, QEvent::MouseButtonPress, glyph);
+    sendMouse(&search, QEvent::MouseButtonRelease, QPointF(3, 3));
+    QVERIFY(order.isEmpty());
+    sendMouse(&search, QEvent::MouseButtonPress, glyph);
+    sendMouse(&search, QEvent::MouseButtonRelease, glyph);
+    QCOMPARE(order, QStringList({"changed:", "cleared"}));
+}
+
+void TestInputs::searchClearOnlyEmitsChanged()
+{
+    SearchLineEdit search;
+    search.setText(QStringLiteral("shadow"));
+    QSignalSpy cleared(&search, &SearchLineEdit::sigSearchTextCleared);
+    QSignalSpy changed(&search, &SearchLineEdit::sigSearchTextChanged);
+    search.clear();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(cleared.count(), 0);
+    const double r = search.PixelRatio();
+    QCOMPARE(search.width() - search.lineEdit()->geometry().right() - 1, qRound(9 * r));
+}
+
+void TestInputs::searchKeepsFixedSize()
+{
+    SearchLineEdit search;
+    QCOMPARE(search.size(), QSize(qRound(204.43 * search.PixelRatio()), qRound(32 * search.PixelRatio())));
+    ThemeControl::instance()->setUiScaleFactor(2);
+    search.refreshPixelRatioMetrics();
+    QCOMPARE(search.size(), QSize(qRound(204.43 * search.PixelRatio()), qRound(32 * search.PixelRatio())));
+    ThemeControl::instance()->setUiScaleFactor(1);
+}
+
+void TestInputs::filterPublishesOnceAfterQuickTyping()
+{
+    DataFilterInput filter;
+    QSignalSpy published(&filter, &DataFilterInput::sigTextChanged);
+    QTimer *timer = filter.debounceTimer();
+    QCOMPARE(timer->interval(), 150);
+    for (const char *c : {"d", "o", "c"}) {
+        QTest::keyClicks(filter.input()->lineEdit(), QString::fromLatin1(c));
+        QVERIFY(timer->isActive());
+    }
+    QCOMPARE(published.count(), 0);
+    QMetaObject::invokeMethod(timer, "timeout");
+    QCOMPARE(published.count(), 1);
+    QCOMPARE(published.first().first().toString(), QStringLiteral("doc"));
+}
+
+void TestInputs::filterTypeAndDeletePublishesNothing()
+{
+    DataFilterInput filter;
+    QSignalSpy published(&filter, &DataFilterInput::sigTextChanged);
+    QTest::keyClicks(filter.input()->lineEdit(), QStringLiteral("x"));
+    QTest::keyClick(filter.input()->lineEdit(), Qt::Key_Backspace);
+    QMetaObject::invokeMethod(filter.debounceTimer(), "timeout");
+    QCOMPARE(published.count(), 0);
+}
+
+void TestInputs::filterEscapePublishesEmptyOnce()
+{
+    DataFilterInput filter;
+    QSignalSpy published(&filter, &DataFilterInput::sigTextChanged);
+    QTest::keyClick(filter.input()->lineEdit(), Qt::Key_Escape);
+    QCOMPARE(published.count(), 0);
+    filter.setText(QStringLiteral("photos"));
+    QMetaObject::invokeMethod(filter.debounceTimer(), "timeout");
+    QCOMPARE(published.count(), 1);
+    QTest::keyClick(filter.input()->lineEdit(), Qt::Key_Escape);
+    QCOMPARE(published.count(), 2);
+    QCOMPARE(published.last().first().toString(), QString());
+    QVERIFY(!filter.debounceTimer()->isActive());
+    QTest::keyClick(filter.input()->lineEdit(), Qt::Key_Escape);
+    QCOMPARE(published.count(), 2);
+}
+
+void TestInputs::filterWaitsForComposition()
+{
+    DataFilterInput filter;
+    QSignalSpy published(&filter, &DataFilterInput::sigTextChanged);
+    QLineEdit *editor = filter.input()->lineEdit();
+    QInputMethodEvent compose(QStringLiteral("wen"), {});
+    QApplication::sendEvent(editor, &compose);
+    QCoreApplication::processEvents();
+    QVERIFY(!filter.debounceTimer()->isActive());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("文"));
+    QApplication::sendEvent(editor, &commit);
+    QCoreApplication::processEvents();
+    QVERIFY(filter.debounceTimer()->isActive());
+    QMetaObject::invokeMethod(filter.debounceTimer(), "timeout");
+    QCOMPARE(published.count(), 1);
+    QCOMPARE(published.first().first().toString(), QStringLiteral("文"));
+}
+
+void TestInputs::filterClearButtonFollowsText()
+{
+    DataFilterInput filter;
+    filter.show();
+    const double r = filter.PixelRatio();
+    QVERIFY(!filter.clearButton()->isVisible());
+    QCOMPARE(filter.input()->geometry().right() + 1, filter.width() - qRound(4 * r));
+    filter.setText(QStringLiteral("a"));
+    QVERIFY(filter.clearButton()->isVisible());
+    QCOMPARE(filter.input()->geometry().right() + 1, filter.clearButton()->x());
 }
 
 void TestInputs::numberFieldWidth_data()
