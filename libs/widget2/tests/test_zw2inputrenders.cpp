@@ -1,6 +1,7 @@
 // Renders the kit's inputs in both looks at ratios 1 and 2 for a person to
 // look at; checks only that each image was written and is not blank.
 
+#include "zw2colorpicker.h"
 #include "zw2datafilterinput.h"
 #include "zw2dropdownselect.h"
 #include "zw2dropdownselectpopup.h"
@@ -116,6 +117,13 @@ QWidget *textInputs(double r)
     focusedFilter->setText(QStringLiteral("2026"));
     focusedFilter->setFocusProgress(1);
     addRow(panel, QStringLiteral("filter focused"), focusedFilter, r);
+    addRow(panel, QStringLiteral("colour"), new ColorPicker, r);
+    addRow(panel, QStringLiteral("colour translucent"), new ColorPicker(QColor(0xFF, 0x40, 0x40, 0x80)), r);
+    addRow(panel, QStringLiteral("colour dark"), new ColorPicker(QColor(0x20, 0x20, 0x60)), r);
+    addRow(panel, QStringLiteral("colour light"), new ColorPicker(QColor(0xF5, 0xD0, 0x20)), r);
+    auto *colourDisabled = new ColorPicker;
+    colourDisabled->setEnabled(false);
+    addRow(panel, QStringLiteral("colour disabled"), colourDisabled, r);
     auto *disabledFilter = new DataFilterInput;
     disabledFilter->setEnabled(false);
     addRow(panel, QStringLiteral("filter disabled"), disabledFilter, r);

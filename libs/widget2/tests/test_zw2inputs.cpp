@@ -1,6 +1,7 @@
 // Text, number and shortcut inputs, the outline animator and the dropdown
 // selection rule.
 
+#include "zw2colorpicker.h"
 #include "zw2datafilterinput.h"
 #include "zw2dropdownitem.h"
 #include "zw2iconbutton.h"
@@ -101,6 +102,13 @@ private Q_SLOTS:
     void filterEscapePublishesEmptyOnce();
     void filterWaitsForComposition();
     void filterClearButtonFollowsText();
+
+    void colourCommitsAtTheSixthDigit();
+    void colourEightDigitsCarryAlpha();
+    void colourInk_data();
+    void colourInk();
+    void colourWithoutAlphaChannel();
+    void colourSameColourEmitsNothing();
 
     void numberFieldWidth_data();
     void numberFieldWidth();
@@ -384,6 +392,75 @@ void TestInputs::filterClearButtonFollowsText()
     filter.setText(QStringLiteral("a"));
     QVERIFY(filter.clearButton()->isVisible());
     QCOMPARE(filter.input()->geometry().right() + 1, filter.clearButton()->x());
+}
+
+void TestInputs::colourCommitsAtTheSixthDigit()
+{
+    ColorPicker picker;
+    QSignalSpy changed(&picker, &ColorPicker::sigColorChanged);
+    picker.lineEdit()->clear();
+    QTest::keyClicks(picker.lineEdit(), QStringLiteral("#12ab3"));
+    QCOMPARE(changed.count(), 0);
+    QTest::keyClicks(picker.lineEdit(), QStringLiteral("4"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(picker.color(), QColor(0x12, 0xAB, 0x34));
+    QCOMPARE(picker.lineEdit()->text(), QStringLiteral("#12ab34"));
+    Q_EMIT picker.lineEdit()->editingFinished();
+    QCOMPARE(picker.lineEdit()->text(), QStringLiteral("#12AB34"));
+}
+
+void TestInputs::colourEightDigitsCarryAlpha()
+{
+    ColorPicker picker;
+    picker.lineEdit()->clear();
+    QTest::keyClicks(picker.lineEdit(), QStringLiteral("80FF0000"));
+    QCOMPARE(picker.color(), QColor(0xFF, 0, 0, 0x80));
+    QCOMPARE(picker.displayColor().alpha(), 0x80);
+    Q_EMIT picker.lineEdit()->editingFinished();
+    QCOMPARE(picker.lineEdit()->text(), QStringLiteral("#80FF0000"));
+}
+
+void TestInputs::colourInk_data()
+{
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("ink");
+    QTest::newRow("default blue") << QColor(0x33, 0x9C, 0xFF) << QColor(Qt::black);
+    QTest::newRow("pure blue") << QColor(0, 0, 0xFF) << QColor(Qt::white);
+    QTest::newRow("grey 118") << QColor(118, 118, 118) << QColor(Qt::black);
+    QTest::newRow("grey 117") << QColor(117, 117, 117) << QColor(Qt::white);
+}
+
+void TestInputs::colourInk()
+{
+    QFETCH(QColor, fill);
+    QFETCH(QColor, ink);
+    ColorPicker picker(fill);
+    QCOMPARE(picker.editorTextColor(), ink);
+}
+
+void TestInputs::colourWithoutAlphaChannel()
+{
+    ColorPicker picker(QColor(0, 0x80, 0, 0x40));
+    QSignalSpy changed(&picker, &ColorPicker::sigColorChanged);
+    picker.setAlphaChannelEnabled(false);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(picker.color(), QColor(0, 0x80, 0));
+    QCOMPARE(picker.lineEdit()->maxLength(), 7);
+    picker.setColor(QColor(1, 2, 3, 4));
+    QCOMPARE(picker.color().alpha(), 255);
+}
+
+void TestInputs::colourSameColourEmitsNothing()
+{
+    ColorPicker picker(QColor(0x12, 0xAB, 0x34));
+    QSignalSpy changed(&picker, &ColorPicker::sigColorChanged);
+    picker.lineEdit()->setText(QStringLiteral("#12"));
+    picker.setColor(QColor(0x12, 0xAB, 0x34));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(picker.lineEdit()->text(), QStringLiteral("#12AB34"));
+    QTest::ignoreMessage(QtWarningMsg, "[ColorPicker::setColor] Invalid color");
+    picker.setColor(QColor());
+    QCOMPARE(picker.color(), QColor(0x12, 0xAB, 0x34));
 }
 
 void TestInputs::numberFieldWidth_data()
