@@ -10,6 +10,7 @@
 #include "zw2searchlineedit.h"
 #include "zw2shortcutinput.h"
 #include "zw2singleselect.h"
+#include "zw2sweepeffect.h"
 #include "zw2singlerowinput.h"
 #include "zw2taskcompletion.h"
 #include "zw2themecontrol.h"
@@ -359,6 +360,41 @@ QWidget *dropdownPopups(double r)
     return new FloatingBoard(r, pixmaps);
 }
 
+QWidget *sweeps(double r)
+{
+    QWidget *panel = makePanel(r);
+    struct Run
+    {
+        QString name;
+        SweepEffect *effect;
+        double progress;
+    };
+    auto *edge = new EdgeSweepEffect;
+    edge->setColor(QColor(0x33, 0x9C, 0xFF));
+    edge->setOpacity(1);
+    auto *reveal = new SweepEffect;
+    reveal->setMode(SweepEffect::Mode::Reveal);
+    reveal->setColor(QColor(0x33, 0x9C, 0xFF));
+    auto *cover = new SweepEffect;
+    cover->setMode(SweepEffect::Mode::Cover);
+    auto *hard = new SweepEffect;
+    hard->setSoftness(0);
+    hard->setWidthRatio(0.2);
+    hard->setAngle(-30);
+    const QList<Run> runs = {{QStringLiteral("sweep mid-run"), new SweepEffect, 0.5},
+                             {QStringLiteral("hard band"), hard, 0.45},
+                             {QStringLiteral("reveal"), reveal, 0.4},
+                             {QStringLiteral("cover"), cover, 0.6},
+                             {QStringLiteral("edge sweep"), edge, 0.5}};
+    for (const Run &run : runs) {
+        auto *card = new TaskCompletion(QStringLiteral("Pin your first capture"), TaskCompletion::State::Completed);
+        card->setGraphicsEffect(run.effect);
+        run.effect->setProgress(run.progress);
+        addRow(panel, run.name, card, r);
+    }
+    return panel;
+}
+
 bool isBlank(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -400,7 +436,7 @@ void TestInputRenders::render_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("ratio");
-    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups"};
+    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups", "sweeps"};
     for (const QString &name : names) {
         for (bool dark : {false, true}) {
             for (int ratio : {1, 2}) {
@@ -423,7 +459,8 @@ void TestInputRenders::render()
     const QHash<QString, std::function<QWidget *(double)>> scenes = {
         {"text", textInputs},           {"number", numberInputs},
         {"shortcut", shortcutInputs},   {"taskbadge", taskBadges},
-        {"dropdowns", dropdownFields}, {"dropdown-popups", dropdownPopups}};
+        {"dropdowns", dropdownFields}, {"dropdown-popups", dropdownPopups},
+        {"sweeps", sweeps}};
     QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
     scene->show();
     QApplication::setActiveWindow(scene.data());
