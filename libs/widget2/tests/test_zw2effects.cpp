@@ -2,6 +2,8 @@
 // clock, the drawn light, and the edge glow of the analysis unit.
 
 #include "zw2edgeglow_p.h"
+#include "zw2focusringeffect.h"
+#include "zw2menu.h"
 #include "zw2sweepeffect.h"
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
@@ -45,6 +47,10 @@ private Q_SLOTS:
     void sweepMidRunLightsTheMiddle();
     void edgeGlowFollowsARectangleBorder();
     void edgeStrengthZeroDrawsUnchanged();
+    void focusRingAppearance_data();
+    void focusRingAppearance();
+    void focusRingDrawsOutside();
+    void menuItemSignalsAndOwnership();
 };
 
 void TestEffects::init()
@@ -190,6 +196,77 @@ void TestEffects::edgeStrengthZeroDrawsUnchanged()
     block.setGraphicsEffect(effect);
     effect->setProgress(0.5);
     QCOMPARE(block.grab().toImage().convertToFormat(plain.format()), plain);
+}
+
+void TestEffects::focusRingAppearance_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<double>("storedWidth");
+    QTest::addColumn<double>("storedOpacity");
+    QTest::newRow("visible") << 2.0 << 4.0 << 1.0 << true << 2.0 << 1.0;
+    QTest::newRow("no opacity") << 2.0 << 4.0 << 0.0 << false << 2.0 << 0.0;
+    QTest::newRow("no width") << 0.0 << 4.0 << 1.0 << false << 0.0 << 1.0;
+    QTest::newRow("negative width") << -3.0 << 4.0 << 1.0 << false << 0.0 << 1.0;
+    QTest::newRow("opacity above 1") << 2.0 << -1.0 << 7.0 << true << 2.0 << 1.0;
+}
+
+void TestEffects::focusRingAppearance()
+{
+    QFETCH(double, width);
+    QFETCH(double, radius);
+    QFETCH(double, opacity);
+    QFETCH(bool, enabled);
+    QFETCH(double, storedWidth);
+    QFETCH(double, storedOpacity);
+    FocusRingEffect ring;
+    QVERIFY(!ring.isEnabled());
+    ring.setAppearance(Qt::blue, width, radius, opacity);
+    QCOMPARE(ring.isEnabled(), enabled);
+    QCOMPARE(ring.width(), storedWidth);
+    QCOMPARE(ring.opacity(), storedOpacity);
+    QVERIFY(ring.radius() >= 0);
+    QCOMPARE(ring.boundingRectFor(QRectF(0, 0, 10, 10)), QRectF(-storedWidth, -storedWidth, 10 + 2 * storedWidth, 10 + 2 * storedWidth));
+}
+
+void TestEffects::focusRingDrawsOutside()
+{
+    QWidget panel;
+    panel.resize(100, 60);
+    panel.setAutoFillBackground(true);
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel.setPalette(palette);
+    auto *block = new Block;
+    block->setParent(&panel);
+    block->setGeometry(20, 15, 60, 30);
+    auto *ring = new FocusRingEffect;
+    ring->setAppearance(Qt::red, 2, 4, 1);
+    block->setGraphicsEffect(ring);
+    const QImage image = panel.grab().toImage();
+    QCOMPARE(QColor(image.pixel(50, 30)), QColor(40, 40, 40));
+    QCOMPARE(QColor(image.pixel(50, 13)), QColor(Qt::red));
+    QCOMPARE(QColor(image.pixel(50, 10)), QColor(Qt::white));
+}
+
+void TestEffects::menuItemSignalsAndOwnership()
+{
+    auto *menu = new Menu;
+    QPointer<CommonItem> item = new CommonItem(CommonItem::Params(), menu);
+    QCOMPARE(item->parentWidget(), menu);
+    QSignalSpy triggered(item.data(), SIGNAL(sigTriggered(QVariant)));
+    QSignalSpy checked(item.data(), &CommonItem::sigCheckedChanged);
+    QMetaObject::invokeMethod(item, "sigTriggered", Q_ARG(QVariant, QVariant(7)));
+    Q_EMIT item->sigCheckedChanged(true, QStringLiteral("grid"));
+    QCOMPARE(triggered.first().first(), QVariant(7));
+    QCOMPARE(checked.first().at(1), QVariant(QStringLiteral("grid")));
+    FloatHelpTips tips;
+    QVERIFY(tips.inherits("ZorWidget2::FloatHelpTips"));
+    QVERIFY(tips.inherits("ZorWidget2::BaseWidget"));
+    delete menu;
+    QVERIFY(item.isNull());
 }
 
 ZW2_TEST_MAIN(TestEffects)
