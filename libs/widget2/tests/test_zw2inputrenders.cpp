@@ -9,6 +9,7 @@
 #include "zw2numberinput.h"
 #include "zw2searchlineedit.h"
 #include "zw2shortcutinput.h"
+#include "zw2sidebarnavigation.h"
 #include "zw2singleselect.h"
 #include "zw2sweepeffect.h"
 #include "zw2singlerowinput.h"
@@ -395,6 +396,57 @@ QWidget *sweeps(double r)
     return panel;
 }
 
+SidebarNavigation *makeSidebar()
+{
+    auto *sidebar = new SidebarNavigation;
+    const QList<QPair<QString, QChar>> sections = {{QStringLiteral("General"), QChar(0xE6EC)},
+                                                   {QStringLiteral("Capture"), QChar(0xE6C4)},
+                                                   {QStringLiteral("Pin to screen"), QChar(0xE6C8)},
+                                                   {QStringLiteral("Shortcuts"), QChar(0xE6CB)},
+                                                   {QStringLiteral("Output files"), QChar(0xE6CD)}};
+    for (const auto &section : sections)
+        sidebar->addMainItem(section.first.toLower(), section.first, section.second);
+    sidebar->addSubItem(QStringLiteral("delay"), QStringLiteral("capture"), QStringLiteral("Capture delay"), QString());
+    sidebar->addSubItem(QStringLiteral("cursor"), QStringLiteral("capture"), QStringLiteral("Show the mouse cursor"),
+                        QString());
+    sidebar->addSubItem(QStringLiteral("shadow"), QStringLiteral("pin to screen"), QStringLiteral("Window shadow"),
+                        QStringLiteral("border"));
+    sidebar->addSubItem(QStringLiteral("keys"), QStringLiteral("shortcuts"),
+                        QStringLiteral("Capture a region with a very long explanatory title"), QString());
+    return sidebar;
+}
+
+QWidget *sidebars(double r)
+{
+    QWidget *panel = makePanel(r);
+    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    SidebarNavigation *browsing = makeSidebar();
+    browsing->setCheckedMainItem(QStringLiteral("capture"));
+    SidebarNavigation *searching = makeSidebar();
+    searching->searchByKeyWord(QStringLiteral("capture"));
+    SidebarNavigation *focused = makeSidebar();
+    showFocusRing(focused);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(focused, &down);
+    SidebarNavigation *disabled = makeSidebar();
+    disabled->setEnabled(false);
+    // Side by side: four lists stacked would not fit the test screen.
+    const QList<QPair<QString, SidebarNavigation *>> lists = {{QStringLiteral("browsing"), browsing},
+                                                             {QStringLiteral("searching"), searching},
+                                                             {QStringLiteral("focus ring"), focused},
+                                                             {QStringLiteral("disabled"), disabled}};
+    for (int i = 0; i < lists.size(); ++i) {
+        auto *label = new QLabel(lists[i].first);
+        QFont font = label->font();
+        font.setPixelSize(qRound(11 * r));
+        label->setFont(font);
+        grid->addWidget(label, (i / 2) * 2, i % 2);
+        lists[i].second->setFixedHeight(lists[i].second->sizeHint().height());
+        grid->addWidget(lists[i].second, (i / 2) * 2 + 1, i % 2, Qt::AlignTop);
+    }
+    return panel;
+}
+
 bool isBlank(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -436,7 +488,7 @@ void TestInputRenders::render_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("ratio");
-    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups", "sweeps"};
+    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups", "sweeps", "sidebar"};
     for (const QString &name : names) {
         for (bool dark : {false, true}) {
             for (int ratio : {1, 2}) {
@@ -460,7 +512,7 @@ void TestInputRenders::render()
         {"text", textInputs},           {"number", numberInputs},
         {"shortcut", shortcutInputs},   {"taskbadge", taskBadges},
         {"dropdowns", dropdownFields}, {"dropdown-popups", dropdownPopups},
-        {"sweeps", sweeps}};
+        {"sweeps", sweeps},             {"sidebar", sidebars}};
     QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
     scene->show();
     QApplication::setActiveWindow(scene.data());
