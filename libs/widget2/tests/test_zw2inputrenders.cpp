@@ -6,6 +6,7 @@
 #include "zw2dropdownselect.h"
 #include "zw2dropdownselectpopup.h"
 #include "zw2dropdownselectpreview.h"
+#include "zw2foldertreeparts.h"
 #include "zw2numberinput.h"
 #include "zw2searchlineedit.h"
 #include "zw2shortcutinput.h"
@@ -447,6 +448,47 @@ QWidget *sidebars(double r)
     return panel;
 }
 
+QWidget *folderParts(double r)
+{
+    QList<QPixmap> pixmaps;
+    auto grabLabel = [&](const std::function<void(ZorFolderTreeSectionLabel *)> &setUp) {
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, ThemeControl::instance()->currentColorTheme().surface);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto *label = new ZorFolderTreeSectionLabel(&window);
+        label->setCount(24);
+        label->resize(qRound(200 * r), label->sizeHint().height());
+        window.resize(label->size());
+        window.show();
+        setUp(label);
+        pixmaps << window.grab();
+    };
+    grabLabel([](ZorFolderTreeSectionLabel *) {});
+    grabLabel([](ZorFolderTreeSectionLabel *label) {
+        QMouseEvent move(QEvent::MouseMove, label->labelRect().center(), QPointF(), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(label, &move);
+        label->setExpanded(false);
+    });
+    grabLabel([](ZorFolderTreeSectionLabel *label) {
+        QApplication::setActiveWindow(label->window());
+        label->setFocus(Qt::TabFocusReason);
+        QMouseEvent move(QEvent::MouseMove, label->labelRect().center(), QPointF(), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(label, &move);
+    });
+    grabLabel([](ZorFolderTreeSectionLabel *label) {
+        label->setLabelText(QStringLiteral("A very long section title that does not fit"));
+    });
+    ZorFolderDragPreview card;
+    card.setFolder(QStringLiteral("Screenshots from the week of the launch"), QChar());
+    card.showAt(QPoint(10, 10));
+    pixmaps << card.grab();
+    return new FloatingBoard(r, pixmaps);
+}
+
 bool isBlank(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -488,7 +530,7 @@ void TestInputRenders::render_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("ratio");
-    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups", "sweeps", "sidebar"};
+    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups", "sweeps", "sidebar", "folder-parts"};
     for (const QString &name : names) {
         for (bool dark : {false, true}) {
             for (int ratio : {1, 2}) {
@@ -512,7 +554,8 @@ void TestInputRenders::render()
         {"text", textInputs},           {"number", numberInputs},
         {"shortcut", shortcutInputs},   {"taskbadge", taskBadges},
         {"dropdowns", dropdownFields}, {"dropdown-popups", dropdownPopups},
-        {"sweeps", sweeps},             {"sidebar", sidebars}};
+        {"sweeps", sweeps},             {"sidebar", sidebars},
+        {"folder-parts", folderParts}};
     QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
     scene->show();
     QApplication::setActiveWindow(scene.data());
