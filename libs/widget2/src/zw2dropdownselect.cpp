@@ -19,18 +19,7 @@
 
 namespace ZorWidget2 {
 
-namespace {
-
-QColor blend(const QColor &from, const QColor &to, double t)
-{
-    t = qBound(0.0, t, 1.0);
-    QColor c;
-    c.setRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-              from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-    return c;
-}
-
-} // namespace
+using Internal::ButtonInteraction::blendColor;
 
 DropdownSelect::DropdownSelect(SelectMode mode, QWidget *parent)
     : BaseWidget(parent),
@@ -512,13 +501,13 @@ void DropdownSelect::paintEvent(QPaintEvent *)
     QColor fill;
     switch (m_appearance) {
     case Default:
-        fill = blend(theme.formFieldBg, theme.formFieldBgHover, t);
+        fill = blendColor(theme.formFieldBg, theme.formFieldBgHover, t);
         break;
     case Filled:
-        fill = blend(theme.surfaceSecondary, theme.surfaceTertiary, t);
+        fill = blendColor(theme.surfaceSecondary, theme.surfaceTertiary, t);
         break;
     case Joined:
-        fill = blend(theme.surfaceTransparent, theme.surfaceTertiary, t);
+        fill = blendColor(theme.surfaceTransparent, theme.surfaceTertiary, t);
         if (m_expanded)
             fill = theme.accentSoft;
         if (m_pressed)

@@ -1,5 +1,7 @@
 #include "zw2singleselect.h"
 
+#include "zw2buttoninteraction.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -16,14 +18,6 @@ QRectF lerp(const QRectF &a, const QRectF &b, double t)
 {
     return QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t,
                   a.width() + (b.width() - a.width()) * t, a.height() + (b.height() - a.height()) * t);
-}
-
-QColor blend(const QColor &a, const QColor &b, double t)
-{
-    QColor c;
-    c.setRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-              a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-    return c;
 }
 
 } // namespace
@@ -365,7 +359,7 @@ void SingleSelect::paintEvent(QPaintEvent *)
             else if (i == m_previousIndex)
                 w = 1 - m_selectionProgress;
         }
-        painter.setPen(blend(theme.muted, theme.foreground, w));
+        painter.setPen(Internal::ButtonInteraction::blendColor(theme.muted, theme.foreground, w));
         if (1 - w > 0) {
             painter.setOpacity(base * (1 - w));
             painter.setFont(normal);

@@ -1,5 +1,7 @@
 #include "zw2taskcompletion.h"
 
+#include "zw2buttoninteraction.h"
+
 #include <QAccessible>
 #include <QEvent>
 #include <QPainter>
@@ -36,10 +38,7 @@ double inOutCubic(double x)
 
 QColor mix(const QColor &a, const QColor &b, double f)
 {
-    QColor c;
-    c.setRgbF(a.redF() + (b.redF() - a.redF()) * f, a.greenF() + (b.greenF() - a.greenF()) * f,
-              a.blueF() + (b.blueF() - a.blueF()) * f, a.alphaF() + (b.alphaF() - a.alphaF()) * f);
-    return c;
+    return Internal::ButtonInteraction::blendColor(a, b, f);
 }
 
 QColor withAlphaFactor(QColor color, double factor)

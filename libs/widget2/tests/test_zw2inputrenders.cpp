@@ -489,18 +489,6 @@ QWidget *folderParts(double r)
     return new FloatingBoard(r, pixmaps);
 }
 
-bool isBlank(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) {
-            if (image.pixel(x, y) != first)
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 class TestInputRenders : public QObject
@@ -565,7 +553,7 @@ void TestInputRenders::render()
     }
     QTest::qWait(10);
     const QImage image = scene->grab().toImage();
-    QVERIFY(!isBlank(image));
+    QVERIFY(!zw2IsBlank(image));
     QVERIFY(image.save(zw2ArtifactPath(QString::fromLatin1(QTest::currentDataTag()))));
 }
 
