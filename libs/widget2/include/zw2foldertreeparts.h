@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of the folder tree: its collapsible section heading with a
+// For the folder tree: its collapsible section heading with a
 // "New folder" button, and the card that follows the pointer while a folder
 // is dragged.
 

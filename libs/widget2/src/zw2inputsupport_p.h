@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the kit's text inputs share.
+// Small helpers the kit's text inputs share.
 
 #include <QColor>
 #include <QLineEdit>
