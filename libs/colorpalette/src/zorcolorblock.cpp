@@ -1,6 +1,7 @@
 #include "zorcolorblock.h"
 
 #include "zorcolorpalette_p.h"
+#include "zordialogutils.h"
 
 #include <QConicalGradient>
 #include <QDrag>

@@ -3,6 +3,7 @@
 #include "zorcolorblock.h"
 #include "zorcolorpalette_p.h"
 #include "zorcolordesc.h"
+#include "zordialogutils.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>

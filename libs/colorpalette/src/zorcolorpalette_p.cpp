@@ -48,22 +48,6 @@ IndexDrag indexDragFrom(const QMimeData *mime, const ZorColorPalette *palette, i
     return IndexDrag::Valid;
 }
 
-QColor getColorByDialog(const QColor &initial, QWidget *parent, const QString &title,
-                        const std::function<void(const QColor &)> &live, QColorDialog::ColorDialogOptions options,
-                        bool *cancelled)
-{
-    QColorDialog dialog(initial, parent);
-    dialog.setWindowTitle(title);
-    dialog.setOptions(options);
-    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    if (live)
-        QObject::connect(&dialog, &QColorDialog::currentColorChanged, &dialog, live);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (cancelled)
-        *cancelled = !accepted;
-    return accepted ? dialog.selectedColor() : initial;
-}
-
 bool wheelEventLimited(QWheelEvent *event, int gapMs)
 {
     static qint64 last = -1;

@@ -24,13 +24,6 @@ enum class IndexDrag { None, Valid, Malformed };
 // anything else is a plain colour.
 IndexDrag indexDragFrom(const QMimeData *mime, const ZorColorPalette *palette, int *index);
 
-// A modal colour dialog: window-modal with a parent, application-modal
-// without; `live` sees every colour shown. Returns the chosen colour, or the
-// initial one when cancelled.
-QColor getColorByDialog(const QColor &initial, QWidget *parent, const QString &title,
-                        const std::function<void(const QColor &)> &live, QColorDialog::ColorDialogOptions options,
-                        bool *cancelled);
-
 // True when the wheel step comes sooner than `gapMs` after the last one let
 // through (or is momentum scrolling); the event is then accepted.
 bool wheelEventLimited(QWheelEvent *event, int gapMs);

@@ -2,7 +2,9 @@
 
 #include "zw2focusborderanimator.h"
 #include "zw2inputsupport_p.h"
+#include "zordialogutils.h"
 
+#include <QColorDialog>
 #include <QConicalGradient>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -249,8 +251,17 @@ void ColorPicker::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    if (!colorWheelRect().contains(event->localPos()))
+    if (!colorWheelRect().contains(event->localPos())) {
         m_editor->setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    bool cancelled = false;
+    const QColor chosen = getColorByDialog(m_color, this, tr("Select Color"), {},
+                                           m_alphaChannelEnabled ? QColorDialog::ShowAlphaChannel
+                                                                 : QColorDialog::ColorDialogOptions(),
+                                           &cancelled);
+    if (!cancelled && chosen.isValid())
+        setColor(chosen);
 }
 
 void ColorPicker::changeEvent(QEvent *event)

@@ -13,7 +13,9 @@
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
+#include "zordialoganswer.h"
 
+#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void colourInk();
     void colourWithoutAlphaChannel();
     void colourSameColourEmitsNothing();
+    void colourWheelOpensDialog_data();
+    void colourWheelOpensDialog();
 
     void numberFieldWidth_data();
     void numberFieldWidth();
@@ -461,6 +465,43 @@ void TestInputs::colourSameColourEmitsNothing()
     QTest::ignoreMessage(QtWarningMsg, "[ColorPicker::setColor] Invalid color");
     picker.setColor(QColor());
     QCOMPARE(picker.color(), QColor(0x12, 0xAB, 0x34));
+}
+
+void TestInputs::colourWheelOpensDialog_data()
+{
+    QTest::addColumn<bool>("alphaChannel");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QColor>("expected");
+    const QColor start(0x12, 0xAB, 0x34);
+    QTest::newRow("accepted with alpha") << true << true << QColor(0x40, 0x50, 0x60, 0x80);
+    QTest::newRow("accepted without alpha") << false << true << QColor(0x40, 0x50, 0x60);
+    QTest::newRow("cancelled changes nothing") << true << false << start;
+}
+
+void TestInputs::colourWheelOpensDialog()
+{
+    QFETCH(bool, alphaChannel);
+    QFETCH(bool, accept);
+    QFETCH(QColor, expected);
+    ColorPicker picker(QColor(0x12, 0xAB, 0x34));
+    picker.setAlphaChannelEnabled(alphaChannel);
+    picker.resize(picker.sizeHint().expandedTo(QSize(120, 32)));
+    QSignalSpy changed(&picker, &ColorPicker::sigColorChanged);
+    QString title;
+    bool alphaShown = false;
+    zorAnswerNextDialog([&](QDialog *dialog) {
+        auto *colours = qobject_cast<QColorDialog *>(dialog);
+        QVERIFY(colours);
+        title = colours->windowTitle();
+        alphaShown = colours->testOption(QColorDialog::ShowAlphaChannel);
+        colours->setCurrentColor(QColor(0x40, 0x50, 0x60, 0x80));
+        accept ? colours->accept() : colours->reject();
+    });
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.colorWheelRect().center().toPoint());
+    QCOMPARE(title, QStringLiteral("Select Color"));
+    QCOMPARE(alphaShown, alphaChannel);
+    QCOMPARE(picker.color(), expected);
+    QCOMPARE(changed.count(), accept ? 1 : 0);
 }
 
 void TestInputs::numberFieldWidth_data()
