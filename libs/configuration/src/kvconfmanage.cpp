@@ -1,8 +1,12 @@
 #include "kvconfmanage.h"
 
 #include "confstorage.h"
+#include "confwidgetlanguage.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace KvConf {
 
@@ -87,6 +91,47 @@ void KvConfManage::restoreAllDefault()
         mRestoreAllDefaultFunc();
     for (const auto &item : mItems)
         item->restoreDefault();
+}
+
+void KvConfManage::loadFromFile(QString path)
+{
+    _loadFromFile(std::move(path));
+    runAfterLoadFromFile();
+}
+
+void KvConfManage::_loadFromFile(QString path)
+{
+    if (!QFile::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCritical() << "can't open config file" << path;
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCritical() << "read config faild: " << int(error.error);
+        return;
+    }
+    const QJsonObject object = document.object();
+    for (const QString &member : object.keys()) {
+        const QStringList parts = member.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+        if (parts.size() != 2 && parts.size() != 3)
+            continue;
+        const QString subName = parts.size() == 3 ? parts.at(2) : QString();
+        if (ConfItem *item = getItemByName(parts.at(0), parts.at(1), subName))
+            item->loadFromJsonValue(object.value(member));
+    }
+}
+
+void KvConfManage::runAfterLoadFromFile()
+{
+    if (!mLanguageItem)
+        return;
+    ConfWidgetLanguage::installTranslator(ConfStorage::instance()->get<QString>(mLanguageItem->key()));
 }
 
 bool KvConfManage::saveToFile() { return ConfStorage::instance()->saveToLocalConfFile(); }
