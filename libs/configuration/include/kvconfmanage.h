@@ -5,7 +5,9 @@
 #include "kvconfitem.h"
 #include "zorconfiguration_export.h"
 
+#include <QChar>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -100,6 +102,12 @@ public:
                               const QString &subName);
     ConfItem *addConfAutoRun(const char *label, bool *variable, const QString &className, const QString &name,
                              const QString &subName);
+
+    // The settings window: opened or brought forward, on a page when one is named.
+    QWidget *ShowWindow(QString pageName);
+    void setWindowStayOnTop(bool stayOnTop);
+    void closeConfigWindow();
+    void setIconMap(const QMap<QString, QChar> &iconMap);
 
     ConfItem *languageItem() const { return mLanguageItem; }
 

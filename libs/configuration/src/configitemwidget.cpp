@@ -1,6 +1,7 @@
 #include "configitemwidget.h"
 
 #include "confstorage.h"
+#include "configurationwindow.h"
 
 #include <zorcombobox.h>
 
@@ -17,6 +18,10 @@ std::function<bool()> ConfigItemWidget::isChangedLabelBoldEnabled;
 
 ConfigItemWidget::ConfigItemWidget(ConfItem *item, QWidget *parent) : QFrame(parent), mItem(item)
 {
+    if (parent) {
+        if (auto *window = qobject_cast<ConfigurationWindow *>(parent->window()))
+            mScale = window->pixelRatio();
+    }
     mItem->widget = this;
     if (mItem->valueChangedHook)
         mValueAtOpening = mItem->toJsonValue();

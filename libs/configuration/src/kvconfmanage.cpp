@@ -1,7 +1,10 @@
 #include "kvconfmanage.h"
 
 #include "confstorage.h"
+#include "configurationwindow.h"
 #include "confwidgetlanguage.h"
+
+#include <zorwidgetutils.h>
 
 #include <QDebug>
 #include <QFile>
@@ -133,6 +136,27 @@ void KvConfManage::runAfterLoadFromFile()
         return;
     ConfWidgetLanguage::installTranslator(ConfStorage::instance()->get<QString>(mLanguageItem->key()));
 }
+
+QWidget *KvConfManage::ShowWindow(QString pageName)
+{
+    ConfigurationWindow *window = ConfigurationWindow::showSingleWindow(this);
+    ZorApplicationWindowManager::TrackWindow(window);
+    if (!pageName.isEmpty())
+        window->switchToView(pageName);
+    window->activateWindow();
+    window->raise();
+    return window;
+}
+
+void KvConfManage::setWindowStayOnTop(bool stayOnTop) { ConfigurationWindow::setStayOnTop(stayOnTop); }
+
+void KvConfManage::closeConfigWindow()
+{
+    if (ConfigurationWindow *window = ConfigurationWindow::instance())
+        window->close();
+}
+
+void KvConfManage::setIconMap(const QMap<QString, QChar> &iconMap) { ConfigurationWindow::mIconMap = iconMap; }
 
 bool KvConfManage::saveToFile() { return ConfStorage::instance()->saveToLocalConfFile(); }
 
