@@ -4,6 +4,7 @@
 #include "confstorage.h"
 #include "configitemwidget.h"
 #include "confwidgetlanguage.h"
+#include "confwidgetmouseaction.h"
 #include "keysequenceedit.h"
 
 namespace KvConf {
@@ -128,8 +129,10 @@ ConfItem *KvConfManage::addConfInt32WithCombobox(qint32 *variable, ConfParams &p
 ConfItem *KvConfManage::addConfMouseAction(const char *label, qint32 *variable, int actionKind,
                                            const QString &className, const QString &name, const QString &subName)
 {
-    Q_UNUSED(actionKind);
-    ConfItem *item = declare(this, variable, labelParams(label, className, name, subName), WidgetFactory());
+    auto factory = [actionKind](ConfItem *item, QWidget *parent) -> ConfigItemWidget * {
+        return new ConfWidgetMouseAction(item, parent, actionKind);
+    };
+    ConfItem *item = declare(this, variable, labelParams(label, className, name, subName), factory);
     markPlatformSpecific(ConfStorage::instance(), *item);
     return item;
 }
