@@ -128,6 +128,40 @@ def rec_constant(path, characters, sequence, probability, extra_metadata):
     save(graph, path, metadata)
 
 
+def paragraph(path, logits, metadata):
+    # A paragraph stand-in: each edge's score is its lines' along-overlap
+    # (base edge feature 1), as a probability or as a logit 10 * overlap - 5.
+    index = helper.make_tensor("index", TensorProto.INT64, [], [1])
+    ten = helper.make_tensor("ten", TensorProto.FLOAT, [], [10.0])
+    five = helper.make_tensor("five", TensorProto.FLOAT, [], [5.0])
+    nodes = [helper.make_node("Gather", ["base", "index"], ["overlap" if logits else "score"], axis=1)]
+    if logits:
+        nodes += [helper.make_node("Mul", ["overlap", "ten"], ["scaled"]),
+                  helper.make_node("Sub", ["scaled", "five"], ["score"])]
+    graph = helper.make_graph(
+        nodes, "paragraph",
+        [helper.make_tensor_value_info("node_features", TensorProto.FLOAT, ["n", 3]),
+         helper.make_tensor_value_info("edge_index", TensorProto.INT64, ["e", 2]),
+         helper.make_tensor_value_info("base_edge_features", TensorProto.FLOAT, ["e", 2]),
+         helper.make_tensor_value_info("adv_edge_features", TensorProto.FLOAT, ["e", 17])],
+        [helper.make_tensor_value_info("score", TensorProto.FLOAT, ["e"])],
+        initializer=[index, ten, five])
+    graph.node[0].input[0] = "base_edge_features"
+    save(graph, path, metadata)
+
+
+def paragraph_models():
+    paragraph(os.path.join(OCR_DATA, "paragraph_overlap.onnx"), False,
+              {"clustering_threshold": "0.45", "paragraph_output_is_probability": " Yes "})
+    paragraph(os.path.join(OCR_DATA, "paragraph_metrics.onnx"), False,
+              {"clustering_threshold": "abc",
+               "paragraph_metrics_json": json.dumps({"clustering_threshold": 0.5, "threshold": 0.6}),
+               "paragraph_output_name": "edge_probability"})
+    paragraph(os.path.join(OCR_DATA, "paragraph_logits.onnx"), True,
+              {"paragraph_metrics_json": "[0.7]", "paragraph_output_is_probability": "no",
+               "paragraph_output_name": "probability"})
+
+
 def main():
     os.makedirs(RUNNER_DATA, exist_ok=True)
     os.makedirs(OCR_DATA, exist_ok=True)
@@ -146,6 +180,7 @@ def main():
     rec_constant(os.path.join(OCR_DATA, "rec_korean_no_spacing.onnx"), hangul, [1, 2, 4, 5, 3], 0.9, {})
     # "ab" read with a mean score of 0.59: below the horizontal threshold.
     rec_constant(os.path.join(OCR_DATA, "rec_unsure.onnx"), ["a", "b"], [1, 0, 2], 0.59, {})
+    paragraph_models()
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside the test session: a private D-Bus session bus, an
-# Xvfb display (1280x800x24) with openbox, and a private XDG_RUNTIME_DIR.
+# Xvfb display (1280x800x24) with openbox, a private XDG_RUNTIME_DIR and a
+# PulseAudio server whose default sink is a null sink ("test_null").
 #   scripts/test-session.sh ctest -L x11
 set -euo pipefail
 
@@ -24,7 +25,9 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset +extension RANDR 
   >"$runtime/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wm_pid=""
+pulse_pid=""
 cleanup() {
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -49,5 +52,19 @@ for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+
+# Sound goes to a null sink, so tests can record what was played from its
+# monitor. Without PulseAudio installed the session runs without sound.
+if command -v pulseaudio >/dev/null 2>&1; then
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+    -L module-native-protocol-unix -L "module-null-sink sink_name=test_null" -L module-always-sink \
+    >"$runtime/pulseaudio.log" 2>&1 &
+  pulse_pid=$!
+  for _ in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  pactl set-default-sink test_null >/dev/null 2>&1 || true
+fi
 
 "$@"

@@ -2,6 +2,7 @@
 #include "zormodelrunner_p.h"
 #include "zormodelrunnerheap_p.h"
 #include "zormodelrunnerstatsallocator_p.h"
+#include "zormodelrunnerthreads_p.h"
 
 #include "zorlogsanitizer.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <stdexcept>
 
@@ -167,10 +167,15 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
     if (!threadingOptions)
         throw std::runtime_error("CreateThreadingOptions returned null.");
     // The runtime's own default count pins its threads to cores, which halves
-    // the speed when other programs share those cores; the same count without
+    // the speed when other programs share those cores; a count without
     // pinning is given explicitly.
+    // Idle pool threads sleep instead of spinning: on a desktop the cores are
+    // shared, and spinning workers starve the very threads they wait for
+    // (eight threads on a busy machine read five times slower than one).
+    const int threads = zorModelRunnerThreadCount();
     try {
-        Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, QThread::idealThreadCount()));
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, threads));
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalSpinControl(threadingOptions, 0));
     } catch (...) {
         Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
         throw;
@@ -183,7 +188,8 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
         throw;
     }
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] ONNX Runtime environment created." << "env:"
-            << static_cast<const void *>(env.get()) << "threadingOptions:" << static_cast<const void *>(threadingOptions);
+            << static_cast<const void *>(env.get()) << "threadingOptions:" << static_cast<const void *>(threadingOptions)
+            << "intraOpThreads:" << threads;
     Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
 }
 

@@ -14,7 +14,7 @@ namespace {
 // operator, and each run pays for tens of thousands of fresh zeroed pages
 // (a detection run took four times as long). The freed pages are kept for
 // reuse instead, as the allocator the memory relief was written for does;
-// the relief after every OCR task (malloc_trim) hands them back. The top pad
+// the OCR runner's memory relief after every task hands them back. The top pad
 // keeps the heaps of worker-thread arenas (where the OCR runner allocates)
 // from shrinking after every free as well.
 constexpr int kMmapThreshold = 32 * 1024 * 1024; // glibc's upper limit for this setting
@@ -40,3 +40,4 @@ void zorKeepFreedTensorMemory()
     }();
     Q_UNUSED(applied);
 }
+

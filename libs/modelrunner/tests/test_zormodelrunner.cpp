@@ -1,8 +1,11 @@
 #include "zormodelrunner.h"
 #include "zormodelscramble_p.h"
+#include "zormodelrunnerthreads_p.h"
 #include "zorlogcapture.h"
 
 #include <QtTest>
+
+#include <sched.h>
 
 #include <stdexcept>
 
@@ -68,6 +71,8 @@ private slots:
     void failures_data();
     void failures();
     void logLinesKeepPathsPrivate();
+    void threadCount_data();
+    void threadCount();
 
 private:
     QTemporaryDir m_dir;
@@ -410,3 +415,46 @@ void TestZorModelRunner::logLinesKeepPathsPrivate()
 
 QTEST_GUILESS_MAIN(TestZorModelRunner)
 #include "test_zormodelrunner.moc"
+
+void TestZorModelRunner::threadCount_data()
+{
+    QTest::addColumn<int>("cpus");
+    QTest::addColumn<QByteArray>("limit");
+    QTest::addColumn<int>("expected");
+    cpu_set_t allowed;
+    QCOMPARE(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const int all = CPU_COUNT(&allowed);
+    QTest::newRow("pinned to one CPU") << 1 << QByteArray() << 1;
+    QTest::newRow("all CPUs") << all << QByteArray() << all;
+    QTest::newRow("limit below the CPUs") << all << QByteArray("1") << 1;
+    QTest::newRow("limit above the CPUs") << 1 << QByteArray("64") << 1;
+    QTest::newRow("zero is no limit") << all << QByteArray("0") << all;
+    QTest::newRow("negative is no limit") << all << QByteArray("-2") << all;
+    QTest::newRow("text is no limit") << all << QByteArray("many") << all;
+}
+
+void TestZorModelRunner::threadCount()
+{
+    QFETCH(int, cpus);
+    QFETCH(QByteArray, limit);
+    QFETCH(int, expected);
+    cpu_set_t saved;
+    QCOMPARE(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (int cpu = 0, added = 0; cpu < CPU_SETSIZE && added < cpus; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &narrowed);
+            ++added;
+        }
+    }
+    QCOMPARE(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+    if (limit.isNull())
+        qunsetenv("ZORBEL_OCR_THREADS");
+    else
+        qputenv("ZORBEL_OCR_THREADS", limit);
+    const int count = zorModelRunnerThreadCount();
+    qunsetenv("ZORBEL_OCR_THREADS");
+    QCOMPARE(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    QCOMPARE(count, expected);
+}

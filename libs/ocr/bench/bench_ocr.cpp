@@ -1,195 +1,574 @@
-// Milliseconds per image and character error rate of our detection +
-// recognition and of Tesseract 5 on one fixed set of 20 rendered pages
-// (1280x720, several fonts and sizes, dark-on-light and light-on-dark).
+// Our OCR (through the request object, text by getText(Auto, NoAction,
+// RightToLeft)) beside Tesseract 5 (automatic page segmentation) on three
+// sets generated here, deterministically:
+//   widgets  ~20 screenshots of real Qt widgets rendered offscreen (forms,
+//            tables, tabs, menus; light and dark; DejaVu and Noto, 12-28 px);
+//            truth: the texts row by row from the top, items left to right
+//   mixed    10 Chinese + English UI pages (Noto Sans CJK SC); Tesseract
+//            reads them with "eng+chi_sim"
+//   columns  10 two-column pages (1200x1600, title, wrapped paragraphs,
+//            footer); truth: title, left column, right column, footer
 //
-//   build/benchmarks/bench_ocr          (needs an offscreen or X platform)
+//   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
+//   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
+//   (ZORBEL_BENCH_SETS=columns,mixed runs only those sets)
+//
+// Both engines get the same thread count: ZORBEL_OCR_THREADS (default: the
+// CPUs this process may use) for ONNX Runtime's pool, and OMP_THREAD_LIMIT
+// for Tesseract, whose OpenMP runtime reads it only at start-up, so the
+// program starts itself again with it set.
+//
+// Per set and engine: CER (NFKC, no blanks beside CJK, other blanks
+// collapsed; edits over truth length), order (share of truth lines in the
+// longest in-order chain: the lines a monotone alignment of the read text to
+// the truth matches for at least half their characters; a page counts as in
+// order when all of its lines are), ms per image after a warm-up image, peak
+// resident size, and for ours the resident size once the reader is idle.
 
-#include "zorocrtesttext.h"
+#include "zorocrobject.h"
+#include "zorocrmodels.h"
+#include "zorocrtestpages.h"
 
-#include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
+using namespace ZorOcr;
+using ZorOcrTestPages::Page;
+
 namespace {
 
-struct Page
+int benchThreads()
 {
-    QImage image;
-    QString truth; // lines joined by "\n"
-};
-
-const QStringList &sentences()
-{
-    static const QStringList lines{
-        "The quick brown fox jumps over the lazy dog",
-        "Pin 2024 hello",
-        "Screenshots can be pinned to the screen",
-        "Invoice 4711 due on 12 March 2025",
-        "Press Ctrl+Shift+A to capture a region",
-        "Version 3.14 released with 27 fixes",
-        "Meeting moved to room B at 10:30",
-        "Total amount: 1,280.50 EUR",
-        "Recognised text stays on your computer",
-        "Sphinx of black quartz, judge my vow",
-        "Open the settings window to change keys",
-        "Call 555 0199 before Friday",
-        "Download complete: 98 files, 0 errors",
-        "Pack my box with five dozen liquor jugs",
-    };
-    return lines;
+    bool ok = false;
+    const int wanted = qEnvironmentVariableIntValue("ZORBEL_OCR_THREADS", &ok);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int allowed = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+    return ok && wanted > 0 ? std::min(wanted, allowed) : allowed;
 }
 
-const std::vector<Page> &pages()
+double statusMegabytes(const char *field)
 {
-    static const std::vector<Page> set = [] {
-        const QStringList families{ "DejaVu Sans", "DejaVu Serif", "Noto Sans", "Noto Serif", "DejaVu Sans Mono" };
-        const int sizes[] = { 22, 28, 34, 40 };
-        std::vector<Page> out;
-        for (int i = 0; i < 20; ++i) {
-            ZorOcrTestText::Style style;
-            style.family = families.at(i % families.size());
-            style.pixelSize = sizes[i % 4];
-            if (i % 2 == 1) {
-                style.ink = QColor(235, 235, 235);
-                style.paper = QColor(36, 40, 48);
-            } else {
-                style.ink = QColor(20, 20, 20);
-                style.paper = QColor(252, 252, 248);
-            }
-            const int count = std::min(6, 640 / (2 * style.pixelSize));
-            QStringList lines;
-            for (int k = 0; k < count; ++k)
-                lines << sentences().at((i * 3 + k) % sentences().size());
-            out.push_back({ ZorOcrTestText::render(lines, style), lines.join('\n') });
-        }
-        return out;
-    }();
-    return set;
-}
-
-int editDistance(const QString &a, const QString &b)
-{
-    std::vector<int> row(size_t(b.size()) + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        row[size_t(j)] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        for (int j = 1; j <= b.size(); ++j) {
-            const int above = row[size_t(j)];
-            row[size_t(j)] = std::min({ above + 1, row[size_t(j) - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
-            diagonal = above;
-        }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     }
-    return row[size_t(b.size())];
+    return -1;
 }
 
-// Lines without surrounding blanks, empty lines dropped, joined by "\n".
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// ---------------------------------------------------------------- scoring
+
+bool isCjk(QChar c)
+{
+    const QChar::Script s = c.script();
+    return s == QChar::Script_Han || s == QChar::Script_Hiragana || s == QChar::Script_Katakana;
+}
+
 QString normalised(const QString &text)
 {
-    QStringList lines;
-    for (const QString &line : text.split('\n')) {
-        const QString simple = line.simplified();
-        if (!simple.isEmpty())
-            lines << simple;
-    }
-    return lines.join('\n');
-}
-
-template <typename Reader>
-void runPages(benchmark::State &state, const char *label, Reader read)
-{
-    const std::vector<Page> &set = pages();
-    std::vector<QString> outputs(set.size());
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < set.size(); ++i)
-            outputs[i] = read(set[i].image);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    int errors = 0, characters = 0;
-    for (size_t i = 0; i < set.size(); ++i) {
-        const QString read = normalised(outputs[i]);
-        const int distance = editDistance(read, set[i].truth);
-        if (distance > 0) {
-            fprintf(stderr, "%s page %d: %d edits\n  read:  %s\n  truth: %s\n", label, int(i), distance,
-                    qPrintable(QString(read).replace('\n', " | ")), qPrintable(QString(set[i].truth).replace('\n', " | ")));
+    const QString nfkc = text.normalized(QString::NormalizationForm_KC);
+    QString out;
+    for (int i = 0; i < nfkc.size(); ++i) {
+        if (!nfkc.at(i).isSpace()) {
+            out += nfkc.at(i);
+            continue;
         }
-        errors += distance;
-        characters += set[i].truth.size();
+        int j = i;
+        while (j < nfkc.size() && nfkc.at(j).isSpace())
+            ++j;
+        const bool besideCjk = (!out.isEmpty() && isCjk(out.back())) || (j < nfkc.size() && isCjk(nfkc.at(j)));
+        if (!out.isEmpty() && j < nfkc.size() && !besideCjk)
+            out += QLatin1Char(' ');
+        i = j - 1;
     }
-    state.counters["ms_per_image"] = seconds * 1000.0 / double(state.iterations() * set.size());
-    state.counters["CER_percent"] = 100.0 * errors / std::max(1, characters);
+    return out;
 }
 
-// state.range(0): 1 refines the detected boxes by projection (as the OCR runner does), 0 reads them raw.
-void BM_ZorbelOcr(benchmark::State &state)
+struct Alignment
 {
-    const bool refine = state.range(0) != 0;
-    ZorOcrTestText::readLines(pages().front().image); // sessions are built once, outside the timing
-    runPages(state, refine ? "ours (refined)" : "ours (raw boxes)", [refine](const QImage &image) {
-        return ZorOcrTestText::readLines(image, QStringLiteral("en-us"), refine).join('\n');
-    });
+    int edits = 0;
+    QVector<bool> truthMatched; // per truth character
+};
+
+Alignment align(const QString &read, const QString &truth)
+{
+    const int n = read.size(), m = truth.size();
+    std::vector<int> cost(size_t(n + 1) * size_t(m + 1));
+    auto at = [&](int i, int j) -> int & { return cost[size_t(i) * size_t(m + 1) + size_t(j)]; };
+    for (int i = 0; i <= n; ++i)
+        at(i, 0) = i;
+    for (int j = 0; j <= m; ++j)
+        at(0, j) = j;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= m; ++j)
+            at(i, j) = std::min({ at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (read[i - 1] == truth[j - 1] ? 0 : 1) });
+    }
+    Alignment result;
+    result.edits = at(n, m);
+    result.truthMatched = QVector<bool>(m, false);
+    int i = n, j = m;
+    while (i > 0 && j > 0) {
+        if (read[i - 1] == truth[j - 1] && at(i, j) == at(i - 1, j - 1)) {
+            result.truthMatched[j - 1] = true;
+            --i;
+            --j;
+        } else if (at(i, j) == at(i - 1, j - 1) + 1) {
+            --i;
+            --j;
+        } else if (at(i, j) == at(i - 1, j) + 1) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+    return result;
 }
 
-// Detection alone, to tell its share of the time from recognition's.
-void BM_ZorbelDetectionOnly(benchmark::State &state)
+struct Score
 {
-    ZorOcr::DetParams det;
-    det.modelPath = ZorOcrTestText::modelPath(ZorOcr::getDefaultDetModelFileName());
-    std::vector<cv::Mat> mats;
-    for (const Page &page : pages())
-        mats.push_back(ZorOcr::toCVMat(page.image));
-    ZorOcr::ZorOcrDetSplitRaw(mats.front(), det);
-    double boxes = 0;
-    for (auto _ : state) {
-        for (const cv::Mat &mat : mats)
-            boxes += ZorOcr::ZorOcrDetSplitRaw(mat, det).size();
+    int edits = 0;
+    int truthCharacters = 0;
+    int linesInOrder = 0;
+    int lines = 0;
+    bool pageInOrder = true;
+};
+
+Score score(const QString &read, const QStringList &truthLines)
+{
+    QStringList parts;
+    QVector<int> ends;
+    QString truth;
+    for (const QString &line : truthLines) {
+        const QString part = normalised(line);
+        if (part.isEmpty())
+            continue;
+        if (!truth.isEmpty() && !isCjk(truth.back()) && !isCjk(part.front()))
+            truth += QLatin1Char(' ');
+        truth += part;
+        parts << part;
+        ends << truth.size();
     }
-    state.counters["ms_per_image"] = benchmark::Counter(double(state.iterations() * mats.size()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["boxes_per_image"] = boxes / double(state.iterations() * mats.size());
+    const Alignment a = align(normalised(read), truth);
+    Score s;
+    s.edits = a.edits;
+    s.truthCharacters = truth.size();
+    s.lines = parts.size();
+    for (int k = 0; k < parts.size(); ++k) {
+        const int end = ends.at(k), start = end - parts.at(k).size();
+        const int matched = int(std::count(a.truthMatched.begin() + start, a.truthMatched.begin() + end, true));
+        if (2 * matched >= parts.at(k).size())
+            ++s.linesInOrder;
+        else
+            s.pageInOrder = false;
+    }
+    return s;
 }
 
-void BM_Tesseract(benchmark::State &state)
+// ---------------------------------------------------------------- the sets
+
+struct Item
 {
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    if (api->Init(nullptr, "eng") != 0) {
-        state.SkipWithError("Tesseract has no eng data");
-        return;
+    enum Kind { Label, Button, Check, Radio, Edit, Combo } kind;
+    QString text;
+};
+using Row = QList<Item>;
+
+struct Screen
+{
+    QString family;
+    int pixelSize;
+    bool dark;
+    QString tabs;                 // "|"-separated tab texts, on top
+    QStringList menus;            // menu bar titles, on top
+    QList<Row> rows;              // form rows
+    QStringList tableHeader;      // a table below the form
+    QList<QStringList> tableRows;
+    QStringList listItems;        // a list below everything
+};
+
+QWidget *itemWidget(const Item &item)
+{
+    switch (item.kind) {
+    case Item::Label: return new QLabel(item.text);
+    case Item::Button: return new QPushButton(item.text);
+    case Item::Check: return new QCheckBox(item.text);
+    case Item::Radio: return new QRadioButton(item.text);
+    case Item::Edit: return new QLineEdit(item.text);
+    case Item::Combo: {
+        auto *combo = new QComboBox;
+        combo->addItem(item.text);
+        return combo;
     }
-    api->SetPageSegMode(tesseract::PSM_AUTO);
-    runPages(state, "tesseract", [&api](const QImage &image) {
-        api->SetImage(image.constBits(), image.width(), image.height(), 3, image.bytesPerLine());
-        std::unique_ptr<char[]> text(api->GetUTF8Text());
-        return QString::fromUtf8(text.get());
-    });
-    api->End();
+    }
+    return new QLabel(item.text);
+}
+
+Page renderScreen(const Screen &screen)
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    if (screen.dark) {
+        palette.setColor(QPalette::Window, QColor(45, 45, 48));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        palette.setColor(QPalette::Base, QColor(30, 30, 32));
+        palette.setColor(QPalette::Text, QColor(235, 235, 235));
+        palette.setColor(QPalette::Button, QColor(60, 60, 64));
+        palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    }
+    window.setPalette(palette);
+    QFont font(screen.family);
+    font.setPixelSize(screen.pixelSize);
+    window.setFont(font);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setSpacing(screen.pixelSize / 2 + 4);
+    Page page;
+    if (!screen.menus.isEmpty()) {
+        auto *bar = new QMenuBar;
+        for (const QString &title : screen.menus)
+            bar->addMenu(title);
+        layout->setMenuBar(bar);
+        page.truth << screen.menus.join(' ');
+    }
+    if (!screen.tabs.isEmpty()) {
+        auto *tabs = new QTabBar;
+        for (const QString &tab : screen.tabs.split('|'))
+            tabs->addTab(tab);
+        tabs->setExpanding(false);
+        layout->addWidget(tabs);
+        page.truth << screen.tabs.split('|').join(' ');
+    }
+    for (const Row &row : screen.rows) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(screen.pixelSize);
+        QStringList texts;
+        for (const Item &item : row) {
+            line->addWidget(itemWidget(item));
+            texts << item.text;
+        }
+        line->addStretch();
+        layout->addLayout(line);
+        page.truth << texts.join(' ');
+    }
+    if (!screen.tableHeader.isEmpty()) {
+        auto *table = new QTableWidget(screen.tableRows.size(), screen.tableHeader.size());
+        table->setHorizontalHeaderLabels(screen.tableHeader);
+        table->verticalHeader()->hide();
+        for (int r = 0; r < screen.tableRows.size(); ++r) {
+            for (int c = 0; c < screen.tableHeader.size(); ++c)
+                table->setItem(r, c, new QTableWidgetItem(screen.tableRows.at(r).value(c)));
+        }
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        table->verticalHeader()->setDefaultSectionSize(screen.pixelSize * 2);
+        table->setMinimumHeight((screen.tableRows.size() + 1) * screen.pixelSize * 2 + 8);
+        layout->addWidget(table);
+        page.truth << screen.tableHeader.join(' ');
+        for (const QStringList &cells : screen.tableRows)
+            page.truth << cells.join(' ');
+    }
+    if (!screen.listItems.isEmpty()) {
+        auto *list = new QListWidget;
+        list->addItems(screen.listItems);
+        list->setMinimumHeight(screen.listItems.size() * (screen.pixelSize * 3 / 2 + 4) + 8);
+        layout->addWidget(list);
+        page.truth += screen.listItems;
+    }
+    layout->addStretch();
+    window.resize(std::max(640, screen.pixelSize * 40), 10);
+    window.adjustSize();
+    window.resize(std::max(640, screen.pixelSize * 40), window.sizeHint().height());
+    page.image = window.grab().toImage().convertToFormat(QImage::Format_RGB888);
+    return page;
+}
+
+std::vector<Page> widgetSet()
+{
+    const QStringList families{ "DejaVu Sans", "Noto Sans" };
+    const int sizes[] = { 12, 14, 16, 18, 20, 22, 24, 28 };
+    const QList<QList<Row>> forms{
+        { { { Item::Label, "Name:" }, { Item::Edit, "Ada Lovelace" } },
+          { { Item::Label, "Email:" }, { Item::Edit, "ada@example.org" } },
+          { { Item::Check, "Remember me" }, { Item::Button, "Sign in" } } },
+        { { { Item::Label, "Save screenshots to" }, { Item::Edit, "Pictures/Zorbel" }, { Item::Button, "Browse" } },
+          { { Item::Label, "File format" }, { Item::Combo, "PNG image" } },
+          { { Item::Radio, "Ask every time" }, { Item::Radio, "Save silently" } },
+          { { Item::Button, "Cancel" }, { Item::Button, "Apply" } } },
+        { { { Item::Label, "Capture delay" }, { Item::Combo, "3 seconds" } },
+          { { Item::Check, "Include the pointer" }, { Item::Check, "Play a sound" } },
+          { { Item::Label, "Shortcut" }, { Item::Edit, "Ctrl+Shift+A" } } },
+        { { { Item::Label, "Server address" }, { Item::Edit, "ocr.example.com" } },
+          { { Item::Label, "Port" }, { Item::Edit, "8443" }, { Item::Label, "Timeout" }, { Item::Edit, "30" } },
+          { { Item::Button, "Test connection" } } },
+    };
+    std::vector<Page> pages;
+    for (int i = 0; i < 20; ++i) {
+        Screen s;
+        s.family = families.at(i % 2);
+        s.pixelSize = sizes[i % 8];
+        s.dark = (i / 2) % 2 == 1;
+        s.rows = forms.at(i % forms.size());
+        switch (i % 5) {
+        case 0: s.menus = QStringList{ "File", "Edit", "View", "Help" }; break;
+        case 1: s.tabs = "General|Capture|Output|About"; break;
+        case 2:
+            s.tableHeader = QStringList{ "Name", "Size", "Modified" };
+            s.tableRows = { { "report.pdf", "120 KB", "Monday" }, { "photo.png", "2.4 MB", "Friday" },
+                            { "notes.txt", "3 KB", "Today" } };
+            break;
+        case 3: s.listItems = QStringList{ "Recent captures", "Pinned images", "Recordings", "Trash" }; break;
+        default: s.menus = QStringList{ "Capture", "Pins", "Tools" }; s.tabs = "Shortcuts|Appearance"; break;
+        }
+        pages.push_back(renderScreen(s));
+    }
+    return pages;
+}
+
+std::vector<Page> mixedSet()
+{
+    const QList<QStringList> screens{
+        { QString::fromUtf8("设置 Settings"), QString::fromUtf8("保存截图 Save screenshot"), QString::fromUtf8("快捷键 Ctrl+Shift+A"),
+          QString::fromUtf8("语言 Language: 中文"), QString::fromUtf8("确定 OK 取消 Cancel") },
+        { QString::fromUtf8("文件 File 编辑 Edit 视图 View"), QString::fromUtf8("最近打开的文件"), QString::fromUtf8("report.pdf 已保存"),
+          QString::fromUtf8("共 12 个项目"), QString::fromUtf8("帮助 Help") },
+        { QString::fromUtf8("贴图 Pin to screen"), QString::fromUtf8("透明度 Opacity 80%"), QString::fromUtf8("旋转 Rotate 90°"),
+          QString::fromUtf8("关闭所有贴图"), QString::fromUtf8("版本 Version 3.14") },
+        { QString::fromUtf8("文字识别 OCR"), QString::fromUtf8("识别结果已复制到剪贴板"), QString::fromUtf8("Copy text 复制文本"),
+          QString::fromUtf8("翻译 Translate"), QString::fromUtf8("下一页 Next page") },
+        { QString::fromUtf8("录屏 Screen recording"), QString::fromUtf8("麦克风 Microphone 开"), QString::fromUtf8("帧率 30 fps"),
+          QString::fromUtf8("开始录制 Start"), QString::fromUtf8("停止 Stop") },
+    };
+    std::vector<Page> pages;
+    for (int i = 0; i < 10; ++i) {
+        const QStringList lines = screens.at(i % screens.size());
+        const int pixelSize = 18 + (i % 4) * 4;
+        QImage image(1000, 120 + lines.size() * pixelSize * 2, QImage::Format_RGB888);
+        const bool dark = i % 2 == 1;
+        image.fill(dark ? QColor(38, 40, 46) : QColor(250, 250, 250));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(pixelSize);
+        painter.setFont(font);
+        painter.setPen(dark ? QColor(230, 230, 230) : QColor(20, 20, 20));
+        int y = 60 + pixelSize;
+        for (const QString &line : lines) {
+            painter.drawText(48, y, line);
+            y += pixelSize * 2;
+        }
+        painter.end();
+        pages.push_back({ image, lines });
+    }
+    return pages;
+}
+
+std::vector<Page> columnSet()
+{
+    const QStringList words = QStringLiteral(
+        "the screen capture keeps every pinned image above other windows while people work on reports "
+        "notes and slides each column of text reads from top to bottom before the next column starts "
+        "recognised words stay on this computer and nothing leaves it so private documents remain private "
+        "tables forms and menus are common in screenshots and all of them should read in a natural order "
+        "a reader that mixes two columns line by line produces text that nobody can use afterwards")
+                                  .split(' ');
+    std::vector<Page> pages;
+    for (int p = 0; p < 10; ++p) {
+        auto paragraph = [&](int seed, int length) {
+            QStringList out;
+            for (int k = 0; k < length; ++k)
+                out << words.at((seed * 7 + k * 13 + p * 5) % words.size());
+            QString text = out.join(' ');
+            text[0] = text[0].toUpper();
+            return text + '.';
+        };
+        QStringList left, right;
+        for (int k = 0; k < 3; ++k) {
+            left << paragraph(k * 3 + 1, 38 + k * 6);
+            right << paragraph(k * 5 + 2, 34 + k * 7);
+        }
+        ZorOcrTestPages::TwoColumnStyle style;
+        style.family = p % 2 ? QStringLiteral("DejaVu Serif") : QStringLiteral("Noto Sans");
+        style.pixelSize = 20 + (p % 3) * 2;
+        pages.push_back(ZorOcrTestPages::twoColumnPage(QStringLiteral("Quarterly Review %1").arg(p + 1), left, right,
+                                                       QStringLiteral("Page %1 of 10").arg(p + 1), style));
+    }
+    return pages;
+}
+
+// ---------------------------------------------------------------- engines
+
+QString readWithZorbel(const QImage &image)
+{
+    ZorOcrParams params;
+    const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
+    const QString folder = QStringLiteral(ZOR_TEST_MODEL_DIR);
+    params.lang = QStringLiteral("zh-cn");
+    params.detParams.modelPath = QDir(folder).filePath(files.detModelFileName);
+    params.recParams.modelPath = QDir(folder).filePath(files.recModelFileName);
+    ZorOcrObject object(image, params, DetLayoutRec);
+    QEventLoop loop;
+    QObject::connect(&object, &ZorOcrObject::sigZorOcrRecFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&object, &ZorOcrObject::sigError, &loop, &QEventLoop::quit);
+    if (!object.hasError())
+        loop.exec();
+    if (object.hasError())
+        fprintf(stderr, "zorbel: %s\n", qPrintable(object.getError().toString()));
+    return object.getLayoutResult().getText(Auto, NoAction, RightToLeft);
+}
+
+struct Result
+{
+    Score total;
+    int pages = 0;
+    int pagesInOrder = 0;
+    double msPerImage = 0;
+    double peakMb = 0;
+    double idleMb = -1;
+};
+
+Result run(const std::vector<Page> &set, const std::function<QString(const QImage &)> &read, const char *tag)
+{
+    Result result;
+    resetPeakResident();
+    read(set.front().image); // warm-up: sessions, pools, language data
+    double ms = 0;
+    for (size_t i = 0; i < set.size(); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = read(set[i].image);
+        if (i > 0)
+            ms += timer.nsecsElapsed() / 1e6;
+        const Score s = score(text, set[i].truth);
+        result.total.edits += s.edits;
+        result.total.truthCharacters += s.truthCharacters;
+        result.total.linesInOrder += s.linesInOrder;
+        result.total.lines += s.lines;
+        result.pagesInOrder += s.pageInOrder ? 1 : 0;
+        ++result.pages;
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+            fprintf(stderr, "%s %zu: %d edits\n  read:  %s\n  truth: %s\n", tag, i, s.edits,
+                    qPrintable(QString(text).replace('\n', " | ")), qPrintable(set[i].truth.join(" | ")));
+    }
+    result.msPerImage = ms / double(std::max<size_t>(1, set.size() - 1));
+    result.peakMb = statusMegabytes("VmHWM:");
+    return result;
+}
+
+void printRow(const char *set, const char *engine, int threads, const Result &r)
+{
+    printf("%-8s %-10s threads=%-2d CER=%6.2f%%  order=%6.2f%%  pages_in_order=%2d/%-2d  ms_per_image=%8.1f  peak_RSS_MB=%7.1f",
+           set, engine, threads, 100.0 * r.total.edits / std::max(1, r.total.truthCharacters),
+           100.0 * r.total.linesInOrder / std::max(1, r.total.lines), r.pagesInOrder, r.pages, r.msPerImage, r.peakMb);
+    if (r.idleMb >= 0)
+        printf("  idle_RSS_MB=%7.1f", r.idleMb);
+    printf("\n");
+    fflush(stdout);
 }
 
 } // namespace
 
-BENCHMARK(BM_ZorbelOcr)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ZorbelDetectionOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Tesseract)->Unit(benchmark::kMillisecond)->Iterations(2);
-
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
+    const QByteArray threads = QByteArray::number(benchThreads());
+    qputenv("ZORBEL_OCR_THREADS", threads);
+    if (qgetenv("OMP_THREAD_LIMIT") != threads) {
+        qputenv("OMP_THREAD_LIMIT", threads);
+        execv("/proc/self/exe", argv);
+        perror("bench_ocr: cannot start again with OMP_THREAD_LIMIT");
+        return 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // ZORBEL_BENCH_VERBOSE: every log line with its time, and each page's text.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+            fprintf(stderr, "%8lld %s\n", clock.elapsed(), qPrintable(message));
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int n = threads.toInt();
+    struct Set
+    {
+        const char *name;
+        std::vector<Page> pages;
+        const char *tesseractLanguages;
+    };
+    const std::vector<Set> sets{ { "widgets", widgetSet(), "eng" },
+                                 { "mixed", mixedSet(), "eng+chi_sim" },
+                                 { "columns", columnSet(), "eng" } };
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE")) {
+        for (const Set &set : sets) {
+            for (size_t i = 0; i < set.pages.size(); ++i)
+                set.pages[i].image.save(QStringLiteral("%1/bench-%2-%3.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), set.name).arg(i));
+        }
+    }
+    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
+    for (const Set &set : sets) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(set.name)))
+            continue;
+        Result ours = run(set.pages, readWithZorbel, "zorbel");
+        // Idle: the memory relief after the last task has run its course.
+        QEventLoop settle;
+        QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+        settle.exec();
+        ours.idleMb = statusMegabytes("VmRSS:");
+        printRow(set.name, "zorbel", n, ours);
+
+        auto api = std::make_unique<tesseract::TessBaseAPI>();
+        if (api->Init(nullptr, set.tesseractLanguages) != 0) {
+            printf("%-8s %-10s threads=%-2d no %s language data\n", set.name, "tesseract", n, set.tesseractLanguages);
+            continue;
+        }
+        api->SetPageSegMode(tesseract::PSM_AUTO);
+        const Result theirs = run(set.pages, [&api](const QImage &image) {
+            api->SetImage(image.constBits(), image.width(), image.height(), 3, image.bytesPerLine());
+            std::unique_ptr<char[]> text(api->GetUTF8Text());
+            return QString::fromUtf8(text.get());
+        }, "tesseract");
+        api->End();
+        printRow(set.name, "tesseract", n, theirs);
+    }
+    ZorOcrObject::shutdown();
     return 0;
 }

@@ -61,6 +61,9 @@ struct ZOROCR2_EXPORT TextLine
     static TextLine fromJson(const QJsonObject &object);
 };
 
+struct TextBlock;
+using TextLineRows = QVector<QList<TextLine>>;
+
 struct ZOROCR2_EXPORT TextBlock
 {
     QList<TextLine> textLines;
@@ -74,6 +77,13 @@ struct ZOROCR2_EXPORT TextBlock
     QJsonObject toJson() const;
     static TextBlock fromJson(const QJsonObject &object);
     QRectF boundingRect() const;
+
+    // Visual rows in reading order: rows of the block's own frame top to
+    // bottom, lines left to right; a vertical block gives one row per line.
+    TextLineRows getTextLineRowsInReadingOrder(VerticalReadingOrder order) const;
+    QList<TextLine> getTextLinesInReadingOrder(VerticalReadingOrder order) const;
+    QString getText(LayoutType layout, VerticalReadingOrder order) const;
+    QString getConcatenatedTextInReadingOrder(bool trim, VerticalReadingOrder order) const;
 };
 
 struct ZOROCR2_EXPORT TextBlockList
@@ -85,6 +95,14 @@ struct ZOROCR2_EXPORT TextBlockList
 
     // Scales boxes and positions once; later calls change nothing.
     void scaleCoordinates(double factor);
+
+    // The whole text in reading order, punctuation converted last.
+    QString getText(LayoutType layout, PunctuationType punctuation, VerticalReadingOrder order) const;
+
+    QJsonObject toJson() const;
+    // Not an object: an empty list. A block without its own direction is
+    // vertical when the list is.
+    static TextBlockList fromJson(const QJsonObject &object);
 };
 
 // 1 (NonLatin) when a letter of a non-Latin script occurs, else 0.

@@ -4,6 +4,7 @@
 // four-corner boxes in the input image's pixels.
 
 #include "zorocr2_export.h"
+#include "zorocrparams.h"
 #include "zorocrtypes.h"
 
 #include <QString>
@@ -13,27 +14,6 @@
 #include <vector>
 
 namespace ZorOcr {
-
-struct TextBoxParams
-{
-    double boxScoreThreshold = 0.5;
-    double thinBoxAspectRatio = 0.25; // thinner boxes skip the score test
-    double binaryThreshold = 0.3;
-    double unclipRatio = 1.2;
-    int minBoxSize = 5;
-    // Carried for callers; no detection step reads them.
-    int maxSideLen = 1000;
-    double reserved1 = 8.0;
-    double reserved2 = 0.3;
-    double reserved3 = 0.8;
-    double reserved4 = 0.8;
-};
-
-struct DetParams
-{
-    QString modelPath;
-    TextBoxParams textBoxParams;
-};
 
 ZOROCR2_EXPORT TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params);
 ZOROCR2_EXPORT void calcTextBox(cv::Mat &probabilityMap, const TextBoxParams &params, TextBoxList &boxes);

@@ -4,6 +4,7 @@
 // greedily (CTC) into text with a score and a position per character.
 
 #include "zorocr2_export.h"
+#include "zorocrparams.h"
 #include "zorocrtypes.h"
 
 #include "zormodelrunner.h"
@@ -17,13 +18,6 @@
 #include <functional>
 
 namespace ZorOcr {
-
-struct RecParams
-{
-    QString modelPath;
-    float scoreThreshold = 0.6f; // read for vertical results only
-    bool keepFailedLines = false;
-};
 
 using CancelCallback = std::function<bool()>;
 

@@ -36,6 +36,16 @@ QColor colourFromJson(const QJsonValue &value)
     return QColor(value.toString());
 }
 
+// Stored boxes come back from files others may have written. A coordinate
+// past 2^24 px lies beyond any image taken here and beyond what the float
+// positions can resolve; NaN would break every later sort by position.
+constexpr double kMaxCoordinate = 16777216.0;
+
+bool usableCoordinate(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= kMaxCoordinate;
+}
+
 double distance(const QPointF &a, const QPointF &b)
 {
     return std::hypot(b.x() - a.x(), b.y() - a.y());
@@ -57,7 +67,9 @@ TextBox TextBox::fromJson(const QJsonArray &array)
     box.reserve(array.size());
     for (const QJsonValue &element : array) {
         const QJsonArray pair = element.toArray();
-        box.append(QPointF(pair.at(0).toDouble(), pair.at(1).toDouble()));
+        const QPointF point(pair.at(0).toDouble(), pair.at(1).toDouble());
+        if (usableCoordinate(point.x()) && usableCoordinate(point.y()))
+            box.append(point);
     }
     return box;
 }
@@ -110,6 +122,8 @@ TextLine TextLine::fromJson(const QJsonObject &object)
     // Readers index the positions by character: a stored document whose arrays
     // do not fit its text keeps none of them rather than being read past the end.
     const int characters = line.text.size();
+    if (line.scores.size() > characters)
+        line.scores.clear();
     if (line.leftPos.size() != characters || line.centerPos.size() != characters
         || line.rightPos.size() != characters) {
         line.leftPos.clear();
@@ -117,6 +131,16 @@ TextLine TextLine::fromJson(const QJsonObject &object)
         line.rightPos.clear();
     }
     return line;
+}
+
+// A block keeps its own direction only when it names one of the three.
+static bool hasBlockDirection(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(QStringLiteral("textDirection"));
+    if (value.isUndefined())
+        return false;
+    const int direction = value.toInt(0);
+    return direction >= Horizontal && direction <= Mixed;
 }
 
 QJsonObject TextBlock::toJson() const
@@ -144,7 +168,7 @@ TextBlock TextBlock::fromJson(const QJsonObject &object)
     block.foregroundColor = colourFromJson(object.value(QStringLiteral("foregroundColor")));
     block.backgroundColor = colourFromJson(object.value(QStringLiteral("backgroundColor")));
     block.recognitionSucceeded = object.value(QStringLiteral("recognitionSucceeded")).toBool(true);
-    if (object.contains(QStringLiteral("textDirection")))
+    if (hasBlockDirection(object))
         block.textDirection = object.value(QStringLiteral("textDirection")).toInt(0);
     const int alignment = object.value(QStringLiteral("textAlignment")).toInt(0);
     if (alignment >= Left && alignment <= Right)
@@ -191,6 +215,40 @@ void TextBlockList::scaleCoordinates(double factor)
         }
     }
     logicalCoordinates = true;
+}
+
+QJsonObject TextBlockList::toJson() const
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("lang"), lang);
+    object.insert(QStringLiteral("textDirection"), textDirection);
+    if (logicalCoordinates)
+        object.insert(QStringLiteral("coordinateSpace"), QStringLiteral("logical"));
+    QJsonArray array;
+    for (const TextBlock &block : blocks)
+        array.append(block.toJson());
+    object.insert(QStringLiteral("blocks"), array);
+    return object;
+}
+
+TextBlockList TextBlockList::fromJson(const QJsonObject &object)
+{
+    TextBlockList list;
+    list.lang = object.value(QStringLiteral("lang")).toString();
+    list.logicalCoordinates = object.value(QStringLiteral("coordinateSpace")).toString() == QLatin1String("logical");
+    if (object.contains(QStringLiteral("textDirection"))) {
+        const int direction = object.value(QStringLiteral("textDirection")).toInt(0);
+        if (direction >= Horizontal && direction <= Mixed)
+            list.textDirection = direction;
+    }
+    for (const QJsonValue &value : object.value(QStringLiteral("blocks")).toArray()) {
+        const QJsonObject blockObject = value.toObject();
+        TextBlock block = TextBlock::fromJson(blockObject);
+        if (!hasBlockDirection(blockObject) && list.textDirection == Vertical)
+            block.textDirection = Vertical;
+        list.blocks.append(block);
+    }
+    return list;
 }
 
 int DetermineTextType(const QString &text)

@@ -13,6 +13,8 @@ private slots:
     void rotatedRect_data();
     void rotatedRect();
     void boxFromJsonReadsEveryElement();
+    void boxFromJsonDropsUnusablePoints_data();
+    void boxFromJsonDropsUnusablePoints();
     void lineRoundTrip();
     void lineDefaults_data();
     void lineDefaults();
@@ -22,6 +24,10 @@ private slots:
     void blockAlignment();
     void blockColours();
     void blockDirectionOnlyWhenPresent();
+    void blockDirection_data();
+    void blockDirection();
+    void lineScoresMustFitTheText_data();
+    void lineScoresMustFitTheText();
     void scaleOnce();
     void scaleByOneOnlySetsTheFlag();
     void textType_data();
@@ -56,6 +62,33 @@ void TestZorOcrTypes::boxFromJsonReadsEveryElement()
     const QJsonArray array{ QJsonArray{ 1 }, QStringLiteral("x"), QJsonArray{ 2, 3 } };
     QCOMPARE(TextBox::fromJson(array), (TextBox{ { 1, 0 }, { 0, 0 }, { 2, 3 } }));
     QCOMPARE(TextBox::fromJson(rectBox(1, 2, 3, 4).toJson()), rectBox(1, 2, 3, 4));
+}
+
+void TestZorOcrTypes::boxFromJsonDropsUnusablePoints_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("ordinary") << 120.5 << 40.0 << true;
+    QTest::newRow("negative within range") << -3.0 << 2.0 << true;
+    QTest::newRow("at the limit") << 16777216.0 << 0.0 << true;
+    QTest::newRow("NaN x") << qQNaN() << 1.0 << false;
+    QTest::newRow("NaN y") << 1.0 << qQNaN() << false;
+    QTest::newRow("infinite") << qInf() << 1.0 << false;
+    QTest::newRow("minus infinite") << 1.0 << -qInf() << false;
+    QTest::newRow("past the limit") << 16777217.0 << 0.0 << false;
+    QTest::newRow("huge negative") << -1e300 << 0.0 << false;
+}
+
+void TestZorOcrTypes::boxFromJsonDropsUnusablePoints()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, kept);
+    const QJsonArray array{ QJsonArray{ 1, 2 }, QJsonArray{ x, y }, QJsonArray{ 3, 4 } };
+    const TextBox box = TextBox::fromJson(array);
+    const TextBox expected = kept ? TextBox{ { 1, 2 }, { x, y }, { 3, 4 } } : TextBox{ { 1, 2 }, { 3, 4 } };
+    QCOMPARE(box, expected);
 }
 
 void TestZorOcrTypes::lineRoundTrip()
@@ -168,9 +201,50 @@ void TestZorOcrTypes::blockColours()
 void TestZorOcrTypes::blockDirectionOnlyWhenPresent()
 {
     QCOMPARE(TextBlock::fromJson(QJsonObject{}).textDirection, 0);
-    QCOMPARE(TextBlock::fromJson(QJsonObject{ { "textDirection", 7 } }).textDirection, 7);
     const QJsonObject withLines{ { "textLines", QJsonArray{ QJsonObject{ { "text", "x" } }, 5 } } };
     QCOMPARE(TextBlock::fromJson(withLines).textLines.size(), 2);
+}
+
+void TestZorOcrTypes::blockDirection_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<int>("read");
+    QTest::newRow("horizontal") << QJsonValue(0) << 0;
+    QTest::newRow("vertical") << QJsonValue(1) << 1;
+    QTest::newRow("mixed") << QJsonValue(2) << 2;
+    QTest::newRow("3") << QJsonValue(3) << 0;
+    QTest::newRow("7") << QJsonValue(7) << 0;
+    QTest::newRow("-1") << QJsonValue(-1) << 0;
+    QTest::newRow("text") << QJsonValue("1") << 0;
+}
+
+void TestZorOcrTypes::blockDirection()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(int, read);
+    QCOMPARE(TextBlock::fromJson(QJsonObject{ { "textDirection", stored } }).textDirection, read);
+}
+
+void TestZorOcrTypes::lineScoresMustFitTheText_data()
+{
+    QTest::addColumn<int>("scores");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("one per character") << 3 << 3;
+    QTest::newRow("fewer than characters") << 2 << 2;
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("one too many") << 4 << 0;
+    QTest::newRow("many too many") << 50 << 0;
+}
+
+void TestZorOcrTypes::lineScoresMustFitTheText()
+{
+    QFETCH(int, scores);
+    QFETCH(int, kept);
+    QJsonArray array;
+    for (int i = 0; i < scores; ++i)
+        array.append(0.5);
+    const TextLine line = TextLine::fromJson(QJsonObject{ { "text", "abc" }, { "scores", array } });
+    QCOMPARE(line.scores.size(), kept);
 }
 
 void TestZorOcrTypes::scaleOnce()

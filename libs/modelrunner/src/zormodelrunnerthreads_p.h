@@ -1,0 +1,8 @@
+#pragma once
+
+#include "zormodelrunner_export.h"
+
+// Threads for the runtime's pools: the CPUs this thread may run on (a
+// container or `taskset` narrows them), at most ZORBEL_OCR_THREADS when that
+// holds a positive number. Never below 1.
+ZORMODELRUNNER_TESTS_EXPORT int zorModelRunnerThreadCount();

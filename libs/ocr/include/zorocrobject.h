@@ -1,0 +1,87 @@
+#pragma once
+
+// One OCR request on one image: submitted to the engine's runner thread at
+// construction, answered by exactly one signal (or none once cancelled).
+
+#include "zorocr2_export.h"
+#include "zorocrparams.h"
+#include "zorocrtypes.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+namespace ZorOcr {
+
+class ZOROCR2_EXPORT ZorOcrError
+{
+public:
+    qint32 code = 0;
+    QString message;
+    QString detail;
+
+    QString toString() const;
+
+    static ZorOcrError success();
+    static ZorOcrError invalidParameter(const QString &text);
+    static ZorOcrError invalidImage(const QString &text);
+    static ZorOcrError detectionFailed(const QString &text);
+    static ZorOcrError recognitionFailed(const QString &text);
+    static ZorOcrError networkError(const QString &text);
+    static ZorOcrError layoutFailed(const QString &text);
+    static ZorOcrError taskCreationFailed(const QString &text);
+    static ZorOcrError taskFailed(const QString &text);
+    static ZorOcrError timeoutError(const QString &text);
+    static ZorOcrError fileError(const QString &path, const QString &text);
+};
+
+class ZOROCR2_EXPORT ZorOcrObject : public QObject
+{
+    Q_OBJECT
+public:
+    ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrMode mode, QObject *parent = nullptr);
+    ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrMode mode, bool keepFailedLines,
+                 QObject *parent = nullptr);
+    ~ZorOcrObject() override;
+
+    const TextBoxList &getDetResult() const { return detResult; }
+    const QList<TextLine> &getRecResult() const { return lineResult; }
+    const TextBlockList &getLayoutResult() const { return layoutResult; }
+    QList<TextLine> getTextLineResult() const { return lineResult; }
+    bool hasError() const { return error.code != 0; }
+    const ZorOcrError &getError() const { return error; }
+
+    // Nothing more is emitted for the pending task.
+    void cancel();
+    // Stops the runner thread: queued tasks are dropped, the active one ends
+    // at its next check. Also runs when the application is about to quit.
+    static void shutdown();
+
+Q_SIGNALS:
+    void sigZorOcrDetFinished();
+    void sigZorOcrRecFinished();
+    void sigZorOcrLayoutFinished();
+    void sigError(const ZorOcr::ZorOcrError &error);
+
+private:
+    void onZorOcrDetFinished(const QString &taskID, const QJsonDocument &document);
+    void onZorOcrLayoutFinished(const QString &taskID, const QJsonDocument &document);
+    void onZorOcrRecFinished(const QString &taskID, const QJsonDocument &document);
+    void onError(const QString &taskID, const QString &text);
+    void readLayout(const QJsonDocument &document);
+
+    TextBoxList detResult;
+    QList<TextLine> lineResult;
+    TextBlockList layoutResult;
+    ZorOcrError error;
+    QString taskId;
+
+    static std::atomic<int> liveOcrObjects;
+};
+
+} // namespace ZorOcr
+
+Q_DECLARE_METATYPE(ZorOcr::ZorOcrError)

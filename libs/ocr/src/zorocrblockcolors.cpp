@@ -1,0 +1,209 @@
+#include "zorocrimage_p.h"
+#include "zorocrlayout_p.h"
+
+#include <QPolygonF>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZorOcr {
+
+namespace {
+
+std::vector<cv::Point> toRoiPolygon(const TextBox &box, const cv::Rect &region)
+{
+    std::vector<cv::Point> points;
+    for (const QPointF &p : box)
+        points.emplace_back(roundHalfAway(p.x()) - region.x, roundHalfAway(p.y()) - region.y);
+    return points;
+}
+
+void fillBox(cv::Mat &mask, const TextBox &box, const cv::Rect &region)
+{
+    const std::vector<std::vector<cv::Point>> polygon{ toRoiPolygon(box, region) };
+    cv::fillPoly(mask, polygon, cv::Scalar(255), cv::LINE_8);
+}
+
+cv::Mat convertRoiToLab(const cv::Mat &image, const cv::Rect &region)
+{
+    if (image.depth() != CV_8U)
+        return {};
+    const cv::Mat roi = image(region);
+    cv::Mat rgb;
+    if (roi.channels() == 4)
+        cv::cvtColor(roi, rgb, cv::COLOR_RGBA2RGB);
+    else if (roi.channels() == 3)
+        rgb = roi;
+    else if (roi.channels() == 1)
+        cv::cvtColor(roi, rgb, cv::COLOR_GRAY2RGB);
+    else
+        return {};
+    cv::Mat lab;
+    cv::cvtColor(rgb, lab, cv::COLOR_RGB2Lab);
+    return lab;
+}
+
+cv::Vec3b convertColorToLab(const QColor &colour)
+{
+    cv::Mat pixel(1, 1, CV_8UC3, cv::Scalar(colour.red(), colour.green(), colour.blue()));
+    cv::Mat lab;
+    cv::cvtColor(pixel, lab, cv::COLOR_RGB2Lab);
+    return lab.at<cv::Vec3b>(0, 0);
+}
+
+double linearised(double c)
+{
+    c = std::clamp(c, 0.0, 1.0);
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+QColor contrastFallback(const QColor &background)
+{
+    const double y = 0.2126 * linearised(background.red() / 255.0) + 0.7152 * linearised(background.green() / 255.0)
+                   + 0.0722 * linearised(background.blue() / 255.0);
+    return (y + 0.05) / 0.05 >= 1.05 / (y + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QRectF boxBounds(const TextBox &box)
+{
+    return QPolygonF(box).boundingRect();
+}
+
+} // namespace
+
+namespace LayoutDetail {
+
+QColor DominantColorInMask(const cv::Mat &image, const cv::Rect &region, const cv::Mat &mask)
+{
+    if (image.empty() || image.depth() != CV_8U || mask.empty() || cv::countNonZero(mask) == 0)
+        return QColor();
+    const int channels = image.channels();
+    if (channels != 1 && channels != 3 && channels != 4)
+        return QColor();
+    struct Bin
+    {
+        qint64 count = 0;
+        qint64 sums[3] = { 0, 0, 0 };
+    };
+    std::vector<Bin> bins(512);
+    const cv::Mat roi = image(region);
+    for (int y = 0; y < roi.rows; ++y) {
+        const uchar *row = roi.ptr<uchar>(y);
+        for (int x = 0; x < roi.cols; ++x) {
+            if (!mask.at<uchar>(y, x))
+                continue;
+            int c[3];
+            if (channels == 1) {
+                c[0] = c[1] = c[2] = row[x];
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    c[k] = row[x * channels + k];
+            }
+            Bin &bin = bins[size_t((c[0] >> 5) * 64 + (c[1] >> 5) * 8 + (c[2] >> 5))];
+            ++bin.count;
+            for (int k = 0; k < 3; ++k)
+                bin.sums[k] += c[k];
+        }
+    }
+    const auto best = std::max_element(bins.begin(), bins.end(), [](const Bin &a, const Bin &b) { return a.count < b.count; });
+    if (best->count == 0)
+        return QColor();
+    return QColor(int(best->sums[0] / best->count), int(best->sums[1] / best->count), int(best->sums[2] / best->count));
+}
+
+} // namespace LayoutDetail
+
+QColor ResolveOuterRingBackgroundColor(const cv::Mat &image, const TextBox &blockBox, const QVector<int> &group,
+                                       const QVector<ParagraphLineRecord> &lines)
+{
+    if (image.empty() || blockBox.size() <= 2)
+        return QColor();
+    double sum = 0.0;
+    int count = 0;
+    for (int index : group) {
+        if (index >= 0 && index < lines.size() && lines.at(index).shortEdge > 1e-6f) {
+            sum += lines.at(index).shortEdge;
+            ++count;
+        }
+    }
+    const int w = count > 0 ? std::clamp(roundHalfAway(sum / count * 0.25), 2, 12) : 2;
+    const QRectF bounds = boxBounds(blockBox);
+    const cv::Rect wanted(int(std::floor(bounds.x())) - w, int(std::floor(bounds.y())) - w,
+                          int(std::ceil(bounds.width())) + 2 * w + 1, int(std::ceil(bounds.height())) + 2 * w + 1);
+    const cv::Rect region = wanted & cv::Rect(0, 0, image.cols, image.rows);
+    if (region.empty())
+        return QColor();
+    cv::Mat blockMask = cv::Mat::zeros(region.size(), CV_8UC1);
+    fillBox(blockMask, blockBox, region);
+    cv::Mat ring;
+    cv::dilate(blockMask, ring, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * w + 1, 2 * w + 1)),
+               cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    ring -= blockMask;
+    cv::Mat textMask = cv::Mat::zeros(region.size(), CV_8UC1);
+    const QRectF regionRect(region.x, region.y, region.width, region.height);
+    for (const ParagraphLineRecord &line : lines) {
+        if (line.box.size() > 2 && boxBounds(line.box).intersects(regionRect))
+            fillBox(textMask, line.box, region);
+    }
+    cv::dilate(textMask, textMask, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    ring.setTo(0, textMask);
+    return LayoutDetail::DominantColorInMask(image, region, ring);
+}
+
+QColor ResolveBlockForegroundColor(const cv::Mat &image, const TextBox &blockBox, const QVector<int> &group,
+                                   const QVector<ParagraphLineRecord> &lines, const QColor &background)
+{
+    if (!background.isValid())
+        return QColor();
+    const QColor fallback = contrastFallback(background);
+    if (image.empty() || blockBox.size() <= 2 || group.isEmpty())
+        return fallback;
+    const QRectF bounds = boxBounds(blockBox);
+    const cv::Rect wanted(int(std::floor(bounds.x())), int(std::floor(bounds.y())), int(std::ceil(bounds.width())) + 1,
+                          int(std::ceil(bounds.height())) + 1);
+    const cv::Rect region = wanted & cv::Rect(0, 0, image.cols, image.rows);
+    if (region.empty())
+        return fallback;
+    cv::Mat lineMask = cv::Mat::zeros(region.size(), CV_8UC1);
+    for (int index : group) {
+        if (index >= 0 && index < lines.size() && lines.at(index).box.size() > 2)
+            fillBox(lineMask, lines.at(index).box, region);
+    }
+    if (cv::countNonZero(lineMask) == 0)
+        return fallback;
+    const cv::Mat lab = convertRoiToLab(image, region);
+    if (lab.empty())
+        return fallback;
+    const cv::Vec3b bg = convertColorToLab(background);
+    cv::Mat distances(region.size(), CV_64FC1, cv::Scalar(0));
+    double largest = 0.0;
+    for (int y = 0; y < lab.rows; ++y) {
+        for (int x = 0; x < lab.cols; ++x) {
+            if (!lineMask.at<uchar>(y, x))
+                continue;
+            const cv::Vec3b p = lab.at<cv::Vec3b>(y, x);
+            const double dl = (double(p[0]) - bg[0]) / 2.55, da = double(p[1]) - bg[1], db = double(p[2]) - bg[2];
+            const double d = std::sqrt(dl * dl + da * da + db * db);
+            distances.at<double>(y, x) = d;
+            largest = std::max(largest, d);
+        }
+    }
+    if (largest < 8.0)
+        return fallback;
+    const double cut = std::max(0.6 * largest, 8.0);
+    cv::Mat textMask = cv::Mat::zeros(region.size(), CV_8UC1);
+    for (int y = 0; y < lab.rows; ++y) {
+        for (int x = 0; x < lab.cols; ++x) {
+            if (lineMask.at<uchar>(y, x) && distances.at<double>(y, x) >= cut)
+                textMask.at<uchar>(y, x) = 255;
+        }
+    }
+    if (cv::countNonZero(textMask) <= 2)
+        return fallback;
+    const QColor colour = LayoutDetail::DominantColorInMask(image, region, textMask);
+    return colour.isValid() ? colour : fallback;
+}
+
+} // namespace ZorOcr

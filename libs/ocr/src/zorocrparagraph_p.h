@@ -1,0 +1,65 @@
+#pragma once
+
+// The paragraph model's way: a graph over the text lines of one direction
+// group (node and edge features), one model run scoring every edge, and the
+// grouping of lines into paragraphs from those scores.
+
+#include "zorocr2_export.h"
+#include "zorocrlayout_p.h"
+
+#include <QPair>
+#include <QVector>
+
+namespace ZorOcr {
+
+struct ParagraphLineGeometry
+{
+    float minAlong = 0, maxAlong = 0, minAcross = 0, maxAcross = 0;
+    float centerAlong = 0, centerAcross = 0, extentAlong = 0, extentAcross = 0;
+    float lineHeight = 32;
+    float edgeRatio = 0;
+    float logLength = 0;
+    QVector<float> foregroundFeature;
+    QVector<float> backgroundFeature;
+    QVector<float> contrastFeature;
+};
+
+struct ParagraphLineContext
+{
+    float startOffset = 0;
+    float endOffset = 0;
+    float extentRank = 0.5f;
+    float regularGapCount = 0;
+    float gapAsymmetry = 0;
+};
+
+struct ParagraphGraphInput
+{
+    QVector<ParagraphLineRecord> lines;
+    QVector<ParagraphLineGeometry> geometries;
+    QVector<ParagraphLineContext> contexts;
+    QVector<QVector<float>> nodeFeatures;      // 3 per line
+    QVector<QPair<int, int>> edges;            // (line, neighbour)
+    QVector<QVector<float>> baseEdgeFeatures;  // 2 per edge
+    QVector<QVector<float>> advEdgeFeatures;   // 17 per edge
+};
+
+struct ParagraphOnnxResult
+{
+    QVector<float> edgeScores;
+    bool outputIsProbability = false;
+    bool hasClusteringThreshold = false;
+    float clusteringThreshold = 0.0f;
+};
+
+ZOROCR2_EXPORT ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info);
+ZOROCR2_EXPORT ParagraphOnnxResult RunParagraphOnnx(const ParagraphGraphInput &graph, const ParagraphModelParams &params);
+ZOROCR2_EXPORT QVector<QVector<int>> BuildParagraphGroups(const ParagraphGraphInput &graph,
+                                                          const ParagraphOnnxResult &result,
+                                                          const ParagraphModelParams &params);
+
+namespace ParagraphDetail {
+ZOROCR2_TESTS_EXPORT bool CheckParagraphLinkFeatures(const QVector<QPair<QVector<float>, QVector<float>>> &features);
+} // namespace ParagraphDetail
+
+} // namespace ZorOcr

@@ -1,0 +1,285 @@
+#include "zorocrrunner_p.h"
+
+#include "zorocrdet_p.h"
+#include "zorocrlayout_p.h"
+#include "zorocrrec_p.h"
+#include "zorocrrefine_p.h"
+
+#include "zormemoryutils.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSize>
+
+#include <exception>
+
+namespace ZorOcr {
+
+namespace {
+
+qint64 imageBytes(const cv::Mat &image)
+{
+    return qint64(image.total()) * qint64(image.elemSize());
+}
+
+QString imageSizeText(const cv::Mat &image)
+{
+    return QStringLiteral("%1x%2").arg(image.cols).arg(image.rows);
+}
+
+} // namespace
+
+QStringList ZorOcrRunner::paragraphModelFolders()
+{
+    // Only folders that ship with the program: a file planted under the
+    // working directory is never loaded.
+    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QDir dir(appDir);
+    return { QDir::cleanPath(dir.filePath(QStringLiteral("model"))),
+             QDir::cleanPath(dir.filePath(QStringLiteral("../share/zorbel/model"))) };
+}
+
+QString ZorOcrRunner::findParagraphModel()
+{
+    for (const QString &folder : paragraphModelFolders()) {
+        const QString path = QDir(folder).filePath(QStringLiteral("paragraph_recognition.onnx"));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+ZorOcrRunner *ZorOcrRunner::instance()
+{
+    // Destroyed at exit, which shuts the thread down if the application's
+    // quit did not already.
+    static ZorOcrRunner runner;
+    return &runner;
+}
+
+ZorOcrRunner::ZorOcrRunner() = default;
+
+ZorOcrRunner::~ZorOcrRunner()
+{
+    shutdown();
+}
+
+QString ZorOcrRunner::submitTask(const Params &params)
+{
+    QMutexLocker locker(&mutex);
+    if (shuttingDown) {
+        qWarning() << "[ZorOcrRunner::submitTask] OCR runner is shutting down";
+        return QString();
+    }
+    if (!quitHooked && QCoreApplication::instance()) {
+        // The thread must end while the application still exists.
+        quitHooked = true;
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { shutdown(); },
+                Qt::DirectConnection);
+    }
+    const QString id = QString::number(++taskCounter);
+    queue.append({ id, params.image, params.params, params.mode });
+    qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
+            << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
+            << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
+            << "activeTask:" << !activeTaskId.isEmpty();
+    if (isRunning())
+        condition.wakeOne();
+    else
+        start(QThread::InheritPriority);
+    return id;
+}
+
+bool ZorOcrRunner::cancelTask(const QString &taskId)
+{
+    if (taskId.isEmpty())
+        return false;
+    QMutexLocker locker(&mutex);
+    for (int i = 0; i < queue.size(); ++i) {
+        if (queue.at(i).taskId == taskId) {
+            ZorOcrTask removed = queue.takeAt(i);
+            locker.unlock();
+            removed.image.release();
+            qInfo() << "[ZorOcrRunner::cancelTask] Queued OCR task removed" << "taskID:" << taskId;
+            return true;
+        }
+    }
+    if (taskId == activeTaskId) {
+        canceledTasks.insert(taskId);
+        qInfo() << "[ZorOcrRunner::cancelTask] Active OCR task marked as canceled" << "taskID:" << taskId
+                << "queuedTasks:" << queue.size() << "canceledTasks:" << canceledTasks.size()
+                << "inferenceContinuesUntilCurrentInputFinishes:" << true;
+        return true;
+    }
+    locker.unlock();
+    qWarning() << "[ZorOcrRunner::cancelTask] OCR task was not found" << "taskID:" << taskId;
+    return false;
+}
+
+bool ZorOcrRunner::isTaskCanceled(const QString &taskId)
+{
+    QMutexLocker locker(&mutex);
+    return shuttingDown || canceledTasks.contains(taskId);
+}
+
+bool ZorOcrRunner::finishTask(const QString &taskId)
+{
+    QMutexLocker locker(&mutex);
+    const bool wasCanceled = canceledTasks.remove(taskId);
+    const bool willNotify = !wasCanceled && !shuttingDown;
+    if (activeTaskId == taskId)
+        activeTaskId.clear();
+    qInfo() << "[ZorOcrRunner::finishTask] OCR task state released" << "taskID:" << taskId
+            << "wasCanceled:" << wasCanceled << "willNotify:" << willNotify << "queuedTasks:" << queue.size()
+            << "canceledTasks:" << canceledTasks.size();
+    return willNotify;
+}
+
+void ZorOcrRunner::shutdown()
+{
+    QList<ZorOcrTask> dropped;
+    {
+        QMutexLocker locker(&mutex);
+        shuttingDown = true;
+        dropped.swap(queue);
+        requestInterruption();
+        condition.wakeAll();
+    }
+    dropped.clear();
+    if (QThread::currentThread() == this) {
+        qWarning() << "[ZorOcrRunner::shutdown] Cannot wait for the OCR runner from its own thread";
+        return;
+    }
+    if (isRunning())
+        wait();
+}
+
+QJsonDocument ZorOcrRunner::boxesDocument(const TextBoxList &boxes)
+{
+    QJsonArray array;
+    for (const TextBox &box : boxes)
+        array.append(box.toJson());
+    return QJsonDocument(QJsonObject{ { QStringLiteral("boxes"), array } });
+}
+
+TextBoxList ZorOcrRunner::boxesFromDocument(const QJsonDocument &document)
+{
+    const QJsonArray array =
+        document.isArray() ? document.array() : document.object().value(QStringLiteral("boxes")).toArray();
+    TextBoxList boxes;
+    for (const QJsonValue &value : array)
+        boxes.append(TextBox::fromJson(value.toArray()));
+    return boxes;
+}
+
+TextBlockList ZorOcrRunner::layoutPass(const ZorOcrTask &task, const TextBoxList &group, TextDirection direction)
+{
+    TextBoxList boxes = group;
+    RefineTextBoxesByProjection(task.image, boxes, direction);
+    ParagraphModelParams paragraph = task.params.paragraphParams;
+    if (paragraph.modelPath.isEmpty())
+        paragraph.modelPath = findParagraphModel();
+    TextBlockList list = ZorOcrLayout(task.image, boxes, paragraph, direction);
+    list.lang = task.params.lang;
+    if (task.mode == DetLayoutRec) {
+        const QString id = task.taskId;
+        const CancelCallback cancel = [this, id] { return isTaskCanceled(id); };
+        if (!cancel())
+            ZorOcrRec(task.image, task.params.recParams, list, cancel);
+    }
+    return list;
+}
+
+// An empty document: no result (the task was cancelled or the runner stops).
+QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
+{
+    if (task.mode < Det || task.mode > DetLayoutRec)
+        throw std::invalid_argument(QStringLiteral("Invalid parameter: OCR mode %1").arg(int(task.mode)).toStdString());
+    const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams);
+    if (isTaskCanceled(task.taskId))
+        return {};
+    if (task.mode == Det) {
+        TextBoxList refined = boxes;
+        RefineTextBoxesByProjection(task.image, refined, Mixed);
+        return boxesDocument(refined);
+    }
+    const QVector<int> directions = ResolveTextBoxDirectionsByProximity(boxes, task.params.directionParams);
+    TextBoxList horizontal, vertical;
+    for (int i = 0; i < boxes.size(); ++i)
+        (i < directions.size() && directions.at(i) == Vertical ? vertical : horizontal).append(boxes.at(i));
+    TextBlockList list;
+    if (!horizontal.isEmpty() && !vertical.isEmpty()) {
+        const TextBlockList first = layoutPass(task, horizontal, Horizontal);
+        if (isTaskCanceled(task.taskId))
+            return {};
+        const TextBlockList second = layoutPass(task, vertical, Vertical);
+        list.blocks = first.blocks + second.blocks;
+        list.lang = task.params.lang;
+        list.textDirection = Mixed;
+    } else {
+        list = layoutPass(task, boxes, vertical.isEmpty() ? Horizontal : Vertical);
+    }
+    if (isTaskCanceled(task.taskId))
+        return {};
+    return QJsonDocument(list.toJson());
+}
+
+void ZorOcrRunner::run()
+{
+    while (!isInterruptionRequested()) {
+        ZorOcrTask task;
+        {
+            QMutexLocker locker(&mutex);
+            while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested())
+                condition.wait(&mutex);
+            if (shuttingDown || isInterruptionRequested())
+                break;
+            task = queue.takeFirst();
+            activeTaskId = task.taskId;
+        }
+        const qint64 bytes = imageBytes(task.image);
+        qInfo() << "[ZorOcrRunner::run] OCR task started" << "taskID:" << task.taskId << "mode:" << int(task.mode)
+                << "imageSize:" << imageSizeText(task.image).toUtf8().constData() << "imageBytes:" << bytes;
+        QJsonDocument document;
+        QString errorText;
+        try {
+            document = process(task);
+        } catch (const std::exception &e) {
+            errorText = QString::fromUtf8(e.what());
+        } catch (...) {
+            errorText = QStringLiteral("OCR processing failed with an unknown exception");
+        }
+        if (!errorText.isEmpty())
+            qWarning() << "[ZorOcrRunner::run] OCR processing failed for task" << task.taskId << ":" << errorText;
+        task.image.release();
+        const bool willNotify = finishTask(task.taskId);
+        const bool hasResult = !document.isNull();
+        qInfo() << "[ZorOcrRunner::run] OCR task finished" << "taskID:" << task.taskId << "mode:" << int(task.mode)
+                << "releasedImageBytes:" << bytes << "hasResult:" << hasResult << "hasError:" << !errorText.isEmpty()
+                << "willNotify:" << willNotify;
+        if (willNotify) {
+            if (!errorText.isEmpty()) {
+                Q_EMIT sigError(task.taskId, errorText);
+            } else if (hasResult) {
+                switch (task.mode) {
+                case Det: Q_EMIT sigDetFinished(task.taskId, document); break;
+                case DetLayout: Q_EMIT sigDetLayoutFinished(task.taskId, document); break;
+                case DetLayoutRec: Q_EMIT sigDetLayoutRecFinished(task.taskId, document); break;
+                }
+            }
+        }
+        document = QJsonDocument();
+        errorText.clear();
+        task = ZorOcrTask();
+        ScheduleMemoryPressureRelief(willNotify ? QStringLiteral("ZorOcrRunner completed task resources released")
+                                                : QStringLiteral("ZorOcrRunner canceled task resources released"));
+    }
+}
+
+} // namespace ZorOcr

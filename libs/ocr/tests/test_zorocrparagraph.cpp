@@ -1,0 +1,369 @@
+#include "zorocrlayout_p.h"
+#include "zorocrparagraph_p.h"
+#include "zorocrrunner_p.h"
+#include "zorocrtestboxes.h"
+#include "zorlogcapture.h"
+
+#include <QtTest>
+
+using namespace ZorOcr;
+using ZorOcrTestBoxes::rectBox;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(ZORBEL_TEST_DATA_DIR "/") + name;
+}
+
+ParagraphGraphInput graphOf(const TextBoxList &boxes)
+{
+    return BuildParagraphGraphInput(BuildParagraphDocumentInfo(cv::Mat(), boxes));
+}
+
+// A graph of n lines whose edges carry the given scores and features.
+struct Edge
+{
+    int from, to;
+    float score;
+    QVector<float> base;
+    QVector<float> advanced;
+};
+
+ParagraphGraphInput handMade(int n, const QVector<Edge> &edges, ParagraphOnnxResult &result)
+{
+    ParagraphGraphInput graph;
+    for (int i = 0; i < n; ++i) {
+        graph.lines.append(ParagraphLineRecord());
+        ParagraphLineGeometry g;
+        g.minAlong = 0;
+        g.maxAlong = 100;
+        g.minAcross = i * 30;
+        g.maxAcross = i * 30 + 20;
+        g.centerAlong = 50;
+        g.centerAcross = i * 30 + 10;
+        g.extentAlong = 100;
+        graph.geometries.append(g);
+    }
+    result = ParagraphOnnxResult();
+    result.outputIsProbability = true;
+    for (const Edge &e : edges) {
+        graph.edges.append({ e.from, e.to });
+        graph.baseEdgeFeatures.append(e.base);
+        graph.advEdgeFeatures.append(e.advanced);
+        result.edgeScores.append(e.score);
+    }
+    return graph;
+}
+
+const QVector<float> kPassing{ 0.0f, 1.0f };  // along overlap 1
+const QVector<float> kFailing{ 0.0f, 0.0f };  // no overlap, no stacked flag
+
+} // namespace
+
+using Groups = QVector<QVector<int>>;
+Q_DECLARE_METATYPE(QVector<Edge>)
+
+class TestZorOcrParagraph : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneLine();
+    void lineWithoutPoints();
+    void twoStackedLines();
+    void threeAlignedLines();
+    void sideBySide();
+    void extentRank();
+    void modelMetadata_data();
+    void modelMetadata();
+    void modelFailures_data();
+    void modelFailures();
+    void noEdgesNeedsNoModel();
+    void linkFeatures_data();
+    void linkFeatures();
+    void grouping_data();
+    void grouping();
+    void groupingSizeMismatch();
+    void readingOrderCut();
+    void layoutWithModel();
+    void brokenModelFallsBackToLines();
+    void modelFoldersShipWithTheProgram();
+};
+
+void TestZorOcrParagraph::oneLine()
+{
+    const ParagraphGraphInput graph = graphOf({ rectBox(0, 0, 100, 20) });
+    QCOMPARE(graph.nodeFeatures.size(), 1);
+    QCOMPARE(graph.contexts.size(), 1);
+    const ParagraphLineContext &c = graph.contexts.first();
+    QCOMPARE(c.startOffset, 0.0f);
+    QCOMPARE(c.endOffset, 0.0f);
+    QCOMPARE(c.extentRank, 0.5f);
+    QCOMPARE(c.regularGapCount, 0.0f);
+    QCOMPARE(c.gapAsymmetry, 0.0f);
+    QVERIFY(graph.edges.isEmpty());
+}
+
+void TestZorOcrParagraph::lineWithoutPoints()
+{
+    const ParagraphGraphInput graph = graphOf({ TextBox(), rectBox(0, 0, 100, 20) });
+    QCOMPARE(graph.geometries.first().lineHeight, 32.0f);
+    QCOMPARE(graph.geometries.first().maxAlong, 0.0f);
+    QCOMPARE(graph.nodeFeatures.first(), (QVector<float>{ 0, 0, 0 }));
+}
+
+void TestZorOcrParagraph::twoStackedLines()
+{
+    const ParagraphGraphInput graph = graphOf({ rectBox(0, 0, 100, 20), rectBox(0, 30, 100, 20) });
+    QCOMPARE(graph.edges, (QVector<QPair<int, int>>{ { 0, 1 }, { 1, 0 } }));
+    QCOMPARE(graph.baseEdgeFeatures.size(), 2);
+    const QVector<float> &forward = graph.advEdgeFeatures.at(0), &backward = graph.advEdgeFeatures.at(1);
+    QCOMPARE(forward.size(), 17);
+    // Scale 1.6: a gap of 16 units, the median gap; spread floored at 8.
+    QCOMPARE(forward.at(1), 0.5f); // 16 / avgH 32
+    QCOMPARE(forward.at(7), 0.0f);
+    QCOMPARE(forward.at(8), 1.0f);
+    QCOMPARE(backward.at(0), -forward.at(0));
+    QCOMPARE(backward.at(1), -forward.at(1));
+    QCOMPARE(backward.at(3), forward.at(3));
+}
+
+void TestZorOcrParagraph::threeAlignedLines()
+{
+    const ParagraphGraphInput graph = graphOf({ rectBox(0, 0, 100, 20), rectBox(0, 30, 100, 20), rectBox(0, 60, 100, 20) });
+    QCOMPARE(graph.edges.size(), 6);
+    for (int k = 0; k < graph.edges.size(); ++k) {
+        const QPair<int, int> e = graph.edges.at(k);
+        const bool stacked = (e.first == 0 && e.second == 1) || (e.first == 1 && e.second == 0);
+        QCOMPARE(graph.advEdgeFeatures.at(k).at(8), stacked ? 1.0f : 0.0f);
+    }
+}
+
+void TestZorOcrParagraph::sideBySide()
+{
+    const ParagraphGraphInput graph = graphOf({ rectBox(0, 0, 100, 20), rectBox(200, 0, 100, 20) });
+    const QVector<float> &adv = graph.advEdgeFeatures.first();
+    QCOMPARE(adv.at(0), 0.0f);
+    QCOMPARE(adv.at(1), -1.0f);
+    QCOMPARE(adv.at(3), 1.0f);
+    QCOMPARE(graph.baseEdgeFeatures.first().at(1), 0.0f);
+}
+
+void TestZorOcrParagraph::extentRank()
+{
+    const ParagraphGraphInput graph = graphOf({ rectBox(0, 0, 100, 20), rectBox(0, 30, 100, 20), rectBox(0, 60, 50, 20) });
+    QCOMPARE(graph.contexts.at(2).extentRank, 0.0f);
+    QCOMPARE(graph.contexts.at(0).extentRank, 0.75f);
+    QCOMPARE(graph.contexts.at(1).extentRank, 0.75f);
+}
+
+void TestZorOcrParagraph::modelMetadata_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<bool>("hasThreshold");
+    QTest::addColumn<float>("threshold");
+    QTest::addColumn<bool>("probability");
+    QTest::addColumn<float>("firstScore");
+    QTest::newRow("threshold and flag with blanks") << "paragraph_overlap.onnx" << true << 0.45f << true << 1.0f;
+    QTest::newRow("number that is not one, then metrics") << "paragraph_metrics.onnx" << true << 0.5f << true << 1.0f;
+    QTest::newRow("metrics array, flag no beats the name") << "paragraph_logits.onnx" << false << 0.0f << false << 5.0f;
+}
+
+void TestZorOcrParagraph::modelMetadata()
+{
+    QFETCH(QString, model);
+    QFETCH(bool, hasThreshold);
+    QFETCH(float, threshold);
+    QFETCH(bool, probability);
+    QFETCH(float, firstScore);
+    ParagraphModelParams params;
+    params.modelPath = fixture(model);
+    const ParagraphGraphInput graph = graphOf({ rectBox(0, 0, 100, 20), rectBox(0, 30, 100, 20) });
+    const ParagraphOnnxResult result = RunParagraphOnnx(graph, params);
+    QCOMPARE(result.edgeScores.size(), 2);
+    QCOMPARE(result.edgeScores.first(), firstScore);
+    QCOMPARE(result.hasClusteringThreshold, hasThreshold);
+    QCOMPARE(result.clusteringThreshold, threshold);
+    QCOMPARE(result.outputIsProbability, probability);
+}
+
+void TestZorOcrParagraph::modelFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("nodeWidth");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no path") << QString() << 3 << "Paragraph ONNX model path is empty";
+    QTest::newRow("missing plain file") << "/nonexistent/paragraph_recognition.onnx" << 3
+                                        << "Failed to load paragraph ONNX model data";
+    QTest::newRow("missing scrambled file, capitals") << "/nonexistent/model.BIN" << 3
+                                                      << "Failed to load paragraph ONNX model data";
+    QTest::newRow("node row of 4") << fixture("paragraph_overlap.onnx") << 4 << "node_features width mismatch";
+}
+
+void TestZorOcrParagraph::modelFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(int, nodeWidth);
+    QFETCH(QString, message);
+    ParagraphGraphInput graph = graphOf({ rectBox(0, 0, 100, 20), rectBox(0, 30, 100, 20) });
+    graph.nodeFeatures.first().resize(nodeWidth);
+    ParagraphModelParams params;
+    params.modelPath = path;
+    try {
+        RunParagraphOnnx(graph, params);
+        QFAIL("no exception");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), message);
+    }
+}
+
+void TestZorOcrParagraph::noEdgesNeedsNoModel()
+{
+    const ParagraphOnnxResult result = RunParagraphOnnx(graphOf({ rectBox(0, 0, 100, 20) }), ParagraphModelParams());
+    QVERIFY(result.edgeScores.isEmpty());
+    QVERIFY(!result.hasClusteringThreshold);
+}
+
+void TestZorOcrParagraph::linkFeatures_data()
+{
+    QTest::addColumn<QVector<float>>("base");
+    QTest::addColumn<QVector<float>>("advanced");
+    QTest::addColumn<bool>("passes");
+    QVector<float> moderate(17, 0.0f);
+    moderate[3] = 1.0f;
+    QVector<float> farGap = moderate;
+    farGap[3] = 1.7f;
+    QVector<float> stacked(9, 0.0f);
+    stacked[8] = 1.0f;
+    QTest::newRow("mutually nearest stacked") << QVector<float>{ 0, 0 } << stacked << true;
+    QTest::newRow("overlap 0.35") << QVector<float>{ 0, 0.35f } << QVector<float>{} << true;
+    QTest::newRow("moderate overlap, close") << QVector<float>{ 0, 0.2f } << moderate << true;
+    QTest::newRow("moderate overlap, gap too wide") << QVector<float>{ 0, 0.2f } << farGap << false;
+    QTest::newRow("short vectors count as 0") << QVector<float>{} << QVector<float>{} << false;
+}
+
+void TestZorOcrParagraph::linkFeatures()
+{
+    QFETCH(QVector<float>, base);
+    QFETCH(QVector<float>, advanced);
+    QFETCH(bool, passes);
+    QCOMPARE(ParagraphDetail::CheckParagraphLinkFeatures({ { base, advanced } }), passes);
+    QVERIFY(ParagraphDetail::CheckParagraphLinkFeatures({}));
+}
+
+void TestZorOcrParagraph::grouping_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QVector<Edge>>("edges");
+    QTest::addColumn<bool>("probabilities");
+    QTest::addColumn<Groups>("groups");
+    QTest::newRow("all below the threshold") << 3 << QVector<Edge>{ { 0, 1, 0.3f, kPassing, {} }, { 1, 2, 0.4f, kPassing, {} } }
+                                             << true << Groups{ { 0 }, { 1 }, { 2 } };
+    QTest::newRow("logit 0 is 0.5") << 2 << QVector<Edge>{ { 0, 1, 0.0f, kPassing, {} } } << false << Groups{ { 0 }, { 1 } };
+    QTest::newRow("both ways 0.60 and 0.55") << 2 << QVector<Edge>{ { 0, 1, 0.60f, kFailing, {} }, { 1, 0, 0.55f, kFailing, {} } }
+                                             << true << Groups{ { 0, 1 } };
+    QTest::newRow("both ways 0.70 and 0.45") << 2 << QVector<Edge>{ { 0, 1, 0.70f, kPassing, {} }, { 1, 0, 0.45f, kPassing, {} } }
+                                             << true << Groups{ { 0 }, { 1 } };
+    QTest::newRow("one edge 0.58") << 2 << QVector<Edge>{ { 0, 1, 0.58f, kPassing, {} } } << true << Groups{ { 0 }, { 1 } };
+    QTest::newRow("one edge 0.62, features pass") << 2 << QVector<Edge>{ { 0, 1, 0.62f, kPassing, {} } } << true << Groups{ { 0, 1 } };
+    QTest::newRow("one edge 0.62, features fail") << 2 << QVector<Edge>{ { 0, 1, 0.62f, kFailing, {} } } << true
+                                                  << Groups{ { 0 }, { 1 } };
+    QTest::newRow("edge to itself") << 2 << QVector<Edge>{ { 1, 1, 0.99f, kPassing, {} } } << true << Groups{ { 0 }, { 1 } };
+    // Two pairs each merge; one strong link between them is not enough.
+    QTest::newRow("one link between two paragraphs") << 4
+                                                     << QVector<Edge>{ { 0, 1, 0.9f, kPassing, {} }, { 2, 3, 0.9f, kPassing, {} },
+                                                                       { 1, 2, 0.85f, kPassing, {} } }
+                                                     << true << Groups{ { 0, 1 }, { 2, 3 } };
+}
+
+void TestZorOcrParagraph::grouping()
+{
+    QFETCH(int, lines);
+    QFETCH(QVector<Edge>, edges);
+    QFETCH(bool, probabilities);
+    QFETCH(Groups, groups);
+    ParagraphOnnxResult result;
+    const ParagraphGraphInput graph = handMade(lines, edges, result);
+    result.outputIsProbability = probabilities;
+    QCOMPARE(BuildParagraphGroups(graph, result, ParagraphModelParams()), groups);
+    ParagraphModelParams disabled;
+    disabled.groupingEnabled = false;
+    Groups singles;
+    for (int i = 0; i < lines; ++i)
+        singles.append(QVector<int>{ i });
+    QCOMPARE(BuildParagraphGroups(graph, result, disabled), singles);
+}
+
+void TestZorOcrParagraph::groupingSizeMismatch()
+{
+    ParagraphOnnxResult result;
+    const ParagraphGraphInput graph = handMade(2, { { 0, 1, 0.9f, kPassing, {} } }, result);
+    result.edgeScores.append(0.1f);
+    QVERIFY_EXCEPTION_THROWN(BuildParagraphGroups(graph, result, ParagraphModelParams()), std::runtime_error);
+    QCOMPARE(BuildParagraphGroups(handMade(1, {}, result), result, ParagraphModelParams()), (Groups{ { 0 } }));
+}
+
+void TestZorOcrParagraph::readingOrderCut()
+{
+    ParagraphOnnxResult result;
+    // Lines 0 and 2 merge while line 1 lies between them and their boxes meet.
+    const ParagraphGraphInput graph = handMade(3, { { 0, 2, 0.9f, kPassing, {} } }, result);
+    QCOMPARE(BuildParagraphGroups(graph, result, ParagraphModelParams()), (Groups{ { 0 }, { 1 }, { 2 } }));
+    // With line 1 in another column, the merge stands and groups follow their roots.
+    ParagraphGraphInput apart = graph;
+    apart.geometries[1].minAlong = 500;
+    apart.geometries[1].maxAlong = 600;
+    apart.geometries[1].centerAlong = 550;
+    QCOMPARE(BuildParagraphGroups(apart, result, ParagraphModelParams()), (Groups{ { 0, 2 }, { 1 } }));
+}
+
+void TestZorOcrParagraph::layoutWithModel()
+{
+    TextBoxList boxes;
+    for (int r = 0; r < 3; ++r) {
+        boxes << rectBox(620, 40 + r * 30, 400, 20);
+        boxes << rectBox(40, 40 + r * 30, 400, 20);
+    }
+    ParagraphModelParams params;
+    params.modelPath = fixture("paragraph_overlap.onnx");
+    const TextBlockList list = ZorOcrLayout(cv::Mat(), boxes, params, Horizontal);
+    QCOMPARE(list.blocks.size(), 2);
+    QCOMPARE(list.blocks.at(0).textLines.size(), 3);
+    QVERIFY(list.blocks.at(0).boundingRect().left() < list.blocks.at(1).boundingRect().left());
+    QCOMPARE(list.blocks.at(0).textLines.first().box, rectBox(40, 40, 400, 20));
+}
+
+void TestZorOcrParagraph::brokenModelFallsBackToLines()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("paragraph_recognition.onnx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a model");
+    file.close();
+    ZorLogCapture log;
+    ParagraphModelParams params;
+    params.modelPath = path;
+    const TextBlockList list = ZorOcrLayout(cv::Mat(), { rectBox(0, 0, 100, 20), rectBox(0, 30, 100, 20) }, params, Horizontal);
+    QCOMPARE(list.blocks.size(), 2);
+    QCOMPARE(log.count("[ZorOcrLayout] Paragraph model failed"), 1);
+}
+
+void TestZorOcrParagraph::modelFoldersShipWithTheProgram()
+{
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QCOMPARE(ZorOcrRunner::paragraphModelFolders(),
+             (QStringList{ QDir::cleanPath(appDir + "/model"), QDir::cleanPath(appDir + "/../share/zorbel/model") }));
+    // A model planted under the working directory is not picked up.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("model"));
+    QVERIFY(QFile::copy(fixture("paragraph_overlap.onnx"), dir.filePath("model/paragraph_recognition.onnx")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString found = ZorOcrRunner::findParagraphModel();
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(!found.startsWith(dir.path()));
+}
+
+QTEST_MAIN(TestZorOcrParagraph)
+#include "test_zorocrparagraph.moc"

@@ -1,0 +1,533 @@
+#include "zorocrimage_p.h"
+#include "zorocrobject.h"
+#include "zorocrrunner_p.h"
+#include "zorocrtestpages.h"
+#include "zorocrtesttext.h"
+#include "zorocrtext.h"
+#include "zorlogcapture.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace ZorOcr;
+
+namespace {
+
+ZorOcrParams requestParams()
+{
+    const ModelParams files = getModelParams(QStringLiteral("en-us"));
+    ZorOcrParams params;
+    params.lang = QStringLiteral("en-us");
+    params.detParams.modelPath = ZorOcrTestText::modelPath(files.detModelFileName);
+    params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
+    return params;
+}
+
+QImage textImage(const QStringList &lines, QSize size = QSize(640, 240))
+{
+    return ZorOcrTestText::render(lines, { QStringLiteral("DejaVu Sans"), 28, Qt::black, Qt::white }, size);
+}
+
+ZorOcrRunner::Params runnerTask(const QImage &image, OcrMode mode, ZorOcrParams params = requestParams())
+{
+    ZorOcrRunner::Params task;
+    task.image = toCVMat(image.convertToFormat(QImage::Format_RGB888));
+    task.params = params;
+    task.mode = mode;
+    return task;
+}
+
+// A page big enough that its task is still running when the test acts.
+QImage slowPage()
+{
+    QStringList lines;
+    for (int i = 0; i < 10; ++i)
+        lines << QStringLiteral("Line %1 of a page that keeps the runner busy").arg(i);
+    return ZorOcrTestText::render(lines, { QStringLiteral("DejaVu Sans"), 22, Qt::black, Qt::white }, QSize(900, 900));
+}
+
+// Records every runner signal as "<kind>:<task id>" on the test's thread.
+class RunnerLog : public QObject
+{
+public:
+    RunnerLog()
+    {
+        ZorOcrRunner *runner = ZorOcrRunner::instance();
+        connect(runner, &ZorOcrRunner::sigDetFinished, this, [this](const QString &id, const QJsonDocument &d) { add("det", id, d); });
+        connect(runner, &ZorOcrRunner::sigDetLayoutFinished, this, [this](const QString &id, const QJsonDocument &d) { add("layout", id, d); });
+        connect(runner, &ZorOcrRunner::sigDetLayoutRecFinished, this, [this](const QString &id, const QJsonDocument &d) { add("rec", id, d); });
+        connect(runner, &ZorOcrRunner::sigError, this, [this](const QString &id, const QString &text) {
+            events << "error:" + id;
+            errors.insert(id, text);
+        });
+    }
+    QStringList events;
+    QHash<QString, QJsonDocument> documents;
+    QHash<QString, QString> errors;
+
+private:
+    void add(const QString &kind, const QString &id, const QJsonDocument &document)
+    {
+        events << kind + ':' + id;
+        documents.insert(id, document);
+    }
+};
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+QString artifactPath(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+int editDistance(const QString &a, const QString &b)
+{
+    QVector<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({ above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The truth line each read line is closest to, in read order.
+QVector<int> matchedTruth(const QStringList &read, const QStringList &truth)
+{
+    QVector<int> indexes;
+    for (const QString &line : read) {
+        int best = -1, bestDistance = INT_MAX;
+        for (int t = 0; t < truth.size(); ++t) {
+            const int d = editDistance(line, truth.at(t));
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = t;
+            }
+        }
+        if (bestDistance <= truth.value(best).size() / 3)
+            indexes << best;
+    }
+    return indexes;
+}
+
+// Each block's box, its place in the list, its colours and alignment.
+QImage annotate(const QImage &source, const TextBlockList &list)
+{
+    QImage image = source.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    const char *alignments[] = { "L", "C", "R" };
+    for (int i = 0; i < list.blocks.size(); ++i) {
+        const TextBlock &block = list.blocks.at(i);
+        painter.setPen(QPen(QColor(220, 30, 30), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolygon(QPolygonF(block.box));
+        const QRectF bounds = QPolygonF(block.box).boundingRect();
+        const QRectF tag(bounds.left() - 2, bounds.top() - 16, 64, 15);
+        painter.fillRect(tag, QColor(220, 30, 30));
+        painter.setPen(Qt::white);
+        painter.drawText(tag.adjusted(2, 0, 0, 0), Qt::AlignVCenter,
+                         QStringLiteral("%1 %2").arg(i + 1).arg(alignments[qBound(0, block.textAlignment, 2)]));
+        const QRectF fg(tag.right() - 26, tag.top() + 2, 11, 11), bg(tag.right() - 13, tag.top() + 2, 11, 11);
+        painter.setPen(Qt::white);
+        painter.setBrush(block.foregroundColor.isValid() ? block.foregroundColor : QColor(Qt::magenta));
+        painter.drawRect(fg);
+        painter.setBrush(block.backgroundColor.isValid() ? block.backgroundColor : QColor(Qt::magenta));
+        painter.drawRect(bg);
+    }
+    return image;
+}
+
+QImage widgetScreenshot()
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *layout = new QVBoxLayout(&window);
+    auto *title = new QLabel(QStringLiteral("Account settings"));
+    QFont titleFont("DejaVu Sans");
+    titleFont.setPixelSize(22);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Name:"), new QLineEdit(QStringLiteral("Ada Lovelace")));
+    form->addRow(QStringLiteral("Email address:"), new QLineEdit(QStringLiteral("ada@example.org")));
+    form->addRow(QStringLiteral("Company:"), new QLineEdit(QStringLiteral("Analytical Engines")));
+    layout->addLayout(form);
+    layout->addWidget(new QCheckBox(QStringLiteral("Send me the monthly newsletter")));
+    layout->addWidget(new QCheckBox(QStringLiteral("Keep me signed in on this computer")));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(new QPushButton(QStringLiteral("Cancel")));
+    buttons->addWidget(new QPushButton(QStringLiteral("Save changes")));
+    layout->addLayout(buttons);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(16);
+    window.setFont(font);
+    window.resize(560, 320);
+    window.setStyleSheet(QStringLiteral("background: white; color: black;"));
+    return window.grab().toImage();
+}
+
+} // namespace
+
+class TestZorOcrRunner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void errorText_data();
+    void errorText();
+    void nullImage();
+    void modeOutsideTheRange();
+    void argbImageIsConverted();
+    void idsInSubmissionOrder();
+    void cancelQueuedTask();
+    void cancelActiveTask();
+    void objectCancel();
+    void twoObjectsBackToBack();
+    void deleteWhilePending();
+    void failedStageThenNextTask();
+    void blankImageGivesEmptyEnvelope();
+    void envelopeRoundTrip();
+    void memoryGoesBackAfterTask();
+    void twoColumnPageInColumnOrder();
+    void verticalColumnMakesAMixedList();
+    void annotatedPages();
+    // Quits the application, which shuts the process-wide runner down: keep last.
+    void shutdownWithQueue();
+};
+
+void TestZorOcrRunner::errorText_data()
+{
+    QTest::addColumn<ZorOcrError>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("null image") << ZorOcrError::invalidImage("Input image is null") << "Invalid Image: Input image is null";
+    ZorOcrError success;
+    success.message = "ignored";
+    QTest::newRow("success with a message") << success << "Success";
+    ZorOcrError unknown;
+    unknown.code = 9999;
+    unknown.message = "odd";
+    QTest::newRow("undefined code") << unknown << "Unknown Error Code: odd";
+    QTest::newRow("file") << ZorOcrError::fileError("/a/b", "gone") << "File Not Found: gone (File: /a/b)";
+    QTest::newRow("parameter") << ZorOcrError::invalidParameter("mode") << "Invalid Parameter: Invalid parameter: mode";
+    QTest::newRow("timeout") << ZorOcrError::timeoutError("rec") << "Task Timeout: Timeout during: rec";
+}
+
+void TestZorOcrRunner::errorText()
+{
+    QFETCH(ZorOcrError, error);
+    QFETCH(QString, text);
+    QCOMPARE(error.toString(), text);
+}
+
+void TestZorOcrRunner::nullImage()
+{
+    ZorOcrObject object(QImage(), requestParams(), DetLayoutRec);
+    QSignalSpy errors(&object, &ZorOcrObject::sigError);
+    QVERIFY(object.hasError());
+    QCOMPARE(object.getError().toString(), QString("Invalid Image: Input image is null"));
+    QTest::qWait(50);
+    QCOMPARE(errors.count(), 0);
+}
+
+void TestZorOcrRunner::modeOutsideTheRange()
+{
+    ZorOcrObject object(textImage({ "mode" }), requestParams(), OcrMode(3));
+    QVERIFY(object.hasError());
+    QCOMPARE(object.getError().code, 1001);
+    // Handed to the runner directly, such a task is answered with an error.
+    RunnerLog log;
+    const QString id = ZorOcrRunner::instance()->submitTask(runnerTask(textImage({ "mode" }), OcrMode(3)));
+    QTRY_COMPARE(log.events, QStringList{ "error:" + id });
+    QVERIFY(log.errors.value(id).contains("OCR mode 3"));
+}
+
+void TestZorOcrRunner::argbImageIsConverted()
+{
+    QImage image = textImage({ "Hello converted world" }).convertToFormat(QImage::Format_ARGB32);
+    const QImage before = image;
+    ZorOcrObject object(image, requestParams(), Det);
+    QSignalSpy done(&object, &ZorOcrObject::sigZorOcrDetFinished);
+    QVERIFY(done.wait(30000));
+    QCOMPARE(object.getDetResult().size(), 1);
+    QVERIFY(object.getLayoutResult().blocks.isEmpty());
+    QCOMPARE(image.format(), QImage::Format_ARGB32);
+    QCOMPARE(image, before);
+}
+
+void TestZorOcrRunner::idsInSubmissionOrder()
+{
+    RunnerLog log;
+    ZorOcrRunner *runner = ZorOcrRunner::instance();
+    QStringList ids;
+    for (int i = 0; i < 3; ++i)
+        ids << runner->submitTask(runnerTask(textImage({ QStringLiteral("task %1").arg(i) }), Det));
+    QCOMPARE(ids.at(1).toLongLong(), ids.at(0).toLongLong() + 1);
+    QCOMPARE(ids.at(2).toLongLong(), ids.at(1).toLongLong() + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "det:" + ids.at(0), "det:" + ids.at(1), "det:" + ids.at(2) }), 60000);
+}
+
+void TestZorOcrRunner::cancelQueuedTask()
+{
+    RunnerLog log;
+    ZorLogCapture capture;
+    ZorOcrRunner *runner = ZorOcrRunner::instance();
+    const QString first = runner->submitTask(runnerTask(slowPage(), Det));
+    const QString second = runner->submitTask(runnerTask(textImage({ "queued" }), Det));
+    QVERIFY(runner->cancelTask(second));
+    QVERIFY(!runner->cancelTask(second));
+    QVERIFY(!runner->cancelTask(QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "det:" + first }, 60000);
+    QCOMPARE(capture.count("taskID: \"" + second + "\""), 3); // queued, removed, not found
+    QCOMPARE(capture.count("[ZorOcrRunner::run] OCR task started taskID: \"" + second + "\""), 0);
+}
+
+void TestZorOcrRunner::cancelActiveTask()
+{
+    RunnerLog log;
+    ZorLogCapture capture;
+    ZorOcrRunner *runner = ZorOcrRunner::instance();
+    const QString id = runner->submitTask(runnerTask(slowPage(), DetLayoutRec));
+    const QString started = "OCR task started taskID: \"" + id + "\"";
+    QTRY_COMPARE_WITH_TIMEOUT(capture.count(started), 1, 30000);
+    QVERIFY(runner->cancelTask(id));
+    QVERIFY(capture.first("Active OCR task marked as canceled").contains("inferenceContinuesUntilCurrentInputFinishes: true"));
+    const QString finished = "OCR task state released taskID: \"" + id + "\"";
+    QTRY_COMPARE_WITH_TIMEOUT(capture.count(finished), 1, 60000);
+    QVERIFY(capture.first(finished).contains("wasCanceled: true willNotify: false"));
+    QTRY_VERIFY(capture.count("ZorOcrRunner canceled task resources released") > 0);
+    QCOMPARE(log.events, QStringList());
+}
+
+void TestZorOcrRunner::objectCancel()
+{
+    ZorLogCapture capture;
+    ZorOcrObject busy(slowPage(), requestParams(), Det);
+    ZorOcrObject object(textImage({ "cancel me" }), requestParams(), Det);
+    QSignalSpy done(&object, &ZorOcrObject::sigZorOcrDetFinished);
+    object.cancel();
+    object.cancel();
+    QSignalSpy busyDone(&busy, &ZorOcrObject::sigZorOcrDetFinished);
+    QVERIFY(busyDone.wait(60000));
+    QCOMPARE(capture.count("[ZorOcrRunner::cancelTask]"), 1);
+    QCOMPARE(done.count(), 0);
+    busy.cancel(); // finished: nothing to do
+    QCOMPARE(capture.count("[ZorOcrRunner::cancelTask]"), 1);
+}
+
+void TestZorOcrRunner::twoObjectsBackToBack()
+{
+    ZorOcrObject one(textImage({ "First request only" }), requestParams(), DetLayoutRec);
+    ZorOcrObject two(textImage({ "Second line here", "has two lines" }), requestParams(), DetLayoutRec);
+    QSignalSpy oneDone(&one, &ZorOcrObject::sigZorOcrRecFinished);
+    QSignalSpy twoDone(&two, &ZorOcrObject::sigZorOcrRecFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(oneDone.count() + twoDone.count(), 2, 60000);
+    QCOMPARE(one.getLayoutResult().getText(MultiLine, NoAction, RightToLeft), QString("First request only"));
+    QCOMPARE(two.getLayoutResult().getText(MultiLine, NoAction, RightToLeft), QString("Second line here\nhas two lines"));
+    QCOMPARE(two.getTextLineResult().size(), 2);
+    QCOMPARE(two.getLayoutResult().lang, QString("en-us"));
+    QVERIFY(one.getDetResult().isEmpty());
+}
+
+void TestZorOcrRunner::deleteWhilePending()
+{
+    ZorLogCapture capture;
+    auto *doomed = new ZorOcrObject(textImage({ "never read" }), requestParams(), DetLayoutRec);
+    delete doomed;
+    QVERIFY(capture.first("OCR object destroyed").contains("hadActiveTask: true"));
+    ZorOcrObject next(textImage({ "Read after a deletion" }), requestParams(), DetLayoutRec);
+    QSignalSpy done(&next, &ZorOcrObject::sigZorOcrRecFinished);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(next.getLayoutResult().getText(Auto, NoAction, RightToLeft), QString("Read after a deletion"));
+}
+
+void TestZorOcrRunner::failedStageThenNextTask()
+{
+    ZorOcrParams broken = requestParams();
+    broken.detParams.modelPath = QDir::temp().filePath("no-such-model.bin");
+    ZorOcrObject failing(textImage({ "broken" }), broken, DetLayoutRec);
+    ZorOcrObject next(textImage({ "Still working" }), requestParams(), DetLayoutRec);
+    QSignalSpy errors(&failing, &ZorOcrObject::sigError);
+    QSignalSpy done(&next, &ZorOcrObject::sigZorOcrRecFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count() + done.count(), 2, 60000);
+    QCOMPARE(failing.getError().code, 6001);
+    QVERIFY(failing.getError().message.contains("no-such-model.bin"));
+    QCOMPARE(next.getLayoutResult().getText(Auto, NoAction, RightToLeft), QString("Still working"));
+}
+
+void TestZorOcrRunner::blankImageGivesEmptyEnvelope()
+{
+    RunnerLog log;
+    QImage blank(320, 200, QImage::Format_RGB888);
+    blank.fill(Qt::white);
+    const QString id = ZorOcrRunner::instance()->submitTask(runnerTask(blank, DetLayoutRec));
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "rec:" + id }, 30000);
+    const QJsonObject envelope = log.documents.value(id).object();
+    QCOMPARE(envelope.value("blocks").toArray().size(), 0);
+    QCOMPARE(envelope.value("textDirection").toInt(-1), 0);
+    QCOMPARE(envelope.value("lang").toString(), QString("en-us"));
+    QVERIFY(!envelope.contains("coordinateSpace"));
+}
+
+void TestZorOcrRunner::envelopeRoundTrip()
+{
+    QJsonObject vertical{ { "textDirection", 1 }, { "blocks", QJsonArray{ QJsonObject{}, QJsonObject{ { "textDirection", 0 } } } } };
+    const TextBlockList list = TextBlockList::fromJson(vertical);
+    QCOMPARE(list.blocks.at(0).textDirection, int(Vertical));
+    QCOMPARE(list.blocks.at(1).textDirection, int(Horizontal));
+    TextBlockList scaled;
+    scaled.lang = "de-de";
+    scaled.logicalCoordinates = true;
+    const TextBlockList back = TextBlockList::fromJson(scaled.toJson());
+    QVERIFY(back.logicalCoordinates);
+    QCOMPARE(back.lang, QString("de-de"));
+    QCOMPARE(TextBlockList::fromJson(QJsonObject{ { "textDirection", "x" } }).textDirection, 0);
+    QCOMPARE(ZorOcrRunner::boxesFromDocument(QJsonDocument(QJsonArray{ QJsonArray{ QJsonArray{ 1, 2 } } })).size(), 1);
+    QCOMPARE(ZorOcrRunner::boxesFromDocument(QJsonDocument(QJsonObject{ { "other", 1 } })).size(), 0);
+}
+
+void TestZorOcrRunner::memoryGoesBackAfterTask()
+{
+    ZorLogCapture capture;
+    auto read = [&capture] {
+        capture.clear();
+        ZorOcrObject object(slowPage(), requestParams(), DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        const bool finished = done.wait(60000);
+        const bool relieved = QTest::qWaitFor([&capture] { return capture.count("after_0ms") > 0; }, 3000);
+        Q_UNUSED(relieved); // checked by the resident size
+        return finished;
+    };
+    QVERIFY(read()); // sessions and pools of the runtime come into being
+    const qint64 before = residentBytes();
+    QVERIFY(read());
+    const qint64 growth = residentBytes() - before;
+    QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QStringLiteral("kept %1 MB").arg(growth / 1048576.0)));
+    QVERIFY(capture.count("ZorOcrRunner completed task resources released") > 0);
+}
+
+void TestZorOcrRunner::twoColumnPageInColumnOrder()
+{
+    const QStringList left{ "Screenshots can be pinned to the screen and kept above every other window while you work.",
+                            "Pins remember their place, their size and their annotations between sessions." };
+    const QStringList right{ "Recognised text stays on your computer: nothing is sent anywhere to read it.",
+                             "The reader keeps columns apart, so a page reads the way its author wrote it." };
+    ZorOcrTestPages::TwoColumnStyle style;
+    style.size = QSize(1000, 640);
+    style.pixelSize = 20;
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::twoColumnPage("Zorbel Weekly", left, right, "Page 3", style);
+    ZorOcrObject object(page.image, requestParams(), DetLayoutRec);
+    QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+    QVERIFY(done.wait(60000));
+    for (int layout : { int(Auto), int(MultiLine) }) {
+        const QStringList read = object.getLayoutResult().getText(LayoutType(layout), NoAction, RightToLeft).split('\n');
+        const QVector<int> matched = matchedTruth(read, page.truth);
+        QVERIFY2(matched.size() >= page.truth.size() - 1, qPrintable(read.join(" | ")));
+        QVERIFY2(std::is_sorted(matched.begin(), matched.end()), qPrintable(read.join(" | ")));
+    }
+    QStringList rowsRead;
+    for (const TextLine &line : object.getTextLineResult())
+        rowsRead << line.text;
+    const QVector<int> rowOrder = matchedTruth(rowsRead, page.truth);
+    QVERIFY2(std::is_sorted(rowOrder.begin(), rowOrder.end()), qPrintable(rowsRead.join(" | ")));
+}
+
+void TestZorOcrRunner::verticalColumnMakesAMixedList()
+{
+    QImage image(720, 520, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont latin("DejaVu Sans");
+    latin.setPixelSize(26);
+    painter.setFont(latin);
+    painter.setPen(Qt::black);
+    painter.drawText(40, 60, "Horizontal heading text");
+    painter.drawText(40, 110, "A second horizontal line");
+    QFont cjk("Noto Sans CJK SC");
+    cjk.setPixelSize(34);
+    painter.setFont(cjk);
+    const QString column = QString::fromUtf8("竖排文字测试内容");
+    for (int i = 0; i < column.size(); ++i)
+        painter.drawText(QRect(600, 150 + i * 42, 44, 42), Qt::AlignCenter, column.mid(i, 1));
+    painter.end();
+    image.save(artifactPath("ocr-runner-vertical-input.png"));
+    ZorOcrObject object(image, requestParams(), DetLayoutRec);
+    QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+    QVERIFY(done.wait(60000));
+    const TextBlockList &list = object.getLayoutResult();
+    QCOMPARE(list.textDirection, int(Mixed));
+    QVERIFY(list.blocks.size() >= 3);
+    QCOMPARE(list.blocks.first().textDirection, int(Horizontal));
+    QCOMPARE(list.blocks.last().textDirection, int(Vertical));
+    const QString text = list.getText(Auto, NoAction, RightToLeft);
+    QVERIFY2(text.startsWith("Horizontal heading text"), qPrintable(text));
+}
+
+void TestZorOcrRunner::annotatedPages()
+{
+    ZorOcrTestPages::TwoColumnStyle style;
+    style.size = QSize(1000, 700);
+    style.pixelSize = 20;
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::twoColumnPage(
+        "Annual Report", { "Our first column explains what happened in spring and how the team grew.", "It ends here." },
+        { "The second column covers the autumn release and the plans for the next year ahead.", "Short close." },
+        "Footer line", style);
+    const QImage form = widgetScreenshot();
+    QList<QPair<QString, QImage>> inputs{ { "ocr-annotated-two-column.png", page.image }, { "ocr-annotated-widget.png", form } };
+    for (const auto &input : inputs) {
+        ZorOcrObject object(input.second, requestParams(), DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(60000));
+        QVERIFY(!object.getLayoutResult().blocks.isEmpty());
+        QVERIFY(annotate(input.second, object.getLayoutResult()).save(artifactPath(input.first)));
+    }
+}
+
+void TestZorOcrRunner::shutdownWithQueue()
+{
+    RunnerLog log;
+    ZorOcrRunner *runner = ZorOcrRunner::instance();
+    QStringList ids;
+    for (int i = 0; i < 3; ++i)
+        ids << runner->submitTask(runnerTask(slowPage(), Det));
+    // Quitting the application stops the runner while the application exists.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY(!runner->isRunning());
+    ZorOcrObject::shutdown(); // again: only waits
+    QCoreApplication::processEvents();
+    QVERIFY(log.events.size() <= 1); // the active task may have ended before the flag
+    QVERIFY(runner->submitTask(runnerTask(textImage({ "late" }), Det)).isEmpty());
+    ZorOcrObject late(textImage({ "late" }), requestParams(), DetLayoutRec);
+    QVERIFY(late.hasError());
+    QCOMPARE(late.getError().toString(), QString("Task Creation Failed: OCR runner is shutting down"));
+}
+
+QTEST_MAIN(TestZorOcrRunner)
+#include "test_zorocrrunner.moc"

@@ -1,0 +1,98 @@
+#pragma once
+
+// Test and benchmark pages drawn with QPainter, with the text a reader
+// should give back in reading order.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+
+namespace ZorOcrTestPages {
+
+struct Page
+{
+    QImage image;
+    QStringList truth; // lines in reading order
+};
+
+inline QStringList wrap(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    QString current;
+    for (const QString &word : text.split(' ', Qt::SkipEmptyParts)) {
+        const QString candidate = current.isEmpty() ? word : current + ' ' + word;
+        if (metrics.horizontalAdvance(candidate) > width && !current.isEmpty()) {
+            lines << current;
+            current = word;
+        } else {
+            current = candidate;
+        }
+    }
+    if (!current.isEmpty())
+        lines << current;
+    return lines;
+}
+
+struct TwoColumnStyle
+{
+    QSize size{ 1200, 1600 };
+    QString family = QStringLiteral("DejaVu Serif");
+    int pixelSize = 22;
+    int gutter = 60;
+    int margin = 60;
+};
+
+// Title across the top, two columns of wrapped paragraphs, a centred footer.
+inline Page twoColumnPage(const QString &title, const QStringList &leftParagraphs, const QStringList &rightParagraphs,
+                          const QString &footer, const TwoColumnStyle &style = TwoColumnStyle())
+{
+    Page page;
+    page.image = QImage(style.size, QImage::Format_RGB888);
+    page.image.fill(QColor(252, 252, 250));
+    QPainter painter(&page.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(QColor(25, 25, 25));
+    QFont titleFont(style.family);
+    titleFont.setPixelSize(style.pixelSize * 2);
+    titleFont.setBold(true);
+    painter.setFont(titleFont);
+    const QFontMetrics titleMetrics(titleFont);
+    int y = style.margin + titleMetrics.ascent();
+    painter.drawText((style.size.width() - titleMetrics.horizontalAdvance(title)) / 2, y, title);
+    page.truth << title;
+    y += titleMetrics.descent() + style.pixelSize * 2;
+
+    QFont body(style.family);
+    body.setPixelSize(style.pixelSize);
+    painter.setFont(body);
+    const QFontMetrics metrics(body);
+    const int columnWidth = (style.size.width() - 2 * style.margin - style.gutter) / 2;
+    const int lineStep = int(metrics.height() * 1.35);
+    int bottom = y;
+    const QList<QStringList> columns{ leftParagraphs, rightParagraphs };
+    for (int c = 0; c < 2; ++c) {
+        const int x = style.margin + c * (columnWidth + style.gutter);
+        int line = y + metrics.ascent();
+        for (const QString &paragraph : columns.at(c)) {
+            for (const QString &text : wrap(paragraph, metrics, columnWidth)) {
+                painter.drawText(x, line, text);
+                page.truth << text;
+                line += lineStep;
+            }
+            line += lineStep / 2;
+        }
+        bottom = std::max(bottom, line);
+    }
+    QFont small(style.family);
+    small.setPixelSize(style.pixelSize * 3 / 4);
+    painter.setFont(small);
+    const QFontMetrics smallMetrics(small);
+    painter.drawText((style.size.width() - smallMetrics.horizontalAdvance(footer)) / 2,
+                     std::min(style.size.height() - style.margin / 2, bottom + style.pixelSize * 2), footer);
+    page.truth << footer;
+    return page;
+}
+
+} // namespace ZorOcrTestPages
