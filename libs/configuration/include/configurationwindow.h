@@ -87,6 +87,7 @@ private:
     void initAppearance();
     void saveWindowPlacement();
     void updateWindowConstraints(QScreen *screen);
+    bool confirmRestore(const char *message);
 
     double mPixelRatio = 1.0;
     std::unique_ptr<ConfigurationWindowForm> mForm;

@@ -18,9 +18,6 @@ class ZORCONFIGURATION_EXPORT KeySequenceEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    // Asks before taking a too simple sequence; true to take it.
-    using SimpleKeyQuestion = std::function<bool(KeySequenceEdit *edit, const QKeySequence &sequence)>;
-
     explicit KeySequenceEdit(const QKeySequence &initial, QWidget *parent = nullptr);
 
     QKeySequence keySequence() const { return mKeySequence; }
@@ -36,9 +33,6 @@ public:
     bool mAllowSingleModifier = false;
     std::function<bool(KeySequenceEdit *, const QKeySequence &)> mSequenceFilter;
 
-    // Without it a too simple sequence is refused while the warning is on.
-    static SimpleKeyQuestion simpleKeyQuestion;
-
 Q_SIGNALS:
     void sigKeySequenceChanged(QKeySequence keyseq);
 
@@ -53,6 +47,7 @@ protected:
 
 private:
     bool accepts(const QKeySequence &sequence);
+    bool confirmSimpleKey(const QKeySequence &sequence);
 
     QKeySequence mKeySequence;
     QAction *mClearAction = nullptr;

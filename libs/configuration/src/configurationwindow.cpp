@@ -7,6 +7,7 @@
 #include <floatpanelhosts.h>
 #include <zorbelicon.h>
 #include <zorlocalstorage.h>
+#include <zormsgbox.h>
 #include <zorpixelratio.h>
 #include <zorscreenutils.h>
 #include <zorstyletheme.h>
@@ -589,12 +590,36 @@ void ConfigurationWindow::loadQss()
     });
 }
 
+bool ConfigurationWindow::confirmRestore(const char *message)
+{
+    ZorMsgBox box(this);
+    box.setTitle(QCoreApplication::translate("KvConf::ConfigurationWindow", "Confirm"));
+    box.setMessage(QCoreApplication::translate("KvConf::ConfigurationWindow", message));
+    box.setMsgType(ZorMsgBox::Warning);
+    box.setButton(ZorMsgBox::Cancel, QCoreApplication::translate("KvConf::ConfigurationWindow", "No"),
+                  ZorMsgBox::Normal);
+    box.setButton(ZorMsgBox::Confirm, QCoreApplication::translate("KvConf::ConfigurationWindow", "Yes"),
+                  ZorMsgBox::Danger);
+    return box.exec() == 1;
+}
+
 void ConfigurationWindow::restorePageDefault()
 {
+    if (!confirmRestore(QT_TRANSLATE_NOOP("KvConf::ConfigurationWindow", "Are you sure to restore current page default?")))
+        return;
+    for (ConfigItemWidget *row : qAsConst(mItemWidgets))
+        row->restoreDefault();
+    onClassItemClick(mCurrentPage);
 }
 
 void ConfigurationWindow::restoreAllDefault()
 {
+    if (!confirmRestore(QT_TRANSLATE_NOOP("KvConf::ConfigurationWindow", "Are you sure to restore all default?")))
+        return;
+    mRegistry->restoreAllDefault();
+    const QModelIndex current = mForm->configList->currentIndex();
+    if (current.isValid())
+        onClassItemClick(current);
 }
 
 void ConfigurationWindow::retranslateUi()

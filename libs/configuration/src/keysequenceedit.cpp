@@ -5,6 +5,7 @@
 #include <zorbelicon.h>
 #include <zorglobalshortcut.h>
 #include <zorkeymouseutils.h>
+#include <zormsgbox.h>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -12,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-
-KeySequenceEdit::SimpleKeyQuestion KeySequenceEdit::simpleKeyQuestion;
 
 namespace {
 
@@ -77,13 +76,29 @@ void KeySequenceEdit::setKeySequence(const QKeySequence &sequence)
     if (sequence == mKeySequence)
         return;
     if (!mSkipSimpleKeyWarning && isTooSimple(sequence)) {
-        if (!simpleKeyQuestion || !simpleKeyQuestion(this, sequence))
+        if (!confirmSimpleKey(sequence))
             return;
     }
     mKeySequence = sequence;
     setText(QKeySeqToStr(sequence));
     refreshClearButton();
     emit sigKeySequenceChanged(sequence);
+}
+
+bool KeySequenceEdit::confirmSimpleKey(const QKeySequence &sequence)
+{
+    ZorMsgBox box(this);
+    box.setTitle(QCoreApplication::translate("KeySequenceEdit", "Warning"));
+    box.setMessage(QCoreApplication::translate(
+                       "KeySequenceEdit",
+                       "Shortkey [%1] is too simple.\nTo avoid conflicts with other functions and prevent accidental "
+                       "activations, please set a more complex hotkey combination.\n\nAre you sure you want to use "
+                       "this shortcut?")
+                       .arg(QKeySeqToStr(sequence)));
+    box.setMsgType(ZorMsgBox::Warning);
+    box.setButton(ZorMsgBox::Cancel, QCoreApplication::translate("KeySequenceEdit", "Cancel"), ZorMsgBox::Normal);
+    box.setButton(ZorMsgBox::Confirm, QCoreApplication::translate("KeySequenceEdit", "OK"), ZorMsgBox::Main);
+    return box.exec() == 1;
 }
 
 void KeySequenceEdit::cleanSetting() { setKeySequence(QKeySequence()); }

@@ -7,6 +7,8 @@
 #include "fakeglobalshortcut.h"
 
 #include <zorcombobox.h>
+#include <zordialoganswer.h>
+#include <zormsgbox.h>
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +83,6 @@ void TestConfEditors::init()
     m_font.setPixelSize(14);
     m_keys = QKeySequence();
     ConfWidgetCombobox::isChangedLabelBoldEnabled = {};
-    KeySequenceEdit::simpleKeyQuestion = {};
 }
 
 void TestConfEditors::cleanup()
@@ -435,18 +436,21 @@ void TestConfEditors::simpleKeyQuestion()
     KeySequenceEdit edit{QKeySequence(Qt::Key_F1)};
     edit.mSkipSimpleKeyWarning = false;
     int asked = 0;
-    bool answer = false;
-    KeySequenceEdit::simpleKeyQuestion = [&](KeySequenceEdit *, const QKeySequence &) {
-        ++asked;
-        return answer;
+    auto answer = [&asked](ZorMsgBox::ButtonType button) {
+        zorAnswerNextDialog([&asked, button](QDialog *dialog) {
+            ++asked;
+            static_cast<ZorMsgBox *>(dialog)->button(button)->click();
+        });
     };
+    answer(ZorMsgBox::Cancel);
     QTest::keyClick(&edit, Qt::Key_A);
     QCOMPARE(asked, 1);
     QCOMPARE(edit.keySequence(), QKeySequence(Qt::Key_F1));
     QTest::keyClick(&edit, Qt::Key_F5);
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(asked, 1);
-    answer = true;
+    QCOMPARE(edit.keySequence(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    answer(ZorMsgBox::Confirm);
     QTest::keyClick(&edit, Qt::Key_A);
     QCOMPARE(asked, 2);
     QCOMPARE(edit.keySequence(), QKeySequence(Qt::Key_A));

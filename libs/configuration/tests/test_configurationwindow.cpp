@@ -8,6 +8,8 @@
 #include "fakeglobalshortcut.h"
 
 #include <zorbelicon.h>
+#include <zordialoganswer.h>
+#include <zormsgbox.h>
 #include <zorlocalstorage.h>
 #include <zorstyletheme.h>
 
@@ -42,6 +44,8 @@ private slots:
     void reopensWhereItWas();
     void escapeCloses();
     void retranslatesInPlace();
+    void restoreAsks_data();
+    void restoreAsks();
     void render_data();
     void render();
 
@@ -68,8 +72,6 @@ private:
     QString m_language;
     QString m_path;
     qint32 m_pinSize = 0;
-    qint32 m_groupA = 0;
-    qint32 m_groupB = 0;
 };
 
 void TestConfigurationWindow::initTestCase()
@@ -119,6 +121,7 @@ void TestConfigurationWindow::declareShowcase()
     m_flags = 5;
     m_mouse = 0x08000000 | 2;
     m_language = "auto";
+    m_pinSize = 0;
     KvConfManage &r = *m_registry;
     r.addConfInt32WithCombobox("Theme", {"Light", "Dark", "Follow the system"}, &m_mode, "General", "Theme", "");
     r.addConfLanguage("Language", &m_language, "General", "Language", "");
@@ -354,6 +357,44 @@ void TestConfigurationWindow::retranslatesInPlace()
     QCOMPARE(window->findChild<QPushButton *>("btnRestoreDefault")->text(), QString("Standard wiederherstellen"));
     ConfWidgetLanguage::installTranslator("en-us");
     QCOMPARE(label->text(), QString("Image quality"));
+}
+
+void TestConfigurationWindow::restoreAsks_data()
+{
+    QTest::addColumn<bool>("allPages");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("page, No") << false << int(ZorMsgBox::Cancel) << false;
+    QTest::newRow("page, Yes") << false << int(ZorMsgBox::Confirm) << true;
+    QTest::newRow("all, No") << true << int(ZorMsgBox::Cancel) << false;
+    QTest::newRow("all, Yes") << true << int(ZorMsgBox::Confirm) << true;
+}
+
+void TestConfigurationWindow::restoreAsks()
+{
+    QFETCH(bool, allPages);
+    QFETCH(int, button);
+    QFETCH(bool, restored);
+    declareShowcase();
+    m->store.set<qint32>("Pin.Size", 7);
+    ConfigurationWindow *window = open();
+    QString message;
+    zorAnswerNextDialog([&message, button](QDialog *dialog) {
+        message = dialog->findChildren<QLabel *>().isEmpty() ? QString() : QStringLiteral("asked");
+        static_cast<ZorMsgBox *>(dialog)->button(ZorMsgBox::ButtonType(button))->click();
+    });
+    window->findChild<QPushButton *>(allPages ? "btnRestoreAllDefault" : "btnRestoreDefault")->click();
+    QCOMPARE(message, QString("asked"));
+    QCOMPARE(m_quality, restored ? 90 : 80);
+    QCOMPARE(m_pinSize, restored && allPages ? 0 : 7);
+    if (restored) {
+        // The page is built again with fresh rows, none marked.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (ConfigItemWidget *row : window->itemWidgets()) {
+            if (QWidget *label = row->getLabelWidget())
+                QCOMPARE(label->property("changed").toString(), QString("0"));
+        }
+    }
 }
 
 void TestConfigurationWindow::render_data()
