@@ -12,8 +12,10 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -37,11 +39,12 @@ class ZORCONFIGURATION_EXPORT ConfigurationWindow : public QMainWindow
     Q_OBJECT
 public:
     // A stored placement, in units of the screen's pixel ratio and relative
-    // to the available area; `earlier` is an absolute rectangle of an older scheme.
+    // to the available area; `earlier` is an absolute rectangle of an older
+    // scheme. Kept unrounded, so a window reopens on the same pixel at any ratio.
     struct StoredPlacement {
         bool hasNormal = false;
-        QPoint position;
-        QSize size = QSize(768, 600);
+        QPointF position;
+        QSizeF size = QSizeF(768, 600);
         QRect earlier;
     };
 

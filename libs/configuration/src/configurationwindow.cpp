@@ -497,8 +497,8 @@ void ConfigurationWindow::initAppearance()
     stored.earlier = LocalStorage.get(QLatin1String(kEarlierGeometryKey), QRect()).toRect();
     const QString screenName = LocalStorage.get(QLatin1String(kScreenKey), QString()).toString();
     if (stored.hasNormal) {
-        stored.position = LocalStorage.get(QLatin1String(kNormalPositionKey)).toPoint();
-        stored.size = LocalStorage.get(QLatin1String(kNormalSizeKey), QSize(768, 600)).toSize();
+        stored.position = LocalStorage.get(QLatin1String(kNormalPositionKey)).toPointF();
+        stored.size = LocalStorage.get(QLatin1String(kNormalSizeKey), QSizeF(768, 600)).toSizeF();
     }
 
     QScreen *screen = nullptr;
@@ -536,10 +536,8 @@ void ConfigurationWindow::saveWindowPlacement()
     }
     const double ratio = std::max(1.0, getPixelRatio(screen));
     const QPoint relative = rect.topLeft() - screen->availableGeometry().topLeft();
-    LocalStorage.set(QLatin1String(kNormalPositionKey),
-                     QPoint(int(std::lround(relative.x() / ratio)), int(std::lround(relative.y() / ratio))));
-    LocalStorage.set(QLatin1String(kNormalSizeKey),
-                     QSize(int(std::lround(rect.width() / ratio)), int(std::lround(rect.height() / ratio))));
+    LocalStorage.set(QLatin1String(kNormalPositionKey), QPointF(relative.x() / ratio, relative.y() / ratio));
+    LocalStorage.set(QLatin1String(kNormalSizeKey), QSizeF(rect.width() / ratio, rect.height() / ratio));
     LocalStorage.set(QLatin1String(kScreenKey), screen->name());
     LocalStorage.set(QLatin1String(kMaximizedKey), isMaximized());
     LocalStorage.remove(QLatin1String(kEarlierGeometryKey));

@@ -248,34 +248,38 @@ void TestConfigurationWindow::placement_data()
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<double>("ratio");
     QTest::addColumn<bool>("hasNormal");
-    QTest::addColumn<QPoint>("position");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<QSizeF>("size");
     QTest::addColumn<QRect>("earlier");
     QTest::addColumn<QRect>("expected");
     const QRect full(0, 0, 1920, 1080);
     const QRect area(0, 30, 1920, 1050);
-    QTest::newRow("no screen") << QRect() << QRect() << 1.0 << false << QPoint() << QSize() << QRect()
+    QTest::newRow("no screen") << QRect() << QRect() << 1.0 << false << QPointF() << QSizeF() << QRect()
                                << QRect(0, 0, 768, 600);
-    QTest::newRow("default centred") << area << full << 1.0 << false << QPoint() << QSize() << QRect()
+    QTest::newRow("default centred") << area << full << 1.0 << false << QPointF() << QSizeF() << QRect()
                                      << QRect(576, 255, 768, 600);
-    QTest::newRow("stored, relative to the area") << area << full << 1.0 << true << QPoint(100, 50) << QSize(800, 500)
+    QTest::newRow("stored, relative to the area") << area << full << 1.0 << true << QPointF(100, 50) << QSizeF(800, 500)
                                                   << QRect() << QRect(100, 80, 800, 500);
     QTest::newRow("stored at ratio 2") << QRect(0, 0, 3840, 2160) << QRect(0, 0, 3840, 2160) << 2.0 << true
-                                       << QPoint(10, 20) << QSize(800, 500) << QRect() << QRect(20, 40, 1600, 1000);
-    QTest::newRow("oversized is cut") << area << full << 1.0 << true << QPoint(1500, 900) << QSize(2500, 1500)
+                                       << QPointF(10, 20) << QSizeF(800, 500) << QRect() << QRect(20, 40, 1600, 1000);
+    const double r = 100.068 / 96;
+    QTest::newRow("fractional ratio keeps the pixel") << QRect(0, 0, 1280, 800) << QRect(0, 0, 1280, 800) << r << true
+                                                      << QPointF(61 / r, 62 / r) << QSizeF(700 / r, 500 / r)
+                                                      << QRect() << QRect(61, 62, 700, 500);
+    QTest::newRow("oversized is cut") << area << full << 1.0 << true << QPointF(1500, 900) << QSizeF(2500, 1500)
                                       << QRect() << area;
-    QTest::newRow("pushed back inside") << area << full << 1.0 << true << QPoint(1500, 900) << QSize(800, 500)
+    QTest::newRow("pushed back inside") << area << full << 1.0 << true << QPointF(1500, 900) << QSizeF(800, 500)
                                         << QRect() << QRect(1120, 580, 800, 500);
     QTest::newRow("stored screen elsewhere") << QRect(1920, 0, 1280, 800) << QRect(1920, 0, 1280, 800) << 1.0 << true
-                                             << QPoint(100, 100) << QSize(768, 600) << QRect()
+                                             << QPointF(100, 100) << QSizeF(768, 600) << QRect()
                                              << QRect(2020, 100, 768, 600);
-    QTest::newRow("earlier rectangle used") << area << full << 1.0 << false << QPoint() << QSize()
+    QTest::newRow("earlier rectangle used") << area << full << 1.0 << false << QPointF() << QSizeF()
                                             << QRect(200, 200, 700, 500) << QRect(200, 200, 700, 500);
-    QTest::newRow("earlier within 8 px of the area") << area << full << 1.0 << false << QPoint() << QSize()
+    QTest::newRow("earlier within 8 px of the area") << area << full << 1.0 << false << QPointF() << QSizeF()
                                                      << QRect(5, 35, 1910, 1040) << QRect(576, 255, 768, 600);
-    QTest::newRow("earlier within 8 px of the screen") << area << full << 1.0 << false << QPoint() << QSize()
+    QTest::newRow("earlier within 8 px of the screen") << area << full << 1.0 << false << QPointF() << QSizeF()
                                                        << QRect(3, 3, 1914, 1074) << QRect(576, 255, 768, 600);
-    QTest::newRow("earlier covers the area") << area << full << 1.0 << false << QPoint() << QSize()
+    QTest::newRow("earlier covers the area") << area << full << 1.0 << false << QPointF() << QSizeF()
                                              << QRect(-100, 100, 2100, 1100) << QRect(576, 255, 768, 600);
 }
 
@@ -285,8 +289,8 @@ void TestConfigurationWindow::placement()
     QFETCH(QRect, screen);
     QFETCH(double, ratio);
     QFETCH(bool, hasNormal);
-    QFETCH(QPoint, position);
-    QFETCH(QSize, size);
+    QFETCH(QPointF, position);
+    QFETCH(QSizeF, size);
     QFETCH(QRect, earlier);
     QFETCH(QRect, expected);
     ConfigurationWindow::StoredPlacement stored;
@@ -308,7 +312,7 @@ void TestConfigurationWindow::closeWritesPlacementAndSettings()
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(ConfigurationWindow::instance(), nullptr);
-    QCOMPARE(LocalStorage.get("ConfigurationWindowNormalSize").toSize(), QSize(700, 500));
+    QCOMPARE(LocalStorage.get("ConfigurationWindowNormalSize").toSizeF(), QSizeF(700, 500));
     QVERIFY(LocalStorage.contains("ConfigurationWindowNormalPosition"));
     QVERIFY(LocalStorage.contains("ConfigurationWindowScreen"));
     QCOMPARE(LocalStorage.get("ConfigurationWindowMaximized").toBool(), false);
@@ -411,6 +415,7 @@ void TestConfigurationWindow::render()
     QFETCH(QString, file);
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
     declareShowcase();
+    // An older integer placement still reads.
     LocalStorage.set("ConfigurationWindowNormalPosition", QPoint(0, 0));
     LocalStorage.set("ConfigurationWindowNormalSize", QSize(900, 1100));
     ConfigurationWindow *window = open();
