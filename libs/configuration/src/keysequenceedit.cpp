@@ -75,10 +75,6 @@ void KeySequenceEdit::setKeySequence(const QKeySequence &sequence)
 {
     if (sequence == mKeySequence)
         return;
-    if (!mSkipSimpleKeyWarning && isTooSimple(sequence)) {
-        if (!confirmSimpleKey(sequence))
-            return;
-    }
     mKeySequence = sequence;
     setText(QKeySeqToStr(sequence));
     refreshClearButton();
@@ -105,11 +101,15 @@ void KeySequenceEdit::cleanSetting() { setKeySequence(QKeySequence()); }
 
 void KeySequenceEdit::refreshClearButton() { mClearAction->setVisible(!mKeySequence.isEmpty()); }
 
+// Only what the user types is questioned: a stored sequence shown again
+// (a page opening, a reload) never raises the box.
 bool KeySequenceEdit::accepts(const QKeySequence &sequence)
 {
     if (sequence == mKeySequence)
         return false;
-    return !mSequenceFilter || mSequenceFilter(this, sequence);
+    if (mSequenceFilter && !mSequenceFilter(this, sequence))
+        return false;
+    return mSkipSimpleKeyWarning || !isTooSimple(sequence) || confirmSimpleKey(sequence);
 }
 
 bool KeySequenceEdit::event(QEvent *event)

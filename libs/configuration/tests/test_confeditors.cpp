@@ -454,6 +454,10 @@ void TestConfEditors::simpleKeyQuestion()
     QTest::keyClick(&edit, Qt::Key_A);
     QCOMPARE(asked, 2);
     QCOMPARE(edit.keySequence(), QKeySequence(Qt::Key_A));
+    // Showing a stored sequence again asks nothing.
+    edit.setKeySequence(QKeySequence(Qt::Key_B));
+    QCOMPARE(edit.keySequence(), QKeySequence(Qt::Key_B));
+    QCOMPARE(asked, 2);
 }
 
 void TestConfEditors::stateLooks()
