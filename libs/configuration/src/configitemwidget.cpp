@@ -2,6 +2,7 @@
 
 #include "confstorage.h"
 #include "configurationwindow.h"
+#include "multiselectvalue_p.h"
 
 #include <zorcombobox.h>
 
@@ -197,15 +198,7 @@ void ConfWidgetCombobox::setValueInt32(int index)
 
 void ConfWidgetCombobox::onMultiSelectionChanged()
 {
-    auto *box = static_cast<MultiSelectComboBox *>(mComboBox);
-    int value = 0;
-    for (int i = 0; i < box->count(); ++i) {
-        bool checked = false;
-        QVariant data;
-        if (box->getItemData(i, checked, data) && checked)
-            value |= data.toInt();
-    }
-    ConfStorage::instance()->set<qint32>(mItem->key(), value);
+    ConfStorage::instance()->set<qint32>(mItem->key(), checkedValues(static_cast<MultiSelectComboBox *>(mComboBox)));
     refreshLabelState();
 }
 

@@ -1,6 +1,7 @@
 #include "confwidgetmouseaction.h"
 
 #include "confstorage.h"
+#include "multiselectvalue_p.h"
 
 #include <zorcombobox.h>
 
@@ -121,14 +122,7 @@ void ConfWidgetMouseAction::loadConf()
 
 void ConfWidgetMouseAction::onCurrentIndexChanged()
 {
-    int value = 0;
-    for (int i = 0; i < mModifierList->count(); ++i) {
-        bool checked = false;
-        QVariant data;
-        if (mModifierList->getItemData(i, checked, data) && checked)
-            value |= data.toInt();
-    }
-    value |= mGestureList->currentData().toInt();
+    const int value = checkedValues(mModifierList) | mGestureList->currentData().toInt();
     mValue = value;
     // A plain left click would take over every click: shown, never stored.
     if (value != kLeftClickAlone)

@@ -54,6 +54,7 @@ private slots:
 private:
     int writesOf(const QString &key) const { return m_writes.value(key); }
     ConfItem *declareInt(const QString &name, qint32 *variable);
+    std::unique_ptr<ConfDefWidgetQKeySequence> shortcutRow(FakeGlobalShortcut *hotKey);
 
     std::unique_ptr<ManualStore> m;
     std::unique_ptr<KvConfManage> m_registry;
@@ -97,6 +98,15 @@ ConfItem *TestConfEditors::declareInt(const QString &name, qint32 *variable)
     ConfItem *item = m_registry->addConfInt32("Number", variable, "Page", name, QString());
     m->store.setChangeHook(item->key(), [this](const QString &key, const ConfValue *) { ++m_writes[key]; });
     return item;
+}
+
+// The parameter holds the hot key's own class, as the program's X11 hot keys will.
+std::unique_ptr<ConfDefWidgetQKeySequence> TestConfEditors::shortcutRow(FakeGlobalShortcut *hotKey)
+{
+    ConfItem *item = m_registry->addConfQKeySequence("Capture", &m_keys, "Page", "Capture", QString());
+    item->params["Shortcut"] = QVariant::fromValue(hotKey);
+    return std::unique_ptr<ConfDefWidgetQKeySequence>(
+        static_cast<ConfDefWidgetQKeySequence *>(item->widgetFactory(item, &m_page)));
 }
 
 void TestConfEditors::changedMark()
@@ -464,10 +474,7 @@ void TestConfEditors::stateLooks()
 {
     FakeGlobalShortcut hotKey;
     hotKey.refused << "Ctrl+Alt+X";
-    ConfItem *item = m_registry->addConfQKeySequence("Capture", &m_keys, "Page", "Capture", QString());
-    item->params["Shortcut"] = QVariant::fromValue(static_cast<ZorGlobalShortcut *>(&hotKey));
-    std::unique_ptr<ConfDefWidgetQKeySequence> row(
-        static_cast<ConfDefWidgetQKeySequence *>(item->widgetFactory(item, &m_page)));
+    std::unique_ptr<ConfDefWidgetQKeySequence> row = shortcutRow(&hotKey);
     QPushButton *state = row->stateButton();
     auto look = [state] {
         return QStringList{QString::number(state->text().at(0).unicode(), 16),
@@ -496,10 +503,7 @@ void TestConfEditors::retryRegistration()
 {
     FakeGlobalShortcut hotKey;
     hotKey.refused << "Ctrl+Alt+X";
-    ConfItem *item = m_registry->addConfQKeySequence("Capture", &m_keys, "Page", "Capture", QString());
-    item->params["Shortcut"] = QVariant::fromValue(static_cast<ZorGlobalShortcut *>(&hotKey));
-    std::unique_ptr<ConfDefWidgetQKeySequence> row(
-        static_cast<ConfDefWidgetQKeySequence *>(item->widgetFactory(item, &m_page)));
+    std::unique_ptr<ConfDefWidgetQKeySequence> row = shortcutRow(&hotKey);
     row->edit()->setKeySequence(QKeySequence("Ctrl+Alt+X"));
     QVERIFY(row->stateButton()->isEnabled());
     const int calls = hotKey.setCalls;
