@@ -23,6 +23,8 @@ class QWidget;
 
 namespace KvConf {
 
+class ConfigurationWindow;
+
 using WidgetFactory = std::function<ConfigItemWidget *(ConfItem *item, QWidget *parent)>;
 
 // The declaration parameters of one settings item.
@@ -104,7 +106,7 @@ public:
                              const QString &subName);
 
     // The settings window: opened or brought forward, on a page when one is named.
-    QWidget *ShowWindow(QString pageName);
+    ConfigurationWindow *ShowWindow(QString pageName);
     void setWindowStayOnTop(bool stayOnTop);
     void closeConfigWindow();
     void setIconMap(const QMap<QString, QChar> &iconMap);

@@ -137,7 +137,7 @@ void KvConfManage::runAfterLoadFromFile()
     ConfWidgetLanguage::installTranslator(ConfStorage::instance()->get<QString>(mLanguageItem->key()));
 }
 
-QWidget *KvConfManage::ShowWindow(QString pageName)
+ConfigurationWindow *KvConfManage::ShowWindow(QString pageName)
 {
     ConfigurationWindow *window = ConfigurationWindow::showSingleWindow(this);
     ZorApplicationWindowManager::TrackWindow(window);

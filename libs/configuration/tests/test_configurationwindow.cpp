@@ -163,7 +163,7 @@ QStringList TestConfigurationWindow::pageNames(ConfigurationWindow *window) cons
 
 ConfigurationWindow *TestConfigurationWindow::open()
 {
-    return static_cast<ConfigurationWindow *>(m_registry->ShowWindow(QString()));
+    return m_registry->ShowWindow(QString());
 }
 
 void TestConfigurationWindow::pageList()
@@ -173,7 +173,7 @@ void TestConfigurationWindow::pageList()
     QCOMPARE(ConfigurationWindow::instance(), window);
     QCOMPARE(pageNames(window), (QStringList{"General", "Pin"}));
     QCOMPARE(window->currentPageName(), QString("General"));
-    QCOMPARE(static_cast<QWidget *>(window), m_registry->ShowWindow(QString()));
+    QCOMPARE(window, m_registry->ShowWindow(QString()));
 }
 
 void TestConfigurationWindow::pageBuild()

@@ -100,7 +100,7 @@ void TestSettingsX11::windowReopensWhereItWas()
     qint32 value = 1;
     registry.addConfInt32("Number", &value, "General", "Number", QString());
 
-    auto *window = static_cast<KvConf::ConfigurationWindow *>(registry.ShowWindow(QString()));
+    auto *window = registry.ShowWindow(QString());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const QRect area = window->screen()->availableGeometry();
     const QPoint wanted = area.topLeft() + QPoint(60, 40);
@@ -113,7 +113,7 @@ void TestSettingsX11::windowReopensWhereItWas()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!KvConf::ConfigurationWindow::instance());
 
-    window = static_cast<KvConf::ConfigurationWindow *>(registry.ShowWindow(QString()));
+    window = registry.ShowWindow(QString());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_COMPARE(window->geometry(), before);
     // The frame stays inside the available area.
