@@ -1,46 +1,92 @@
-// Zorbel's program entry: brings up the services in start-up order and runs
-// the event loop. The program keeps running without windows; it quits from
-// the tray menu or a script command.
+// Zorbel's program entry: brings up the services in start-up order, runs the
+// event loop and takes them down again. The program keeps running without
+// windows; it quits from the tray menu, a script command or a termination
+// signal.
 
-#include "zorbelicon.h"
+#include "threadworker.h"
+#include "zoreventfilter.h"
+#include "zorquit.h"
+#include "zorshellslots.h"
+#include "zorstartup.h"
+#include "zorstreamtypes.h"
+
 #include "zorbugreport.h"
 #include "zorfileutils.h"
-#include "zorlocalstorage.h"
 #include "zormetadataclass.h"
 #include "zorplatformhooks.h"
 #include "zorscreenmanager.h"
 #include "zorstyletheme.h"
+#include "zorupgrade.h"
 
 #include <QApplication>
 #include <QTimer>
 
-int main(int argc, char *argv[])
+#include <memory>
+
+namespace {
+
+void shutDownBackgroundWork()
 {
-    // Plug-ins come from Qt's own folders, never from the caller's environment.
-    qunsetenv("QT_PLUGIN_PATH");
-    qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (shellSlots().shutdownOcr)
+        shellSlots().shutdownOcr();
+    ThreadWorker::releaseGlobalInstance();
+}
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
-    QApplication::setQuitOnLastWindowClosed(false);
-    // The lower libraries know no window system; this gives them X11.
-    zorRegisterPlatformHooks();
-
-    fileUtilsInit();
-    LocalStorage.init(getAppRootPath(QStringLiteral("LocalStorage.data")));
-    ZorbelIcon::Init();
+// The services the application object brings up, for as long as the program
+// has none: region, stream types, crash reporting, screens, theme, and the
+// delayed start 500 ms later.
+void startWithoutApplicationObject(QApplication &app)
+{
     ZorMetaDataClass::instance();
-
+    initQVariantUtils();
     // Uploading follows the user's statistics setting, which starts off.
     InitBugReport(false);
     ZorScreenManager::init({nullptr, nullptr});
     ZorStyleTheme::instance();
+    QTimer::singleShot(500, &app, [] {
+        InitializeDelayed1s();
+        cleanTempFiles();
+    });
+}
 
-    // Delayed initialisation, once the event loop runs.
-    QTimer::singleShot(500, &app, [] { cleanTempFiles(); });
+} // namespace
 
-    const int code = app.exec();
-    LocalStorage.save();
+int main(int argc, char *argv[])
+{
+    InitializeBeforeQApp(argc, argv);
+
+    auto app = std::make_unique<QApplication>(argc, argv);
+    // The lower libraries know no window system; this gives them X11.
+    zorRegisterPlatformHooks();
+    QApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
+
+    app->installEventFilter(new ZorEventFilter(app.get()));
+    if (shellSlots().installSyntheticEventFilter)
+        shellSlots().installSyntheticEventFilter();
+    QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
+
+    InitializeAfterQApp();
+    if (shellSlots().initImageFormats)
+        shellSlots().initImageFormats();
+    // A pending upgrade goes to the installer, which restarts the program.
+    if (ZorUpgrade::CheckAndRunUpgrade())
+        return 0;
+
+    ZorQuitSignalHandler signalHandler;
+    std::unique_ptr<QObject> application;
+    if (shellSlots().createApplication)
+        application = shellSlots().createApplication();
+    else
+        startWithoutApplicationObject(*app);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    const int code = app->exec();
+
+    shutDownBackgroundWork();
+    if (shellSlots().deleteCommandObject)
+        shellSlots().deleteCommandObject();
+    application.reset();
     ZorScreenManager::release();
+    app.reset();
     return code;
 }

@@ -50,6 +50,7 @@ public:
     // Queues another success signal for a completed task.
     void replayCompleted();
     DownloadState state() const { return m_state; }
+    QString taskName() const { return m_taskName; }
 
     QString temporaryFilePath() const { return m_tempPath; }
     QString metadataFilePath() const { return m_metadataPath; }

@@ -18,9 +18,13 @@ inline const char *const StatisticsHostCn = "STAT_CN";
 inline const char *const StatisticsHostIntl = "STAT_INTL";
 inline const char *const StatisticsClientIdCn = "STAT_CLIENT_ID_CN";
 inline const char *const StatisticsClientIdIntl = "STAT_CLIENT_ID_INTL";
+inline const char *const ApiCn = "API_CN";
+inline const char *const ApiIntl = "API_INTL";
 inline const char *const WebOriginCn = "WEB_ORIGIN_CN";
 inline const char *const WebOriginIntl = "WEB_ORIGIN_INTL";
 inline const char *const RequestHashSeed = "XHASH_SEED";
+// Origin of the update check service.
+inline const char *const UpdateService = "UPDATE";
 // PEM text of the Ed25519 key that update manifests must be signed with.
 inline const char *const UpdatePublicKey = "UPDATE_PUBLIC_KEY";
 

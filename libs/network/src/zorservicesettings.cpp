@@ -18,8 +18,11 @@ constexpr Entry kEntries[] = {
     {ZorServiceSettings::StatisticsHostIntl, "https://stat.zorbel.com", true},
     {ZorServiceSettings::StatisticsClientIdCn, "6f1d2c3b-8a4e-4c5d-9e0f-1a2b3c4d5e6f", false},
     {ZorServiceSettings::StatisticsClientIdIntl, "2b7e9c41-5d3a-4f86-b0c2-7e8d9f0a1b2c", false},
+    {ZorServiceSettings::ApiCn, "https://api.zorbel.cn", true},
+    {ZorServiceSettings::ApiIntl, "https://api.zorbel.com", true},
     {ZorServiceSettings::WebOriginCn, "https://www.zorbel.cn", true},
     {ZorServiceSettings::WebOriginIntl, "https://www.zorbel.com", true},
+    {ZorServiceSettings::UpdateService, "https://update.zorbel.com", true},
     // The request-signature key shared with the web service.
     {ZorServiceSettings::RequestHashSeed, "5a6f7262656c0001", false},
     {ZorServiceSettings::UpdatePublicKey, kZorUpdatePublicKeyPem, false},

@@ -46,11 +46,14 @@ ZORUTILS_EXPORT double calcTransformAngle(QTransform transform);
 // The next value of a stepped setting; a step of 0 only clamps the value.
 ZORUTILS_EXPORT double adjustParamsFByStep(double value, double step, double minimum, double maximum);
 
+// Smooth path through the points: quadratic first and last segments, cubic
+// ones between. With three or more points it reports the directions
+// (degrees, screen atan2) out of the line at its start and along it at its
+// end through whichever angle pointer is given; either may be null.
+ZORUTILS_EXPORT QPainterPath GenerateCurvePath(const QVector<QPointF> &points, double smoothing, double *startAngle,
+                                               double *endAngle);
+
 namespace ZorArrowDetail {
-// Smooth path through the points; reports the directions (degrees) out of
-// the line at its start and along it at its end.
-ZORUTILS_TESTS_EXPORT QPainterPath GenerateCurvePath(const QVector<QPointF> &points, double smoothing,
-                                                     double *startAngle, double *endAngle);
 // How far a line must stop short of its end for a head of this type.
 ZORUTILS_TESTS_EXPORT double arrowHeadInset(ArrowHeadType type, double width);
 // The dash pattern of a pen style in units of the width; empty for solid.

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -45,17 +46,14 @@ inline void fnv1aMixBytes(std::uint64_t &hash, const char *bytes, qsizetype coun
         fnv1aMix(hash, static_cast<std::uint8_t>(bytes[i]));
 }
 
-// 64-bit FNV-1a over the length and the content; long inputs hash their
-// first and last 4096 units and the count left out, so hashing stays cheap.
+// Feeds the length, then the content; long inputs feed their first and last
+// 4096 units and the count left out, so hashing stays cheap.
 // mixRange(hash, from, count) mixes count units from position from.
 template <class MixRange>
-inline QString fnv1aHashForLog(qsizetype length, MixRange mixRange)
+inline void fnv1aFeedEdges(std::uint64_t &hash, qsizetype length, MixRange mixRange)
 {
-    if (length == 0)
-        return QStringLiteral("empty");
     constexpr qsizetype kLong = 8192;
     constexpr qsizetype kEdge = 4096;
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
     fnv1aMixInt64(hash, length);
     if (length > kLong) {
         mixRange(hash, 0, kEdge);
@@ -64,15 +62,42 @@ inline QString fnv1aHashForLog(qsizetype length, MixRange mixRange)
     } else {
         mixRange(hash, 0, length);
     }
+}
+
+constexpr std::uint64_t kFnvOffsetBasis = 0xcbf29ce484222325ULL;
+
+inline QString hashText(std::uint64_t hash)
+{
     return QStringLiteral("%1").arg(static_cast<qulonglong>(hash), 16, 16, QLatin1Char('0'));
+}
+
+// 64-bit FNV-1a of the edge feed as 16 hexadecimal digits; "empty" for no content.
+template <class MixRange>
+inline QString fnv1aHashForLog(qsizetype length, MixRange mixRange)
+{
+    if (length == 0)
+        return QStringLiteral("empty");
+    std::uint64_t hash = kFnvOffsetBasis;
+    fnv1aFeedEdges(hash, length, mixRange);
+    return hashText(hash);
+}
+
+// The text feed: the length in UTF-16 units, then the units, low byte first.
+inline void UpdateFnv1a64(std::uint64_t &hash, const QString &text)
+{
+    fnv1aFeedEdges(hash, text.size(), [&text](std::uint64_t &h, qsizetype from, qsizetype count) {
+        fnv1aMixUnits(h, text.constData() + from, count);
+    });
 }
 
 // Over UTF-16 code units, each low byte first.
 inline QString HashForLog(const QString &text)
 {
-    return fnv1aHashForLog(text.size(), [&text](std::uint64_t &hash, qsizetype from, qsizetype count) {
-        fnv1aMixUnits(hash, text.constData() + from, count);
-    });
+    if (text.isEmpty())
+        return QStringLiteral("empty");
+    std::uint64_t hash = kFnvOffsetBasis;
+    UpdateFnv1a64(hash, text);
+    return hashText(hash);
 }
 
 // Over bytes.
@@ -87,6 +112,46 @@ inline QString HashForLog(const QByteArray &bytes)
 inline QString HashForLog(const char *text)
 {
     return HashForLog(QString::fromUtf8(text));
+}
+
+// The entry count, then every entry's text feed; lists over 256 entries feed
+// their first and last 128 and the count left out.
+inline QString HashListForLog(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("empty");
+    constexpr qsizetype kLongList = 256;
+    constexpr qsizetype kEdge = 128;
+    std::uint64_t hash = kFnvOffsetBasis;
+    const qsizetype count = list.size();
+    fnv1aMixInt64(hash, count);
+    if (count > kLongList) {
+        for (qsizetype i = 0; i < kEdge; ++i)
+            UpdateFnv1a64(hash, list.at(i));
+        fnv1aMixInt64(hash, count - kLongList);
+        for (qsizetype i = count - kEdge; i < count; ++i)
+            UpdateFnv1a64(hash, list.at(i));
+    } else {
+        for (const QString &entry : list)
+            UpdateFnv1a64(hash, entry);
+    }
+    return hashText(hash);
+}
+
+// Key names, value types and nested key counts; values never enter the hash.
+inline QString JsonObjectShapeHashForLog(const QJsonObject &object)
+{
+    if (object.isEmpty())
+        return QStringLiteral("empty");
+    std::uint64_t hash = kFnvOffsetBasis;
+    fnv1aMixInt64(hash, object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        UpdateFnv1a64(hash, it.key());
+        const QJsonValue value = it.value();
+        fnv1aMix(hash, static_cast<std::uint8_t>(value.type()));
+        fnv1aMixInt64(hash, value.isObject() ? value.toObject().size() : 0);
+    }
+    return hashText(hash);
 }
 
 } // namespace Detail
@@ -127,10 +192,22 @@ inline QString SafeIdForLog(const QByteArray &id)
 // JSON object (a server answer), never its values.
 inline QString SafeJsonObjectForLog(const QJsonObject &object)
 {
-    QString shape;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        shape += it.key() + QLatin1Char(':') + QString::number(static_cast<int>(it.value().type())) + QLatin1Char('\n');
-    return QStringLiteral("keyCount=%1 shapeHash=%2").arg(object.size()).arg(Detail::HashForLog(shape));
+    return QStringLiteral("keyCount=%1 shapeHash=%2")
+        .arg(QString::number(object.size()), Detail::JsonObjectShapeHashForLog(object));
+}
+
+// Size and fingerprint of a byte buffer (a reply body, image bytes).
+inline QString SafeDataForLog(const QByteArray &data)
+{
+    return QStringLiteral("byteSize=%1 dataHash=%2").arg(QString::number(data.size()), Detail::HashForLog(data));
+}
+
+// Count and fingerprint of a list of URLs or paths.
+inline QString SafeUrlListForLog(const QStringList &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral("count=0");
+    return QStringLiteral("count=%1 listHash=%2").arg(QString::number(list.size()), Detail::HashListForLog(list));
 }
 
 // Length and fingerprint of a text (messages, server answers), never the text.

@@ -121,6 +121,8 @@ QVector<qreal> dashPattern(int penStyle)
     }
 }
 
+} // namespace ZorArrowDetail
+
 QPainterPath GenerateCurvePath(const QVector<QPointF> &points, double smoothing, double *startAngle, double *endAngle)
 {
     QPainterPath path;
@@ -149,18 +151,17 @@ QPainterPath GenerateCurvePath(const QVector<QPointF> &points, double smoothing,
             path.cubicTo(controls.at(2 * j - 1), controls.at(2 * j), points.at(j + 1));
         path.quadTo(controls.at(2 * n - 5), points.at(n - 1));
     }
-    if (startAngle && endAngle) {
-        const QPointF first = n == 2 ? points.at(1) : controls.at(0);
-        const QPointF last = n == 2 ? points.at(0) : controls.at(2 * n - 5);
-        const QPointF out = first - points.first();
-        const QPointF along = points.last() - last;
+    if (n >= 3 && startAngle) {
+        const QPointF out = controls.at(0) - points.first();
         *startAngle = degrees(std::atan2(out.y(), out.x())) - 180;
+    }
+    if (n >= 3 && endAngle) {
+        const QPointF along = points.last() - controls.at(2 * n - 5);
         *endAngle = degrees(std::atan2(along.y(), along.x()));
     }
     return path;
 }
 
-} // namespace ZorArrowDetail
 
 QPainterPath GenArrowHeadContour(const ArrowHeadParams &params)
 {
@@ -195,7 +196,7 @@ QPainterPath GenArrowShaftContour(const ShaftParams &params)
         return QPainterPath();
     QPainterPath centre;
     if (params.lineShape == 1 && points.size() > 2) {
-        centre = ZorArrowDetail::GenerateCurvePath(points, 0.5, nullptr, nullptr);
+        centre = GenerateCurvePath(points, 0.5, nullptr, nullptr);
     } else {
         centre.moveTo(points.first());
         for (int i = 1; i < points.size(); ++i)

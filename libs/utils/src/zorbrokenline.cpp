@@ -102,7 +102,7 @@ QPainterPath GenerateBrokenLinePath(const GenerateBrokenLinePathParams &p)
 
     if (p.penStyle == kZorFilledShapePenStyle) {
         if (smooth && n >= 3) {
-            QPainterPath shape = ZorArrowDetail::GenerateCurvePath(points, 0.5, nullptr, nullptr);
+            QPainterPath shape = GenerateCurvePath(points, 0.5, nullptr, nullptr);
             shape.closeSubpath();
             return shape;
         }
@@ -113,7 +113,7 @@ QPainterPath GenerateBrokenLinePath(const GenerateBrokenLinePathParams &p)
     double endAngle = angleOf(points.at(n - 2), points.at(n - 1));
     QPainterPath centre;
     if (smooth && n >= 3) {
-        const QPainterPath curve = ZorArrowDetail::GenerateCurvePath(points, 0.5, &startAngle, &endAngle);
+        const QPainterPath curve = GenerateCurvePath(points, 0.5, &startAngle, &endAngle);
         const double length = curve.length();
         double ds = arrowHeadInset(p.startArrowType, p.width);
         double de = arrowHeadInset(p.endArrowType, p.width);

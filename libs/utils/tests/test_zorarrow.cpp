@@ -28,6 +28,7 @@ private slots:
     void shaft_data();
     void shaft();
     void curveThroughRepeatedPoints();
+    void curveAngleOutputs();
     void pullOutTriangle_data();
     void pullOutTriangle();
     void helpers();
@@ -141,6 +142,24 @@ void TestZorArrow::curveThroughRepeatedPoints()
         QVERIFY(qIsFinite(path.elementAt(i).x) && qIsFinite(path.elementAt(i).y));
     QVERIFY(qIsFinite(start) && qIsFinite(end));
     QCOMPARE(path.currentPosition(), QPointF(10, 0));
+}
+
+void TestZorArrow::curveAngleOutputs()
+{
+    // Either output alone is written; two points give no angles at all.
+    double end = 7;
+    const QPainterPath three = GenerateCurvePath({{0, 0}, {10, 10}, {20, 0}}, 0.5, nullptr, &end);
+    QCOMPARE(three.elementCount(), 7); // moveTo and two quadratic segments, held as cubics
+    QVERIFY(qAbs(end + 63.43494882292201) < 1e-9);
+    double start = 7;
+    GenerateCurvePath({{0, 0}, {10, 10}, {20, 0}}, 0.5, &start, nullptr);
+    QVERIFY(qAbs(start - (63.43494882292201 - 180)) < 1e-9);
+    start = 7;
+    end = 7;
+    const QPainterPath two = GenerateCurvePath({{0, 0}, {10, 0}}, 0.5, &start, &end);
+    QCOMPARE(two.elementCount(), 2);
+    QCOMPARE(start, 7.0);
+    QCOMPARE(end, 7.0);
 }
 
 void TestZorArrow::pullOutTriangle_data()

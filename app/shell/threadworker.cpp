@@ -1,0 +1,237 @@
+#include "threadworker.h"
+
+#include "zorlogsanitizer.h"
+#include "zormemoryutils.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRunnable>
+#include <QSet>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace {
+
+QMutex gInstanceMutex;
+ThreadWorker *gInstance = nullptr;
+std::atomic_bool gShuttingDown{false};
+
+// Tasks that may be dropped while still queued; each leaves the set when it
+// starts, so the set never holds a task the pool already deleted.
+QMutex gQueuedMutex;
+QSet<QRunnable *> gDroppable;
+
+QMutex gHandlerMutex;
+ThreadWorker::SaveFailedHandler &saveFailedHandler()
+{
+    static ThreadWorker::SaveFailedHandler handler;
+    return handler;
+}
+
+void leaveQueue(QRunnable *task)
+{
+    QMutexLocker locker(&gQueuedMutex);
+    gDroppable.remove(task);
+}
+
+class CommonTask : public QRunnable
+{
+public:
+    explicit CommonTask(std::function<void()> task) : m_task(std::move(task)) { setAutoDelete(true); }
+    void run() override
+    {
+        leaveQueue(this);
+        m_task();
+        ScheduleMemoryPressureRelief();
+    }
+
+private:
+    std::function<void()> m_task;
+};
+
+// Runs a caller's runnable and deletes it afterwards when it asked for that.
+class ForeignTask : public QRunnable
+{
+public:
+    explicit ForeignTask(QRunnable *task) : m_task(task) { setAutoDelete(true); }
+    ~ForeignTask() override
+    {
+        if (m_task->autoDelete())
+            delete m_task;
+    }
+    void run() override
+    {
+        leaveQueue(this);
+        m_task->run();
+    }
+
+private:
+    QRunnable *m_task;
+};
+
+class SaveImageTask : public QRunnable
+{
+public:
+    SaveImageTask(QImage image, QString path, const char *format, int quality)
+        : m_image(std::move(image)), m_path(std::move(path)), m_format(format), m_hasFormat(format != nullptr),
+          m_quality(quality)
+    {
+        setAutoDelete(true);
+    }
+    void run() override
+    {
+        const bool saved = m_image.save(m_path, m_hasFormat ? m_format.constData() : nullptr, m_quality);
+        if (!saved)
+            reportFailure(m_path);
+        ScheduleMemoryPressureRelief();
+    }
+
+private:
+    static void reportFailure(const QString &path)
+    {
+        qWarning("[ThreadWorker::savePixmap] Failed to save image %s",
+                 qUtf8Printable(ZorLogSanitizer::SafePathForLog(path)));
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [path] {
+                ThreadWorker::SaveFailedHandler handler;
+                {
+                    QMutexLocker locker(&gHandlerMutex);
+                    handler = saveFailedHandler();
+                }
+                if (handler)
+                    handler(path);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QImage m_image;
+    QString m_path;
+    QByteArray m_format;
+    bool m_hasFormat;
+    int m_quality;
+};
+
+} // namespace
+
+ThreadWorker::ThreadWorker(QObject *parent) : QObject(parent), m_pool(QThreadPool::globalInstance())
+{
+    m_pool->setMaxThreadCount(kMaxThreads);
+    m_pool->setExpiryTimeout(kExpiryTimeoutMs);
+}
+
+ThreadWorker::~ThreadWorker()
+{
+    dropQueuedTasks();
+    m_pool->clear();
+    QMutexLocker locker(&gInstanceMutex);
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+ThreadWorker *ThreadWorker::globalInstance()
+{
+    QMutexLocker locker(&gInstanceMutex);
+    if (!gInstance)
+        gInstance = new ThreadWorker(QCoreApplication::instance());
+    return gInstance;
+}
+
+void ThreadWorker::releaseGlobalInstance()
+{
+    ThreadWorker *instance = nullptr;
+    {
+        QMutexLocker locker(&gInstanceMutex);
+        instance = gInstance;
+        gInstance = nullptr;
+    }
+    delete instance;
+}
+
+void ThreadWorker::runCommonTask(std::function<void()> task)
+{
+    if (gShuttingDown)
+        return;
+    auto *runnable = new CommonTask(std::move(task));
+    QMutexLocker locker(&gQueuedMutex);
+    gDroppable.insert(runnable);
+    m_pool->start(runnable, 0);
+}
+
+void ThreadWorker::addTask(QRunnable *task)
+{
+    if (!task)
+        return;
+    if (gShuttingDown) {
+        delete task;
+        return;
+    }
+    auto *runnable = new ForeignTask(task);
+    QMutexLocker locker(&gQueuedMutex);
+    gDroppable.insert(runnable);
+    m_pool->start(runnable, 0);
+}
+
+void ThreadWorker::savePixmap(QPixmap pixmap, const QString &path, const char *format, int quality)
+{
+    if (gShuttingDown)
+        return;
+    m_pool->start(new SaveImageTask(pixmap.toImage(), path, format, quality), 0);
+}
+
+void ThreadWorker::cancelTask(QRunnable *)
+{
+    qWarning("[ThreadWorker::cancelTask] can not cancelTask");
+}
+
+void ThreadWorker::dropQueuedTasks()
+{
+    QMutexLocker locker(&gQueuedMutex);
+    for (QRunnable *task : qAsConst(gDroppable)) {
+        if (m_pool->tryTake(task))
+            delete task;
+    }
+    gDroppable.clear();
+}
+
+bool ThreadWorker::shutdown(int timeoutMs)
+{
+    gShuttingDown = true;
+    ThreadWorker *instance = nullptr;
+    {
+        QMutexLocker locker(&gInstanceMutex);
+        instance = gInstance;
+    }
+    if (!instance)
+        return true;
+    // Queued image saves stay: dropping them would lose the user's pictures.
+    instance->dropQueuedTasks();
+    if (!instance->m_pool->waitForDone(timeoutMs)) {
+        qWarning("[ThreadWorker::shutdown] Timed out waiting for background tasks after %d ms", timeoutMs);
+        return false;
+    }
+    {
+        QMutexLocker locker(&gInstanceMutex);
+        if (gInstance == instance)
+            gInstance = nullptr;
+    }
+    delete instance;
+    return true;
+}
+
+void ThreadWorker::setSaveFailedHandler(SaveFailedHandler handler)
+{
+    QMutexLocker locker(&gHandlerMutex);
+    saveFailedHandler() = std::move(handler);
+}
+
+void ThreadWorker::resetShutdownForTests()
+{
+    gShuttingDown = false;
+}

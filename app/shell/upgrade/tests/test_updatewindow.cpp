@@ -1,0 +1,266 @@
+// The update window in each state of the update manager, driven through the
+// manager with a local update service and the real download manager.
+
+#include "upgradeteststand.h"
+
+#include "updatewindow.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+QString artifactsFolder()
+{
+    const QByteArray folder = qgetenv("ZORBEL_TEST_ARTIFACTS");
+    const QString path = folder.isEmpty() ? QDir::temp().filePath(QStringLiteral("zorbel-test-artifacts"))
+                                          : QString::fromLocal8Bit(folder);
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace
+
+// Receives the pages the window opens instead of a browser.
+class PageRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList pages;
+public slots:
+    void open(const QUrl &url) { pages << url.toString(); }
+};
+
+class TestUpdateWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsBetaUpdateWithNotes();
+    void downloadStartedHereInstallsAtTheEnd();
+    void failedDownloadOffersManualPage_data();
+    void failedDownloadOffersManualPage();
+    void downloadedArchiveGoesStraightToInstall();
+    void automaticDownloadShowsNoFinishedBox();
+    void cancelDuringDownloadCancelsPlan();
+    void planCancelledElsewhereHidesWindow();
+    void skipRemembersVersion();
+
+private:
+    UpdateWindow *popUp(int mode, const QJsonObject &entry);
+    QPushButton *button(const char *name) const;
+    bool visible(const char *name) const;
+
+    UpgradeTestStand m_stand;
+    PageRecorder m_pages;
+    int m_mode = 2;
+    int m_channel = 0;
+};
+
+void TestUpdateWindow::initTestCase()
+{
+    UpgradeTestStand::prepareProcess();
+    QVERIFY(m_stand.start());
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_pages, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_pages, "open");
+}
+
+void TestUpdateWindow::init()
+{
+    m_stand.boxes.clear();
+    m_stand.boxAnswer = QMessageBox::No;
+    m_pages.pages.clear();
+    // The installer can never start here: a hand-over fails visibly.
+    ZorUpgradeInternal::SetHandOverLocator(
+        [] { return ZorUpgradeInternal::HandOverPaths{QStringLiteral("/nonexistent/ZorbelAuxiliary"), QString()}; });
+}
+
+void TestUpdateWindow::cleanup()
+{
+    UpgradeTestStand::reset();
+}
+
+UpdateWindow *TestUpdateWindow::popUp(int mode, const QJsonObject &entry)
+{
+    m_mode = mode;
+    ZorUpgrade *manager = ZorUpgrade::getInstance();
+    manager->init({&m_mode, &m_channel, nullptr});
+    manager->onHasNewVersionInfo(QJsonDocument(QJsonArray{entry}).toJson());
+    manager->popupUpgradeDialog();
+    return manager->updateWindow();
+}
+
+QPushButton *TestUpdateWindow::button(const char *name) const
+{
+    UpdateWindow *window = ZorUpgrade::getInstance()->updateWindow();
+    return window ? window->findChild<QPushButton *>(QLatin1String(name)) : nullptr;
+}
+
+bool TestUpdateWindow::visible(const char *name) const
+{
+    UpdateWindow *window = ZorUpgrade::getInstance()->updateWindow();
+    QWidget *widget = window ? window->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    return widget && widget->isVisible();
+}
+
+void TestUpdateWindow::showsBetaUpdateWithNotes()
+{
+    const QJsonObject entry = m_stand.entry(
+        QStringLiteral("2.1.0"), "archive",
+        {{"type", 1},
+         {"desc", "## What's new\n\n- **Scrolling capture** keeps the page header once\n"
+                  "- Pins remember their *opacity*\n\n### Fixed\n\n1. A crash when a screen was unplugged\n"
+                  "2. Text recognition on tall images\n\nSee `zorbel --help` for the new switches."}});
+    UpdateWindow *window = popUp(2, entry);
+    QVERIFY(window);
+    QCOMPARE(window->objectName(), QStringLiteral("UpdateDialog"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Zorbel Update"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblNewVersion"))->text(),
+             QStringLiteral("New Version: 2.1.0(Beta)"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblOldVersion"))->text(), QStringLiteral("Version: 1.0.0"));
+    const QString notes = window->findChild<QTextEdit *>(QStringLiteral("edtVersionDesc"))->toPlainText();
+    QVERIFY2(notes.startsWith(QStringLiteral("What's new")) && !notes.contains(QLatin1Char('#')), qPrintable(notes));
+    QCOMPARE(button("btnUpdate")->text(), QStringLiteral("Download Update"));
+    QVERIFY(visible("btnUpdate") && visible("btnUpdateLater") && visible("btnSkipVersion"));
+    QVERIFY(!visible("pgDownload") && !visible("btnCancelUpdate"));
+    QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QString png = QDir(artifactsFolder()).filePath(QStringLiteral("updatewindow-beta.png"));
+    QVERIFY(window->grab().save(png));
+
+    // An ordinary release has no "(Beta)"; showing again refreshes the window.
+    QJsonObject release = entry;
+    release.insert(QStringLiteral("type"), 0);
+    ZorUpgrade::getInstance()->onHasNewVersionInfo(QJsonDocument(QJsonArray{release}).toJson());
+    QCOMPARE(ZorUpgrade::getInstance()->updateWindow(), window);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblNewVersion"))->text(),
+             QStringLiteral("New Version: 2.1.0"));
+
+    QTest::mouseClick(button("btnDetails"), Qt::LeftButton);
+    QCOMPARE(m_pages.pages, QStringList{"https://zorbel.example/download"});
+    QTest::mouseClick(button("btnUpdateLater"), Qt::LeftButton);
+    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::UpdateAvailable);
+}
+
+void TestUpdateWindow::downloadStartedHereInstallsAtTheEnd()
+{
+    QVERIFY(popUp(2, m_stand.entry(QStringLiteral("2.0.0"), QByteArray(300000, 'a'))));
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Downloading);
+    QVERIFY(visible("pgDownload") && visible("btnCancelUpdate"));
+    QVERIFY(!visible("btnUpdate") && !visible("btnUpdateLater") && !visible("btnSkipVersion"));
+    const QString png = QDir(artifactsFolder()).filePath(QStringLiteral("updatewindow-downloading.png"));
+    QVERIFY(ZorUpgrade::getInstance()->updateWindow()->grab().save(png));
+
+    // Finished: the box announces the restart, then the hand-over fails here.
+    QTRY_COMPARE_WITH_TIMEOUT(m_stand.boxes.size(), 2, 10000);
+    QCOMPARE(m_stand.boxes.at(0), QStringLiteral("Download finished|Zorbel will be temporarily closed for software updates"));
+    QCOMPARE(m_stand.boxes.at(1), QStringLiteral("Update failed|Failed to start the software update. Please try again."));
+    QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Downloaded);
+    QVERIFY(visible("btnUpdate") && !visible("pgDownload") && !visible("btnCancelUpdate"));
+    QVERIFY(!ZorUpgrade::getInstance()->updateWindow()->userStartedUpgrade());
+}
+
+void TestUpdateWindow::failedDownloadOffersManualPage_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("website");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << "https://zorbel.example/download"
+                         << QStringList{"https://zorbel.example/download"};
+    QTest::newRow("no") << int(QMessageBox::No) << "https://zorbel.example/download" << QStringList();
+    QTest::newRow("yes, page not https") << int(QMessageBox::Yes) << "http://zorbel.example/download" << QStringList();
+}
+
+void TestUpdateWindow::failedDownloadOffersManualPage()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, website);
+    QFETCH(QStringList, opened);
+    QJsonObject entry = m_stand.entry(QStringLiteral("2.0.0"), "archive");
+    entry.insert(QStringLiteral("direct_url"), QJsonArray{m_stand.server.url(QStringLiteral("/missing.zip"))});
+    entry.insert(QStringLiteral("down_website"), website);
+    QVERIFY(popUp(2, entry));
+    m_stand.boxAnswer = QMessageBox::StandardButton(answer);
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_stand.boxes.size(), 1, 10000);
+    QVERIFY2(m_stand.boxes.first().startsWith(QStringLiteral("Download failed|"))
+                 && m_stand.boxes.first().endsWith(QStringLiteral("\nWhether to open the page for manual download.")),
+             qPrintable(m_stand.boxes.first()));
+    QCOMPARE(m_pages.pages, opened);
+    QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Failed);
+    QVERIFY(visible("btnUpdate") && button("btnUpdate")->isEnabled() && !visible("pgDownload"));
+}
+
+void TestUpdateWindow::downloadedArchiveGoesStraightToInstall()
+{
+    // Downloaded automatically and planned; then the user opens the window.
+    ZorUpgrade *manager = ZorUpgrade::getInstance();
+    QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
+    QVERIFY(popUp(1, m_stand.entry(QStringLiteral("2.0.0"), "archive")));
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QCOMPARE(m_stand.boxes, QStringList{"Update failed|Failed to start the software update. Please try again."});
+    QVERIFY(!visible("pgDownload"));
+    QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
+}
+
+void TestUpdateWindow::automaticDownloadShowsNoFinishedBox()
+{
+    ZorUpgrade *manager = ZorUpgrade::getInstance();
+    QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
+    QVERIFY(popUp(1, m_stand.entry(QStringLiteral("2.0.0"), "archive")));
+    QVERIFY(ready.wait(10000));
+    QTest::qWait(50);
+    QCOMPARE(m_stand.boxes, QStringList());
+    QVERIFY(manager->updateWindow()->isVisible());
+}
+
+void TestUpdateWindow::cancelDuringDownloadCancelsPlan()
+{
+    QVERIFY(popUp(2, m_stand.entry(QStringLiteral("2.0.0"), QByteArray(100000, 'a'))));
+    m_stand.stallDownloads = true; // the download never finishes
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Downloading);
+    QTest::mouseClick(button("btnCancelUpdate"), Qt::LeftButton);
+    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Idle);
+    QVERIFY(!ZorUpgrade::getInstance()->downloadItem());
+    m_stand.stallDownloads = false;
+}
+
+void TestUpdateWindow::planCancelledElsewhereHidesWindow()
+{
+    UpdateWindow *window = popUp(2, m_stand.entry(QStringLiteral("2.0.0"), "archive"));
+    QTest::mouseClick(button("btnUpdate"), Qt::LeftButton);
+    ZorUpgrade::getInstance()->cancelUpgradePlan();
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->userStartedUpgrade());
+    window->show();
+    QVERIFY(visible("btnUpdate") && !visible("btnCancelUpdate") && !visible("pgDownload"));
+}
+
+void TestUpdateWindow::skipRemembersVersion()
+{
+    QVERIFY(popUp(2, m_stand.entry(QStringLiteral("2.0.0"), "archive")));
+    QTest::mouseClick(button("btnSkipVersion"), Qt::LeftButton);
+    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    QCOMPARE(LocalStorage.get(QString::fromLatin1(ZorUpgradeInternal::kSkipUpgradeVersion)).toString(),
+             QStringLiteral("2.0.0"));
+    QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Idle);
+}
+
+QTEST_MAIN(TestUpdateWindow)
+#include "test_updatewindow.moc"

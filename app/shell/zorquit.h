@@ -1,0 +1,32 @@
+#pragma once
+
+// The orderly quit: settings and local store saved, background work given
+// 5000 ms to finish (queued image saves included), the lifecycle's last
+// step, then the event loop ends. SIGTERM, SIGINT and SIGHUP (logout, the
+// upgrade installer) take the same path.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// What the command object's quit calls; a second call only logs.
+void quitApplication();
+
+// Turns the termination signals into quitApplication() on the GUI thread
+// through a self-pipe; one per process, made after the application object.
+class ZorQuitSignalHandler : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kWorkerTimeoutMs = 5000;
+
+    explicit ZorQuitSignalHandler(QObject *parent = nullptr);
+    ~ZorQuitSignalHandler() override;
+
+    bool isInstalled() const { return m_notifier != nullptr; }
+
+private:
+    void onSignal();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

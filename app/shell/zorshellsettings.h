@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading a program setting by its key. The settings registry declares the
+// keys and binds them to the program's settings record; until a key is
+// declared, its documented default stands in.
+
+#include "confstorage.h"
+#include "kvconfmanage.h"
+
+#include <QString>
+
+template <typename T> T shellSetting(const QString &key, const T &defaultValue)
+{
+    const ConfStorage *store = ConfStorage::instance();
+    if (!store->mConfValues.contains(key))
+        return defaultValue;
+    return store->get<T>(key);
+}
+
+// Writes the settings file now, when the registry has given the store one;
+// false when the write failed.
+inline bool saveSettingsNow()
+{
+    if (ConfStorage::instance()->mLocalSaveFile.isEmpty())
+        return true;
+    return KvConf::KvConfManage::instance()->saveToFile();
+}
+
+namespace ShellSettingKeys {
+inline const QString RunAfterBoot = QStringLiteral("System.Run After Boot");
+inline const QString DesktopToolBar = QStringLiteral("System.DesktopToolBar");
+inline const QString ShareAnalytics = QStringLiteral("System.Share Analytics.UploadCrashInformation");
+inline const QString ScreenShotSoundTiming = QStringLiteral("Screenshot.ScreenShotSoundTiming");
+inline const QString RemoveSpaces = QStringLiteral("System.Text Recognition.RemoveSpaces");
+inline const QString TranslateLanguage = QStringLiteral("System.Translate.Language");
+} // namespace ShellSettingKeys

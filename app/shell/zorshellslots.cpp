@@ -1,0 +1,7 @@
+#include "zorshellslots.h"
+
+ZorShellSlots &shellSlots()
+{
+    static ZorShellSlots instance;
+    return instance;
+}
