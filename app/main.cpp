@@ -15,6 +15,7 @@
 #include "zormetadataclass.h"
 #include "zorplatformhooks.h"
 #include "zorscreenmanager.h"
+#include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zorupgrade.h"
 
@@ -33,12 +34,13 @@ void shutDownBackgroundWork()
 }
 
 // The services the application object brings up, for as long as the program
-// has none: region, stream types, crash reporting, screens, theme, and the
-// delayed start 500 ms later.
+// has none: region, stream types, settings, crash reporting, screens, theme,
+// and the delayed start 500 ms later.
 void startWithoutApplicationObject(QApplication &app)
 {
     ZorMetaDataClass::instance();
     initQVariantUtils();
+    InitConfManage();
     // Uploading follows the user's statistics setting, which starts off.
     InitBugReport(false);
     ZorScreenManager::init({nullptr, nullptr});
