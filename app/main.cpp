@@ -10,6 +10,10 @@
 #include "zorstartup.h"
 #include "zorstreamtypes.h"
 
+#include "settingsowners.h"
+#include "zorbel.h"
+#include "zorbelactionmanage.h"
+#include "zorbelscript.h"
 #include "zorbugreport.h"
 #include "zorfileutils.h"
 #include "zormetadataclass.h"
@@ -33,6 +37,26 @@ void shutDownBackgroundWork()
     ThreadWorker::releaseGlobalInstance();
 }
 
+// The global actions are presets of the settings store: the registry asks
+// the manager to declare them before it reads the settings file.
+void connectCommandRoadToSettings()
+{
+    settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
+    settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
+}
+
+// Scripts quit through the shell's orderly quit.
+void startCommandRoad()
+{
+    Zorbel::instance()->setShutdownSteps(&quitApplication);
+    Zorbel::instance()->initUrlHandler();
+    shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
+    shellSlots().deleteCommandObject = [] {
+        ZorbelScript::release();
+        ZorbelActionManage::deinit();
+    };
+}
+
 // The services the application object brings up, for as long as the program
 // has none: region, stream types, settings, crash reporting, screens, theme,
 // and the delayed start 500 ms later.
@@ -40,11 +64,13 @@ void startWithoutApplicationObject(QApplication &app)
 {
     ZorMetaDataClass::instance();
     initQVariantUtils();
+    connectCommandRoadToSettings();
     InitConfManage();
     // Uploading follows the user's statistics setting, which starts off.
     InitBugReport(false);
     ZorScreenManager::init({nullptr, nullptr});
     ZorStyleTheme::instance();
+    startCommandRoad();
     QTimer::singleShot(500, &app, [] {
         InitializeDelayed1s();
         cleanTempFiles();
