@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class ColorSelectButton;
 class QCheckBox;
 class QPushButton;
 
@@ -50,6 +51,24 @@ public:
 
 private:
     QCheckBox *mCheckBox = nullptr;
+};
+
+class ZORCONFIGURATION_EXPORT ConfDefWidgetQColor : public ConfigItemWidget
+{
+    Q_OBJECT
+public:
+    ConfDefWidgetQColor(ConfItem *item, QWidget *parent);
+    static ConfigItemWidget *CreatConfWidget(ConfItem *item, QWidget *parent);
+    void restoreDefault() override;
+    void loadConf() override;
+    // The theme's colour an invalid stored colour stands for, by key.
+    static QColor placeholderColor(const QString &key);
+    ColorSelectButton *colorButton() const { return mColorButton; }
+    QPushButton *restoreButton() const { return mRestoreButton; }
+
+private:
+    ColorSelectButton *mColorButton = nullptr;
+    QPushButton *mRestoreButton = nullptr;
 };
 
 class ZORCONFIGURATION_EXPORT ConfDefWidgetQFont : public ConfigItemWidget

@@ -2,11 +2,13 @@
 
 #include "confstorage.h"
 
+#include <zorcolorbuttons.h>
+#include <zordialogutils.h>
 #include <zorpixelratio.h>
+#include <zorstyletheme.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -33,7 +35,7 @@ QHBoxLayout *rowLayout(QWidget *row)
 bool runFontDialog(const QFont &initial, QWidget *parent, QFont *chosen)
 {
     bool ok = false;
-    *chosen = QFontDialog::getFont(&ok, initial, parent, QStringLiteral("Select font"));
+    *chosen = getFontrByDialog(initial, parent, QStringLiteral("Select font"), &ok);
     return ok;
 }
 
@@ -107,6 +109,56 @@ void ConfDefWidgetBool::loadConf()
 {
     mCheckBox->setChecked(ConfStorage::instance()->get<bool>(mItem->key()));
     refreshLabelState();
+}
+
+ConfDefWidgetQColor::ConfDefWidgetQColor(ConfItem *item, QWidget *parent) : ConfigItemWidget(item, parent)
+{
+    auto *layout = rowLayout(this);
+    mColorButton = new ColorSelectButton(this);
+    mColorButton->setProperty("class", QStringLiteral("ColorSelectButton"));
+    mRestoreButton =
+        new QPushButton(QCoreApplication::translate("KvConf::ConfDefWidgetQColor", "Restore Default"), this);
+    layout->addWidget(mColorButton);
+    layout->addWidget(mRestoreButton);
+    layout->setAlignment(Qt::AlignLeft);
+    connect(mColorButton, &ColorSelectButton::sigColorChanged, this, [this](QColor color) {
+        ConfStorage *store = ConfStorage::instance();
+        if (color == store->get<QColor>(mItem->key()))
+            return;
+        store->set<QColor>(mItem->key(), color);
+        loadConf();
+    });
+    connect(mRestoreButton, &QPushButton::clicked, this, [this] { restoreDefault(); });
+    loadConf();
+}
+
+ConfigItemWidget *ConfDefWidgetQColor::CreatConfWidget(ConfItem *item, QWidget *parent)
+{
+    return new ConfDefWidgetQColor(item, parent);
+}
+
+QColor ConfDefWidgetQColor::placeholderColor(const QString &key)
+{
+    const bool dark = ZorStyleTheme::instance()->themeMode == ZorStyleTheme::Dark;
+    if (key == QLatin1String("Pin.Text.Color"))
+        return dark ? QColor(Qt::white) : QColor(Qt::black);
+    if (key == QLatin1String("Pin.Text.BackgroudColor"))
+        return dark ? QColor(39, 39, 39) : QColor(Qt::white);
+    return QColor();
+}
+
+void ConfDefWidgetQColor::loadConf()
+{
+    const QColor color = ConfStorage::instance()->get<QColor>(mItem->key());
+    mColorButton->setDisplayState(color, color.isValid() ? QColor() : placeholderColor(mItem->key()));
+    mRestoreButton->setVisible(!mItem->isDefaultValue());
+    refreshLabelState();
+}
+
+void ConfDefWidgetQColor::restoreDefault()
+{
+    mItem->restoreDefault();
+    loadConf();
 }
 
 ConfDefWidgetQFont::FontDialog ConfDefWidgetQFont::fontDialog = runFontDialog;

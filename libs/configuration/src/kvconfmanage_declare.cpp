@@ -77,9 +77,7 @@ static ConfItem *declare(KvConfManage *registry, T *variable, const ConfParams &
 
 ZOR_DECLARE_PLAIN_KIND(addConfInt32, qint32, &ConfDefWidgetInt32::CreatConfWidget)
 ZOR_DECLARE_PLAIN_KIND(addConfBool, bool, &ConfDefWidgetBool::CreatConfWidget)
-// The colour row comes with the colour chooser of the widget kit; until then
-// colour items are stored and loaded but have no row.
-ZOR_DECLARE_PLAIN_KIND(addConfQColor, QColor, WidgetFactory())
+ZOR_DECLARE_PLAIN_KIND(addConfQColor, QColor, &ConfDefWidgetQColor::CreatConfWidget)
 ZOR_DECLARE_PLAIN_KIND(addConfQFont, QFont, &ConfDefWidgetQFont::CreatConfWidget)
 ZOR_DECLARE_PLAIN_KIND(addConfQKeySequence, QKeySequence, &ConfDefWidgetQKeySequence::CreatConfWidget)
 

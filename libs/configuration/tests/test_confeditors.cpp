@@ -6,7 +6,9 @@
 #include "conftestsupport.h"
 #include "fakeglobalshortcut.h"
 
+#include <zorcolorbuttons.h>
 #include <zorcombobox.h>
+#include <zorstyletheme.h>
 #include <zordialoganswer.h>
 #include <zormsgbox.h>
 
@@ -39,6 +41,9 @@ private slots:
     void spinWheel();
     void boolRow();
     void fontRow();
+    void colorPlaceholder_data();
+    void colorPlaceholder();
+    void colorRow();
 
     void tooSimple_data();
     void tooSimple();
@@ -337,6 +342,49 @@ void TestConfEditors::fontRow()
     QCOMPARE(m_font.pixelSize(), 16);
     QCOMPARE(m_font.family(), QString("DejaVu Sans"));
     QCOMPARE(writesOf(item->key()), 1);
+}
+
+void TestConfEditors::colorPlaceholder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QColor>("placeholder");
+    QTest::newRow("text, dark") << "Color" << int(ZorStyleTheme::Dark) << QColor(Qt::white);
+    QTest::newRow("text, light") << "Color" << int(ZorStyleTheme::Light) << QColor(Qt::black);
+    QTest::newRow("background, dark") << "BackgroudColor" << int(ZorStyleTheme::Dark) << QColor(39, 39, 39);
+    QTest::newRow("background, light") << "BackgroudColor" << int(ZorStyleTheme::Light) << QColor(Qt::white);
+    QTest::newRow("other key") << "Other" << int(ZorStyleTheme::Dark) << QColor();
+}
+
+void TestConfEditors::colorPlaceholder()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QFETCH(QColor, placeholder);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    QColor color;
+    ConfItem *item = m_registry->addConfQColor("Colour", &color, "Pin", "Text", name);
+    std::unique_ptr<ConfDefWidgetQColor> row(static_cast<ConfDefWidgetQColor *>(item->widgetFactory(item, &m_page)));
+    QCOMPARE(row->colorButton()->defaultColor(), placeholder);
+    QCOMPARE(row->colorButton()->text(), QString(placeholder.isValid() ? "Default Color" : "Change Color"));
+    QVERIFY(row->restoreButton()->isHidden());
+}
+
+void TestConfEditors::colorRow()
+{
+    QColor color(Qt::red);
+    ConfItem *item = m_registry->addConfQColor("Colour", &color, "Pin", "Border", QString());
+    m->store.setChangeHook(item->key(), [this](const QString &key, const ConfValue *) { ++m_writes[key]; });
+    std::unique_ptr<ConfDefWidgetQColor> row(static_cast<ConfDefWidgetQColor *>(item->widgetFactory(item, &m_page)));
+    emit row->colorButton()->sigColorChanged(QColor(Qt::red));
+    QCOMPARE(writesOf(item->key()), 0);
+    row->colorButton()->setColor(Qt::blue);
+    QCOMPARE(color, QColor(Qt::blue));
+    QCOMPARE(writesOf(item->key()), 1);
+    QVERIFY(!row->restoreButton()->isHidden());
+    row->restoreButton()->click();
+    QCOMPARE(color, QColor(Qt::red));
+    QVERIFY(row->restoreButton()->isHidden());
 }
 
 void TestConfEditors::tooSimple_data()

@@ -193,14 +193,14 @@ void TestConfigurationWindow::pageBuild()
             boxes << box;
     }
     QCOMPARE(boxes.size(), 3);
-    // General shows 6 rows (the string item has none): 5 separators between them.
+    // General shows 7 rows (the string item has none): 6 separators between them.
     int lines = 0;
     for (QFrame *frame : boxes.first()->findChildren<QFrame *>()) {
         if (frame->property("class").toString() == "SplitLine")
             ++lines;
     }
-    QCOMPARE(lines, 5);
-    QCOMPARE(window->itemWidgets().size(), 10);
+    QCOMPARE(lines, 6);
+    QCOMPARE(window->itemWidgets().size(), 11);
     QVERIFY(window->findChild<QPushButton *>("btnRestoreDefault")->isVisibleTo(window));
     const auto changed = [window] {
         QStringList names;
