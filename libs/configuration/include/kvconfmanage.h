@@ -5,17 +5,40 @@
 #include "kvconfitem.h"
 #include "zorconfiguration_export.h"
 
+#include <QChar>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QColor;
+class QFont;
+class QKeySequence;
 class QWidget;
 
 namespace KvConf {
+
+class ConfigurationWindow;
+
+using WidgetFactory = std::function<ConfigItemWidget *(ConfItem *item, QWidget *parent)>;
+
+// The declaration parameters of one settings item.
+struct ConfParams {
+    QString explicitKey;
+    QString className;
+    QString name;
+    QString subName;
+    bool bindToStorage = true;
+    const char *label = nullptr;
+    std::function<QString()> labelFunc;
+    WidgetFactory widgetFactory;
+    QVariantMap params;
+};
 
 // A settings page, in the order it was first named.
 struct MajorConfItem {
@@ -46,6 +69,56 @@ public:
     QList<ConfItem *> getConfItemList(const QString &name) const;
     ConfItem *getItemByName(const QString &className, const QString &name, const QString &subName) const;
 
+    // Declarations: each binds the variable (whose value now is the default)
+    // to the item's key in the settings store and appends the item under its page.
+    ConfItem *addConfInt32(const char *label, qint32 *variable, const QString &className, const QString &name,
+                           const QString &subName, WidgetFactory factory = {});
+    ConfItem *addConfInt32(qint32 *variable, ConfParams &params, WidgetFactory factory = {});
+    ConfItem *addConfBool(const char *label, bool *variable, const QString &className, const QString &name,
+                          const QString &subName, WidgetFactory factory = {});
+    ConfItem *addConfBool(bool *variable, ConfParams &params, WidgetFactory factory = {});
+    ConfItem *addConfQString(const char *label, QString *variable, const QString &className, const QString &name,
+                             const QString &subName, WidgetFactory factory = {});
+    ConfItem *addConfQColor(const char *label, QColor *variable, const QString &className, const QString &name,
+                            const QString &subName, WidgetFactory factory = {});
+    ConfItem *addConfQColor(QColor *variable, ConfParams &params, WidgetFactory factory = {});
+    ConfItem *addConfQFont(const char *label, QFont *variable, const QString &className, const QString &name,
+                           const QString &subName, WidgetFactory factory = {});
+    ConfItem *addConfQFont(QFont *variable, ConfParams &params, WidgetFactory factory = {});
+    ConfItem *addConfQKeySequence(const char *label, QKeySequence *variable, const QString &className,
+                                  const QString &name, const QString &subName, WidgetFactory factory = {});
+    ConfItem *addConfQKeySequence(QKeySequence *variable, ConfParams &params, WidgetFactory factory = {});
+    ConfItem *addConfStrWithCombobox(const char *label, const QStringList &entries, QString *variable,
+                                     const QString &className, const QString &name, const QString &subName);
+    ConfItem *addConfInt32WithCombobox(const char *label, const QList<const char *> &texts, qint32 *variable,
+                                       const QString &className, const QString &name, const QString &subName);
+    ConfItem *addConfInt32WithCombobox(const char *label, const QList<const char *> &texts, const QList<int> &values,
+                                       qint32 *variable, const QString &className, const QString &name,
+                                       const QString &subName);
+    ConfItem *addConfInt32WithCombobox(qint32 *variable, ConfParams &params);
+    // Action kind: 0 wheel, 1 click, 2 drag. The key is kept per platform.
+    ConfItem *addConfMouseAction(const char *label, qint32 *variable, int actionKind, const QString &className,
+                                 const QString &name, const QString &subName);
+    // Becomes the language item; storing a new code switches the translators.
+    ConfItem *addConfLanguage(const char *label, QString *variable, const QString &className, const QString &name,
+                              const QString &subName);
+    ConfItem *addConfAutoRun(const char *label, bool *variable, const QString &className, const QString &name,
+                             const QString &subName);
+
+    // The settings window: opened or brought forward, on a page when one is named.
+    ConfigurationWindow *ShowWindow(QString pageName);
+    void setWindowStayOnTop(bool stayOnTop);
+    void closeConfigWindow();
+    void setIconMap(const QMap<QString, QChar> &iconMap);
+
+    ConfItem *languageItem() const { return mLanguageItem; }
+
+    // Imports the older settings file, then applies the interface language.
+    void loadFromFile(QString path);
+    void _loadFromFile(QString path);
+    // Installs the translators for the language item's stored value.
+    void runAfterLoadFromFile();
+
     void restoreAllDefault();
     // Writes the settings file now when there are unsaved changes; false when the write failed.
     bool saveToFile();
@@ -58,6 +131,7 @@ Q_SIGNALS:
 private:
     std::vector<std::unique_ptr<ConfItem>> mItems;
     std::vector<std::unique_ptr<MajorConfItem>> mPages;
+    ConfItem *mLanguageItem = nullptr;
 };
 
 } // namespace KvConf

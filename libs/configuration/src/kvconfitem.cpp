@@ -1,6 +1,7 @@
 #include "kvconfitem.h"
 
 #include "confstorage.h"
+#include "configitemwidget.h"
 
 #include <QJsonObject>
 
@@ -32,6 +33,8 @@ void ConfItem::restoreDefault()
     ConfStorage::instance()->setToDefault(key(), true);
     for (auto it = subConf.begin(); it != subConf.end(); ++it)
         it->restoreDefault();
+    if (widget)
+        widget->loadConf();
 }
 
 QJsonValue ConfItem::toJsonValue() { return ConfStorage::instance()->saveValueToJson(key()); }

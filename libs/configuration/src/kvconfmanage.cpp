@@ -1,8 +1,15 @@
 #include "kvconfmanage.h"
 
 #include "confstorage.h"
+#include "configurationwindow.h"
+#include "confwidgetlanguage.h"
+
+#include <zorwidgetutils.h>
 
 #include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace KvConf {
 
@@ -88,6 +95,68 @@ void KvConfManage::restoreAllDefault()
     for (const auto &item : mItems)
         item->restoreDefault();
 }
+
+void KvConfManage::loadFromFile(QString path)
+{
+    _loadFromFile(std::move(path));
+    runAfterLoadFromFile();
+}
+
+void KvConfManage::_loadFromFile(QString path)
+{
+    if (!QFile::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCritical() << "can't open config file" << path;
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCritical() << "read config faild: " << int(error.error);
+        return;
+    }
+    const QJsonObject object = document.object();
+    for (const QString &member : object.keys()) {
+        const QStringList parts = member.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+        if (parts.size() != 2 && parts.size() != 3)
+            continue;
+        const QString subName = parts.size() == 3 ? parts.at(2) : QString();
+        if (ConfItem *item = getItemByName(parts.at(0), parts.at(1), subName))
+            item->loadFromJsonValue(object.value(member));
+    }
+}
+
+void KvConfManage::runAfterLoadFromFile()
+{
+    if (!mLanguageItem)
+        return;
+    ConfWidgetLanguage::installTranslator(ConfStorage::instance()->get<QString>(mLanguageItem->key()));
+}
+
+ConfigurationWindow *KvConfManage::ShowWindow(QString pageName)
+{
+    ConfigurationWindow *window = ConfigurationWindow::showSingleWindow(this);
+    ZorApplicationWindowManager::TrackWindow(window);
+    if (!pageName.isEmpty())
+        window->switchToView(pageName);
+    window->activateWindow();
+    window->raise();
+    return window;
+}
+
+void KvConfManage::setWindowStayOnTop(bool stayOnTop) { ConfigurationWindow::setStayOnTop(stayOnTop); }
+
+void KvConfManage::closeConfigWindow()
+{
+    if (ConfigurationWindow *window = ConfigurationWindow::instance())
+        window->close();
+}
+
+void KvConfManage::setIconMap(const QMap<QString, QChar> &iconMap) { ConfigurationWindow::mIconMap = iconMap; }
 
 bool KvConfManage::saveToFile() { return ConfStorage::instance()->saveToLocalConfFile(); }
 
