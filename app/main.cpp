@@ -3,24 +3,22 @@
 // windows; it quits from the tray menu, a script command or a termination
 // signal.
 
+#include "mainapplication.h"
 #include "threadworker.h"
 #include "zoreventfilter.h"
 #include "zorquit.h"
 #include "zorshellslots.h"
+#include "zorsingleinstance.h"
 #include "zorstartup.h"
-#include "zorstreamtypes.h"
 
-#include "zorbugreport.h"
-#include "zorfileutils.h"
-#include "zormetadataclass.h"
+#include "zorappintegration.h"
 #include "zorplatformhooks.h"
 #include "zorscreenmanager.h"
-#include "zorstyletheme.h"
 #include "zorupgrade.h"
 
 #include <QApplication>
-#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -32,21 +30,13 @@ void shutDownBackgroundWork()
     ThreadWorker::releaseGlobalInstance();
 }
 
-// The services the application object brings up, for as long as the program
-// has none: region, stream types, crash reporting, screens, theme, and the
-// delayed start 500 ms later.
-void startWithoutApplicationObject(QApplication &app)
+// A second start hands its arguments to the first: none is a plain reopen.
+void onSecondStart(const QStringList &arguments)
 {
-    ZorMetaDataClass::instance();
-    initQVariantUtils();
-    // Uploading follows the user's statistics setting, which starts off.
-    InitBugReport(false);
-    ZorScreenManager::init({nullptr, nullptr});
-    ZorStyleTheme::instance();
-    QTimer::singleShot(500, &app, [] {
-        InitializeDelayed1s();
-        cleanTempFiles();
-    });
+    if (arguments.isEmpty())
+        MacOSUtils::handleReopen();
+    else if (shellSlots().handleArguments)
+        shellSlots().handleArguments(arguments);
 }
 
 } // namespace
@@ -65,6 +55,20 @@ int main(int argc, char *argv[])
         shellSlots().installSyntheticEventFilter();
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
 
+    // One program per user: a second start hands over and ends here.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
+    if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments))
+        return 0;
+    if (!instance.listen()) {
+        if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments))
+            return 0;
+        std::fputs("Zorbel: another instance holds the instance socket and does not answer\n", stderr);
+        return 1;
+    }
+    QObject::connect(&instance, &ZorSingleInstance::sigMessageReceived, &onSecondStart);
+    shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
+
     InitializeAfterQApp();
     if (shellSlots().initImageFormats)
         shellSlots().initImageFormats();
@@ -73,11 +77,9 @@ int main(int argc, char *argv[])
         return 0;
 
     ZorQuitSignalHandler signalHandler;
-    std::unique_ptr<QObject> application;
-    if (shellSlots().createApplication)
-        application = shellSlots().createApplication();
-    else
-        startWithoutApplicationObject(*app);
+    std::unique_ptr<QObject> application = shellSlots().createApplication
+        ? shellSlots().createApplication()
+        : std::make_unique<MainApplication>();
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     const int code = app->exec();
@@ -87,6 +89,7 @@ int main(int argc, char *argv[])
         shellSlots().deleteCommandObject();
     application.reset();
     ZorScreenManager::release();
+    shellSlots().releaseInstanceChannel = nullptr;
     app.reset();
     return code;
 }

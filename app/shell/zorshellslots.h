@@ -7,9 +7,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class QMenu;
 
 struct ZorShellSlots
 {
@@ -24,6 +27,40 @@ struct ZorShellSlots
     std::function<void()> initAccount;
     std::function<void()> initImageFormats;
     std::function<std::unique_ptr<QObject>()> createApplication;
+
+    // The application object's steps owned by other parts, in the order its
+    // constructor runs them.
+    std::function<void()> createPinManager;
+    std::function<void()> initSettings;
+    std::function<void()> initOcrLanguages;
+    std::function<void()> initTranslationLanguages;
+    std::function<void()> applyDefaultProxy;
+    std::function<void()> prepareRecordingRecovery;
+    std::function<void(QMenu *menu)> addGlobalActions;
+    std::function<void()> openPinDatabase;
+    std::function<void()> loadBuiltInShortcuts;
+    std::function<void()> restorePins;
+    std::function<void()> initGlobalMouseAndUrlHandler;
+    std::function<void()> refreshDesktopBar;
+    std::function<void()> createTutorial;
+    // ... and in the order its delayed start runs them.
+    std::function<void()> fetchUserInfo;
+    std::function<void()> startSettingsSync;
+    std::function<void()> openPendingSettingsPage;
+    std::function<void()> promptRecordingRecovery;
+    std::function<void()> showTutorialOnFirstRun;
+    std::function<void()> executePendingScript;
+
+    // Command object: the settings window, the tray's click actions, the
+    // arguments of a second start, global-shortcut state.
+    std::function<void(const QString &page)> openConfigurationWindow;
+    std::function<void(int action)> runTrayAction;
+    std::function<void(const QStringList &arguments)> handleArguments;
+    std::function<bool()> areShortcutsSuspended;
+
+    // Quit path: frees the single-instance socket before a restart starts the
+    // new program.
+    std::function<void()> releaseInstanceChannel;
 
     // Shut-down: the OCR object stops its runner; must tolerate a second call.
     std::function<void()> shutdownOcr;

@@ -1,0 +1,375 @@
+#include "mainapplication.h"
+
+#include "trayiconengine.h"
+#include "zorquit.h"
+#include "zorshellsettings.h"
+#include "zorshellslots.h"
+#include "zorstartup.h"
+#include "zorstreamtypes.h"
+#include "zorsystemtheme.h"
+
+#include "kvconfmanage.h"
+#include "zorappintegration.h"
+#include "zorbugreport.h"
+#include "zorcolorpalette.h"
+#include "zordeviceinfo.h"
+#include "zorfileutils.h"
+#include "zorfontfamilies.h"
+#include "zorlocalstorage.h"
+#include "zormetadataclass.h"
+#include "zornotification.h"
+#include "zorpixelratio.h"
+#include "zorprogrammanage.h"
+#include "zorscreenmanager.h"
+#include "zorservicesettings.h"
+#include "zorstyletheme.h"
+#include "zorupgrade.h"
+#include "zw2themecontrol.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSurfaceFormat>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+MainApplication *gMainApplication = nullptr;
+
+namespace {
+
+void runStep(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+void openConfiguration(const QString &page)
+{
+    if (shellSlots().openConfigurationWindow)
+        shellSlots().openConfigurationWindow(page);
+}
+
+const QString kPendingSettingsPage = QStringLiteral("OpenConfigurationAfterStart");
+const QString kProxySetting = QStringLiteral("System.Network Proxy.NetworkProxy");
+const QString kUpgradeMode = QStringLiteral("System.Update.UpgradeMode");
+const QString kUpgradeType = QStringLiteral("System.Update.UpgradeMode.UpgradeType");
+
+// The update manager reads these at every use; they follow the settings
+// until the registry binds the settings themselves.
+int gUpgradeMode = 1;
+int gUpgradeType = 0;
+
+} // namespace
+
+MainApplication::MainApplication()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    format.setColorSpace(QSurfaceFormat::sRGBColorSpace);
+    QSurfaceFormat::setDefaultFormat(format);
+    gMainApplication = this;
+
+    runStep(shellSlots().createPinManager);
+    initQVariantUtils();
+    runStep(shellSlots().initSettings);
+    // Crash reports are uploaded only with usage statistics on in the
+    // mainland region.
+    InitBugReport(shellSetting<bool>(ShellSettingKeys::ShareAnalytics, false)
+        && ZorMetaDataClass::instance()->region == QLatin1String("cn"));
+
+    ZorProgramManage::InitParams lifecycle;
+    lifecycle.autoRun = shellSetting<bool>(ShellSettingKeys::RunAfterBoot, false);
+    lifecycle.preheatPath = QStringLiteral(":/windows/Preheatfiles");
+    lifecycle.quitCallback = &quitApplication;
+    ZorProgramManage::init(lifecycle);
+
+    runStep(shellSlots().initOcrLanguages);
+    runStep(shellSlots().initTranslationLanguages);
+    if (shellSetting<QString>(kProxySetting, QString()).isEmpty())
+        runStep(shellSlots().applyDefaultProxy);
+    ZorScreenManager::init({nullptr, nullptr});
+    runStep(shellSlots().prepareRecordingRecovery);
+
+    m_trayIcon = new QSystemTrayIcon(this);
+    initTrayMenu();
+    refreshSystemTrayIcon();
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        onTrayIconActivated(int(reason));
+    });
+    refreshSystemTrayToolTips();
+
+    runStep(shellSlots().openPinDatabase);
+
+    refreshThemeMode();
+    refreshThemeColor();
+    refreshThemeFont();
+    ZorStyleTheme::instance()->loadMainQss();
+
+    connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, &MainApplication::refreshStyle);
+    connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, this,
+        &MainApplication::onLanguageChanged);
+    connect(this, &MainApplication::sigRetranslateUi, this, &MainApplication::retranslateUi);
+    m_lastPixelRatio = getPixelRatio();
+
+    runStep(shellSlots().loadBuiltInShortcuts);
+    runStep(shellSlots().restorePins);
+    runStep(shellSlots().initGlobalMouseAndUrlHandler);
+    static QColor accent;
+    accent = shellSetting<QColor>(ShellSettingKeys::ThemeColor, QColor(0x33, 0x88, 0xff));
+    ZorColorPalette::setMainThemeColor(&accent);
+    SetDockClickHandler([this] { onRepeatedStart(); });
+    runStep(shellSlots().refreshDesktopBar);
+    runStep(shellSlots().createTutorial);
+
+    QTimer::singleShot(kDelayInitMs, this, &MainApplication::delayInit);
+}
+
+MainApplication::~MainApplication()
+{
+    SetDockClickHandler({});
+    delete m_trayMenu;
+    if (gMainApplication == this)
+        gMainApplication = nullptr;
+}
+
+void MainApplication::delayInit()
+{
+    InitializeDelayed1s();
+    ZorUpgrade::CheckUpgradeSuccess();
+    runStep(shellSlots().fetchUserInfo);
+    runStep(shellSlots().startSettingsSync);
+
+    gUpgradeMode = shellSetting<int>(kUpgradeMode, 1);
+    gUpgradeType = shellSetting<int>(kUpgradeType, 0);
+    ZorUpgrade *upgrade = ZorUpgrade::getInstance();
+    upgrade->init({&gUpgradeMode, &gUpgradeType, &quitApplication});
+    connect(upgrade, &ZorUpgrade::sigUpgradeFileReady, this, [this] {
+        if (m_restartToUpdate)
+            m_restartToUpdate->setVisible(ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
+    });
+    connect(upgrade, &ZorUpgrade::sigUpgradePlanCanceled, this, [this] {
+        if (m_restartToUpdate)
+            m_restartToUpdate->setVisible(false);
+    });
+    upgrade->checkNewVersion(false);
+
+    if (LocalStorage.contains(kPendingSettingsPage)) {
+        openConfiguration(LocalStorage.get(kPendingSettingsPage).toString());
+        LocalStorage.remove(kPendingSettingsPage);
+    }
+    cleanTempFiles();
+    runStep(shellSlots().promptRecordingRecovery);
+    if (shellSlots().isFirstRun && shellSlots().isFirstRun())
+        runStep(shellSlots().showTutorialOnFirstRun);
+    runStep(shellSlots().executePendingScript);
+}
+
+int MainApplication::themeModeFor(int setting, int systemTheme)
+{
+    if (setting == 2)
+        return systemTheme == SystemThemeDark ? 1 : 0;
+    return setting == 0 ? 0 : 1;
+}
+
+QString MainApplication::userGuideUrl()
+{
+    const bool mainland = ZorMetaDataClass::instance()->region == QLatin1String("cn");
+    return ZorServiceSettings::value(mainland ? ZorServiceSettings::WebOriginCn : ZorServiceSettings::WebOriginIntl)
+        + QStringLiteral("/docs/start/quick-start");
+}
+
+void MainApplication::onRepeatedStart()
+{
+    ZorNotificationParams params;
+    params.title = tr("Repeat run");
+    params.message = tr("There is already a Zorbel program running");
+    params.mainButtonText = tr("Configuration");
+    params.duration = kRepeatRunDurationMs;
+    params.onMainButton = [] { openConfiguration(QString()); };
+    ZorNotificationShow(params);
+}
+
+void MainApplication::refreshStyle()
+{
+    ZorStyleTheme::instance()->loadMainQss();
+}
+
+void MainApplication::refreshThemeMode()
+{
+    const int mode = themeModeFor(shellSetting<int>(ShellSettingKeys::ThemeMode, 2), getSystemThemeType(false));
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    ZorWidget2::ThemeControl::instance()->setThemeMode(ZorWidget2::ThemeControl::ColorThemeMode(mode));
+}
+
+void MainApplication::refreshThemeColor()
+{
+    const QColor accent = shellSetting<QColor>(ShellSettingKeys::ThemeColor, QColor(0x33, 0x88, 0xff));
+    ZorStyleTheme::instance()->setDarkMainColor(accent);
+    ZorStyleTheme::instance()->setLightMainColor(accent);
+    ZorWidget2::ThemeControl::instance()->setAccentColor(accent);
+}
+
+void MainApplication::refreshThemeFont()
+{
+    QString family = shellSetting<QString>(ShellSettingKeys::ThemeFont, GetDefaultFontFamily());
+    if (!GetAvailableFontFamilies().contains(family, Qt::CaseSensitive)) {
+        family = GetDefaultFontFamily();
+        if (ConfStorage::instance()->mConfValues.contains(ShellSettingKeys::ThemeFont))
+            ConfStorage::instance()->set<QString>(ShellSettingKeys::ThemeFont, family);
+    }
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    theme->setMainFont(family);
+    ZorWidget2::ThemeControl::instance()->setFont(QFont(theme->currentVarMap().value(theme->FontMain)));
+}
+
+void MainApplication::onDisplayChanged()
+{
+    ZorScreenManager::instance()->refresh();
+    const double ratio = getPixelRatio();
+    if (m_lastPixelRatio != 0.0 && !qFuzzyCompare(m_lastPixelRatio, ratio))
+        ZorStyleTheme::instance()->loadMainQss();
+    m_lastPixelRatio = ratio;
+}
+
+void MainApplication::onLanguageChanged()
+{
+    emit sigRetranslateUi();
+}
+
+void MainApplication::restartToUpgrade()
+{
+    ZorUpgrade::getInstance()->restartToUpdate();
+}
+
+void MainApplication::onSessionUnlocked()
+{
+    ZorScreenManager::instance()->refresh();
+    ZorUpgrade::getInstance()->onSessionUnlocked();
+}
+
+bool MainApplication::isTrayIconVisible() const
+{
+    return m_trayIcon && m_trayIcon->isVisible();
+}
+
+void MainApplication::initTrayMenu()
+{
+    m_trayMenu = new QMenu;
+    m_trayMenu->setWindowFlags(m_trayMenu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    m_trayMenu->setAttribute(Qt::WA_TranslucentBackground);
+
+    if (shellSlots().addGlobalActions) {
+        shellSlots().addGlobalActions(m_trayMenu);
+        m_trayMenu->addSeparator();
+    }
+    // The settings window's entry appears once the window exists.
+    if (shellSlots().openConfigurationWindow) {
+        m_configuration = m_trayMenu->addAction(QString(), this, [] { openConfiguration(QString()); });
+        m_trayMenu->addSeparator();
+    }
+    m_userGuide = m_trayMenu->addAction(QString(), this, [] { QDesktopServices::openUrl(QUrl(userGuideUrl())); });
+    m_restartToUpdate = m_trayMenu->addAction(QString(), this, &MainApplication::restartToUpgrade);
+    m_restartToUpdate->setVisible(false);
+    m_exit = m_trayMenu->addAction(QString(), this, &MainApplication::onExitMenuClick);
+    m_trayIcon->setContextMenu(m_trayMenu);
+    retranslateUi();
+}
+
+void MainApplication::retranslateUi()
+{
+    if (m_configuration)
+        m_configuration->setText(tr("Configuration"));
+    m_restartToUpdate->setText(tr("Restart to update"));
+    m_exit->setText(tr("Exit"));
+    m_userGuide->setText(tr("User Guide"));
+}
+
+void MainApplication::refreshSystemTrayIcon()
+{
+    if (!m_trayIcon)
+        return;
+    const QString setting = shellSetting<QString>(ShellSettingKeys::TrayIcon, QStringLiteral("auto"));
+    if (setting != QLatin1String("hide")) {
+        QIcon icon(new TrayIconEngine);
+        // A template image where the tray tints icons itself.
+        icon.setIsMask(setting == QLatin1String("auto"));
+        m_trayIcon->setIcon(icon);
+    }
+    m_trayIcon->setVisible(setting != QLatin1String("hide"));
+}
+
+void MainApplication::refreshSystemTrayToolTips()
+{
+    if (m_trayIcon)
+        m_trayIcon->setToolTip(QStringLiteral("Zorbel v%1").arg(ZorVersion3Part(QString())));
+}
+
+void MainApplication::onExitMenuClick()
+{
+    if (m_trayIcon) {
+        m_trayIcon->hide();
+        m_trayIcon->deleteLater();
+        m_trayIcon = nullptr;
+    }
+    QTimer::singleShot(0, this, &quitApplication);
+}
+
+void MainApplication::onTrayIconActivated(int reason)
+{
+    switch (QSystemTrayIcon::ActivationReason(reason)) {
+    case QSystemTrayIcon::DoubleClick:
+        if (m_singleClickTimer)
+            m_singleClickTimer->stop();
+        m_pendingTrayAction = NoAction;
+        executeTrayAction(shellSetting<int>(ShellSettingKeys::TrayDoubleClick, NoAction));
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        executeTrayAction(shellSetting<int>(ShellSettingKeys::TrayMiddleClick, PinToScreen));
+        break;
+    case QSystemTrayIcon::Trigger: {
+        const int action = shellSetting<int>(ShellSettingKeys::TraySingleClick, Screenshot);
+        if (action == NoAction)
+            break;
+        if (shellSetting<int>(ShellSettingKeys::TrayDoubleClick, NoAction) == NoAction) {
+            executeTrayAction(action);
+            break;
+        }
+        // Waits whether a double click follows.
+        m_pendingTrayAction = action;
+        if (!m_singleClickTimer) {
+            m_singleClickTimer = new QTimer(this);
+            m_singleClickTimer->setSingleShot(true);
+            m_singleClickTimer->setInterval(kSingleClickWaitMs);
+            connect(m_singleClickTimer, &QTimer::timeout, this, [this] {
+                const int pending = m_pendingTrayAction;
+                m_pendingTrayAction = NoAction;
+                executeTrayAction(pending);
+            });
+        }
+        m_singleClickTimer->start();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainApplication::executeTrayAction(int action)
+{
+    switch (action) {
+    case OpenConfiguration:
+        openConfiguration(QString());
+        break;
+    case Screenshot:
+    case PinToScreen:
+    case ToggleShortcuts:
+    case HideShowPins:
+        if (shellSlots().runTrayAction)
+            shellSlots().runTrayAction(action);
+        break;
+    default:
+        break;
+    }
+}
