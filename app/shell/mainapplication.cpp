@@ -1,5 +1,6 @@
 #include "mainapplication.h"
 
+#include "qwindowsmsgrecv.h"
 #include "trayiconengine.h"
 #include "zorquit.h"
 #include "zorshellsettings.h"
@@ -111,7 +112,15 @@ MainApplication::MainApplication()
     connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, this,
         &MainApplication::onLanguageChanged);
     connect(this, &MainApplication::sigRetranslateUi, this, &MainApplication::retranslateUi);
+    QWindowsMsgRecv *receiver = QWindowsMsgRecv::instance();
+    connect(receiver, &QWindowsMsgRecv::sigSystemThemeChanged, this, &MainApplication::refreshThemeMode);
+    connect(receiver, &QWindowsMsgRecv::sigSystemTrayThemeChanged, this, [this] {
+        if (shellSetting<QString>(ShellSettingKeys::TrayIcon, QStringLiteral("auto")) == QLatin1String("auto"))
+            refreshSystemTrayIcon();
+    });
     m_lastPixelRatio = getPixelRatio();
+    connect(receiver, &QWindowsMsgRecv::sigDisplayChanged, this, &MainApplication::onDisplayChanged);
+    connect(receiver, &QWindowsMsgRecv::sigSystemSessionUnlocked, this, &MainApplication::onSessionUnlocked);
 
     runStep(shellSlots().loadBuiltInShortcuts);
     runStep(shellSlots().restorePins);
@@ -129,6 +138,7 @@ MainApplication::MainApplication()
 MainApplication::~MainApplication()
 {
     SetDockClickHandler({});
+    QWindowsMsgRecv::release();
     delete m_trayMenu;
     if (gMainApplication == this)
         gMainApplication = nullptr;
