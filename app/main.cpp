@@ -10,6 +10,7 @@
 #include "zorshellslots.h"
 #include "zorsingleinstance.h"
 #include "zorstartup.h"
+#include "zorsyntheticinputfilter.h"
 
 #include "zorappintegration.h"
 #include "zorplatformhooks.h"
@@ -51,8 +52,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
 
     app->installEventFilter(new ZorEventFilter(app.get()));
-    if (shellSlots().installSyntheticEventFilter)
-        shellSlots().installSyntheticEventFilter();
+    InstallSyntheticEventFilter();
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
 
     // One program per user: a second start hands over and ends here.

@@ -1,5 +1,6 @@
 #include "mainapplication.h"
 
+#include "networkproxyutils.h"
 #include "qwindowsmsgrecv.h"
 #include "trayiconengine.h"
 #include "zorquit.h"
@@ -61,6 +62,8 @@ const QString kUpgradeType = QStringLiteral("System.Update.UpgradeMode.UpgradeTy
 // until the registry binds the settings themselves.
 int gUpgradeMode = 1;
 int gUpgradeType = 0;
+// The colour palette keeps the address and reads the accent colour there.
+QColor gAccentColor(0x33, 0x88, 0xff);
 
 } // namespace
 
@@ -89,7 +92,7 @@ MainApplication::MainApplication()
     runStep(shellSlots().initOcrLanguages);
     runStep(shellSlots().initTranslationLanguages);
     if (shellSetting<QString>(kProxySetting, QString()).isEmpty())
-        runStep(shellSlots().applyDefaultProxy);
+        ApplyConfigProxyToAppliction();
     ZorScreenManager::init({nullptr, nullptr});
     runStep(shellSlots().prepareRecordingRecovery);
 
@@ -125,9 +128,7 @@ MainApplication::MainApplication()
     runStep(shellSlots().loadBuiltInShortcuts);
     runStep(shellSlots().restorePins);
     runStep(shellSlots().initGlobalMouseAndUrlHandler);
-    static QColor accent;
-    accent = shellSetting<QColor>(ShellSettingKeys::ThemeColor, QColor(0x33, 0x88, 0xff));
-    ZorColorPalette::setMainThemeColor(&accent);
+    ZorColorPalette::setMainThemeColor(&gAccentColor);
     SetDockClickHandler([this] { onRepeatedStart(); });
     runStep(shellSlots().refreshDesktopBar);
     runStep(shellSlots().createTutorial);
@@ -215,10 +216,10 @@ void MainApplication::refreshThemeMode()
 
 void MainApplication::refreshThemeColor()
 {
-    const QColor accent = shellSetting<QColor>(ShellSettingKeys::ThemeColor, QColor(0x33, 0x88, 0xff));
-    ZorStyleTheme::instance()->setDarkMainColor(accent);
-    ZorStyleTheme::instance()->setLightMainColor(accent);
-    ZorWidget2::ThemeControl::instance()->setAccentColor(accent);
+    gAccentColor = shellSetting<QColor>(ShellSettingKeys::ThemeColor, QColor(0x33, 0x88, 0xff));
+    ZorStyleTheme::instance()->setDarkMainColor(gAccentColor);
+    ZorStyleTheme::instance()->setLightMainColor(gAccentColor);
+    ZorWidget2::ThemeControl::instance()->setAccentColor(gAccentColor);
 }
 
 void MainApplication::refreshThemeFont()

@@ -1,9 +1,9 @@
 #pragma once
 
 // Named places where later parts of the program plug into the shell: the
-// command object's answers, the account library, the synthetic-input
-// filter, the image formats, the OCR object and the application object. An
-// empty slot is skipped (or answers false).
+// command object's answers, the account library, the image formats, the OCR
+// object and the application object's steps. An empty slot is skipped (or
+// answers false).
 
 #include <QObject>
 #include <QString>
@@ -23,7 +23,6 @@ struct ZorShellSlots
     std::function<void()> deleteCommandObject;
 
     // Start-up services of other parts, in the order they run.
-    std::function<void()> installSyntheticEventFilter;
     std::function<void()> initAccount;
     std::function<void()> initImageFormats;
     std::function<std::unique_ptr<QObject>()> createApplication;
@@ -34,7 +33,6 @@ struct ZorShellSlots
     std::function<void()> initSettings;
     std::function<void()> initOcrLanguages;
     std::function<void()> initTranslationLanguages;
-    std::function<void()> applyDefaultProxy;
     std::function<void()> prepareRecordingRecovery;
     std::function<void(QMenu *menu)> addGlobalActions;
     std::function<void()> openPinDatabase;

@@ -100,7 +100,6 @@ void TestMainApplication::startUpRunsStepsInOrder()
     hooks.initSettings = trace("initSettings");
     hooks.initOcrLanguages = trace("initOcrLanguages");
     hooks.initTranslationLanguages = trace("initTranslationLanguages");
-    hooks.applyDefaultProxy = trace("applyDefaultProxy");
     hooks.prepareRecordingRecovery = trace("prepareRecordingRecovery");
     hooks.addGlobalActions = [this](QMenu *) { m_trace << QStringLiteral("addGlobalActions"); };
     hooks.openPinDatabase = trace("openPinDatabase");
@@ -121,7 +120,7 @@ void TestMainApplication::startUpRunsStepsInOrder()
     MainApplication application;
     QCOMPARE(gMainApplication, &application);
     const QStringList constructor{QStringLiteral("createPinManager"), QStringLiteral("initSettings"),
-        QStringLiteral("initOcrLanguages"), QStringLiteral("initTranslationLanguages"), QStringLiteral("applyDefaultProxy"),
+        QStringLiteral("initOcrLanguages"), QStringLiteral("initTranslationLanguages"),
         QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"), QStringLiteral("openPinDatabase"),
         QStringLiteral("loadBuiltInShortcuts"), QStringLiteral("restorePins"), QStringLiteral("initGlobalMouseAndUrlHandler"),
         QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
