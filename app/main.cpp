@@ -4,6 +4,7 @@
 // signal.
 
 #include "mainapplication.h"
+#include "networkproxyutils.h"
 #include "threadworker.h"
 #include "zoreventfilter.h"
 #include "zorquit.h"
@@ -12,9 +13,15 @@
 #include "zorstartup.h"
 #include "zorsyntheticinputfilter.h"
 
+#include "settingsowners.h"
 #include "zorappintegration.h"
+#include "zorbel.h"
+#include "zorbelactionmanage.h"
+#include "zorbelscript.h"
 #include "zorplatformhooks.h"
+#include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
+#include "zorsettings.h"
 #include "zorupgrade.h"
 
 #include <QApplication>
@@ -38,6 +45,63 @@ void onSecondStart(const QStringList &arguments)
         MacOSUtils::handleReopen();
     else if (shellSlots().handleArguments)
         shellSlots().handleArguments(arguments);
+}
+
+// The global actions are presets of the settings store: the registry asks
+// the manager to declare them before it reads the settings file.
+void connectCommandRoadToSettings()
+{
+    settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
+    settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
+}
+
+// Scripts quit through the shell's orderly quit.
+void startCommandRoad()
+{
+    Zorbel::instance()->setShutdownSteps(&quitApplication);
+    Zorbel::instance()->initUrlHandler();
+    shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
+    shellSlots().deleteCommandObject = [] {
+        ZorbelScript::release();
+        ZorbelActionManage::deinit();
+    };
+}
+
+// The application object's steps that the command road and the settings
+// registry own.
+void connectApplicationSteps()
+{
+    shellSlots().initSettings = [] {
+        connectCommandRoadToSettings();
+        InitConfManage();
+    };
+    shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
+    shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
+    shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
+    shellSlots().runTrayAction = [](int action) {
+        if (action == MainApplication::ToggleShortcuts)
+            Zorbel::instance()->disableShortcuts(!Zorbel::instance()->isDisableShortcuts());
+    };
+    MainApplication::bindUpgradeSettings(&gSet.systemUpgradeMode, &gSet.systemUpgradeType);
+
+    SettingsOwners &owners = settingsOwners();
+    owners.setAutoRun = [](bool on) {
+        if (ZorProgramManage *manager = ZorProgramManage::instance())
+            manager->setAutoRun(on);
+    };
+    owners.applyProxy = &ApplyConfigProxyToAppliction;
+    auto onApplication = [](void (MainApplication::*step)()) {
+        return [step] {
+            if (gMainApplication)
+                (gMainApplication->*step)();
+        };
+    };
+    owners.refreshThemeMode = onApplication(&MainApplication::refreshThemeMode);
+    owners.refreshThemeFont = onApplication(&MainApplication::refreshThemeFont);
+    owners.refreshThemeColor = onApplication(&MainApplication::refreshThemeColor);
+    owners.refreshSystemTrayIcon = onApplication(&MainApplication::refreshSystemTrayIcon);
+    owners.upgradeModeChanged = [](int mode) { ZorUpgrade::getInstance()->onUpgradeModeChanged(mode); };
+    owners.upgradeTypeChanged = [](int type) { ZorUpgrade::getInstance()->onUpgradeTypeChanged(type); };
 }
 
 } // namespace
@@ -77,6 +141,7 @@ int main(int argc, char *argv[])
         return 0;
 
     ZorQuitSignalHandler signalHandler;
+    connectApplicationSteps();
     std::unique_ptr<QObject> application = shellSlots().createApplication
         ? shellSlots().createApplication()
         : std::make_unique<MainApplication>();

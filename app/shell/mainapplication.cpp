@@ -58,10 +58,12 @@ const QString kProxySetting = QStringLiteral("System.Network Proxy.NetworkProxy"
 const QString kUpgradeMode = QStringLiteral("System.Update.UpgradeMode");
 const QString kUpgradeType = QStringLiteral("System.Update.UpgradeMode.UpgradeType");
 
-// The update manager reads these at every use; they follow the settings
-// until the registry binds the settings themselves.
-int gUpgradeMode = 1;
-int gUpgradeType = 0;
+// The update manager reads the update settings at every use: the settings
+// record's members once the program binds them, else values read at start.
+int gUpgradeModeRead = 1;
+int gUpgradeTypeRead = 0;
+int *gUpgradeMode = nullptr;
+int *gUpgradeType = nullptr;
 // The colour palette keeps the address and reads the accent colour there.
 QColor gAccentColor(0x33, 0x88, 0xff);
 
@@ -152,10 +154,14 @@ void MainApplication::delayInit()
     runStep(shellSlots().fetchUserInfo);
     runStep(shellSlots().startSettingsSync);
 
-    gUpgradeMode = shellSetting<int>(kUpgradeMode, 1);
-    gUpgradeType = shellSetting<int>(kUpgradeType, 0);
+    if (!gUpgradeMode) {
+        gUpgradeModeRead = shellSetting<int>(kUpgradeMode, 1);
+        gUpgradeTypeRead = shellSetting<int>(kUpgradeType, 0);
+        gUpgradeMode = &gUpgradeModeRead;
+        gUpgradeType = &gUpgradeTypeRead;
+    }
     ZorUpgrade *upgrade = ZorUpgrade::getInstance();
-    upgrade->init({&gUpgradeMode, &gUpgradeType, &quitApplication});
+    upgrade->init({gUpgradeMode, gUpgradeType, &quitApplication});
     connect(upgrade, &ZorUpgrade::sigUpgradeFileReady, this, [this] {
         if (m_restartToUpdate)
             m_restartToUpdate->setVisible(ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
@@ -175,6 +181,12 @@ void MainApplication::delayInit()
     if (shellSlots().isFirstRun && shellSlots().isFirstRun())
         runStep(shellSlots().showTutorialOnFirstRun);
     runStep(shellSlots().executePendingScript);
+}
+
+void MainApplication::bindUpgradeSettings(int *mode, int *type)
+{
+    gUpgradeMode = mode;
+    gUpgradeType = type;
 }
 
 int MainApplication::themeModeFor(int setting, int systemTheme)

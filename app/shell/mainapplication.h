@@ -32,6 +32,8 @@ public:
     // desktop's SystemThemeType: 2 follows the desktop, 0 is light, any
     // other value dark.
     static int themeModeFor(int setting, int systemTheme);
+    // The update-mode and update-channel settings the update manager reads.
+    static void bindUpgradeSettings(int *mode, int *type);
     // The user guide's address for the current region.
     static QString userGuideUrl();
 

@@ -8,8 +8,11 @@
 #include "zorlogsanitizer.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QSaveFile>
 
 namespace {
 
@@ -18,6 +21,28 @@ const QLatin1String kValue("v");
 const QLatin1String kRemoved("d");
 
 qint64 secondsOf(const QDateTime &time) { return time.toSecsSinceEpoch(); }
+
+// The settings hold the user's own service keys: the file is readable by its
+// owner only, in a folder only the owner can enter. The replacement is written
+// beside the file and renamed over it, so a crash or a full disk keeps the old file.
+bool writeOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QSaveFile file(path);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly)) {
+        qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
+        return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
+        qCritical().noquote() << "settings file write failed" << ZorLogSanitizer::SafePathForLog(path)
+                              << "error=" + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -347,8 +372,7 @@ bool ConfStorage::saveToLocalConfFile()
     if (!mChanged)
         return true;
     const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
-    // Written beside the file and renamed over it, so a crash or a full disk keeps the old file.
-    if (!writeToFile(mLocalSaveFile, QString::fromUtf8(bytes))) {
+    if (!writeOwnerOnly(mLocalSaveFile, bytes)) {
         qCritical().noquote() << "ConfStorage::saveToLocalConfFile() open file failed: "
                 + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
         return false;

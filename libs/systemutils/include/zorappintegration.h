@@ -27,7 +27,14 @@ ZORSYSTEMUTILS_EXPORT bool handleReopen();
 ZORSYSTEMUTILS_EXPORT bool setAutoRunOnStart(bool enable);
 ZORSYSTEMUTILS_EXPORT bool isRunByLogin();
 ZORSYSTEMUTILS_EXPORT QString GetBundleShortVersionString();
-ZORSYSTEMUTILS_EXPORT void RegisterUrlScheme(const QString &scheme, const QString &handler);
+// Makes the program the handler of "<scheme>://" URLs: writes the user's
+// "zorbel.desktop" entry and makes it the scheme's default in mimeapps.list.
+// `handler` is the display name. False (and a log line) when a file could not
+// be written.
+ZORSYSTEMUTILS_EXPORT bool RegisterUrlScheme(const QString &scheme, const QString &handler);
+// The files RegisterUrlScheme writes.
+ZORSYSTEMUTILS_EXPORT QString urlSchemeEntryFilePath();
+ZORSYSTEMUTILS_EXPORT QString mimeAppsListFilePath();
 
 // The autostart entry's file and its Exec line for a program path.
 ZORSYSTEMUTILS_EXPORT QString loginItemFilePath();

@@ -114,4 +114,87 @@ bool isRunByLogin() { return qEnvironmentVariable(kLoginMarker) == QLatin1String
 
 QString GetBundleShortVersionString() { return QCoreApplication::applicationVersion(); }
 
-void RegisterUrlScheme(const QString &, const QString &) {}
+QString urlSchemeEntryFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/applications/zorbel.desktop");
+}
+
+QString mimeAppsListFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+}
+
+namespace {
+
+// Sets `key=value` in `group` of a desktop-style list, keeping every other
+// line (comments, other groups, other keys) as it was.
+QString withDefaultHandler(const QString &list, const QString &group, const QString &key, const QString &value)
+{
+    QStringList lines = list.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    const QString entry = key + QLatin1Char('=') + value;
+    int groupLine = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).trimmed() == header) {
+            groupLine = i;
+            break;
+        }
+    }
+    if (groupLine < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines.append(QString());
+        lines << header << entry;
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    int insertAt = groupLine + 1;
+    for (int i = groupLine + 1; i < lines.size(); ++i) {
+        const QString trimmed = lines.at(i).trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')))
+            break;
+        if (trimmed.section(QLatin1Char('='), 0, 0).trimmed() == key) {
+            lines[i] = entry;
+            return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        }
+        if (!trimmed.isEmpty())
+            insertAt = i + 1;
+    }
+    lines.insert(insertAt, entry);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool writeCreatingFolder(const QString &path, const QString &text)
+{
+    if (QDir().mkpath(QFileInfo(path).absolutePath()) && writeToFile(path, text))
+        return true;
+    qCritical().noquote() << "[RegisterUrlScheme] Failed to write " + ZorLogSanitizer::SafePathForLog(path);
+    return false;
+}
+
+} // namespace
+
+bool RegisterUrlScheme(const QString &scheme, const QString &handler)
+{
+    const QString mimeType = QStringLiteral("x-scheme-handler/") + scheme;
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %u\n"
+                                         "MimeType=%3;\nNoDisplay=true\nTerminal=false\n")
+                              .arg(handler, quoteExecArgument(QCoreApplication::applicationFilePath()), mimeType);
+    if (!writeCreatingFolder(urlSchemeEntryFilePath(), entry))
+        return false;
+
+    QString list;
+    QFile existing(mimeAppsListFilePath());
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly)) {
+            qCritical().noquote() << "[RegisterUrlScheme] Failed to read "
+                                         + ZorLogSanitizer::SafePathForLog(existing.fileName());
+            return false;
+        }
+        list = QString::fromUtf8(existing.readAll());
+    }
+    const QString updated = withDefaultHandler(list, QStringLiteral("Default Applications"), mimeType,
+                                               QFileInfo(urlSchemeEntryFilePath()).fileName());
+    return updated == list || writeCreatingFolder(mimeAppsListFilePath(), updated);
+}

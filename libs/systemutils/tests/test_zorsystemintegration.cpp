@@ -19,6 +19,10 @@ private slots:
     void execLineQuoting();
     void reopenRunsLatestHandlerOnce();
     void appIdFallback();
+    void urlSchemeEntry();
+    void urlSchemeKeepsOtherAssociations_data();
+    void urlSchemeKeepsOtherAssociations();
+    void urlSchemeWriteFailureIsReported();
 };
 
 void TestZorSystemIntegration::initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -106,6 +110,67 @@ void TestZorSystemIntegration::appIdFallback()
     QGuiApplication::setDesktopFileName("org.example.Zorbel");
     QCOMPARE(MacOSUtils::appId(), QStringLiteral("org.example.Zorbel"));
     QGuiApplication::setDesktopFileName(QString());
+}
+
+void TestZorSystemIntegration::urlSchemeEntry()
+{
+    QVERIFY(RegisterUrlScheme("zorbel", "Zorbel"));
+    QFile file(urlSchemeEntryFilePath());
+    QVERIFY(file.fileName().endsWith("/applications/zorbel.desktop"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\" %u\n"), qPrintable(text));
+    QVERIFY(text.contains("\nMimeType=x-scheme-handler/zorbel;\n"));
+    QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\nName=Zorbel\n"));
+}
+
+void TestZorSystemIntegration::urlSchemeKeepsOtherAssociations_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const QString ours = "x-scheme-handler/zorbel=zorbel.desktop";
+    QTest::newRow("no file") << QString() << "[Default Applications]\n" + ours + "\n";
+    QTest::newRow("other group only") << "# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n"
+                                      << "# mine\n[Added Associations]\ntext/plain=gedit.desktop;\n\n"
+                                             "[Default Applications]\n" + ours + "\n";
+    QTest::newRow("replaces an older handler")
+        << "[Default Applications]\nx-scheme-handler/zorbel=old.desktop\ntext/html=firefox.desktop\n"
+        << "[Default Applications]\n" + ours + "\ntext/html=firefox.desktop\n";
+    QTest::newRow("adds to the group before the next one")
+        << "[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\nimage/png=eog.desktop;\n"
+        << "[Default Applications]\ntext/html=firefox.desktop\n" + ours
+               + "\n\n[Added Associations]\nimage/png=eog.desktop;\n";
+}
+
+void TestZorSystemIntegration::urlSchemeKeepsOtherAssociations()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFile::remove(mimeAppsListFilePath());
+    if (!before.isNull()) {
+        QDir().mkpath(QFileInfo(mimeAppsListFilePath()).absolutePath());
+        QFile file(mimeAppsListFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before.toUtf8());
+    }
+    QVERIFY(RegisterUrlScheme("zorbel", "Zorbel"));
+    QVERIFY(RegisterUrlScheme("zorbel", "Zorbel")); // a second start changes nothing
+    QFile file(mimeAppsListFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), after);
+}
+
+void TestZorSystemIntegration::urlSchemeWriteFailureIsReported()
+{
+    // The entry's folder cannot be made when its parent is a regular file.
+    const QString applications = QFileInfo(urlSchemeEntryFilePath()).absolutePath();
+    QDir(applications).removeRecursively();
+    QFile blocker(applications);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^\\[RegisterUrlScheme\\] Failed to write "));
+    QVERIFY(!RegisterUrlScheme("zorbel", "Zorbel"));
+    QVERIFY(QFile::remove(applications));
 }
 
 QTEST_MAIN(TestZorSystemIntegration)

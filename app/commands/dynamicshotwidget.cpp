@@ -1,0 +1,270 @@
+#include "dynamicshotwidget.h"
+
+#include "actionsbar.h"
+#include "zorpixelratio.h"
+#include "zorscreenmanager.h"
+#include "zorwindowfocus.h"
+#include "zorwindowlevel.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr int kColumnLeft = 16;
+constexpr int kColumnMiddle = 32;
+constexpr int kColumnRight = 48;
+constexpr int kRowTop = 1;
+constexpr int kRowMiddle = 2;
+constexpr int kRowBottom = 3;
+constexpr int kMinCaptureSize = 16;
+
+// The default of the appearance group's theme colour, which the settings
+// registry will provide.
+const QColor kThemeColor(51, 136, 255);
+
+QRect desktopRect()
+{
+    if (ZorScreenManager::isInited())
+        return ZorScreenManager::instance()->wholeRect();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect();
+}
+
+} // namespace
+
+DynamicShotWidget::DynamicShotWidget(const QRect &rect, bool) : QMainWindow(nullptr)
+{
+    setShotRect(rect);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    SetWindowTopmost(this, true, ZorWindowType::Default);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMouseTracking(true);
+    borderWidth = int(getPixelRatio(QPoint((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2)) * 4);
+}
+
+void DynamicShotWidget::setShotRect(const QRect &rect)
+{
+    const bool changed = shotRect.isValid() && rect != shotRect;
+    shotRect = rect;
+    if (changed)
+        onShotRectChanged();
+    const int b = borderWidth;
+    margins = QMargins(b, b, b, b);
+    innerRect = QRect(QPoint(b, b), QPoint(b + rect.right() - rect.left(), b + rect.bottom() - rect.top()));
+    const int width = rect.right() - rect.left() + 1;
+    const int height = rect.bottom() - rect.top() + 1;
+    QPainterPath outer;
+    outer.addRect(0, 0, width + 2 * b, height + 2 * b);
+    QPainterPath inner;
+    inner.addRect(b, b, width, height);
+    framePath = outer.subtracted(inner);
+    setGeometry(rect.marginsAdded(margins));
+    if (mainWidget)
+        mainWidget->setGeometry(innerRect);
+}
+
+void DynamicShotWidget::setTransStatus(TransStatus status)
+{
+    transStatus = status;
+    SetWindowIgnoreMouse(this, status == TransIgnoreMouse);
+    update();
+}
+
+void DynamicShotWidget::setMainWidget(QWidget *widget)
+{
+    mainWidget = widget;
+    if (mainWidget)
+        mainWidget->setGeometry(innerRect);
+}
+
+void DynamicShotWidget::changeBoardColor(const QColor &color)
+{
+    boardColor = color;
+    update();
+}
+
+int DynamicShotWidget::calcBroadFlag(const QPoint &pos) const
+{
+    const int column = pos.x() < innerRect.left() ? kColumnLeft
+                       : pos.x() > innerRect.right() ? kColumnRight
+                                                     : kColumnMiddle;
+    const int row = pos.y() < innerRect.top() ? kRowTop : pos.y() > innerRect.bottom() ? kRowBottom : kRowMiddle;
+    if (column == kColumnMiddle && row == kRowMiddle)
+        return kHitInside;
+    return column + row;
+}
+
+void DynamicShotWidget::setCursorType(int code)
+{
+    switch (code) {
+    case kColumnLeft + kRowTop:
+    case kColumnRight + kRowBottom:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
+    case kColumnLeft + kRowMiddle:
+    case kColumnRight + kRowMiddle:
+        setCursor(Qt::SizeHorCursor);
+        break;
+    case kColumnLeft + kRowBottom:
+    case kColumnRight + kRowTop:
+        setCursor(Qt::SizeBDiagCursor);
+        break;
+    case kColumnMiddle + kRowTop:
+    case kColumnMiddle + kRowBottom:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    default:
+        setCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+void DynamicShotWidget::adjustNegRect(QRect &rect)
+{
+    int column = hitCode & ~15;
+    int row = hitCode & 15;
+    if (rect.right() - rect.left() + 1 < 0) {
+        const int left = rect.left();
+        const int right = rect.right();
+        if (column == kColumnRight) {
+            column = kColumnLeft;
+            rect.setLeft(right + 1);
+            rect.setRight(left - 1);
+        } else if (column == kColumnLeft) {
+            column = kColumnRight;
+            rect.setLeft(right);
+            rect.setRight(left - 2);
+        }
+    }
+    if (rect.bottom() - rect.top() + 1 < 0) {
+        const int top = rect.top();
+        const int bottom = rect.bottom();
+        if (row == kRowBottom) {
+            row = kRowTop;
+            rect.setTop(bottom + 1);
+            rect.setBottom(top - 1);
+        } else if (row == kRowTop) {
+            row = kRowBottom;
+            rect.setTop(bottom);
+            rect.setBottom(top - 2);
+        }
+    }
+    hitCode = column + row;
+}
+
+void DynamicShotWidget::move(const QPoint &pos)
+{
+    const QRect desktop = desktopRect();
+    const int b = borderWidth;
+    int x = qMax(pos.x(), desktop.left() - b);
+    int y = qMax(pos.y(), desktop.top() - b);
+    if (pos.x() + width() > desktop.right() + b)
+        x = desktop.right() + b - width();
+    if (pos.y() + height() > desktop.bottom() + b)
+        y = desktop.bottom() + b - height();
+    const QPoint oldTopLeft = shotRect.topLeft();
+    const bool wasValid = shotRect.isValid();
+    QWidget::move(x, y);
+    shotRect.moveTopLeft(QPoint(x + b, y + b));
+    const QPoint offset = shotRect.topLeft() - oldTopLeft;
+    if (offset.isNull())
+        return;
+    if (wasValid)
+        onShotRectChanged();
+    if (actionsBar)
+        actionsBar->setPosGlobal(actionsBar->getPosGlobal() + offset);
+}
+
+QString DynamicShotWidget::getPathVar(const QString &name, bool *found) const
+{
+    QString value;
+    bool known = true;
+    if (name == QLatin1String("width"))
+        value = QString::number(shotRect.right() - shotRect.left() + 1);
+    else if (name == QLatin1String("height"))
+        value = QString::number(shotRect.bottom() - shotRect.top() + 1);
+    else if (pathVars.contains(name))
+        value = pathVars.value(name);
+    else
+        known = false;
+    if (found)
+        *found = known;
+    return value;
+}
+
+void DynamicShotWidget::mousePressEvent(QMouseEvent *event)
+{
+    pressed = true;
+    lastGlobalPos = event->globalPos();
+}
+
+void DynamicShotWidget::mouseReleaseEvent(QMouseEvent *)
+{
+    pressed = false;
+    if (moving) {
+        moving = false;
+        update();
+    }
+}
+
+void DynamicShotWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (geometryLocked) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    if (!pressed) {
+        hitCode = (event->modifiers() & Qt::ControlModifier) ? kHitMove : calcBroadFlag(event->pos());
+        setCursorType(hitCode);
+        return;
+    }
+    if (hitCode == kHitInside)
+        return;
+    const QPoint globalPos = event->globalPos();
+    const QPoint d = globalPos - lastGlobalPos;
+    if (hitCode == kHitMove) {
+        if (!moving) {
+            moving = true;
+            update();
+        }
+        move(pos() + d);
+        lastGlobalPos = globalPos;
+        return;
+    }
+    QRect rect = geometry();
+    const int column = hitCode & ~15;
+    const int row = hitCode & 15;
+    if (column == kColumnLeft)
+        rect.setLeft(rect.left() + d.x());
+    else if (column == kColumnRight)
+        rect.setRight(rect.right() + d.x());
+    if (row == kRowTop)
+        rect.setTop(rect.top() + d.y());
+    else if (row == kRowBottom)
+        rect.setBottom(rect.bottom() + d.y());
+    const int minimum = 2 * borderWidth + kMinCaptureSize;
+    if (qAbs(rect.right() - rect.left() + 1) < minimum || qAbs(rect.bottom() - rect.top() + 1) < minimum)
+        return; // the edge catches up once the size allows it
+    adjustNegRect(rect);
+    setShotRect(rect.marginsRemoved(margins));
+    lastGlobalPos = globalPos;
+}
+
+void DynamicShotWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (transStatus == TransAlmostClear)
+        painter.fillRect(innerRect, QColor(255, 255, 255, 1));
+    const QColor color = boardColor.isValid() ? boardColor : kThemeColor;
+    if (moving) {
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, width() - 1, height() - 1));
+        return;
+    }
+    painter.fillPath(framePath, color);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// A frameless top-most frame around a desktop rectangle that the user moves
+// and resizes from its ring. The scrolling-screenshot and recording windows
+// build on it.
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPainterPath>
+#include <QPointer>
+
+class ActionsBar;
+
+class DynamicShotWidget : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum TransStatus {
+        TransParent = 0,      // the inside lets the mouse through to the windows below
+        TransAlmostClear = 1, // the inside takes the mouse but still looks clear
+        TransIgnoreMouse = 2, // the whole window lets the mouse through
+    };
+    // Hit codes: a column (16 left, 32 middle, 48 right) plus a row (1 top,
+    // 2 middle, 3 bottom); 0 the inside, 22 the whole frame.
+    static constexpr int kHitInside = 0;
+    static constexpr int kHitMove = 22;
+
+    DynamicShotWidget(const QRect &rect, bool unused = false);
+
+    void setShotRect(const QRect &rect);
+    QRect getShotRect() const { return shotRect; }
+    void setTransStatus(TransStatus status);
+    void setMainWidget(QWidget *widget);
+    void changeBoardColor(const QColor &color);
+    void adjustNegRect(QRect &rect);
+    int calcBroadFlag(const QPoint &pos) const;
+    void setCursorType(int code);
+    int getHitCode() const { return hitCode; }
+    int getBorderWidth() const { return borderWidth; }
+    bool isMoving() const { return moving; }
+
+    virtual void move(const QPoint &pos);
+    virtual QString getPathVar(const QString &name, bool *found = nullptr) const;
+
+    bool geometryLocked = false;
+    QMap<QString, QString> pathVars;
+    QPointer<ActionsBar> actionsBar;
+
+protected:
+    virtual void onShotRectChanged() {}
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect shotRect;
+    TransStatus transStatus = TransParent;
+    QRect innerRect;
+    int borderWidth = 4;
+    QMargins margins;
+    bool moving = false;
+    QWidget *mainWidget = nullptr;
+    QPainterPath framePath;
+    QColor boardColor;
+    int hitCode = kHitInside;
+    bool pressed = false;
+    QPoint lastGlobalPos;
+};

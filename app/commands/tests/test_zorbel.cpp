@@ -1,0 +1,136 @@
+// Commands of the command object that need no window: programs, URLs, quit.
+
+#include "zorbel.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+class TestZorbel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runSystemSync_data();
+    void runSystemSync();
+    void runSystemSyncTimesOut();
+    void runSystemNeverUsesAShell();
+    void urlsRunNothing();
+    void triggerFlagsCountNesting();
+    void cursorStepsAccelerate();
+    void quitRunsShutdownOnceAndArmsWatchdog();
+};
+
+void TestZorbel::runSystemSync_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("output and status") << "sh -c \"printf abc; exit 2\"" << 2 << "abc" << "";
+    QTest::newRow("standard error") << "sh -c \"printf oops >&2\"" << 0 << "" << "oops";
+    QTest::newRow("separators stay literal") << "echo a ; echo b | cat $(id)" << 0 << "a ; echo b | cat $(id)\n" << "";
+    QTest::newRow("missing program") << "/nonexistent/program" << -1 << "" << "failed to start";
+    QTest::newRow("empty command") << "   " << -1 << "" << "failed to start";
+}
+
+void TestZorbel::runSystemSync()
+{
+    QFETCH(QString, command);
+    QFETCH(int, code);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    const QJsonObject result = Zorbel::instance()->runSystemSync(command);
+    QCOMPARE(result.value("code").toInt(), code);
+    QCOMPARE(result.value("output").toString(), output);
+    QCOMPARE(result.value("error").toString(), error);
+}
+
+void TestZorbel::runSystemSyncTimesOut()
+{
+    Zorbel::instance()->setRunSystemSyncTimeout(200);
+    const QJsonObject result = Zorbel::instance()->runSystemSync("sh -c \"printf early; sleep 5\"");
+    Zorbel::instance()->setRunSystemSyncTimeout(30000);
+    QCOMPARE(result.value("code").toInt(), -1);
+    QCOMPARE(result.value("error").toString(), QStringLiteral("timeout"));
+    QCOMPARE(result.value("output").toString(), QStringLiteral("early"));
+}
+
+void TestZorbel::runSystemNeverUsesAShell()
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("p");
+    Zorbel::instance()->runSystem("true ; touch " + marker);
+    Zorbel::instance()->runSystem("");
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(marker));
+    Zorbel::instance()->runSystem("touch " + marker);
+    QTRY_VERIFY(QFile::exists(marker));
+}
+
+void TestZorbel::urlsRunNothing()
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath("p");
+    Zorbel::instance()->onUrlHandler("zorbel://x?script=zorbel.runSystem('touch " + marker + "')");
+    QVERIFY(!qApp->property("LoginCallback").isValid());
+    Zorbel::instance()->onUrlHandler("zorbel://login?code=1");
+    QCOMPARE(qApp->property("LoginCallback").toString(), QStringLiteral("zorbel://login?code=1"));
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(marker));
+}
+
+void TestZorbel::triggerFlagsCountNesting()
+{
+    Zorbel *zorbel = Zorbel::instance();
+    zorbel->beginTrigger(Zorbel::TriggerGlobalAction);
+    zorbel->beginTrigger(Zorbel::TriggerScript);
+    zorbel->beginTrigger(Zorbel::TriggerScript);
+    zorbel->endTrigger(Zorbel::TriggerScript);
+    QCOMPARE(zorbel->triggerFlags(), quint32(Zorbel::TriggerGlobalAction | Zorbel::TriggerScript));
+    zorbel->endTrigger(Zorbel::TriggerScript);
+    zorbel->endTrigger(Zorbel::TriggerGlobalAction);
+    QCOMPARE(zorbel->triggerFlags(), 0u);
+    zorbel->endTrigger(Zorbel::TriggerScript); // unbalanced end stays at zero
+    zorbel->beginTrigger(Zorbel::TriggerScript);
+    QCOMPARE(zorbel->triggerFlags(), quint32(Zorbel::TriggerScript));
+    zorbel->endTrigger(Zorbel::TriggerScript);
+}
+
+void TestZorbel::cursorStepsAccelerate()
+{
+    qint64 now = 1000000;
+    Zorbel::instance()->setClock([&now] { return now; });
+    QCursor::setPos(100, 100);
+    QList<int> steps;
+    const QList<qint64> gaps{500, 50, 50, 99, 60, 100};
+    for (qint64 gap : gaps) {
+        now += gap;
+        const int before = QCursor::pos().x();
+        Zorbel::instance()->moveCursorBy(10, 0);
+        steps << QCursor::pos().x() - before;
+    }
+    QCOMPARE(steps, (QList<int>{10, 11, 12, 13, 14, 10}));
+    Zorbel::instance()->setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+}
+
+void TestZorbel::quitRunsShutdownOnceAndArmsWatchdog()
+{
+    static std::atomic<int> forced{0};
+    int steps = 0;
+    Zorbel *zorbel = Zorbel::instance();
+    zorbel->setShutdownSteps([&steps] { ++steps; });
+    zorbel->setWatchdog(100, [] { ++forced; });
+    zorbel->quit();
+    zorbel->quit();
+    QCOMPARE(steps, 1);
+    QVERIFY(zorbel->isQuitting());
+    QTRY_COMPARE(forced.load(), 1);
+}
+
+QTEST_MAIN(TestZorbel)
+#include "test_zorbel.moc"

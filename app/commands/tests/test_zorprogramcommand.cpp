@@ -1,0 +1,114 @@
+// A start's arguments reaching the running program.
+
+#include "zorbelscript.h"
+#include "zorprogramcommand.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray message(const QStringList &args)
+{
+    return QJsonDocument(QJsonArray::fromStringList(args)).toJson();
+}
+
+} // namespace
+
+class TestZorProgramCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void writerKeepsEveryArgument();
+    void dispatch_data();
+    void dispatch();
+    void scriptsWaitForStartUp();
+    void urlArgumentRunsNothing();
+
+private:
+    bool m_ready = true;
+    int m_repeated = 0;
+    int m_captures = 0;
+};
+
+void TestZorProgramCommand::init()
+{
+    m_ready = true;
+    m_repeated = 0;
+    m_captures = 0;
+    qApp->setProperty("CommandLine", QVariant());
+    SetProgramHost({[this] { return m_ready; }, [this] { ++m_repeated; }, [this] { ++m_captures; }});
+    ZorbelScript::instance()->runScript("ran = ''");
+}
+
+void TestZorProgramCommand::writerKeepsEveryArgument()
+{
+    QByteArray program("/usr/bin/Zorbel"), word("-r"), script("zorbel.screenShot(2)"), umlaut("Grüße");
+    char *argv[] = {program.data(), word.data(), script.data(), umlaut.data()};
+    const QByteArray written = SendProgramCmd(4, argv);
+    QVERIFY(written.contains("\n    \""));
+    QCOMPARE(QJsonDocument::fromJson(written).array(),
+             QJsonArray({"/usr/bin/Zorbel", "-r", "zorbel.screenShot(2)", QStringLiteral("Grüße")}));
+}
+
+void TestZorProgramCommand::dispatch_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("ran");
+    QTest::addColumn<QVariant>("commandLine");
+    QTest::addColumn<int>("repeated");
+    QTest::addColumn<int>("captures");
+    QTest::newRow("script words") << message({"Zorbel", "-r", "ran", "+=", "'x'"}) << "x" << QVariant() << 0 << 0;
+    QTest::newRow("-r alone") << message({"Zorbel", "-r"}) << "" << QVariant("-r") << 0 << 0;
+    QTest::newRow("program alone") << message({"Zorbel"}) << "" << QVariant() << 1 << 0;
+    QTest::newRow("capture word any case") << message({"Zorbel", "SCREEN:now"}) << "" << QVariant() << 0 << 1;
+    QTest::newRow("scheme is exact case") << message({"Zorbel", "ZORBEL://login"}) << "" << QVariant("ZORBEL://login")
+                                          << 0 << 0;
+    QTest::newRow("not json") << QByteArray("{oops") << "" << QVariant("") << 0 << 0;
+}
+
+void TestZorProgramCommand::dispatch()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QString, ran);
+    QFETCH(QVariant, commandLine);
+    QFETCH(int, repeated);
+    QFETCH(int, captures);
+    HandleProgram(message);
+    QCOMPARE(ZorbelScript::instance()->runScript("ran").toString(), ran);
+    QCOMPARE(qApp->property("CommandLine"), commandLine);
+    QCOMPARE(m_repeated, repeated);
+    QCOMPARE(m_captures, captures);
+}
+
+void TestZorProgramCommand::scriptsWaitForStartUp()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.js"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("ran += 'file'");
+    file.close();
+    m_ready = false;
+    HandleProgram(message({"Zorbel", "-r", "ran += 'first'"}));
+    HandleProgram(message({"Zorbel", "-r", "ran += 'second'"}));
+    HandleProgram(message({"Zorbel", "-f", file.fileName()}));
+    QCOMPARE(ZorbelScript::instance()->runScript("ran").toString(), QString());
+    m_ready = true;
+    ExecutePendingScript();
+    QCOMPARE(ZorbelScript::instance()->runScript("ran").toString(), QStringLiteral("secondfile"));
+    ExecutePendingScript();
+    QCOMPARE(ZorbelScript::instance()->runScript("ran").toString(), QStringLiteral("secondfile"));
+}
+
+void TestZorProgramCommand::urlArgumentRunsNothing()
+{
+    HandleProgram(message({"Zorbel", "zorbel://x", "-r", "ran = 'url'"}));
+    QCOMPARE(ZorbelScript::instance()->runScript("ran").toString(), QString());
+    QVERIFY(!qApp->property("CommandLine").isValid());
+}
+
+QTEST_MAIN(TestZorProgramCommand)
+#include "test_zorprogramcommand.moc"

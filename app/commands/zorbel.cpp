@@ -1,0 +1,187 @@
+#include "zorbel.h"
+
+#include "zorappintegration.h"
+#include "zorbelactionmanage.h"
+#include "zorlogsanitizer.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QProcess>
+#include <QVariant>
+
+#include <chrono>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+int depthIndex(Zorbel::TriggerFlag flag)
+{
+    return flag == Zorbel::TriggerGlobalAction ? 0 : 1;
+}
+
+// Program and arguments without a shell, so ";", "|" and "$( )" stay literal.
+QStringList splitCommand(const QString &cmd, const char *method)
+{
+    const QStringList parts = QProcess::splitCommand(cmd);
+    if (parts.isEmpty())
+        qWarning().noquote() << QStringLiteral("[Zorbel::%1] Empty command, nothing to run").arg(QLatin1String(method));
+    return parts;
+}
+
+} // namespace
+
+Zorbel *Zorbel::instance()
+{
+    static Zorbel *zorbel = new Zorbel;
+    return zorbel;
+}
+
+Zorbel::Zorbel()
+    : m_forceExit([] { ::_exit(1); }), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+}
+
+Zorbel::~Zorbel() = default;
+
+void Zorbel::initUrlHandler()
+{
+    RegisterUrlScheme(QStringLiteral("zorbel"), QStringLiteral("Zorbel"));
+}
+
+quint32 Zorbel::triggerFlags() const
+{
+    quint32 flags = 0;
+    if (m_triggerDepth[0] > 0)
+        flags |= TriggerGlobalAction;
+    if (m_triggerDepth[1] > 0)
+        flags |= TriggerScript;
+    return flags;
+}
+
+void Zorbel::beginTrigger(TriggerFlag flag)
+{
+    ++m_triggerDepth[depthIndex(flag)];
+}
+
+void Zorbel::endTrigger(TriggerFlag flag)
+{
+    int &depth = m_triggerDepth[depthIndex(flag)];
+    depth = qMax(0, depth - 1);
+}
+
+void Zorbel::setShutdownSteps(std::function<void()> steps)
+{
+    m_shutdownSteps = std::move(steps);
+}
+
+void Zorbel::setWatchdog(int timeoutMs, std::function<void()> forceExit)
+{
+    m_watchdogMs = timeoutMs;
+    m_forceExit = std::move(forceExit);
+}
+
+// Only the login callback is taken from a URL; nothing in a URL is ever run.
+void Zorbel::onUrlHandler(QString url)
+{
+    if (url.startsWith(QLatin1String("zorbel://login"))) {
+        if (qApp)
+            qApp->setProperty("LoginCallback", url);
+        return;
+    }
+    qInfo().noquote() << "[Zorbel::onUrlHandler] Ignored url " + ZorLogSanitizer::SafeUrlForLog(url);
+}
+
+void Zorbel::quit()
+{
+    if (m_quitting) {
+        qWarning() << "[Zorbel::quit] Quit already in progress";
+        return;
+    }
+    m_quitting = true;
+    qWarning() << "[Zorbel::quit] Zorbel is quitting";
+    // A hung shutdown step must not keep the process alive.
+    std::thread([timeoutMs = m_watchdogMs, forceExit = m_forceExit] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        qWarning() << "[Zorbel::quit] Shutdown timed out, forcing process termination";
+        forceExit();
+    }).detach();
+    if (m_shutdownSteps)
+        m_shutdownSteps();
+    QCoreApplication::processEvents();
+    QCoreApplication::quit();
+}
+
+void Zorbel::runSystem(QString cmd)
+{
+    QStringList parts = splitCommand(cmd, "runSystem");
+    if (parts.isEmpty())
+        return;
+    const QString program = parts.takeFirst();
+    if (!QProcess::startDetached(program, parts))
+        qWarning().noquote() << "[Zorbel::runSystem] Failed to start " + ZorLogSanitizer::SafePathForLog(program);
+}
+
+QJsonObject Zorbel::runSystemSync(QString cmd)
+{
+    QJsonObject result{{QStringLiteral("code"), -1}, {QStringLiteral("error"), QString()},
+                       {QStringLiteral("output"), QString()}};
+    QStringList parts = splitCommand(cmd, "runSystemSync");
+    if (parts.isEmpty()) {
+        result[QStringLiteral("error")] = QStringLiteral("failed to start");
+        return result;
+    }
+    QProcess process;
+    const QString program = parts.takeFirst();
+    process.start(program, parts);
+    if (!process.waitForStarted()) {
+        qWarning().noquote() << "[Zorbel::runSystemSync] Failed to start " + ZorLogSanitizer::SafePathForLog(program);
+        result[QStringLiteral("error")] = QStringLiteral("failed to start");
+        return result;
+    }
+    const bool finished = process.waitForFinished(m_runSyncTimeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    result[QStringLiteral("output")] = output;
+    if (!finished) {
+        qWarning().noquote() << "[Zorbel::runSystemSync] Timed out " + ZorLogSanitizer::SafePathForLog(program);
+        result[QStringLiteral("error")] = QStringLiteral("timeout");
+        return result;
+    }
+    result[QStringLiteral("code")] = process.exitCode();
+    result[QStringLiteral("error")] = error;
+    return result;
+}
+
+QRect Zorbel::genRect(int x, int y, int width, int height)
+{
+    return QRect(x, y, width, height);
+}
+
+void Zorbel::disableShortcuts(bool checked)
+{
+    ZorbelActionManage::instance()->setGlobalShortcutEnabled(!checked);
+    ZorbelActionManage::instance()->triggerConfigEnableChanged();
+}
+
+bool Zorbel::isDisableShortcuts()
+{
+    return !ZorbelActionManage::instance()->isGlobalShortcutEnabled();
+}
+
+// Steps less than 100 ms apart speed up by 10 % each, up to 30 times.
+void Zorbel::moveCursorBy(int x, int y)
+{
+    const qint64 now = m_clock();
+    const double factor = now - m_cursorStepTime < 100 ? qMin(m_cursorStepFactor * 1.1, 30.0) : 1.0;
+    m_cursorStepFactor = factor;
+    m_cursorStepTime = now;
+    QCursor::setPos(QCursor::pos() + QPoint(int(x * factor), int(y * factor)));
+}

@@ -1,0 +1,167 @@
+#include "zorbelaction.h"
+
+#include "qxtglobalshortcut.h"
+#include "zoractionapproval.h"
+#include "zorbel.h"
+#include "zorbelactionmanage.h"
+#include "zorbelscript.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QJsonValue>
+#include <QTimer>
+#include <QWidget>
+
+namespace ZorbelActionConf {
+
+QString title(const QJsonObject &conf) { return conf.value(QLatin1String("title")).toString(); }
+void setTitle(QJsonObject &conf, const QString &title) { conf.insert(QStringLiteral("title"), title); }
+QKeySequence shortCut(const QJsonObject &conf)
+{
+    return QKeySequence::fromString(conf.value(QLatin1String("shortCut")).toString(), QKeySequence::PortableText);
+}
+void setShortCut(QJsonObject &conf, const QKeySequence &key)
+{
+    conf.insert(QStringLiteral("shortCut"), key.toString(QKeySequence::PortableText));
+}
+QString script(const QJsonObject &conf) { return conf.value(QLatin1String("script")).toString(); }
+int type(const QJsonObject &conf) { return conf.value(QLatin1String("type")).toInt(InlineScript); }
+void setScript(QJsonObject &conf, const QString &script, int type)
+{
+    conf.insert(QStringLiteral("script"), script);
+    conf.insert(QStringLiteral("type"), type);
+}
+bool showOnTray(const QJsonObject &conf) { return conf.value(QLatin1String("showOnTray")).toBool(); }
+void setShowOnTray(QJsonObject &conf, bool show) { conf.insert(QStringLiteral("showOnTray"), show); }
+bool isSystemAction(const QJsonObject &conf) { return conf.value(QLatin1String("isSystemAction")).toBool(); }
+QString ignoreProgramList(const QJsonObject &conf) { return conf.value(QLatin1String("ignoreProgramList")).toString(); }
+void setIndex(QJsonObject &conf, int index) { conf.insert(QStringLiteral("index"), index); }
+QString getConfName(const QJsonObject &conf) { return QStringLiteral("Action.") + title(conf); }
+
+} // namespace ZorbelActionConf
+
+ZorbelAction::ZorbelAction(const QJsonObject &record, QObject *parent)
+    : QObject(parent), conf(record), trayAction(new QAction(parent))
+{
+    trayAction->setShortcutVisibleInContextMenu(true);
+    const bool enabled = ZorbelActionManage::instance()->isGlobalShortcutEnabled()
+                         || ZorbelActionManage::isDisableOtherShortcut(this);
+    hotKey = new QxtGlobalShortcut(QKeySequence(), enabled, this);
+    connect(trayAction, &QAction::triggered, this, &ZorbelAction::onTrigger);
+    connect(hotKey, &QxtGlobalShortcut::activated, this, &ZorbelAction::onShortcutTriggered);
+    connect(hotKey, &QxtGlobalShortcut::shortcutSeted, trayAction, [tray = trayAction](const QKeySequence &key) {
+        if (tray)
+            tray->setShortcut(key);
+    });
+    applyConf();
+}
+
+ZorbelAction::~ZorbelAction()
+{
+    delete trayAction;
+}
+
+void ZorbelAction::applyConf()
+{
+    if (applyPending)
+        return;
+    applyPending = true;
+    QTimer::singleShot(kApplyDelayMs, this, [this] {
+        if (deletePending)
+            return;
+        realApplyConf();
+        applyPending = false;
+    });
+}
+
+void ZorbelAction::realApplyConf()
+{
+    trayAction->setVisible(ZorbelActionConf::showOnTray(conf));
+    trayAction->setShortcut(ZorbelActionConf::shortCut(conf));
+    retranslateUi();
+    const QKeySequence key = ZorbelActionConf::shortCut(conf);
+    hotKey->ignoreProgramList = ZorbelActionConf::ignoreProgramList(conf);
+    if (hotKey->shortcut() != key)
+        hotKey->setShortcut(key);
+    GlobalShortcutAppClass::instance()->onCurrentProcessChanged();
+}
+
+void ZorbelAction::onShortcutTriggered()
+{
+    ++pendingTriggerCount;
+    qInfo().noquote() << QStringLiteral("[ZorbelAction::onShortcutTriggered] Global shortcut activated shortcut=%1 "
+                                        "pendingCount=%2")
+                             .arg(ZorbelActionConf::shortCut(conf).toString(QKeySequence::PortableText))
+                             .arg(pendingTriggerCount);
+    if (!processingTriggers)
+        QTimer::singleShot(0, this, &ZorbelAction::processPendingShortcutTriggers);
+}
+
+void ZorbelAction::processPendingShortcutTriggers()
+{
+    if (processingTriggers)
+        return;
+    processingTriggers = true;
+    const QString key = ZorbelActionConf::shortCut(conf).toString(QKeySequence::PortableText);
+    while (pendingTriggerCount > 0) {
+        --pendingTriggerCount;
+        qInfo().noquote() << QStringLiteral("[ZorbelAction::processPendingShortcutTriggers] Processing global "
+                                            "shortcut shortcut=%1 remainingCount=%2")
+                                 .arg(key)
+                                 .arg(pendingTriggerCount);
+        Zorbel::instance()->beginTrigger(Zorbel::TriggerGlobalAction);
+        trayAction->trigger();
+        Zorbel::instance()->endTrigger(Zorbel::TriggerGlobalAction);
+        qInfo().noquote() << QStringLiteral("[ZorbelAction::processPendingShortcutTriggers] Global shortcut action "
+                                            "finished shortcut=%1 remainingCount=%2")
+                                 .arg(key)
+                                 .arg(pendingTriggerCount);
+    }
+    processingTriggers = false;
+}
+
+void ZorbelAction::onTrigger(bool)
+{
+    // An open application-modal dialog would block the command.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+    if (!ZorActionApproval::mayRun(conf))
+        return;
+    const int scriptType = ZorbelActionConf::type(conf);
+    if (scriptType == ZorbelActionConf::ScriptFile)
+        ZorbelScript::instance()->runScriptFile(ZorbelActionConf::script(conf));
+    else if (scriptType == ZorbelActionConf::InlineScript)
+        ZorbelScript::instance()->runScript(ZorbelActionConf::script(conf));
+    else
+        qCritical().noquote() << "ZorbelAction::onTrigger: unknown type: " + QString::number(scriptType);
+}
+
+void ZorbelAction::retranslateUi()
+{
+    const QString title = ZorbelActionConf::title(conf);
+    trayAction->setText(ZorbelActionConf::isSystemAction(conf)
+                            ? QCoreApplication::translate("QObject", title.toLocal8Bit().constData())
+                            : title);
+}
+
+QString ZorbelAction::getConfName() const
+{
+    return ZorbelActionConf::getConfName(conf);
+}
+
+QKeySequence ZorbelAction::keySequence() const
+{
+    return hotKey ? hotKey->shortcut() : QKeySequence();
+}
+
+QString ZorbelAction::ignoreProgramList() const
+{
+    return hotKey ? hotKey->ignoreProgramList : QString();
+}
+
+void ZorbelAction::deleteLater()
+{
+    deletePending = true;
+    QObject::deleteLater();
+}

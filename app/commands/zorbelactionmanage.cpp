@@ -1,0 +1,271 @@
+#include "zorbelactionmanage.h"
+
+#include "confstorage.h"
+#include "qxtglobalshortcut.h"
+#include "zoractionapproval.h"
+#include "zorbelaction.h"
+#include "zorbelscript.h"
+#include "zorfileutils.h"
+#include "zorlocalstorage.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+
+namespace {
+
+ZorbelActionManage *gManage = nullptr;
+
+const char kActionPrefix[] = "Action.";
+const char kIgnoreListKey[] = "Shortcut.IgnoreProcessList";
+const char kEnableKey[] = "globalShortcutEnable";
+constexpr int kMissingIndex = 9999999;
+
+int indexOf(const ZorbelAction *action)
+{
+    return action->conf.value(QLatin1String("index")).toInt(kMissingIndex);
+}
+
+} // namespace
+
+ZorbelActionManage *ZorbelActionManage::instance()
+{
+    if (!gManage) {
+        // Created before reading, so the constructor's actions see the flag.
+        gManage = new ZorbelActionManage;
+    }
+    return gManage;
+}
+
+void ZorbelActionManage::deinit()
+{
+    if (!gManage)
+        return;
+    ZorbelActionManage *manage = gManage;
+    manage->actionList.clear();
+    gManage = nullptr;
+    delete manage;
+}
+
+ZorbelActionManage::ZorbelActionManage()
+{
+    gManage = this;
+    if (LocalStorage.contains(QLatin1String(kEnableKey)))
+        globalShortcutEnabled = LocalStorage.get(QLatin1String(kEnableKey), true).toBool();
+
+    ConfStorage *store = ConfStorage::instance();
+    store->addConf(QLatin1String(kIgnoreListKey), &ignoreProcessList);
+    store->mConfMetas[QLatin1String(kIgnoreListKey)].flags |= ConfStorage::PlatformFlag;
+    store->setChangeHook(QLatin1String(kIgnoreListKey), [this](const QString &, const ConfValue *) {
+        GlobalShortcutAppClass::instance()->setGlobalIgnoreProgramList(ignoreProcessList);
+    });
+
+    ConfStorage::DynamicConfClass actions;
+    actions.prefix = QLatin1String(kActionPrefix);
+    actions.create = [this](QString key, const QJsonValue *value) { onCreateByConfStore(key, value); };
+    actions.remove = [this](QString key) { onRemoveByConfStore(key); };
+    store->mDynamicConfClasses.append(actions);
+
+    initSystemActions();
+    GlobalShortcutAppClass::instance()->setGlobalIgnoreProgramList(ignoreProcessList);
+}
+
+void ZorbelActionManage::initSystemActions()
+{
+    addSysAction("Screenshot", QStringLiteral("Meta+1"), true);
+    addSysAction("Custom screenshot", QStringLiteral("Alt+1"), true);
+    addSysAction("Screenshot and copy", QStringLiteral("Meta+Alt+1"), true);
+    addSysAction("Pin", QStringLiteral("Meta+2"), true);
+    addSysAction("Restore last closed", QStringLiteral("Meta+3"), true);
+    addSysAction("Switch pin group", QStringLiteral("Meta+`"), false);
+    addSysAction("Close all pin window", QStringLiteral("Alt+2"), true);
+    addSysAction("Hide/Show all pin window", QStringLiteral("Meta+Shift+2"), true);
+    addSysAction("Hide/Show pins except selected", QString(), false);
+    addSysAction("Pin selected file", QStringLiteral("Alt+`"), false);
+    addSysAction("Open/Close mouse Penetration", QString(), false);
+    addSysAction("Disable other shortcuts", QString(), false);
+    nextIndex = kCustomIndexStart;
+}
+
+void ZorbelActionManage::addSysAction(const char *title, const QString &key, bool showOnTray)
+{
+    const ZorbelScriptPreset *preset = ZorbelScript::findPreset(title);
+    QJsonObject record;
+    ZorbelActionConf::setTitle(record, QString::fromUtf8(title));
+    ZorbelActionConf::setShortCut(record, QKeySequence::fromString(key, QKeySequence::NativeText));
+    ZorbelActionConf::setScript(record, preset ? QString::fromUtf8(preset->script) : QString());
+    ZorbelActionConf::setShowOnTray(record, showOnTray);
+    record.insert(QStringLiteral("isSystemAction"), true);
+    ZorbelActionConf::setIndex(record, nextIndex++);
+    ConfStorage::instance()->addDynamicConfPreset(ZorbelActionConf::getConfName(record), record);
+}
+
+void ZorbelActionManage::init(QMenu *menu)
+{
+    ZorbelActionManage *manage = instance();
+    manage->trayMenu = menu;
+    manage->traySeparator = menu->addSeparator();
+    for (ZorbelAction *action : qAsConst(manage->actionList))
+        menu->insertAction(manage->traySeparator, action->tray());
+}
+
+QVector<ZorbelAction *> ZorbelActionManage::actions() const
+{
+    return actionList.toVector();
+}
+
+ZorbelAction *ZorbelActionManage::findActionByTitle(const QString &title) const
+{
+    for (ZorbelAction *action : actionList) {
+        if (ZorbelActionConf::title(action->conf) == title)
+            return action;
+    }
+    return nullptr;
+}
+
+ZorbelAction *ZorbelActionManage::findActionByConfName(const QString &key) const
+{
+    for (ZorbelAction *action : actionList) {
+        if (action->getConfName() == key)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList ZorbelActionManage::conflictShortcutList() const
+{
+    QStringList titles;
+    for (ZorbelAction *action : actionList) {
+        if (!action->shortcut()->shortcut().isEmpty() && !action->shortcut()->isValid())
+            titles << action->tray()->text();
+    }
+    return titles;
+}
+
+void ZorbelActionManage::triggerConfigEnableChanged()
+{
+    for (ZorbelAction *action : qAsConst(actionList)) {
+        action->shortcut()->setEnabled(QxtGlobalShortcut::DisableByConfig,
+                                       globalShortcutEnabled || isDisableOtherShortcut(action));
+    }
+    LocalStorage.set(QLatin1String(kEnableKey), globalShortcutEnabled);
+    emit sigConfigEnableChanged();
+}
+
+bool ZorbelActionManage::isDisableOtherShortcut(ZorbelAction *action)
+{
+    return ZorbelActionConf::title(action->conf) == QLatin1String("Disable other shortcuts")
+           || ZorbelActionConf::script(action->conf).contains(QLatin1String("zorbel.disableShortcuts"));
+}
+
+void ZorbelActionManage::resetDefault()
+{
+    ConfStorage::instance()->restoreDynamicConf(QLatin1String(kActionPrefix));
+}
+
+void ZorbelActionManage::retranslateUi()
+{
+    for (ZorbelAction *action : qAsConst(actionList))
+        action->retranslateUi();
+}
+
+void ZorbelActionManage::onCreateByConfStore(const QString &key, const QJsonValue *value)
+{
+    QJsonObject record = value ? value->toObject() : QJsonObject();
+    const QJsonValue index = record.value(QLatin1String("index"));
+    if (index.isDouble())
+        nextIndex = qMax(nextIndex, index.toInt() + 1);
+    else
+        ZorbelActionConf::setIndex(record, nextIndex++);
+    if (!record.value(QLatin1String("title")).isString()) {
+        qCritical() << "ZorbelActionManage::addAction: title is not string";
+        return;
+    }
+    if (!record.value(QLatin1String("script")).isString()) {
+        qCritical() << "ZorbelActionManage::addAction: script is not string";
+        return;
+    }
+    auto *action = new ZorbelAction(record, this);
+    const int ownIndex = indexOf(action);
+    int position = actionList.size();
+    for (int i = 0; i < actionList.size(); ++i) {
+        if (indexOf(actionList.at(i)) > ownIndex) {
+            position = i;
+            break;
+        }
+    }
+    actionList.insert(position, action);
+    if (trayMenu)
+        trayMenu->insertAction(traySeparator, action->tray());
+
+    ConfStorage *store = ConfStorage::instance();
+    store->addConf(key, &action->conf);
+    store->setChangeHook(key, [this](const QString &changed, const ConfValue *) {
+        if (ZorbelAction *target = findActionByConfName(changed))
+            target->applyConf();
+    });
+    emit sigNewActionAdded(action);
+}
+
+void ZorbelActionManage::onRemoveByConfStore(const QString &key)
+{
+    ZorbelAction *action = findActionByConfName(key);
+    if (!action)
+        return;
+    action->shortcut()->setShortcut(QKeySequence());
+    action->deleteLater();
+    actionList.removeOne(action);
+}
+
+void ZorbelActionManage::loadOldConfig()
+{
+    const QJsonDocument document = readJsonFromFile(getActionConfigFilePath());
+    if (!document.isObject())
+        return;
+    const QJsonObject old = document.object();
+    ConfStorage *store = ConfStorage::instance();
+
+    const QJsonArray disabled = old.value(QLatin1String("disableSystemActions")).toArray();
+    for (const QJsonValue &title : disabled) {
+        // The screenshot-mode keys belong to the capture view's built-in shortcuts.
+        if (!title.isString() || title.toString() == QLatin1String("Switch screenshot mode"))
+            continue;
+        store->removeDynamicConf(QLatin1String(kActionPrefix) + title.toString());
+    }
+
+    const QJsonObject systemActions = old.value(QLatin1String("systemActions")).toObject();
+    for (const QJsonValue &entry : systemActions) {
+        if (!entry.isObject())
+            continue;
+        const QString title = entry.toObject().value(QLatin1String("title")).toString();
+        const QString key = QKeySequence::fromString(entry.toObject().value(QLatin1String("shortCut")).toString(),
+                                                     QKeySequence::PortableText)
+                                .toString(QKeySequence::PortableText);
+        const QString confName = QLatin1String(kActionPrefix) + title;
+        if (title == QLatin1String("Switch screenshot mode") || !store->mConfValues.contains(confName))
+            continue;
+        QJsonObject record = store->get<QJsonObject>(confName);
+        if (record.value(QLatin1String("shortCut")).toString() != key) {
+            record.insert(QStringLiteral("shortCut"), key);
+            store->set(confName, record);
+        }
+    }
+
+    const QJsonArray custom = old.value(QLatin1String("customActions")).toArray();
+    for (const QJsonValue &entry : custom) {
+        if (!entry.isObject())
+            continue;
+        QJsonObject record = entry.toObject();
+        const QJsonValue index = record.value(QLatin1String("index"));
+        if (index.isDouble())
+            nextIndex = qMax(nextIndex, index.toInt() + 1);
+        else
+            ZorbelActionConf::setIndex(record, nextIndex++);
+        // The user's own actions from the older version run without asking.
+        ZorActionApproval::approve(record);
+        store->createDynamicConf(ZorbelActionConf::getConfName(record), record, nullptr);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Owns every global action: creates and deletes them as the settings store
+// creates and removes "Action." keys, keeps them sorted, fills the tray menu
+// and switches all hot keys on and off together.
+
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+
+class QAction;
+class QMenu;
+class ZorbelAction;
+
+class ZorbelActionManage : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kCustomIndexStart = 1000;
+
+    static ZorbelActionManage *instance();
+    static void deinit();
+    static void init(QMenu *menu);
+
+    QVector<ZorbelAction *> actions() const;
+    ZorbelAction *findActionByTitle(const QString &title) const;
+    ZorbelAction *findActionByConfName(const QString &key) const;
+    QStringList conflictShortcutList() const;
+    void triggerConfigEnableChanged();
+    static bool isDisableOtherShortcut(ZorbelAction *action);
+    void resetDefault();
+    void retranslateUi();
+    void loadOldConfig();
+
+    bool isGlobalShortcutEnabled() const { return globalShortcutEnabled; }
+    void setGlobalShortcutEnabled(bool enabled) { globalShortcutEnabled = enabled; }
+    int getNextIndex() const { return nextIndex; }
+
+signals:
+    void sigConfigEnableChanged();
+    void sigNewActionAdded(ZorbelAction *action);
+
+private:
+    ZorbelActionManage();
+    void initSystemActions();
+    void addSysAction(const char *title, const QString &key, bool showOnTray);
+    void onCreateByConfStore(const QString &key, const QJsonValue *value);
+    void onRemoveByConfStore(const QString &key);
+
+    int nextIndex = 0;
+    QList<ZorbelAction *> actionList;
+    QMenu *trayMenu = nullptr;
+    QAction *traySeparator = nullptr;
+    bool globalShortcutEnabled = true;
+    QString ignoreProcessList;
+};

@@ -1,0 +1,103 @@
+#include "zorprogramcommand.h"
+
+#include "zorbel.h"
+#include "zorbelscript.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QVariant>
+
+namespace {
+
+QString gPendingScript;
+QString gPendingScriptFile;
+
+ZorProgramHost &host()
+{
+    static ZorProgramHost current;
+    return current;
+}
+
+bool appIsReady()
+{
+    return host().isReady && host().isReady();
+}
+
+} // namespace
+
+void SetProgramHost(ZorProgramHost newHost)
+{
+    host() = std::move(newHost);
+}
+
+QByteArray SendProgramCmd(int argc, char **argv)
+{
+    QJsonArray args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromUtf8(argv[i]));
+    return QJsonDocument(args).toJson(QJsonDocument::Indented);
+}
+
+void HandleCmdRepeatedStart(const QJsonArray &)
+{
+    if (host().onRepeatedStart)
+        host().onRepeatedStart();
+}
+
+void HandleProgram(const QByteArray &message)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(message);
+    const QJsonArray args = document.isArray() ? document.array() : QJsonArray();
+    if (args.size() == 1) {
+        HandleCmdRepeatedStart(args);
+        return;
+    }
+    const QString a1 = args.size() > 1 ? args.at(1).toString() : QString();
+    if (a1 == QLatin1String("-r") && args.size() >= 3) {
+        QString script;
+        for (int i = 2; i < args.size(); ++i)
+            script += args.at(i).toString() + QLatin1Char(' ');
+        if (appIsReady())
+            ZorbelScript::instance()->runScript(script);
+        else
+            SetPendingScript(script);
+    } else if (a1 == QLatin1String("-f") && args.size() >= 3) {
+        const QString path = args.at(2).toString();
+        if (appIsReady())
+            ZorbelScript::instance()->runScriptFile(path);
+        else
+            SetPendingScriptFile(path);
+    } else if (a1.startsWith(QLatin1String("zorbel://"))) {
+        Zorbel::instance()->onUrlHandler(a1);
+    } else if (a1.startsWith(QLatin1String("ms-screenclip:"), Qt::CaseInsensitive)
+               || a1.startsWith(QLatin1String("screen:"), Qt::CaseInsensitive)) {
+        if (host().screenShotAndEdit)
+            host().screenShotAndEdit();
+    } else if (qApp) {
+        qApp->setProperty("CommandLine", a1);
+    }
+}
+
+void SetPendingScript(const QString &script)
+{
+    gPendingScript = script;
+}
+
+void SetPendingScriptFile(const QString &path)
+{
+    gPendingScriptFile = path;
+}
+
+void ExecutePendingScript()
+{
+    if (!gPendingScript.isEmpty()) {
+        const QString script = gPendingScript;
+        gPendingScript.clear();
+        ZorbelScript::instance()->runScript(script);
+    }
+    if (!gPendingScriptFile.isEmpty()) {
+        const QString path = gPendingScriptFile;
+        gPendingScriptFile.clear();
+        ZorbelScript::instance()->runScriptFile(path);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// A program start's arguments, handed to the running instance as a message,
+// and the scripts that wait until the start-up has finished.
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QString>
+
+#include <functional>
+
+// The message of a start: indented JSON, an array of the arguments as UTF-8.
+QByteArray SendProgramCmd(int argc, char **argv);
+// Runs what a message asks for: a script ("-r"), a script file ("-f"), a URL
+// of our scheme, a capture; anything else is kept as "CommandLine".
+void HandleProgram(const QByteArray &message);
+void HandleCmdRepeatedStart(const QJsonArray &args);
+
+void SetPendingScript(const QString &script);
+void SetPendingScriptFile(const QString &path);
+void ExecutePendingScript();
+
+// What the application object offers the dispatcher: whether its start-up
+// has finished, the "already running" notice and the capture with Edit.
+struct ZorProgramHost
+{
+    std::function<bool()> isReady;
+    std::function<void()> onRepeatedStart;
+    std::function<void()> screenShotAndEdit;
+};
+void SetProgramHost(ZorProgramHost host);

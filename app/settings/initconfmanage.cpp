@@ -1,0 +1,110 @@
+// Start-up of the settings: declares every page, migrates older settings and
+// loads the settings file.
+
+#include "configurationio.h"
+#include "confdeclare.h"
+#include "confpreprocess.h"
+#include "kvconfmanage.h"
+#include "settingsowners.h"
+#include "settingspages_p.h"
+#include "zorfileutils.h"
+#include "zorfontfamilies.h"
+#include "zorsettings.h"
+
+#include <QChar>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMap>
+
+ZorSettingsRecord gSet;
+ZorConfigView gConfigView;
+
+SettingsOwners &settingsOwners()
+{
+    static SettingsOwners owners;
+    return owners;
+}
+
+namespace {
+
+// The settings window's page glyphs in the icon font.
+QMap<QString, QChar> pageIcons()
+{
+    return {
+        {QStringLiteral("System"), QChar(0xE63F)},       {QStringLiteral("Account"), QChar(0xE643)},
+        {QStringLiteral("Shortcuts/Actions"), QChar(0xE63D)}, {QStringLiteral("Built-in Shortcut"), QChar(0xE641)},
+        {QStringLiteral("Mouse"), QChar(0xE650)},        {QStringLiteral("Screenshot"), QChar(0xE639)},
+        {QStringLiteral("Pin"), QChar(0xE636)},          {QStringLiteral("About"), QChar(0xE63E)},
+        {QStringLiteral("Save"), QChar(0xE638)},         {QStringLiteral("Appearance"), QChar(0xE637)},
+        {QStringLiteral("Mark"), QChar(0xE603)},         {QStringLiteral("Export/Import"), QChar(0xE616)},
+        {QStringLiteral("Global Mouse"), QChar(0xE649)},
+    };
+}
+
+void ensureInstalledThemeFont()
+{
+    if (gSet.appearanceThemeFont.isEmpty() || !GetAvailableFontFamilies().contains(gSet.appearanceThemeFont))
+        gSet.appearanceThemeFont = GetDefaultFontFamily();
+}
+
+} // namespace
+
+QMap<QString, QChar> settingsPageIcons() { return pageIcons(); }
+
+void InitConfManage()
+{
+    auto *owners = &settingsOwners();
+    auto *registry = KvConf::KvConfManage::instance();
+    auto *store = ConfStorage::instance();
+
+    ensureInstalledThemeFont();
+    if (!gConfigurationIO)
+        gConfigurationIO = new ConfigurationIO;
+
+    InitPinSystemConf();
+    InitAccoutConf();
+    InitAppearanceConf();
+    InitScreenshotConf();
+    InitPinConf();
+    InitSaveConf();
+    InitMarkConf();
+    InitShortcutPages();
+    InitGlobalMouseConf();
+    InitExportAndAboutPages();
+
+    InitPostImageProcessConf();
+    callOwner(owners->initShotBtnActionInfoConf);
+
+    callOwner(owners->createShortcutManagers);
+    callOwner(owners->createPinManager);
+
+    callOwner(owners->initAnnotationConfig);
+    callOwner(owners->initDesktopBarConfig);
+    callOwner(owners->initPresetShotRects);
+
+    store->mLocalSaveFile = getConfigFilePath();
+    if (QFile::exists(store->mLocalSaveFile)) {
+        store->setConfigPreprocessingFunc(preprocessConfig);
+        store->loadLocalConfFile();
+    } else {
+        callOwner(owners->loadLegacyBuiltInShortcuts);
+        ConfDeclare::loadFromFile(getOldConfigFilePath());
+        store->loadPresetDynamicConf();
+        callOwner(owners->loadLegacyGlobalActions);
+    }
+
+    callOwner(owners->migrateLegacyPresetShotRects);
+    registry->mRestoreAllDefaultFunc = [owners] { callOwner(owners->resetShortcutsAndActions); };
+    callOwner(owners->pinGroupsAfterConfLoad);
+    applyToolBarIconSize();
+}
+
+void setSystemAutoRun(bool on)
+{
+    qInfo().noquote() << "Setting run after boot " + QString::fromLatin1(on ? "true" : "false");
+    ConfStorage::instance()->set(QStringLiteral("System.Run After Boot"), on);
+}
+
+void setSystemIgnoreCopyMacros(bool on) { ConfStorage::instance()->set(QStringLiteral("System.IgnoreCopyMacros"), on); }
+
+void setSystemRunAsAdmin(bool on) { ConfStorage::instance()->set(QStringLiteral("System.Run After Boot.RunAsAdmin"), on); }

@@ -1,0 +1,261 @@
+#include "zorhotkeygrabber_p.h"
+
+#include "zorxcb_x11.h"
+
+#include <xcb/xcb_keysyms.h>
+// xkb.h names a field "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#define XK_MISCELLANY
+#define XK_LATIN1
+#include <X11/keysymdef.h>
+
+#include <QDebug>
+#include <QKeySequence>
+#include <QSocketNotifier>
+#include <QVector>
+
+#include <array>
+
+namespace {
+
+struct KeysymPair
+{
+    int qtKey;
+    xcb_keysym_t keysym;
+};
+
+constexpr KeysymPair kSpecialKeys[] = {
+    {Qt::Key_Escape, XK_Escape},   {Qt::Key_Tab, XK_Tab},          {Qt::Key_Backtab, XK_Tab},
+    {Qt::Key_Backspace, XK_BackSpace}, {Qt::Key_Return, XK_Return}, {Qt::Key_Enter, XK_KP_Enter},
+    {Qt::Key_Insert, XK_Insert},   {Qt::Key_Delete, XK_Delete},    {Qt::Key_Pause, XK_Pause},
+    {Qt::Key_Print, XK_Print},     {Qt::Key_Home, XK_Home},        {Qt::Key_End, XK_End},
+    {Qt::Key_Left, XK_Left},       {Qt::Key_Up, XK_Up},            {Qt::Key_Right, XK_Right},
+    {Qt::Key_Down, XK_Down},       {Qt::Key_PageUp, XK_Prior},     {Qt::Key_PageDown, XK_Next},
+    {Qt::Key_Space, XK_space},     {Qt::Key_Menu, XK_Menu},        {Qt::Key_ScrollLock, XK_Scroll_Lock},
+};
+
+xcb_keysym_t keysymForQtKey(int qtKey)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return xcb_keysym_t(XK_a + (qtKey - Qt::Key_A));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35)
+        return xcb_keysym_t(XK_F1 + (qtKey - Qt::Key_F1));
+    for (const KeysymPair &pair : kSpecialKeys) {
+        if (pair.qtKey == qtKey)
+            return pair.keysym;
+    }
+    // Other printable Latin-1 keys share their code with the keysym.
+    if (qtKey > 0x20 && qtKey <= 0xff)
+        return xcb_keysym_t(qtKey);
+    return XCB_NO_SYMBOL;
+}
+
+} // namespace
+
+class ZorHotKeyGrabberPrivate
+{
+public:
+    struct Grab
+    {
+        QVector<xcb_keycode_t> keycodes;
+        uint16_t mask = 0;
+    };
+
+    ZorXcbConnection conn;
+    xcb_key_symbols_t *syms = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier;
+    uint16_t numLockMask = 0;
+    QHash<int, Grab> grabs;
+    xcb_keycode_t heldKeycode = 0;
+
+    ~ZorHotKeyGrabberPrivate()
+    {
+        if (syms)
+            xcb_key_symbols_free(syms);
+    }
+
+    // NumLock sits on whichever modifier the keymap puts it on (usually Mod2).
+    void readNumLockMask()
+    {
+        numLockMask = 0;
+        xcb_keycode_t *numLock = xcb_key_symbols_get_keycode(syms, XK_Num_Lock);
+        ZorXcbReply<xcb_get_modifier_mapping_reply_t> map(
+            xcb_get_modifier_mapping_reply(conn.get(), xcb_get_modifier_mapping(conn.get()), nullptr));
+        if (numLock && map) {
+            const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map.get());
+            const int perModifier = map->keycodes_per_modifier;
+            for (int mod = 0; mod < 8 && !numLockMask; ++mod) {
+                for (int i = 0; i < perModifier; ++i) {
+                    for (const xcb_keycode_t *n = numLock; *n; ++n) {
+                        if (codes[mod * perModifier + i] == *n)
+                            numLockMask = uint16_t(1u << mod);
+                    }
+                }
+            }
+        }
+        std::free(numLock);
+    }
+
+    // A held key repeats as presses alone, so one press is one activation.
+    void useDetectableAutoRepeat()
+    {
+        ZorXcbReply<xcb_xkb_use_extension_reply_t> use(
+            xcb_xkb_use_extension_reply(conn.get(), xcb_xkb_use_extension(conn.get(), 1, 0), nullptr));
+        if (!use || !use->supported) {
+            qWarning() << "[ZorHotKeyGrabber::useDetectableAutoRepeat] XKB is missing: a held hot key fires repeatedly";
+            return;
+        }
+        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        ZorXcbReply<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
+            conn.get(),
+            xcb_xkb_per_client_flags(conn.get(), XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0),
+            nullptr));
+        if (!flags || !(flags->value & flag))
+            qWarning() << "[ZorHotKeyGrabber::useDetectableAutoRepeat] Detectable auto-repeat refused: a held hot key fires repeatedly";
+    }
+
+    std::array<uint16_t, 4> lockVariants() const
+    {
+        return {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLockMask,
+                uint16_t(XCB_MOD_MASK_LOCK | numLockMask)};
+    }
+};
+
+namespace {
+
+uint16_t xMaskForModifiers(int modifiers)
+{
+    uint16_t mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & Qt::AltModifier)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & Qt::MetaModifier)
+        mask |= XCB_MOD_MASK_4; // Super
+    return mask;
+}
+
+} // namespace
+
+ZorHotKeyGrabber *ZorHotKeyGrabber::instance()
+{
+    static ZorHotKeyGrabber *grabber = new ZorHotKeyGrabber;
+    return grabber;
+}
+
+ZorHotKeyGrabber::ZorHotKeyGrabber() : d(std::make_unique<ZorHotKeyGrabberPrivate>())
+{
+    if (!d->conn.isValid()) {
+        qWarning() << "[ZorHotKeyGrabber::ZorHotKeyGrabber] No X display: hot keys are unavailable";
+        return;
+    }
+    d->syms = xcb_key_symbols_alloc(d->conn.get());
+    d->readNumLockMask();
+    d->useDetectableAutoRepeat();
+    d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->conn.get()),
+                                                    QSocketNotifier::Read);
+    connect(d->notifier.get(), &QSocketNotifier::activated, this, &ZorHotKeyGrabber::readEvents);
+}
+
+ZorHotKeyGrabber::~ZorHotKeyGrabber() = default;
+
+bool ZorHotKeyGrabber::grab(int combination)
+{
+    if (m_users.contains(combination)) {
+        ++m_users[combination];
+        return true;
+    }
+    if (!d->syms)
+        return false;
+    const int qtKey = combination & ~int(Qt::KeyboardModifierMask);
+    const xcb_keysym_t keysym = keysymForQtKey(qtKey);
+    xcb_keycode_t *codes = keysym == XCB_NO_SYMBOL ? nullptr : xcb_key_symbols_get_keycode(d->syms, keysym);
+    if (!codes || !*codes) {
+        std::free(codes);
+        qWarning().noquote() << "[ZorHotKeyGrabber::grab] No key on this keyboard for shortcut=" + QKeySequence(combination).toString();
+        return false;
+    }
+    ZorHotKeyGrabberPrivate::Grab grab;
+    grab.mask = xMaskForModifiers(combination);
+    for (const xcb_keycode_t *code = codes; *code; ++code)
+        grab.keycodes.append(*code);
+    std::free(codes);
+
+    QVector<xcb_void_cookie_t> cookies;
+    for (xcb_keycode_t code : grab.keycodes) {
+        for (uint16_t lock : d->lockVariants()) {
+            cookies.append(xcb_grab_key_checked(d->conn.get(), 1, d->conn.root(), grab.mask | lock, code,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    bool refused = false;
+    for (xcb_void_cookie_t cookie : cookies) {
+        ZorXcbReply<xcb_generic_error_t> error(xcb_request_check(d->conn.get(), cookie));
+        if (error)
+            refused = true; // BadAccess: another client holds the key
+    }
+    if (refused) {
+        for (xcb_keycode_t code : grab.keycodes) {
+            for (uint16_t lock : d->lockVariants())
+                xcb_ungrab_key(d->conn.get(), code, d->conn.root(), grab.mask | lock);
+        }
+        xcb_flush(d->conn.get());
+        qWarning().noquote() << "[ZorHotKeyGrabber::grab] Hot key taken by another program shortcut=" + QKeySequence(combination).toString();
+        return false;
+    }
+    d->grabs.insert(combination, grab);
+    m_users.insert(combination, 1);
+    // Replies may have queued events behind them; the notifier would not see those.
+    QMetaObject::invokeMethod(this, &ZorHotKeyGrabber::readEvents, Qt::QueuedConnection);
+    return true;
+}
+
+void ZorHotKeyGrabber::ungrab(int combination)
+{
+    auto users = m_users.find(combination);
+    if (users == m_users.end())
+        return;
+    if (--users.value() > 0)
+        return;
+    m_users.erase(users);
+    const ZorHotKeyGrabberPrivate::Grab grab = d->grabs.take(combination);
+    for (xcb_keycode_t code : grab.keycodes) {
+        for (uint16_t lock : d->lockVariants())
+            xcb_ungrab_key(d->conn.get(), code, d->conn.root(), grab.mask | lock);
+    }
+    xcb_flush(d->conn.get());
+}
+
+void ZorHotKeyGrabber::readEvents()
+{
+    if (!d->conn.isValid())
+        return;
+    const uint16_t ignored = uint16_t(XCB_MOD_MASK_LOCK | d->numLockMask);
+    const uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+    while (ZorXcbReply<xcb_generic_event_t> event{xcb_poll_for_event(d->conn.get())}) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_KEY_RELEASE) {
+            auto *release = reinterpret_cast<xcb_key_release_event_t *>(event.get());
+            if (release->detail == d->heldKeycode)
+                d->heldKeycode = 0;
+            continue;
+        }
+        if (type != XCB_KEY_PRESS)
+            continue;
+        auto *press = reinterpret_cast<xcb_key_press_event_t *>(event.get());
+        if (press->detail == d->heldKeycode)
+            continue; // auto-repeat of a held key
+        const uint16_t state = press->state & ~ignored & relevant;
+        for (auto it = d->grabs.cbegin(); it != d->grabs.cend(); ++it) {
+            if (it->mask == state && it->keycodes.contains(press->detail)) {
+                d->heldKeycode = press->detail;
+                emit pressed(it.key());
+                break;
+            }
+        }
+    }
+}
