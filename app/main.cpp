@@ -78,6 +78,7 @@ void connectApplicationSteps()
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
+    shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
     shellSlots().runTrayAction = [](int action) {
         if (action == MainApplication::ToggleShortcuts)
             Zorbel::instance()->disableShortcuts(!Zorbel::instance()->isDisableShortcuts());
@@ -145,6 +146,11 @@ int main(int argc, char *argv[])
     std::unique_ptr<QObject> application = shellSlots().createApplication
         ? shellSlots().createApplication()
         : std::make_unique<MainApplication>();
+    // Switching shortcuts from a script updates the check mark and the icon.
+    QObject::connect(ZorbelActionManage::instance(), &ZorbelActionManage::sigConfigEnableChanged, application.get(), [] {
+        if (gMainApplication)
+            gMainApplication->onShortcutsSwitched();
+    });
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     const int code = app->exec();

@@ -287,6 +287,15 @@ void MainApplication::initTrayMenu()
         shellSlots().addGlobalActions(m_trayMenu);
         m_trayMenu->addSeparator();
     }
+    if (shellSlots().areShortcutsSuspended && shellSlots().setShortcutsDisabled) {
+        m_disableShortcut = m_trayMenu->addAction(QString());
+        m_disableShortcut->setCheckable(true);
+        m_disableShortcut->setChecked(shellSlots().areShortcutsSuspended());
+        connect(m_disableShortcut, &QAction::triggered, this, [](bool checked) {
+            shellSlots().setShortcutsDisabled(checked);
+        });
+        m_trayMenu->addSeparator();
+    }
     // The settings window's entry appears once the window exists.
     if (shellSlots().openConfigurationWindow) {
         m_configuration = m_trayMenu->addAction(QString(), this, [] { openConfiguration(QString()); });
@@ -304,6 +313,8 @@ void MainApplication::retranslateUi()
 {
     if (m_configuration)
         m_configuration->setText(tr("Configuration"));
+    if (m_disableShortcut)
+        m_disableShortcut->setText(tr("Disable shortcut"));
     m_restartToUpdate->setText(tr("Restart to update"));
     m_exit->setText(tr("Exit"));
     m_userGuide->setText(tr("User Guide"));
@@ -321,6 +332,16 @@ void MainApplication::refreshSystemTrayIcon()
         m_trayIcon->setIcon(icon);
     }
     m_trayIcon->setVisible(setting != QLatin1String("hide"));
+}
+
+void MainApplication::onShortcutsSwitched()
+{
+    if (m_disableShortcut && shellSlots().areShortcutsSuspended) {
+        const bool disabled = shellSlots().areShortcutsSuspended();
+        if (m_disableShortcut->isChecked() != disabled)
+            m_disableShortcut->setChecked(disabled);
+    }
+    refreshSystemTrayIcon();
 }
 
 void MainApplication::refreshSystemTrayToolTips()

@@ -42,6 +42,7 @@ public:
     QMenu *trayMenu() const { return m_trayMenu; }
     QAction *restartToUpdateAction() const { return m_restartToUpdate; }
     QAction *exitAction() const { return m_exit; }
+    QAction *disableShortcutAction() const { return m_disableShortcut; }
 
 public Q_SLOTS:
     void delayInit();
@@ -59,6 +60,8 @@ public Q_SLOTS:
     void onExitMenuClick();
     void onTrayIconActivated(int reason);
     void executeTrayAction(int action);
+    // Global shortcuts were switched on or off, from the menu or a script.
+    void onShortcutsSwitched();
 
 Q_SIGNALS:
     void sigRetranslateUi();
@@ -69,6 +72,7 @@ private:
 
     QSystemTrayIcon *m_trayIcon = nullptr;
     QMenu *m_trayMenu = nullptr;
+    QAction *m_disableShortcut = nullptr;
     QAction *m_configuration = nullptr;
     QAction *m_userGuide = nullptr;
     QAction *m_restartToUpdate = nullptr;

@@ -55,6 +55,7 @@ struct ZorShellSlots
     std::function<void(int action)> runTrayAction;
     std::function<void(const QStringList &arguments)> handleArguments;
     std::function<bool()> areShortcutsSuspended;
+    std::function<void(bool disabled)> setShortcutsDisabled;
 
     // Quit path: frees the single-instance socket before a restart starts the
     // new program.

@@ -35,6 +35,7 @@ private slots:
     void trayClicks_data();
     void trayClicks();
     void repeatRunNotice();
+    void shortcutSwitch();
     void iconLooks_data();
     void iconLooks();
     void iconRendersOncePerSize();
@@ -215,6 +216,29 @@ void TestMainApplication::repeatRunNotice()
     QTest::qWait(400);
     const QImage image = window->grab().toImage();
     QVERIFY(image.save(artifact(QStringLiteral("repeat-run-offscreen.png"))));
+}
+
+void TestMainApplication::shortcutSwitch()
+{
+    bool disabled = false;
+    QList<bool> requested;
+    shellSlots().areShortcutsSuspended = [&disabled] { return disabled; };
+    shellSlots().setShortcutsDisabled = [&requested](bool value) { requested << value; };
+    MainApplication application;
+    QAction *entry = application.disableShortcutAction();
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Disable shortcut"));
+    QVERIFY(entry->isCheckable());
+    QVERIFY(!entry->isChecked());
+    entry->trigger();
+    QCOMPARE(requested, QList<bool>{true});
+    // A script switches them back on: the mark follows.
+    disabled = false;
+    application.onShortcutsSwitched();
+    QVERIFY(!entry->isChecked());
+    disabled = true;
+    application.onShortcutsSwitched();
+    QVERIFY(entry->isChecked());
 }
 
 static QImage renderLook(const TrayIconLook &look, int size, int *renders = nullptr)
