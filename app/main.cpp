@@ -61,6 +61,7 @@ void startCommandRoad()
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
+    shellSlots().quit = [] { Zorbel::instance()->quit(); };
     shellSlots().deleteCommandObject = [] {
         ZorbelScript::release();
         ZorbelActionManage::deinit();

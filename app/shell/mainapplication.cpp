@@ -47,6 +47,15 @@ void runStep(const std::function<void()> &step)
         step();
 }
 
+// Quits through the command object when it exists, else the orderly quit.
+void quitProgram()
+{
+    if (shellSlots().quit)
+        shellSlots().quit();
+    else
+        quitApplication();
+}
+
 void openConfiguration(const QString &page)
 {
     if (shellSlots().openConfigurationWindow)
@@ -88,7 +97,7 @@ MainApplication::MainApplication()
     ZorProgramManage::InitParams lifecycle;
     lifecycle.autoRun = shellSetting<bool>(ShellSettingKeys::RunAfterBoot, false);
     lifecycle.preheatPath = QStringLiteral(":/windows/Preheatfiles");
-    lifecycle.quitCallback = &quitApplication;
+    lifecycle.quitCallback = &quitProgram;
     ZorProgramManage::init(lifecycle);
 
     runStep(shellSlots().initOcrLanguages);
@@ -161,7 +170,7 @@ void MainApplication::delayInit()
         gUpgradeType = &gUpgradeTypeRead;
     }
     ZorUpgrade *upgrade = ZorUpgrade::getInstance();
-    upgrade->init({gUpgradeMode, gUpgradeType, &quitApplication});
+    upgrade->init({gUpgradeMode, gUpgradeType, &quitProgram});
     connect(upgrade, &ZorUpgrade::sigUpgradeFileReady, this, [this] {
         if (m_restartToUpdate)
             m_restartToUpdate->setVisible(ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
@@ -357,7 +366,7 @@ void MainApplication::onExitMenuClick()
         m_trayIcon->deleteLater();
         m_trayIcon = nullptr;
     }
-    QTimer::singleShot(0, this, &quitApplication);
+    QTimer::singleShot(0, this, &quitProgram);
 }
 
 void MainApplication::onTrayIconActivated(int reason)

@@ -21,6 +21,8 @@ struct ZorShellSlots
     std::function<void(const QString &url)> onUrlHandler;
     std::function<bool()> isFirstRun;
     std::function<void()> deleteCommandObject;
+    // The command object's quit (orderly quit under a watchdog).
+    std::function<void()> quit;
 
     // Start-up services of other parts, in the order they run.
     std::function<void()> initAccount;
