@@ -34,6 +34,7 @@ constexpr ColorVar kColorVars[] = {
     {"surface/transparent", "rgba(255, 255, 255, 0)", "rgba(0, 0, 0, 0)"},
     {"surface/on-surface", "#ededed", "#252528"},
     {"surface/on-surface-hover", "#e7e7e8", "#29292c"},
+    {"surface/surfaceHover", "#e7e7e8", "#29292c"},
     {"surface/on-surface-focus", "#ededed", "#252528"},
     {"default/default", "#ebebec", "#27272a"},
     {"default/default-hover", "rgba(235, 235, 236, 204)", "rgba(39, 39, 42, 204)"},

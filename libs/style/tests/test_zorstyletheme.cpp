@@ -87,6 +87,7 @@ void TestZorStyleTheme::semanticColours_data()
     QTest::addColumn<QString>("dark");
     QTest::newRow("accent") << "accent/accent" << "#0485f7" << "#0485f7";
     QTest::newRow("surface") << "surface/surface" << "#ffffff" << "#18181b";
+    QTest::newRow("surface hover") << "surface/surfaceHover" << "#e7e7e8" << "#29292c";
     QTest::newRow("muted") << "foreground/muted" << "#71717a" << "#a1a1aa";
     QTest::newRow("warning soft") << "warning/warning-soft" << "rgba(245, 165, 36, 38)" << "rgba(247, 183, 80, 38)";
     QTest::newRow("form bg hover") << "form-field/bg-hover" << "rgba(249, 249, 249, 234)" << "#333333";
@@ -118,8 +119,8 @@ void TestZorStyleTheme::secondApplyRestoresOnlySemanticNames()
     QMap<QString, QString> light{{"accent/accent", "x"}, {"Mine", "keep"}};
     QMap<QString, QString> dark;
     ZorStyle::applyToColorVarMap(light, dark);
-    QCOMPARE(light.size(), 58);
-    QCOMPARE(dark.size(), 57);
+    QCOMPARE(light.size(), 59);
+    QCOMPARE(dark.size(), 58);
     QCOMPARE(light.value("accent/accent"), QString("#0485f7"));
     QCOMPARE(light.value("Mine"), QString("keep"));
 }

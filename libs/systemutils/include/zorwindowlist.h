@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QMetaType>
 #include <QPoint>
 #include <QRect>
@@ -49,6 +50,9 @@ ZORSYSTEMUTILS_EXPORT QList<WinRect> GrapScreenWindows(QVector<quint64> excluded
 ZORSYSTEMUTILS_EXPORT QRect getWindowRectUnderPoint(const QPoint &globalPos);
 ZORSYSTEMUTILS_EXPORT QRect getActiveWindowRect();
 ZORSYSTEMUTILS_EXPORT QColor GetScreenPixelColor(const QPoint &globalPos);
+// The processes that own a managed window (_NET_CLIENT_LIST, so minimized
+// windows count too); empty without an EWMH window manager.
+ZORSYSTEMUTILS_EXPORT QSet<qint64> GetWindowedProcessIds();
 ZORSYSTEMUTILS_EXPORT bool HasFullScreenWindowOnScreen(const QRect &screenRect, QVector<quint64> ignoredWindowNumbers);
 // Marks the widget's window so that Zorbel's own grabs and window lists leave
 // it out (X11 has no system-wide capture exclusion).

@@ -171,3 +171,8 @@ bool HasHDRMonitor()
     // X11 has no HDR output path.
     return false;
 }
+
+QSet<qint64> GetWindowedProcessIds()
+{
+    return ZorWindowsX11::windowedPids();
+}

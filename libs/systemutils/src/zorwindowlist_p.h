@@ -22,4 +22,5 @@ QSet<quint64> clientWindowsOf(const QVector<quint64> &handles);
 bool activeWindow(ZorNativeWindow *window);
 bool setNotRecord(quint64 handle, bool notRecord);
 bool isNotRecord(quint64 handle);
+QSet<qint64> windowedPids();
 } // namespace ZorWindowsX11

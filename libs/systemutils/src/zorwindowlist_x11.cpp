@@ -1,6 +1,7 @@
 #include "zorwindowlist_p.h"
 
 #include "zorxcb_x11.h"
+#include "zorxinput_x11.h"
 
 #include <QDebug>
 #include <QFile>
@@ -279,6 +280,21 @@ bool isNotRecord(quint64 handle)
             qWarning().noquote() << "GetWindowIsNotRecord: Failed to get window info for windowId:" << handle;
     }
     return prop.has_value();
+}
+
+QSet<qint64> windowedPids()
+{
+    QSet<qint64> pids;
+    Session s;
+    if (!s.ok())
+        return pids;
+    const QVector<uint32_t> clients = zorGetCardinals(s.c(), s.connection.root(), s[ClientList], XCB_ATOM_WINDOW);
+    for (uint32_t window : clients) {
+        const qint64 pid = zorWindowPid(s.c(), window, s[WmPid]);
+        if (pid > 0)
+            pids.insert(pid);
+    }
+    return pids;
 }
 
 } // namespace ZorWindowsX11

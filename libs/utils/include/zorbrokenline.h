@@ -11,6 +11,9 @@
 #include <QPointF>
 #include <QVector>
 
+// How a broken line runs through its points.
+enum StraightCurveMode : int { StraightLineMode = 0, CurveLineMode = 1, NoLineMode = 2 };
+
 // The pen style value that asks for the closed, unstroked shape.
 constexpr int kZorFilledShapePenStyle = 0xFF01;
 

@@ -25,71 +25,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+#include "zorrenderhelpers.h"
 
-struct Theme
-{
-    ZorStyleTheme::ThemeMode mode;
-    const char *name;
-    QColor backdrop;
-};
-
-const Theme kThemes[] = {{ZorStyleTheme::Light, "light", QColor(200, 204, 210)},
-                         {ZorStyleTheme::Dark, "dark", QColor(48, 50, 56)}};
-
-double ratio()
-{
-    return getPixelRatio(QPoint(0, 0));
-}
-
-QString fileName(const QString &widget, const Theme &theme)
-{
-    return zorArtifactPath(QString("widget-core-%1-%2-r%3.png").arg(widget, theme.name).arg(qRound(ratio())));
-}
-
-// Images laid out top to bottom over the theme's desktop colour.
-QImage compose(const QList<QImage> &images, const QColor &backdrop, int gap)
-{
-    int w = 0;
-    int h = gap;
-    for (const QImage &image : images) {
-        w = std::max(w, image.width());
-        h += image.height() + gap;
-    }
-    QImage out(w + 2 * gap, h, QImage::Format_ARGB32_Premultiplied);
-    out.fill(backdrop);
-    QPainter painter(&out);
-    int y = gap;
-    for (const QImage &image : images) {
-        painter.drawImage(gap, y, image);
-        y += image.height() + gap;
-    }
-    return out;
-}
-
-void save(const QImage &image, const QString &widget, const Theme &theme)
-{
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(fileName(widget, theme)));
-}
-
-// A plain surface styled with the theme's window sheet and the given ones.
-void styleSurface(QWidget &surface, const QStringList &sheets)
-{
-    AppleStyleParams params;
-    params.qssFiles = sheets;
-    params.pixelRatio = ratio();
-    params.addCommonQss = true;
-    ZorStyleTheme::instance()->appleStyleTo(&surface, params);
-    surface.setAttribute(Qt::WA_StyledBackground);
-}
-
-int sca(int n)
-{
-    return qRound(n * ratio());
-}
-
-} // namespace
+using namespace zorrender;
 
 class TestZorWidgetRenders : public QObject
 {

@@ -336,18 +336,6 @@ QWidget *tooltips(double r)
     return new TooltipBoard(r);
 }
 
-bool isBlank(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3) {
-        for (int x = 0; x < image.width(); x += 3) {
-            if (image.pixel(x, y) != first)
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 class TestRenders : public QObject
@@ -407,7 +395,7 @@ void TestRenders::render()
     scene->show();
     QTest::qWait(10);
     const QImage image = scene->grab().toImage();
-    QVERIFY(!isBlank(image));
+    QVERIFY(!zw2IsBlank(image));
     const QString path = zw2ArtifactPath(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(image.save(path));
 }

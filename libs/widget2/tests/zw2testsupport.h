@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGridLayout>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -26,4 +27,17 @@ inline QString zw2ArtifactPath(const QString &fileName)
         dir = QDir::tempPath() + QStringLiteral("/zorbel-test-artifacts");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + fileName;
+}
+
+// Whether every third pixel has the colour of the first one.
+inline bool zw2IsBlank(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
 }

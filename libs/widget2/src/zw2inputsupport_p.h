@@ -1,0 +1,43 @@
+#pragma once
+
+// Small helpers the kit's text inputs share.
+
+#include <QColor>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "zorbelicon.h"
+
+namespace ZorWidget2 {
+namespace Internal {
+
+inline QColor halfAlpha(QColor color)
+{
+    color.setAlphaF(color.alphaF() / 2);
+    return color;
+}
+
+// A line edit that draws only its text inside a kit-painted box.
+inline void makeFramelessEditor(QLineEdit *editor, QObject *filter)
+{
+    editor->setAutoFillBackground(false);
+    editor->setAttribute(Qt::WA_TranslucentBackground);
+    editor->setFrame(false);
+    editor->installEventFilter(filter);
+    editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    editor->setTextMargins(0, 0, 0, 0);
+}
+
+// Fills an icon-font glyph of the given size centred on a point.
+inline void fillGlyph(QPainter &painter, QChar glyph, double size, const QPointF &centre, const QColor &color)
+{
+    const QPainterPath path = getZorbelIconFontPath(glyph, size);
+    painter.save();
+    painter.translate(centre - path.boundingRect().center());
+    painter.fillPath(path, color);
+    painter.restore();
+}
+
+} // namespace Internal
+} // namespace ZorWidget2

@@ -1,0 +1,265 @@
+#include "zw2searchlineedit.h"
+
+#include "zw2focusborderanimator.h"
+#include "zw2inputsupport_p.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ZorWidget2 {
+
+using Internal::halfAlpha;
+
+SearchLineEdit::SearchLineEdit(QWidget *parent)
+    : BaseWidget(parent),
+      m_editor(new QLineEdit(this)),
+      m_borderAnimator(new FocusBorderAnimator(this, "displayBorderColor"))
+{
+    m_displayBorderColor = ColorTheme().divider;
+    setAccessibleName(tr("Search"));
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_editor);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    m_editor->setAccessibleName(tr("Search text"));
+    m_editor->setPlaceholderText(tr("Search settings"));
+    Internal::makeFramelessEditor(m_editor, this);
+    connect(m_editor, &QLineEdit::textChanged, this, [this](const QString &text) {
+        updateEditorGeometry();
+        update();
+        Q_EMIT sigSearchTextChanged(text);
+    });
+    updateMetrics();
+    updateEditorPalette();
+}
+
+QString SearchLineEdit::text() const
+{
+    return m_editor->text();
+}
+
+void SearchLineEdit::setText(const QString &text)
+{
+    m_editor->setText(text);
+}
+
+QString SearchLineEdit::placeholderText() const
+{
+    return m_editor->placeholderText();
+}
+
+void SearchLineEdit::setPlaceholderText(const QString &text)
+{
+    m_editor->setPlaceholderText(text);
+}
+
+void SearchLineEdit::clear()
+{
+    m_editor->clear();
+}
+
+void SearchLineEdit::selectAll()
+{
+    m_editor->selectAll();
+}
+
+void SearchLineEdit::setDisplayBorderColor(const QColor &color)
+{
+    if (color == m_displayBorderColor)
+        return;
+    m_displayBorderColor = color;
+    update();
+}
+
+bool SearchLineEdit::isClearButtonVisible() const
+{
+    return !m_editor->text().isEmpty();
+}
+
+QRectF SearchLineEdit::clearButtonRect() const
+{
+    const double r = PixelRatio();
+    return QRectF(width() - 9 * r - 20 * r, (height() - 20 * r) / 2, 20 * r, 20 * r);
+}
+
+QSize SearchLineEdit::sizeHint() const
+{
+    const double r = PixelRatio();
+    return QSize(qRound(204.43 * r), qRound(32 * r));
+}
+
+void SearchLineEdit::updateMetrics()
+{
+    setFixedSize(sizeHint());
+    QFont editorFont = font();
+    editorFont.setPixelSize(qMax(1, qRound(14 * PixelRatio())));
+    editorFont.setWeight(50);
+    m_editor->setFont(editorFont);
+    updateEditorGeometry();
+}
+
+void SearchLineEdit::updateEditorGeometry()
+{
+    const double r = PixelRatio();
+    const int left = qRound(34 * r);
+    const int right = isClearButtonVisible() ? qRound(36 * r) : qRound(9 * r);
+    m_editor->setGeometry(left, 0, qMax(0, width() - left - right), height());
+}
+
+void SearchLineEdit::updateEditorPalette()
+{
+    const SemanticTheme &theme = ColorTheme();
+    QPalette palette = m_editor->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, theme.foreground);
+        palette.setColor(group, QPalette::PlaceholderText, theme.muted);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, halfAlpha(theme.foreground));
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, halfAlpha(theme.muted));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Highlight, theme.accent);
+        palette.setColor(group, QPalette::HighlightedText, theme.accentForeground);
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+    }
+    m_editor->setPalette(palette);
+}
+
+void SearchLineEdit::updateBorderColor(bool focused, bool animated)
+{
+    const SemanticTheme &theme = ColorTheme();
+    m_borderAnimator->transitionTo(m_displayBorderColor, focused ? theme.foreground : theme.divider,
+                                   animated && AnimationEnable() && isVisible());
+}
+
+void SearchLineEdit::onPixelRatioChanged()
+{
+    updateMetrics();
+}
+
+void SearchLineEdit::onThemeChanged()
+{
+    updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+    updateEditorPalette();
+}
+
+bool SearchLineEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            updateBorderColor(true, true);
+            break;
+        case QEvent::FocusOut:
+            updateBorderColor(false, true);
+            m_clearPressed = false;
+            break;
+        case QEvent::Enter:
+            if (m_clearHovered) {
+                m_clearHovered = false;
+                setCursor(Qt::ArrowCursor);
+                update();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return BaseWidget::eventFilter(watched, event);
+}
+
+void SearchLineEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool hovered = isEnabled() && isClearButtonVisible() && clearButtonRect().contains(event->localPos());
+    if (hovered != m_clearHovered) {
+        m_clearHovered = hovered;
+        setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    BaseWidget::mouseMoveEvent(event);
+}
+
+void SearchLineEdit::leaveEvent(QEvent *event)
+{
+    m_clearHovered = m_clearPressed = false;
+    unsetCursor();
+    update();
+    BaseWidget::leaveEvent(event);
+}
+
+void SearchLineEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        BaseWidget::mousePressEvent(event);
+        return;
+    }
+    if (isClearButtonVisible() && clearButtonRect().contains(event->localPos())) {
+        m_clearPressed = true;
+        update();
+    } else {
+        m_editor->setFocus(Qt::MouseFocusReason);
+    }
+    event->accept();
+}
+
+void SearchLineEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_clearPressed) {
+        BaseWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_clearPressed = false;
+    if (isEnabled() && isClearButtonVisible() && clearButtonRect().contains(event->localPos())) {
+        m_editor->clear();
+        m_editor->setFocus(Qt::MouseFocusReason);
+        Q_EMIT sigSearchTextCleared();
+    }
+    update();
+    event->accept();
+}
+
+void SearchLineEdit::resizeEvent(QResizeEvent *event)
+{
+    BaseWidget::resizeEvent(event);
+    updateEditorGeometry();
+}
+
+void SearchLineEdit::changeEvent(QEvent *event)
+{
+    BaseWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+        updateMetrics();
+        break;
+    case QEvent::EnabledChange:
+    case QEvent::StyleChange:
+        if (!isEnabled())
+            m_clearHovered = m_clearPressed = false;
+        updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+        updateEditorPalette();
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+void SearchLineEdit::paintEvent(QPaintEvent *)
+{
+    const SemanticTheme &theme = ColorTheme();
+    const double r = PixelRatio();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    painter.setPen(QPen(m_displayBorderColor, r, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(theme.backgroundSecondary);
+    painter.drawRoundedRect(QRectF(r / 2, r / 2, width() - r, height() - r), 6 * r, 6 * r);
+    Internal::fillGlyph(painter, QChar(0xE848), 18 * r, QPointF(18 * r, height() / 2.0), theme.muted);
+    if (isClearButtonVisible())
+        Internal::fillGlyph(painter, QChar(0xE6D7), 14 * r, clearButtonRect().center(),
+                            m_clearHovered ? theme.accent : theme.foreground);
+}
+
+} // namespace ZorWidget2

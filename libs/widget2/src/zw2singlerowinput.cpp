@@ -1,0 +1,373 @@
+#include "zw2singlerowinput.h"
+
+#include "zw2focusborderanimator.h"
+#include "zw2inputsupport_p.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ZorWidget2 {
+
+using Internal::halfAlpha;
+
+SingleRowInput::SingleRowInput(QWidget *parent)
+    : SingleRowInput(QString(), parent)
+{
+}
+
+SingleRowInput::SingleRowInput(const QString &text, QWidget *parent)
+    : BaseWidget(parent),
+      m_editor(new QLineEdit(this)),
+      m_borderAnimator(new FocusBorderAnimator(this, "displayBorderColor"))
+{
+    setAccessibleName(tr("Single-line input"));
+    setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_editor);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    m_editor->setAccessibleName(tr("Text input"));
+    Internal::makeFramelessEditor(m_editor, this);
+    m_editor->setText(text);
+
+    connect(m_editor, &QLineEdit::textChanged, this, &SingleRowInput::onEditorTextChanged);
+    connect(m_editor, &QLineEdit::textEdited, this, &SingleRowInput::sigTextEdited);
+    connect(m_editor, &QLineEdit::editingFinished, this, &SingleRowInput::sigEditingFinished);
+    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
+        if (!m_composing)
+            Q_EMIT sigReturnPressed();
+    });
+
+    m_displayBorderColor = ColorTheme().divider;
+    updateMetrics();
+    updateEditorPalette();
+    resize(sizeHint());
+}
+
+QString SingleRowInput::text() const
+{
+    return m_editor->text();
+}
+
+void SingleRowInput::setText(const QString &text)
+{
+    m_editor->setText(text);
+}
+
+QString SingleRowInput::placeholderText() const
+{
+    return m_editor->placeholderText();
+}
+
+void SingleRowInput::setPlaceholderText(const QString &text)
+{
+    m_editor->setPlaceholderText(text);
+}
+
+bool SingleRowInput::isReadOnly() const
+{
+    return m_editor->isReadOnly();
+}
+
+void SingleRowInput::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_editor->isReadOnly())
+        return;
+    m_editor->setReadOnly(readOnly);
+    resetClearButtonState();
+    updateEditorGeometry();
+    update();
+}
+
+void SingleRowInput::setClearIconVisible(bool visible)
+{
+    if (visible == m_clearIconVisible)
+        return;
+    m_clearIconVisible = visible;
+    resetClearButtonState();
+    updateEditorGeometry();
+    update();
+}
+
+int SingleRowInput::maxLength() const
+{
+    return m_editor->maxLength();
+}
+
+void SingleRowInput::setMaxLength(int length)
+{
+    m_editor->setMaxLength(length);
+}
+
+const QValidator *SingleRowInput::validator() const
+{
+    return m_editor->validator();
+}
+
+void SingleRowInput::setValidator(const QValidator *validator)
+{
+    m_editor->setValidator(validator);
+}
+
+void SingleRowInput::clear()
+{
+    m_editor->clear();
+}
+
+void SingleRowInput::selectAll()
+{
+    m_editor->selectAll();
+}
+
+void SingleRowInput::setEmbedded(bool embedded)
+{
+    m_embedded = embedded;
+    updateMetrics();
+    updateGeometry();
+    update();
+}
+
+void SingleRowInput::setInputAccessibleName(const QString &name)
+{
+    setAccessibleName(name);
+    m_editor->setAccessibleName(name);
+}
+
+void SingleRowInput::setDisplayBorderColor(const QColor &color)
+{
+    if (color == m_displayBorderColor)
+        return;
+    m_displayBorderColor = color;
+    update();
+}
+
+bool SingleRowInput::isClearButtonShown() const
+{
+    return m_clearIconVisible && !m_editor->text().isEmpty() && !m_editor->isReadOnly();
+}
+
+double SingleRowInput::sidePadding() const
+{
+    return m_embedded ? 4 : 9.333;
+}
+
+QRectF SingleRowInput::clearIconRect() const
+{
+    const double r = PixelRatio();
+    return QRectF(width() - sidePadding() * r - 16 * r, (height() - 16 * r) / 2, 16 * r, 16 * r);
+}
+
+QRectF SingleRowInput::clearButtonRect() const
+{
+    const double r = PixelRatio();
+    QRectF button(0, 0, 20 * r, 20 * r);
+    button.moveCenter(clearIconRect().center());
+    return button;
+}
+
+QSize SingleRowInput::sizeHint() const
+{
+    const double r = PixelRatio();
+    return QSize(qRound(165.333 * r), qRound((m_embedded ? 28 : 24) * r));
+}
+
+void SingleRowInput::updateMetrics()
+{
+    const double r = PixelRatio();
+    setFixedHeight(sizeHint().height());
+    QFont editorFont = font();
+    editorFont.setPixelSize(qMax(1, qRound(12.897 * r)));
+    m_editor->setFont(editorFont);
+    updateEditorGeometry();
+}
+
+void SingleRowInput::updateEditorGeometry()
+{
+    const double r = PixelRatio();
+    const double p = sidePadding();
+    const int left = qRound(p * r);
+    const int right = isClearButtonShown() ? qRound((p + 20) * r) : qRound(p * r);
+    m_editor->setGeometry(left, 0, qMax(0, width() - left - right), height());
+}
+
+void SingleRowInput::updateEditorPalette()
+{
+    const SemanticTheme &theme = ColorTheme();
+    QPalette palette = m_editor->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, theme.formFieldForeground);
+        palette.setColor(group, QPalette::PlaceholderText, theme.muted);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, halfAlpha(theme.formFieldForeground));
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, halfAlpha(theme.muted));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+    m_editor->setPalette(palette);
+}
+
+void SingleRowInput::updateBorderColor(bool focused, bool animated)
+{
+    const SemanticTheme &theme = ColorTheme();
+    m_borderAnimator->transitionTo(m_displayBorderColor, focused ? theme.foreground : theme.divider,
+                                   animated && AnimationEnable() && isVisible());
+}
+
+void SingleRowInput::resetClearButtonState()
+{
+    m_clearHovered = false;
+    m_clearPressed = false;
+    setCursor(Qt::IBeamCursor);
+}
+
+void SingleRowInput::onEditorTextChanged(const QString &text)
+{
+    if (!isClearButtonShown())
+        resetClearButtonState();
+    updateEditorGeometry();
+    update();
+    Q_EMIT sigTextChanged(text);
+}
+
+void SingleRowInput::onPixelRatioChanged()
+{
+    updateMetrics();
+}
+
+void SingleRowInput::onThemeChanged()
+{
+    updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+    updateEditorPalette();
+}
+
+bool SingleRowInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_editor)
+        return BaseWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        updateBorderColor(true, true);
+        Q_EMIT sigFocusChanged(true);
+        break;
+    case QEvent::FocusOut:
+        updateBorderColor(false, true);
+        m_clearPressed = false;
+        m_composing = false;
+        Q_EMIT sigFocusChanged(false);
+        break;
+    case QEvent::Enter:
+        if (m_clearHovered) {
+            resetClearButtonState();
+            update();
+        }
+        break;
+    case QEvent::InputMethod:
+        m_composing = !static_cast<QInputMethodEvent *>(event)->preeditString().isEmpty();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void SingleRowInput::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool hovered = isEnabled() && isClearButtonShown() && clearButtonRect().contains(event->localPos());
+    if (hovered != m_clearHovered) {
+        m_clearHovered = hovered;
+        setCursor(hovered ? Qt::PointingHandCursor : Qt::IBeamCursor);
+        update();
+    }
+    BaseWidget::mouseMoveEvent(event);
+}
+
+void SingleRowInput::leaveEvent(QEvent *event)
+{
+    resetClearButtonState();
+    update();
+    BaseWidget::leaveEvent(event);
+}
+
+void SingleRowInput::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        BaseWidget::mousePressEvent(event);
+        return;
+    }
+    if (isClearButtonShown() && clearButtonRect().contains(event->localPos())) {
+        m_clearPressed = true;
+        update();
+    } else {
+        m_editor->setFocus(Qt::MouseFocusReason);
+    }
+    event->accept();
+}
+
+void SingleRowInput::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_clearPressed) {
+        BaseWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_clearPressed = false;
+    if (isEnabled() && isClearButtonShown() && clearButtonRect().contains(event->localPos())) {
+        m_editor->clear();
+        m_editor->setFocus(Qt::MouseFocusReason);
+        Q_EMIT sigTextEdited(QString());
+    }
+    update();
+    event->accept();
+}
+
+void SingleRowInput::resizeEvent(QResizeEvent *event)
+{
+    BaseWidget::resizeEvent(event);
+    updateEditorGeometry();
+}
+
+void SingleRowInput::changeEvent(QEvent *event)
+{
+    BaseWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::FontChange:
+        updateMetrics();
+        break;
+    case QEvent::EnabledChange:
+    case QEvent::StyleChange:
+        if (!isEnabled())
+            resetClearButtonState();
+        updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+        updateEditorPalette();
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+void SingleRowInput::paintEvent(QPaintEvent *)
+{
+    const SemanticTheme &theme = ColorTheme();
+    const double r = PixelRatio();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    const double b = 1.333 * r;
+    if (!m_embedded) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(b / 2, b / 2, width() - b, height() - b), 5.333 * r, 5.333 * r);
+        painter.fillPath(outline, theme.formFieldBg);
+        painter.strokePath(outline, QPen(m_displayBorderColor, b));
+    }
+    if (isClearButtonShown())
+        Internal::fillGlyph(painter, QChar(0xE6CD), 16 * r, clearIconRect().center(),
+                            m_clearHovered ? theme.foreground : theme.formFieldPlaceholder);
+}
+
+} // namespace ZorWidget2
