@@ -80,6 +80,7 @@ void connectApplicationSteps()
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
     shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
+    shellSlots().conflictShortcutList = [] { return ZorbelActionManage::instance()->conflictShortcutList(); };
     shellSlots().runTrayAction = [](int action) {
         if (action == MainApplication::ToggleShortcuts)
             Zorbel::instance()->disableShortcuts(!Zorbel::instance()->isDisableShortcuts());

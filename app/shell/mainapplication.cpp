@@ -136,6 +136,7 @@ MainApplication::MainApplication()
     connect(receiver, &QWindowsMsgRecv::sigDisplayChanged, this, &MainApplication::onDisplayChanged);
     connect(receiver, &QWindowsMsgRecv::sigSystemSessionUnlocked, this, &MainApplication::onSessionUnlocked);
 
+    checkShortcutConflict();
     runStep(shellSlots().loadBuiltInShortcuts);
     runStep(shellSlots().restorePins);
     runStep(shellSlots().initGlobalMouseAndUrlHandler);
@@ -210,6 +211,29 @@ QString MainApplication::userGuideUrl()
     const bool mainland = ZorMetaDataClass::instance()->region == QLatin1String("cn");
     return ZorServiceSettings::value(mainland ? ZorServiceSettings::WebOriginCn : ZorServiceSettings::WebOriginIntl)
         + QStringLiteral("/docs/start/quick-start");
+}
+
+void ShowTrayMessage(const QString &title, const QString &message, TrayMessageType, const QString &buttonText,
+    std::function<void()> onButton)
+{
+    ZorNotificationParams params;
+    params.title = title;
+    params.message = message;
+    params.mainButtonText = buttonText;
+    params.onMainButton = std::move(onButton);
+    ZorNotificationShow(params);
+}
+
+void MainApplication::checkShortcutConflict()
+{
+    if (!shellSlots().conflictShortcutList
+        || (shellSlots().areShortcutsSuspended && shellSlots().areShortcutsSuspended()))
+        return;
+    const QStringList conflicts = shellSlots().conflictShortcutList();
+    if (conflicts.isEmpty())
+        return;
+    ShowTrayMessage(tr("Shortcut conflict"), conflicts.join(QStringLiteral(", ")), TrayMessageType::Warning, tr("Config"),
+        [] { openConfiguration(QStringLiteral("Shortcuts/Actions")); });
 }
 
 void MainApplication::onRepeatedStart()

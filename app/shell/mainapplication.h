@@ -10,10 +10,19 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+
+enum class TrayMessageType { Information = 1, Warning = 2, Critical = 3 };
+
+// A corner notification with a title, a message and an optional button; the
+// type is accepted for callers and not shown.
+void ShowTrayMessage(const QString &title, const QString &message, TrayMessageType type = TrayMessageType::Information,
+    const QString &buttonText = QString(), std::function<void()> onButton = {});
 
 class MainApplication : public QObject
 {
@@ -37,6 +46,9 @@ public:
     // The user guide's address for the current region.
     static QString userGuideUrl();
 
+    // Tells the user which global shortcuts another program holds; nothing
+    // while global shortcuts are off.
+    void checkShortcutConflict();
     bool isTrayIconVisible() const;
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QMenu *trayMenu() const { return m_trayMenu; }

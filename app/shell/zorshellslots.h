@@ -58,6 +58,7 @@ struct ZorShellSlots
     std::function<void(const QStringList &arguments)> handleArguments;
     std::function<bool()> areShortcutsSuspended;
     std::function<void(bool disabled)> setShortcutsDisabled;
+    std::function<QStringList()> conflictShortcutList;
 
     // Quit path: frees the single-instance socket before a restart starts the
     // new program.

@@ -36,6 +36,8 @@ private slots:
     void trayClicks();
     void repeatRunNotice();
     void shortcutSwitch();
+    void shortcutConflictNotice_data();
+    void shortcutConflictNotice();
     void iconLooks_data();
     void iconLooks();
     void iconRendersOncePerSize();
@@ -239,6 +241,28 @@ void TestMainApplication::shortcutSwitch()
     disabled = true;
     application.onShortcutsSwitched();
     QVERIFY(entry->isChecked());
+}
+
+void TestMainApplication::shortcutConflictNotice_data()
+{
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<QStringList>("conflicts");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("conflicts") << false << QStringList{"Screenshot: Meta+1", "Pin: Meta+2"} << true;
+    QTest::newRow("none") << false << QStringList() << false;
+    QTest::newRow("shortcuts off") << true << QStringList{"Screenshot: Meta+1"} << false;
+}
+
+void TestMainApplication::shortcutConflictNotice()
+{
+    QFETCH(bool, disabled);
+    QFETCH(QStringList, conflicts);
+    QFETCH(bool, shown);
+    ZorNotificationClear();
+    shellSlots().areShortcutsSuspended = [disabled] { return disabled; };
+    shellSlots().conflictShortcutList = [conflicts] { return conflicts; };
+    MainApplication application;
+    QCOMPARE(ZorNotificationExists(), shown);
 }
 
 static QImage renderLook(const TrayIconLook &look, int size, int *renders = nullptr)
