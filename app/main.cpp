@@ -3,29 +3,30 @@
 // windows; it quits from the tray menu, a script command or a termination
 // signal.
 
+#include "mainapplication.h"
+#include "networkproxyutils.h"
 #include "threadworker.h"
 #include "zoreventfilter.h"
 #include "zorquit.h"
 #include "zorshellslots.h"
+#include "zorsingleinstance.h"
 #include "zorstartup.h"
-#include "zorstreamtypes.h"
+#include "zorsyntheticinputfilter.h"
 
 #include "settingsowners.h"
+#include "zorappintegration.h"
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
-#include "zorbugreport.h"
-#include "zorfileutils.h"
-#include "zormetadataclass.h"
 #include "zorplatformhooks.h"
+#include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
-#include "zorstyletheme.h"
 #include "zorupgrade.h"
 
 #include <QApplication>
-#include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -35,6 +36,15 @@ void shutDownBackgroundWork()
     if (shellSlots().shutdownOcr)
         shellSlots().shutdownOcr();
     ThreadWorker::releaseGlobalInstance();
+}
+
+// A second start hands its arguments to the first: none is a plain reopen.
+void onSecondStart(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        MacOSUtils::handleReopen();
+    else if (shellSlots().handleArguments)
+        shellSlots().handleArguments(arguments);
 }
 
 // The global actions are presets of the settings store: the registry asks
@@ -51,30 +61,50 @@ void startCommandRoad()
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
+    shellSlots().quit = [] { Zorbel::instance()->quit(); };
     shellSlots().deleteCommandObject = [] {
         ZorbelScript::release();
         ZorbelActionManage::deinit();
     };
 }
 
-// The services the application object brings up, for as long as the program
-// has none: region, stream types, settings, crash reporting, screens, theme,
-// and the delayed start 500 ms later.
-void startWithoutApplicationObject(QApplication &app)
+// The application object's steps that the command road and the settings
+// registry own.
+void connectApplicationSteps()
 {
-    ZorMetaDataClass::instance();
-    initQVariantUtils();
-    connectCommandRoadToSettings();
-    InitConfManage();
-    // Uploading follows the user's statistics setting, which starts off.
-    InitBugReport(false);
-    ZorScreenManager::init({nullptr, nullptr});
-    ZorStyleTheme::instance();
-    startCommandRoad();
-    QTimer::singleShot(500, &app, [] {
-        InitializeDelayed1s();
-        cleanTempFiles();
-    });
+    shellSlots().initSettings = [] {
+        connectCommandRoadToSettings();
+        InitConfManage();
+    };
+    shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
+    shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
+    shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
+    shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
+    shellSlots().conflictShortcutList = [] { return ZorbelActionManage::instance()->conflictShortcutList(); };
+    shellSlots().runTrayAction = [](int action) {
+        if (action == MainApplication::ToggleShortcuts)
+            Zorbel::instance()->disableShortcuts(!Zorbel::instance()->isDisableShortcuts());
+    };
+    MainApplication::bindUpgradeSettings(&gSet.systemUpgradeMode, &gSet.systemUpgradeType);
+
+    SettingsOwners &owners = settingsOwners();
+    owners.setAutoRun = [](bool on) {
+        if (ZorProgramManage *manager = ZorProgramManage::instance())
+            manager->setAutoRun(on);
+    };
+    owners.applyProxy = &ApplyConfigProxyToAppliction;
+    auto onApplication = [](void (MainApplication::*step)()) {
+        return [step] {
+            if (gMainApplication)
+                (gMainApplication->*step)();
+        };
+    };
+    owners.refreshThemeMode = onApplication(&MainApplication::refreshThemeMode);
+    owners.refreshThemeFont = onApplication(&MainApplication::refreshThemeFont);
+    owners.refreshThemeColor = onApplication(&MainApplication::refreshThemeColor);
+    owners.refreshSystemTrayIcon = onApplication(&MainApplication::refreshSystemTrayIcon);
+    owners.upgradeModeChanged = [](int mode) { ZorUpgrade::getInstance()->onUpgradeModeChanged(mode); };
+    owners.upgradeTypeChanged = [](int type) { ZorUpgrade::getInstance()->onUpgradeTypeChanged(type); };
 }
 
 } // namespace
@@ -89,9 +119,22 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
 
     app->installEventFilter(new ZorEventFilter(app.get()));
-    if (shellSlots().installSyntheticEventFilter)
-        shellSlots().installSyntheticEventFilter();
+    InstallSyntheticEventFilter();
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
+
+    // One program per user: a second start hands over and ends here.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
+    if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments))
+        return 0;
+    if (!instance.listen()) {
+        if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments))
+            return 0;
+        std::fputs("Zorbel: another instance holds the instance socket and does not answer\n", stderr);
+        return 1;
+    }
+    QObject::connect(&instance, &ZorSingleInstance::sigMessageReceived, &onSecondStart);
+    shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
 
     InitializeAfterQApp();
     if (shellSlots().initImageFormats)
@@ -101,11 +144,15 @@ int main(int argc, char *argv[])
         return 0;
 
     ZorQuitSignalHandler signalHandler;
-    std::unique_ptr<QObject> application;
-    if (shellSlots().createApplication)
-        application = shellSlots().createApplication();
-    else
-        startWithoutApplicationObject(*app);
+    connectApplicationSteps();
+    std::unique_ptr<QObject> application = shellSlots().createApplication
+        ? shellSlots().createApplication()
+        : std::make_unique<MainApplication>();
+    // Switching shortcuts from a script updates the check mark and the icon.
+    QObject::connect(ZorbelActionManage::instance(), &ZorbelActionManage::sigConfigEnableChanged, application.get(), [] {
+        if (gMainApplication)
+            gMainApplication->onShortcutsSwitched();
+    });
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     const int code = app->exec();
@@ -115,6 +162,7 @@ int main(int argc, char *argv[])
         shellSlots().deleteCommandObject();
     application.reset();
     ZorScreenManager::release();
+    shellSlots().releaseInstanceChannel = nullptr;
     app.reset();
     return code;
 }

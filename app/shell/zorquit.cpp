@@ -2,6 +2,7 @@
 
 #include "threadworker.h"
 #include "zorshellsettings.h"
+#include "zorshellslots.h"
 
 #include "zorlocalstorage.h"
 #include "zorprogrammanage.h"
@@ -46,6 +47,8 @@ void quitApplication()
         qWarning("[Zorbel::quit] Settings could not be saved");
     LocalStorage.save();
     ThreadWorker::shutdown(ZorQuitSignalHandler::kWorkerTimeoutMs);
+    if (shellSlots().releaseInstanceChannel)
+        shellSlots().releaseInstanceChannel();
     if (ZorProgramManage::instance())
         ZorProgramManage::runBeforeExit();
     QCoreApplication::exit(0);

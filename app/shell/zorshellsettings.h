@@ -33,4 +33,12 @@ inline const QString ShareAnalytics = QStringLiteral("System.Share Analytics.Upl
 inline const QString ScreenShotSoundTiming = QStringLiteral("Screenshot.ScreenShotSoundTiming");
 inline const QString RemoveSpaces = QStringLiteral("System.Text Recognition.RemoveSpaces");
 inline const QString TranslateLanguage = QStringLiteral("System.Translate.Language");
+inline const QString TrayIcon = QStringLiteral("Appearance.TrayIcon");
+inline const QString TrayIconColor = QStringLiteral("Appearance.TrayIcon.color");
+inline const QString ThemeMode = QStringLiteral("Appearance.ThemeMode");
+inline const QString ThemeColor = QStringLiteral("Appearance.Theme Color");
+inline const QString ThemeFont = QStringLiteral("Appearance.ThemeFont");
+inline const QString TraySingleClick = QStringLiteral("System.Taskbar Tray.SingleClickAction");
+inline const QString TrayDoubleClick = QStringLiteral("System.Taskbar Tray.DoubleClickAction");
+inline const QString TrayMiddleClick = QStringLiteral("System.Taskbar Tray.MidClickAction");
 } // namespace ShellSettingKeys

@@ -1,15 +1,18 @@
 #pragma once
 
 // Named places where later parts of the program plug into the shell: the
-// command object's answers, the account library, the synthetic-input
-// filter, the image formats, the OCR object and the application object. An
-// empty slot is skipped (or answers false).
+// command object's answers, the account library, the image formats, the OCR
+// object and the application object's steps. An empty slot is skipped (or
+// answers false).
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+
+class QMenu;
 
 struct ZorShellSlots
 {
@@ -18,12 +21,48 @@ struct ZorShellSlots
     std::function<void(const QString &url)> onUrlHandler;
     std::function<bool()> isFirstRun;
     std::function<void()> deleteCommandObject;
+    // The command object's quit (orderly quit under a watchdog).
+    std::function<void()> quit;
 
     // Start-up services of other parts, in the order they run.
-    std::function<void()> installSyntheticEventFilter;
     std::function<void()> initAccount;
     std::function<void()> initImageFormats;
     std::function<std::unique_ptr<QObject>()> createApplication;
+
+    // The application object's steps owned by other parts, in the order its
+    // constructor runs them.
+    std::function<void()> createPinManager;
+    std::function<void()> initSettings;
+    std::function<void()> initOcrLanguages;
+    std::function<void()> initTranslationLanguages;
+    std::function<void()> prepareRecordingRecovery;
+    std::function<void(QMenu *menu)> addGlobalActions;
+    std::function<void()> openPinDatabase;
+    std::function<void()> loadBuiltInShortcuts;
+    std::function<void()> restorePins;
+    std::function<void()> initGlobalMouseAndUrlHandler;
+    std::function<void()> refreshDesktopBar;
+    std::function<void()> createTutorial;
+    // ... and in the order its delayed start runs them.
+    std::function<void()> fetchUserInfo;
+    std::function<void()> startSettingsSync;
+    std::function<void()> openPendingSettingsPage;
+    std::function<void()> promptRecordingRecovery;
+    std::function<void()> showTutorialOnFirstRun;
+    std::function<void()> executePendingScript;
+
+    // Command object: the settings window, the tray's click actions, the
+    // arguments of a second start, global-shortcut state.
+    std::function<void(const QString &page)> openConfigurationWindow;
+    std::function<void(int action)> runTrayAction;
+    std::function<void(const QStringList &arguments)> handleArguments;
+    std::function<bool()> areShortcutsSuspended;
+    std::function<void(bool disabled)> setShortcutsDisabled;
+    std::function<QStringList()> conflictShortcutList;
+
+    // Quit path: frees the single-instance socket before a restart starts the
+    // new program.
+    std::function<void()> releaseInstanceChannel;
 
     // Shut-down: the OCR object stops its runner; must tolerate a second call.
     std::function<void()> shutdownOcr;

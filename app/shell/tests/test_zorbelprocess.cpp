@@ -4,6 +4,7 @@
 
 #include "zortesthttpserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,6 +43,10 @@ void TestZorbelProcess::terminateEndsCleanly()
     const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
     environment.insert(QStringLiteral("ZORBEL_STAT_CN_URL"), closed);
     environment.insert(QStringLiteral("ZORBEL_STAT_INTL_URL"), closed);
+    environment.insert(QStringLiteral("ZORBEL_UPDATE_URL"), closed);
+    // A runtime folder of its own, so no other running Zorbel takes the start.
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
 
     QProcess zorbel;
     zorbel.setProcessEnvironment(environment);

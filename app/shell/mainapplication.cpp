@@ -1,0 +1,452 @@
+#include "mainapplication.h"
+
+#include "networkproxyutils.h"
+#include "qwindowsmsgrecv.h"
+#include "trayiconengine.h"
+#include "zorquit.h"
+#include "zorshellsettings.h"
+#include "zorshellslots.h"
+#include "zorstartup.h"
+#include "zorstreamtypes.h"
+#include "zorsystemtheme.h"
+
+#include "kvconfmanage.h"
+#include "zorappintegration.h"
+#include "zorbugreport.h"
+#include "zorcolorpalette.h"
+#include "zordeviceinfo.h"
+#include "zorfileutils.h"
+#include "zorfontfamilies.h"
+#include "zorlocalstorage.h"
+#include "zormetadataclass.h"
+#include "zornotification.h"
+#include "zorpixelratio.h"
+#include "zorprogrammanage.h"
+#include "zorscreenmanager.h"
+#include "zorservicesettings.h"
+#include "zorstyletheme.h"
+#include "zorupgrade.h"
+#include "zw2themecontrol.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSurfaceFormat>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+MainApplication *gMainApplication = nullptr;
+
+namespace {
+
+void runStep(const std::function<void()> &step)
+{
+    if (step)
+        step();
+}
+
+// Quits through the command object when it exists, else the orderly quit.
+void quitProgram()
+{
+    if (shellSlots().quit)
+        shellSlots().quit();
+    else
+        quitApplication();
+}
+
+void openConfiguration(const QString &page)
+{
+    if (shellSlots().openConfigurationWindow)
+        shellSlots().openConfigurationWindow(page);
+}
+
+const QString kPendingSettingsPage = QStringLiteral("OpenConfigurationAfterStart");
+const QString kProxySetting = QStringLiteral("System.Network Proxy.NetworkProxy");
+const QString kUpgradeMode = QStringLiteral("System.Update.UpgradeMode");
+const QString kUpgradeType = QStringLiteral("System.Update.UpgradeMode.UpgradeType");
+
+// The update manager reads the update settings at every use: the settings
+// record's members once the program binds them, else values read at start.
+int gUpgradeModeRead = 1;
+int gUpgradeTypeRead = 0;
+int *gUpgradeMode = nullptr;
+int *gUpgradeType = nullptr;
+// The colour palette keeps the address and reads the accent colour there.
+QColor gAccentColor(0x33, 0x88, 0xff);
+
+} // namespace
+
+MainApplication::MainApplication()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    format.setColorSpace(QSurfaceFormat::sRGBColorSpace);
+    QSurfaceFormat::setDefaultFormat(format);
+    gMainApplication = this;
+
+    runStep(shellSlots().createPinManager);
+    initQVariantUtils();
+    runStep(shellSlots().initSettings);
+    // Crash reports are uploaded only with usage statistics on in the
+    // mainland region.
+    InitBugReport(shellSetting<bool>(ShellSettingKeys::ShareAnalytics, false)
+        && ZorMetaDataClass::instance()->region == QLatin1String("cn"));
+
+    ZorProgramManage::InitParams lifecycle;
+    lifecycle.autoRun = shellSetting<bool>(ShellSettingKeys::RunAfterBoot, false);
+    lifecycle.preheatPath = QStringLiteral(":/windows/Preheatfiles");
+    lifecycle.quitCallback = &quitProgram;
+    ZorProgramManage::init(lifecycle);
+
+    runStep(shellSlots().initOcrLanguages);
+    runStep(shellSlots().initTranslationLanguages);
+    if (shellSetting<QString>(kProxySetting, QString()).isEmpty())
+        ApplyConfigProxyToAppliction();
+    ZorScreenManager::init({nullptr, nullptr});
+    runStep(shellSlots().prepareRecordingRecovery);
+
+    m_trayIcon = new QSystemTrayIcon(this);
+    initTrayMenu();
+    refreshSystemTrayIcon();
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        onTrayIconActivated(int(reason));
+    });
+    refreshSystemTrayToolTips();
+
+    runStep(shellSlots().openPinDatabase);
+
+    refreshThemeMode();
+    refreshThemeColor();
+    refreshThemeFont();
+    ZorStyleTheme::instance()->loadMainQss();
+
+    connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, &MainApplication::refreshStyle);
+    connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, this,
+        &MainApplication::onLanguageChanged);
+    connect(this, &MainApplication::sigRetranslateUi, this, &MainApplication::retranslateUi);
+    QWindowsMsgRecv *receiver = QWindowsMsgRecv::instance();
+    connect(receiver, &QWindowsMsgRecv::sigSystemThemeChanged, this, &MainApplication::refreshThemeMode);
+    connect(receiver, &QWindowsMsgRecv::sigSystemTrayThemeChanged, this, [this] {
+        if (shellSetting<QString>(ShellSettingKeys::TrayIcon, QStringLiteral("auto")) == QLatin1String("auto"))
+            refreshSystemTrayIcon();
+    });
+    m_lastPixelRatio = getPixelRatio();
+    connect(receiver, &QWindowsMsgRecv::sigDisplayChanged, this, &MainApplication::onDisplayChanged);
+    connect(receiver, &QWindowsMsgRecv::sigSystemSessionUnlocked, this, &MainApplication::onSessionUnlocked);
+
+    checkShortcutConflict();
+    runStep(shellSlots().loadBuiltInShortcuts);
+    runStep(shellSlots().restorePins);
+    runStep(shellSlots().initGlobalMouseAndUrlHandler);
+    ZorColorPalette::setMainThemeColor(&gAccentColor);
+    SetDockClickHandler([this] { onRepeatedStart(); });
+    runStep(shellSlots().refreshDesktopBar);
+    runStep(shellSlots().createTutorial);
+
+    QTimer::singleShot(kDelayInitMs, this, &MainApplication::delayInit);
+}
+
+MainApplication::~MainApplication()
+{
+    SetDockClickHandler({});
+    QWindowsMsgRecv::release();
+    delete m_trayMenu;
+    if (gMainApplication == this)
+        gMainApplication = nullptr;
+}
+
+void MainApplication::delayInit()
+{
+    InitializeDelayed1s();
+    ZorUpgrade::CheckUpgradeSuccess();
+    runStep(shellSlots().fetchUserInfo);
+    runStep(shellSlots().startSettingsSync);
+
+    if (!gUpgradeMode) {
+        gUpgradeModeRead = shellSetting<int>(kUpgradeMode, 1);
+        gUpgradeTypeRead = shellSetting<int>(kUpgradeType, 0);
+        gUpgradeMode = &gUpgradeModeRead;
+        gUpgradeType = &gUpgradeTypeRead;
+    }
+    ZorUpgrade *upgrade = ZorUpgrade::getInstance();
+    upgrade->init({gUpgradeMode, gUpgradeType, &quitProgram});
+    connect(upgrade, &ZorUpgrade::sigUpgradeFileReady, this, [this] {
+        if (m_restartToUpdate)
+            m_restartToUpdate->setVisible(ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
+    });
+    connect(upgrade, &ZorUpgrade::sigUpgradePlanCanceled, this, [this] {
+        if (m_restartToUpdate)
+            m_restartToUpdate->setVisible(false);
+    });
+    upgrade->checkNewVersion(false);
+
+    if (LocalStorage.contains(kPendingSettingsPage)) {
+        openConfiguration(LocalStorage.get(kPendingSettingsPage).toString());
+        LocalStorage.remove(kPendingSettingsPage);
+    }
+    cleanTempFiles();
+    runStep(shellSlots().promptRecordingRecovery);
+    if (shellSlots().isFirstRun && shellSlots().isFirstRun())
+        runStep(shellSlots().showTutorialOnFirstRun);
+    runStep(shellSlots().executePendingScript);
+}
+
+void MainApplication::bindUpgradeSettings(int *mode, int *type)
+{
+    gUpgradeMode = mode;
+    gUpgradeType = type;
+}
+
+int MainApplication::themeModeFor(int setting, int systemTheme)
+{
+    if (setting == 2)
+        return systemTheme == SystemThemeDark ? 1 : 0;
+    return setting == 0 ? 0 : 1;
+}
+
+QString MainApplication::userGuideUrl()
+{
+    const bool mainland = ZorMetaDataClass::instance()->region == QLatin1String("cn");
+    return ZorServiceSettings::value(mainland ? ZorServiceSettings::WebOriginCn : ZorServiceSettings::WebOriginIntl)
+        + QStringLiteral("/docs/start/quick-start");
+}
+
+void ShowTrayMessage(const QString &title, const QString &message, TrayMessageType, const QString &buttonText,
+    std::function<void()> onButton)
+{
+    ZorNotificationParams params;
+    params.title = title;
+    params.message = message;
+    params.mainButtonText = buttonText;
+    params.onMainButton = std::move(onButton);
+    ZorNotificationShow(params);
+}
+
+void MainApplication::checkShortcutConflict()
+{
+    if (!shellSlots().conflictShortcutList
+        || (shellSlots().areShortcutsSuspended && shellSlots().areShortcutsSuspended()))
+        return;
+    const QStringList conflicts = shellSlots().conflictShortcutList();
+    if (conflicts.isEmpty())
+        return;
+    ShowTrayMessage(tr("Shortcut conflict"), conflicts.join(QStringLiteral(", ")), TrayMessageType::Warning, tr("Config"),
+        [] { openConfiguration(QStringLiteral("Shortcuts/Actions")); });
+}
+
+void MainApplication::onRepeatedStart()
+{
+    ZorNotificationParams params;
+    params.title = tr("Repeat run");
+    params.message = tr("There is already a Zorbel program running");
+    params.mainButtonText = tr("Configuration");
+    params.duration = kRepeatRunDurationMs;
+    params.onMainButton = [] { openConfiguration(QString()); };
+    ZorNotificationShow(params);
+}
+
+void MainApplication::refreshStyle()
+{
+    ZorStyleTheme::instance()->loadMainQss();
+}
+
+void MainApplication::refreshThemeMode()
+{
+    const int mode = themeModeFor(shellSetting<int>(ShellSettingKeys::ThemeMode, 2), getSystemThemeType(false));
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    ZorWidget2::ThemeControl::instance()->setThemeMode(ZorWidget2::ThemeControl::ColorThemeMode(mode));
+}
+
+void MainApplication::refreshThemeColor()
+{
+    gAccentColor = shellSetting<QColor>(ShellSettingKeys::ThemeColor, QColor(0x33, 0x88, 0xff));
+    ZorStyleTheme::instance()->setDarkMainColor(gAccentColor);
+    ZorStyleTheme::instance()->setLightMainColor(gAccentColor);
+    ZorWidget2::ThemeControl::instance()->setAccentColor(gAccentColor);
+}
+
+void MainApplication::refreshThemeFont()
+{
+    QString family = shellSetting<QString>(ShellSettingKeys::ThemeFont, GetDefaultFontFamily());
+    if (!GetAvailableFontFamilies().contains(family, Qt::CaseSensitive)) {
+        family = GetDefaultFontFamily();
+        if (ConfStorage::instance()->mConfValues.contains(ShellSettingKeys::ThemeFont))
+            ConfStorage::instance()->set<QString>(ShellSettingKeys::ThemeFont, family);
+    }
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    theme->setMainFont(family);
+    ZorWidget2::ThemeControl::instance()->setFont(QFont(theme->currentVarMap().value(theme->FontMain)));
+}
+
+void MainApplication::onDisplayChanged()
+{
+    ZorScreenManager::instance()->refresh();
+    const double ratio = getPixelRatio();
+    if (m_lastPixelRatio != 0.0 && !qFuzzyCompare(m_lastPixelRatio, ratio))
+        ZorStyleTheme::instance()->loadMainQss();
+    m_lastPixelRatio = ratio;
+}
+
+void MainApplication::onLanguageChanged()
+{
+    emit sigRetranslateUi();
+}
+
+void MainApplication::restartToUpgrade()
+{
+    ZorUpgrade::getInstance()->restartToUpdate();
+}
+
+void MainApplication::onSessionUnlocked()
+{
+    ZorScreenManager::instance()->refresh();
+    ZorUpgrade::getInstance()->onSessionUnlocked();
+}
+
+bool MainApplication::isTrayIconVisible() const
+{
+    return m_trayIcon && m_trayIcon->isVisible();
+}
+
+void MainApplication::initTrayMenu()
+{
+    m_trayMenu = new QMenu;
+    m_trayMenu->setWindowFlags(m_trayMenu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    m_trayMenu->setAttribute(Qt::WA_TranslucentBackground);
+
+    if (shellSlots().addGlobalActions) {
+        shellSlots().addGlobalActions(m_trayMenu);
+        m_trayMenu->addSeparator();
+    }
+    if (shellSlots().areShortcutsSuspended && shellSlots().setShortcutsDisabled) {
+        m_disableShortcut = m_trayMenu->addAction(QString());
+        m_disableShortcut->setCheckable(true);
+        m_disableShortcut->setChecked(shellSlots().areShortcutsSuspended());
+        connect(m_disableShortcut, &QAction::triggered, this, [](bool checked) {
+            shellSlots().setShortcutsDisabled(checked);
+        });
+        m_trayMenu->addSeparator();
+    }
+    // The settings window's entry appears once the window exists.
+    if (shellSlots().openConfigurationWindow) {
+        m_configuration = m_trayMenu->addAction(QString(), this, [] { openConfiguration(QString()); });
+        m_trayMenu->addSeparator();
+    }
+    m_userGuide = m_trayMenu->addAction(QString(), this, [] { QDesktopServices::openUrl(QUrl(userGuideUrl())); });
+    m_restartToUpdate = m_trayMenu->addAction(QString(), this, &MainApplication::restartToUpgrade);
+    m_restartToUpdate->setVisible(false);
+    m_exit = m_trayMenu->addAction(QString(), this, &MainApplication::onExitMenuClick);
+    m_trayIcon->setContextMenu(m_trayMenu);
+    retranslateUi();
+}
+
+void MainApplication::retranslateUi()
+{
+    if (m_configuration)
+        m_configuration->setText(tr("Configuration"));
+    if (m_disableShortcut)
+        m_disableShortcut->setText(tr("Disable shortcut"));
+    m_restartToUpdate->setText(tr("Restart to update"));
+    m_exit->setText(tr("Exit"));
+    m_userGuide->setText(tr("User Guide"));
+}
+
+void MainApplication::refreshSystemTrayIcon()
+{
+    if (!m_trayIcon)
+        return;
+    const QString setting = shellSetting<QString>(ShellSettingKeys::TrayIcon, QStringLiteral("auto"));
+    if (setting != QLatin1String("hide")) {
+        QIcon icon(new TrayIconEngine);
+        // A template image where the tray tints icons itself.
+        icon.setIsMask(setting == QLatin1String("auto"));
+        m_trayIcon->setIcon(icon);
+    }
+    m_trayIcon->setVisible(setting != QLatin1String("hide"));
+}
+
+void MainApplication::onShortcutsSwitched()
+{
+    if (m_disableShortcut && shellSlots().areShortcutsSuspended) {
+        const bool disabled = shellSlots().areShortcutsSuspended();
+        if (m_disableShortcut->isChecked() != disabled)
+            m_disableShortcut->setChecked(disabled);
+    }
+    refreshSystemTrayIcon();
+}
+
+void MainApplication::refreshSystemTrayToolTips()
+{
+    if (m_trayIcon)
+        m_trayIcon->setToolTip(QStringLiteral("Zorbel v%1").arg(ZorVersion3Part(QString())));
+}
+
+void MainApplication::onExitMenuClick()
+{
+    if (m_trayIcon) {
+        m_trayIcon->hide();
+        m_trayIcon->deleteLater();
+        m_trayIcon = nullptr;
+    }
+    QTimer::singleShot(0, this, &quitProgram);
+}
+
+void MainApplication::onTrayIconActivated(int reason)
+{
+    switch (QSystemTrayIcon::ActivationReason(reason)) {
+    case QSystemTrayIcon::DoubleClick:
+        if (m_singleClickTimer)
+            m_singleClickTimer->stop();
+        m_pendingTrayAction = NoAction;
+        executeTrayAction(shellSetting<int>(ShellSettingKeys::TrayDoubleClick, NoAction));
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        executeTrayAction(shellSetting<int>(ShellSettingKeys::TrayMiddleClick, PinToScreen));
+        break;
+    case QSystemTrayIcon::Trigger: {
+        const int action = shellSetting<int>(ShellSettingKeys::TraySingleClick, Screenshot);
+        if (action == NoAction)
+            break;
+        if (shellSetting<int>(ShellSettingKeys::TrayDoubleClick, NoAction) == NoAction) {
+            executeTrayAction(action);
+            break;
+        }
+        // Waits whether a double click follows.
+        m_pendingTrayAction = action;
+        if (!m_singleClickTimer) {
+            m_singleClickTimer = new QTimer(this);
+            m_singleClickTimer->setSingleShot(true);
+            m_singleClickTimer->setInterval(kSingleClickWaitMs);
+            connect(m_singleClickTimer, &QTimer::timeout, this, [this] {
+                const int pending = m_pendingTrayAction;
+                m_pendingTrayAction = NoAction;
+                executeTrayAction(pending);
+            });
+        }
+        m_singleClickTimer->start();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MainApplication::executeTrayAction(int action)
+{
+    switch (action) {
+    case OpenConfiguration:
+        openConfiguration(QString());
+        break;
+    case Screenshot:
+    case PinToScreen:
+    case ToggleShortcuts:
+    case HideShowPins:
+        if (shellSlots().runTrayAction)
+            shellSlots().runTrayAction(action);
+        break;
+    default:
+        break;
+    }
+}

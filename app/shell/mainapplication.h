@@ -1,0 +1,97 @@
+#pragma once
+
+// The program's one application object: the second half of start-up in its
+// fixed order, the delayed half 500 ms later, the tray icon and its menu, the
+// theme kept in step with settings and the desktop, and the answer to a
+// second start. Steps owned by other parts of the program run through the
+// shell's named slots and are skipped while those parts are absent.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+enum class TrayMessageType { Information = 1, Warning = 2, Critical = 3 };
+
+// A corner notification with a title, a message and an optional button; the
+// type is accepted for callers and not shown.
+void ShowTrayMessage(const QString &title, const QString &message, TrayMessageType type = TrayMessageType::Information,
+    const QString &buttonText = QString(), std::function<void()> onButton = {});
+
+class MainApplication : public QObject
+{
+    Q_OBJECT
+public:
+    // The tray click actions of the settings "System.Taskbar Tray.*".
+    enum TrayAction { NoAction = 0, Screenshot = 1, PinToScreen = 2, OpenConfiguration = 4, ToggleShortcuts = 8, HideShowPins = 16 };
+    static constexpr int kDelayInitMs = 500;
+    static constexpr int kSingleClickWaitMs = 100;
+    static constexpr int kRepeatRunDurationMs = 8000;
+
+    MainApplication();
+    ~MainApplication() override;
+
+    // The theme mode (0 light, 1 dark) for the theme-mode setting and the
+    // desktop's SystemThemeType: 2 follows the desktop, 0 is light, any
+    // other value dark.
+    static int themeModeFor(int setting, int systemTheme);
+    // The update-mode and update-channel settings the update manager reads.
+    static void bindUpgradeSettings(int *mode, int *type);
+    // The user guide's address for the current region.
+    static QString userGuideUrl();
+
+    // Tells the user which global shortcuts another program holds; nothing
+    // while global shortcuts are off.
+    void checkShortcutConflict();
+    bool isTrayIconVisible() const;
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QMenu *trayMenu() const { return m_trayMenu; }
+    QAction *restartToUpdateAction() const { return m_restartToUpdate; }
+    QAction *exitAction() const { return m_exit; }
+    QAction *disableShortcutAction() const { return m_disableShortcut; }
+
+public Q_SLOTS:
+    void delayInit();
+    void onRepeatedStart();
+    void refreshStyle();
+    void refreshThemeMode();
+    void refreshThemeColor();
+    void refreshThemeFont();
+    void onDisplayChanged();
+    void onLanguageChanged();
+    void restartToUpgrade();
+    void retranslateUi();
+    void refreshSystemTrayIcon();
+    void refreshSystemTrayToolTips();
+    void onExitMenuClick();
+    void onTrayIconActivated(int reason);
+    void executeTrayAction(int action);
+    // Global shortcuts were switched on or off, from the menu or a script.
+    void onShortcutsSwitched();
+
+Q_SIGNALS:
+    void sigRetranslateUi();
+
+private:
+    void initTrayMenu();
+    void onSessionUnlocked();
+
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QAction *m_disableShortcut = nullptr;
+    QAction *m_configuration = nullptr;
+    QAction *m_userGuide = nullptr;
+    QAction *m_restartToUpdate = nullptr;
+    QAction *m_exit = nullptr;
+    QTimer *m_singleClickTimer = nullptr;
+    int m_pendingTrayAction = NoAction;
+    double m_lastPixelRatio = 0.0;
+};
+
+extern MainApplication *gMainApplication;

@@ -1,0 +1,363 @@
+// The application object offscreen: the order of its start-up steps, the
+// theme-mode rules, the tray menu's entries and click handling, the "Repeat
+// run" notice, and the tray icon's artwork for each look (a PNG grid).
+
+#include "mainapplication.h"
+#include "trayiconengine.h"
+#include "zorshellslots.h"
+#include "zorstartup.h"
+#include "zorsystemtheme.h"
+
+#include "confstorage.h"
+#include "zornotification.h"
+#include "zortesthttpserver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestMainApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void themeMode_data();
+    void themeMode();
+    void startUpRunsStepsInOrder();
+    void trayMenuEntries();
+    void trayClicks_data();
+    void trayClicks();
+    void repeatRunNotice();
+    void shortcutSwitch();
+    void shortcutConflictNotice_data();
+    void shortcutConflictNotice();
+    void iconLooks_data();
+    void iconLooks();
+    void iconRendersOncePerSize();
+    void iconGrid();
+    void userGuideFollowsRegion();
+
+private:
+    QString artifact(const QString &name) const;
+    QStringList m_trace;
+};
+
+void TestMainApplication::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QByteArray closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort()).toUtf8();
+    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL", "ZORBEL_API_CN_URL", "ZORBEL_API_INTL_URL"})
+        qputenv(name, closed);
+    InitializeAfterQApp();
+    setSystemThemeType(SystemThemeNeither);
+}
+
+void TestMainApplication::cleanup()
+{
+    shellSlots() = ZorShellSlots();
+    ZorNotificationClear();
+}
+
+QString TestMainApplication::artifact(const QString &name) const
+{
+    QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/test-artifacts");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+void TestMainApplication::themeMode_data()
+{
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<int>("systemTheme");
+    QTest::addColumn<int>("mode");
+    const int expected[4][3] = {{0, 0, 0}, {1, 1, 1}, {0, 1, 0}, {1, 1, 1}};
+    const int settings[4] = {0, 1, 2, 5};
+    for (int s = 0; s < 4; ++s)
+        for (int system = 0; system < 3; ++system)
+            QTest::addRow("setting %d, system %d", settings[s], system) << settings[s] << system << expected[s][system];
+}
+
+void TestMainApplication::themeMode()
+{
+    QFETCH(int, setting);
+    QFETCH(int, systemTheme);
+    QFETCH(int, mode);
+    QCOMPARE(MainApplication::themeModeFor(setting, systemTheme), mode);
+}
+
+void TestMainApplication::startUpRunsStepsInOrder()
+{
+    m_trace.clear();
+    ZorShellSlots &hooks = shellSlots();
+    auto trace = [this](const char *name) { return [this, name] { m_trace << QString::fromLatin1(name); }; };
+    hooks.createPinManager = trace("createPinManager");
+    hooks.initSettings = trace("initSettings");
+    hooks.initOcrLanguages = trace("initOcrLanguages");
+    hooks.initTranslationLanguages = trace("initTranslationLanguages");
+    hooks.prepareRecordingRecovery = trace("prepareRecordingRecovery");
+    hooks.addGlobalActions = [this](QMenu *) { m_trace << QStringLiteral("addGlobalActions"); };
+    hooks.openPinDatabase = trace("openPinDatabase");
+    hooks.loadBuiltInShortcuts = trace("loadBuiltInShortcuts");
+    hooks.restorePins = trace("restorePins");
+    hooks.initGlobalMouseAndUrlHandler = trace("initGlobalMouseAndUrlHandler");
+    hooks.refreshDesktopBar = trace("refreshDesktopBar");
+    hooks.createTutorial = trace("createTutorial");
+    hooks.fetchUserInfo = trace("fetchUserInfo");
+    hooks.startSettingsSync = trace("startSettingsSync");
+    hooks.promptRecordingRecovery = trace("promptRecordingRecovery");
+    hooks.isFirstRun = [] { return true; };
+    hooks.showTutorialOnFirstRun = trace("showTutorialOnFirstRun");
+    hooks.executePendingScript = trace("executePendingScript");
+
+    QElapsedTimer clock;
+    clock.start();
+    MainApplication application;
+    QCOMPARE(gMainApplication, &application);
+    const QStringList constructor{QStringLiteral("createPinManager"), QStringLiteral("initSettings"),
+        QStringLiteral("initOcrLanguages"), QStringLiteral("initTranslationLanguages"),
+        QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"), QStringLiteral("openPinDatabase"),
+        QStringLiteral("loadBuiltInShortcuts"), QStringLiteral("restorePins"), QStringLiteral("initGlobalMouseAndUrlHandler"),
+        QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
+    QCOMPARE(m_trace, constructor);
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + 5, 3000);
+    QVERIFY2(clock.elapsed() >= MainApplication::kDelayInitMs, "the delayed start came early");
+    QCOMPARE(m_trace.mid(constructor.size()),
+        (QStringList{QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
+            QStringLiteral("promptRecordingRecovery"), QStringLiteral("showTutorialOnFirstRun"),
+            QStringLiteral("executePendingScript")}));
+}
+
+void TestMainApplication::trayMenuEntries()
+{
+    QStringList opened;
+    shellSlots().openConfigurationWindow = [&](const QString &page) { opened << page; };
+    MainApplication application;
+    QMenu *menu = application.trayMenu();
+    QVERIFY(menu);
+    QCOMPARE(application.trayIcon()->contextMenu(), menu);
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(texts, (QStringList{QStringLiteral("Configuration"), QStringLiteral("-"), QStringLiteral("User Guide"),
+                        QStringLiteral("Restart to update"), QStringLiteral("Exit")}));
+    QVERIFY(!application.restartToUpdateAction()->isVisible());
+    QCOMPARE(application.trayIcon()->toolTip().left(8), QStringLiteral("Zorbel v"));
+    menu->actions().constFirst()->trigger();
+    QCOMPARE(opened, QStringList{QString()});
+
+    // Rendered as the user sees it.
+    menu->popup(QPoint(100, 100));
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(menu->grab().save(artifact(QStringLiteral("tray-menu-offscreen.png"))));
+    menu->hide();
+}
+
+void TestMainApplication::trayClicks_data()
+{
+    QTest::addColumn<int>("single");
+    QTest::addColumn<int>("doubleClick");
+    QTest::addColumn<QList<int>>("reasons");
+    QTest::addColumn<QList<int>>("expected");
+    const int trigger = QSystemTrayIcon::Trigger;
+    const int twice = QSystemTrayIcon::DoubleClick;
+    const int middle = QSystemTrayIcon::MiddleClick;
+    QTest::newRow("single, no double action: at once") << 1 << 0 << QList<int>{trigger} << QList<int>{1};
+    QTest::newRow("single waits for a double") << 2 << 16 << QList<int>{trigger} << QList<int>{2};
+    QTest::newRow("double click replaces the single") << 2 << 16 << QList<int>{trigger, twice} << QList<int>{16};
+    QTest::newRow("single with no action") << 0 << 16 << QList<int>{trigger} << QList<int>{};
+    QTest::newRow("middle click") << 1 << 0 << QList<int>{middle} << QList<int>{2};
+    QTest::newRow("settings open directly") << 4 << 0 << QList<int>{trigger} << QList<int>{};
+    QTest::newRow("context menu does nothing") << 1 << 0 << QList<int>{int(QSystemTrayIcon::Context)} << QList<int>{};
+}
+
+void TestMainApplication::trayClicks()
+{
+    QFETCH(int, single);
+    QFETCH(int, doubleClick);
+    QFETCH(QList<int>, reasons);
+    QFETCH(QList<int>, expected);
+    QList<int> ran;
+    int settingsOpened = 0;
+    shellSlots().runTrayAction = [&](int action) { ran << action; };
+    shellSlots().openConfigurationWindow = [&](const QString &) { ++settingsOpened; };
+    ConfStorage *store = ConfStorage::instance();
+    int singleSetting = single, doubleSetting = doubleClick, middleSetting = 2;
+    store->addConf(QStringLiteral("System.Taskbar Tray.SingleClickAction"), &singleSetting);
+    store->addConf(QStringLiteral("System.Taskbar Tray.DoubleClickAction"), &doubleSetting);
+    store->addConf(QStringLiteral("System.Taskbar Tray.MidClickAction"), &middleSetting);
+
+    MainApplication application;
+    for (int reason : reasons)
+        application.onTrayIconActivated(reason);
+    QTest::qWait(MainApplication::kSingleClickWaitMs + 50);
+    QCOMPARE(ran, expected);
+    QCOMPARE(settingsOpened, single == 4 ? 1 : 0);
+    for (const char *key : {"System.Taskbar Tray.SingleClickAction", "System.Taskbar Tray.DoubleClickAction",
+             "System.Taskbar Tray.MidClickAction"})
+        store->mConfValues.remove(QString::fromLatin1(key));
+}
+
+void TestMainApplication::repeatRunNotice()
+{
+    MainApplication application;
+    application.onRepeatedStart();
+    ZorNotificationWindow *window = ZorNotification::CurrentWindow();
+    QVERIFY(window);
+    QCOMPARE(window->displayInterval(), MainApplication::kRepeatRunDurationMs);
+    QTRY_VERIFY(window->isVisible());
+    QTest::qWait(400);
+    const QImage image = window->grab().toImage();
+    QVERIFY(image.save(artifact(QStringLiteral("repeat-run-offscreen.png"))));
+}
+
+void TestMainApplication::shortcutSwitch()
+{
+    bool disabled = false;
+    QList<bool> requested;
+    shellSlots().areShortcutsSuspended = [&disabled] { return disabled; };
+    shellSlots().setShortcutsDisabled = [&requested](bool value) { requested << value; };
+    MainApplication application;
+    QAction *entry = application.disableShortcutAction();
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Disable shortcut"));
+    QVERIFY(entry->isCheckable());
+    QVERIFY(!entry->isChecked());
+    entry->trigger();
+    QCOMPARE(requested, QList<bool>{true});
+    // A script switches them back on: the mark follows.
+    disabled = false;
+    application.onShortcutsSwitched();
+    QVERIFY(!entry->isChecked());
+    disabled = true;
+    application.onShortcutsSwitched();
+    QVERIFY(entry->isChecked());
+}
+
+void TestMainApplication::shortcutConflictNotice_data()
+{
+    QTest::addColumn<bool>("disabled");
+    QTest::addColumn<QStringList>("conflicts");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("conflicts") << false << QStringList{"Screenshot: Meta+1", "Pin: Meta+2"} << true;
+    QTest::newRow("none") << false << QStringList() << false;
+    QTest::newRow("shortcuts off") << true << QStringList{"Screenshot: Meta+1"} << false;
+}
+
+void TestMainApplication::shortcutConflictNotice()
+{
+    QFETCH(bool, disabled);
+    QFETCH(QStringList, conflicts);
+    QFETCH(bool, shown);
+    ZorNotificationClear();
+    shellSlots().areShortcutsSuspended = [disabled] { return disabled; };
+    shellSlots().conflictShortcutList = [conflicts] { return conflicts; };
+    MainApplication application;
+    QCOMPARE(ZorNotificationExists(), shown);
+}
+
+static QImage renderLook(const TrayIconLook &look, int size, int *renders = nullptr)
+{
+    TrayIconEngine engine([look] { return look; });
+    const QPixmap pixmap = engine.pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
+    if (renders)
+        *renders = engine.renderCount();
+    return pixmap.toImage();
+}
+
+void TestMainApplication::iconLooks_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("systemTheme");
+    QTest::addColumn<bool>("off");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QColor>("centre"); // invalid: many colours
+    QTest::newRow("auto, light desktop: black") << "auto" << 0 << false << false << QColor(Qt::black);
+    QTest::newRow("auto, dark desktop: white") << "auto" << 1 << false << false << QColor(Qt::white);
+    QTest::newRow("auto, neither: full colour") << "auto" << 2 << false << false << QColor(0xff, 0xd5, 0x4a);
+    QTest::newRow("color: the chosen tint") << "color" << 1 << false << false << QColor(Qt::red);
+    QTest::newRow("src") << "src" << 0 << false << false << QColor(0xff, 0xd5, 0x4a);
+    QTest::newRow("missing file") << "/nonexistent/icon.png" << 0 << true << true << QColor();
+}
+
+void TestMainApplication::iconLooks()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, systemTheme);
+    QFETCH(bool, off);
+    QFETCH(bool, empty);
+    QFETCH(QColor, centre);
+    TrayIconLook look{setting, QColor(Qt::red), systemTheme, off};
+    const QImage image = renderLook(look, 64);
+    QCOMPARE(image.isNull(), empty);
+    if (empty)
+        return;
+    QCOMPARE(image.size(), QSize(64, 64));
+    const QColor middle = image.pixelColor(32, 32);
+    QVERIFY2(qAbs(middle.red() - centre.red()) < 8 && qAbs(middle.green() - centre.green()) < 8
+            && qAbs(middle.blue() - centre.blue()) < 8 && middle.alpha() == 255,
+        qPrintable(middle.name(QColor::HexArgb)));
+    // The mark sits in the bottom-right quarter only.
+    look.shortcutsOff = true;
+    const QImage marked = renderLook(look, 64);
+    QCOMPARE(marked.copy(0, 0, 64, 32), image.copy(0, 0, 64, 32));
+    QVERIFY(marked.copy(32, 32, 32, 32) != image.copy(32, 32, 32, 32));
+}
+
+void TestMainApplication::iconRendersOncePerSize()
+{
+    TrayIconEngine engine([] { return TrayIconLook{}; });
+    engine.pixmap(QSize(22, 22), QIcon::Normal, QIcon::Off);
+    engine.pixmap(QSize(22, 22), QIcon::Disabled, QIcon::On);
+    QImage target(22, 22, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    engine.paint(&painter, QRect(0, 0, 22, 22), QIcon::Normal, QIcon::Off);
+    QCOMPARE(engine.renderCount(), 1);
+    engine.pixmap(QSize(44, 44), QIcon::Normal, QIcon::Off);
+    QCOMPARE(engine.renderCount(), 2);
+    std::unique_ptr<QIconEngine> copy(engine.clone());
+    QCOMPARE(copy->pixmap(QSize(44, 44), QIcon::Normal, QIcon::Off).toImage(),
+        engine.pixmap(QSize(44, 44), QIcon::Normal, QIcon::Off).toImage());
+}
+
+void TestMainApplication::iconGrid()
+{
+    // Rows: auto × appearance 0/1/2, color, src; columns: on and off, at
+    // two sizes. A grey backdrop shows white and black silhouettes alike.
+    const QList<TrayIconLook> looks{{QStringLiteral("auto"), {}, 0, false}, {QStringLiteral("auto"), {}, 1, false},
+        {QStringLiteral("auto"), {}, 2, false}, {QStringLiteral("color"), QColor(0xe0, 0x40, 0x90), 2, false},
+        {QStringLiteral("src"), {}, 2, false}};
+    const int cell = 72;
+    QImage grid(cell * 4, cell * looks.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.fill(QColor(0x80, 0x80, 0x80));
+    QPainter painter(&grid);
+    for (int row = 0; row < looks.size(); ++row) {
+        for (int column = 0; column < 4; ++column) {
+            TrayIconLook look = looks.at(row);
+            look.shortcutsOff = column % 2 == 1;
+            const int size = column < 2 ? 64 : 22;
+            painter.drawImage(column * cell + (cell - size) / 2, row * cell + (cell - size) / 2, renderLook(look, size));
+        }
+    }
+    painter.end();
+    QVERIFY(grid.save(artifact(QStringLiteral("tray-icon-grid.png"))));
+}
+
+void TestMainApplication::userGuideFollowsRegion()
+{
+    qputenv("ZORBEL_WEB_ORIGIN_INTL_URL", "https://docs.example.com");
+    QCOMPARE(MainApplication::userGuideUrl(), QStringLiteral("https://docs.example.com/docs/start/quick-start"));
+    qunsetenv("ZORBEL_WEB_ORIGIN_INTL_URL");
+}
+
+QTEST_MAIN(TestMainApplication)
+#include "test_mainapplication.moc"

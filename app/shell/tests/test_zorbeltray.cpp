@@ -1,0 +1,239 @@
+// The built program on a real X server with a real tray host (trayer): the
+// icon embeds, a right click opens its menu, "Exit" ends the program with
+// code 0, and a second start hands over to the first, which shows the
+// "Repeat run" notice, and exits 0. Screen grabs go to the test artifacts.
+
+#include "zortesthttpserver.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+
+namespace {
+
+QString artifact(const QString &name)
+{
+    QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/test-artifacts");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+bool trayHasOwner()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t *atom
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
+    bool owned = false;
+    if (atom) {
+        xcb_get_selection_owner_reply_t *owner
+            = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_NONE;
+        free(owner);
+        free(atom);
+    }
+    xcb_disconnect(connection);
+    return owned;
+}
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The visible windows of a process by id, with their geometry.
+QMap<QString, QRect> visibleWindows(qint64 pid)
+{
+    QMap<QString, QRect> windows;
+    const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                        QString::number(pid)})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QMap<QString, int> values;
+        for (const QString &line :
+            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'))) {
+            const int equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        const QRect rect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+        if (rect.width() > 8 && rect.height() > 8)
+            windows.insert(id, rect);
+    }
+    return windows;
+}
+
+// The geometry of a window that was not there before, or an invalid one.
+QRect newWindow(const QMap<QString, QRect> &before, const QMap<QString, QRect> &now)
+{
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!before.contains(it.key()))
+            return it.value();
+    }
+    return QRect();
+}
+
+QImage grab(const QRect &rect)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+// The icon's yellow centre inside the tray host's strip at the top right.
+QPoint findIcon(const QRect &area)
+{
+    const QImage image = grab(area);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 220 && pixel.green() > 180 && pixel.green() < 235 && pixel.blue() < 120)
+                return area.topLeft() + QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+} // namespace
+
+class TestZorbelTray : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void trayMenuAndExit();
+    void secondStartReachesFirst();
+
+private:
+    void startZorbel(QProcess &process);
+    QProcess m_trayer;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_socket;
+};
+
+void TestZorbelTray::initTestCase()
+{
+    m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                                 QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+    QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
+    QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(), 10000);
+}
+
+void TestZorbelTray::cleanupTestCase()
+{
+    if (m_trayer.state() != QProcess::NotRunning) {
+        ::kill(pid_t(m_trayer.processId()), SIGTERM);
+        m_trayer.waitForFinished(5000);
+    }
+}
+
+void TestZorbelTray::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    QDir(m_home->path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_socket = m_home->filePath(QStringLiteral("runtime/zorbel-instance"));
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("HOME"), m_home->path());
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
+    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
+        m_environment.insert(QString::fromLatin1(name), closed);
+}
+
+void TestZorbelTray::cleanup()
+{
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+}
+
+void TestZorbelTray::startZorbel(QProcess &process)
+{
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(ZORBEL_BINARY), {});
+    QVERIFY(process.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
+}
+
+void TestZorbelTray::trayMenuAndExit()
+{
+    QProcess zorbel;
+    startZorbel(zorbel);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect strip(screen.right() - 400, 0, 400, 64);
+    QPoint icon;
+    QTRY_VERIFY_WITH_TIMEOUT((icon = findIcon(strip)).x() >= 0, 10000);
+    QVERIFY(grab(strip).save(artifact(QStringLiteral("tray-icon-embedded.png"))));
+
+    const QMap<QString, QRect> before = visibleWindows(zorbel.processId());
+    xdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
+        QStringLiteral("3")});
+    QRect menu;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, visibleWindows(zorbel.processId()))).isValid(), 5000);
+    QTest::qWait(200);
+    QVERIFY(grab(menu).save(artifact(QStringLiteral("tray-menu.png"))));
+
+    // "Exit" is the last entry.
+    const QPoint exit(menu.center().x(), menu.bottom() - 14);
+    xdotool({QStringLiteral("mousemove"), QString::number(exit.x()), QString::number(exit.y())});
+    QTest::qWait(150);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(zorbel.waitForFinished(10000));
+    QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zorbel.exitCode(), 0);
+    QVERIFY2(!QFile::exists(m_socket), "the instance socket outlived the program");
+}
+
+void TestZorbelTray::secondStartReachesFirst()
+{
+    QProcess first;
+    startZorbel(first);
+    QTest::qWait(500);
+    const QMap<QString, QRect> before = visibleWindows(first.processId());
+
+    QProcess second;
+    second.setProcessEnvironment(m_environment);
+    second.start(QStringLiteral(ZORBEL_BINARY), {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+
+    QRect notice;
+    QTRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, visibleWindows(first.processId()))).isValid(), 5000);
+    QTest::qWait(600);
+    QVERIFY(grab(notice).save(artifact(QStringLiteral("repeat-run.png"))));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitCode(), 0);
+}
+
+QTEST_MAIN(TestZorbelTray)
+#include "test_zorbeltray.moc"

@@ -1,0 +1,210 @@
+// The single-instance channel over real local sockets: hand-over and
+// acknowledgement, refusal of bad or oversized messages and of other users,
+// take-over of a dead socket, release for a restart.
+
+#include "zorsingleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+class TestZorSingleInstance : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void handsOverArguments_data();
+    void handsOverArguments();
+    void secondListenerIsRefusedWhileFirstLives();
+    void deadSocketIsTakenOver();
+    void noListenerMeansNoHandOver();
+    void badMessagesAreRefused_data();
+    void badMessagesAreRefused();
+    void oversizedArgumentsAreNotSent();
+    void releaseFreesThePlace();
+    void defaultPathIsInRuntimeFolder();
+    void otherUserIsRefused();
+
+private:
+    QString socketPath() const { return m_dir.filePath(QStringLiteral("zorbel-instance")); }
+    QTemporaryDir m_dir;
+};
+
+void TestZorSingleInstance::init()
+{
+    QVERIFY(m_dir.isValid());
+    QLocalServer::removeServer(socketPath());
+}
+
+void TestZorSingleInstance::handsOverArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("plain reopen") << QStringList();
+    QTest::newRow("one url") << QStringList{QStringLiteral("zorbel://screenshot")};
+    QTest::newRow("newline and unicode")
+        << QStringList{QStringLiteral("a\nb"), QStringLiteral("\u5e16\u56fe \"quoted\""), QString()};
+}
+
+void TestZorSingleInstance::handsOverArguments()
+{
+    QFETCH(QStringList, arguments);
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    QSignalSpy received(&first, &ZorSingleInstance::sigMessageReceived);
+
+    bool acknowledged = false;
+    // The sender blocks, so it runs beside the listener's event loop.
+    QThread *sender = QThread::create([&] { acknowledged = ZorSingleInstance::sendToRunning(socketPath(), arguments); });
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    delete sender;
+    QVERIFY(acknowledged);
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.at(0).at(0).toStringList(), arguments);
+}
+
+void TestZorSingleInstance::secondListenerIsRefusedWhileFirstLives()
+{
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    ZorSingleInstance second(socketPath());
+    QVERIFY(!second.listen());
+    QVERIFY(first.isListening());
+}
+
+void TestZorSingleInstance::deadSocketIsTakenOver()
+{
+    // A socket file left behind by a process that died without cleaning up.
+    const QByteArray path = QFile::encodeName(socketPath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+    QVERIFY(QFile::exists(socketPath()));
+
+    ZorSingleInstance instance(socketPath());
+    QVERIFY(instance.listen());
+    QVERIFY(instance.isListening());
+}
+
+void TestZorSingleInstance::noListenerMeansNoHandOver()
+{
+    QVERIFY(!ZorSingleInstance::sendToRunning(socketPath(), {}, 500));
+}
+
+void TestZorSingleInstance::badMessagesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("object") << QByteArray("{\"a\":1}\n");
+    QTest::newRow("numbers") << QByteArray("[1,2]\n");
+    QTest::newRow("not json") << QByteArray("screenshot\n");
+    QTest::newRow("over the cap, no newline") << QByteArray(ZorSingleInstance::kMaxMessageBytes + 10, 'x');
+    QTest::newRow("over the cap, one line")
+        << QByteArray("[\"" + QByteArray(ZorSingleInstance::kMaxMessageBytes, 'x') + "\"]\n");
+}
+
+void TestZorSingleInstance::badMessagesAreRefused()
+{
+    QFETCH(QByteArray, message);
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    QSignalSpy received(&first, &ZorSingleInstance::sigMessageReceived);
+
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(message);
+    QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+    QVERIFY(!client.readAll().startsWith("ok"));
+    QCOMPARE(received.count(), 0);
+    QVERIFY(first.isListening());
+}
+
+void TestZorSingleInstance::oversizedArgumentsAreNotSent()
+{
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    QSignalSpy received(&first, &ZorSingleInstance::sigMessageReceived);
+    const QStringList huge{QString(ZorSingleInstance::kMaxMessageBytes, QLatin1Char('y'))};
+    QVERIFY(!ZorSingleInstance::sendToRunning(socketPath(), huge, 500));
+    QCoreApplication::processEvents();
+    QCOMPARE(received.count(), 0);
+}
+
+void TestZorSingleInstance::releaseFreesThePlace()
+{
+    ZorSingleInstance old(socketPath());
+    QVERIFY(old.listen());
+    old.release();
+    QVERIFY(!old.isListening());
+    QVERIFY(!QFile::exists(socketPath()));
+    ZorSingleInstance restarted(socketPath());
+    QVERIFY(restarted.listen());
+}
+
+void TestZorSingleInstance::defaultPathIsInRuntimeFolder()
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+    QCOMPARE(ZorSingleInstance::defaultSocketPath(), socketPath());
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
+
+void TestZorSingleInstance::otherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("dropping to another user needs root");
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    QSignalSpy received(&first, &ZorSingleInstance::sigMessageReceived);
+    // Folder and socket open to everyone: only the uid check stands between.
+    QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(socketPath()).constData(), 0777), 0);
+
+    const QByteArray path = QFile::encodeName(socketPath());
+    const QByteArray message = ZorSingleInstance::encodeMessage({});
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Plain system calls only after the fork. 3: could not drop, 2: no
+        // connection, 0: acknowledged, 1: refused.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
+            ::_exit(2);
+        if (::write(fd, message.constData(), size_t(message.size())) != message.size())
+            ::_exit(1);
+        char reply[8] = {};
+        const ssize_t got = ::read(fd, reply, sizeof(reply));
+        ::_exit(got >= 2 && reply[0] == 'o' && reply[1] == 'k' ? 0 : 1);
+    }
+    int status = -1;
+    bool ended = false;
+    QTRY_VERIFY_WITH_TIMEOUT(ended || (ended = ::waitpid(child, &status, WNOHANG) == child), 5000);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+    QCOMPARE(received.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestZorSingleInstance)
+#include "test_zorsingleinstance.moc"

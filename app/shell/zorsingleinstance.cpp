@@ -1,0 +1,188 @@
+#include "zorsingleinstance.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kAcknowledge = QByteArrayLiteral("ok\n");
+
+} // namespace
+
+long long peerUidOfLocalSocket(qintptr descriptor)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+        || length != sizeof(credentials))
+        return -1;
+    return static_cast<long long>(credentials.uid);
+}
+
+QString ZorSingleInstance::defaultSocketPath()
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder + QStringLiteral("/zorbel-instance");
+}
+
+QByteArray ZorSingleInstance::encodeMessage(const QStringList &arguments)
+{
+    return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool ZorSingleInstance::parseMessage(const QByteArray &line, QStringList *arguments)
+{
+    if (line.size() > kMaxMessageBytes)
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    QStringList parsed;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString())
+            return false;
+        parsed.append(value.toString());
+    }
+    *arguments = parsed;
+    return true;
+}
+
+bool ZorSingleInstance::sendToRunning(const QString &socketPath, const QStringList &arguments, int timeoutMs)
+{
+    const QByteArray message = encodeMessage(arguments);
+    if (message.size() > kMaxMessageBytes) {
+        qWarning("[ZorSingleInstance] Arguments too large to hand over (%d bytes)", int(message.size()));
+        return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray reply;
+    while (reply.size() < kAcknowledge.size()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            break;
+        reply += socket.readAll();
+    }
+    return reply.startsWith(kAcknowledge);
+}
+
+ZorSingleInstance::ZorSingleInstance(const QString &socketPath, QObject *parent)
+    : QObject(parent), m_socketPath(socketPath)
+{
+}
+
+ZorSingleInstance::~ZorSingleInstance()
+{
+    release();
+}
+
+bool ZorSingleInstance::listen()
+{
+    if (isListening())
+        return true;
+    m_server = new QLocalServer(this);
+    // No socket options: with them Qt renames its socket over an existing
+    // one, which would take the place of a live instance.
+    connect(m_server, &QLocalServer::newConnection, this, &ZorSingleInstance::onNewConnection);
+    if (m_server->listen(m_socketPath))
+        return restrictToUser();
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalSocket probe;
+        probe.connectToServer(m_socketPath);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            delete m_server;
+            m_server = nullptr;
+            return false;
+        }
+        qInfo("[ZorSingleInstance] Taking over the socket of an instance that is gone");
+        QLocalServer::removeServer(m_socketPath);
+        if (m_server->listen(m_socketPath))
+            return restrictToUser();
+    }
+    qWarning("[ZorSingleInstance] Cannot listen: %s", qPrintable(m_server->errorString()));
+    delete m_server;
+    m_server = nullptr;
+    return false;
+}
+
+bool ZorSingleInstance::restrictToUser()
+{
+    if (QFile::setPermissions(m_socketPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    qWarning("[ZorSingleInstance] Cannot restrict the socket to its user");
+    release();
+    return false;
+}
+
+void ZorSingleInstance::release()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
+bool ZorSingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void ZorSingleInstance::onNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const long long uid = peerUidOfLocalSocket(socket->socketDescriptor());
+        if (uid != static_cast<long long>(::geteuid())) {
+            qWarning("[ZorSingleInstance] Refused a connection of another user (uid %lld)", uid);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void ZorSingleInstance::onReadyRead(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxMessageBytes) {
+            qWarning("[ZorSingleInstance] Refused an oversized message");
+            socket->abort();
+            socket->deleteLater();
+        }
+        return;
+    }
+    const QByteArray line = socket->readLine(kMaxMessageBytes + 2);
+    QStringList arguments;
+    if (!parseMessage(line.trimmed(), &arguments)) {
+        qWarning("[ZorSingleInstance] Refused a malformed message (%d bytes)", int(line.size()));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    socket->write(kAcknowledge);
+    socket->flush();
+    socket->disconnectFromServer();
+    // Arguments may carry private text: only their count is logged.
+    qInfo("[ZorSingleInstance] Reopened with %d argument(s)", int(arguments.size()));
+    emit sigMessageReceived(arguments);
+}
