@@ -13,6 +13,7 @@
 #include "zorstartup.h"
 #include "zorsyntheticinputfilter.h"
 
+#include "kvconfmanage.h"
 #include "settingsowners.h"
 #include "zorappintegration.h"
 #include "zorbel.h"
@@ -75,6 +76,9 @@ void connectApplicationSteps()
     shellSlots().initSettings = [] {
         connectCommandRoadToSettings();
         InitConfManage();
+    };
+    shellSlots().openConfigurationWindow = [](const QString &page) {
+        KvConf::KvConfManage::instance()->ShowWindow(page);
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;

@@ -1,44 +1,13 @@
 #include "confdeclare.h"
 
+#include "configitemwidget.h"
 #include "kvconfmanage.h"
-#include "zorlogsanitizer.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLoggingCategory>
-#include <QVariantList>
 
 namespace ConfDeclare {
 
 namespace {
 
-ConfItem *gLanguageItem = nullptr;
-
-ConfItem plainItem(const char *label, const QString &page, const QString &name, const QString &subName)
-{
-    ConfItem item;
-    item.className = page;
-    item.name = name;
-    item.subName = subName;
-    item.label = label;
-    return item;
-}
-
-ConfItem choiceItem(const char *label, const QList<const char *> &texts, const QList<int> &values,
-                    const QString &page, const QString &name, const QString &subName)
-{
-    ConfItem item = plainItem(label, page, name, subName);
-    QStringList textList;
-    QVariantList valueList;
-    for (int i = 0; i < texts.size(); ++i) {
-        textList << QString::fromUtf8(texts.at(i));
-        valueList << (values.isEmpty() ? i : values.at(i));
-    }
-    item.params.insert(QStringLiteral("ItemTextList"), textList);
-    item.params.insert(QStringLiteral("ItemValueList"), valueList);
-    return item;
-}
+KvConf::KvConfManage *registry() { return KvConf::KvConfManage::instance(); }
 
 void setFlagRecursively(ConfItem *item, quint32 flag)
 {
@@ -62,73 +31,77 @@ template <typename T> ConfItem *addSub(ConfItem *parent, const QString &name, T 
 
 } // namespace
 
-ConfItem *addToRegistry(const ConfItem &item) { return KvConf::KvConfManage::instance()->addConfItem(item); }
-
 ConfItem *addConfBool(const char *label, bool *variable, const QString &page, const QString &name,
                       const QString &subName)
 {
-    return addItem(plainItem(label, page, name, subName), variable);
+    return registry()->addConfBool(label, variable, page, name, subName);
 }
 
 ConfItem *addConfInt32(const char *label, int *variable, const QString &page, const QString &name,
                        const QString &subName)
 {
-    return addItem(plainItem(label, page, name, subName), variable);
+    return registry()->addConfInt32(label, variable, page, name, subName);
 }
 
 ConfItem *addConfInt32WithCombobox(const char *label, const QList<const char *> &texts, int *variable,
                                    const QString &page, const QString &name, const QString &subName)
 {
-    return addItem(choiceItem(label, texts, {}, page, name, subName), variable);
+    QList<int> positions;
+    for (int i = 0; i < texts.size(); ++i)
+        positions << i;
+    return addConfInt32WithCombobox(label, texts, positions, variable, page, name, subName);
 }
 
+// The choices travel in the item's parameters, read when the row is made, so a
+// multi-select flag set after declaring still reaches the row.
 ConfItem *addConfInt32WithCombobox(const char *label, const QList<const char *> &texts, const QList<int> &values,
                                    int *variable, const QString &page, const QString &name, const QString &subName)
 {
     Q_ASSERT(values.size() == texts.size());
-    return addItem(choiceItem(label, texts, values, page, name, subName), variable);
+    KvConf::ConfParams params;
+    params.className = page;
+    params.name = name;
+    params.subName = subName;
+    params.label = label;
+    params.params.insert(QStringLiteral("ItemTextList"), QVariant::fromValue(texts));
+    params.params.insert(QStringLiteral("ItemValueList"), QVariant::fromValue(values));
+    return registry()->addConfInt32WithCombobox(variable, params);
 }
 
 ConfItem *addConfQString(const char *label, QString *variable, const QString &page, const QString &name,
                          const QString &subName)
 {
-    return addItem(plainItem(label, page, name, subName), variable);
+    return registry()->addConfQString(label, variable, page, name, subName);
 }
 
 ConfItem *addConfStrWithCombobox(const char *label, const QStringList &entries, QString *variable,
                                  const QString &page, const QString &name, const QString &subName)
 {
-    ConfItem item = plainItem(label, page, name, subName);
-    item.params.insert(QStringLiteral("ItemTextList"), entries);
-    return addItem(item, variable);
+    return registry()->addConfStrWithCombobox(label, entries, variable, page, name, subName);
 }
 
 ConfItem *addConfQColor(const char *label, QColor *variable, const QString &page, const QString &name,
                         const QString &subName)
 {
-    return addItem(plainItem(label, page, name, subName), variable);
+    return registry()->addConfQColor(label, variable, page, name, subName);
 }
 
 ConfItem *addConfQFont(const char *label, QFont *variable, const QString &page, const QString &name,
                        const QString &subName)
 {
-    return addItem(plainItem(label, page, name, subName), variable);
+    return registry()->addConfQFont(label, variable, page, name, subName);
 }
 
 ConfItem *addConfLanguage(const char *label, QString *variable, const QString &page, const QString &name,
                           const QString &subName)
 {
-    gLanguageItem = addItem(plainItem(label, page, name, subName), variable);
-    return gLanguageItem;
+    return registry()->addConfLanguage(label, variable, page, name, subName);
 }
 
 ConfItem *addConfMouseAction(const char *label, int *variable, int kind, const QString &page, const QString &name,
                              const QString &subName)
 {
-    Q_UNUSED(kind)
-    ConfItem *item = addItem(plainItem(label, page, name, subName), variable);
-    markConfPlatformSpecific(item);
-    return item;
+    return registry()->addConfMouseAction(label, variable, kind, page, name, subName);
 }
 
 void setRange(ConfItem *item, int min, int max)
@@ -138,34 +111,6 @@ void setRange(ConfItem *item, int min, int max)
 }
 
 void setMultiSelect(ConfItem *item) { item->params.insert(QStringLiteral("MultiSelect"), QStringLiteral("Flags")); }
-
-ConfItem *languageItem() { return gLanguageItem; }
-
-void loadFromFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
-        return;
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCritical() << "read config faild: " << int(error.error);
-        return;
-    }
-    const QJsonObject object = document.object();
-    auto *registry = KvConf::KvConfManage::instance();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QStringList parts = it.key().split(QLatin1Char('.'));
-        if (parts.size() != 2 && parts.size() != 3)
-            continue;
-        if (ConfItem *item = registry->getItemByName(parts.at(0), parts.at(1), parts.value(2)))
-            item->loadFromJsonValue(it.value());
-    }
-}
 
 } // namespace ConfDeclare
 

@@ -2,9 +2,7 @@
 
 // Declaring settings items: each call binds a program variable (whose value
 // now is the default) to the item's key in the settings store and appends
-// the item to its page in the registry. The settings window's editors are
-// attached by the registry itself once it offers them; until then items are
-// stored, loaded, exported and restored but have no editor of their own.
+// the item, with its default editor row, to its page in the registry.
 
 #include "confstorage.h"
 #include "kvconfitem.h"
@@ -23,16 +21,6 @@ using KvConf::ConfItem;
 
 // Mouse-action categories.
 enum MouseActionKind { WheelActions = 0, ClickActions = 1, DragActions = 2 };
-
-ConfItem *addToRegistry(const ConfItem &item);
-
-// Declares a prepared item bound to the variable under the item's key.
-template <typename T> ConfItem *addItem(ConfItem item, T *variable)
-{
-    item.type = ConfTypeOf<T>::value;
-    ConfStorage::instance()->addConf(item.key(), variable);
-    return addToRegistry(item);
-}
 
 ConfItem *addConfBool(const char *label, bool *variable, const QString &page, const QString &name,
                       const QString &subName = QString());
@@ -61,13 +49,6 @@ ConfItem *addConfMouseAction(const char *label, int *variable, int kind, const Q
 // Spin-box limits and the multi-select flag, stored in the item's parameters.
 void setRange(ConfItem *item, int min, int max);
 void setMultiSelect(ConfItem *item);
-
-// The language item, once declared.
-ConfItem *languageItem();
-
-// Imports an older flat settings file ("page.name[.subname]" → value) into the declared items.
-// A missing or unreadable file, or one that is not a JSON object, changes nothing.
-void loadFromFile(const QString &path);
 
 } // namespace ConfDeclare
 

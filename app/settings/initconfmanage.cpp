@@ -88,7 +88,7 @@ void InitConfManage()
         store->loadLocalConfFile();
     } else {
         callOwner(owners->loadLegacyBuiltInShortcuts);
-        ConfDeclare::loadFromFile(getOldConfigFilePath());
+        registry->loadFromFile(getOldConfigFilePath());
         store->loadPresetDynamicConf();
         callOwner(owners->loadLegacyGlobalActions);
     }

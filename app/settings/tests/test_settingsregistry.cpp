@@ -4,6 +4,7 @@
 
 #include "configurationio.h"
 #include "confdeclare.h"
+#include "configitemwidget.h"
 #include "kvconfmanage.h"
 #include "settingsowners.h"
 #include "settingstestsupport.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <memory>
 
 namespace {
 
@@ -60,10 +63,19 @@ QMap<QString, RegistryEntry> registryByKey()
     return entries;
 }
 
-QString typeWord(const KvConf::ConfItem *item, quint32 flags)
+// Whether the item's editor row is a drop-down list.
+bool hasChoiceRow(KvConf::ConfItem *item)
 {
-    const bool choice = item->params.contains(QStringLiteral("ItemTextList"));
-    if (item == ConfDeclare::languageItem())
+    if (!item->widgetFactory)
+        return false;
+    const std::unique_ptr<KvConf::ConfigItemWidget> row(item->widgetFactory(item, nullptr));
+    return dynamic_cast<KvConf::ConfWidgetCombobox *>(row.get()) != nullptr;
+}
+
+QString typeWord(KvConf::ConfItem *item, quint32 flags)
+{
+    const bool choice = hasChoiceRow(item);
+    if (item == KvConf::KvConfManage::instance()->languageItem())
         return QStringLiteral("language");
     switch (item->type) {
     case TypeBool:
@@ -141,8 +153,8 @@ QString choicesText(const KvConf::ConfItem *item)
     if (item->type != TypeInt32)
         return QString();
     QStringList values;
-    for (const QVariant &value : item->params.value(QStringLiteral("ItemValueList")).toList())
-        values << value.toString();
+    for (int value : item->params.value(QStringLiteral("ItemValueList")).value<QList<int>>())
+        values << QString::number(value);
     return values.join(QLatin1Char(','));
 }
 
