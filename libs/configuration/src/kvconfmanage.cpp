@@ -4,6 +4,7 @@
 #include "configurationwindow.h"
 #include "confwidgetlanguage.h"
 
+#include <zorlogsanitizer.h>
 #include <zorwidgetutils.h>
 
 #include <QDebug>
@@ -108,7 +109,7 @@ void KvConfManage::_loadFromFile(QString path)
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCritical() << "can't open config file" << path;
+        qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
         return;
     }
     const QString text = QString::fromUtf8(file.readAll());
