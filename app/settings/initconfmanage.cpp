@@ -4,6 +4,7 @@
 #include "configurationio.h"
 #include "confdeclare.h"
 #include "confpreprocess.h"
+#include "configitemwidget.h"
 #include "kvconfmanage.h"
 #include "settingsowners.h"
 #include "settingspages_p.h"
@@ -97,6 +98,10 @@ void InitConfManage()
     registry->mRestoreAllDefaultFunc = [owners] { callOwner(owners->resetShortcutsAndActions); };
     callOwner(owners->pinGroupsAfterConfLoad);
     applyToolBarIconSize();
+    // The window's page list shows each page's glyph, and changed rows are
+    // bold unless the user switched that off.
+    registry->setIconMap(settingsPageIcons());
+    KvConf::ConfigItemWidget::isChangedLabelBoldEnabled = &changedLabelsBold;
 }
 
 void setSystemAutoRun(bool on)

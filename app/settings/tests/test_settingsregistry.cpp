@@ -601,10 +601,13 @@ void TestSettingsRegistry::boldLabelsFollowTheExportPageSwitch()
 {
     const QString key = QStringLiteral("Export/Import.Export/Import.NonDefaultConfigItemsFontNotBold");
     QVERIFY(changedLabelsBold());
+    QVERIFY(KvConf::ConfigItemWidget::isChangedLabelBoldEnabled);
     ConfStorage::instance()->set(key, true);
     QVERIFY(!changedLabelsBold());
+    QVERIFY(!KvConf::ConfigItemWidget::isChangedLabelBoldEnabled());
     ConfStorage::instance()->set(key, false);
     QVERIFY(changedLabelsBold());
+    QVERIFY(KvConf::ConfigItemWidget::isChangedLabelBoldEnabled());
 }
 
 void TestSettingsRegistry::fileAndExportForms()
