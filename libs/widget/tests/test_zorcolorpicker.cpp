@@ -1,7 +1,13 @@
+#include "zorcolorpicker.h"
 #include "zorcolorpickercontrols.h"
+#include "zorlocalstorage.h"
 #include "zorwidgettest.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
@@ -9,6 +15,7 @@ class TestZorColorPicker : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void hsvToRgb_data();
     void hsvToRgb();
     void panelGradientFollowsHue();
@@ -21,7 +28,24 @@ private slots:
     void hexEditTyping();
     void hexEditPaste_data();
     void hexEditPaste();
+
+    void dialogOpacity();
+    void dialogChangeReport();
+    void dialogColorModel_data();
+    void dialogColorModel();
+    void dialogHsvScale();
+    void dialogConfirmOnce();
+    void dialogOptionsAndSize();
+
+private:
+    QTemporaryDir m_dir;
 };
+
+void TestZorColorPicker::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    LocalStorage.init(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+}
 
 void TestZorColorPicker::hsvToRgb_data()
 {
@@ -213,6 +237,129 @@ void TestZorColorPicker::hexEditPaste()
     QVERIFY(paste.isAccepted());
     QCOMPARE(edit.text(), shown);
     QCOMPARE(changed.count(), emits);
+}
+
+void TestZorColorPicker::dialogOpacity()
+{
+    ZorColorPicker picker(QColor(255, 0, 0, 128));
+    auto *opacity = picker.findChild<QSpinBox *>("edtColorOpacity");
+    QCOMPARE(opacity->value(), 50);
+    QCOMPARE(picker.getColor().alpha(), 128);
+    // A colour's own alpha does not move the opacity.
+    picker.setColor(QColor(0, 0, 255, 255));
+    QCOMPARE(opacity->value(), 50);
+    QCOMPARE(picker.getColor().rgba(), QColor(0, 0, 255, 128).rgba());
+    // The field drives the slider and the colour.
+    opacity->setValue(80);
+    QCOMPARE(picker.findChild<ColorOpacitySlider *>("slidOpacity")->opacity(), 80);
+    QCOMPARE(picker.getColor().alpha(), 204);
+}
+
+void TestZorColorPicker::dialogChangeReport()
+{
+    ZorColorPicker picker(QColor(255, 0, 0));
+    picker.findChild<QComboBox *>("cmbColorType")->setCurrentIndex(1);
+    QSignalSpy changed(&picker, &ZorColorPicker::currentColorChanged);
+    auto *hue = picker.findChild<ColorHueSlider *>("slidHue");
+    hue->resize(200, 13);
+    hue->onBarClicked(QPoint(8 + 92, 5)); // half way: cyan
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QColor>().toRgb(), QColor(0, 255, 255));
+    QCOMPARE(picker.findChild<QSpinBox *>("edtColorVal1")->value(), 0);
+    QCOMPARE(picker.findChild<QSpinBox *>("edtColorVal3")->value(), 255);
+    hue->onBarClicked(QPoint(8 + 92, 5));
+    QCOMPARE(changed.count(), 1);
+    picker.setColor(QColor(10, 20, 30));
+    picker.setColor(QColor(10, 20, 30));
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestZorColorPicker::dialogColorModel_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("hexShown");
+    QTest::addColumn<int>("max1");
+    QTest::addColumn<int>("max2");
+    QTest::newRow("Hex") << 0 << true << -1 << -1;
+    QTest::newRow("RGB") << 1 << false << 255 << 255;
+    QTest::newRow("HSV") << 2 << false << 360 << 100;
+}
+
+void TestZorColorPicker::dialogColorModel()
+{
+    QFETCH(int, index);
+    QFETCH(bool, hexShown);
+    QFETCH(int, max1);
+    QFETCH(int, max2);
+    {
+        ZorColorPicker picker(QColor(255, 136, 0));
+        picker.findChild<QComboBox *>("cmbColorType")->setCurrentIndex(index);
+        QCOMPARE(LocalStorage.get("ZorColorPicker.ColorType").toInt(), index);
+    }
+    // A new dialog opens in the stored model.
+    ZorColorPicker picker(QColor(255, 136, 0));
+    picker.show();
+    QCOMPARE(picker.findChild<QComboBox *>("cmbColorType")->currentIndex(), index);
+    QCOMPARE(picker.findChild<ColorHexEdit *>("edtHex")->isVisible(), hexShown);
+    auto *first = picker.findChild<QSpinBox *>("edtColorVal1");
+    QCOMPARE(first->isVisible(), !hexShown);
+    if (hexShown) {
+        QCOMPARE(picker.findChild<ColorHexEdit *>("edtHex")->text(), QStringLiteral("#ff8800"));
+        return;
+    }
+    QCOMPARE(first->maximum(), max1);
+    QCOMPARE(picker.findChild<QSpinBox *>("edtColorVal2")->maximum(), max2);
+    if (index == 1)
+        QCOMPARE(first->value(), 255);
+}
+
+void TestZorColorPicker::dialogHsvScale()
+{
+    LocalStorage.set("ZorColorPicker.ColorType", 2);
+    ZorColorPicker picker(QColor::fromHsv(200, 128, 255));
+    auto *s = picker.findChild<QSpinBox *>("edtColorVal2");
+    auto *v = picker.findChild<QSpinBox *>("edtColorVal3");
+    QCOMPARE(picker.findChild<QSpinBox *>("edtColorVal1")->value(), 200);
+    QCOMPARE(s->value(), 50);
+    QCOMPARE(v->value(), 100);
+    // Read back on the same scale: 25 % saturation, 40 % value.
+    s->setValue(25);
+    v->setValue(40);
+    const QColor color = picker.getColor();
+    QCOMPARE(qRound(color.hsvSaturationF() * 100), 25);
+    QCOMPARE(qRound(color.valueF() * 100), 40);
+    QCOMPARE(s->value(), 25);
+    QCOMPARE(v->value(), 40);
+    // A stored model that matches nothing falls back to Hex and is written back.
+    LocalStorage.set("ZorColorPicker.ColorType", 9);
+    ZorColorPicker fallback(Qt::red);
+    QCOMPARE(LocalStorage.get("ZorColorPicker.ColorType").toInt(), 0);
+}
+
+void TestZorColorPicker::dialogConfirmOnce()
+{
+    ZorColorPicker picker(Qt::green);
+    QSignalSpy accepted(&picker, &QDialog::accepted);
+    QSignalSpy finished(&picker, &QDialog::finished);
+    picker.show();
+    picker.findChild<QPushButton *>("btnConfirm")->click();
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 1);
+    QVERIFY(!picker.findChild<QPushButton *>("btnCancel")->autoDefault());
+}
+
+void TestZorColorPicker::dialogOptionsAndSize()
+{
+    ZorColorPicker picker(QColor(0, 0, 255, 51));
+    picker.show();
+    QCOMPARE(picker.size(), QSize(260, 370));
+    QCOMPARE(picker.windowTitle(), QStringLiteral("Color Picker"));
+    QVERIFY(picker.findChild<ColorOpacitySlider *>("slidOpacity")->isVisible());
+    picker.setOptions(QColorDialog::ColorDialogOptions());
+    QVERIFY(!picker.findChild<ColorOpacitySlider *>("slidOpacity")->isVisible());
+    QVERIFY(!picker.findChild<QSpinBox *>("edtColorOpacity")->isVisible());
+    QCOMPARE(picker.getColor().alpha(), 51);
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorColorPicker)
