@@ -4,6 +4,7 @@
 #include "floatpanel.h"
 #include "floatpanelhosts.h"
 #include "zorbelicon.h"
+#include "zorcolorpicker.h"
 #include "zorcompositor.h"
 #include "zordialog.h"
 #include "zorwindowlist.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QtTest>
 
@@ -26,6 +29,8 @@ private slots:
     void xtestPointerShowsAndHidesPanel();
     void panelOfExcludedWindowIsExcluded();
     void maximizeFillsAvailableArea();
+    void screenPickTakesColourUnderPointer_data();
+    void screenPickTakesColourUnderPointer();
 
 private:
     bool hasAboveState(QWidget *w);
@@ -128,6 +133,45 @@ void TestZorWidgetX11::maximizeFillsAvailableArea()
     QTRY_COMPARE(dialog.geometry(), area.adjusted(-24, -24, 24, 24));
     dialog.toggleMaximizeRestore();
     QTRY_COMPARE(dialog.geometry(), before);
+}
+
+void TestZorWidgetX11::screenPickTakesColourUnderPointer_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Return keeps it") << int(Qt::Key_Return) << QColor(255, 0, 0) << true;
+    QTest::newRow("Escape restores") << int(Qt::Key_Escape) << QColor(0, 0, 255) << false;
+    QTest::newRow("Space keeps it open") << int(Qt::Key_Space) << QColor(255, 0, 0) << false;
+}
+
+void TestZorWidgetX11::screenPickTakesColourUnderPointer()
+{
+    QFETCH(int, key);
+    QFETCH(QColor, expected);
+    QFETCH(bool, accepted);
+    QWidget red(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    red.setAutoFillBackground(true);
+    red.setPalette(QPalette(Qt::red));
+    red.setGeometry(20, 20, 120, 120);
+    red.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&red));
+    movePointer(QPoint(80, 80));
+    QTRY_COMPARE(QCursor::pos(), QPoint(80, 80));
+    QTest::qWait(100);
+
+    ZorColorPicker picker(QColor(0, 0, 255));
+    QSignalSpy acceptedSpy(&picker, &QDialog::accepted);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    auto *pick = picker.findChild<QPushButton *>("btnPickScreen");
+    pick->click();
+    QVERIFY(pick->isChecked());
+    QCOMPARE(picker.getColor().toRgb(), QColor(255, 0, 0));
+    QTest::keyClick(&picker, Qt::Key(key));
+    QVERIFY(!pick->isChecked());
+    QCOMPARE(picker.getColor().toRgb(), expected);
+    QCOMPARE(acceptedSpy.count(), accepted ? 1 : 0);
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 
 #include "zorbubblemenu.h"
 #include "zorcolorbuttons.h"
+#include "zorcolorpicker.h"
 #include "zorarrowheadpicker.h"
 #include "zorbordercorner.h"
 #include "zorbrokenlineconfigwidget.h"
@@ -53,6 +54,7 @@ private slots:
     void processChooser();
     void brokenLineForm();
     void splitButton();
+    void colorPicker();
 };
 
 void TestZorWidgetRestRenders::bubbleMenu()
@@ -401,6 +403,17 @@ void TestZorWidgetRestRenders::splitButton()
         QVERIFY(QTest::qWaitForWindowExposed(on->menu()));
         save(compose({zorRender(surface), zorRender(*on->menu())}, theme.backdrop, sca(8)), "splitbutton", theme);
         on->menu()->hide();
+    }
+}
+
+void TestZorWidgetRestRenders::colorPicker()
+{
+    for (const Theme &theme : kThemes) {
+        ZorStyleTheme::instance()->setThemeMode(theme.mode);
+        ZorColorPicker picker(QColor(255, 136, 0, 178));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        save(compose({zorRender(picker)}, theme.backdrop, sca(8)), "colorpicker", theme);
     }
 }
 
