@@ -5,6 +5,9 @@
 
 namespace {
 
+int g_streamerMode = 2;
+int g_spare = 0;
+
 QList<QRect> &installed()
 {
     static QList<QRect> geometries;
@@ -60,7 +63,7 @@ void install(const QList<QRect> &geometries)
     if (ZorScreenManager::isInited())
         ZorScreenManager::instance()->refresh();
     else
-        ZorScreenManager::instance(); // builds the list on first use
+        ZorScreenManager::init(ZorScreenManager::ScreenshotConfig(&g_streamerMode, &g_spare));
 }
 
 void installStandard() { install({leftScreen(), rightScreen()}); }
