@@ -27,6 +27,8 @@
 #include <QWindow>
 #include <QtMath>
 
+#include <cmath>
+
 namespace {
 
 constexpr qint64 kAltIgnoreMs = 299;
@@ -451,12 +453,18 @@ void ScreenShotView::finishRegrab()
 
 // --- selection control ------------------------------------------------------
 
+// Halves round away from zero, also left of the primary screen.
+static int roundHalfAway(double value)
+{
+    return int(std::lround(value));
+}
+
 QRect ScreenShotView::roundedRect(const QRectF &rect, const QPointF &offset)
 {
     const double x = offset.x() + rect.x();
     const double y = offset.y() + rect.y();
-    return QRect(QPoint(qRound(x), qRound(y)),
-                 QPoint(qRound(x + rect.width()) - 1, qRound(y + rect.height()) - 1));
+    return QRect(QPoint(roundHalfAway(x), roundHalfAway(y)),
+                 QPoint(roundHalfAway(x + rect.width()) - 1, roundHalfAway(y + rect.height()) - 1));
 }
 
 QRect ScreenShotView::getShotRect() const
