@@ -56,6 +56,9 @@ private Q_SLOTS:
     void outputRatioFollowsLargerPart_data();
     void outputRatioFollowsLargerPart();
     void closeIsRefusedUntilExit();
+    void keysReachShortcuts_data();
+    void keysReachShortcuts();
+    void completionSkippedWhenStatusMovesOn();
 };
 
 void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
@@ -201,6 +204,60 @@ void TestScreenShotView::closeIsRefusedUntilExit()
     QVERIFY(window->isVisible() && auxiliary->isVisible());
     closeCapture(window);
     QTRY_VERIFY(!auxiliary);
+}
+
+void TestScreenShotView::keysReachShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("Return copies") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("Ctrl+C copies") << int(Qt::Key_C) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Escape closes") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+}
+
+void TestScreenShotView::keysReachShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, copies);
+    ZorTestScreens::installStandard();
+    QApplication::clipboard()->clear();
+    QSignalSpy clipboardChanges(QApplication::clipboard(), &QClipboard::dataChanged);
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    ScreenShotView *view = window->shotView();
+    view->setShotRect(QRect(220, 20, 30, 40));
+    QCOMPARE(view->getScreenshotStatus(), ShotSelected);
+    QCoreApplication::processEvents(); // the completion action Edit opens nothing here
+
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    if (window)
+        QCoreApplication::sendEvent(view, &release);
+    QTRY_VERIFY(!window);
+    QCOMPARE(clipboardChanges.count(), copies ? 1 : 0);
+    if (copies) {
+        QImage copied;
+        QVERIFY(copied.loadFromData(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG"));
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+                 ZorTestScreens::expectedSceneImage(QRect(220, 20, 30, 40)).convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+void TestScreenShotView::completionSkippedWhenStatusMovesOn()
+{
+    ZorTestScreens::installStandard();
+    QApplication::clipboard()->clear();
+    QSignalSpy clipboardChanges(QApplication::clipboard(), &QClipboard::dataChanged);
+    QPointer<ScreenShotWindow> window = openCapture(1);
+    ScreenShotView *view = window->shotView();
+    view->setStatus(ShotSelected);
+    view->setStatus(ShotSelecting); // before the loop turns: the action must not run
+    QTest::qWait(20);
+    QVERIFY(window);
+    QCOMPARE(clipboardChanges.count(), 0);
+    closeCapture(window);
 }
 
 QTEST_MAIN(TestScreenShotView)
