@@ -5,6 +5,7 @@
 #include "screenshotview.h"
 #include "screenshotwindow.h"
 #include "zorscreenmanager.h"
+#include "zorscreentesting.h"
 #include "zortestscreens.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void keysReachShortcuts_data();
     void keysReachShortcuts();
     void completionSkippedWhenStatusMovesOn();
+    void regrabWaitsForWindowsToLeave();
 };
 
 void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
@@ -257,6 +259,41 @@ void TestScreenShotView::completionSkippedWhenStatusMovesOn()
     QTest::qWait(20);
     QVERIFY(window);
     QCOMPARE(clipboardChanges.count(), 0);
+    closeCapture(window);
+}
+
+// The new grab happens only once every capture window has left the screen,
+// 150 ms at the least, and the capture comes back as it was.
+void TestScreenShotView::regrabWaitsForWindowsToLeave()
+{
+    ZorTestScreens::installStandard();
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    ScreenShotView *view = window->shotView();
+    view->setShotRect(QRect(20, 20, 40, 30));
+    QWidget *auxiliary = window->auxiliaryWindows().first();
+    ScreenPixmapItem *left = view->bgLayer()->screenItems().first();
+    const QRgb before = left->pixmap().toImage().pixel(5, 5);
+
+    QImage green(200, 100, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QImage blue(300, 200, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    zorSetFixedScreens({{QStringLiteral("A"), ZorTestScreens::leftScreen(), green, true},
+                        {QStringLiteral("B"), ZorTestScreens::rightScreen(), blue, false}});
+    ZorScreenManager::instance()->refresh();
+
+    QElapsedTimer timer;
+    timer.start();
+    view->refreshCurrentArea();
+    QVERIFY(!window->isVisible());
+    QVERIFY(!auxiliary->isVisible());
+    QCOMPARE(left->pixmap().toImage().pixel(5, 5), before);
+    QTRY_COMPARE(left->pixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
+    QVERIFY(timer.elapsed() >= 150);
+    QVERIFY(window->isVisible());
+    QVERIFY(auxiliary->isVisible());
+    QCOMPARE(view->getShotRect(), QRect(20, 20, 40, 30));
+    QCOMPARE(view->getScreenshotStatus(), ShotSelected);
     closeCapture(window);
 }
 
