@@ -653,6 +653,20 @@ bool ScreenShotView::offerKeyToSelection(QKeyEvent *event, bool press)
     return false;
 }
 
+// Tab and Backtab would move the focus before a key handler sees them; in a
+// capture they are keys like any other (the select-mode shortcuts use them).
+bool ScreenShotView::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return TrigerGraphicView::event(event);
+}
+
 void ScreenShotView::keyPressEvent(QKeyEvent *event)
 {
     if (mShotStatus == ShotExited || (event->key() == Qt::Key_Alt && nowMs() - mStartTime <= kAltIgnoreMs)) {
