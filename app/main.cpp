@@ -14,6 +14,7 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "kvconfmanage.h"
+#include "screenshotcaptureport.h"
 #include "settingsowners.h"
 #include "zorappintegration.h"
 #include "zorbel.h"
@@ -56,10 +57,12 @@ void connectCommandRoadToSettings()
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
 }
 
-// Scripts quit through the shell's orderly quit.
+// Scripts quit through the shell's orderly quit; captures open through the
+// capture session's windows.
 void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
+    Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };

@@ -346,7 +346,7 @@ void ScreenShotView::exitShot()
         mBgLayer->setHistoryPictureItem(nullptr);
     }
     graphicScene()->clearSourcePixmapCache();
-    QMetaObject::invokeMethod(Zorbel::instance(), "sigScreenShotFinished", Q_ARG(QJsonObject, QJsonObject()));
+    Q_EMIT Zorbel::instance()->sigScreenShotFinished(QJsonObject());
     Q_EMIT sigExitShot();
 }
 
