@@ -13,6 +13,7 @@
 #include "../tests/zorcapturedesktop_x11.h"
 #include "zorxinput_x11.h"
 
+#include <QCryptographicHash>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -141,9 +142,15 @@ xcb_window_t clipboardOwner()
 // Hands the clipboard to a text holder, so that the next copy changes the owner.
 xcb_window_t resetClipboard()
 {
+    const xcb_window_t previous = clipboardOwner();
     QProcess::execute(QStringLiteral("sh"),
                       {QStringLiteral("-c"), QStringLiteral("printf reset | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(bench().xvfb.display))});
+    // xclip's background child takes the selection a moment after its parent ended.
+    QElapsedTimer wait;
+    wait.start();
+    while (clipboardOwner() == previous && wait.elapsed() < 2000)
+        usleep(500);
     return clipboardOwner();
 }
 
@@ -193,6 +200,8 @@ void copyWholeScreen(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         QImage copied(file, "PNG");
         if (copied.size() != QSize(1920, 1080)) {
+            std::fprintf(stderr, "copy gave %dx%d\n%s\n", copied.width(), copied.height(),
+                         qPrintable(bench().zorbel->log()));
             state.SkipWithError("the clipboard did not get the whole screen");
             return;
         }
@@ -223,11 +232,23 @@ double median(QVector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-QByteArray benchSettings()
+// The extra global action in the settings file (entries are {"v": value,
+// "t": seconds}), approved beforehand in the local store as a user would.
+QMap<QString, QByteArray> benchDataFiles()
 {
-    return QByteArray("{\"Action.Bench copy\": {\"title\": \"Bench copy\", \"shortCut\": \"") + kScriptHotKey
-        + "\", \"script\": \"zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(0, 0, 1920, 1080)\", "
-          "\"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}";
+    const QByteArray title = "Bench copy";
+    const QByteArray script = "zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(0, 0, 1920, 1080)";
+    const QByteArray settings = "{\"Action." + title + "\": {\"t\": 1700000000, \"v\": {\"title\": \"" + title
+        + "\", \"shortCut\": \"" + kScriptHotKey + "\", \"script\": \"" + script
+        + "\", \"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}}";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(title);
+    hash.addData(QByteArray(1, '\0'));
+    hash.addData("256");
+    hash.addData(QByteArray(1, '\0'));
+    hash.addData(script);
+    const QByteArray approval = "[ActionApproval]\n" + hash.result().toHex() + "=true\n";
+    return {{QStringLiteral("Config/ZorbelConfig.json"), settings}, {QStringLiteral("LocalStorage.data"), approval}};
 }
 
 } // namespace
@@ -256,7 +277,7 @@ int main(int argc, char **argv)
     b.symbols = xcb_key_symbols_alloc(b.picture->connection());
     b.probeColour = b.picture->rootPixel(kProbe);
     b.zorbel = std::make_unique<RunningZorbel>();
-    if (!b.zorbel->start(b.xvfb.display, benchSettings())) {
+    if (!b.zorbel->start(b.xvfb.display, benchDataFiles())) {
         std::fprintf(stderr, "bench_capture: could not start Zorbel\n");
         return 1;
     }

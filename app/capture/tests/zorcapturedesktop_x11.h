@@ -5,8 +5,11 @@
 // a Zorbel started with folders of its own.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -188,15 +191,17 @@ private:
 class RunningZorbel
 {
 public:
-    // settingsJson: the settings file the program finds at its first start.
-    bool start(const QByteArray &display, const QByteArray &settingsJson = QByteArray())
+    // dataFiles: files of the program's data folder as it finds them at its
+    // first start, by path within that folder.
+    bool start(const QByteArray &display, const QMap<QString, QByteArray> &dataFiles = {})
     {
         if (!m_home.isValid())
             return false;
-        if (!settingsJson.isEmpty()) {
-            QDir(m_home.path()).mkpath(QStringLiteral("data/Zorbel/Config"));
-            QFile settings(m_home.filePath(QStringLiteral("data/Zorbel/Config/ZorbelConfig.json")));
-            if (!settings.open(QIODevice::WriteOnly) || settings.write(settingsJson) != settingsJson.size())
+        for (auto it = dataFiles.begin(); it != dataFiles.end(); ++it) {
+            const QString path = m_home.filePath(QStringLiteral("data/Zorbel/") + it.key());
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
                 return false;
         }
         QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
@@ -227,10 +232,15 @@ public:
         }
     }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The tail of the program's log file (its output when it wrote none).
     QString log() const
     {
-        QFile file(m_home.filePath(QStringLiteral("zorbel-output.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(4000)) : QString();
+        QString path = m_home.filePath(QStringLiteral("zorbel-output.log"));
+        QDirIterator it(m_home.path(), {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            path = it.next();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(6000)) : QString();
     }
 
 private:
