@@ -18,6 +18,7 @@
 #include <functional>
 
 class LongShotWidget;
+class ScreenCaptureProtection;
 class QTimer;
 class QWidget;
 class ZorCapturePort;
@@ -65,6 +66,8 @@ public:
     void setCapturePort(ZorCapturePort *port);
     ZorCapturePort *capturePort() const { return m_capturePort; }
     void setPermissionProvider(ZorPermissionProvider provider);
+    // The gate for screen access the command checks; null: the process-wide one.
+    void setCaptureGuard(ScreenCaptureProtection *guard) { m_captureGuard = guard; }
     // Shows the permission dialog for the kinds the capture needs; tests replace it.
     void setPermissionDialog(std::function<void(QList<int> kinds)> dialog);
     // The confirmations of commands (tests answer them).
@@ -157,6 +160,7 @@ private:
     ZorAsker m_asker;
 
     ZorCapturePort *m_capturePort = nullptr;
+    ScreenCaptureProtection *m_captureGuard = nullptr;
     QWidget *m_shotWindow = nullptr; // cleared when the window is destroyed
     bool m_shotBusy = false;
     ZorPermissionProvider m_permissionProvider;
