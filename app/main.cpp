@@ -20,6 +20,7 @@
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
+#include "zorprogramcommand.h"
 #include "zorplatformhooks.h"
 #include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
@@ -57,6 +58,28 @@ void connectCommandRoadToSettings()
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
 }
 
+bool gProgramReady = false;
+
+// A second start's arguments reach the command handler as the message a
+// start writes: the program followed by its arguments. Scripts that arrive
+// before the delayed start-up has finished wait for its last step.
+void connectSecondStart()
+{
+    SetProgramHost({[] { return gProgramReady; },
+                    [] {
+                        if (gMainApplication)
+                            gMainApplication->onRepeatedStart();
+                    },
+                    [] { Zorbel::instance()->screenShotAndEdit(); }});
+    shellSlots().handleArguments = &HandleSecondStartArguments;
+    shellSlots().executePendingScript = [] {
+        gProgramReady = true;
+        ExecutePendingScript();
+    };
+    shellSlots().isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
+    shellSlots().hasLongShotWidget = [] { return Zorbel::instance()->hasLongShotWidget(); };
+}
+
 // Scripts quit through the shell's orderly quit; captures open through the
 // capture session's windows.
 void startCommandRoad()
@@ -85,6 +108,7 @@ void connectApplicationSteps()
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
+    connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
     shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
     shellSlots().conflictShortcutList = [] { return ZorbelActionManage::instance()->conflictShortcutList(); };

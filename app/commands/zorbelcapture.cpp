@@ -135,7 +135,7 @@ bool Zorbel::permissionGranted(int kind, bool promptAllowed) const
 
 bool Zorbel::captureGuardAvailable() const
 {
-    return ScreenCaptureProtection::instance()->isAvailable();
+    return (m_captureGuard ? m_captureGuard : ScreenCaptureProtection::instance())->isAvailable();
 }
 
 bool Zorbel::screenShotAndEdit()
