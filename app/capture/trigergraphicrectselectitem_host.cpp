@@ -2,7 +2,7 @@
 
 #include "trigergraphicrectselectitem.h"
 
-#include "zorpixelratio.h"
+#include "trigergraphicscene.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -14,18 +14,40 @@ QGraphicsView *TrigerGraphicRectSelectItem::firstView() const
     return scene()->views().first();
 }
 
-double TrigerGraphicRectSelectItem::scenePixelRatio(const QPointF &scenePoint) const
+TrigerGraphicScene *TrigerGraphicRectSelectItem::triggerScene() const
 {
-    return getPixelRatio((scenePoint + QPointF(mScreenOrigin)).toPoint());
+    return qobject_cast<TrigerGraphicScene *>(scene());
 }
 
-QPointF TrigerGraphicRectSelectItem::sceneMousePos() const { return QPointF(); }
+double TrigerGraphicRectSelectItem::scenePixelRatio(const QPointF &scenePoint) const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s ? s->getPixelRatioByScenePt(scenePoint) : mPixelRatio;
+}
 
-bool TrigerGraphicRectSelectItem::isShiftHoldDown() const { return false; }
+QPointF TrigerGraphicRectSelectItem::sceneMousePos() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s ? s->mousePos() : QPointF();
+}
 
-bool TrigerGraphicRectSelectItem::isSpaceHoldDown() const { return false; }
+bool TrigerGraphicRectSelectItem::isShiftHoldDown() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s && s->shiftHoldDown();
+}
 
-bool TrigerGraphicRectSelectItem::isAltHoldDown() const { return false; }
+bool TrigerGraphicRectSelectItem::isSpaceHoldDown() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s && s->spaceHoldDown();
+}
+
+bool TrigerGraphicRectSelectItem::isAltHoldDown() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s && s->altHoldDown();
+}
 
 int TrigerGraphicRectSelectItem::viewShotStatus() const { return 0; }
 
@@ -42,4 +64,8 @@ void TrigerGraphicRectSelectItem::viewEndQuickShot() {}
 void TrigerGraphicRectSelectItem::viewExitShot() {}
 
 void TrigerGraphicRectSelectItem::viewSetShotRect(const QRect &rect) { setRect(QRectF(rect)); }
-int TrigerGraphicRectSelectItem::paintFlags() const { return 0; }
+int TrigerGraphicRectSelectItem::paintFlags() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s ? s->paintFlags() : 0;
+}
