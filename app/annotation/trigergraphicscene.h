@@ -63,9 +63,10 @@ public:
     bool isEditMode() const { return m_editMode; }
     void setEditMode(bool editMode) { m_editMode = editMode; }
 
-    // Bits of QPainterFlag::PaintFlag in force while the scene renders.
-    int paintFlags() const { return m_paintFlags; }
-    void setPaintFlags(int flags) { m_paintFlags = flags; }
+    // Bits of QPainterFlag::PaintFlag in force while the scene renders, kept
+    // in the Qt property "paintFlags" so that code without this class reads them.
+    int paintFlags() const { return property("paintFlags").toInt(); }
+    void setPaintFlags(int flags) { setProperty("paintFlags", flags); }
 
 Q_SIGNALS:
     void sigSceneMouseUpdate(QPointF newPt, QPointF oldPt);
@@ -88,7 +89,6 @@ private:
     bool m_altHeld = false;
     bool m_transparentBackground = false;
     bool m_editMode = false;
-    int m_paintFlags = 0;
     SourcePixmapProvider m_sourceProvider;
     QPixmap m_sourceCache;
     bool m_sourceCached = false;

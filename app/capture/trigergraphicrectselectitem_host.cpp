@@ -2,6 +2,8 @@
 
 #include "trigergraphicrectselectitem.h"
 
+#include "sceneexport.h"
+#include "screenshotview.h"
 #include "trigergraphicscene.h"
 
 #include <QGraphicsScene>
@@ -49,23 +51,54 @@ bool TrigerGraphicRectSelectItem::isAltHoldDown() const
     return s && s->altHoldDown();
 }
 
-int TrigerGraphicRectSelectItem::viewShotStatus() const { return 0; }
+int TrigerGraphicRectSelectItem::viewShotStatus() const
+{
+    return mView ? int(mView->getScreenshotStatus()) : 0;
+}
 
-bool TrigerGraphicRectSelectItem::viewIsQuickShot() const { return false; }
+bool TrigerGraphicRectSelectItem::viewIsQuickShot() const
+{
+    return mView && mView->quickShotParams().isQuickShot;
+}
 
-Qt::MouseButton TrigerGraphicRectSelectItem::viewQuickShotButton() const { return Qt::LeftButton; }
+Qt::MouseButton TrigerGraphicRectSelectItem::viewQuickShotButton() const
+{
+    if (!mView || !mView->quickShotParams().isQuickShot)
+        return Qt::LeftButton;
+    return Qt::MouseButton(mView->quickShotParams().mouseButton);
+}
 
-QPoint TrigerGraphicRectSelectItem::viewQuickShotStartPos() const { return QPoint(); }
+QPoint TrigerGraphicRectSelectItem::viewQuickShotStartPos() const
+{
+    return mView ? mView->quickShotParams().startPos : QPoint();
+}
 
-bool TrigerGraphicRectSelectItem::viewQuickShotShowsMask() const { return true; }
+bool TrigerGraphicRectSelectItem::viewQuickShotShowsMask() const
+{
+    return !mView || mView->quickShotParams().displayMask;
+}
 
-void TrigerGraphicRectSelectItem::viewEndQuickShot() {}
+void TrigerGraphicRectSelectItem::viewEndQuickShot()
+{
+    if (mView)
+        mView->endQuickShot();
+}
 
-void TrigerGraphicRectSelectItem::viewExitShot() {}
+void TrigerGraphicRectSelectItem::viewExitShot()
+{
+    if (mView)
+        mView->exitShot();
+}
 
-void TrigerGraphicRectSelectItem::viewSetShotRect(const QRect &rect) { setRect(QRectF(rect)); }
+void TrigerGraphicRectSelectItem::viewSetShotRect(const QRect &rect)
+{
+    if (mView)
+        mView->setShotRect(rect);
+    else
+        setRect(QRectF(rect));
+}
+
 int TrigerGraphicRectSelectItem::paintFlags() const
 {
-    const TrigerGraphicScene *s = triggerScene();
-    return s ? s->paintFlags() : 0;
+    return QPainterFlag::getPaintFlags(scene());
 }

@@ -3,6 +3,7 @@
 #include "trigergraphicscene.h"
 #include "zorkeymouseutils.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QGraphicsSceneMouseEvent>
@@ -189,7 +190,6 @@ void TrigerGraphicView::wheelEvent(QWheelEvent *event)
         return;
     QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
     wheel.setWidget(viewport());
-    wheel.setPhase(event->phase());
     wheel.setScenePos(mapToScene(event->position().toPoint()));
     wheel.setScreenPos(event->globalPosition().toPoint());
     wheel.setButtons(event->buttons());
