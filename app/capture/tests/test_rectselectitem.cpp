@@ -96,6 +96,7 @@ private Q_SLOTS:
     void cornerRadius_data();
     void cornerRadius();
 
+    void renderAcrossScreens_data();
     void renderAcrossScreens();
 
 private:
@@ -336,19 +337,32 @@ void TestRectSelectItem::cornerRadius()
     QVERIFY(c.item->roundRadius() <= std::min(rect.width(), rect.height()) / 2);
 }
 
+void TestRectSelectItem::renderAcrossScreens_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QString>("artifact");
+    QTest::newRow("square corners") << 0.0 << "capture_selection_two_screens.png";
+    QTest::newRow("rounded corners") << 24.0 << "capture_selection_two_screens_rounded.png";
+}
+
 // The selection over the frozen desktop: dimmed outside, clear inside, the
 // border just outside the selection and the anchors on it.
 void TestRectSelectItem::renderAcrossScreens()
 {
+    QFETCH(double, radius);
+    QFETCH(QString, artifact);
     Capture c;
     auto *layer = new ScreenShotBgLayer;
     c.scene.addItem(layer);
     layer->syncScreens(true);
-    const QRect selection(150, 40, 120, 80); // 50 px on the left screen, 70 on the right
+    // 80 px over the left screen, 120 over the right; its lower left part
+    // lies below the left screen, where there is no screen.
+    const QRect selection(120, 10, 200, 120);
     c.item->leftMousePressEvent(selection.topLeft(), nullptr);
     c.item->leftMouseMoveEvent(selection.bottomRight(), nullptr);
     c.item->leftMouseReleaseEvent(selection.bottomRight(), nullptr);
     QCOMPARE(c.item->curRect(), QRectF(selection));
+    c.item->setRectRoundRadius(radius);
 
     QImage image(500, 200, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -358,22 +372,32 @@ void TestRectSelectItem::renderAcrossScreens()
     }
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
-    QVERIFY(image.save(QDir(artifacts).filePath(QStringLiteral("capture_selection_two_screens.png"))));
+    QVERIFY(image.save(QDir(artifacts).filePath(artifact)));
 
     const QImage desktop = ZorTestScreens::expectedSceneImage(QRect(0, 0, 500, 200));
     // Inside: the desktop as it is, on both screens.
-    for (const QPoint &p : {QPoint(170, 60), QPoint(199, 100), QPoint(200, 100), QPoint(250, 60)})
+    for (const QPoint &p : {QPoint(170, 60), QPoint(199, 50), QPoint(200, 50), QPoint(250, 120)})
         QVERIFY2(image.pixel(p) == desktop.pixel(p), qPrintable(QStringLiteral("inside %1,%2").arg(p.x()).arg(p.y())));
     // Outside: dimmed, on both screens.
-    for (const QPoint &p : {QPoint(20, 20), QPoint(190, 150), QPoint(300, 20), QPoint(450, 180)})
+    for (const QPoint &p : {QPoint(20, 20), QPoint(110, 50), QPoint(300, 150), QPoint(450, 180)})
         QVERIFY2(near(image.pixel(p), dimmed(desktop.pixel(p))),
                  qPrintable(QStringLiteral("outside %1,%2").arg(p.x()).arg(p.y())));
     // The border lies just outside the selection, in the theme colour.
     const QColor border = gSet.appearanceThemeColor;
     QVERIFY(near(image.pixel(210, selection.top() - 2), border));
     QVERIFY(near(image.pixel(selection.right() + 2, 70), border));
-    // Anchors: white rings round the corners and edge midpoints.
-    QVERIFY(near(image.pixel(selection.left() - 2 - 6, selection.top() - 2), Qt::white, 40));
+    // A rounded selection leaves its corners dimmed and has no corner anchors.
+    const QPoint cornerRing(selection.left() - 2 - 6, selection.top() - 2);
+    if (radius > 0) {
+        const QPoint corner = selection.topLeft() + QPoint(1, 2);
+        QVERIFY(near(image.pixel(corner), dimmed(desktop.pixel(corner))));
+        QVERIFY(!near(image.pixel(cornerRing), Qt::white, 40));
+    } else {
+        const QPoint corner = selection.topLeft() + QPoint(4, 6);
+        QCOMPARE(image.pixel(corner), desktop.pixel(corner));
+        QVERIFY(near(image.pixel(cornerRing), Qt::white, 40));
+    }
+    // Edge anchors: white rings round the edge midpoints.
     QVERIFY(near(image.pixel(selection.left() + selection.width() / 2, selection.top() - 2 - 6), Qt::white, 40));
 }
 
