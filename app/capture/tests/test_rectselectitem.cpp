@@ -1,6 +1,7 @@
 // The capture selection: statuses, rectangle input and its drawing over the
 // frozen desktop.
 #include "screenshotbglayer.h"
+#include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
 #include "zorkeymouseutils_p.h"
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void cornerRadius_data();
     void cornerRadius();
 
+    void rightClicksInCaptureView();
     void renderAcrossScreens_data();
     void renderAcrossScreens();
 
@@ -335,6 +337,36 @@ void TestRectSelectItem::cornerRadius()
     QCOMPARE(radiusChanged.first().first().toDouble(), radius);
     QCOMPARE(c.item->curRect(), rect); // the rectangle itself stays
     QVERIFY(c.item->roundRadius() <= std::min(rect.width(), rect.height()) / 2);
+}
+
+// In a capture view: a right click withdraws the user's rectangle, the next
+// one ends the capture; the wheel resizes through the view.
+void TestRectSelectItem::rightClicksInCaptureView()
+{
+    ScreenShotView view(ScreenShotView::prepareScreenShotBgLayer(), nullptr);
+    view.refreshScreenShot();
+    TrigerGraphicRectSelectItem *item = view.selectItem();
+    QVERIFY(item);
+    QCOMPARE(item->status(), TrigerGraphicRectSelectItem::StatusPreset);
+    QSignalSpy exited(&view, &ScreenShotView::sigExitShot);
+
+    QVERIFY(item->leftMousePressEvent(QPointF(20, 20), nullptr));
+    item->leftMouseMoveEvent(QPointF(40, 35), nullptr);
+    item->leftMouseReleaseEvent(QPointF(40, 35), nullptr);
+    QCOMPARE(item->curRect(), QRectF(20, 20, 21, 16));
+    QCOMPARE(view.getScreenCutRect(), QRect(-180, 20, 21, 16));
+
+    zorResetWheelLimit();
+    QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
+    wheel.setDelta(-120);
+    view.scene()->sendEvent(item, &wheel);
+    QCOMPARE(item->curRect(), QRectF(21, 21, 19, 14));
+
+    item->rightMouseReleaseEvent(QPointF(30, 30), nullptr);
+    QCOMPARE(item->status(), TrigerGraphicRectSelectItem::StatusPreset);
+    QCOMPARE(exited.count(), 0);
+    item->rightMouseReleaseEvent(QPointF(30, 30), nullptr);
+    QCOMPARE(exited.count(), 1);
 }
 
 void TestRectSelectItem::renderAcrossScreens_data()
