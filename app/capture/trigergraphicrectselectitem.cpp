@@ -1,6 +1,9 @@
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicrectselectitem_p.h"
 
+#include "rectanimationtimer.h"
+#include "trigergraphicscene.h"
+
 #include "zorbordercorner.h"
 #include "zorcursor.h"
 #include "zorkeymouseutils.h"
@@ -70,6 +73,12 @@ TrigerGraphicRectSelectItem::TrigerGraphicRectSelectItem(ScreenShotView *view)
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
     setAcceptHoverEvents(true);
     setZValue(DefaultZValue);
+
+    mRectAnimationTimer = new RectAnimationTimer(this);
+    connect(mRectAnimationTimer, &RectAnimationTimer::rectChanged, this, [this](const QRectF &rect) {
+        if (mStatus == StatusPreset)
+            setRect(rect);
+    });
 }
 
 TrigerGraphicRectSelectItem::~TrigerGraphicRectSelectItem() = default;
@@ -121,6 +130,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
 
 void TrigerGraphicRectSelectItem::clear()
 {
+    mRectAnimationTimer->stop();
     mHoverCorner = mActiveCorner = -1;
     mCornerHovered = false;
     prepareGeometryChange();
@@ -146,6 +156,7 @@ void TrigerGraphicRectSelectItem::setStatus(Status status)
         mFreeSelectPath = QPainterPath();
         mLastDetectedWindowRect = QRect();
         mWindowRectGrowth = 0;
+        mRectAnimationTimer->stop();
         clearCornerAdjusterHoverState();
         mActiveCorner = -1;
         emit sigSectionReset();
@@ -181,10 +192,10 @@ void TrigerGraphicRectSelectItem::setRect(QRectF rect)
 {
     if (sameRect(rect, mCurRect))
         return;
-    if (!scene()) {
+    if (!triggerScene()) {
         qWarning().noquote() << QStringLiteral("[TrigerGraphicRectSelectItem::setRect] Scene is null this=%1 scene=%2 "
                                                "graphicsView=%3 oldRect=%4 newRect=%5 status=%6 editMode=%7")
-                                    .arg(hexText(this), hexText(nullptr), hexText(mView), rectText(mCurRect),
+                                    .arg(hexText(this), hexText(scene()), hexText(firstView()), rectText(mCurRect),
                                          rectText(rect), QString::number(mStatus),
                                          mEditMode ? QStringLiteral("true") : QStringLiteral("false"));
         mCurRect = rect;
@@ -195,10 +206,14 @@ void TrigerGraphicRectSelectItem::setRect(QRectF rect)
     applyBorderMetrics(scenePixelRatio(rect.center()));
     const QRectF oldRect = mCurRect;
     mCurRect = rect;
-    if (!sameRect(mRectSelection.rect(), rect))
+    // While an animation carries a proposal, the steps leave the handles alone
+    // and announce nothing.
+    const bool animated = mStatus == StatusPreset && mRectAnimationTimer->isActive();
+    if (!animated && !sameRect(mRectSelection.rect(), rect))
         mRectSelection.setRect(rect);
     repaintRectChange(oldRect, rect);
-    announceRectChange();
+    if (!animated)
+        announceRectChange();
 }
 
 void TrigerGraphicRectSelectItem::repaintRectChange(const QRectF &oldRect, const QRectF &newRect)
@@ -337,6 +352,7 @@ bool TrigerGraphicRectSelectItem::resizePresetWindow(int delta)
     if (!candidate.isValid() || candidate.width() <= 4 || candidate.height() <= 4 ||
         !mBoundingRect.contains(QRectF(candidate)))
         return true;
+    mRectAnimationTimer->stop();
     mWindowRectGrowth = growth;
     setRect(QRectF(candidate));
     return true;

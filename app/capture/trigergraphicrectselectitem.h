@@ -24,6 +24,8 @@ class QGraphicsSceneWheelEvent;
 class QGraphicsSceneHoverEvent;
 class QKeyEvent;
 class QGraphicsView;
+class RectAnimationTimer;
+class TrigerGraphicScene;
 
 class TrigerGraphicRectSelectItem : public QObject, public QGraphicsItem
 {
@@ -169,6 +171,7 @@ private:
 
     // What the scene knows: the first view, pixel ratios, the mouse and held keys.
     QGraphicsView *firstView() const;
+    TrigerGraphicScene *triggerScene() const;
     double scenePixelRatio(const QPointF &scenePoint) const;
 
     // Calls into the owning view.
@@ -188,6 +191,7 @@ private:
     QPoint mScreenOrigin;
     QPoint mPressPoint;
     QPoint mLastPoint;
+    QPointF mMoveOffset; // edge offset of the press that began a move
     RectSelection mRectSelection;
     ZorMultiScreenShot::SelectMode mSelectMode = ZorMultiScreenShot::SelectRect;
     QPainterPath mFreeSelectPath;
@@ -212,4 +216,6 @@ private:
     double mSizeLabelMinSide = 100.0;
     double mBorderMargin = 8.0;
     ScreenShotView *mView = nullptr;
+    // Moves the proposed rectangle smoothly between detected rectangles.
+    RectAnimationTimer *mRectAnimationTimer = nullptr;
 };

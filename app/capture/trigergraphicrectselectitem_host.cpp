@@ -5,19 +5,9 @@
 #include "sceneexport.h"
 #include "screenshotview.h"
 #include "trigergraphicscene.h"
-#include "zorpixelratio.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
-
-namespace {
-
-TrigerGraphicScene *canvasScene(const QGraphicsItem *item)
-{
-    return qobject_cast<TrigerGraphicScene *>(item->scene());
-}
-
-} // namespace
 
 QGraphicsView *TrigerGraphicRectSelectItem::firstView() const
 {
@@ -26,34 +16,38 @@ QGraphicsView *TrigerGraphicRectSelectItem::firstView() const
     return scene()->views().first();
 }
 
+TrigerGraphicScene *TrigerGraphicRectSelectItem::triggerScene() const
+{
+    return qobject_cast<TrigerGraphicScene *>(scene());
+}
+
 double TrigerGraphicRectSelectItem::scenePixelRatio(const QPointF &scenePoint) const
 {
-    if (TrigerGraphicScene *s = canvasScene(this))
-        return s->getPixelRatioByScenePt(scenePoint);
-    return getPixelRatio((scenePoint + QPointF(mScreenOrigin)).toPoint());
+    const TrigerGraphicScene *s = triggerScene();
+    return s ? s->getPixelRatioByScenePt(scenePoint) : mPixelRatio;
 }
 
 QPointF TrigerGraphicRectSelectItem::sceneMousePos() const
 {
-    TrigerGraphicScene *s = canvasScene(this);
+    const TrigerGraphicScene *s = triggerScene();
     return s ? s->mousePos() : QPointF();
 }
 
 bool TrigerGraphicRectSelectItem::isShiftHoldDown() const
 {
-    TrigerGraphicScene *s = canvasScene(this);
+    const TrigerGraphicScene *s = triggerScene();
     return s && s->shiftHoldDown();
 }
 
 bool TrigerGraphicRectSelectItem::isSpaceHoldDown() const
 {
-    TrigerGraphicScene *s = canvasScene(this);
+    const TrigerGraphicScene *s = triggerScene();
     return s && s->spaceHoldDown();
 }
 
 bool TrigerGraphicRectSelectItem::isAltHoldDown() const
 {
-    TrigerGraphicScene *s = canvasScene(this);
+    const TrigerGraphicScene *s = triggerScene();
     return s && s->altHoldDown();
 }
 

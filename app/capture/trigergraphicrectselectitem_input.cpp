@@ -3,6 +3,8 @@
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicrectselectitem_p.h"
 
+#include "rectanimationtimer.h"
+
 #include "zorcursor.h"
 #include "zorkeymouseutils.h"
 #include "zorsettings.h"
@@ -172,7 +174,11 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
     mPressPoint = p;
 
     QPointer<TrigerGraphicRectSelectItem> guard(this);
-    if (mRectSelection.dragStart(RectSelection::HandleNone, edgePoint(p, mRectSelection.rect()))) {
+    const QPointF start = edgePoint(p, mRectSelection.rect());
+    // A move keeps the offset the press had, so that crossing the centre
+    // does not shift the rectangle by a pixel.
+    mMoveOffset = start - QPointF(p);
+    if (mRectSelection.dragStart(RectSelection::HandleNone, start)) {
         setRect(mRectSelection.rect());
         emit sigSectionChangeBegin();
         if (!guard) {
@@ -221,6 +227,7 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
             QLineF(QPointF(p), QPointF(mPressPoint)).length() < kMinDragStart)
             return;
         QPointer<TrigerGraphicRectSelectItem> guard(this);
+        mRectAnimationTimer->stop();
         setStatus(StatusCustom);
         if (!guard) {
             qWarning("[TrigerGraphicRectSelectItem::leftMouseMoveEvent] Item was destroyed while changing selection "
@@ -245,8 +252,10 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
         return;
     const bool space = !quick && isSpaceHoldDown();
     const bool alt = !quick && isAltHoldDown();
-    mRectSelection.dragMove(shift, shift, space, alt, edgePoint(pos, mRectSelection.rect()),
-                            QRectF(mBoundingRect.toAlignedRect()));
+    const QPointF to = mRectSelection.activeHandle == RectSelection::HandleInside
+                           ? pos + mMoveOffset
+                           : edgePoint(pos, mRectSelection.rect());
+    mRectSelection.dragMove(shift, shift, space, alt, to, QRectF(mBoundingRect.toAlignedRect()));
     setRect(mRectSelection.rect());
 }
 

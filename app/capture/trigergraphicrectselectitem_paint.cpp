@@ -3,6 +3,7 @@
 
 #include "trigergraphicrectselectitem.h"
 
+#include "sceneexport.h"
 #include "zorbordercorner.h"
 #include "zorsettings.h"
 
@@ -14,11 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-// Paint flags a scene sets while it renders into the magnifier or an export.
-constexpr int kNoRectSelection = 1;
-constexpr int kNoRectSelectionMask = 2;
-constexpr int kNoRectSelectionCtrlbox = 4;
 
 constexpr int kAnchorsDisabled = 0;
 constexpr int kAnchorsEightDirections = 2;
@@ -51,14 +47,14 @@ void TrigerGraphicRectSelectItem::paint(QPainter *painter, const QStyleOptionGra
 {
     Q_UNUSED(widget)
     const int flags = paintFlags();
-    if (mStatus == StatusNone || (flags & kNoRectSelection))
+    if (mStatus == StatusNone || (flags & QPainterFlag::NoRectSelection))
         return;
-    if (!(flags & kNoRectSelectionMask) && (!viewIsQuickShot() || viewQuickShotShowsMask()))
+    if (!(flags & QPainterFlag::NoRectSelectionMask) && (!viewIsQuickShot() || viewQuickShotShowsMask()))
         drawExcludeRectMask(painter, option ? option->exposedRect : boundingRect());
     if (mCurRect.isEmpty())
         return;
     const bool withEdgeMarkers = mStatus == StatusCustom && !mMoving && mCurRect.width() > mSizeLabelMinSide &&
-                                 mCurRect.height() > mSizeLabelMinSide && !(flags & kNoRectSelectionCtrlbox);
+                                 mCurRect.height() > mSizeLabelMinSide && !(flags & QPainterFlag::NoRectSelectionCtrlbox);
     drawSelectBoard(painter, withEdgeMarkers);
 }
 
@@ -125,7 +121,7 @@ void TrigerGraphicRectSelectItem::drawSelectBoard(QPainter *painter, bool withEd
     }
 
     const int anchors = gSet.appearanceAnchorDisplayMode;
-    if (!(paintFlags() & kNoRectSelectionCtrlbox) && mStatus == StatusCustom && !mMoving && mActiveCorner < 0 &&
+    if (!(paintFlags() & QPainterFlag::NoRectSelectionCtrlbox) && mStatus == StatusCustom && !mMoving && mActiveCorner < 0 &&
         anchors != kAnchorsDisabled) {
         const double half = gSet.appearanceSelectionBorderWidth / 2.0;
         const QRectF onBorder = mCurRect.adjusted(-half, -half, half, half);
