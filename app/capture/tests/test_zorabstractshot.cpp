@@ -326,6 +326,12 @@ void TestZorAbstractShot::borderExport()
     const QPixmap out = shot.getExportPixmap(true);
     QCOMPARE(out.size(), kSelection.size() + QSize(16, 16));
     QCOMPARE(plain(out.toImage()).copy(QRect(QPoint(8, 8), kSelection.size())), ZorTestScreens::expectedImage(kSelection));
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(folder);
+    QVERIFY(out.save(folder + QStringLiteral("/capture-border-export.png")));
+    gSet.postProcessShotModules = 1;
+    QVERIFY(shot.getExportPixmap(true).save(folder + QStringLiteral("/capture-shadow-export.png")));
+    gSet.postProcessShotModules = 2;
     const ClipMetaData data = shot.getClipMetaData(out);
     QCOMPARE(data.borderParams.value("module").toInt(), 2);
     QCOMPARE(data.borderParams.value("strength").toDouble(), 8.0);
