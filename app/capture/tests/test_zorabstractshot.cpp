@@ -52,6 +52,13 @@ QImage plain(QImage image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// A plain file: a path below it can never be written.
+bool makeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files);
@@ -257,9 +264,7 @@ void TestZorAbstractShot::quickSaveWritesSelection()
 void TestZorAbstractShot::quickSaveIntoUnwritablePathKeepsCapture()
 {
     QTemporaryDir dir;
-    QFile blocker(dir.filePath("file"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(makeFile(dir.filePath("file")));
     gSet.saveQuickSave = dir.filePath("file/shot.png");
     CountingShot shot;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Folder could not be created"));
@@ -298,9 +303,7 @@ void TestZorAbstractShot::dialogSaveReportsSuccessAfterWrite()
 void TestZorAbstractShot::dialogSaveFailureReportsNoSuccess()
 {
     QTemporaryDir dir;
-    QFile blocker(dir.filePath("file"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(makeFile(dir.filePath("file")));
     gSet.saveAfterSaveActions = 2;
     zorAnswerNextDialog([&](QDialog *dialog) {
         // Typed by hand: the dialog itself cannot browse into a file.
@@ -411,9 +414,7 @@ void TestZorAbstractShot::directPathVariables()
 void TestZorAbstractShot::directFailuresAreReported()
 {
     QTemporaryDir dir;
-    QFile blocker(dir.filePath("file"));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(makeFile(dir.filePath("file")));
     {
         CountingShot shot;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Folder could not be created"));
