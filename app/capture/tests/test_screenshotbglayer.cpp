@@ -4,6 +4,7 @@
 #include "zorscreenmanager.h"
 #include "zortestscreens.h"
 
+#include <QDir>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSignalSpy>
@@ -42,6 +43,16 @@ private Q_SLOTS:
         scene.render(&painter, QRectF(image.rect()), QRectF(sceneRect));
         painter.end();
         QCOMPARE(image, ZorTestScreens::expectedSceneImage(sceneRect));
+
+        // The whole frozen desktop, for a person to look at.
+        QImage whole(500, 200, QImage::Format_ARGB32);
+        whole.fill(Qt::transparent);
+        QPainter wholePainter(&whole);
+        scene.render(&wholePainter, QRectF(whole.rect()), QRectF(0, 0, 500, 200));
+        wholePainter.end();
+        const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+        QDir().mkpath(folder);
+        QVERIFY(whole.save(folder + QStringLiteral("/capture-frozen-desktop.png")));
     }
 
     // A screen that goes away keeps its item, but its old picture is dropped.
