@@ -4,6 +4,8 @@
 // Xvfb, a picture that covers the root, helper programs run on the display and
 // a Zorbel started with folders of its own.
 
+#include "zorprivatexvfb.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -29,40 +31,7 @@ namespace ZorCaptureDesktop {
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-struct PrivateXvfb
-{
-    pid_t pid = -1;
-    QByteArray display;
-
-    bool start(const char *size)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset",
-                   "+extension", "RANDR", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[16] = {};
-        const ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
-        close(fds[0]);
-        if (n <= 0)
-            return false;
-        display = ":" + QByteArray(buffer, int(n)).trimmed();
-        return true;
-    }
-    ~PrivateXvfb()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
+using PrivateXvfb = ZorPrivateXvfb;
 
 // Runs a helper program on the display; its standard output.
 inline QByteArray run(const QByteArray &display, const QString &program, const QStringList &arguments,
