@@ -55,6 +55,7 @@ void connectCommandRoadToSettings()
 {
     settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
+    settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
 }
 
 bool gProgramReady = false;
@@ -83,6 +84,7 @@ void connectSecondStart()
 void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
+    Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };

@@ -225,8 +225,12 @@ QRect Zorbel::genRect(int x, int y, int width, int height)
 
 void Zorbel::disableShortcuts(bool checked)
 {
-    ZorbelActionManage::instance()->setGlobalShortcutEnabled(!checked);
-    ZorbelActionManage::instance()->triggerConfigEnableChanged();
+    ZorbelActionManage *actions = ZorbelActionManage::instance();
+    if (actions->isGlobalShortcutEnabled() == !checked)
+        return;
+    actions->setGlobalShortcutEnabled(!checked);
+    actions->triggerConfigEnableChanged();
+    refreshGlobalMouse();
 }
 
 bool Zorbel::isDisableShortcuts()
