@@ -7,6 +7,7 @@
 #include "longshotwidget.h"
 #include "screenplaybackwindow.h"
 #include "screenrecordwindow.h"
+#include "wechatcapturetipsdialog.h"
 #include "zorcaptureport.h"
 
 #include "screencaptureprotection.h"
@@ -194,6 +195,8 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Screenshot response started globalHotkey=%1 "
                                         "quickShot=%2 afterSelectAction=%3")
                              .arg(boolText(triggerFlags() & TriggerGlobalAction), boolText(params), QString::number(action));
+    if (WechatCaptureTipsDialog::checkNeedShow())
+        return finishScreenShot(false, "wechat capture tips dialog shown");
     if (!params)
         resetGlobalMouse();
     if (m_shotWindow && m_shotWindow->isVisible())
