@@ -2,6 +2,8 @@
 
 #include "pinwindowroute.h"
 #include "zorbel.h"
+#include "zorsettings.h"
+#include "zortranslatedialog.h"
 
 #include "zorlocalstorage.h"
 
@@ -82,6 +84,7 @@ public:
         return pixmap;
     }
     void destoryPinNoConfirm(QWidget *) override { calls << "destroy"; }
+    void translate(QWidget *, bool on) override { calls << QStringLiteral("translate %1").arg(on); }
 };
 
 } // namespace
@@ -101,6 +104,7 @@ private slots:
     void clickThroughToggle();
     void displayModeOfAllPins();
     void savedNamesCountInOrder();
+    void translateClipboard();
 
 private:
     QTemporaryDir m_dir;
@@ -275,6 +279,52 @@ void TestZorbelPins::savedNamesCountInOrder()
     // Saving again into the same folder overwrites nothing.
     Zorbel::instance()->saveAllPinImageTo(folder.path());
     QVERIFY(QDir(folder.path()).entryList(QDir::Files).size() >= 3);
+}
+
+void TestZorbelPins::translateClipboard()
+{
+    QStringList opened;
+    ZorTranslateDialog::registerOpeners(
+        [&](const ZorTranslateDialog::TextParams &p) {
+            opened << QStringLiteral("text %1 %2 %3").arg(p.text, p.targetLanguage, p.fallbackLanguage);
+            return true;
+        },
+        [&](const ZorTranslateDialog::ImageParams &p) {
+            opened << QStringLiteral("image %1 %2").arg(p.image.width()).arg(p.targetLanguage);
+            return true;
+        });
+    qApp->setProperty("AppLanguage", "de-de");
+    gSet.systemTranslateLanguage = "follow_software";
+    gSet.systemFallbackLanguage = "en-us";
+    gSet.systemTranslationMode = 1;
+
+    QApplication::clipboard()->setText("Hallo");
+    QVERIFY(Zorbel::instance()->translateClipboard());
+    QImage image(300, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QApplication::clipboard()->setImage(image);
+    QVERIFY(Zorbel::instance()->translateClipboard());
+    QCOMPARE(opened, (QStringList{"text Hallo de-de en-us", "image 300 de-de"}));
+
+    // Too wide: the user is told and nothing opens.
+    QApplication::clipboard()->setImage(QImage(9000, 10, QImage::Format_RGB32));
+    QTimer::singleShot(200, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QVERIFY(!Zorbel::instance()->translateClipboard());
+    QCOMPARE(opened.size(), 2);
+
+    // "Image to Image": the clipboard becomes a pin with its translation.
+    gSet.systemTranslationMode = 2;
+    QApplication::clipboard()->setImage(image);
+    QVERIFY(Zorbel::instance()->translateClipboard());
+    QCOMPARE(m_route->calls, QStringList{"translate 1"});
+    QApplication::clipboard()->clear();
+    QVERIFY(!Zorbel::instance()->translateClipboard());
+    gSet.systemTranslationMode = 1;
+    gSet.systemTranslateLanguage = "follow_software";
+    ZorTranslateDialog::registerOpeners({}, {});
 }
 
 QTEST_MAIN(TestZorbelPins)
