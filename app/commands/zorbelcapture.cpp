@@ -94,6 +94,16 @@ QRect fitRectToScreens(const QRect &rect)
     return fitted.intersected(area);
 }
 
+// An invalid rectangle would grab the whole desktop: refuse it.
+bool acceptDirectRect(const QRect &rect, const char *method)
+{
+    if (rect.isValid())
+        return true;
+    qWarning().noquote() << QStringLiteral("[Zorbel::%1] Refused invalid capture rectangle").arg(QLatin1String(method))
+                         << rect;
+    return false;
+}
+
 QRect rectUnderCursor(const QSize &size)
 {
     return fitRectToScreens(RectFromCenter(QCursor::pos(), size));
@@ -517,24 +527,15 @@ QRect Zorbel::getSpRect(int type)
     }
 }
 
-// An invalid rectangle would grab the whole desktop: refuse it.
 void Zorbel::directScreenShot(QRect shotRect, int shotAction)
 {
-    if (!shotRect.isValid()) {
-        qWarning() << "[Zorbel::directScreenShot] Refused invalid capture rectangle" << shotRect;
-        return;
-    }
-    if (m_capturePort)
+    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShot"))
         m_capturePort->directScreenShot(shotRect, shotAction);
 }
 
 void Zorbel::directScreenShotAndSaveTo(QRect shotRect, QString filePath)
 {
-    if (!shotRect.isValid()) {
-        qWarning() << "[Zorbel::directScreenShotAndSaveTo] Refused invalid capture rectangle" << shotRect;
-        return;
-    }
-    if (m_capturePort)
+    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
         m_capturePort->directScreenShotAndSaveTo(shotRect, filePath);
 }
 
