@@ -197,10 +197,6 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
 {
     if (!captureGuardAvailable())
         return false;
-    if (!m_capturePort) {
-        qWarning() << "[Zorbel::screenShot] No capture session registered, nothing to open";
-        return false;
-    }
     const bool fromScript = triggerFlags() & TriggerScript;
     qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Screenshot response started globalHotkey=%1 "
                                         "quickShot=%2 afterSelectAction=%3")
@@ -237,6 +233,10 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     if (ScreenPlaybackWindow *playback = ScreenPlaybackWindow::getCurrentInstance(); playback && playback->isExporting())
         return finishScreenShot(false, "screen playback is exporting");
 
+    if (!m_capturePort) {
+        qWarning() << "[Zorbel::screenShot] No capture session registered, nothing to open";
+        return finishScreenShot(false, "screen capture protection activated");
+    }
     logStage(0);
     emit sigScreenShotStarted();
     m_capturePort->runBeforeCapture();

@@ -327,6 +327,13 @@ void TestZorbelScreenShot::refusals()
     QVERIFY(gLog.filter("[Zorbel::screenShot]").isEmpty());
     m_now += 3600000;
 
+    // Without a capture session nothing opens, and the log says why.
+    Zorbel::instance()->setCapturePort(nullptr);
+    QVERIFY(!Zorbel::instance()->screenShotAndEdit());
+    Zorbel::instance()->setCapturePort(&m_port);
+    QVERIFY(gLog.contains("[Zorbel::screenShot] No capture session registered, nothing to open"));
+    QCOMPARE(finishLines(), QStringList{"false detail=screen capture protection activated"});
+
     // A screen that could not be grabbed ends the half-built session.
     m_port.screenImages = false;
     QVERIFY(!Zorbel::instance()->screenShotAndEdit());
