@@ -1,5 +1,6 @@
 #include "zorbel.h"
 
+#include "customscreenshot.h"
 #include "screenrecordwindow.h"
 #include "zorappintegration.h"
 #include "zorbelactionmanage.h"
@@ -265,11 +266,9 @@ void Zorbel::openConfigurationWindow()
     KvConf::KvConfManage::instance()->ShowWindow(QString());
 }
 
-// The custom screenshot window belongs to the capture presets, which this
-// program does not have yet.
 void Zorbel::openCustomScreenShot()
 {
-    qWarning() << "[Zorbel::openCustomScreenShot] The custom screenshot window is not available";
+    CustomScreenshot::popup();
 }
 
 void Zorbel::toggleWindowTopmostUnderMouse()

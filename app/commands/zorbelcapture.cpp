@@ -4,6 +4,7 @@
 
 #include "zorbel.h"
 
+#include "customscreenshot.h"
 #include "longshotwidget.h"
 #include "screenplaybackwindow.h"
 #include "screenrecordwindow.h"
@@ -73,27 +74,6 @@ void showPermissionDialog(QList<int> kinds)
     dialog.exec();
 }
 
-// Moves a rectangle into the screen that holds most of it and clips it there.
-QRect fitRectToScreens(const QRect &rect)
-{
-    QScreen *screen = QGuiApplication::screenAt(rect.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return rect;
-    const QRect area = screen->geometry();
-    QRect fitted = rect;
-    if (fitted.right() > area.right())
-        fitted.moveRight(area.right());
-    if (fitted.bottom() > area.bottom())
-        fitted.moveBottom(area.bottom());
-    if (fitted.left() < area.left())
-        fitted.moveLeft(area.left());
-    if (fitted.top() < area.top())
-        fitted.moveTop(area.top());
-    return fitted.intersected(area);
-}
-
 // An invalid rectangle would grab the whole desktop: refuse it.
 bool acceptDirectRect(const QRect &rect, const char *method)
 {
@@ -106,7 +86,7 @@ bool acceptDirectRect(const QRect &rect, const char *method)
 
 QRect rectUnderCursor(const QSize &size)
 {
-    return fitRectToScreens(RectFromCenter(QCursor::pos(), size));
+    return FitCustomShotRectToScreen(RectFromCenter(QCursor::pos(), size));
 }
 
 } // namespace
