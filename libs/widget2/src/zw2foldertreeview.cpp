@@ -398,7 +398,7 @@ void ZorFolderTree::paintEvent(QPaintEvent *event)
     painter.setClipRect(QRect(0, label, width(), height() - label));
 
     if (m_groupProgress > 0 && m_rows.isEmpty() && filterActive()) {
-        painter.setFont(font());
+        painter.setFont(pixelFont(font(), 13 * PixelRatio()));
         painter.setPen(ColorTheme().muted);
         painter.setOpacity(m_groupProgress);
         painter.drawText(QRectF(0, label, width(), height() - label), Qt::AlignCenter, tr("No matching folders"));
@@ -448,7 +448,8 @@ void ZorFolderTree::paintRow(QPainter &painter, int i)
     const bool editing = row.id == m_editingId;
 
     painter.save();
-    painter.setClipRect(rect);
+    // Within the area below the heading, so that rows scrolled under it stay hidden.
+    painter.setClipRect(rect, Qt::IntersectClip);
     double share = 1;
     if (expandAnimating() && i >= m_firstAnimatedRow && i < m_firstAnimatedRow + m_animatedRowCount) {
         painter.setClipRect(QRectF(0, groupLabelHeight() + m_firstAnimatedRow * rowHeight() - m_scrollBar->value(),
@@ -497,6 +498,11 @@ void ZorFolderTree::paintRow(QPainter &painter, int i)
         painter.drawRoundedRect(selection, 4 * r, 4 * r);
         painter.setOpacity(opacity);
     }
+    // The editing box goes under the glyphs, which stay visible while naming.
+    if (editing) {
+        painter.setBrush(theme.surface);
+        painter.drawRoundedRect(selection, 4 * r, 4 * r);
+    }
 
     if (row.hasChildren) {
         const double angle = row.id == m_expandingId ? 90 * m_expandProgress : (isFolderExpanded(row.id) ? 90 : 0);
@@ -507,8 +513,6 @@ void ZorFolderTree::paintRow(QPainter &painter, int i)
                         QPointF(indent + 8 * r + 9 * r, rect.center().y()), theme.foreground);
 
     if (editing) {
-        painter.setBrush(theme.surface);
-        painter.drawRoundedRect(selection, 4 * r, 4 * r);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(theme.accent, 2 * r));
         painter.drawRoundedRect(QRectF(m_nameEditor->geometry()).adjusted(r, r, -r, -r), 3 * r, 3 * r);
