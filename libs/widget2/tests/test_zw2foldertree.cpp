@@ -152,6 +152,10 @@ private Q_SLOTS:
     void dropTargets();
     void dropAfterSiblingAboveKeepsOrder();
     void lockedDragOffersOnlyBeforeAndAfter();
+    void clicksSelectAndToggle();
+    void focusLossCommitsName();
+    void externalModeLeavesScrollingToHost();
+    void hiddenFolderExpandsWithoutAnimation();
 };
 
 void TestFolderTree::initTestCase()
@@ -708,6 +712,90 @@ void TestFolderTree::lockedDragOffersOnlyBeforeAndAfter()
     QCOMPARE(tree.dropPosition(), ZorFolderTree::NoDrop);
     sendKey(&tree, Qt::Key_Escape);
     QVERIFY(!tree.isDragging());
+}
+
+void TestFolderTree::clicksSelectAndToggle()
+{
+    ZorFolderTree tree;
+    setSize(&tree, 256, 320);
+    QVERIFY(tree.setFolders(sampleFolders()));
+    QSignalSpy selected(&tree, &ZorFolderTree::sigFolderSelected);
+    const QPoint arrow(8, rowPoint(tree, "archive").y());
+    press(&tree, arrow);
+    release(&tree, arrow);
+    QVERIFY(tree.isFolderExpanded("archive"));
+    QCOMPARE(selected.count(), 0);
+    const QPoint pictures = rowPoint(tree, "pictures");
+    mouse(&tree, QEvent::MouseButtonDblClick, pictures, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(tree.selectedFolderId(), QStringLiteral("pictures"));
+    QVERIFY(!tree.isFolderExpanded("pictures"));
+    const QPoint work = rowPoint(tree, "work");
+    mouse(&tree, QEvent::MouseButtonDblClick, work, Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(tree.selectedFolderId(), QStringLiteral("work"));
+    QVERIFY(tree.editingFolderId().isEmpty());
+    press(&tree, QPoint(100, 310));
+    release(&tree, QPoint(100, 310));
+    QVERIFY(tree.selectedFolderId().isEmpty());
+}
+
+void TestFolderTree::focusLossCommitsName()
+{
+    QWidget window;
+    auto *other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    auto *tree = new ZorFolderTree(&window);
+    tree->setGeometry(0, 20, 256, 300);
+    QVERIFY(tree->setFolders(sampleFolders()));
+    window.resize(256, 320);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(tree->setSelectedFolder("work"));
+    QSignalSpy renamed(tree, &ZorFolderTree::sigFolderRenamed);
+    QVERIFY(tree->beginRenameSelectedFolder());
+    QTRY_VERIFY(tree->nameEditor()->hasFocus());
+    tree->nameEditor()->setText("Office");
+    other->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(renamed.count(), 1);
+    QCOMPARE(tree->folder("work").name, QStringLiteral("Office"));
+    QVERIFY(!tree->nameEditor()->isVisible());
+}
+
+void TestFolderTree::externalModeLeavesScrollingToHost()
+{
+    ZorFolderTree tree;
+    tree.setScrollMode(ZorFolderTree::External);
+    QVector<Folder> many = sampleFolders();
+    for (int i = 0; i < 20; ++i)
+        many << folder(QStringLiteral("f%1").arg(i), "", QStringLiteral("Folder %1").arg(i));
+    QVERIFY(tree.setFolders(many));
+    QCOMPARE(tree.height(), 25 * 32);
+    QVERIFY(!tree.scrollBar()->isVisibleTo(&tree));
+    QSignalSpy ensure(&tree, &ZorFolderTree::sigEnsureRowVisible);
+    QVERIFY(tree.setSelectedFolder("f19"));
+    QCOMPARE(ensure.count(), 1);
+    QCOMPARE(ensure.first().first().toRect(), QRect(0, 24 * 32, tree.width(), 32));
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    wheel.accept();
+    QApplication::sendEvent(&tree, &wheel);
+    QVERIFY(!wheel.isAccepted());
+}
+
+void TestFolderTree::hiddenFolderExpandsWithoutAnimation()
+{
+    ThemeControl::instance()->setAnimationEnable(true);
+    ZorFolderTree tree;
+    setSize(&tree, 256, 320);
+    QVERIFY(tree.setFolders(sampleFolders() << folder("old", "2024", "Old")));
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QSignalSpy expanded(&tree, &ZorFolderTree::sigFolderExpanded);
+    QVERIFY(tree.setFolderExpanded("2024", true));
+    QCOMPARE(expanded.count(), 1);
+    QVERIFY(tree.folder("2024").expanded);
+    QCOMPARE(tree.expandAnimation()->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(tree.rowIndex("old"), -1);
 }
 
 ZW2_TEST_MAIN(TestFolderTree)
