@@ -151,15 +151,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    struct Node
+    struct Node : Folder
     {
-        QString id;
-        QString parentId;
-        QString name;
-        int count = 0;
-        bool expanded = false;
-        bool enabled = true;
-        QChar icon;
         QStringList childIds;
     };
     // One visible row. Connector entries are not copied into every row (a
@@ -178,6 +171,7 @@ private:
     const Node &node(const QString &id) const;
     QStringList *siblings(const QString &parentId);
     const QStringList *siblings(const QString &parentId) const;
+    void replaceFolders(QHash<QString, Node> folders, const QStringList &topLevelIds);
     void removeSubtree(const QString &id);
     void rebuildRows();
     void appendVisibleRows(const QString &topLevelId);

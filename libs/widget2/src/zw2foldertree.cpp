@@ -124,7 +124,9 @@ bool ZorFolderTree::setFolders(const QVector<Folder> &folders)
             qWarning("[ZorFolderTree::setFolders] Invalid or duplicate folder");
             return false;
         }
-        map.insert(f.id, Node{f.id, f.parentId, name, f.count, f.expanded, f.enabled, f.icon, {}});
+        Node stored{f, {}};
+        stored.name = name;
+        map.insert(f.id, stored);
     }
     QStringList topLevel;
     for (const Folder &f : folders) {
@@ -156,17 +158,22 @@ bool ZorFolderTree::setFolders(const QVector<Folder> &folders)
         proven.unite(seen);
     }
 
+    replaceFolders(std::move(map), topLevel);
+    m_scrollBar->setValue(0);
+    return true;
+}
+
+void ZorFolderTree::replaceFolders(QHash<QString, Node> folders, const QStringList &topLevelIds)
+{
     finishEditing(false);
-    m_folders = std::move(map);
-    m_topLevelIds = topLevel;
+    m_folders = std::move(folders);
+    m_topLevelIds = topLevelIds;
     m_selectedId.clear();
     m_previousSelectedId.clear();
     m_filterText.clear();
     m_filterCollapsedIds.clear();
     m_savedExpansion.clear();
     rebuildRows();
-    m_scrollBar->setValue(0);
-    return true;
 }
 
 bool ZorFolderTree::addFolder(const Folder &folder, const QString &beforeId)
@@ -185,8 +192,9 @@ bool ZorFolderTree::addFolder(const Folder &folder, const QString &beforeId)
         list->append(folder.id);
     else
         list->insert(list->indexOf(beforeId), folder.id);
-    m_folders.insert(folder.id, Node{folder.id, folder.parentId, name, folder.count, folder.expanded,
-                                     folder.enabled, folder.icon, {}});
+    Node stored{folder, {}};
+    stored.name = name;
+    m_folders.insert(folder.id, stored);
     rebuildRows();
     return true;
 }
@@ -276,15 +284,7 @@ void ZorFolderTree::removeSubtree(const QString &id)
 
 void ZorFolderTree::clear()
 {
-    finishEditing(false);
-    m_folders.clear();
-    m_topLevelIds.clear();
-    m_selectedId.clear();
-    m_previousSelectedId.clear();
-    m_filterText.clear();
-    m_filterCollapsedIds.clear();
-    m_savedExpansion.clear();
-    rebuildRows();
+    replaceFolders({}, {});
 }
 
 bool ZorFolderTree::containsFolder(const QString &id) const
@@ -294,8 +294,7 @@ bool ZorFolderTree::containsFolder(const QString &id) const
 
 ZorFolderTree::Folder ZorFolderTree::folder(const QString &id) const
 {
-    const Node &n = node(id);
-    return Folder{n.id, n.parentId, n.name, n.count, n.expanded, n.enabled, n.icon};
+    return node(id);
 }
 
 QStringList ZorFolderTree::childIds(const QString &parentId) const

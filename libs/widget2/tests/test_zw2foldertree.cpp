@@ -39,6 +39,15 @@ QVector<Folder> sampleFolders()
             folder("archive", "", "Archive"),         folder("2024", "archive", "2024")};
 }
 
+// The sample followed by top-level folders "f0", "f1", ...
+QVector<Folder> sampleWithTopLevel(int extra)
+{
+    QVector<Folder> folders = sampleFolders();
+    for (int i = 0; i < extra; ++i)
+        folders << folder(QStringLiteral("f%1").arg(i), "", QStringLiteral("Folder %1").arg(i));
+    return folders;
+}
+
 QStringList visibleIds(const ZorFolderTree &tree)
 {
     QStringList ids;
@@ -288,10 +297,7 @@ void TestFolderTree::moveChecks()
 void TestFolderTree::moveIntoCollapsedFolderExpandsIt()
 {
     ZorFolderTree tree;
-    QVector<Folder> many = sampleFolders();
-    for (int i = 0; i < 30; ++i)
-        many << folder(QStringLiteral("f%1").arg(i), "", QStringLiteral("Folder %1").arg(i));
-    QVERIFY(tree.setFolders(many));
+    QVERIFY(tree.setFolders(sampleWithTopLevel(30)));
     setSize(&tree, 256, 200);
     QVERIFY(!tree.isFolderExpanded("f29"));
     QVERIFY(tree.moveFolder("work", "f29"));
@@ -351,10 +357,7 @@ void TestFolderTree::filterShowsMatchesWithAncestors()
 void TestFolderTree::filterRestoresFlagsScrollAndSelection()
 {
     ZorFolderTree tree;
-    QVector<Folder> many = sampleFolders();
-    for (int i = 0; i < 20; ++i)
-        many << folder(QStringLiteral("f%1").arg(i), "", QStringLiteral("Folder %1").arg(i));
-    QVERIFY(tree.setFolders(many));
+    QVERIFY(tree.setFolders(sampleWithTopLevel(20)));
     setSize(&tree, 256, 200);
     QVERIFY(tree.setSelectedFolder("f19"));
     const int scroll = tree.scrollBar()->value();
@@ -765,10 +768,7 @@ void TestFolderTree::externalModeLeavesScrollingToHost()
 {
     ZorFolderTree tree;
     tree.setScrollMode(ZorFolderTree::External);
-    QVector<Folder> many = sampleFolders();
-    for (int i = 0; i < 20; ++i)
-        many << folder(QStringLiteral("f%1").arg(i), "", QStringLiteral("Folder %1").arg(i));
-    QVERIFY(tree.setFolders(many));
+    QVERIFY(tree.setFolders(sampleWithTopLevel(20)));
     QCOMPARE(tree.height(), 25 * 32);
     QVERIFY(!tree.scrollBar()->isVisibleTo(&tree));
     QSignalSpy ensure(&tree, &ZorFolderTree::sigEnsureRowVisible);
