@@ -3,6 +3,8 @@
 // The command object: every program-wide command a script, hot key, tray
 // entry or second launch can run is one of its slots.
 
+#include "zortutorialfeature.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QRect>
@@ -42,6 +44,11 @@ public:
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
     // How long runSystemSync waits for its program.
     void setRunSystemSyncTimeout(int timeoutMs) { m_runSyncTimeoutMs = timeoutMs; }
+
+signals:
+    // A feature the tutorial teaches was used (reported to the tutorial's
+    // usage record one event-loop turn later).
+    void sigFeatureUsed(ZorTutorial::Feature feature);
 
 public slots:
     void onUrlHandler(QString url);
