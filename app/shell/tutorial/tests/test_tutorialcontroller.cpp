@@ -120,14 +120,17 @@ private Q_SLOTS:
     {
         const QVector<ZorbelAction *> actions = ZorbelActionManage::instance()->actions();
         QVERIFY(!actions.isEmpty());
-        TutorialShortcuts::SetListening(true);
-        for (ZorbelAction *action : actions) {
-            QVERIFY(action->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByTutorial));
-            QVERIFY(!action->shortcut()->isEnabled());
-        }
-        TutorialShortcuts::SetListening(false);
+        QVector<bool> switchedOff;
         for (ZorbelAction *action : actions)
-            QVERIFY(!action->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByTutorial));
+            switchedOff.append(action->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByConfig));
+        TutorialShortcuts::SetListening(true);
+        for (ZorbelAction *action : actions)
+            QVERIFY(action->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByTutorial));
+        TutorialShortcuts::SetListening(false);
+        for (int i = 0; i < actions.size(); ++i) {
+            QVERIFY(!actions.at(i)->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByTutorial));
+            QCOMPARE(actions.at(i)->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByConfig), switchedOff.at(i));
+        }
     }
 
     void shownWindowsReportTheirFeature()
