@@ -143,13 +143,16 @@ MainApplication::MainApplication()
     ZorColorPalette::setMainThemeColor(&gAccentColor);
     SetDockClickHandler([this] { onRepeatedStart(); });
     runStep(shellSlots().refreshDesktopBar);
-    runStep(shellSlots().createTutorial);
+    if (shellSlots().createTutorial)
+        m_tutorial = shellSlots().createTutorial(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete m_tutorial.data(); });
 
     QTimer::singleShot(kDelayInitMs, this, &MainApplication::delayInit);
 }
 
 MainApplication::~MainApplication()
 {
+    delete m_tutorial.data();
     SetDockClickHandler({});
     QWindowsMsgRecv::release();
     delete m_trayMenu;
@@ -344,6 +347,7 @@ void MainApplication::initTrayMenu()
 
 void MainApplication::retranslateUi()
 {
+    runStep(shellSlots().retranslateGlobalActions);
     if (m_configuration)
         m_configuration->setText(tr("Configuration"));
     if (m_disableShortcut)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -110,7 +111,12 @@ void TestMainApplication::startUpRunsStepsInOrder()
     hooks.restorePins = trace("restorePins");
     hooks.initGlobalMouseAndUrlHandler = trace("initGlobalMouseAndUrlHandler");
     hooks.refreshDesktopBar = trace("refreshDesktopBar");
-    hooks.createTutorial = trace("createTutorial");
+    QPointer<QObject> tutorial;
+    hooks.createTutorial = [this, &tutorial](QObject *parent) {
+        m_trace << QStringLiteral("createTutorial");
+        tutorial = new QObject(parent);
+        return tutorial.data();
+    };
     hooks.fetchUserInfo = trace("fetchUserInfo");
     hooks.startSettingsSync = trace("startSettingsSync");
     hooks.promptRecordingRecovery = trace("promptRecordingRecovery");
@@ -135,13 +141,23 @@ void TestMainApplication::startUpRunsStepsInOrder()
         (QStringList{QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
             QStringLiteral("promptRecordingRecovery"), QStringLiteral("showTutorialOnFirstRun"),
             QStringLiteral("executePendingScript")}));
+
+    // The tutorial goes as the program is about to quit.
+    QCOMPARE(application.tutorialController(), tutorial.data());
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    QVERIFY(tutorial.isNull());
 }
 
 void TestMainApplication::trayMenuEntries()
 {
     QStringList opened;
+    int globalActionRetranslations = 0;
     shellSlots().openConfigurationWindow = [&](const QString &page) { opened << page; };
+    shellSlots().retranslateGlobalActions = [&] { ++globalActionRetranslations; };
     MainApplication application;
+    QCOMPARE(globalActionRetranslations, 1);
+    emit application.sigRetranslateUi();
+    QCOMPARE(globalActionRetranslations, 2);
     QMenu *menu = application.trayMenu();
     QVERIFY(menu);
     QCOMPARE(application.trayIcon()->contextMenu(), menu);
