@@ -1,5 +1,6 @@
 #include "mainapplication.h"
 
+#include "codepreheatwindow.h"
 #include "networkproxyutils.h"
 #include "qwindowsmsgrecv.h"
 #include "trayiconengine.h"
@@ -73,6 +74,9 @@ int gUpgradeModeRead = 1;
 int gUpgradeTypeRead = 0;
 int *gUpgradeMode = nullptr;
 int *gUpgradeType = nullptr;
+// The code-preheat window runs only in builds that switch it on; no setting
+// or writer exists for it on this platform.
+constexpr bool kCodePreheat = false;
 // The colour palette keeps the address and reads the accent colour there.
 QColor gAccentColor(0x33, 0x88, 0xff);
 
@@ -138,6 +142,8 @@ MainApplication::MainApplication()
 
     checkShortcutConflict();
     runStep(shellSlots().loadBuiltInShortcuts);
+    if (kCodePreheat)
+        new CodePreheatWindow;
     runStep(shellSlots().restorePins);
     runStep(shellSlots().initGlobalMouseAndUrlHandler);
     ZorColorPalette::setMainThemeColor(&gAccentColor);

@@ -2,6 +2,7 @@
 // theme-mode rules, the tray menu's entries and click handling, the "Repeat
 // run" notice, and the tray icon's artwork for each look (a PNG grid).
 
+#include "codepreheatwindow.h"
 #include "mainapplication.h"
 #include "trayiconengine.h"
 #include "zorshellslots.h"
@@ -10,11 +11,13 @@
 
 #include "confstorage.h"
 #include "zornotification.h"
+#include "zorscreenmanager.h"
 #include "zortesthttpserver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -44,6 +47,7 @@ private slots:
     void iconRendersOncePerSize();
     void iconGrid();
     void userGuideFollowsRegion();
+    void codePreheatWindow();
 
 private:
     QString artifact(const QString &name) const;
@@ -375,5 +379,19 @@ void TestMainApplication::userGuideFollowsRegion()
     qunsetenv("ZORBEL_WEB_ORIGIN_INTL_URL");
 }
 
+// Runs the widget code once just outside the desktop, then goes by itself.
+void TestMainApplication::codePreheatWindow()
+{
+    QPointer<CodePreheatWindow> window = new CodePreheatWindow;
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowFlags() & Qt::Tool);
+    QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(window->pos(), ZorScreenManager::instance()->wholeRect().bottomRight() + QPoint(1, 1));
+    QVERIFY(qobject_cast<QLineEdit *>(window->centralWidget()));
+    QVERIFY(window->grab().save(artifact(QStringLiteral("code-preheat-window.png"))));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
+}
+
 QTEST_MAIN(TestMainApplication)
 #include "test_mainapplication.moc"
+
