@@ -1,11 +1,20 @@
 #include "zorbel.h"
 
+#include "screenrecordwindow.h"
 #include "zorappintegration.h"
 #include "zorbelactionmanage.h"
 #include "zorlogsanitizer.h"
+#include "zormetadataclass.h"
+#include "zortoastsmessage.h"
+#include "zorwindowlevel.h"
+
+#include "kvconfmanage.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
 #include <QDateTime>
 #include <QDebug>
 #include <QProcess>
@@ -41,11 +50,18 @@ Zorbel *Zorbel::instance()
 }
 
 Zorbel::Zorbel()
-    : m_forceExit([] { ::_exit(1); }), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : m_asker(&AskWithMsgBox), m_forceExit([] { ::_exit(1); }),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
+    setPermissionProvider(nullptr);
+    setPermissionDialog(nullptr);
 }
 
-Zorbel::~Zorbel() = default;
+Zorbel::~Zorbel()
+{
+    delete m_longShotWindow;
+    delete m_shotWindow;
+}
 
 void Zorbel::initUrlHandler()
 {
@@ -184,4 +200,38 @@ void Zorbel::moveCursorBy(int x, int y)
     m_cursorStepFactor = factor;
     m_cursorStepTime = now;
     QCursor::setPos(QCursor::pos() + QPoint(int(x * factor), int(y * factor)));
+}
+
+bool Zorbel::canGloablMouseUse()
+{
+    return ZorbelActionManage::instance()->isGlobalShortcutEnabled() && !(m_shotWindow && m_shotWindow->isVisible())
+        && !ScreenRecordWindow::getCurrentInstance();
+}
+
+void Zorbel::openDoc()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/docs/start/quick-start")
+                                       .arg(ZorMetaDataClass::instance()->website)));
+}
+
+void Zorbel::openConfigurationWindow()
+{
+    KvConf::KvConfManage::instance()->ShowWindow(QString());
+}
+
+// The custom screenshot window belongs to the capture presets, which this
+// program does not have yet.
+void Zorbel::openCustomScreenShot()
+{
+    qWarning() << "[Zorbel::openCustomScreenShot] The custom screenshot window is not available";
+}
+
+void Zorbel::toggleWindowTopmostUnderMouse()
+{
+    const bool topmost = toggleWindowTopmostAtPoint(QCursor::pos());
+    ZorToastsMessage::Params params;
+    params.type = topmost ? ZorToastsMessage::Success : ZorToastsMessage::Warning;
+    params.message = topmost ? tr("Window set to topmost") : tr("Window topmost cancelled");
+    params.duration = 2000;
+    ZorToastsMessage::showMessage(params);
 }

@@ -46,9 +46,10 @@ TutorialController::TutorialController(QObject *parent)
     : QObject(parent)
 {
     ZorTutorial::registerFeatureMetaType();
-    connect(Zorbel::instance(), &Zorbel::sigFeatureUsed, this,
-            [](ZorTutorial::Feature feature) { ZorTutorial::FeatureUsageTracker::instance()->onFeatureUsed(feature); },
-            Qt::QueuedConnection);
+    connect(
+        Zorbel::instance(), &Zorbel::sigFeatureUsed, this,
+        [](int feature) { ZorTutorial::FeatureUsageTracker::instance()->onFeatureUsed(ZorTutorial::Feature(feature)); },
+        Qt::QueuedConnection);
     ZorTutorial::registerShortcutCheckfunc(&TutorialShortcuts::Read);
     ZorTutorial::registerShortcutSetfunc(&TutorialShortcuts::Write);
     ZorTutorial::registerFloatingBallCallbacks(&isDesktopBarEnabled, [](bool enabled) {
@@ -93,7 +94,7 @@ bool TutorialController::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Show) {
         const ZorTutorial::Feature feature = featureForShownObject(watched);
         if (feature != ZorTutorial::NoFeature)
-            emit Zorbel::instance()->sigFeatureUsed(feature);
+            emit Zorbel::instance()->sigFeatureUsed(int(feature));
     }
     return QObject::eventFilter(watched, event);
 }
