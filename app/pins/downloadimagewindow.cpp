@@ -135,6 +135,8 @@ QWidget *DownloadImageWindow::createDownloadingPage()
     status->setWordWrap(true);
     layout->addWidget(status);
     auto *progress = new QProgressBar(page);
+    // A thin busy bar leaves the two-line status room in the fixed window.
+    progress->setFixedHeight(8);
     progress->setTextVisible(false);
     progress->setRange(0, 0);
     layout->addWidget(progress);

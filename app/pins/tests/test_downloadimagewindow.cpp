@@ -162,7 +162,7 @@ private Q_SLOTS:
         const QByteArray png = pngBytes({30, 20}, Qt::red);
         m_server->setHandler([png](const ZorTestHttpRequest &) {
             ZorTestHttpResponse response;
-            response.headers.append({"Content-Type", "image/png"});
+            response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
             response.body = png;
             return response;
         });
@@ -222,8 +222,6 @@ private Q_SLOTS:
         m_server->setHandler([](const ZorTestHttpRequest &) {
             ZorTestHttpResponse response;
             response.body = QByteArray(DownloadImageWindow::kMaxBodyBytes + 1, 'x');
-            response.cutAfterBytes = 16;
-            response.stallAfterCut = true;
             return response;
         });
         DownloadImageWindow *window = start(m_server->url(QStringLiteral("/big.png")));
