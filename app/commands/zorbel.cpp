@@ -9,6 +9,10 @@
 #include "zorwindowlevel.h"
 
 #include "kvconfmanage.h"
+#include "zorauthapplication.h"
+#include "zorlocalstorage.h"
+#include "zorshellslots.h"
+#include "zorupgrade.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -18,6 +22,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QProcess>
+#include <QTimer>
 #include <QVariant>
 
 #include <chrono>
@@ -55,12 +60,49 @@ Zorbel::Zorbel()
 {
     setPermissionProvider(nullptr);
     setPermissionDialog(nullptr);
+    m_minuteTimer = new QTimer(this);
+    connect(m_minuteTimer, &QTimer::timeout, this, &Zorbel::onMinuteTaskTimeout);
+    m_minuteTimer->start(60000);
+    m_minuteTasks.refreshDesktopBar = [] {
+        if (shellSlots().refreshDesktopBar)
+            shellSlots().refreshDesktopBar();
+    };
+    m_minuteTasks.isSignedIn = [] { return ZorAuth::Application::instance()->isLogined(); };
+    m_minuteTasks.refreshUserInfo = [] { ZorAuth::Application::instance()->fetchUserInfo(false); };
+    m_minuteTasks.checkNewVersion = [] { ZorUpgrade::getInstance()->checkNewVersion(false); };
+    // Every later run reads false, while this one keeps reporting true.
+    m_firstRun = LocalStorage.get(QStringLiteral("IsFirstRun"), true).toBool();
+    if (m_firstRun)
+        LocalStorage.set(QStringLiteral("IsFirstRun"), false);
 }
 
 Zorbel::~Zorbel()
 {
     delete m_longShotWindow;
     delete m_shotWindow;
+}
+
+void Zorbel::onMinuteTaskTimeout()
+{
+    ++m_minuteCount;
+    if (m_minuteCount % 5 == 1) {
+        if (m_minuteTasks.syncSettings)
+            m_minuteTasks.syncSettings();
+        if (m_minuteTasks.refreshDesktopBar)
+            m_minuteTasks.refreshDesktopBar();
+    }
+    if (m_minuteCount % 600 != 599)
+        return;
+    qWarning() << "Minute Task: Ten Hour Timer Triggered";
+    if (m_minuteTasks.isSignedIn && m_minuteTasks.isSignedIn()) {
+        qWarning() << "Time Task: Refresh User Info";
+        if (m_minuteTasks.refreshUserInfo)
+            m_minuteTasks.refreshUserInfo();
+    }
+    qWarning() << "Time Task: Check for New Version";
+    if (m_minuteTasks.checkNewVersion)
+        m_minuteTasks.checkNewVersion();
+    qWarning() << "Time Task: Ten Hour Timer Finished";
 }
 
 void Zorbel::initUrlHandler()
@@ -183,8 +225,12 @@ QRect Zorbel::genRect(int x, int y, int width, int height)
 
 void Zorbel::disableShortcuts(bool checked)
 {
-    ZorbelActionManage::instance()->setGlobalShortcutEnabled(!checked);
-    ZorbelActionManage::instance()->triggerConfigEnableChanged();
+    ZorbelActionManage *actions = ZorbelActionManage::instance();
+    if (actions->isGlobalShortcutEnabled() == !checked)
+        return;
+    actions->setGlobalShortcutEnabled(!checked);
+    actions->triggerConfigEnableChanged();
+    refreshGlobalMouse();
 }
 
 bool Zorbel::isDisableShortcuts()

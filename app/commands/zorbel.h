@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -18,9 +19,21 @@
 #include <functional>
 
 class LongShotWidget;
+class ScreenCaptureProtection;
 class QTimer;
 class QWidget;
 class ZorCapturePort;
+class ZorGloabalMouse;
+
+// The periodic background work of the minute task; each may be empty.
+struct ZorMinuteTasks
+{
+    std::function<void()> syncSettings;
+    std::function<void()> refreshDesktopBar;
+    std::function<bool()> isSignedIn;
+    std::function<void()> refreshUserInfo;
+    std::function<void()> checkNewVersion;
+};
 
 // Where the screenshot command reads the permissions from: the kind
 // (2 screen recording, 3 accessibility) and whether it may prompt; 3 means
@@ -39,6 +52,24 @@ public:
 
     static Zorbel *instance();
     ~Zorbel() override;
+
+    // True during the very first run of the program only.
+    bool isFirstRun() const { return m_firstRun; }
+    // Runs every minute: settings sync and the desktop bar every 5 minutes,
+    // user information and the update check every 600.
+    void onMinuteTaskTimeout();
+    void setMinuteTasks(ZorMinuteTasks tasks) { m_minuteTasks = std::move(tasks); }
+
+    // The global mouse gesture: the hook is created once at start-up and
+    // follows the "Global Mouse" settings and the shortcuts switch.
+    void initGlobalMouse();
+    void refreshGlobalMouse();
+    void resetGlobalMouse();
+    ZorGloabalMouse *globalMouse() const { return m_globalMouse; }
+    void onGlobalMouseDragStart(int action, QPoint pos);
+    void onGlobalMouseDragMove(int action, QPoint pos);
+    void onGlobalMouseDragRelease(int action, QPoint pos);
+    void onGlobalMouseActionFailed(QString reason);
 
     // Makes the program the handler of "zorbel://" URLs.
     void initUrlHandler();
@@ -65,6 +96,8 @@ public:
     void setCapturePort(ZorCapturePort *port);
     ZorCapturePort *capturePort() const { return m_capturePort; }
     void setPermissionProvider(ZorPermissionProvider provider);
+    // The gate for screen access the command checks; null: the process-wide one.
+    void setCaptureGuard(ScreenCaptureProtection *guard) { m_captureGuard = guard; }
     // Shows the permission dialog for the kinds the capture needs; tests replace it.
     void setPermissionDialog(std::function<void(QList<int> kinds)> dialog);
     // The confirmations of commands (tests answer them).
@@ -152,11 +185,17 @@ private:
     bool confirmAllPins(const char *key, const QString &title, const QString &message, bool storeOnCancel);
 
     QTimer *m_delayShotTimer = nullptr;
+    QTimer *m_minuteTimer = nullptr;
+    ZorGloabalMouse *m_globalMouse = nullptr;
+    qint64 m_minuteCount = 0;
+    bool m_firstRun = false;
+    ZorMinuteTasks m_minuteTasks;
     QPointer<QWidget> m_longShotWindow;
     LongShotWidget *m_longShotWidget = nullptr;
     ZorAsker m_asker;
 
     ZorCapturePort *m_capturePort = nullptr;
+    ScreenCaptureProtection *m_captureGuard = nullptr;
     QWidget *m_shotWindow = nullptr; // cleared when the window is destroyed
     bool m_shotBusy = false;
     ZorPermissionProvider m_permissionProvider;

@@ -135,7 +135,7 @@ bool Zorbel::permissionGranted(int kind, bool promptAllowed) const
 
 bool Zorbel::captureGuardAvailable() const
 {
-    return ScreenCaptureProtection::instance()->isAvailable();
+    return (m_captureGuard ? m_captureGuard : ScreenCaptureProtection::instance())->isAvailable();
 }
 
 bool Zorbel::screenShotAndEdit()
@@ -194,6 +194,8 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Screenshot response started globalHotkey=%1 "
                                         "quickShot=%2 afterSelectAction=%3")
                              .arg(boolText(triggerFlags() & TriggerGlobalAction), boolText(params), QString::number(action));
+    if (!params)
+        resetGlobalMouse();
     if (m_shotWindow && m_shotWindow->isVisible())
         return finishScreenShot(false, "ScreenShotWindow is already exist");
     if (hasLongShotWidget())
