@@ -6,6 +6,8 @@
 #include "mainapplication.h"
 #include "networkproxyutils.h"
 #include "threadworker.h"
+#include "tutorialcontroller.h"
+#include "zoraccountsetup.h"
 #include "zoreventfilter.h"
 #include "zorquit.h"
 #include "zorshellslots.h"
@@ -19,6 +21,7 @@
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
+#include "zorprogramcommand.h"
 #include "zorplatformhooks.h"
 #include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
@@ -54,12 +57,36 @@ void connectCommandRoadToSettings()
 {
     settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
+    settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
+}
+
+bool gProgramReady = false;
+
+// A second start's arguments reach the command handler as the message a
+// start writes: the program followed by its arguments. Scripts that arrive
+// before the delayed start-up has finished wait for its last step.
+void connectSecondStart()
+{
+    SetProgramHost({[] { return gProgramReady; },
+                    [] {
+                        if (gMainApplication)
+                            gMainApplication->onRepeatedStart();
+                    },
+                    [] { Zorbel::instance()->screenShotAndEdit(); }});
+    shellSlots().handleArguments = &HandleSecondStartArguments;
+    shellSlots().executePendingScript = [] {
+        gProgramReady = true;
+        ExecutePendingScript();
+    };
+    shellSlots().isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
+    shellSlots().hasLongShotWidget = [] { return Zorbel::instance()->hasLongShotWidget(); };
 }
 
 // Scripts quit through the shell's orderly quit.
 void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
+    Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
@@ -81,7 +108,10 @@ void connectApplicationSteps()
         KvConf::KvConfManage::instance()->ShowWindow(page);
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
+    shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
+    shellSlots().createTutorial = [](QObject *parent) -> QObject * { return new TutorialController(parent); };
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
+    connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
     shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
     shellSlots().conflictShortcutList = [] { return ZorbelActionManage::instance()->conflictShortcutList(); };
@@ -140,6 +170,12 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &ZorSingleInstance::sigMessageReceived, &onSecondStart);
     shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
 
+    shellSlots().initAccount = [] {
+        InitAccountLibrary([](const QString &page) {
+            if (shellSlots().openConfigurationWindow)
+                shellSlots().openConfigurationWindow(page);
+        });
+    };
     InitializeAfterQApp();
     if (shellSlots().initImageFormats)
         shellSlots().initImageFormats();
