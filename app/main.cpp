@@ -19,6 +19,7 @@
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
+#include "zorprogramcommand.h"
 #include "zorplatformhooks.h"
 #include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
@@ -56,6 +57,28 @@ void connectCommandRoadToSettings()
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
 }
 
+bool gProgramReady = false;
+
+// A second start's arguments reach the command handler as the message a
+// start writes: the program followed by its arguments. Scripts that arrive
+// before the delayed start-up has finished wait for its last step.
+void connectSecondStart()
+{
+    SetProgramHost({[] { return gProgramReady; },
+                    [] {
+                        if (gMainApplication)
+                            gMainApplication->onRepeatedStart();
+                    },
+                    [] { Zorbel::instance()->screenShotAndEdit(); }});
+    shellSlots().handleArguments = &HandleSecondStartArguments;
+    shellSlots().executePendingScript = [] {
+        gProgramReady = true;
+        ExecutePendingScript();
+    };
+    shellSlots().isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
+    shellSlots().hasLongShotWidget = [] { return Zorbel::instance()->hasLongShotWidget(); };
+}
+
 // Scripts quit through the shell's orderly quit.
 void startCommandRoad()
 {
@@ -82,6 +105,7 @@ void connectApplicationSteps()
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
+    connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
     shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
     shellSlots().conflictShortcutList = [] { return ZorbelActionManage::instance()->conflictShortcutList(); };

@@ -1,5 +1,7 @@
 #include "builtinshortcutmanage.h"
 
+#include "zorsettings.h"
+
 #include "confstorage.h"
 #include "zorbelscript.h"
 #include "zorfileutils.h"
@@ -280,10 +282,10 @@ BuiltInShortcutItem *BuiltInShortcutManage::findShortcutItem(const QString &cont
 {
     if (key.isEmpty())
         return nullptr;
-    const QKeySequence searched = mMixingKeypad ? toMainKeyboard(key) : key;
+    const QKeySequence searched = gSet.builtInShortcutMixingKeypadMainKeyboard ? toMainKeyboard(key) : key;
     if (BuiltInShortcutItem *item = findCommon(context, searched, isPress))
         return item;
-    if (mMixingKeypad && !(firstKey(searched) & Qt::KeypadModifier))
+    if (gSet.builtInShortcutMixingKeypadMainKeyboard && !(firstKey(searched) & Qt::KeypadModifier))
         return findCommon(context, toKeypad(searched), isPress);
     return nullptr;
 }
@@ -307,10 +309,10 @@ BuiltInShortcutItem *BuiltInShortcutManage::findPinShortcutItem(QObject *pin, co
     if (key.isEmpty() || !pin)
         return nullptr;
     const QString pinType = pinTypeOf(pin);
-    const QKeySequence searched = mMixingKeypad ? toMainKeyboard(key) : key;
+    const QKeySequence searched = gSet.builtInShortcutMixingKeypadMainKeyboard ? toMainKeyboard(key) : key;
     if (BuiltInShortcutItem *item = findPinOnce(pinType, searched, isPress))
         return item;
-    if (mMixingKeypad && !(firstKey(searched) & Qt::KeypadModifier))
+    if (gSet.builtInShortcutMixingKeypadMainKeyboard && !(firstKey(searched) & Qt::KeypadModifier))
         return findPinOnce(pinType, toKeypad(searched), isPress);
     return nullptr;
 }
@@ -323,7 +325,7 @@ QVector<QPair<QString, BuiltInShortcutItem *>> BuiltInShortcutManage::getShortcu
         groups.append({it.key(), it.value()});
     auto normalised = [this](const QKeySequence &sequence) {
         const QKeySequence first(firstKey(sequence));
-        return mMixingKeypad ? toMainKeyboard(first) : first;
+        return gSet.builtInShortcutMixingKeypadMainKeyboard ? toMainKeyboard(first) : first;
     };
     const QKeySequence wanted = normalised(key);
     QVector<QPair<QString, BuiltInShortcutItem *>> hits;
@@ -393,7 +395,8 @@ bool BuiltInShortcutManage::execScreenShot(const QKeySequence &key, QObject *vie
     BuiltInShortcutItem *item = findShortcutItem(QLatin1String(kScreenShot), key, isPress);
     if (!item)
         return false;
-    if (item->id == 9 && mAuxiliaryHidden)
+    // "Show Auxiliary Lines" set to "Do not show" swallows the key.
+    if (item->id == 9 && gSet.screenshotShowAuxiliaryTiming == 0)
         return true;
     if (item->id == 10 && isPress && view && callBool(view, "copyScreenColorAndApplyToMark"))
         return true;

@@ -85,11 +85,6 @@ public:
     void resetDefault();
     bool loadConfig();
 
-    // "Mixing keypad and main keyboard" and "Show Auxiliary Lines" are kept by
-    // the settings registry; until it exists they are set here.
-    void setMixingKeypadMainKeyboard(bool mixing) { mMixingKeypad = mixing; }
-    void setAuxiliaryLinesHidden(bool hidden) { mAuxiliaryHidden = hidden; }
-
 private:
     BuiltInShortcutManage();
     void initShotAndPinShortcut();
@@ -104,6 +99,4 @@ private:
     QVector<BuiltInShortcutItem *> mShortcutList;
     QMap<QString, QVector<BuiltInShortcutItem *>> mPinClassShortcutListMap;
     QStringList mPinClassList;
-    bool mMixingKeypad = true;
-    bool mAuxiliaryHidden = false;
 };

@@ -1,5 +1,7 @@
 #include "dynamicshotwidget.h"
 
+#include "zorsettings.h"
+
 #include "actionsbar.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
@@ -21,9 +23,6 @@ constexpr int kRowMiddle = 2;
 constexpr int kRowBottom = 3;
 constexpr int kMinCaptureSize = 16;
 
-// The default of the appearance group's theme colour, which the settings
-// registry will provide.
-const QColor kThemeColor(51, 136, 255);
 
 QRect desktopRect()
 {
@@ -259,7 +258,7 @@ void DynamicShotWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (transStatus == TransAlmostClear)
         painter.fillRect(innerRect, QColor(255, 255, 255, 1));
-    const QColor color = boardColor.isValid() ? boardColor : kThemeColor;
+    const QColor color = boardColor.isValid() ? boardColor : gSet.appearanceThemeColor;
     if (moving) {
         painter.setPen(QPen(color, 1));
         painter.setBrush(Qt::NoBrush);

@@ -1,14 +1,28 @@
 #include "zorbel.h"
 
+#include "screenrecordwindow.h"
 #include "zorappintegration.h"
 #include "zorbelactionmanage.h"
 #include "zorlogsanitizer.h"
+#include "zormetadataclass.h"
+#include "zortoastsmessage.h"
+#include "zorwindowlevel.h"
+
+#include "kvconfmanage.h"
+#include "zorauthapplication.h"
+#include "zorlocalstorage.h"
+#include "zorshellslots.h"
+#include "zorupgrade.h"
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
 #include <QDateTime>
 #include <QDebug>
 #include <QProcess>
+#include <QTimer>
 #include <QVariant>
 
 #include <chrono>
@@ -41,11 +55,55 @@ Zorbel *Zorbel::instance()
 }
 
 Zorbel::Zorbel()
-    : m_forceExit([] { ::_exit(1); }), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : m_asker(&AskWithMsgBox), m_forceExit([] { ::_exit(1); }),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
+    setPermissionProvider(nullptr);
+    setPermissionDialog(nullptr);
+    m_minuteTimer = new QTimer(this);
+    connect(m_minuteTimer, &QTimer::timeout, this, &Zorbel::onMinuteTaskTimeout);
+    m_minuteTimer->start(60000);
+    m_minuteTasks.refreshDesktopBar = [] {
+        if (shellSlots().refreshDesktopBar)
+            shellSlots().refreshDesktopBar();
+    };
+    m_minuteTasks.isSignedIn = [] { return ZorAuth::Application::instance()->isLogined(); };
+    m_minuteTasks.refreshUserInfo = [] { ZorAuth::Application::instance()->fetchUserInfo(false); };
+    m_minuteTasks.checkNewVersion = [] { ZorUpgrade::getInstance()->checkNewVersion(false); };
+    // Every later run reads false, while this one keeps reporting true.
+    m_firstRun = LocalStorage.get(QStringLiteral("IsFirstRun"), true).toBool();
+    if (m_firstRun)
+        LocalStorage.set(QStringLiteral("IsFirstRun"), false);
 }
 
-Zorbel::~Zorbel() = default;
+Zorbel::~Zorbel()
+{
+    delete m_longShotWindow;
+    delete m_shotWindow;
+}
+
+void Zorbel::onMinuteTaskTimeout()
+{
+    ++m_minuteCount;
+    if (m_minuteCount % 5 == 1) {
+        if (m_minuteTasks.syncSettings)
+            m_minuteTasks.syncSettings();
+        if (m_minuteTasks.refreshDesktopBar)
+            m_minuteTasks.refreshDesktopBar();
+    }
+    if (m_minuteCount % 600 != 599)
+        return;
+    qWarning() << "Minute Task: Ten Hour Timer Triggered";
+    if (m_minuteTasks.isSignedIn && m_minuteTasks.isSignedIn()) {
+        qWarning() << "Time Task: Refresh User Info";
+        if (m_minuteTasks.refreshUserInfo)
+            m_minuteTasks.refreshUserInfo();
+    }
+    qWarning() << "Time Task: Check for New Version";
+    if (m_minuteTasks.checkNewVersion)
+        m_minuteTasks.checkNewVersion();
+    qWarning() << "Time Task: Ten Hour Timer Finished";
+}
 
 void Zorbel::initUrlHandler()
 {
@@ -184,4 +242,38 @@ void Zorbel::moveCursorBy(int x, int y)
     m_cursorStepFactor = factor;
     m_cursorStepTime = now;
     QCursor::setPos(QCursor::pos() + QPoint(int(x * factor), int(y * factor)));
+}
+
+bool Zorbel::canGloablMouseUse()
+{
+    return ZorbelActionManage::instance()->isGlobalShortcutEnabled() && !(m_shotWindow && m_shotWindow->isVisible())
+        && !ScreenRecordWindow::getCurrentInstance();
+}
+
+void Zorbel::openDoc()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://%1/docs/start/quick-start")
+                                       .arg(ZorMetaDataClass::instance()->website)));
+}
+
+void Zorbel::openConfigurationWindow()
+{
+    KvConf::KvConfManage::instance()->ShowWindow(QString());
+}
+
+// The custom screenshot window belongs to the capture presets, which this
+// program does not have yet.
+void Zorbel::openCustomScreenShot()
+{
+    qWarning() << "[Zorbel::openCustomScreenShot] The custom screenshot window is not available";
+}
+
+void Zorbel::toggleWindowTopmostUnderMouse()
+{
+    const bool topmost = toggleWindowTopmostAtPoint(QCursor::pos());
+    ZorToastsMessage::Params params;
+    params.type = topmost ? ZorToastsMessage::Success : ZorToastsMessage::Warning;
+    params.message = topmost ? tr("Window set to topmost") : tr("Window topmost cancelled");
+    params.duration = 2000;
+    ZorToastsMessage::showMessage(params);
 }

@@ -3,12 +3,40 @@
 // The command object: every program-wide command a script, hot key, tray
 // entry or second launch can run is one of its slots.
 
+#include "quickshotparams.h"
+#include "zorquestion.h"
+
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QSize>
+#include <QString>
 
 #include <array>
 #include <functional>
+
+class LongShotWidget;
+class ScreenCaptureProtection;
+class QTimer;
+class QWidget;
+class ZorCapturePort;
+
+// The periodic background work of the minute task; each may be empty.
+struct ZorMinuteTasks
+{
+    std::function<void()> syncSettings;
+    std::function<void()> refreshDesktopBar;
+    std::function<bool()> isSignedIn;
+    std::function<void()> refreshUserInfo;
+    std::function<void()> checkNewVersion;
+};
+
+// Where the screenshot command reads the permissions from: the kind
+// (2 screen recording, 3 accessibility) and whether it may prompt; 3 means
+// granted. Tests replace it.
+using ZorPermissionProvider = std::function<int(int kind, bool promptAllowed)>;
 
 class Zorbel : public QObject
 {
@@ -22,6 +50,13 @@ public:
 
     static Zorbel *instance();
     ~Zorbel() override;
+
+    // True during the very first run of the program only.
+    bool isFirstRun() const { return m_firstRun; }
+    // Runs every minute: settings sync and the desktop bar every 5 minutes,
+    // user information and the update check every 600.
+    void onMinuteTaskTimeout();
+    void setMinuteTasks(ZorMinuteTasks tasks) { m_minuteTasks = std::move(tasks); }
 
     // Makes the program the handler of "zorbel://" URLs.
     void initUrlHandler();
@@ -43,18 +78,114 @@ public:
     // How long runSystemSync waits for its program.
     void setRunSystemSyncTimeout(int timeoutMs) { m_runSyncTimeoutMs = timeoutMs; }
 
+    // The capture session registers its implementation once at start-up; the
+    // command object does not own it. Without one no capture opens.
+    void setCapturePort(ZorCapturePort *port);
+    ZorCapturePort *capturePort() const { return m_capturePort; }
+    void setPermissionProvider(ZorPermissionProvider provider);
+    // The gate for screen access the command checks; null: the process-wide one.
+    void setCaptureGuard(ScreenCaptureProtection *guard) { m_captureGuard = guard; }
+    // Shows the permission dialog for the kinds the capture needs; tests replace it.
+    void setPermissionDialog(std::function<void(QList<int> kinds)> dialog);
+    // The confirmations of commands (tests answer them).
+    void setAsker(ZorAsker asker) { m_asker = std::move(asker); }
+    // Gives every pin the display mode (0 normal, 1 thumbnail).
+    void setAllPinDisplayMode(int mode);
+    // The capture window of the running session, or null.
+    QWidget *getScreenShotWindow() const { return m_shotWindow; }
+
+    // Opens an interactive capture whose completed selection runs `action`
+    // (a ShotAction); `params` comes from a global mouse drag, else null.
+    bool screenShot(int action, const QuickShotParams *params);
+
+signals:
+    // A feature of the onboarding catalogue was used (1 long screenshot,
+    // 7 global mouse, ...).
+    void sigFeatureUsed(int feature);
+    void sigScreenShotStarted();
+    void sigScreenShotFinished(QJsonObject result);
+
 public slots:
+    void openDoc();
+    void saveAllPinImageTo(QString path);
+    void saveAllPinImageWithDialog();
+    void destoryAllPin();
+    void setAllPinToRoiMode();
+    void unsetAllPinToRoiMode();
+    bool screenShotAndEdit();
+    bool screenShotAndCopy();
+    bool screenShotAndPin();
+    bool screenShotAndCopyOcr();
+    bool restoreLastClosedPin();
+    bool gifShotPause();
+    void closeAllPin();
+    void hideOrShowAllPin();
+    void hideOrShowPinsExceptSelected();
+    bool isAllPinHide();
     void onUrlHandler(QString url);
+    bool canGloablMouseUse();
+    bool screenShot(int afterSelectShotArea);
+    bool setScreenShotRect(int x, int y, int width, int height);
+    bool setScreenShotRectRadius(double ratio);
+    bool delayScreenShot(double delaySeconds, bool hasPos, int posX, int posY, int hasSize, int width, int height,
+                         double radius, double rectRatio);
+    void delayScreenShotWithTips(double delaySeconds, QRect shotRect = QRect(), QSize shotSize = QSize(),
+                                 double rectRatio = -1, QRect anchorRect = QRect());
+    void trigMousePenetration();
+    int pinFromCilpBoard();
+    int pinFromClipBoard();
+    bool translateClipboard();
+    bool hasLongShotWidget();
+    bool pinSelectedFile();
+    bool pinFromFiles(QStringList files, QString source = QString());
+    void openCustomScreenShot();
     void quit();
-    void runSystem(QString cmd);
-    QJsonObject runSystemSync(QString cmd);
-    QRect genRect(int x, int y, int width, int height);
+    void longScreenShot(QRect baseRect, QMap<QString, QString> varMap = QMap<QString, QString>());
+    void gifScreenShot(QRect baseRect, QMap<QString, QString> varMap = QMap<QString, QString>());
+    void openLongScreenShot(int x, int y, int width, int height);
+    void openGifScreenShot(int x, int y, int width, int height);
+    void openConfigurationWindow();
     void moveCursorBy(int x, int y);
     void disableShortcuts(bool checked);
     bool isDisableShortcuts();
+    void switchPinGroup();
+    bool switchScreenshotMode();
+    void runSystem(QString cmd);
+    QJsonObject runSystemSync(QString cmd);
+    QRect genRectUnderCursor(int width, int height);
+    void directScreenShot(QRect shotRect, int shotAction);
+    void directScreenShotAndSaveTo(QRect shotRect, QString filePath);
+    void directScreenShotSpRect(int type, int shotAction);
+    QRect genRect(int x, int y, int width, int height);
+    QRect getSpRect(int type);
+    void toggleWindowTopmostUnderMouse();
 
 private:
     Zorbel();
+    bool runScreenShot(int action, const QuickShotParams *params);
+    bool finishScreenShot(bool success, const char *detail);
+    void initScreenShotWindow();
+    void handleRecordingWindow();
+    bool permissionGranted(int kind, bool promptAllowed) const;
+    bool captureGuardAvailable() const;
+    void applyDelayedPreset(const QRect &preset, double rectRatio);
+    bool confirmAllPins(const char *key, const QString &title, const QString &message, bool storeOnCancel);
+
+    QTimer *m_delayShotTimer = nullptr;
+    QTimer *m_minuteTimer = nullptr;
+    qint64 m_minuteCount = 0;
+    bool m_firstRun = false;
+    ZorMinuteTasks m_minuteTasks;
+    QPointer<QWidget> m_longShotWindow;
+    LongShotWidget *m_longShotWidget = nullptr;
+    ZorAsker m_asker;
+
+    ZorCapturePort *m_capturePort = nullptr;
+    ScreenCaptureProtection *m_captureGuard = nullptr;
+    QWidget *m_shotWindow = nullptr; // cleared when the window is destroyed
+    bool m_shotBusy = false;
+    ZorPermissionProvider m_permissionProvider;
+    std::function<void(QList<int>)> m_permissionDialog;
 
     std::array<int, 2> m_triggerDepth{};
     bool m_quitting = false;

@@ -1,5 +1,6 @@
 #include "zorbelactionmanage.h"
 
+#include "builtinshortcutmanage.h"
 #include "confstorage.h"
 #include "qxtglobalshortcut.h"
 #include "zoractionapproval.h"
@@ -20,6 +21,9 @@ namespace {
 ZorbelActionManage *gManage = nullptr;
 
 const char kActionPrefix[] = "Action.";
+const char kSwitchModeTitle[] = "Switch screenshot mode";
+constexpr int kSwitchModeId = 96;
+constexpr int kPreviousModeId = 97;
 const char kIgnoreListKey[] = "Shortcut.IgnoreProcessList";
 const char kEnableKey[] = "globalShortcutEnable";
 constexpr int kMissingIndex = 9999999;
@@ -227,12 +231,28 @@ void ZorbelActionManage::loadOldConfig()
         return;
     const QJsonObject old = document.object();
     ConfStorage *store = ConfStorage::instance();
+    // The older "Switch screenshot mode" action became the capture view's
+    // built-in shortcuts: forward and, with Shift, backward.
+    BuiltInShortcutItem *modeItem = BuiltInShortcutManage::instance()->getShortcutById(kSwitchModeId);
+    BuiltInShortcutItem *previousModeItem = BuiltInShortcutManage::instance()->getShortcutById(kPreviousModeId);
+    auto setModeKeys = [&](const QKeySequence &key) {
+        if (modeItem)
+            modeItem->setShortcut(key);
+        if (!previousModeItem)
+            return;
+        const int first = key.isEmpty() ? 0 : key[0];
+        previousModeItem->setShortcut(first && !(first & Qt::ShiftModifier) ? QKeySequence(first | Qt::ShiftModifier)
+                                                                             : QKeySequence());
+    };
 
     const QJsonArray disabled = old.value(QLatin1String("disableSystemActions")).toArray();
     for (const QJsonValue &title : disabled) {
-        // The screenshot-mode keys belong to the capture view's built-in shortcuts.
-        if (!title.isString() || title.toString() == QLatin1String("Switch screenshot mode"))
+        if (!title.isString())
             continue;
+        if (title.toString() == QLatin1String(kSwitchModeTitle)) {
+            setModeKeys(QKeySequence());
+            continue;
+        }
         store->removeDynamicConf(QLatin1String(kActionPrefix) + title.toString());
     }
 
@@ -245,7 +265,11 @@ void ZorbelActionManage::loadOldConfig()
                                                      QKeySequence::PortableText)
                                 .toString(QKeySequence::PortableText);
         const QString confName = QLatin1String(kActionPrefix) + title;
-        if (title == QLatin1String("Switch screenshot mode") || !store->mConfValues.contains(confName))
+        if (title == QLatin1String(kSwitchModeTitle)) {
+            setModeKeys(QKeySequence::fromString(key, QKeySequence::PortableText));
+            continue;
+        }
+        if (!store->mConfValues.contains(confName))
             continue;
         QJsonObject record = store->get<QJsonObject>(confName);
         if (record.value(QLatin1String("shortCut")).toString() != key) {

@@ -78,6 +78,14 @@ void HandleProgram(const QByteArray &message)
     }
 }
 
+void HandleSecondStartArguments(const QStringList &arguments)
+{
+    QJsonArray message{QCoreApplication::applicationFilePath()};
+    for (const QString &argument : arguments)
+        message.append(argument);
+    HandleProgram(QJsonDocument(message).toJson(QJsonDocument::Indented));
+}
+
 void SetPendingScript(const QString &script)
 {
     gPendingScript = script;

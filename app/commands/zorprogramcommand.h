@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,9 @@ QByteArray SendProgramCmd(int argc, char **argv);
 // of our scheme, a capture; anything else is kept as "CommandLine".
 void HandleProgram(const QByteArray &message);
 void HandleCmdRepeatedStart(const QJsonArray &args);
+// The arguments of a second start (without the program), as the single
+// instance channel hands them over.
+void HandleSecondStartArguments(const QStringList &arguments);
 
 void SetPendingScript(const QString &script);
 void SetPendingScriptFile(const QString &path);

@@ -148,7 +148,7 @@ struct ZorSettingsRecord {
     int saveQuality = 100;
     int saveAfterSaveActions = 0;
     bool saveWriteExif = false;
-    QString saveManualSave;
+    QString saveManualSave = QStringLiteral("Zorbel_$yyyy-MM-dd_HH-mm-ss$.png");
     bool saveManualSaveRememberLastExt = true;
     QString saveQuickSave;
     bool saveQuickSaveShowNotification = true;
@@ -245,6 +245,10 @@ struct ZorSettingsRecord {
 
     // Export/Import
     bool nonDefaultConfigItemsFontNotBold = false;
+
+    // Program state, not settings: the accent colour of captures and the
+    // command object (the current pin group's colour, else the theme colour).
+    QColor accentColor = QColor(0x33, 0x88, 0xff);
 };
 
 extern ZorSettingsRecord gSet;

@@ -5,6 +5,7 @@
 #include "confstorage.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
+#include "zorsettings.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -61,6 +62,7 @@ private slots:
     void pinKeys_data();
     void pinKeys();
     void heldRefreshKeyFiresOnce();
+    void hiddenAuxiliaryLinesSwallowAlt();
     void rebindingKeepsTheEdge();
     void conflictQuery();
     void settingsPageLists();
@@ -80,8 +82,8 @@ void TestBuiltInShortcut::initTestCase()
 
 void TestBuiltInShortcut::cleanup()
 {
-    BuiltInShortcutManage::instance()->setMixingKeypadMainKeyboard(true);
-    BuiltInShortcutManage::instance()->setAuxiliaryLinesHidden(false);
+    gSet.builtInShortcutMixingKeypadMainKeyboard = true;
+    gSet.screenshotShowAuxiliaryTiming = 1;
     BuiltInShortcutManage::instance()->resetDefault();
 }
 
@@ -129,7 +131,7 @@ void TestBuiltInShortcut::captureKeys()
     QFETCH(bool, isPress);
     QFETCH(bool, consumed);
     QFETCH(QStringList, calls);
-    BuiltInShortcutManage::instance()->setMixingKeypadMainKeyboard(mixing);
+    gSet.builtInShortcutMixingKeypadMainKeyboard = mixing;
     FakeWindow view;
     view.colourApplied = true;
     if (QTest::currentDataTag() == QByteArray("failing script is not consumed")) {
@@ -181,10 +183,20 @@ void TestBuiltInShortcut::pinKeys()
     QFETCH(bool, isPress);
     QFETCH(bool, consumed);
     QFETCH(QStringList, calls);
-    BuiltInShortcutManage::instance()->setMixingKeypadMainKeyboard(mixing);
+    gSet.builtInShortcutMixingKeypadMainKeyboard = mixing;
     FakeWindow pin(pinType);
     QCOMPARE(BuiltInShortcutManage::instance()->execPinWindow(key, &pin, isPress), consumed);
     QCOMPARE(pin.calls, calls);
+}
+
+void TestBuiltInShortcut::hiddenAuxiliaryLinesSwallowAlt()
+{
+    gSet.screenshotShowAuxiliaryTiming = 0;
+    FakeWindow view;
+    const bool consumed = BuiltInShortcutManage::instance()->execScreenShot(QKeySequence(Qt::Key_Alt), &view, false);
+    gSet.screenshotShowAuxiliaryTiming = 1;
+    QVERIFY(consumed);
+    QVERIFY(view.calls.isEmpty());
 }
 
 void TestBuiltInShortcut::heldRefreshKeyFiresOnce()

@@ -2,6 +2,8 @@
 
 #include "zorbel.h"
 
+#include "zorlocalstorage.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -15,6 +17,9 @@ class TestZorbel : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void firstRunIsReportedOnce();
+    void minuteTaskSchedule();
     void runSystemSync_data();
     void runSystemSync();
     void runSystemSyncTimesOut();
@@ -23,7 +28,66 @@ private slots:
     void triggerFlagsCountNesting();
     void cursorStepsAccelerate();
     void quitRunsShutdownOnceAndArmsWatchdog();
+
+private:
+    QTemporaryDir m_dir;
 };
+
+void TestZorbel::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    LocalStorage.init(m_dir.filePath("LocalStorage.data"));
+}
+
+void TestZorbel::firstRunIsReportedOnce()
+{
+    QVERIFY(Zorbel::instance()->isFirstRun());
+    QCOMPARE(LocalStorage.get("IsFirstRun", true).toBool(), false);
+}
+
+namespace {
+
+QStringList gWarnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        gWarnings << message;
+}
+
+} // namespace
+
+void TestZorbel::minuteTaskSchedule()
+{
+    QList<int> syncs, bars, checks;
+    int minute = 0;
+    bool signedIn = false;
+    ZorMinuteTasks tasks;
+    tasks.syncSettings = [&] { syncs << minute; };
+    tasks.refreshDesktopBar = [&] { bars << minute; };
+    tasks.isSignedIn = [&] { return signedIn; };
+    tasks.refreshUserInfo = [&] { gWarnings << "refreshed"; };
+    tasks.checkNewVersion = [&] { checks << minute; };
+    Zorbel::instance()->setMinuteTasks(tasks);
+    qInstallMessageHandler(&collectWarnings);
+    for (minute = 1; minute <= 599; ++minute)
+        Zorbel::instance()->onMinuteTaskTimeout();
+    QCOMPARE(gWarnings, (QStringList{"Minute Task: Ten Hour Timer Triggered", "Time Task: Check for New Version",
+                                     "Time Task: Ten Hour Timer Finished"}));
+    gWarnings.clear();
+    signedIn = true;
+    for (; minute <= 1200; ++minute)
+        Zorbel::instance()->onMinuteTaskTimeout();
+    qInstallMessageHandler(nullptr);
+    QCOMPARE(gWarnings, (QStringList{"Minute Task: Ten Hour Timer Triggered", "Time Task: Refresh User Info",
+                                     "refreshed", "Time Task: Check for New Version",
+                                     "Time Task: Ten Hour Timer Finished"}));
+    QCOMPARE(checks, (QList<int>{599, 1199}));
+    QCOMPARE(syncs.mid(0, 3), (QList<int>{1, 6, 11}));
+    QCOMPARE(syncs.size(), 240);
+    QCOMPARE(bars, syncs);
+    Zorbel::instance()->setMinuteTasks({});
+}
 
 void TestZorbel::runSystemSync_data()
 {

@@ -1,6 +1,7 @@
 // Global actions and their manager over a real settings store and local store.
 // Hot keys stay switched off here: the x11 tests own the display's keys.
 
+#include "builtinshortcutmanage.h"
 #include "confstorage.h"
 #include "qxtglobalshortcut.h"
 #include "zoractionapproval.h"
@@ -52,6 +53,8 @@ private slots:
     void importedRecordsWaitForConsent();
     void disablingKeepsTheDisableAction();
     void legacyImport();
+    void legacyScreenshotModeKeys_data();
+    void legacyScreenshotModeKeys();
 
 private:
     QTemporaryDir m_dir;
@@ -257,6 +260,41 @@ void TestZorbelAction::legacyImport()
     legacy->tray()->trigger(); // the user's own older action runs without asking
     QVERIFY(scriptGlobalIsSet("legacyRan"));
     ZorActionApproval::setAsker({});
+}
+
+void TestZorbelAction::legacyScreenshotModeKeys_data()
+{
+    QTest::addColumn<QJsonObject>("old");
+    QTest::addColumn<QKeySequence>("forward");
+    QTest::addColumn<QKeySequence>("backward");
+    auto system = [](const QString &key) {
+        return QJsonObject{{"systemActions",
+                            QJsonObject{{"m", QJsonObject{{"title", "Switch screenshot mode"}, {"shortCut", key}}}}}};
+    };
+    QTest::newRow("key gains Shift backward") << system("Meta+Tab") << QKeySequence("Meta+Tab")
+                                              << QKeySequence("Meta+Shift+Tab");
+    QTest::newRow("key with Shift has no backward") << system("Meta+Shift+Tab") << QKeySequence("Meta+Shift+Tab")
+                                                    << QKeySequence();
+    QTest::newRow("removed action clears both")
+        << QJsonObject{{"disableSystemActions", QJsonArray{"Switch screenshot mode"}}} << QKeySequence()
+        << QKeySequence();
+}
+
+void TestZorbelAction::legacyScreenshotModeKeys()
+{
+    QFETCH(QJsonObject, old);
+    QFETCH(QKeySequence, forward);
+    QFETCH(QKeySequence, backward);
+    QFile file(getActionConfigFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(old).toJson());
+    file.close();
+    BuiltInShortcutManage *shortcuts = BuiltInShortcutManage::instance();
+    shortcuts->getShortcutById(96)->setShortcut(QKeySequence("Meta+Tab"));
+    shortcuts->getShortcutById(97)->setShortcut(QKeySequence("Meta+Shift+Tab"));
+    ZorbelActionManage::instance()->loadOldConfig();
+    QCOMPARE(shortcuts->getShortcutById(96)->getShortcut(), forward);
+    QCOMPARE(shortcuts->getShortcutById(97)->getShortcut(), backward);
 }
 
 QTEST_MAIN(TestZorbelAction)

@@ -68,6 +68,7 @@ private slots:
     void findPreset_data();
     void findPreset();
     void lastAreaScriptNamesTheDesktop();
+    void presetCommandsAreInvokable();
     void enumerationsAreReadable_data();
     void enumerationsAreReadable();
     void errorsLogLineWithoutClearText();
@@ -183,6 +184,32 @@ void TestZorbelScript::findPreset()
         QCOMPARE(found, base + row);
         QVERIFY(gLog.isEmpty());
     }
+}
+
+// A preset that names a command the command object lacks would fail only
+// when the user runs it.
+void TestZorbelScript::presetCommandsAreInvokable()
+{
+    QSet<QString> invokable;
+    const QMetaObject &meta = Zorbel::staticMetaObject;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.access() == QMetaMethod::Public && method.methodType() != QMetaMethod::Signal)
+            invokable.insert(QString::fromLatin1(method.name()));
+    }
+    const QRegularExpression call(QStringLiteral("zorbel\\.(\\w+)\\("));
+    int calls = 0;
+    for (const char *name : {"global", "shotview", "longshot", "pin"}) {
+        for (const ZorbelScriptPreset *row = listNamed(QLatin1String(name)); row->name; ++row) {
+            auto matches = call.globalMatch(QString::fromUtf8(row->script));
+            while (matches.hasNext()) {
+                const QString command = matches.next().captured(1);
+                ++calls;
+                QVERIFY2(invokable.contains(command), qPrintable(QStringLiteral("%1: %2").arg(row->name, command)));
+            }
+        }
+    }
+    QVERIFY(calls >= 40);
 }
 
 void TestZorbelScript::lastAreaScriptNamesTheDesktop()

@@ -1,12 +1,20 @@
 // A start's arguments reaching the running program.
 
+#include "zorbel.h"
+#include "zorbelactionmanage.h"
 #include "zorbelscript.h"
+#include "zorlocalstorage.h"
 #include "zorprogramcommand.h"
+#include "zorsingleinstance.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -27,6 +35,7 @@ private slots:
     void dispatch();
     void scriptsWaitForStartUp();
     void urlArgumentRunsNothing();
+    void secondStartThroughTheChannel();
 
 private:
     bool m_ready = true;
@@ -108,6 +117,45 @@ void TestZorProgramCommand::urlArgumentRunsNothing()
     HandleProgram(message({"Zorbel", "zorbel://x", "-r", "ran = 'url'"}));
     QCOMPARE(ZorbelScript::instance()->runScript("ran").toString(), QString());
     QVERIFY(!qApp->property("CommandLine").isValid());
+}
+
+// A second start's script words reach the running program through the
+// single-instance socket and switch the hot keys off; a URL beside them
+// runs nothing.
+void TestZorProgramCommand::secondStartThroughTheChannel()
+{
+    QTemporaryDir dir;
+    LocalStorage.init(dir.filePath("LocalStorage.data"));
+    QMenu menu;
+    ZorbelActionManage::init(&menu);
+    Zorbel::instance()->disableShortcuts(false);
+    QVERIFY(!Zorbel::instance()->isDisableShortcuts());
+    ZorSingleInstance instance(dir.filePath("instance"));
+    QVERIFY(instance.listen());
+    connect(&instance, &ZorSingleInstance::sigMessageReceived, this, &HandleSecondStartArguments);
+
+    const QString marker = dir.filePath("p");
+    // The sender waits for the answer, so it runs beside the event loop.
+    auto send = [&](const QStringList &arguments) {
+        std::atomic<bool> done{false};
+        bool sent = false;
+        std::thread sender([&] {
+            sent = ZorSingleInstance::sendToRunning(instance.socketPath(), arguments);
+            done = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        sender.join();
+        return sent;
+    };
+    QVERIFY(send({"zorbel://x", "-r", "zorbel.runSystem(\"touch " + marker + "\")"}));
+    QVERIFY(send({"-r", "zorbel.disableShortcuts(true)"}));
+    QTRY_VERIFY(Zorbel::instance()->isDisableShortcuts());
+    QVERIFY(!QFile::exists(marker));
+    Zorbel::instance()->disableShortcuts(false);
+    ZorbelActionManage::deinit();
 }
 
 QTEST_MAIN(TestZorProgramCommand)

@@ -1,0 +1,539 @@
+// The command object's captures: the interactive screenshot command, the
+// selection of an open capture, delayed and direct captures and the frames
+// that keep capturing (scrolling screenshot, recording).
+
+#include "zorbel.h"
+
+#include "longshotwidget.h"
+#include "screenplaybackwindow.h"
+#include "screenrecordwindow.h"
+#include "zorcaptureport.h"
+
+#include "screencaptureprotection.h"
+#include "zorcountdowndialog.h"
+#include "zordesktops.h"
+#include "zorlocalstorage.h"
+#include "zorpermissiondialog.h"
+#include "zorpermissions.h"
+#include "zorrectutils.h"
+#include "zorscreenmanager.h"
+#include "zorwindowfocus.h"
+#include "zorwindowlevel.h"
+#include "zorwindowlist.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+const char *const kStages[] = {"prechecksComplete", "beforeCaptureComplete", "screenBackgroundAndWindowInitialized",
+                               "screenShotViewRefreshed", "screenShotWindowDisplayed"};
+
+void logStage(int stage)
+{
+    qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Stage reached stage=%1")
+                             .arg(QLatin1String(kStages[stage]));
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// On X11 accessibility only adds element snapping: switching AT-SPI on asks
+// nothing of the user, and without an accessibility bus captures snap to
+// windows only, so neither is a reason to refuse a capture.
+int defaultPermission(int kind, bool promptAllowed)
+{
+    if (kind == Accessibility) {
+        if (!zorAccessibilityBusAvailable())
+            return 3;
+        return CheckPermissionWithPrompt(Accessibility, true);
+    }
+    return CheckPermissionWithPrompt(MacPermissionType(kind), promptAllowed);
+}
+
+void showPermissionDialog(QList<int> kinds)
+{
+    QList<ZorPermissionDialog::PermissionType> types;
+    for (int kind : kinds)
+        types.append(ZorPermissionDialog::PermissionType(kind));
+    ZorPermissionDialog dialog(types, QCoreApplication::translate("Zorbel", "Screenshot"));
+    dialog.exec();
+}
+
+// Moves a rectangle into the screen that holds most of it and clips it there.
+QRect fitRectToScreens(const QRect &rect)
+{
+    QScreen *screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return rect;
+    const QRect area = screen->geometry();
+    QRect fitted = rect;
+    if (fitted.right() > area.right())
+        fitted.moveRight(area.right());
+    if (fitted.bottom() > area.bottom())
+        fitted.moveBottom(area.bottom());
+    if (fitted.left() < area.left())
+        fitted.moveLeft(area.left());
+    if (fitted.top() < area.top())
+        fitted.moveTop(area.top());
+    return fitted.intersected(area);
+}
+
+QRect rectUnderCursor(const QSize &size)
+{
+    return fitRectToScreens(RectFromCenter(QCursor::pos(), size));
+}
+
+} // namespace
+
+void Zorbel::setCapturePort(ZorCapturePort *port)
+{
+    if (m_capturePort)
+        disconnect(m_capturePort, nullptr, this, nullptr);
+    m_capturePort = port;
+    if (!port)
+        return;
+    connect(port, &ZorCapturePort::sigLongScreenShot, this,
+            [this](QRect rect, QMap<QString, QString> vars) { longScreenShot(rect, vars); });
+    connect(port, &ZorCapturePort::sigGifScreenShot, this,
+            [this](QRect rect, QMap<QString, QString> vars) { gifScreenShot(rect, vars); });
+    connect(port, &QObject::destroyed, this, [this, port] {
+        if (m_capturePort == port)
+            m_capturePort = nullptr;
+    });
+}
+
+void Zorbel::setPermissionProvider(ZorPermissionProvider provider)
+{
+    m_permissionProvider = provider ? std::move(provider) : ZorPermissionProvider(&defaultPermission);
+}
+
+void Zorbel::setPermissionDialog(std::function<void(QList<int>)> dialog)
+{
+    m_permissionDialog = dialog ? std::move(dialog) : std::function<void(QList<int>)>(&showPermissionDialog);
+}
+
+bool Zorbel::permissionGranted(int kind, bool promptAllowed) const
+{
+    return (m_permissionProvider ? m_permissionProvider(kind, promptAllowed) : defaultPermission(kind, promptAllowed))
+        == 3;
+}
+
+bool Zorbel::captureGuardAvailable() const
+{
+    return (m_captureGuard ? m_captureGuard : ScreenCaptureProtection::instance())->isAvailable();
+}
+
+bool Zorbel::screenShotAndEdit()
+{
+    return screenShot(0, nullptr);
+}
+
+bool Zorbel::screenShotAndCopy()
+{
+    return screenShot(1, nullptr);
+}
+
+bool Zorbel::screenShotAndPin()
+{
+    return screenShot(2, nullptr);
+}
+
+bool Zorbel::screenShotAndCopyOcr()
+{
+    return screenShot(5, nullptr);
+}
+
+bool Zorbel::screenShot(int afterSelectShotArea)
+{
+    return screenShot(afterSelectShotArea, nullptr);
+}
+
+bool Zorbel::screenShot(int action, const QuickShotParams *params)
+{
+    // Dialogs below run nested event loops; a command arriving from one of
+    // them must not start a second session.
+    if (m_shotBusy)
+        return false;
+    m_shotBusy = true;
+    const bool result = runScreenShot(action, params);
+    m_shotBusy = false;
+    return result;
+}
+
+bool Zorbel::finishScreenShot(bool success, const char *detail)
+{
+    qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Screenshot response finished success=%1 detail=%2")
+                             .arg(boolText(success), QLatin1String(detail));
+    return success;
+}
+
+bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
+{
+    if (!captureGuardAvailable())
+        return false;
+    if (!m_capturePort) {
+        qWarning() << "[Zorbel::screenShot] No capture session registered, nothing to open";
+        return false;
+    }
+    const bool fromScript = triggerFlags() & TriggerScript;
+    qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Screenshot response started globalHotkey=%1 "
+                                        "quickShot=%2 afterSelectAction=%3")
+                             .arg(boolText(triggerFlags() & TriggerGlobalAction), boolText(params), QString::number(action));
+    if (m_shotWindow && m_shotWindow->isVisible())
+        return finishScreenShot(false, "ScreenShotWindow is already exist");
+    if (hasLongShotWidget())
+        return finishScreenShot(false, "long screenshot widget is active");
+
+    const bool promptAllowed = !fromScript;
+    if (!permissionGranted(ScreenRecording, promptAllowed)) {
+        if (promptAllowed && captureGuardAvailable()) {
+            m_permissionDialog({ScreenRecording, Accessibility});
+            return finishScreenShot(false, "Screen capture permission denied");
+        }
+        return finishScreenShot(false, "screen capture permission unavailable");
+    }
+    if (!captureGuardAvailable())
+        return finishScreenShot(false, "screen permission check entered cooldown");
+    if (!permissionGranted(Accessibility, promptAllowed)) {
+        if (fromScript)
+            return finishScreenShot(false, "accessibility permission unavailable");
+        m_permissionDialog({Accessibility});
+        return finishScreenShot(false, "accessibility permission denied");
+    }
+    if (ScreenRecordWindow::getCurrentInstance()) {
+        handleRecordingWindow();
+        return finishScreenShot(true, "handled existing screen recording window");
+    }
+    if (ScreenPlaybackWindow *playback = ScreenPlaybackWindow::getCurrentInstance(); playback && playback->isExporting())
+        return finishScreenShot(false, "screen playback is exporting");
+
+    logStage(0);
+    emit sigScreenShotStarted();
+    m_capturePort->runBeforeCapture();
+    logStage(1);
+
+    if (m_shotWindow) {
+        // Closed but not yet deleted: its destruction must not clear the new one.
+        m_shotWindow->deleteLater();
+        m_shotWindow = nullptr;
+    }
+    const quint64 desktop = GetMacActiveDesktopId();
+    initScreenShotWindow();
+    logStage(2);
+    const QPointer<QWidget> window = m_shotWindow;
+    ZorCapturePort *port = m_capturePort;
+    if (!captureGuardAvailable() || !window || !port->hasAllScreenImages(window)) {
+        if (window)
+            port->exitShot(window);
+        return finishScreenShot(false, "screen capture protection activated");
+    }
+    if (params)
+        port->setQuickShotParams(window, *params);
+
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (!window) {
+        qWarning() << "[Zorbel::screenShot] ScreenShotWindow was destroyed before refresh";
+        return finishScreenShot(false, "screenshot window destroyed before refresh");
+    }
+    port->refreshScreenShot(window);
+    logStage(3);
+    if (!window) {
+        qWarning() << "[Zorbel::screenShot] ScreenShotWindow was destroyed while refreshing";
+        return finishScreenShot(false, "screenshot window destroyed during refresh");
+    }
+    SetWindowTopmost(window, true, ZorWindowType::ScreenShot);
+    if (desktop != 0 && !SetMacWindowsOnDesktop(port->windowIds(window), desktop))
+        qWarning().noquote() << "[Zorbel::screenShot] Failed to move screenshot windows to desktop:"
+                             << QString::number(desktop);
+    port->setAfterSelectAction(window, action);
+    if (window) {
+        const QList<quint64> ids = port->windowIds(window);
+        RestoreCandidateWindowZOrder(ids);
+        PrimeMacWindowMouseTracking(ids);
+        if (QWidget *view = port->shotView(window))
+            view->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    // The window system needs a moment before the first frame is reliable.
+    QTimer::singleShot(16, window, [window, port = QPointer<ZorCapturePort>(port)] {
+        if (!window || !port)
+            return;
+        PrimeMacWindowMouseTracking(port->windowIds(window));
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(port->shotView(window)))
+            area->viewport()->repaint();
+        window->repaint();
+        if (QWindow *handle = window->windowHandle())
+            handle->requestUpdate();
+    });
+    logStage(4);
+    return finishScreenShot(true, "screenshot window displayed");
+}
+
+void Zorbel::initScreenShotWindow()
+{
+    setAutoDialogTopmost(true);
+    m_capturePort->prepareScreenShotBgLayer();
+    qInfo() << "[Zorbel::initScreenShotWindow] Screenshot background prepared";
+    QWidget *window = m_capturePort->createShotWindow();
+    m_shotWindow = window;
+    qInfo() << "[Zorbel::initScreenShotWindow] Screenshot window constructed";
+    if (window) {
+        connect(window, &QObject::destroyed, this, [this, window] {
+            if (m_shotWindow != window)
+                return;
+            m_shotWindow = nullptr;
+            setAutoDialogTopmost(false);
+        });
+    }
+    qInfo() << "[Zorbel::initScreenShotWindow] Screenshot window initialization finished";
+}
+
+// A capture cannot run beside a recording: a running one is stopped (or
+// resumed when the user declines), a prepared one is started.
+void Zorbel::handleRecordingWindow()
+{
+    ScreenRecordWindow *recorder = ScreenRecordWindow::getCurrentInstance();
+    if (recorder->isRecording()) {
+        if (LocalStorage.get(QStringLiteral("Recording.ScreenshotNoAskAgain"), false).toBool()) {
+            recorder->setRecording(false);
+            return;
+        }
+        const bool wasPaused = recorder->isPause();
+        if (!wasPaused)
+            recorder->pauseRecord(true);
+        const ZorAnswer answer = m_asker({tr("Stop Recording"),
+                                          tr("Do you want to stop recording? This will end the current recording "
+                                             "session.\n\n(Screenshots are not supported during recording)"),
+                                          tr("Stop Recording"), tr("Cancel")});
+        recorder = ScreenRecordWindow::getCurrentInstance();
+        // A declined question is asked again next time.
+        if (answer.confirmed && answer.dontAskAgain)
+            LocalStorage.set(QStringLiteral("Recording.ScreenshotNoAskAgain"), true);
+        if (!recorder)
+            return;
+        if (answer.confirmed)
+            recorder->setRecording(false);
+        else if (!wasPaused)
+            recorder->pauseRecord(false);
+        return;
+    }
+    if (LocalStorage.get(QStringLiteral("Recording.StartRecordingNoAskAgain"), false).toBool()) {
+        recorder->setRecording(true);
+        return;
+    }
+    const ZorAnswer answer = m_asker(
+        {tr("Start Recording"), tr("Do you want to start recording?\n\n(Screenshots are not supported during recording)"),
+         tr("Start Recording"), tr("Cancel")});
+    if (answer.confirmed && answer.dontAskAgain)
+        LocalStorage.set(QStringLiteral("Recording.StartRecordingNoAskAgain"), true);
+    recorder = ScreenRecordWindow::getCurrentInstance();
+    if (answer.confirmed && recorder)
+        recorder->setRecording(true);
+}
+
+bool Zorbel::setScreenShotRect(int x, int y, int width, int height)
+{
+    if (!m_shotWindow || !m_capturePort)
+        return false;
+    m_capturePort->setShotScreenRect(m_shotWindow, QRect(x, y, width, height));
+    return true;
+}
+
+bool Zorbel::setScreenShotRectRadius(double ratio)
+{
+    if (!m_shotWindow || !m_capturePort)
+        return false;
+    m_capturePort->setShotRectRatio(m_shotWindow, ratio);
+    return true;
+}
+
+bool Zorbel::switchScreenshotMode()
+{
+    if (!m_shotWindow || !m_capturePort || !m_shotWindow->isVisible() || !m_capturePort->shotView(m_shotWindow))
+        return false;
+    return m_capturePort->switchSelectModeFromShortcut(m_shotWindow);
+}
+
+void Zorbel::applyDelayedPreset(const QRect &preset, double rectRatio)
+{
+    if (screenShot(0, nullptr) && preset.isValid() && m_shotWindow)
+        m_capturePort->setShotScreenRect(m_shotWindow, preset);
+    if (rectRatio > 0 && m_shotWindow && m_capturePort)
+        m_capturePort->setShotRectRatio(m_shotWindow, rectRatio);
+}
+
+bool Zorbel::delayScreenShot(double delaySeconds, bool hasPos, int posX, int posY, int hasSize, int width, int height,
+                             double, double rectRatio)
+{
+    if (!m_delayShotTimer) {
+        m_delayShotTimer = new QTimer(this);
+        m_delayShotTimer->setSingleShot(true);
+    }
+    // A new delayed capture replaces the pending one.
+    m_delayShotTimer->stop();
+    m_delayShotTimer->disconnect();
+    m_delayShotTimer->setInterval(delaySeconds <= 0.2 ? 200 : int(std::lround(delaySeconds * 1000)));
+    connect(m_delayShotTimer, &QTimer::timeout, this, [=] {
+        QRect preset;
+        if (hasSize != 0)
+            preset = hasPos ? QRect(posX, posY, width, height) : rectUnderCursor(QSize(width, height));
+        m_delayShotTimer->disconnect();
+        applyDelayedPreset(preset, rectRatio);
+    });
+    m_delayShotTimer->start();
+    return true;
+}
+
+void Zorbel::delayScreenShotWithTips(double delaySeconds, QRect shotRect, QSize shotSize, double rectRatio,
+                                     QRect anchorRect)
+{
+    ZorCountdownDialog::Params params;
+    const int seconds = int(std::lround(delaySeconds));
+    params.seconds = seconds < 2 ? 1 : seconds;
+    params.text = tr("Screenshot in %1s");
+    params.reservedFlag = true;
+    params.key = QStringLiteral("delayScreenshot");
+    if (anchorRect.isValid())
+        params.anchorRect = anchorRect;
+    ZorCountdownDialog *countdown = ZorCountdownDialog::startCountdown(params);
+    if (!countdown)
+        return;
+    connect(countdown, &ZorCountdownDialog::sigTimeout, this, [=] {
+        QTimer::singleShot(0, this, [=] {
+            QRect preset;
+            if (shotRect.isValid())
+                preset = shotRect;
+            else if (shotSize.width() >= 0 && shotSize.height() >= 0)
+                preset = rectUnderCursor(shotSize);
+            applyDelayedPreset(preset, rectRatio);
+        });
+    });
+}
+
+bool Zorbel::hasLongShotWidget()
+{
+    return !m_longShotWindow.isNull();
+}
+
+void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
+{
+    if (!m_longShotWindow) {
+        LongShotWidget *widget = LongShotWidget::create(baseRect);
+        if (!widget)
+            return;
+        m_longShotWidget = widget;
+        m_longShotWindow = widget->window();
+        connect(m_longShotWindow, &QObject::destroyed, this, [this] {
+            m_longShotWidget = nullptr;
+            emit sigFeatureUsed(1);
+        });
+    } else {
+        m_longShotWidget->setShotRect(baseRect);
+    }
+    m_longShotWidget->setPathVars(varMap);
+    m_longShotWindow->show();
+    m_longShotWindow->activateWindow();
+}
+
+void Zorbel::gifScreenShot(QRect baseRect, QMap<QString, QString> varMap)
+{
+    ScreenRecordWindow *recorder = ScreenRecordWindow::getCurrentInstance();
+    if (recorder)
+        recorder->setShotRect(baseRect);
+    else
+        recorder = ScreenRecordWindow::create(baseRect);
+    if (!recorder)
+        return;
+    recorder->setPathVars(varMap);
+    if (QWidget *window = recorder->window()) {
+        window->show();
+        window->activateWindow();
+    }
+}
+
+void Zorbel::openLongScreenShot(int x, int y, int width, int height)
+{
+    longScreenShot(QRect(x, y, width, height));
+}
+
+void Zorbel::openGifScreenShot(int x, int y, int width, int height)
+{
+    gifScreenShot(QRect(x, y, width, height));
+}
+
+bool Zorbel::gifShotPause()
+{
+    ScreenRecordWindow *recorder = ScreenRecordWindow::getCurrentInstance();
+    if (!recorder)
+        return false;
+    recorder->pauseRecord(!recorder->isPause());
+    return true;
+}
+
+QRect Zorbel::genRectUnderCursor(int width, int height)
+{
+    return rectUnderCursor(QSize(width, height));
+}
+
+QRect Zorbel::getSpRect(int type)
+{
+    switch (type) {
+    case 0:
+        if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
+            return screen->geometry();
+        return QRect();
+    case 1:
+        if (ZorScreenManager::isInited())
+            return ZorScreenManager::instance()->wholeRect();
+        return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry() : QRect();
+    case 2:
+        return getWindowRectUnderPoint(QCursor::pos());
+    case 3:
+        return m_capturePort ? m_capturePort->historyShotRect(-1) : QRect();
+    case 4:
+        return getActiveWindowRect();
+    default:
+        return QRect();
+    }
+}
+
+// An invalid rectangle would grab the whole desktop: refuse it.
+void Zorbel::directScreenShot(QRect shotRect, int shotAction)
+{
+    if (!shotRect.isValid()) {
+        qWarning() << "[Zorbel::directScreenShot] Refused invalid capture rectangle" << shotRect;
+        return;
+    }
+    if (m_capturePort)
+        m_capturePort->directScreenShot(shotRect, shotAction);
+}
+
+void Zorbel::directScreenShotAndSaveTo(QRect shotRect, QString filePath)
+{
+    if (!shotRect.isValid()) {
+        qWarning() << "[Zorbel::directScreenShotAndSaveTo] Refused invalid capture rectangle" << shotRect;
+        return;
+    }
+    if (m_capturePort)
+        m_capturePort->directScreenShotAndSaveTo(shotRect, filePath);
+}
+
+void Zorbel::directScreenShotSpRect(int type, int shotAction)
+{
+    directScreenShot(getSpRect(type), shotAction);
+}

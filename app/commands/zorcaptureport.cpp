@@ -1,0 +1,3 @@
+#include "zorcaptureport.h"
+
+ZorCapturePort::~ZorCapturePort() = default;

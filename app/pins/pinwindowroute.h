@@ -1,0 +1,63 @@
+#pragma once
+
+// The pin manager as the commands and the finishing actions see it: the
+// ordered list of open pins, pin creation from mime data and the all-pins
+// operations. The pin manager registers itself with registerInstance(); until
+// then no pin is open and creating one logs a warning and makes nothing.
+
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QPoint>
+
+class QMimeData;
+class QWidget;
+
+class PinWindowRoute : public QObject
+{
+    Q_OBJECT
+public:
+    // The registered manager, or the stand-in without pins.
+    static PinWindowRoute *instance();
+    // Takes ownership; replaces (and deletes) the one before.
+    static void registerInstance(PinWindowRoute *route);
+    // Deletes the manager; the next instance() is the stand-in again.
+    static void release();
+
+    ~PinWindowRoute() override;
+
+    // Open pins in the manager's order.
+    virtual QList<QWidget *> pinWindowList() const;
+    // A new (or revived) pin for the data; null when none was made. The caller
+    // keeps the data. `ok` may be null.
+    virtual QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok = nullptr);
+    // The visible pin whose geometry contains the global point.
+    virtual QWidget *findPinWindowUnderPoint(const QPoint &globalPos) const;
+    virtual bool restoreLastClosed();
+    // Activates the frontmost visible pin; false: only pins that stay on top.
+    virtual void focusTopmostVisiblePin(bool anyPin);
+    virtual void closeAllPinWindow();
+    virtual void hideAllPinWindow(bool hide, const QList<QWidget *> &except);
+    virtual bool isHideAllPinWindow() const;
+    virtual void triggerPinGroupSwitch();
+    // The multi-selected pins, in selection order.
+    virtual QList<QWidget *> selectedWindows() const;
+
+    // Operations on one pin of the list.
+    virtual bool getMousePenetration(QWidget *pin) const;
+    virtual void setMousePenetration(QWidget *pin, bool on);
+    // 0 normal, 1 thumbnail.
+    virtual int displayMode(QWidget *pin) const;
+    virtual void setDisplayMode(QWidget *pin, int mode, const QPoint &anchor);
+    virtual QPixmap getExportPixmap(QWidget *pin, bool withMarks) const;
+    // Closes the pin and removes its row and files.
+    virtual void destoryPinNoConfirm(QWidget *pin);
+    // Lays the translation over the pinned image.
+    virtual void translate(QWidget *pin, bool on);
+
+protected:
+    PinWindowRoute() = default;
+
+private:
+    bool m_creationWarned = false;
+};

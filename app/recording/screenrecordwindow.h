@@ -1,0 +1,43 @@
+#pragma once
+
+// The recording window as the commands see it. The recorder derives its
+// window from this class (which makes it the current instance while it
+// lives) and registers how one is made; until then none is open and
+// creating one logs a warning and makes nothing.
+
+#include <QMap>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+class ScreenRecordWindow
+{
+public:
+    using Factory = std::function<ScreenRecordWindow *(const QRect &rect)>;
+
+    static ScreenRecordWindow *getCurrentInstance();
+    static void registerFactory(Factory factory);
+    // A new window over the rectangle, without a parent; null without a recorder.
+    static ScreenRecordWindow *create(const QRect &rect);
+
+    virtual ~ScreenRecordWindow();
+    ScreenRecordWindow(const ScreenRecordWindow &) = delete;
+    ScreenRecordWindow &operator=(const ScreenRecordWindow &) = delete;
+
+    virtual QWidget *window() = 0;
+    // Recording or paused.
+    virtual bool isRecording() const = 0;
+    virtual bool isPause() const = 0;
+    virtual void pauseRecord(bool pause) = 0;
+    // Starts (true), or stops and finalises (false).
+    virtual void setRecording(bool recording) = 0;
+    virtual void setShotRect(const QRect &rect) = 0;
+    // The file-name variables of the recording.
+    virtual void setPathVars(const QMap<QString, QString> &vars) = 0;
+
+protected:
+    ScreenRecordWindow();
+};
