@@ -2,6 +2,7 @@
 
 #include "clipboardoutput.h"
 #include "imagesave.h"
+#include "pinwindowroute.h"
 #include "zorbel.h"
 #include "zorbelenums.h"
 #include "zorfocusutils.h"
@@ -27,12 +28,6 @@
 namespace {
 
 const QString kFeature = QStringLiteral("screenshot");
-
-ZorAbstractShot::PinLoader &pinLoader()
-{
-    static ZorAbstractShot::PinLoader loader;
-    return loader;
-}
 
 void reportFailure(const QString &reason, const QString &action)
 {
@@ -105,11 +100,6 @@ ZorAbstractShot::ZorAbstractShot()
 
 ZorAbstractShot::~ZorAbstractShot() = default;
 
-void ZorAbstractShot::setPinLoader(PinLoader loader)
-{
-    pinLoader() = std::move(loader);
-}
-
 void ZorAbstractShot::runBeforeCapture()
 {
     if (ZorScreenManager::isInited())
@@ -120,6 +110,7 @@ void ZorAbstractShot::runBeforeCapture()
 
 void ZorAbstractShot::runAfterCapture()
 {
+    Q_EMIT Zorbel::instance()->sigFeatureUsed(0); // the screenshot tutorial feature
 }
 
 ZorPathVarFunc ZorAbstractShot::pathVarFunc()
@@ -269,7 +260,7 @@ void ZorAbstractShot::copyImage()
     }
 }
 
-PinWindow *ZorAbstractShot::pinToScreen()
+QWidget *ZorAbstractShot::pinToScreen()
 {
     const Guard guard(this, "[ZorAbstractShot::pinToScreen]");
     const QPixmap image = getExportPixmap(true);
@@ -291,11 +282,7 @@ PinWindow *ZorAbstractShot::pinToScreen()
     if (!guard.survived("clipboard metadata creation"))
         return nullptr;
     SetClipMetaDataToMimeData(&mimeData, &metaData);
-    PinWindow *pin = nullptr;
-    if (pinLoader())
-        pin = pinLoader()(&mimeData);
-    else
-        qWarning() << "[ZorAbstractShot::pinToScreen] No pin manager to take the image";
+    QWidget *pin = PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mimeData, nullptr);
     if (!guard.survived("pin window loading"))
         return pin;
     if (gSet.screenshotSaveAndCopy) {

@@ -1,6 +1,7 @@
 // The finishing actions of a capture on the known two-screen desktop: copy,
 // pin, quick, dialog and automatic saves, the export with a border, the usage
 // events and the capture without interface.
+#include "pinwindowroute.h"
 #include "screenshotdirect.h"
 #include "threadworker.h"
 #include "uielementfinder.h"
@@ -36,6 +37,31 @@ std::unique_ptr<UiElementFinder> noWindows()
     params.desktopRect = QRect(-200, 0, 500, 200);
     return std::make_unique<UiElementFinder>(params, nullptr, [](QVector<quint64>) { return QList<WinRect>(); });
 }
+
+// The pin manager as the finishing actions see it: records what it is handed.
+struct PinHandOver {
+    int calls = 0;
+    QImage image;
+    QByteArray metaData;
+};
+
+class FakePinRoute : public PinWindowRoute
+{
+public:
+    explicit FakePinRoute(PinHandOver *record) : m_record(record) {}
+    QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok) override
+    {
+        ++m_record->calls;
+        m_record->image = qvariant_cast<QImage>(data->imageData());
+        m_record->metaData = data->data("ZorbelData");
+        if (ok)
+            *ok = false;
+        return nullptr;
+    }
+
+private:
+    PinHandOver *m_record;
+};
 
 // A capture without interface that counts how often it was ended.
 class CountingShot : public ScreenShotDirect
@@ -137,7 +163,7 @@ void TestZorAbstractShot::init()
 
 void TestZorAbstractShot::cleanup()
 {
-    ZorAbstractShot::setPinLoader({});
+    PinWindowRoute::release();
 }
 
 QList<QJsonObject> TestZorAbstractShot::events(const QString &name) const
@@ -174,21 +200,15 @@ void TestZorAbstractShot::copyPutsExactPixelsAndMetadata()
 
 void TestZorAbstractShot::pinHandsImageAndMetadataToRoute()
 {
-    QImage handedImage;
-    ClipMetaData handedData;
-    int calls = 0;
-    ZorAbstractShot::setPinLoader([&](const QMimeData *mime) -> PinWindow * {
-        ++calls;
-        handedImage = qvariant_cast<QImage>(mime->imageData());
-        handedData = GetClipMetaDataToMimeData(mime);
-        return nullptr;
-    });
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
     gSet.screenshotEnableRoundRect = true;
     gSet.screenshotRoundRectRatio = 6.0;
     CountingShot shot;
     QCOMPARE(shot.pinToScreen(), nullptr);
-    QCOMPARE(calls, 1);
-    QCOMPARE(plain(handedImage), ZorTestScreens::expectedImage(kSelection));
+    QCOMPARE(handed.calls, 1);
+    QCOMPARE(plain(handed.image), ZorTestScreens::expectedImage(kSelection));
+    const ClipMetaData handedData = ClipMetaData::fromJson(handed.metaData);
     QCOMPARE(handedData.pastePos, kSelection.topLeft());
     QCOMPARE(handedData.borderRadius, 6.0);
     QCOMPARE(shot.exits, 1);
@@ -220,7 +240,8 @@ void TestZorAbstractShot::autoSaveOnlyForChosenTypes()
     gSet.saveAutoSaveSaveTypes = saveTypes;
     gSet.saveAutoSave = dir.filePath("auto/Zorbel.png");
     gSet.saveQuickSave = dir.filePath("quick/Zorbel.png");
-    ZorAbstractShot::setPinLoader([](const QMimeData *) -> PinWindow * { return nullptr; });
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
     CountingShot shot;
     shot.runAction(action);
     QCOMPARE(shot.autoSaved(), saved);
@@ -236,7 +257,8 @@ void TestZorAbstractShot::autoSaveAtMostOnce()
     gSet.saveAutoSaveEnable = true;
     gSet.saveAutoSaveSaveTypes = 1 | 2;
     gSet.saveAutoSave = dir.filePath("Zorbel.png");
-    ZorAbstractShot::setPinLoader([](const QMimeData *) -> PinWindow * { return nullptr; });
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
     CountingShot shot;
     shot.runAction(ShotAction::Copy);
     shot.runAction(ShotAction::Pin);
