@@ -72,6 +72,29 @@ public:
     int exits = 0;
 };
 
+// A capture that is a QObject and is deleted while its metadata is made, as
+// a view closed by events inside an action would be.
+class VanishingShot : public QObject, public ZorAbstractShot
+{
+public:
+    QPixmap getRawPixmap(bool) override { return QPixmap::fromImage(ZorTestScreens::expectedImage(kSelection)); }
+    QPainterPath getShotPath() override { return QPainterPath(); }
+    QRect getScreenCutRect() override { return kSelection; }
+    QString getPathVar(QString, bool *ok) override
+    {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    ClipMetaData getClipMetaData(const QPixmap &image) override
+    {
+        ClipMetaData data = ZorAbstractShot::getClipMetaData(image);
+        delete this; // nothing of the object is touched after this line
+        return data;
+    }
+    void exitShot() override { qFatal("exitShot on a destroyed capture"); }
+};
+
 QImage plain(QImage image)
 {
     image.setDevicePixelRatio(1.0);
@@ -103,6 +126,7 @@ private Q_SLOTS:
 
     void copyPutsExactPixelsAndMetadata();
     void pinHandsImageAndMetadataToRoute();
+    void destroyedCaptureStopsCopyAndPin();
     void autoSaveOnlyForChosenTypes_data();
     void autoSaveOnlyForChosenTypes();
     void autoSaveAtMostOnce();
@@ -215,6 +239,22 @@ void TestZorAbstractShot::pinHandsImageAndMetadataToRoute()
     // Without "Pin and copy to clipboard" nothing is copied.
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
     QVERIFY(!clip || !clip->hasImage());
+}
+
+void TestZorAbstractShot::destroyedCaptureStopsCopyAndPin()
+{
+    QTest::ignoreMessage(QtWarningMsg, "[ZorAbstractShot::copyImage] Shot object was destroyed during clipboard "
+                                       "metadata creation ; skip remaining screenshot cleanup");
+    (new VanishingShot)->copyImage();
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(!clip || !clip->hasImage());
+
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
+    QTest::ignoreMessage(QtWarningMsg, "[ZorAbstractShot::pinToScreen] Shot object was destroyed during clipboard "
+                                       "metadata creation ; skip remaining screenshot cleanup");
+    QCOMPARE((new VanishingShot)->pinToScreen(), nullptr);
+    QCOMPARE(handed.calls, 0);
 }
 
 void TestZorAbstractShot::autoSaveOnlyForChosenTypes_data()
