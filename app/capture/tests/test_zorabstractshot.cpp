@@ -135,6 +135,8 @@ private Q_SLOTS:
     void dialogSaveReportsSuccessAfterWrite();
     void dialogSaveFailureReportsNoSuccess();
     void borderExport();
+    void postProcessingDoesNotCarryOver_data();
+    void postProcessingDoesNotCarryOver();
     void usageEvents_data();
     void usageEvents();
     void unavailableActionsKeepCaptureOpen_data();
@@ -401,6 +403,23 @@ void TestZorAbstractShot::borderExport()
     QCOMPARE(data.borderParams.value("module").toInt(), 2);
     QCOMPARE(data.borderParams.value("strength").toDouble(), 8.0);
     QCOMPARE(data.borderParams.value("color").toString(), QStringLiteral("#ffffff"));
+}
+
+void TestZorAbstractShot::postProcessingDoesNotCarryOver_data()
+{
+    QTest::addColumn<bool>("everyShot");
+    QTest::newRow("one capture only") << false;
+    QTest::newRow("kept for every capture") << true;
+}
+
+void TestZorAbstractShot::postProcessingDoesNotCarryOver()
+{
+    QFETCH(bool, everyShot);
+    ConfStorage::instance()->addConf(QStringLiteral("PostProcess.Shot.Enable"), &gSet.postProcessShotEnable);
+    gSet.postProcessShotEnable = true;
+    gSet.postProcessShotEnableForEveryShot = everyShot;
+    CountingShot shot;
+    QCOMPARE(gSet.postProcessShotEnable, everyShot);
 }
 
 void TestZorAbstractShot::usageEvents_data()
