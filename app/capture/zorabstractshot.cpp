@@ -2,6 +2,7 @@
 
 #include "clipboardoutput.h"
 #include "imagesave.h"
+#include "mainapplication.h"
 #include "pinwindowroute.h"
 #include "zorbel.h"
 #include "zorbelenums.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QMimeData>
@@ -27,11 +27,9 @@
 
 namespace {
 
-const QString kFeature = QStringLiteral("screenshot");
-
 void reportFailure(const QString &reason, const QString &action)
 {
-    ZorTrack::instance()->trackFailure(kFeature, reason, action);
+    ZorTrack::instance()->trackFailure(QStringLiteral("screenshot"), reason, action);
 }
 
 QString actionName(int action)
@@ -53,14 +51,6 @@ void runAfterSaveActions(const QString &path)
     if (flags & 2)
         mime->setText(NormalizePathForClipboard(path));
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-}
-
-void processEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms - int(clock.elapsed()));
 }
 
 } // namespace
@@ -340,10 +330,12 @@ void ZorAbstractShot::dialogSave(const QPixmap &image)
     };
     refreshPreview(true);
     exitShot();
-    processEventsFor(100);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100); // the capture windows leave the screen
     const ZorImageWriter writer = [image](const QString &path) {
         SaveImage(image, path, qApp, [path](bool ok) {
             if (!ok) {
+                ShowTrayMessage(QCoreApplication::translate("ZorAbstractShot", "Save Image"),
+                                QCoreApplication::translate("ZorAbstractShot", "Failed save to \n %1").arg(path));
                 reportFailure(QStringLiteral("save_failed"), QStringLiteral("save"));
                 return;
             }
