@@ -140,7 +140,6 @@ void TrigerGraphicRectSelectItem::clear()
     mRegionOperation = ZorMultiScreenShot::RegionNone;
     setStatus(StatusNone);
     setRect(QRectF());
-    mHasDetectedRect = false;
 }
 
 void TrigerGraphicRectSelectItem::setStatus(Status status)
