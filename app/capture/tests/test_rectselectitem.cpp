@@ -89,6 +89,7 @@ private Q_SLOTS:
     void presetWithEmptyRectEmitsNoPresetChange();
     void editModeLeavesInsideToAnnotations();
     void signalReceiverDestroyingItemStopsReset();
+    void newerResetSupersedesOlder();
 
     void input_data();
     void input();
@@ -186,6 +187,23 @@ void TestRectSelectItem::signalReceiverDestroyingItemStopsReset()
     QTest::ignoreMessage(QtWarningMsg, "[TrigerGraphicRectSelectItem::reset] Item was destroyed while setting preset status");
     QCOMPARE(item->reset(QPoint(0, 0)), int(TrigerGraphicRectSelectItem::OperationItemDestroyed));
     QVERIFY(c.scene.items().isEmpty());
+}
+
+void TestRectSelectItem::newerResetSupersedesOlder()
+{
+    Capture c;
+    TrigerGraphicRectSelectItem *item = c.item;
+    int inner = -1;
+    QMetaObject::Connection once;
+    once = connect(item, &TrigerGraphicRectSelectItem::sigSelectModeChanged, item, [&] {
+        disconnect(once);
+        inner = item->reset(QPoint(-200, 0));
+    });
+    QTest::ignoreMessage(QtWarningMsg,
+                         "[TrigerGraphicRectSelectItem::reset] Operation changed while announcing select mode");
+    QCOMPARE(item->reset(QPoint(-200, 0)), int(TrigerGraphicRectSelectItem::OperationSuperseded));
+    QCOMPARE(inner, int(TrigerGraphicRectSelectItem::OperationDone));
+    QCOMPARE(item->status(), TrigerGraphicRectSelectItem::StatusPreset);
 }
 
 // Steps: "p x,y" left press, "m x,y" move, "r x,y" left release, "R x,y" right release.
