@@ -184,7 +184,8 @@ void TestRectSelectItem::signalReceiverDestroyingItemStopsReset()
     c.select(QRectF(10, 10, 20, 20));
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^\\[TrigerGraphicRectSelectItem::(setStatus|reset)\\] ")));
-    QTest::ignoreMessage(QtWarningMsg, "[TrigerGraphicRectSelectItem::reset] Item was destroyed while setting preset status");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "[TrigerGraphicRectSelectItem::reset] Item was destroyed while setting preset status");
     QCOMPARE(item->reset(QPoint(0, 0)), int(TrigerGraphicRectSelectItem::OperationItemDestroyed));
     QVERIFY(c.scene.items().isEmpty());
 }
