@@ -9,6 +9,7 @@
 #include "zorsettings.h"
 #include "zortestscreens.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneWheelEvent>
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void editModeLeavesInsideToAnnotations();
     void signalReceiverDestroyingItemStopsReset();
     void newerResetSupersedesOlder();
+    void selectScreenThenWholeDesktop();
+    void pressNearEdgeMovesCursorOntoIt();
 
     void input_data();
     void input();
@@ -205,6 +208,31 @@ void TestRectSelectItem::newerResetSupersedesOlder()
     QCOMPARE(item->reset(QPoint(-200, 0)), int(TrigerGraphicRectSelectItem::OperationSuperseded));
     QCOMPARE(inner, int(TrigerGraphicRectSelectItem::OperationDone));
     QCOMPARE(item->status(), TrigerGraphicRectSelectItem::StatusPreset);
+}
+
+void TestRectSelectItem::selectScreenThenWholeDesktop()
+{
+    Capture c;
+    QCursor::setPos(50, 50);
+    if (QCursor::pos() != QPoint(50, 50))
+        QSKIP("this platform does not move the cursor");
+    c.item->selectScreen(QPoint(-200, 0));
+    QCOMPARE(c.item->status(), TrigerGraphicRectSelectItem::StatusCustom);
+    QCOMPARE(c.item->curRect(), QRectF(200, 0, 300, 200));
+    c.item->selectScreen(QPoint(-200, 0));
+    QCOMPARE(c.item->curRect(), QRectF(0, 0, 500, 200));
+}
+
+void TestRectSelectItem::pressNearEdgeMovesCursorOntoIt()
+{
+    Capture c;
+    c.select(QRectF(210, 20, 100, 60));
+    QCursor::setPos(15, 45);
+    QVERIFY(c.item->leftMousePressEvent(QPointF(215, 45), nullptr));
+    if (QCursor::pos() == QPoint(15, 45))
+        QSKIP("this platform does not move the cursor");
+    QCOMPARE(QCursor::pos(), QPoint(10, 45)); // scene x 210 on the right screen at global 0
+    QCOMPARE(c.item->rectSelection().activeHandle, int(RectSelection::HandleLeft));
 }
 
 // Steps: "p x,y" left press, "m x,y" move, "r x,y" left release, "R x,y" right release.
