@@ -6,6 +6,8 @@
 #include "mainapplication.h"
 #include "networkproxyutils.h"
 #include "threadworker.h"
+#include "tutorialcontroller.h"
+#include "zoraccountsetup.h"
 #include "zoreventfilter.h"
 #include "zorquit.h"
 #include "zorshellslots.h"
@@ -106,6 +108,8 @@ void connectApplicationSteps()
         KvConf::KvConfManage::instance()->ShowWindow(page);
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
+    shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
+    shellSlots().createTutorial = [](QObject *parent) -> QObject * { return new TutorialController(parent); };
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
@@ -166,6 +170,12 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &ZorSingleInstance::sigMessageReceived, &onSecondStart);
     shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
 
+    shellSlots().initAccount = [] {
+        InitAccountLibrary([](const QString &page) {
+            if (shellSlots().openConfigurationWindow)
+                shellSlots().openConfigurationWindow(page);
+        });
+    };
     InitializeAfterQApp();
     if (shellSlots().initImageFormats)
         shellSlots().initImageFormats();

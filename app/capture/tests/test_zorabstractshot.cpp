@@ -1,0 +1,522 @@
+// The finishing actions of a capture on the known two-screen desktop: copy,
+// pin, quick, dialog and automatic saves, the export with a border, the usage
+// events and the capture without interface.
+#include "pinwindowroute.h"
+#include "screenshotdirect.h"
+#include "threadworker.h"
+#include "uielementfinder.h"
+#include "zorbel.h"
+#include "zorbelenums.h"
+#include "zordialoganswer.h"
+#include "zorfileutils.h"
+#include "zorlocalstorage.h"
+#include "zormetadataclass.h"
+#include "zorsettings.h"
+#include "zorshellsettings.h"
+#include "zorshellutils.h"
+#include "zortesthttpserver.h"
+#include "zortestscreens.h"
+#include "zortrack.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A selection across both screens, in desktop coordinates.
+const QRect kSelection(-50, 10, 100, 50);
+
+std::unique_ptr<UiElementFinder> noWindows()
+{
+    UiElementFinderParams params;
+    params.desktopRect = QRect(-200, 0, 500, 200);
+    return std::make_unique<UiElementFinder>(params, nullptr, [](QVector<quint64>) { return QList<WinRect>(); });
+}
+
+// The pin manager as the finishing actions see it: records what it is handed.
+struct PinHandOver {
+    int calls = 0;
+    QImage image;
+    QByteArray metaData;
+};
+
+class FakePinRoute : public PinWindowRoute
+{
+public:
+    explicit FakePinRoute(PinHandOver *record) : m_record(record) {}
+    QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok) override
+    {
+        ++m_record->calls;
+        m_record->image = qvariant_cast<QImage>(data->imageData());
+        m_record->metaData = data->data("ZorbelData");
+        if (ok)
+            *ok = false;
+        return nullptr;
+    }
+
+private:
+    PinHandOver *m_record;
+};
+
+// A capture without interface that counts how often it was ended.
+class CountingShot : public ScreenShotDirect
+{
+public:
+    explicit CountingShot(const QRect &rect = kSelection) : ScreenShotDirect(rect, noWindows()) {}
+    void exitShot() override { ++exits; }
+    int exits = 0;
+};
+
+// A capture that is a QObject and is deleted while its metadata is made, as
+// a view closed by events inside an action would be.
+class VanishingShot : public QObject, public ZorAbstractShot
+{
+public:
+    QPixmap getRawPixmap(bool) override { return QPixmap::fromImage(ZorTestScreens::expectedImage(kSelection)); }
+    QPainterPath getShotPath() override { return QPainterPath(); }
+    QRect getScreenCutRect() override { return kSelection; }
+    QString getPathVar(QString, bool *ok) override
+    {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    ClipMetaData getClipMetaData(const QPixmap &image) override
+    {
+        ClipMetaData data = ZorAbstractShot::getClipMetaData(image);
+        delete this; // nothing of the object is touched after this line
+        return data;
+    }
+    void exitShot() override { qFatal("exitShot on a destroyed capture"); }
+};
+
+QImage plain(QImage image)
+{
+    image.setDevicePixelRatio(1.0);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A plain file: a path below it can never be written.
+bool makeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files);
+}
+
+} // namespace
+
+class TestZorAbstractShot : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { ThreadWorker::releaseGlobalInstance(); }
+    void init();
+    void cleanup();
+
+    void copyPutsExactPixelsAndMetadata();
+    void pinHandsImageAndMetadataToRoute();
+    void destroyedCaptureStopsCopyAndPin();
+    void autoSaveOnlyForChosenTypes_data();
+    void autoSaveOnlyForChosenTypes();
+    void autoSaveAtMostOnce();
+    void quickSaveWritesSelection();
+    void quickSaveIntoUnwritablePathKeepsCapture();
+    void dialogSaveReportsSuccessAfterWrite();
+    void dialogSaveFailureReportsNoSuccess();
+    void borderExport();
+    void postProcessingDoesNotCarryOver_data();
+    void postProcessingDoesNotCarryOver();
+    void usageEvents_data();
+    void usageEvents();
+    void unavailableActionsKeepCaptureOpen_data();
+    void unavailableActionsKeepCaptureOpen();
+    void directPathVariables();
+    void directFailuresAreReported();
+
+private:
+    QList<QJsonObject> events(const QString &name) const;
+    bool waitForEvent(const QString &name, int count = 1);
+
+    ZorTestHttpServer m_stat;
+    QTemporaryDir m_dir;
+    bool m_statSwitch = true;
+    int m_soundTiming = 31;
+    int m_sounds = 0;
+    std::function<void()> m_onSound;
+};
+
+void TestZorAbstractShot::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    LocalStorage.init(getAppRootPath("LocalStorage.data"));
+    QVERIFY(m_stat.listen());
+    m_stat.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
+    qputenv("ZORBEL_STAT_INTL_URL", m_stat.url().toUtf8());
+    qputenv("ZORBEL_STAT_CN_URL", m_stat.url().toUtf8());
+    ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::International);
+    ZorTrack::instance()->init({&m_statSwitch});
+    ConfStorage::instance()->addConf(ShellSettingKeys::ScreenShotSoundTiming, &m_soundTiming);
+    setScreenshotSoundPlayerForTests([this] {
+        ++m_sounds;
+        if (m_onSound)
+            m_onSound();
+    });
+    ZorTestScreens::installStandard();
+}
+
+void TestZorAbstractShot::init()
+{
+    gSet = ZorSettingsRecord();
+    gSet.saveAutoSaveEnable = false;
+    gSet.saveQuickSaveShowNotification = false;
+    m_sounds = 0;
+    m_onSound = {};
+    m_stat.clearRequests();
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestZorAbstractShot::cleanup()
+{
+    PinWindowRoute::release();
+}
+
+QList<QJsonObject> TestZorAbstractShot::events(const QString &name) const
+{
+    QList<QJsonObject> found;
+    for (const ZorTestHttpRequest &request : m_stat.requests()) {
+        const QJsonObject payload = QJsonDocument::fromJson(request.body).object().value("payload").toObject();
+        if (payload.value("name").toString() == name)
+            found << payload.value("properties").toObject();
+    }
+    return found;
+}
+
+bool TestZorAbstractShot::waitForEvent(const QString &name, int count)
+{
+    return QTest::qWaitFor([&] { return events(name).size() >= count; }, 5000);
+}
+
+void TestZorAbstractShot::copyPutsExactPixelsAndMetadata()
+{
+    CountingShot shot;
+    shot.runAction(ShotAction::Copy);
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime);
+    QCOMPARE(plain(qvariant_cast<QImage>(mime->imageData())), ZorTestScreens::expectedImage(kSelection));
+    QImage png;
+    QVERIFY(png.loadFromData(mime->data("image/png"), "PNG"));
+    QCOMPARE(plain(png), ZorTestScreens::expectedImage(kSelection));
+    const ClipMetaData data = ClipMetaData::fromJson(mime->data("ZorbelData"));
+    QCOMPARE(data.pastePos, kSelection.topLeft());
+    QCOMPARE(shot.exits, 1);
+    QTRY_COMPARE(m_sounds, 1);
+}
+
+void TestZorAbstractShot::pinHandsImageAndMetadataToRoute()
+{
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
+    gSet.screenshotEnableRoundRect = true;
+    gSet.screenshotRoundRectRatio = 6.0;
+    CountingShot shot;
+    QCOMPARE(shot.pinToScreen(), nullptr);
+    QCOMPARE(handed.calls, 1);
+    QCOMPARE(plain(handed.image), ZorTestScreens::expectedImage(kSelection));
+    const ClipMetaData handedData = ClipMetaData::fromJson(handed.metaData);
+    QCOMPARE(handedData.pastePos, kSelection.topLeft());
+    QCOMPARE(handedData.borderRadius, 6.0);
+    QCOMPARE(shot.exits, 1);
+    // Without "Pin and copy to clipboard" nothing is copied.
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(!clip || !clip->hasImage());
+}
+
+void TestZorAbstractShot::destroyedCaptureStopsCopyAndPin()
+{
+    QTest::ignoreMessage(QtWarningMsg, "[ZorAbstractShot::copyImage] Shot object was destroyed during clipboard "
+                                       "metadata creation ; skip remaining screenshot cleanup");
+    (new VanishingShot)->copyImage();
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(!clip || !clip->hasImage());
+
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
+    QTest::ignoreMessage(QtWarningMsg, "[ZorAbstractShot::pinToScreen] Shot object was destroyed during clipboard "
+                                       "metadata creation ; skip remaining screenshot cleanup");
+    QCOMPARE((new VanishingShot)->pinToScreen(), nullptr);
+    QCOMPARE(handed.calls, 0);
+}
+
+void TestZorAbstractShot::autoSaveOnlyForChosenTypes_data()
+{
+    QTest::addColumn<int>("saveTypes");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("copy, copy chosen") << 1 << int(ShotAction::Copy) << true;
+    QTest::newRow("copy, only save chosen") << 16 << int(ShotAction::Copy) << false;
+    QTest::newRow("pin, pin chosen") << 2 << int(ShotAction::Pin) << true;
+    QTest::newRow("pin, copy chosen") << 1 << int(ShotAction::Pin) << false;
+    QTest::newRow("quick save, only save chosen") << 16 << int(ShotAction::QuickSave) << true;
+    QTest::newRow("unavailable action") << 127 << int(ShotAction::Print) << false;
+}
+
+void TestZorAbstractShot::autoSaveOnlyForChosenTypes()
+{
+    QFETCH(int, saveTypes);
+    QFETCH(int, action);
+    QFETCH(bool, saved);
+    QTemporaryDir dir;
+    gSet.saveAutoSaveEnable = true;
+    gSet.saveAutoSaveSaveTypes = saveTypes;
+    gSet.saveAutoSave = dir.filePath("auto/Zorbel.png");
+    gSet.saveQuickSave = dir.filePath("quick/Zorbel.png");
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
+    CountingShot shot;
+    shot.runAction(action);
+    QCOMPARE(shot.autoSaved(), saved);
+    if (saved)
+        QTRY_COMPARE(filesIn(dir.filePath("auto")), QStringList{"Zorbel.png"});
+    else
+        QVERIFY(filesIn(dir.filePath("auto")).isEmpty());
+}
+
+void TestZorAbstractShot::autoSaveAtMostOnce()
+{
+    QTemporaryDir dir;
+    gSet.saveAutoSaveEnable = true;
+    gSet.saveAutoSaveSaveTypes = 1 | 2;
+    gSet.saveAutoSave = dir.filePath("Zorbel.png");
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
+    CountingShot shot;
+    shot.runAction(ShotAction::Copy);
+    shot.runAction(ShotAction::Pin);
+    QTRY_COMPARE(filesIn(dir.path()), QStringList{"Zorbel.png"});
+    QTest::qWait(100); // a second write would have landed by now
+    QCOMPARE(filesIn(dir.path()), QStringList{"Zorbel.png"});
+    QCOMPARE(plain(QImage(dir.filePath("Zorbel.png"))), ZorTestScreens::expectedImage(kSelection));
+}
+
+void TestZorAbstractShot::quickSaveWritesSelection()
+{
+    QTemporaryDir dir;
+    gSet.saveQuickSave = dir.filePath("shots/%width%x%height%.png");
+    gSet.saveAfterSaveActions = 2;
+    CountingShot shot;
+    shot.runAction(ShotAction::QuickSave);
+    QCOMPARE(filesIn(dir.filePath("shots")), QStringList{"100x50.png"});
+    const QString path = dir.filePath("shots/100x50.png");
+    QCOMPARE(plain(QImage(path)), ZorTestScreens::expectedImage(kSelection));
+    QCOMPARE(QGuiApplication::clipboard()->text(), path);
+    QCOMPARE(shot.exits, 1);
+    QTRY_COMPARE(m_sounds, 1);
+}
+
+void TestZorAbstractShot::quickSaveIntoUnwritablePathKeepsCapture()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeFile(dir.filePath("file")));
+    gSet.saveQuickSave = dir.filePath("file/shot.png");
+    CountingShot shot;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Folder could not be created"));
+    shot.runAction(ShotAction::QuickSave);
+    QCOMPARE(shot.exits, 0);
+    QVERIFY(waitForEvent("FeatureFailed"));
+    const QJsonObject failure = events("FeatureFailed").first();
+    QCOMPARE(failure.value("feature").toString(), QStringLiteral("screenshot"));
+    QCOMPARE(failure.value("reason").toString(), QStringLiteral("save_failed"));
+    QCOMPARE(failure.value("action").toString(), QStringLiteral("save"));
+    QTest::qWait(20);
+    QCOMPARE(m_sounds, 0);
+}
+
+// The sound and the path on the clipboard come only once the file is in place.
+void TestZorAbstractShot::dialogSaveReportsSuccessAfterWrite()
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("picked.png");
+    gSet.saveAfterSaveActions = 2;
+    bool fileThereAtSound = false;
+    m_onSound = [&] { fileThereAtSound = QFileInfo::exists(chosen); };
+    zorAnswerNextDialog([&](QDialog *dialog) {
+        qobject_cast<QFileDialog *>(dialog)->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    CountingShot shot;
+    shot.runAction(ShotAction::Save);
+    QCOMPARE(shot.exits, 1);
+    QTRY_COMPARE(m_sounds, 1);
+    QVERIFY(fileThereAtSound);
+    QCOMPARE(QGuiApplication::clipboard()->text(), chosen);
+    QCOMPARE(plain(QImage(chosen)), ZorTestScreens::expectedImage(kSelection));
+}
+
+void TestZorAbstractShot::dialogSaveFailureReportsNoSuccess()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeFile(dir.filePath("file")));
+    gSet.saveAfterSaveActions = 2;
+    zorAnswerNextDialog([&](QDialog *dialog) {
+        // Typed by hand: the dialog itself cannot browse into a file.
+        qobject_cast<QFileDialog *>(dialog)->selectFile(dir.filePath("file/picked.png"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[PixmapUtils::SaveQImage\\] Failed to save image"));
+    CountingShot shot;
+    shot.runAction(ShotAction::Save);
+    QVERIFY(waitForEvent("FeatureFailed"));
+    QCOMPARE(events("FeatureFailed").first().value("reason").toString(), QStringLiteral("save_failed"));
+    QCOMPARE(m_sounds, 0);
+    QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+void TestZorAbstractShot::borderExport()
+{
+    CountingShot shot;
+    gSet.postProcessShotEnable = true;
+    gSet.postProcessShotModules = 2;
+    gSet.postProcessBorderStrength = 8.0;
+    gSet.postProcessBorderColor = QColor(Qt::white);
+    const QPixmap out = shot.getExportPixmap(true);
+    QCOMPARE(out.size(), kSelection.size() + QSize(16, 16));
+    QCOMPARE(plain(out.toImage()).copy(QRect(QPoint(8, 8), kSelection.size())), ZorTestScreens::expectedImage(kSelection));
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(folder);
+    QVERIFY(out.save(folder + QStringLiteral("/capture-border-export.png")));
+    gSet.postProcessShotModules = 1;
+    QVERIFY(shot.getExportPixmap(true).save(folder + QStringLiteral("/capture-shadow-export.png")));
+    gSet.postProcessShotModules = 2;
+    const ClipMetaData data = shot.getClipMetaData(out);
+    QCOMPARE(data.borderParams.value("module").toInt(), 2);
+    QCOMPARE(data.borderParams.value("strength").toDouble(), 8.0);
+    QCOMPARE(data.borderParams.value("color").toString(), QStringLiteral("#ffffff"));
+}
+
+void TestZorAbstractShot::postProcessingDoesNotCarryOver_data()
+{
+    QTest::addColumn<bool>("everyShot");
+    QTest::newRow("one capture only") << false;
+    QTest::newRow("kept for every capture") << true;
+}
+
+void TestZorAbstractShot::postProcessingDoesNotCarryOver()
+{
+    QFETCH(bool, everyShot);
+    ConfStorage::instance()->addConf(QStringLiteral("PostProcess.Shot.Enable"), &gSet.postProcessShotEnable);
+    gSet.postProcessShotEnable = true;
+    gSet.postProcessShotEnableForEveryShot = everyShot;
+    CountingShot shot;
+    QCOMPARE(gSet.postProcessShotEnable, everyShot);
+}
+
+void TestZorAbstractShot::usageEvents_data()
+{
+    QTest::addColumn<QString>("runFrom");
+    QTest::addColumn<bool>("fromScript");
+    QTest::newRow("normal") << "Normal" << false;
+    QTest::newRow("quick") << "Quick" << false;
+    QTest::newRow("direct") << "Direct" << false;
+    QTest::newRow("direct from script") << "Direct" << true;
+}
+
+void TestZorAbstractShot::usageEvents()
+{
+    QFETCH(QString, runFrom);
+    QFETCH(bool, fromScript);
+    if (fromScript)
+        Zorbel::instance()->beginTrigger(Zorbel::TriggerScript);
+    CountingShot shot;
+    if (runFrom == "Direct") {
+        shot.runAction(ShotAction::Copy);
+        shot.runAction(ShotAction::Edit); // no event
+    } else {
+        shot.trackAction(ShotAction::Copy, runFrom);
+        shot.trackAction(ShotAction::NoAction, runFrom);
+    }
+    if (fromScript)
+        Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
+    QVERIFY(waitForEvent("ShotAction"));
+    QTest::qWait(50);
+    const QList<QJsonObject> sent = events("ShotAction");
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("Action").toString(), QStringLiteral("Copy"));
+    QCOMPARE(sent.first().value("RunFrom").toString(), runFrom);
+    QCOMPARE(sent.first().value("UseShortcut").toBool(), fromScript);
+}
+
+void TestZorAbstractShot::unavailableActionsKeepCaptureOpen_data()
+{
+    QTest::addColumn<int>("action");
+    for (int action : {5, 8, 10, 11, 12, 13, 14, 15})
+        QTest::newRow(qPrintable(QString::number(action))) << action;
+}
+
+void TestZorAbstractShot::unavailableActionsKeepCaptureOpen()
+{
+    QFETCH(int, action);
+    CountingShot shot;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not available"));
+    shot.runAction(action);
+    QCOMPARE(shot.exits, 0);
+}
+
+void TestZorAbstractShot::directPathVariables()
+{
+    CountingShot one(QRect(10, 10, 1, 1));
+    bool ok = false;
+    QCOMPARE(one.getPathVar("width", &ok), QStringLiteral("1"));
+    QVERIFY(ok);
+    QCOMPARE(one.getPathVar("height", &ok), QStringLiteral("1"));
+    QCOMPARE(one.getPathVar("process", &ok), QStringLiteral("Zorbel.exe"));
+    QCOMPARE(one.getPathVar("title", &ok), QString());
+    QVERIFY(ok);
+    QCOMPARE(one.getPathVar("other", &ok), QString());
+    QVERIFY(!ok);
+
+    QTemporaryDir dir;
+    QVERIFY(one.saveToPath(dir.filePath("same.png")));
+    QVERIFY(one.saveToPath(dir.filePath("same.png")));
+    QCOMPARE(filesIn(dir.path()), (QStringList{"same.png", "same_1.png"}));
+}
+
+void TestZorAbstractShot::directFailuresAreReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(makeFile(dir.filePath("file")));
+    {
+        CountingShot shot;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Folder could not be created"));
+        QTest::ignoreMessage(QtWarningMsg, "[ScreenShotDirect::saveToPath] Image could not be saved");
+        QVERIFY(!shot.saveToPath(dir.filePath("file/x.png")));
+    }
+    QVERIFY(waitForEvent("FeatureFailed", 1));
+    QCOMPARE(events("FeatureFailed").at(0).value("reason").toString(), QStringLiteral("save_failed"));
+
+    // Off every screen: the grab gives no image.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Grab returned no image"));
+    CountingShot offDesktop(QRect(5000, 5000, 10, 10));
+    QTest::ignoreMessage(QtWarningMsg, "[ScreenShotDirect::saveToPath] No image to save");
+    QVERIFY(!offDesktop.saveToPath(dir.filePath("y.png")));
+    offDesktop.runAction(ShotAction::Copy);
+    QVERIFY(waitForEvent("FeatureFailed", 3));
+    QCOMPARE(events("FeatureFailed").at(1).value("reason").toString(), QStringLiteral("image_export_failed"));
+    QCOMPARE(events("FeatureFailed").at(2).value("action").toString(), QStringLiteral("copy"));
+    QVERIFY(filesIn(dir.path()) == QStringList{"file"});
+    QCOMPARE(offDesktop.exits, 0);
+}
+
+QTEST_MAIN(TestZorAbstractShot)
+#include "test_zorabstractshot.moc"
