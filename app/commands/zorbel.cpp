@@ -1,6 +1,7 @@
 #include "zorbel.h"
 
 #include "customscreenshot.h"
+#include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "zorappintegration.h"
 #include "zorbelactionmanage.h"
@@ -170,6 +171,8 @@ void Zorbel::quit()
     }).detach();
     if (m_shutdownSteps)
         m_shutdownSteps();
+    // Pins close with their manager before the event loop ends.
+    PinWindowRoute::release();
     QCoreApplication::processEvents();
     QCoreApplication::quit();
 }
