@@ -6,6 +6,8 @@
 #include "mainapplication.h"
 #include "networkproxyutils.h"
 #include "threadworker.h"
+#include "tutorialcontroller.h"
+#include "zoraccountsetup.h"
 #include "zoreventfilter.h"
 #include "zorquit.h"
 #include "zorshellslots.h"
@@ -56,6 +58,7 @@ void connectCommandRoadToSettings()
 {
     settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
+    settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
 }
 
 bool gProgramReady = false;
@@ -86,6 +89,7 @@ void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
+    Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
@@ -107,6 +111,8 @@ void connectApplicationSteps()
         KvConf::KvConfManage::instance()->ShowWindow(page);
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
+    shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
+    shellSlots().createTutorial = [](QObject *parent) -> QObject * { return new TutorialController(parent); };
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
@@ -167,6 +173,12 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &ZorSingleInstance::sigMessageReceived, &onSecondStart);
     shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
 
+    shellSlots().initAccount = [] {
+        InitAccountLibrary([](const QString &page) {
+            if (shellSlots().openConfigurationWindow)
+                shellSlots().openConfigurationWindow(page);
+        });
+    };
     InitializeAfterQApp();
     if (shellSlots().initImageFormats)
         shellSlots().initImageFormats();

@@ -2,6 +2,8 @@
 
 #include "clipboardoutput.h"
 #include "imagesave.h"
+#include "mainapplication.h"
+#include "pinwindowroute.h"
 #include "zorbel.h"
 #include "zorbelenums.h"
 #include "zorfocusutils.h"
@@ -16,7 +18,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QMimeData>
@@ -26,17 +27,9 @@
 
 namespace {
 
-const QString kFeature = QStringLiteral("screenshot");
-
-ZorAbstractShot::PinLoader &pinLoader()
-{
-    static ZorAbstractShot::PinLoader loader;
-    return loader;
-}
-
 void reportFailure(const QString &reason, const QString &action)
 {
-    ZorTrack::instance()->trackFailure(kFeature, reason, action);
+    ZorTrack::instance()->trackFailure(QStringLiteral("screenshot"), reason, action);
 }
 
 QString actionName(int action)
@@ -58,14 +51,6 @@ void runAfterSaveActions(const QString &path)
     if (flags & 2)
         mime->setText(NormalizePathForClipboard(path));
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-}
-
-void processEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, ms - int(clock.elapsed()));
 }
 
 } // namespace
@@ -105,11 +90,6 @@ ZorAbstractShot::ZorAbstractShot()
 
 ZorAbstractShot::~ZorAbstractShot() = default;
 
-void ZorAbstractShot::setPinLoader(PinLoader loader)
-{
-    pinLoader() = std::move(loader);
-}
-
 void ZorAbstractShot::runBeforeCapture()
 {
     if (ZorScreenManager::isInited())
@@ -120,6 +100,7 @@ void ZorAbstractShot::runBeforeCapture()
 
 void ZorAbstractShot::runAfterCapture()
 {
+    Q_EMIT Zorbel::instance()->sigFeatureUsed(0); // the screenshot tutorial feature
 }
 
 ZorPathVarFunc ZorAbstractShot::pathVarFunc()
@@ -269,7 +250,7 @@ void ZorAbstractShot::copyImage()
     }
 }
 
-PinWindow *ZorAbstractShot::pinToScreen()
+QWidget *ZorAbstractShot::pinToScreen()
 {
     const Guard guard(this, "[ZorAbstractShot::pinToScreen]");
     const QPixmap image = getExportPixmap(true);
@@ -291,11 +272,7 @@ PinWindow *ZorAbstractShot::pinToScreen()
     if (!guard.survived("clipboard metadata creation"))
         return nullptr;
     SetClipMetaDataToMimeData(&mimeData, &metaData);
-    PinWindow *pin = nullptr;
-    if (pinLoader())
-        pin = pinLoader()(&mimeData);
-    else
-        qWarning() << "[ZorAbstractShot::pinToScreen] No pin manager to take the image";
+    QWidget *pin = PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mimeData, nullptr);
     if (!guard.survived("pin window loading"))
         return pin;
     if (gSet.screenshotSaveAndCopy) {
@@ -353,10 +330,12 @@ void ZorAbstractShot::dialogSave(const QPixmap &image)
     };
     refreshPreview(true);
     exitShot();
-    processEventsFor(100);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100); // the capture windows leave the screen
     const ZorImageWriter writer = [image](const QString &path) {
         SaveImage(image, path, qApp, [path](bool ok) {
             if (!ok) {
+                ShowTrayMessage(QCoreApplication::translate("ZorAbstractShot", "Save Image"),
+                                QCoreApplication::translate("ZorAbstractShot", "Failed save to \n %1").arg(path));
                 reportFailure(QStringLiteral("save_failed"), QStringLiteral("save"));
                 return;
             }

@@ -35,11 +35,8 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
-
-class QMimeData;
 class QObject;
-class PinWindow;
+class QWidget;
 
 class ZorAbstractShot
 {
@@ -54,10 +51,6 @@ public:
         SaveTypeLongShot = 32,
         SaveTypeScreenshot = 64,
     };
-
-    // Hands pin mime data (image and "ZorbelData") to the pin manager and
-    // returns the pin made, or null. The caller keeps the mime data.
-    using PinLoader = std::function<PinWindow *(const QMimeData *mimeData)>;
 
     ZorAbstractShot();
     virtual ~ZorAbstractShot();
@@ -97,12 +90,11 @@ public:
     bool autoSaved() const { return m_autoSaved; }
 
     void copyImage();
-    PinWindow *pinToScreen();
+    // Hands the image and its "ZorbelData" to the pin manager
+    // (PinWindowRoute); the pin made, or null.
+    QWidget *pinToScreen();
     // An empty template asks for the file; otherwise a quick save.
     void saveImage(const QString &pathTemplate);
-
-    // The pin manager hand-over; tests put their own in.
-    static void setPinLoader(PinLoader loader);
 
 private:
     class Guard;

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -22,6 +23,7 @@ class ScreenCaptureProtection;
 class QTimer;
 class QWidget;
 class ZorCapturePort;
+class ZorGloabalMouse;
 
 // The periodic background work of the minute task; each may be empty.
 struct ZorMinuteTasks
@@ -57,6 +59,17 @@ public:
     // user information and the update check every 600.
     void onMinuteTaskTimeout();
     void setMinuteTasks(ZorMinuteTasks tasks) { m_minuteTasks = std::move(tasks); }
+
+    // The global mouse gesture: the hook is created once at start-up and
+    // follows the "Global Mouse" settings and the shortcuts switch.
+    void initGlobalMouse();
+    void refreshGlobalMouse();
+    void resetGlobalMouse();
+    ZorGloabalMouse *globalMouse() const { return m_globalMouse; }
+    void onGlobalMouseDragStart(int action, QPoint pos);
+    void onGlobalMouseDragMove(int action, QPoint pos);
+    void onGlobalMouseDragRelease(int action, QPoint pos);
+    void onGlobalMouseActionFailed(QString reason);
 
     // Makes the program the handler of "zorbel://" URLs.
     void initUrlHandler();
@@ -173,6 +186,7 @@ private:
 
     QTimer *m_delayShotTimer = nullptr;
     QTimer *m_minuteTimer = nullptr;
+    ZorGloabalMouse *m_globalMouse = nullptr;
     qint64 m_minuteCount = 0;
     bool m_firstRun = false;
     ZorMinuteTasks m_minuteTasks;

@@ -149,7 +149,7 @@ void SaveImage(const QPixmap &pixmap, const QString &path, QObject *context, std
     image.setDevicePixelRatio(pixmap.devicePixelRatio());
     const int quality = gSet.saveQuality;
     const bool exif = gSet.saveWriteExif;
-    QPointer<QObject> guard(context);
+    QPointer<QObject> guard(context ? context : QCoreApplication::instance());
     ThreadWorker::globalInstance()->runCommonTask([image, path, quality, exif, guard, done] {
         const bool ok = SaveQImage(image, path, quality, exif);
         if (!done || !guard)

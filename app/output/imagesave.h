@@ -38,8 +38,9 @@ QString PrepareDirectSavePath(const QString &pathTemplate, int conflict, const Z
 bool SaveQImage(const QImage &image, const QString &path, int quality, bool writeExif, QString *reason = nullptr);
 
 // Queues SaveQImage on the worker pool with the quality and EXIF settings of
-// now. done, when given, runs later on context's thread with the outcome,
-// after the file is in place (not at all once context is gone).
+// now. done, when given, runs later on context's thread (the application's
+// without one) with the outcome, after the file is in place; not at all once
+// context is gone.
 void SaveImage(const QPixmap &pixmap, const QString &path, QObject *context = nullptr,
                std::function<void(bool ok)> done = {});
 

@@ -1,5 +1,6 @@
 #include "mainapplication.h"
 
+#include "codepreheatwindow.h"
 #include "networkproxyutils.h"
 #include "qwindowsmsgrecv.h"
 #include "trayiconengine.h"
@@ -73,6 +74,9 @@ int gUpgradeModeRead = 1;
 int gUpgradeTypeRead = 0;
 int *gUpgradeMode = nullptr;
 int *gUpgradeType = nullptr;
+// The code-preheat window runs only in builds that switch it on; no setting
+// or writer exists for it on this platform.
+constexpr bool kCodePreheat = false;
 // The colour palette keeps the address and reads the accent colour there.
 QColor gAccentColor(0x33, 0x88, 0xff);
 
@@ -138,18 +142,23 @@ MainApplication::MainApplication()
 
     checkShortcutConflict();
     runStep(shellSlots().loadBuiltInShortcuts);
+    if (kCodePreheat)
+        new CodePreheatWindow;
     runStep(shellSlots().restorePins);
     runStep(shellSlots().initGlobalMouseAndUrlHandler);
     ZorColorPalette::setMainThemeColor(&gAccentColor);
     SetDockClickHandler([this] { onRepeatedStart(); });
     runStep(shellSlots().refreshDesktopBar);
-    runStep(shellSlots().createTutorial);
+    if (shellSlots().createTutorial)
+        m_tutorial = shellSlots().createTutorial(this);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete m_tutorial.data(); });
 
     QTimer::singleShot(kDelayInitMs, this, &MainApplication::delayInit);
 }
 
 MainApplication::~MainApplication()
 {
+    delete m_tutorial.data();
     SetDockClickHandler({});
     QWindowsMsgRecv::release();
     delete m_trayMenu;
@@ -344,6 +353,7 @@ void MainApplication::initTrayMenu()
 
 void MainApplication::retranslateUi()
 {
+    runStep(shellSlots().retranslateGlobalActions);
     if (m_configuration)
         m_configuration->setText(tr("Configuration"));
     if (m_disableShortcut)

@@ -51,6 +51,7 @@ public:
     void checkShortcutConflict();
     bool isTrayIconVisible() const;
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    QObject *tutorialController() const { return m_tutorial; }
     QMenu *trayMenu() const { return m_trayMenu; }
     QAction *restartToUpdateAction() const { return m_restartToUpdate; }
     QAction *exitAction() const { return m_exit; }
@@ -92,6 +93,7 @@ private:
     QTimer *m_singleClickTimer = nullptr;
     int m_pendingTrayAction = NoAction;
     double m_lastPixelRatio = 0.0;
+    QPointer<QObject> m_tutorial;
 };
 
 extern MainApplication *gMainApplication;

@@ -70,6 +70,42 @@ QWindowsMsgRecv::QWindowsMsgRecv(const QDBusConnection &systemBus, const QDBusCo
     connect(&m_displayTimer, &QTimer::timeout, this, &QWindowsMsgRecv::sigDisplayChanged);
     m_sessionBus.connect(QString(), kPortalPath, kPortalSettings, QStringLiteral("SettingChanged"), this,
         SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+    bindHookObject();
+}
+
+void QWindowsMsgRecv::bindHookObject()
+{
+    if (!qApp)
+        return;
+    const QVariant property = qApp->property(kHookObjectProperty);
+    if (!property.isValid() || !property.canConvert<void *>())
+        return;
+    auto *hook = static_cast<ZorAppHookObject *>(property.value<void *>());
+    if (!hook)
+        return;
+    QPointer<QWindowsMsgRecv> self(this);
+    hook->displayChanged = [self] {
+        if (self)
+            self->m_displayTimer.start();
+    };
+    hook->themeChanged = [self] {
+        if (self)
+            self->checkTheme();
+    };
+}
+
+void QWindowsMsgRecv::checkTheme()
+{
+    const int system = getSystemThemeType(true);
+    const int tray = getSystemThemeType(false);
+    if (system != m_systemThemeType) {
+        m_systemThemeType = system;
+        emit sigSystemThemeChanged(system);
+    }
+    if (tray != m_trayThemeType) {
+        m_trayThemeType = tray;
+        emit sigSystemTrayThemeChanged(tray);
+    }
 }
 
 QWindowsMsgRecv::~QWindowsMsgRecv()
@@ -199,6 +235,7 @@ void QWindowsMsgRecv::onPortalSettingChanged(const QString &group, const QString
     if (theme == m_systemThemeType)
         return;
     m_systemThemeType = theme;
+    m_trayThemeType = theme;
     emit sigSystemThemeChanged(theme);
     emit sigSystemTrayThemeChanged(theme);
 }

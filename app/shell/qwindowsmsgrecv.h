@@ -14,14 +14,25 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
+
 class QScreen;
 class ScreenCaptureProtection;
+
+// A platform layer that learns of display and appearance changes itself
+// publishes one of these as a void pointer in the application object's
+// property "GlobalZorHookObjPtr"; the receiver fills in the two calls.
+struct ZorAppHookObject {
+    std::function<void()> displayChanged;
+    std::function<void()> themeChanged;
+};
 
 class QWindowsMsgRecv : public QMainWindow
 {
     Q_OBJECT
 public:
     static constexpr int kDisplayChangeDelayMs = 5000;
+    static constexpr const char *kHookObjectProperty = "GlobalZorHookObjPtr";
 
     static QWindowsMsgRecv *instance();
     static void release();
@@ -33,6 +44,9 @@ public:
     void initializeNativeWindow();
     bool isNativeWindowReady() const { return m_nativeWindowReady; }
     int systemThemeType() const { return m_systemThemeType; }
+    int trayThemeType() const { return m_trayThemeType; }
+    // Tests shorten the wait after the last display change.
+    void setDisplayChangeDelay(int ms) { m_displayTimer.setInterval(ms); }
     // True when logind or the screen saver is watched.
     bool watchesSession() const { return m_watchesLogind || m_watchesScreenSaver; }
 
@@ -56,6 +70,8 @@ private:
     void watchScreenSaver();
     void watchScreen(QScreen *screen);
     void emitUnlockedLater();
+    void bindHookObject();
+    void checkTheme();
 
     QDBusConnection m_systemBus;
     QDBusConnection m_sessionBus;
@@ -65,5 +81,6 @@ private:
     bool m_watchesLogind = false;
     bool m_watchesScreenSaver = false;
     int m_systemThemeType = SystemThemeNeither;
+    int m_trayThemeType = SystemThemeNeither;
     QTimer m_displayTimer;
 };

@@ -18,6 +18,12 @@ QRect RectFromCenter(QPoint center, QSize size)
     return QRect(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
 }
 
+QPoint TopLeftCentredIn(const QRect &area, QSize size)
+{
+    return QPoint((area.left() + area.right()) / 2 - (size.width() - 1) / 2,
+                  (area.top() + area.bottom()) / 2 - (size.height() - 1) / 2);
+}
+
 QRectF RectFFromCenterWidth(QPointF center, double side)
 {
     return QRectF(center.x() - side / 2, center.y() - side / 2, side, side);

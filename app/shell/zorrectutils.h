@@ -15,6 +15,9 @@ class QGraphicsItem;
 
 QRectF RectFFromCenter(QPointF center, double width, double height);
 QRect RectFromCenter(QPoint center, QSize size);
+// Where a rectangle of the size sits centred in the area, counting the
+// area's right and bottom edges as inside.
+QPoint TopLeftCentredIn(const QRect &area, QSize size);
 QRectF RectFFromCenterWidth(QPointF center, double side);
 QRect RectFromCenterWidth(QPoint center, int side);
 QRectF RectFFromLTRB(double left, double top, double right, double bottom);

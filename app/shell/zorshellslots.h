@@ -37,12 +37,16 @@ struct ZorShellSlots
     std::function<void()> initTranslationLanguages;
     std::function<void()> prepareRecordingRecovery;
     std::function<void(QMenu *menu)> addGlobalActions;
+    // The global actions' tray entries take the new language.
+    std::function<void()> retranslateGlobalActions;
     std::function<void()> openPinDatabase;
     std::function<void()> loadBuiltInShortcuts;
     std::function<void()> restorePins;
     std::function<void()> initGlobalMouseAndUrlHandler;
     std::function<void()> refreshDesktopBar;
-    std::function<void()> createTutorial;
+    // The tutorial controller, owned by the application object (its parent)
+    // and deleted when the application is about to quit.
+    std::function<QObject *(QObject *parent)> createTutorial;
     // ... and in the order its delayed start runs them.
     std::function<void()> fetchUserInfo;
     std::function<void()> startSettingsSync;

@@ -1,6 +1,7 @@
 // The finishing actions of a capture on the known two-screen desktop: copy,
 // pin, quick, dialog and automatic saves, the export with a border, the usage
 // events and the capture without interface.
+#include "pinwindowroute.h"
 #include "screenshotdirect.h"
 #include "threadworker.h"
 #include "uielementfinder.h"
@@ -37,6 +38,31 @@ std::unique_ptr<UiElementFinder> noWindows()
     return std::make_unique<UiElementFinder>(params, nullptr, [](QVector<quint64>) { return QList<WinRect>(); });
 }
 
+// The pin manager as the finishing actions see it: records what it is handed.
+struct PinHandOver {
+    int calls = 0;
+    QImage image;
+    QByteArray metaData;
+};
+
+class FakePinRoute : public PinWindowRoute
+{
+public:
+    explicit FakePinRoute(PinHandOver *record) : m_record(record) {}
+    QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok) override
+    {
+        ++m_record->calls;
+        m_record->image = qvariant_cast<QImage>(data->imageData());
+        m_record->metaData = data->data("ZorbelData");
+        if (ok)
+            *ok = false;
+        return nullptr;
+    }
+
+private:
+    PinHandOver *m_record;
+};
+
 // A capture without interface that counts how often it was ended.
 class CountingShot : public ScreenShotDirect
 {
@@ -44,6 +70,29 @@ public:
     explicit CountingShot(const QRect &rect = kSelection) : ScreenShotDirect(rect, noWindows()) {}
     void exitShot() override { ++exits; }
     int exits = 0;
+};
+
+// A capture that is a QObject and is deleted while its metadata is made, as
+// a view closed by events inside an action would be.
+class VanishingShot : public QObject, public ZorAbstractShot
+{
+public:
+    QPixmap getRawPixmap(bool) override { return QPixmap::fromImage(ZorTestScreens::expectedImage(kSelection)); }
+    QPainterPath getShotPath() override { return QPainterPath(); }
+    QRect getScreenCutRect() override { return kSelection; }
+    QString getPathVar(QString, bool *ok) override
+    {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    ClipMetaData getClipMetaData(const QPixmap &image) override
+    {
+        ClipMetaData data = ZorAbstractShot::getClipMetaData(image);
+        delete this; // nothing of the object is touched after this line
+        return data;
+    }
+    void exitShot() override { qFatal("exitShot on a destroyed capture"); }
 };
 
 QImage plain(QImage image)
@@ -77,6 +126,7 @@ private Q_SLOTS:
 
     void copyPutsExactPixelsAndMetadata();
     void pinHandsImageAndMetadataToRoute();
+    void destroyedCaptureStopsCopyAndPin();
     void autoSaveOnlyForChosenTypes_data();
     void autoSaveOnlyForChosenTypes();
     void autoSaveAtMostOnce();
@@ -85,6 +135,8 @@ private Q_SLOTS:
     void dialogSaveReportsSuccessAfterWrite();
     void dialogSaveFailureReportsNoSuccess();
     void borderExport();
+    void postProcessingDoesNotCarryOver_data();
+    void postProcessingDoesNotCarryOver();
     void usageEvents_data();
     void usageEvents();
     void unavailableActionsKeepCaptureOpen_data();
@@ -137,7 +189,7 @@ void TestZorAbstractShot::init()
 
 void TestZorAbstractShot::cleanup()
 {
-    ZorAbstractShot::setPinLoader({});
+    PinWindowRoute::release();
 }
 
 QList<QJsonObject> TestZorAbstractShot::events(const QString &name) const
@@ -174,27 +226,37 @@ void TestZorAbstractShot::copyPutsExactPixelsAndMetadata()
 
 void TestZorAbstractShot::pinHandsImageAndMetadataToRoute()
 {
-    QImage handedImage;
-    ClipMetaData handedData;
-    int calls = 0;
-    ZorAbstractShot::setPinLoader([&](const QMimeData *mime) -> PinWindow * {
-        ++calls;
-        handedImage = qvariant_cast<QImage>(mime->imageData());
-        handedData = GetClipMetaDataToMimeData(mime);
-        return nullptr;
-    });
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
     gSet.screenshotEnableRoundRect = true;
     gSet.screenshotRoundRectRatio = 6.0;
     CountingShot shot;
     QCOMPARE(shot.pinToScreen(), nullptr);
-    QCOMPARE(calls, 1);
-    QCOMPARE(plain(handedImage), ZorTestScreens::expectedImage(kSelection));
+    QCOMPARE(handed.calls, 1);
+    QCOMPARE(plain(handed.image), ZorTestScreens::expectedImage(kSelection));
+    const ClipMetaData handedData = ClipMetaData::fromJson(handed.metaData);
     QCOMPARE(handedData.pastePos, kSelection.topLeft());
     QCOMPARE(handedData.borderRadius, 6.0);
     QCOMPARE(shot.exits, 1);
     // Without "Pin and copy to clipboard" nothing is copied.
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
     QVERIFY(!clip || !clip->hasImage());
+}
+
+void TestZorAbstractShot::destroyedCaptureStopsCopyAndPin()
+{
+    QTest::ignoreMessage(QtWarningMsg, "[ZorAbstractShot::copyImage] Shot object was destroyed during clipboard "
+                                       "metadata creation ; skip remaining screenshot cleanup");
+    (new VanishingShot)->copyImage();
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(!clip || !clip->hasImage());
+
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
+    QTest::ignoreMessage(QtWarningMsg, "[ZorAbstractShot::pinToScreen] Shot object was destroyed during clipboard "
+                                       "metadata creation ; skip remaining screenshot cleanup");
+    QCOMPARE((new VanishingShot)->pinToScreen(), nullptr);
+    QCOMPARE(handed.calls, 0);
 }
 
 void TestZorAbstractShot::autoSaveOnlyForChosenTypes_data()
@@ -220,7 +282,8 @@ void TestZorAbstractShot::autoSaveOnlyForChosenTypes()
     gSet.saveAutoSaveSaveTypes = saveTypes;
     gSet.saveAutoSave = dir.filePath("auto/Zorbel.png");
     gSet.saveQuickSave = dir.filePath("quick/Zorbel.png");
-    ZorAbstractShot::setPinLoader([](const QMimeData *) -> PinWindow * { return nullptr; });
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
     CountingShot shot;
     shot.runAction(action);
     QCOMPARE(shot.autoSaved(), saved);
@@ -236,7 +299,8 @@ void TestZorAbstractShot::autoSaveAtMostOnce()
     gSet.saveAutoSaveEnable = true;
     gSet.saveAutoSaveSaveTypes = 1 | 2;
     gSet.saveAutoSave = dir.filePath("Zorbel.png");
-    ZorAbstractShot::setPinLoader([](const QMimeData *) -> PinWindow * { return nullptr; });
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
     CountingShot shot;
     shot.runAction(ShotAction::Copy);
     shot.runAction(ShotAction::Pin);
@@ -339,6 +403,23 @@ void TestZorAbstractShot::borderExport()
     QCOMPARE(data.borderParams.value("module").toInt(), 2);
     QCOMPARE(data.borderParams.value("strength").toDouble(), 8.0);
     QCOMPARE(data.borderParams.value("color").toString(), QStringLiteral("#ffffff"));
+}
+
+void TestZorAbstractShot::postProcessingDoesNotCarryOver_data()
+{
+    QTest::addColumn<bool>("everyShot");
+    QTest::newRow("one capture only") << false;
+    QTest::newRow("kept for every capture") << true;
+}
+
+void TestZorAbstractShot::postProcessingDoesNotCarryOver()
+{
+    QFETCH(bool, everyShot);
+    ConfStorage::instance()->addConf(QStringLiteral("PostProcess.Shot.Enable"), &gSet.postProcessShotEnable);
+    gSet.postProcessShotEnable = true;
+    gSet.postProcessShotEnableForEveryShot = everyShot;
+    CountingShot shot;
+    QCOMPARE(gSet.postProcessShotEnable, everyShot);
 }
 
 void TestZorAbstractShot::usageEvents_data()

@@ -9,9 +9,13 @@
 #include "zorcaptureport.h"
 
 #include "screencaptureprotection.h"
+#include "zorcountdowndialog.h"
+#include "zorbelactionmanage.h"
 #include "zorlocalstorage.h"
 #include "zorpermissions.h"
+#include "zorsettings.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +41,23 @@ QStringList finishLines()
     return lines;
 }
 
+// Counts the mouse events a capture view receives.
+class MouseRecorder : public QObject
+{
+public:
+    QStringList events;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            events << "press";
+        else if (event->type() == QEvent::MouseMove)
+            events << "move";
+        else if (event->type() == QEvent::MouseButtonRelease)
+            events << "release";
+        return false;
+    }
+};
+
 class FakePort : public ZorCapturePort
 {
 public:
@@ -47,6 +68,7 @@ public:
     QuickShotParams params;
     int action = -1;
     QPointer<QWidget> lastWindow;
+    MouseRecorder mouse;
     QRect shotRect;
     double ratio = 0;
 
@@ -61,6 +83,7 @@ public:
         if (destroyOnShow)
             QTimer::singleShot(0, window, [window] { delete window; });
         lastWindow = window;
+        window->installEventFilter(&mouse);
         return window;
     }
     bool hasAllScreenImages(QWidget *) const override { return screenImages; }
@@ -158,6 +181,9 @@ private slots:
     void hiddenWindowIsReplaced();
     void delayedCapturesReplaceEachOther();
     void directCapturesRefuseInvalidRectangles();
+    void countdownCaptureAppliesItsPreset();
+    void gestures_data();
+    void gestures();
 
 private:
     QTemporaryDir m_dir;
@@ -303,6 +329,13 @@ void TestZorbelScreenShot::refusals()
     m_guard.setSuspended(ScreenCaptureProtection::ScreenLocked, false);
     QVERIFY(gLog.filter("[Zorbel::screenShot]").isEmpty());
     m_now += 3600000;
+
+    // Without a capture session nothing opens, and the log says why.
+    Zorbel::instance()->setCapturePort(nullptr);
+    QVERIFY(!Zorbel::instance()->screenShotAndEdit());
+    Zorbel::instance()->setCapturePort(&m_port);
+    QVERIFY(gLog.contains("[Zorbel::screenShot] No capture session registered, nothing to open"));
+    QCOMPARE(finishLines(), QStringList{"false detail=screen capture protection activated"});
 
     // A screen that could not be grabbed ends the half-built session.
     m_port.screenImages = false;
@@ -468,6 +501,86 @@ void TestZorbelScreenShot::directCapturesRefuseInvalidRectangles()
     Zorbel::instance()->directScreenShot(QRect(1, 2, 30, 40), 2);
     QCOMPARE(m_port.calls, QStringList{"direct 1,2 30x40 action=2"});
     QCOMPARE(Zorbel::instance()->getSpRect(7), QRect());
+}
+
+void TestZorbelScreenShot::countdownCaptureAppliesItsPreset()
+{
+    m_port.shotRect = QRect();
+    Zorbel::instance()->delayScreenShotWithTips(0.4, QRect(5, 6, 120, 80), QSize(), 1.5);
+    ZorCountdownDialog *countdown = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<ZorCountdownDialog *>(widget))
+            countdown = found;
+    }
+    QVERIFY(countdown);
+    QCOMPARE(countdown->remainingSeconds(), 1);
+    QVERIFY(!Zorbel::instance()->getScreenShotWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(Zorbel::instance()->getScreenShotWindow(), 3000);
+    QCOMPARE(m_port.shotRect, QRect(5, 6, 120, 80));
+    QCOMPARE(m_port.ratio, 1.5);
+}
+
+void TestZorbelScreenShot::gestures_data()
+{
+    // Codes: modifier bits plus a button, as the hook reports them.
+    QTest::addColumn<int>("pin");
+    QTest::addColumn<int>("copy");
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("mask");
+    const int code = 0x2000001;
+    QTest::newRow("pin beats copy on one code") << code << code << 0 << code << 2 << false;
+    QTest::newRow("copy") << 0 << code << 0 << code << 1 << false;
+    QTest::newRow("edit always shows the mask") << 0 << 0 << code << code << 0 << true;
+    QTest::newRow("unknown code") << 0 << 0 << 0 << code << -1 << false;
+}
+
+void TestZorbelScreenShot::gestures()
+{
+    QFETCH(int, pin);
+    QFETCH(int, copy);
+    QFETCH(int, edit);
+    QFETCH(int, code);
+    QFETCH(int, action);
+    QFETCH(bool, mask);
+    gSet.shotAndPin = pin;
+    gSet.shotAndCopy = copy;
+    gSet.shotAndEdit = edit;
+    gSet.displayMaskOnShot = false;
+    m_port.mouse.events.clear();
+    QSignalSpy used(Zorbel::instance(), &Zorbel::sigFeatureUsed);
+    Zorbel::instance()->onGlobalMouseDragStart(code, QPoint(20, 20));
+    Zorbel::instance()->onGlobalMouseDragMove(code, QPoint(30, 30));
+    Zorbel::instance()->onGlobalMouseDragRelease(code, QPoint(40, 40));
+    gSet.shotAndPin = gSet.shotAndCopy = gSet.shotAndEdit = 0;
+    QCOMPARE(m_port.action, action);
+    if (action < 0) {
+        QVERIFY(gLog.filter("Unknown mouse action button").size() == 1);
+        QVERIFY(!Zorbel::instance()->getScreenShotWindow());
+        return;
+    }
+    QVERIFY(gLog.contains(QStringLiteral("[Zorbel::screenShot] Screenshot response started globalHotkey=false "
+                                         "quickShot=true afterSelectAction=%1").arg(action)));
+    QVERIFY(m_port.params.isQuickShot);
+    QCOMPARE(m_port.params.mouseButton, int(Qt::LeftButton));
+    QCOMPARE(m_port.params.displayMask, mask);
+    QCOMPARE(m_port.params.startPos, QPoint(20, 20));
+    QCOMPARE(m_port.params.endPos, QPoint(40, 40));
+    QCOMPARE(m_port.mouse.events, (QStringList{"press", "move", "release"}));
+    QCOMPARE(used.count(), 1);
+    QCOMPARE(used.at(0).at(0).toInt(), 7);
+
+    // With shortcuts off a gesture starts nothing.
+    delete Zorbel::instance()->getScreenShotWindow();
+    gSet.shotAndPin = code;
+    Zorbel::instance()->disableShortcuts(true);
+    QVERIFY(!Zorbel::instance()->canGloablMouseUse());
+    Zorbel::instance()->onGlobalMouseDragStart(code, QPoint(20, 20));
+    Zorbel::instance()->disableShortcuts(false);
+    gSet.shotAndPin = 0;
+    QVERIFY(!Zorbel::instance()->getScreenShotWindow());
+    QVERIFY(Zorbel::instance()->canGloablMouseUse());
 }
 
 QTEST_MAIN(TestZorbelScreenShot)

@@ -2,6 +2,7 @@
 // theme-mode rules, the tray menu's entries and click handling, the "Repeat
 // run" notice, and the tray icon's artwork for each look (a PNG grid).
 
+#include "codepreheatwindow.h"
 #include "mainapplication.h"
 #include "trayiconengine.h"
 #include "zorshellslots.h"
@@ -10,13 +11,16 @@
 
 #include "confstorage.h"
 #include "zornotification.h"
+#include "zorscreenmanager.h"
 #include "zortesthttpserver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -43,6 +47,7 @@ private slots:
     void iconRendersOncePerSize();
     void iconGrid();
     void userGuideFollowsRegion();
+    void codePreheatWindow();
 
 private:
     QString artifact(const QString &name) const;
@@ -110,7 +115,12 @@ void TestMainApplication::startUpRunsStepsInOrder()
     hooks.restorePins = trace("restorePins");
     hooks.initGlobalMouseAndUrlHandler = trace("initGlobalMouseAndUrlHandler");
     hooks.refreshDesktopBar = trace("refreshDesktopBar");
-    hooks.createTutorial = trace("createTutorial");
+    QPointer<QObject> tutorial;
+    hooks.createTutorial = [this, &tutorial](QObject *parent) {
+        m_trace << QStringLiteral("createTutorial");
+        tutorial = new QObject(parent);
+        return tutorial.data();
+    };
     hooks.fetchUserInfo = trace("fetchUserInfo");
     hooks.startSettingsSync = trace("startSettingsSync");
     hooks.promptRecordingRecovery = trace("promptRecordingRecovery");
@@ -135,13 +145,23 @@ void TestMainApplication::startUpRunsStepsInOrder()
         (QStringList{QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
             QStringLiteral("promptRecordingRecovery"), QStringLiteral("showTutorialOnFirstRun"),
             QStringLiteral("executePendingScript")}));
+
+    // The tutorial goes as the program is about to quit.
+    QCOMPARE(application.tutorialController(), tutorial.data());
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    QVERIFY(tutorial.isNull());
 }
 
 void TestMainApplication::trayMenuEntries()
 {
     QStringList opened;
+    int globalActionRetranslations = 0;
     shellSlots().openConfigurationWindow = [&](const QString &page) { opened << page; };
+    shellSlots().retranslateGlobalActions = [&] { ++globalActionRetranslations; };
     MainApplication application;
+    QCOMPARE(globalActionRetranslations, 1);
+    emit application.sigRetranslateUi();
+    QCOMPARE(globalActionRetranslations, 2);
     QMenu *menu = application.trayMenu();
     QVERIFY(menu);
     QCOMPARE(application.trayIcon()->contextMenu(), menu);
@@ -359,5 +379,19 @@ void TestMainApplication::userGuideFollowsRegion()
     qunsetenv("ZORBEL_WEB_ORIGIN_INTL_URL");
 }
 
+// Runs the widget code once just outside the desktop, then goes by itself.
+void TestMainApplication::codePreheatWindow()
+{
+    QPointer<CodePreheatWindow> window = new CodePreheatWindow;
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowFlags() & Qt::Tool);
+    QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(window->pos(), ZorScreenManager::instance()->wholeRect().bottomRight() + QPoint(1, 1));
+    QVERIFY(qobject_cast<QLineEdit *>(window->centralWidget()));
+    QVERIFY(window->grab().save(artifact(QStringLiteral("code-preheat-window.png"))));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
+}
+
 QTEST_MAIN(TestMainApplication)
 #include "test_mainapplication.moc"
+

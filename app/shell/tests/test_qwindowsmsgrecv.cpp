@@ -48,6 +48,7 @@ private slots:
     void events();
     void inactiveAtStart();
     void noServiceSuspendsNothing();
+    void hookObjectDrivesThemeAndDisplay();
 
 private:
     void startFakes(bool active);
@@ -165,6 +166,47 @@ void TestQWindowsMsgRecv::noServiceSuspendsNothing()
     QVERIFY(!receiver.watchesSession());
     QVERIFY(guard.isAvailable());
     QVERIFY(receiver.isNativeWindowReady());
+}
+
+// A published hook object receives the display notice (one signal after a
+// burst) and the theme check (system before tray); without one nothing is
+// raised.
+void TestQWindowsMsgRecv::hookObjectDrivesThemeAndDisplay()
+{
+    ScreenCaptureProtection guard;
+    setSystemThemeType(SystemThemeLight);
+    {
+        QWindowsMsgRecv unbound(QDBusConnection::sessionBus(), QDBusConnection::sessionBus(), &guard);
+        QCOMPARE(unbound.trayThemeType(), int(SystemThemeNeither));
+    }
+    ZorAppHookObject hook;
+    qApp->setProperty(QWindowsMsgRecv::kHookObjectProperty, QVariant::fromValue(static_cast<void *>(&hook)));
+    QWindowsMsgRecv receiver(QDBusConnection::sessionBus(), QDBusConnection::sessionBus(), &guard);
+    qApp->setProperty(QWindowsMsgRecv::kHookObjectProperty, QVariant());
+    QVERIFY(hook.displayChanged && hook.themeChanged);
+
+    QStringList order;
+    connect(&receiver, &QWindowsMsgRecv::sigSystemThemeChanged, this,
+            [&](int type) { order << QStringLiteral("system %1").arg(type); });
+    connect(&receiver, &QWindowsMsgRecv::sigSystemTrayThemeChanged, this,
+            [&](int type) { order << QStringLiteral("tray %1").arg(type); });
+    hook.themeChanged();
+    QCOMPARE(order, QStringList{QStringLiteral("tray 0")});
+    setSystemThemeType(SystemThemeDark);
+    hook.themeChanged();
+    hook.themeChanged();
+    QCOMPARE(order, (QStringList{QStringLiteral("tray 0"), QStringLiteral("system 1"), QStringLiteral("tray 1")}));
+    QCOMPARE(receiver.systemThemeType(), int(SystemThemeDark));
+
+    QSignalSpy display(&receiver, &QWindowsMsgRecv::sigDisplayChanged);
+    receiver.setDisplayChangeDelay(100);
+    hook.displayChanged();
+    QTest::qWait(50);
+    hook.displayChanged();
+    QTRY_COMPARE(display.count(), 1);
+    QTest::qWait(150);
+    QCOMPARE(display.count(), 1);
+    setSystemThemeType(SystemThemeNeither);
 }
 
 QTEST_MAIN(TestQWindowsMsgRecv)

@@ -27,6 +27,9 @@ void TestZorRectUtils::rectangles_data()
     QTest::newRow("two points, swapped") << RectFFromTwoPoint({10, 10}, {0, 0}) << QRectF(0, 0, 11, 11);
     QTest::newRow("from centre") << QRectF(RectFromCenter({10, 10}, {5, 5})) << QRectF(8, 8, 5, 5);
     QTest::newRow("square from centre") << QRectF(RectFromCenterWidth({10, 10}, 5)) << QRectF(7, 7, 5, 5);
+    // 1280 wide: x = (0 + 1279) / 2 - (360 - 1) / 2 = 639 - 179.
+    QTest::newRow("centred in an area") << QRectF(QRect(TopLeftCentredIn({0, 24, 1280, 776}, {360, 180}), QSize(1, 1)))
+                                        << QRectF(460, 322, 1, 1);
     QTest::newRow("float from centre") << RectFFromCenter({10, 10}, 5, 3) << QRectF(7.5, 8.5, 5, 3);
     QTest::newRow("float square") << RectFFromCenterWidth({10, 10}, 5) << QRectF(7.5, 7.5, 5, 5);
     QTest::newRow("from edges") << RectFFromLTRB(1, 2, 11, 22) << QRectF(1, 2, 10, 20);

@@ -19,6 +19,7 @@ public:
     enum DisableReason {
         DisableByConfig = 0,     // switched off by the user or "disable other shortcuts"
         DisableByIgnoreList = 1, // the front program is ignored
+        DisableByTutorial = 4,   // a tutorial shortcut field is recording keys
     };
     Q_ENUM(DisableReason)
 

@@ -43,6 +43,11 @@ public:
         QMap<QString, QString> headers;
         bool checkJsonError = true;
         bool followRedirects = false;
+        // Largest body accepted; 0 or less keeps the client's limit.
+        qint64 maxResponseBytes = 0;
+        // For addresses outside the maker's services: the request carries no
+        // identity (program user agent) and no request signature.
+        bool anonymous = false;
     };
 
     struct PostParams {

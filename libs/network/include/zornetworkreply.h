@@ -45,6 +45,8 @@ public:
         QString setupError;
         // Largest body accepted; 0 or less means no limit.
         qint64 maxResponseBytes = 0;
+        // No program user agent and no request signature (other hosts).
+        bool anonymous = false;
     };
 
     enum class Phase { RequestingJWT, Requesting };

@@ -210,6 +210,9 @@ ZorNetworkReply *ZorNetwork::get(GetParams params, QObject *parent)
     request.headers = std::move(params.headers);
     request.checkJsonError = params.checkJsonError;
     request.followRedirects = params.followRedirects;
+    if (params.maxResponseBytes > 0)
+        request.maxResponseBytes = params.maxResponseBytes;
+    request.anonymous = params.anonymous;
     return new ZorNetworkReply(std::move(request), parent);
 }
 

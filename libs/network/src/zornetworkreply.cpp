@@ -216,7 +216,8 @@ void ZorNetworkReply::startRequest()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          m_params.followRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
                                                   : QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("user-agent", buildUserAgent().toUtf8());
+    if (!m_params.anonymous)
+        request.setRawHeader("user-agent", buildUserAgent().toUtf8());
     for (auto it = m_params.headers.constBegin(); it != m_params.headers.constEnd(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
@@ -227,7 +228,8 @@ void ZorNetworkReply::startRequest()
         emitErrorAndDeleteLater(QStringLiteral("Network access manager not available"));
         return;
     }
-    request.setRawHeader("x-hash", computeRequestHash(url, m_params.body, configuredHashSeed()).toUtf8());
+    if (!m_params.anonymous)
+        request.setRawHeader("x-hash", computeRequestHash(url, m_params.body, configuredHashSeed()).toUtf8());
 
     QNetworkReply *reply = nullptr;
     if (m_params.method == QLatin1String("POST")) {

@@ -459,6 +459,13 @@ void TestZorNetworkReply::oversizedResponseRejected()
     Outcome outcome(ZorNetwork::instance()->get(params));
     QVERIFY(outcome.waitEnded());
     QCOMPARE(outcome.error(), QString("Response too large"));
+
+    // A request's own limit replaces the client's.
+    ZorNetwork::instance()->setMaxResponseBytes(ZorNetwork::kDefaultMaxResponseBytes);
+    params.maxResponseBytes = 1000;
+    Outcome own(ZorNetwork::instance()->get(params));
+    QVERIFY(own.waitEnded());
+    QCOMPARE(own.error(), QString("Response too large"));
 }
 
 void TestZorNetworkReply::requestQueryReplacesUrlQuery()
@@ -493,6 +500,16 @@ void TestZorNetworkReply::identityHeaders()
     QVERIFY(own.waitEnded());
     QCOMPARE(m_server->requests().last().header("user-agent"), QByteArray("Browser/1.0"));
     QCOMPARE(m_server->requests().last().header("x-hash"), request.header("x-hash"));
+
+    // A request to another host carries neither.
+    ZorNetwork::GetParams anonymous;
+    anonymous.endpoint = m_server->url("/picture.png");
+    anonymous.timeoutMs = 5000;
+    anonymous.anonymous = true;
+    Outcome plain(ZorNetwork::instance()->get(anonymous));
+    QVERIFY(plain.waitEnded());
+    QVERIFY(!m_server->requests().last().header("user-agent").startsWith("Zorbel"));
+    QVERIFY(!m_server->requests().last().headers.contains("x-hash"));
 }
 
 void TestZorNetworkReply::logsHoldNoPrivateData()

@@ -283,14 +283,10 @@ void ZorFolderTreeSectionLabel::paintEvent(QPaintEvent *)
     painter.setOpacity(base);
 
     if (m_hoverProgress > 0) {
-        const QPainterPath chevron = getZorbelIconFontPath(QChar(0xE6F6), 12 * r);
-        painter.save();
         painter.setOpacity(base * m_hoverProgress);
-        painter.translate(8 * r, height() / 2.0);
-        painter.rotate(m_chevronAngle);
-        painter.translate(-chevron.boundingRect().center());
-        painter.fillPath(chevron, theme.muted);
-        painter.restore();
+        Internal::fillGlyph(painter, QChar(0xE6F6), 12 * r, QPointF(8 * r, height() / 2.0), theme.muted,
+                            m_chevronAngle);
+        painter.setOpacity(base);
     }
 
     const QFont f = titleFont();

@@ -29,12 +29,16 @@ inline void makeFramelessEditor(QLineEdit *editor, QObject *filter)
     editor->setTextMargins(0, 0, 0, 0);
 }
 
-// Fills an icon-font glyph of the given size centred on a point.
-inline void fillGlyph(QPainter &painter, QChar glyph, double size, const QPointF &centre, const QColor &color)
+// Fills an icon-font glyph of the given size centred on a point, turned
+// clockwise by an angle in degrees about that point.
+inline void fillGlyph(QPainter &painter, QChar glyph, double size, const QPointF &centre, const QColor &color,
+                      double angle = 0)
 {
     const QPainterPath path = getZorbelIconFontPath(glyph, size);
     painter.save();
-    painter.translate(centre - path.boundingRect().center());
+    painter.translate(centre);
+    painter.rotate(angle);
+    painter.translate(-path.boundingRect().center());
     painter.fillPath(path, color);
     painter.restore();
 }

@@ -6,6 +6,7 @@
 #include "zw2dropdownselect.h"
 #include "zw2dropdownselectpopup.h"
 #include "zw2dropdownselectpreview.h"
+#include "zw2foldertree.h"
 #include "zw2foldertreeparts.h"
 #include "zw2numberinput.h"
 #include "zw2searchlineedit.h"
@@ -489,6 +490,126 @@ QWidget *folderParts(double r)
     return new FloatingBoard(r, pixmaps);
 }
 
+ZorFolderTree::Folder treeFolder(const QString &id, const QString &parentId, const QString &name, int count,
+                                 bool expanded = false)
+{
+    ZorFolderTree::Folder f;
+    f.id = id;
+    f.parentId = parentId;
+    f.name = name;
+    f.count = count;
+    f.expanded = expanded;
+    return f;
+}
+
+ZorFolderTree *makeFolderTree(double r)
+{
+    auto *tree = new ZorFolderTree;
+    QVector<ZorFolderTree::Folder> folders = {
+        treeFolder("shots", "", "Screenshots", 128, true),
+        treeFolder("2026", "shots", "2026", 42, true),
+        treeFolder("jan", "2026", "January", 12),
+        treeFolder("feb", "2026", "February", 7),
+        treeFolder("pinned", "", "Pinned", 3),
+        treeFolder("projects", "", "Projects", 0, true),
+        treeFolder("site", "projects", "Website redesign assets and final mockups", 1024),
+        treeFolder("invoices", "projects", "Invoices", 0),
+        treeFolder("archive", "", "Archive", 9),
+        treeFolder("old", "archive", "Old captures", 0)};
+    folders[4].icon = QChar(0xE636);
+    tree->setFolders(folders);
+    tree->setFolderEnabled("invoices", false);
+    tree->setGroupLabelVisible(true);
+    tree->setFixedSize(qRound(230 * r), qRound(300 * r));
+    return tree;
+}
+
+void addTree(QWidget *panel, const QString &name, QWidget *tree, int index, double r)
+{
+    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    auto *label = new QLabel(name);
+    QFont font = label->font();
+    font.setPixelSize(qRound(11 * r));
+    label->setFont(font);
+    grid->addWidget(label, (index / 2) * 2, index % 2);
+    grid->addWidget(tree, (index / 2) * 2 + 1, index % 2, Qt::AlignTop);
+}
+
+void hoverRow(ZorFolderTree *tree, const QString &id)
+{
+    const QRectF row = tree->rowRect(tree->rowIndex(id));
+    const QPointF at(row.center().x(), row.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, tree->mapToGlobal(at.toPoint()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(tree, &move);
+}
+
+QWidget *folderTrees(double r)
+{
+    QWidget *panel = makePanel(r);
+    ZorFolderTree *expanded = makeFolderTree(r);
+    expanded->setSelectedFolder("jan");
+    hoverRow(expanded, "pinned");
+    addTree(panel, QStringLiteral("expanded"), expanded, 0, r);
+
+    ZorFolderTree *filtered = makeFolderTree(r);
+    filtered->setSearchText(QStringLiteral("ar"));
+    addTree(panel, QStringLiteral("filtered \"ar\""), filtered, 1, r);
+
+    ZorFolderTree *editing = makeFolderTree(r);
+    editing->setSelectedFolder("pinned");
+    editing->triggerAddFolder();
+    focusEditor(editing->nameEditor()->lineEdit());
+    addTree(panel, QStringLiteral("naming a new folder"), editing, 2, r);
+
+    ZorFolderTree *nothing = makeFolderTree(r);
+    nothing->setSearchText(QStringLiteral("zzz"));
+    addTree(panel, QStringLiteral("filter without matches"), nothing, 3, r);
+    return panel;
+}
+
+// A folder dragged to a point, grabbed with its card drawn where the card
+// window stands beside the pointer.
+QPixmap grabDrag(double r, const QString &source, const std::function<QPoint(ZorFolderTree *)> &target)
+{
+    QScopedPointer<QWidget> panel(makePanel(r));
+    ZorFolderTree *tree = makeFolderTree(r);
+    static_cast<QGridLayout *>(panel->layout())->addWidget(tree, 0, 0);
+    panel->show();
+    const QRectF row = tree->rowRect(tree->rowIndex(source));
+    const QPoint from = row.center().toPoint();
+    QMouseEvent down(QEvent::MouseButtonPress, from, tree->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(tree, &down);
+    // The press may have scrolled the pressed row into view.
+    const QPoint to = target(tree);
+    QMouseEvent move(QEvent::MouseMove, to, tree->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree, &move);
+    const QPixmap card = tree->dragPreview()->grab();
+    const QPoint cardAt = tree->mapTo(panel.data(), to) + QPoint(qRound(12 * r), qRound(12 * r));
+    QPixmap shot(panel->size().expandedTo(QSize(cardAt.x() + card.width(), cardAt.y() + card.height())));
+    shot.fill(ThemeControl::instance()->currentColorTheme().background);
+    QPainter painter(&shot);
+    painter.drawPixmap(0, 0, panel->grab());
+    painter.drawPixmap(cardAt, card);
+    return shot;
+}
+
+QWidget *folderTreeDrags(double r)
+{
+    auto rowPoint = [r](const QString &id, double offset) {
+        return [=](ZorFolderTree *tree) {
+            const QRectF row = tree->rowRect(tree->rowIndex(id));
+            return QPoint(qRound(row.center().x()), qRound(row.top() + offset * r));
+        };
+    };
+    QList<QPixmap> pixmaps;
+    pixmaps << grabDrag(r, "pinned", rowPoint("projects", 16))
+            << grabDrag(r, "archive", rowPoint("pinned", 3))
+            << grabDrag(r, "feb", [](ZorFolderTree *tree) { return tree->deleteTargetRect().center().toPoint(); });
+    return new FloatingBoard(r, pixmaps);
+}
+
 } // namespace
 
 class TestInputRenders : public QObject
@@ -518,7 +639,7 @@ void TestInputRenders::render_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dark");
     QTest::addColumn<int>("ratio");
-    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups", "sweeps", "sidebar", "folder-parts"};
+    const QStringList names = {"text", "number", "shortcut", "taskbadge", "dropdowns", "dropdown-popups", "sweeps", "sidebar", "folder-parts", "folder-tree", "folder-tree-drag"};
     for (const QString &name : names) {
         for (bool dark : {false, true}) {
             for (int ratio : {1, 2}) {
@@ -543,7 +664,8 @@ void TestInputRenders::render()
         {"shortcut", shortcutInputs},   {"taskbadge", taskBadges},
         {"dropdowns", dropdownFields}, {"dropdown-popups", dropdownPopups},
         {"sweeps", sweeps},             {"sidebar", sidebars},
-        {"folder-parts", folderParts}};
+        {"folder-parts", folderParts},  {"folder-tree", folderTrees},
+        {"folder-tree-drag", folderTreeDrags}};
     QScopedPointer<QWidget> scene(scenes.value(name)(ratio));
     scene->show();
     QApplication::setActiveWindow(scene.data());

@@ -1,0 +1,237 @@
+// The tutorial driver over the real command road and settings: shortcut
+// reading and writing, the listening switch, feature reports from shown
+// windows and the switch callbacks.
+
+#include "tutorialcontroller.h"
+#include "tutorialshortcuts.h"
+
+#include "builtinshortcutmanage.h"
+#include "confstorage.h"
+#include "qxtglobalshortcut.h"
+#include "settingsowners.h"
+#include "zorbelaction.h"
+#include "zorbelactionmanage.h"
+#include "zorfileutils.h"
+#include "zorlocalstorage.h"
+#include "zorsettings.h"
+#include "zortutorialhost.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using ZorTutorial::Feature;
+
+// Stand-ins named like the program's windows: the report goes by class name.
+class PinWindow : public QWidget
+{
+    Q_OBJECT
+};
+class ImagePinWindow : public PinWindow
+{
+    Q_OBJECT
+};
+class ZorTranslateDialog : public QWidget
+{
+    Q_OBJECT
+};
+
+class TestTutorialController : public QObject
+{
+    Q_OBJECT
+
+private:
+    QMenu m_menu;
+    TutorialController *m_controller = nullptr;
+
+    static ZorbelAction *systemAction(const QString &title)
+    {
+        return ZorbelActionManage::instance()->findActionByTitle(title);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        fileUtilsInit();
+        LocalStorage.init(getAppDataPath(AppDataDir) + QStringLiteral("/LocalStorage.data"));
+        LocalStorage.set(QStringLiteral("globalShortcutEnable"), false);
+        settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
+        InitConfManage();
+        ZorbelActionManage::init(&m_menu);
+        BuiltInShortcutManage::instance();
+        QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+        m_controller = new TutorialController(qApp);
+    }
+
+    void cleanupTestCase() { delete m_controller; }
+
+    void readsTheFeatureShortcuts()
+    {
+        QCOMPARE(ZorTutorial::GetFeatureShortcut(ZorTutorial::Shapes), QKeySequence(QStringLiteral("Shift+1")));
+        QCOMPARE(TutorialShortcuts::Read(ZorTutorial::LongScreenshot),
+                 BuiltInShortcutManage::instance()->getKeySequenceById(23));
+        QVERIFY(TutorialShortcuts::Read(ZorTutorial::GlobalMouse).isEmpty());
+        // A hot key the system refused reads as none.
+        ZorbelAction *screenshot = systemAction(QStringLiteral("Screenshot"));
+        QVERIFY(screenshot);
+        const bool failed = screenshot->shortcut()->state() == QxtGlobalShortcut::StateFailed;
+        QCOMPARE(TutorialShortcuts::Read(ZorTutorial::Screenshot),
+                 failed ? QKeySequence() : screenshot->keySequence());
+    }
+
+    void writeRefusals_data()
+    {
+        QTest::addColumn<int>("feature");
+        QTest::addColumn<QString>("sequence");
+        QTest::newRow("empty") << int(ZorTutorial::Shapes) << QString();
+        QTest::newRow("two chords") << int(ZorTutorial::Shapes) << QStringLiteral("Ctrl+K, Ctrl+L");
+        QTest::newRow("no shortcut source") << int(ZorTutorial::GlobalMouse) << QStringLiteral("Ctrl+Alt+G");
+        QTest::newRow("another built-in of the scope") << int(ZorTutorial::Shapes) << QStringLiteral("Shift+2");
+        QTest::newRow("another global action") << int(ZorTutorial::Screenshot) << QStringLiteral("Meta+2");
+    }
+    void writeRefusals()
+    {
+        QFETCH(int, feature);
+        QFETCH(QString, sequence);
+        const QJsonObject storedBefore = ConfStorage::instance()->get<QJsonObject>(QStringLiteral("Action.Screenshot"));
+        const QKeySequence shapesBefore = TutorialShortcuts::Read(ZorTutorial::Shapes);
+        QVERIFY(!ZorTutorial::SetFeatureShortcut(Feature(feature), QKeySequence(sequence)));
+        QVERIFY(!TutorialShortcuts::Write(Feature(feature), QKeySequence(sequence)));
+        QCOMPARE(TutorialShortcuts::Read(ZorTutorial::Shapes), shapesBefore);
+        QCOMPARE(ConfStorage::instance()->get<QJsonObject>(QStringLiteral("Action.Screenshot")), storedBefore);
+    }
+
+    void writesABuiltInShortcut()
+    {
+        // Its own sequence is no conflict.
+        QVERIFY(TutorialShortcuts::Write(ZorTutorial::Shapes, QKeySequence(QStringLiteral("Shift+1"))));
+        QVERIFY(TutorialShortcuts::Write(ZorTutorial::Shapes, QKeySequence(QStringLiteral("Ctrl+Alt+F9"))));
+        QCOMPARE(TutorialShortcuts::Read(ZorTutorial::Shapes), QKeySequence(QStringLiteral("Ctrl+Alt+F9")));
+        QCOMPARE(BuiltInShortcutManage::instance()->getKeySequenceById(49), QKeySequence(QStringLiteral("Ctrl+Alt+F9")));
+        BuiltInShortcutManage::instance()->resetDefault();
+    }
+
+    // Recording keys in the tutorial switches every hot key off under its
+    // own reason, leaving the user's on/off switch alone.
+    void listeningSwitchesHotKeysOff()
+    {
+        const QVector<ZorbelAction *> actions = ZorbelActionManage::instance()->actions();
+        QVERIFY(!actions.isEmpty());
+        QVector<bool> switchedOff;
+        for (ZorbelAction *action : actions)
+            switchedOff.append(action->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByConfig));
+        TutorialShortcuts::SetListening(true);
+        for (ZorbelAction *action : actions)
+            QVERIFY(action->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByTutorial));
+        TutorialShortcuts::SetListening(false);
+        for (int i = 0; i < actions.size(); ++i) {
+            QVERIFY(!actions.at(i)->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByTutorial));
+            QCOMPARE(actions.at(i)->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByConfig), switchedOff.at(i));
+        }
+    }
+
+    void shownWindowsReportTheirFeature()
+    {
+        QSignalSpy spy(ZorTutorial::FeatureUsageTracker::instance(), &ZorTutorial::FeatureUsageTracker::sigFeatureUsed);
+        ImagePinWindow pin;
+        pin.show();
+        QCOMPARE(spy.count(), 0); // queued
+        QTRY_COMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).value<Feature>(), ZorTutorial::PinToScreen);
+        QVERIFY(ZorTutorial::HasFeatureBeenUsed(ZorTutorial::PinToScreen));
+        pin.hide();
+        pin.show();
+        QTRY_COMPARE(spy.count(), 2);
+
+        ZorTranslateDialog translate;
+        QWidget plain;
+        plain.show();
+        translate.show();
+        QTRY_COMPARE(spy.count(), 3);
+        QCOMPARE(spy.at(2).at(0).value<Feature>(), ZorTutorial::ImageTranslation);
+        QTest::qWait(20);
+        QCOMPARE(spy.count(), 3);
+    }
+
+    void floatingBallSwitch_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("enable");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("disable the ball") << 0 << false << 2;
+        QTest::newRow("enable from disabled") << 2 << true << 0;
+        QTest::newRow("enable keeps the toolbar") << 1 << true << 1;
+        QTest::newRow("disable the toolbar") << 1 << false << 2;
+    }
+    void floatingBallSwitch()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, enable);
+        QFETCH(int, expected);
+        ConfStorage::instance()->set<int>(QStringLiteral("System.DesktopToolBar"), mode);
+        LocalStorage.set(QStringLiteral("ZorDesktopBar.CloseUntil"), 12345);
+        QCOMPARE(ZorTutorial::IsFloatingBallEnabled(), mode != 2);
+        QVERIFY(ZorTutorial::SetFloatingBallEnabled(enable));
+        QCOMPARE(gSet.systemDesktopToolBar, expected);
+        QVERIFY(!LocalStorage.contains(QStringLiteral("ZorDesktopBar.CloseUntil")));
+    }
+
+    void startAtLoginSwitch()
+    {
+        QVERIFY(ZorTutorial::CanSetStartupEnabled());
+        QVERIFY(ZorTutorial::SetStartupEnabled(true));
+        QCOMPARE(gSet.systemRunAfterBoot, true);
+        QVERIFY(ZorTutorial::SetStartupEnabled(false));
+        QCOMPARE(gSet.systemRunAfterBoot, false);
+    }
+
+    void baseProperties()
+    {
+        qApp->setProperty("AppLanguage", QVariant());
+        QJsonObject base = TutorialController::analyticsBaseProperties();
+        QCOMPARE(base.value("entry_point").toString(), QStringLiteral("first_run"));
+        QCOMPARE(base.value("locale").toString(), QStringLiteral("unknown"));
+        QCOMPARE(base.value("language_setting").toString(), gSet.systemLanguage);
+        QCOMPARE(base.value("region").toString(), QStringLiteral("global"));
+        qApp->setProperty("AppLanguage", QStringLiteral("en-us"));
+        base = TutorialController::analyticsBaseProperties();
+        QCOMPARE(base.value("locale").toString(), QStringLiteral("en-us"));
+    }
+
+    // Last: the controller goes and takes every registration with it.
+    void destructionUnregisters()
+    {
+        TutorialShortcuts::SetListening(true);
+        delete m_controller;
+        m_controller = nullptr;
+        QVERIFY(!ZorTutorial::CanSetFeatureShortcut());
+        QVERIFY(!ZorTutorial::CanSetFloatingBallEnabled());
+        QVERIFY(!ZorTutorial::CanSetStartupEnabled());
+        QVERIFY(ZorTutorial::GetFeatureShortcut(ZorTutorial::Shapes).isEmpty());
+        for (ZorbelAction *action : ZorbelActionManage::instance()->actions())
+            QVERIFY(!action->shortcut()->isDisabledBy(QxtGlobalShortcut::DisableByTutorial));
+        QSignalSpy spy(ZorTutorial::FeatureUsageTracker::instance(), &ZorTutorial::FeatureUsageTracker::sigFeatureUsed);
+        PinWindow pin;
+        pin.show();
+        QTest::qWait(20);
+        QCOMPARE(spy.count(), 0);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("DISPLAY");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    TestTutorialController test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_tutorialcontroller.moc"

@@ -1,0 +1,115 @@
+#include "tutorialcontroller.h"
+
+#include "tutorialshortcuts.h"
+#include "zorshellslots.h"
+
+#include "confstorage.h"
+#include "zorbel.h"
+#include "zorlocalstorage.h"
+#include "zormetadataclass.h"
+#include "zorsettings.h"
+#include "zortutorialhost.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QSysInfo>
+
+namespace {
+
+constexpr int kDesktopBarDisabled = 2;
+constexpr int kDesktopBarFloatingBall = 0;
+
+// Switches the desktop bar on or off through its display setting: off is
+// "Disabled"; on from "Disabled" is the floating ball, any other mode stays.
+// A temporary close is forgotten either way.
+void setDesktopBarEnabled(bool enabled)
+{
+    LocalStorage.remove(QStringLiteral("ZorDesktopBar.CloseUntil"));
+    const int current = gSet.systemDesktopToolBar;
+    const int wanted = enabled ? (current == kDesktopBarDisabled ? kDesktopBarFloatingBall : current)
+                               : kDesktopBarDisabled;
+    if (wanted != current)
+        ConfStorage::instance()->set<int>(QStringLiteral("System.DesktopToolBar"), wanted);
+    if (shellSlots().refreshDesktopBar)
+        shellSlots().refreshDesktopBar();
+}
+
+bool isDesktopBarEnabled()
+{
+    return gSet.systemDesktopToolBar != kDesktopBarDisabled;
+}
+
+} // namespace
+
+TutorialController::TutorialController(QObject *parent)
+    : QObject(parent)
+{
+    ZorTutorial::registerFeatureMetaType();
+    connect(
+        Zorbel::instance(), &Zorbel::sigFeatureUsed, this,
+        [](int feature) { ZorTutorial::FeatureUsageTracker::instance()->onFeatureUsed(ZorTutorial::Feature(feature)); },
+        Qt::QueuedConnection);
+    ZorTutorial::registerShortcutCheckfunc(&TutorialShortcuts::Read);
+    ZorTutorial::registerShortcutSetfunc(&TutorialShortcuts::Write);
+    ZorTutorial::registerFloatingBallCallbacks(&isDesktopBarEnabled, [](bool enabled) {
+        setDesktopBarEnabled(enabled);
+        return isDesktopBarEnabled() == enabled;
+    });
+    ZorTutorial::registerStartupCallbacks([] { return gSet.systemRunAfterBoot; },
+                                          [](bool enabled) {
+                                              setSystemAutoRun(enabled);
+                                              return gSet.systemRunAfterBoot == enabled;
+                                          });
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+TutorialController::~TutorialController()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+    ZorTutorial::registerShortcutCheckfunc({});
+    ZorTutorial::registerShortcutSetfunc({});
+    ZorTutorial::registerFloatingBallCallbacks({}, {});
+    ZorTutorial::registerStartupCallbacks({}, {});
+    TutorialShortcuts::SetListening(false);
+}
+
+ZorTutorial::Feature TutorialController::featureForShownObject(const QObject *object)
+{
+    if (object->inherits("PinWindow"))
+        return ZorTutorial::PinToScreen;
+    if (object->inherits("OcrConfirmedDialog"))
+        return ZorTutorial::TextRecognition;
+    if (object->inherits("ZorTableRecDialog"))
+        return ZorTutorial::TableRecognition;
+    if (object->inherits("ZorTranslateDialog"))
+        return ZorTutorial::ImageTranslation;
+    return ZorTutorial::NoFeature;
+}
+
+bool TutorialController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        const ZorTutorial::Feature feature = featureForShownObject(watched);
+        if (feature != ZorTutorial::NoFeature)
+            emit Zorbel::instance()->sigFeatureUsed(int(feature));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QJsonObject TutorialController::analyticsBaseProperties()
+{
+    QString locale;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        locale = app->property("AppLanguage").toString();
+    return {{QStringLiteral("entry_point"), QStringLiteral("first_run")},
+            {QStringLiteral("locale"), locale.isEmpty() ? QStringLiteral("unknown") : locale},
+            {QStringLiteral("language_setting"), gSet.systemLanguage},
+            {QStringLiteral("system_locale"), QLocale::system().name()},
+            {QStringLiteral("platform"), QSysInfo::productType()},
+            {QStringLiteral("region"), ZorMetaDataClass::instance()->region == QLatin1String("cn")
+                                           ? QStringLiteral("cn")
+                                           : QStringLiteral("global")}};
+}
