@@ -2,6 +2,7 @@
 
 #include "zorcursorpixmap.h"
 #include "zorscreen_x11_p.h"
+#include "zorscreenfixed_p.h"
 #include "zorscreenqt_p.h"
 #include "zorscreenstreamer.h"
 
@@ -116,8 +117,8 @@ void ZorScreenManager::refresh()
         QMutexLocker lock(&screenMutex());
         qInfo() << "[ZorScreenManager::refresh] Screen mutex acquired";
         clear();
-        QList<std::shared_ptr<ZorScreenBackend>> backends;
-        if (nativeEnumerationWanted())
+        QList<std::shared_ptr<ZorScreenBackend>> backends = ZorScreenFixed::enumScreens();
+        if (backends.isEmpty() && nativeEnumerationWanted())
             backends = ZorScreenX11::enumScreens();
         if (backends.isEmpty()) {
             qInfo() << "ZorScreenX11::enumScreens failed, use ZorScreenQt::enumScreens";

@@ -1,0 +1,91 @@
+#include "screenshotdirect.h"
+
+#include "imagesave.h"
+#include "uielementfinder.h"
+#include "zorbelenums.h"
+#include "zorscreenmanager.h"
+#include "zortrack.h"
+
+#include <QDebug>
+
+ScreenShotDirect::ScreenShotDirect(const QRect &rect, std::unique_ptr<UiElementFinder> finder)
+    : m_screenCutRect(rect), m_finder(std::move(finder))
+{
+    ZorAbstractShot::runBeforeCapture();
+    m_pixmap = ZorScreenManager::instance()->grabScreen(rect, false);
+    if (m_pixmap.isNull())
+        qWarning().noquote() << "[ScreenShotDirect::ScreenShotDirect] Grab returned no image rect=" << zorRectText(rect);
+    m_centerPoint = QPoint((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
+    if (!m_finder) {
+        UiElementFinderParams params;
+        params.desktopRect = ZorScreenManager::instance()->wholeRect();
+        m_finder = std::make_unique<UiElementFinder>(params);
+    }
+}
+
+ScreenShotDirect::~ScreenShotDirect() = default;
+
+QPixmap ScreenShotDirect::getRawPixmap(bool)
+{
+    return m_pixmap;
+}
+
+QPainterPath ScreenShotDirect::getShotPath()
+{
+    QPainterPath path;
+    path.addRect(QRectF(m_screenCutRect.left(), m_screenCutRect.top(), m_screenCutRect.width(), m_screenCutRect.height()));
+    return path;
+}
+
+QRect ScreenShotDirect::getScreenCutRect()
+{
+    return m_screenCutRect;
+}
+
+QString ScreenShotDirect::getPathVar(QString name, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (name == QLatin1String("process")) {
+        const QString process = m_finder->GetWinProcessName(m_centerPoint);
+        return process.isEmpty() ? QStringLiteral("Zorbel.exe") : process;
+    }
+    if (name == QLatin1String("title"))
+        return m_finder->GetWinTitle(m_centerPoint);
+    if (name == QLatin1String("width"))
+        return QString::number(m_screenCutRect.width());
+    if (name == QLatin1String("height"))
+        return QString::number(m_screenCutRect.height());
+    if (ok)
+        *ok = false;
+    return QString();
+}
+
+void ScreenShotDirect::runAction(int action)
+{
+    if (action == ShotAction::CopyOcrText)
+        qWarning().noquote() << "[ScreenShotDirect::runAction] Text recognition is not available in this build action="
+                             << action;
+    else
+        ZorAbstractShot::runAction(action);
+    trackAction(action, QStringLiteral("Direct"));
+}
+
+bool ScreenShotDirect::saveToPath(const QString &pathTemplate)
+{
+    const QPixmap image = getExportPixmap(true);
+    if (image.isNull()) {
+        qWarning() << "[ScreenShotDirect::saveToPath] No image to save";
+        ZorTrack::instance()->trackFailure(QStringLiteral("screenshot"), QStringLiteral("image_export_failed"),
+                                           QStringLiteral("save"));
+        return false;
+    }
+    const QString saved = DirectSavePixmap(image, pathTemplate, FileSaveAddNumericSuffix, false, pathVarFunc(), 0);
+    if (saved.isEmpty()) {
+        qWarning() << "[ScreenShotDirect::saveToPath] Image could not be saved";
+        ZorTrack::instance()->trackFailure(QStringLiteral("screenshot"), QStringLiteral("save_failed"),
+                                           QStringLiteral("save"));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+// The capture view: the graphics view of one interactive capture. Its scene
+// holds the frozen desktop, the selection and (later) the annotations; it
+// runs the capture's session (statuses, start, end, regrab), the selection
+// control the keys and scripts use, and the capture's output and finishing
+// actions.
+
+#include "quickshotparams.h"
+#include "trigergraphicview.h"
+#include "zorabstractshot.h"
+
+#include <QJsonDocument>
+#include <QMap>
+#include <QPointer>
+#include <QRect>
+
+class ScreenShotBgLayer;
+class TrigerGraphicRectSelectItem;
+
+// Compared by order: a later stage of a capture has a larger value.
+enum ScreenShotStatus {
+    ShotIdle = 0,
+    ShotNoSelection = 2,
+    ShotProposed = 4,
+    ShotSelecting = 8,
+    ShotSelected = 16,
+    ShotEditing = 32,
+    ShotExited = 64,
+};
+
+class ScreenShotView : public TrigerGraphicView, public ZorAbstractShot
+{
+    Q_OBJECT
+public:
+    ScreenShotView(ScreenShotBgLayer *layer, QWidget *parent);
+    ~ScreenShotView() override;
+
+    // Freezes the screens before the capture window exists.
+    static ScreenShotBgLayer *prepareScreenShotBgLayer();
+    // The capture view of the open capture window, or null.
+    static ScreenShotView *openView();
+
+    void refreshScreenShot();
+    void resetStatus();
+    void setStatus(ScreenShotStatus status);
+    void setLoadingStatus(bool loading, const QString &text);
+
+    void setCompletionAction(int action) { mCompletionAction = action; }
+    int completionAction() const { return mCompletionAction; }
+    void setQuickShotParams(const QuickShotParams &params) { mQuickShotParams = params; }
+    QuickShotParams quickShotParams() const { return mQuickShotParams; }
+    void setQuickShotEndPos(const QPoint &globalPos) { mQuickShotParams.endPos = globalPos; }
+    void endQuickShot() { mQuickShotParams.isQuickShot = false; }
+    QPoint desktopOrigin() const { return mDesktopOrigin; }
+    ScreenShotBgLayer *bgLayer() const { return mBgLayer; }
+    TrigerGraphicRectSelectItem *selectItem() const { return mSelectItem; }
+    bool hasAllScreenImages() const;
+
+    QKeySequence selectModeShortcut() const;
+    QKeySequence previousSelectModeShortcut() const;
+    bool switchSelectModeFromShortcut(int step);
+
+    // ZorAbstractShot
+    QPixmap getRawPixmap(bool saveHistory) override;
+    QString getPathVar(QString name, bool *ok) override;
+    QPainterPath getShotPath() override;
+    bool isPostImageProcessAllowed() const override;
+    ClipMetaData getClipMetaData(const QPixmap &image) override;
+    QRect getScreenCutRect() override;
+    QMap<QString, QString> genPathMap() override;
+    void exitShot() override;
+    void refreshPreview(bool enable) override;
+
+    // Selection item signals.
+    void onSectionChangeBegin();
+    void onSectionChange();
+    void onSectionChangeEnd();
+    void onSectionPresetChange();
+    void onSectionReset();
+    void onEditModeEnable(bool enable);
+
+    // The pixel ratio of the output: that of the screen holding the larger
+    // part of the rectangle (the first listed on equal parts), 1.0 off screen.
+    static double outputPixelRatio(const QRect &globalRect, const QList<QRect> &screens,
+                                   const QList<double> &ratios);
+    // Nearest-integer edges, right and bottom inclusive.
+    static QRect roundedRect(const QRectF &rect, const QPointF &offset = QPointF());
+
+Q_SIGNALS:
+    void sigLongScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+    void sigGifScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+    void sigStatusChanged(ScreenShotStatus status);
+    void sigExitShot();
+    void sigPreviewShadowBoard(bool enable);
+    void sigUpdatePreviewShadowBoard();
+
+public Q_SLOTS:
+    void close();
+    void copyColor();
+    void copyMouseCoordinate();
+    bool copyScreenColorAndApplyToMark();
+    void copyOcrText();
+    void runAction(int action) override;
+    void longShot();
+    void gifShot();
+    void setCursorVisible(bool isVisible);
+    bool isCursorVisible() const;
+    void showAdjustRectDialog();
+    void switchColorFormat();
+    void switchCoordinateMode();
+    void selectScreenOrAll();
+    void refreshCurrentArea();
+    QRect getShotScreenRect() const;
+    void setShotScreenRect(QRect shotRect);
+    double getShotRectRatio() const;
+    void setShotRectRatio(double ratio);
+    QRect getShotRect() const;
+    double getShotRectRoundRadius() const;
+    void setShotRectRoundRadius(double radius);
+    void setShotRectRoundRadius(int radius);
+    void setShotRect(QRect shotRect);
+    void setHistoryShotRect(int step);
+    void setHistoryShot(int step);
+    bool isShowAuxiliary() const;
+    void setShowAuxiliary(bool showAuxiliary);
+    void switchDetWinOrEle();
+    void setQRCodeDetectEnable(bool enable);
+    bool qrCodeDetectEnable() const;
+    QJsonDocument getQRCodeResultJson() const;
+    void setMarkBarVisible(bool visible);
+    bool isMarkBarVisible() const;
+    void undoMark();
+    void redoMark();
+    void clearAllMark();
+    void moveSelectBy(int x, int y);
+    void adjustSelectBy(int x1, int y1, int x2, int y2);
+    void setMarkItemReoperateEnable(bool enable);
+    bool isMarkItemReoperateEnable() const;
+    bool isPathSelectMode() const;
+    QString nextSelectModeText() const;
+    bool switchSelectModeFromShortcut();
+    bool switchPreviousSelectModeFromShortcut();
+    void startRefreshFromShortcut();
+    void stopRefreshFromShortcut();
+    void switchMarkEditTypeTo(QString editType);
+    ScreenShotStatus getScreenshotStatus() const { return mShotStatus; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    void initRectSelectItem();
+    void changeStatus(ScreenShotStatus status, bool postCompletion);
+    void fillCursorPicture();
+    bool isPlainRectangle() const;
+    QPixmap desktopPicture() const;
+    void runSettingAction(int action);
+    // Hands a key to the selection item first when nothing has the focus.
+    bool offerKeyToSelection(QKeyEvent *event, bool press);
+    void regrabWhenUnmapped(QList<QPointer<QWidget>> windows, qint64 hiddenAt, int attemptsLeft);
+    void finishRegrab();
+
+    TrigerGraphicRectSelectItem *mSelectItem = nullptr;
+    ScreenShotBgLayer *mBgLayer = nullptr;
+    ScreenShotStatus mShotStatus = ShotIdle;
+    QPoint mDesktopOrigin;
+    int mCompletionAction = 0;
+    bool mPreviewShadowBoardShown = false;
+    bool mPreviewShadowBoardWanted = false;
+    bool mSelectModeChosen = false;
+    bool mExiting = false;
+    bool mRegrabbing = false;
+    bool mItemVisibleBeforeRegrab = true;
+    bool mLayerVisibleBeforeRegrab = true;
+    qint64 mStartTime = 0;
+    QuickShotParams mQuickShotParams;
+};

@@ -1,0 +1,370 @@
+#include "screenshotwindow.h"
+
+#include "screenshotbglayer.h"
+#include "screenshotview.h"
+#include "zorabstractshot.h"
+#include "zorcursor.h"
+#include "zorscreenmanager.h"
+#include "zorwindowfocus.h"
+#include "zorwindowlevel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QRegion>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kMargin = 10;
+
+// Frameless, above normal windows, no window-manager decoration or focus;
+// the frozen picture paints every visible pixel, so no compositor is needed.
+void setUpCaptureWindow(QMainWindow *window, const QString &styleSheet)
+{
+    window->setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
+    SetWindowTopmost(window, true, ScreenShot);
+    window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setStyleSheet(styleSheet);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+// Only the view's area of a capture window shows: its margins would show
+// black without a compositor, over a neighbouring screen.
+void shapeToView(QWidget *window, const QRect &viewRect)
+{
+    window->setMask(QRegion(viewRect));
+}
+
+QRect marginRect(const QRect &desktop, const QRect &mainScreen)
+{
+    return QRect(QPoint(desktop.left() - kMargin, desktop.top() - kMargin),
+                 QPoint(mainScreen.right() + kMargin, mainScreen.bottom() + kMargin));
+}
+
+} // namespace
+
+ScreenShotBgLayer *ScreenShotWindow::prepareScreenShotBgLayer()
+{
+    return ScreenShotView::prepareScreenShotBgLayer();
+}
+
+ScreenShotWindow::ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setUpCaptureWindow(this, QStringLiteral("QMainWindow{background: transparent;}"));
+    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    setFixedSize(desktop.size());
+    mFixedGeometry = desktop;
+    QWidget::setGeometry(desktop);
+
+    mShotView = new ScreenShotView(layer, this);
+    mShotView->setFrameShape(QFrame::NoFrame);
+    mShotView->setObjectName(QStringLiteral("centralWidget"));
+    connect(mShotView, &ScreenShotView::sigLongScreenShot, this, &ScreenShotWindow::sigLongScreenShot);
+    connect(mShotView, &ScreenShotView::sigGifScreenShot, this, &ScreenShotWindow::sigGifScreenShot);
+    connect(mShotView, &ScreenShotView::sigExitShot, this, &ScreenShotWindow::exitShot);
+    qApp->setProperty("ScreenShotWindow", QVariant::fromValue<QWidget *>(this));
+}
+
+ScreenShotWindow::~ScreenShotWindow()
+{
+    releaseKeyboardGrab();
+    qApp->setProperty("ScreenShotWindow", QVariant());
+}
+
+int ScreenShotWindow::chooseMainScreen(const QList<QRect> &screens, const QRect &desktop)
+{
+    int chosen = -1;
+    qint64 best = qint64(desktop.width()) * desktop.height();
+    for (int i = 0; i < screens.size(); ++i) {
+        const QRect &s = screens.at(i);
+        const qint64 waste = qint64(s.bottom() - desktop.top() + 1) * (s.right() - desktop.left() + 1)
+            - qint64(s.width()) * s.height();
+        if (waste <= best) {
+            best = waste;
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+void ScreenShotWindow::refreshScreenShot()
+{
+    refreshScreenShotMacos();
+}
+
+void ScreenShotWindow::refreshScreenShotMacos()
+{
+    for (QWidget *window : qAsConst(mAuxiliaryWindows)) {
+        disconnect(mShotView, &ScreenShotView::sigExitShot, window, nullptr);
+        window->deleteLater();
+    }
+    mAuxiliaryWindows.clear();
+
+    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
+    QList<QRect> geometries;
+    for (const ZorScreen &screen : screens)
+        geometries.append(screen.geometry());
+    const int mainIndex = chooseMainScreen(geometries, desktop);
+    if (mainIndex < 0) {
+        qWarning("[ScreenShotWindow::refreshScreenShotMacos] No screen to capture");
+        return;
+    }
+    const QRect mainScreen = geometries.at(mainIndex);
+    const QRect target = marginRect(desktop, mainScreen);
+    if (geometry() != target) {
+        setFixedSize(target.size());
+        mFixedGeometry = target;
+        QWidget::setGeometry(target);
+    }
+    const QRect viewRect(QPoint(kMargin, kMargin),
+                         QSize(mainScreen.right() - desktop.left() + 1, mainScreen.bottom() - desktop.top() + 1));
+    mShotView->setFixedSize(viewRect.size());
+    mShotView->move(viewRect.topLeft());
+    mShotView->viewport()->setGeometry(QRect(QPoint(0, 0), viewRect.size()));
+    shapeToView(this, viewRect);
+
+    mShotView->refreshScreenShot();
+    mShotView->setFocus(Qt::OtherFocusReason);
+
+    for (int i = 0; i < screens.size(); ++i) {
+        if (i == mainIndex)
+            continue;
+        auto *window = new AuxiliaryShotWindow(screens.at(i), this, nullptr);
+        mAuxiliaryWindows.append(window);
+        window->show();
+        connect(mShotView, &ScreenShotView::sigExitShot, window, &QWidget::close);
+    }
+}
+
+QVector<WId> ScreenShotWindow::getWindowIds() const
+{
+    QVector<WId> ids{winId()};
+    for (QWidget *window : mAuxiliaryWindows)
+        ids.append(window->winId());
+    return ids;
+}
+
+QGraphicsView *ScreenShotWindow::getScreenShotView(const QPoint &globalPos) const
+{
+    for (QWidget *window : mAuxiliaryWindows) {
+        auto *auxiliary = qobject_cast<AuxiliaryShotWindow *>(window);
+        if (auxiliary && auxiliary->view() && auxiliary->geometry().contains(globalPos))
+            return auxiliary->view();
+    }
+    return mShotView;
+}
+
+void ScreenShotWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    grabKeyboardWhenMapped(50);
+}
+
+void ScreenShotWindow::grabKeyboardWhenMapped(int attemptsLeft)
+{
+    if (mKeyboardGrabbed || !mCloseBlocked || !isVisible() || !mShotView)
+        return;
+    mShotView->grabKeyboard();
+    QWindow *window = windowHandle();
+    if (window && window->setKeyboardGrabEnabled(true)) {
+        mKeyboardGrabbed = true;
+        return;
+    }
+    if (attemptsLeft <= 0) {
+        qWarning("[ScreenShotWindow::grabKeyboardWhenMapped] Keyboard grab failed; keys reach the capture only with focus");
+        return;
+    }
+    QTimer::singleShot(20, this, [this, attemptsLeft] { grabKeyboardWhenMapped(attemptsLeft - 1); });
+}
+
+void ScreenShotWindow::releaseKeyboardGrab()
+{
+    if (mShotView)
+        mShotView->releaseKeyboard();
+    if (mKeyboardGrabbed && windowHandle())
+        windowHandle()->setKeyboardGrabEnabled(false);
+    mKeyboardGrabbed = false;
+}
+
+void ScreenShotWindow::exitShot()
+{
+    releaseKeyboardGrab();
+    mCloseBlocked = false;
+    close();
+    RestoreActiveWindow();
+    ZorAbstractShot::runAfterCapture();
+}
+
+void ScreenShotWindow::pinToScreen()
+{
+    mShotView->runAction(2);
+}
+
+void ScreenShotWindow::setGeometry(const QRect &rect)
+{
+    mFixedGeometry = rect;
+    QWidget::setGeometry(rect);
+}
+
+void ScreenShotWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (event->spontaneous() && !mFixedGeometry.isNull() && pos() != mFixedGeometry.topLeft())
+        move(mFixedGeometry.topLeft());
+}
+
+void ScreenShotWindow::closeEvent(QCloseEvent *event)
+{
+    if (mCloseBlocked) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+AuxiliaryShotWindow::AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWindow *mainWindow, QWidget *parent)
+    : QMainWindow(parent)
+    , mMainWindow(mainWindow)
+{
+    setUpCaptureWindow(this, QStringLiteral("background: transparent;"));
+    ScreenShotView *mainView = mainWindow->shotView();
+    mView = new AuxiliaryGraphicsView(mainView, this);
+    connect(mainWindow, &QObject::destroyed, this, &QWidget::close);
+    connect(mainView, &QObject::destroyed, this, &QWidget::close);
+    mView->setFrameShape(QFrame::NoFrame);
+    mView->setStyleSheet(QStringLiteral("background: transparent;"));
+    mView->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    const QRect s = screen.geometry();
+    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    mView->setSceneRect(QRectF(s.left() - desktop.left(), s.top() - desktop.top(), s.width(), s.height()));
+    QWidget::setGeometry(QRect(QPoint(s.left() - kMargin, s.top() - kMargin), s.bottomRight()));
+    const QRect viewRect(QPoint(kMargin, kMargin), s.size());
+    mView->setGeometry(viewRect);
+    shapeToView(this, viewRect);
+    mView->setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0));
+    activateWindow();
+    raise();
+}
+
+void AuxiliaryShotWindow::closeEvent(QCloseEvent *event)
+{
+    if (mMainWindow && mMainWindow->isCloseBlocked()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+AuxiliaryGraphicsView::AuxiliaryGraphicsView(QGraphicsView *mainView, QWidget *parent)
+    : QGraphicsView(parent)
+    , mMainView(mainView)
+{
+    winId();
+    setScene(mainView->scene());
+    setAttribute(Qt::WA_MouseTracking);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->blockSignals(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QGraphicsView *AuxiliaryGraphicsView::getMainView() const
+{
+    if (!mMainView)
+        qWarning("[AuxiliaryGraphicsView::getMainView] Main screenshot view is no longer available.");
+    return mMainView.data();
+}
+
+bool AuxiliaryGraphicsView::forwardMouse(QMouseEvent *event)
+{
+    QGraphicsView *main = getMainView();
+    if (!main)
+        return false;
+    const QPoint global = mapToGlobal(event->localPos().toPoint());
+    const QPointF local = main->mapFromGlobal(global);
+    QMouseEvent moved(event->type(), local, event->windowPos(), event->screenPos(), event->button(),
+                      event->buttons(), event->modifiers(), event->source());
+    moved.setAccepted(false);
+    QCoreApplication::sendEvent(main->viewport(), &moved);
+    event->setAccepted(moved.isAccepted());
+    return true;
+}
+
+void AuxiliaryGraphicsView::mousePressEvent(QMouseEvent *event)
+{
+    if (!forwardMouse(event))
+        QGraphicsView::mousePressEvent(event);
+}
+
+void AuxiliaryGraphicsView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!forwardMouse(event))
+        QGraphicsView::mouseReleaseEvent(event);
+}
+
+void AuxiliaryGraphicsView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!forwardMouse(event))
+        QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void AuxiliaryGraphicsView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!forwardMouse(event))
+        QGraphicsView::mouseMoveEvent(event);
+}
+
+void AuxiliaryGraphicsView::wheelEvent(QWheelEvent *event)
+{
+    QGraphicsView *main = getMainView();
+    if (!main) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    QWheelEvent moved(QPointF(main->mapFromGlobal(global)), event->globalPosition(), event->pixelDelta(),
+                      event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                      event->source());
+    QCoreApplication::sendEvent(main->viewport(), &moved);
+    event->setAccepted(moved.isAccepted());
+}
+
+void AuxiliaryGraphicsView::keyPressEvent(QKeyEvent *event)
+{
+    if (QGraphicsView *main = getMainView())
+        QCoreApplication::sendEvent(main, event);
+    else
+        QGraphicsView::keyPressEvent(event);
+}
+
+void AuxiliaryGraphicsView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (QGraphicsView *main = getMainView())
+        QCoreApplication::sendEvent(main, event);
+    else
+        QGraphicsView::keyReleaseEvent(event);
+}
+
+void AuxiliaryGraphicsView::enterEvent(QEvent *event)
+{
+    if (QGraphicsView *main = getMainView())
+        QCoreApplication::sendEvent(main, event);
+    else
+        QGraphicsView::enterEvent(event);
+}
+
+void AuxiliaryGraphicsView::leaveEvent(QEvent *event)
+{
+    if (QGraphicsView *main = getMainView())
+        QCoreApplication::sendEvent(main, event);
+    else
+        QGraphicsView::leaveEvent(event);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+// The windows of a capture: one main window holding the capture view over
+// the screen at the desktop's top-left (and the area up to it), and one
+// auxiliary window per other screen whose view shows that screen's part of
+// the same scene and hands all input to the capture view.
+
+#include <QGraphicsView>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QRect>
+#include <QVector>
+
+class ScreenShotBgLayer;
+class ScreenShotView;
+class ZorScreen;
+
+class ScreenShotWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static ScreenShotBgLayer *prepareScreenShotBgLayer();
+
+    explicit ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent = nullptr);
+    ~ScreenShotWindow() override;
+
+    void refreshScreenShot();
+    void refreshScreenShotMacos();
+    QVector<WId> getWindowIds() const;
+    // The view that takes input at a global point: an auxiliary view whose
+    // window (margin included) holds it, else the capture view.
+    QGraphicsView *getScreenShotView(const QPoint &globalPos) const;
+    ScreenShotView *shotView() const { return mShotView; }
+    QList<QWidget *> auxiliaryWindows() const { return mAuxiliaryWindows; }
+    bool isCloseBlocked() const { return mCloseBlocked; }
+
+    void exitShot();
+    void pinToScreen();
+    void setGeometry(const QRect &rect);
+
+    // The screen that gets the main window: the one whose rectangle from the
+    // desktop's top-left to its bottom-right corner wastes least; of equal
+    // wastes the later one. -1 for an empty list.
+    static int chooseMainScreen(const QList<QRect> &screens, const QRect &desktop);
+
+Q_SIGNALS:
+    void sigLongScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+    void sigGifScreenShot(QRect shotRect, QMap<QString, QString> varMap);
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The window manager gives a bypassing window no focus, so the capture
+    // holds the keyboard while it runs; the grab waits until the window is
+    // mapped and is let go on every way out.
+    void grabKeyboardWhenMapped(int attemptsLeft);
+    void releaseKeyboardGrab();
+
+    bool mCloseBlocked = true;
+    bool mKeyboardGrabbed = false;
+    QRect mFixedGeometry;
+    QList<QWidget *> mAuxiliaryWindows;
+    ScreenShotView *mShotView = nullptr;
+};
+
+// Shows the part of the capture scene on its screen and forwards all input
+// to the capture view.
+class AuxiliaryGraphicsView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    AuxiliaryGraphicsView(QGraphicsView *mainView, QWidget *parent);
+    QGraphicsView *getMainView() const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    // The event moved into the main view's coordinates, handed to it.
+    bool forwardMouse(QMouseEvent *event);
+
+    QPointer<QGraphicsView> mMainView;
+};
+
+class AuxiliaryShotWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    AuxiliaryShotWindow(const ZorScreen &screen, ScreenShotWindow *mainWindow, QWidget *parent = nullptr);
+    AuxiliaryGraphicsView *view() const { return mView; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    AuxiliaryGraphicsView *mView = nullptr;
+    QPointer<ScreenShotWindow> mMainWindow;
+};

@@ -1,0 +1,221 @@
+#pragma once
+
+// The selection of a capture: one graphics item over the whole frozen desktop
+// that holds the selected rectangle, dims everything outside it, draws its
+// border and anchors, and turns mouse, wheel and key input into selections.
+// The capture view creates one per view, resets it for every capture, listens
+// to its signals and reads the selection from it.
+//
+// Scene coordinates are desktop pixels from the top-left corner of the union
+// of all screens; global = scene + the origin given to reset().
+
+#include "rectselection.h"
+#include "zormultiscreenshot.h"
+
+#include <QGraphicsItem>
+#include <QObject>
+#include <QPainterPath>
+#include <QPoint>
+#include <QRectF>
+
+class ScreenShotView;
+class QGraphicsSceneMouseEvent;
+class QGraphicsSceneWheelEvent;
+class QGraphicsSceneHoverEvent;
+class QKeyEvent;
+class QGraphicsView;
+class RectAnimationTimer;
+class TrigerGraphicScene;
+
+class TrigerGraphicRectSelectItem : public QObject, public QGraphicsItem
+{
+    Q_OBJECT
+    Q_INTERFACES(QGraphicsItem)
+
+public:
+    enum Status {
+        StatusNone = 0,   // nothing selected
+        StatusPreset = 1, // a proposed rectangle that follows the cursor
+        StatusCustom = 2, // the user's own selection
+    };
+
+    // Result of the guarded multi-step operations.
+    enum OperationOutcome {
+        OperationDone = 0,
+        OperationRefused = 1,
+        OperationSuperseded = 2,
+        OperationItemDestroyed = 3,
+    };
+
+    // What detection proposes under the cursor ("UIDetection").
+    enum UiDetectionType {
+        NoDetection = 0,
+        OnlyWindow = 1,
+        DetectionElements = 2,
+    };
+
+    static constexpr double DefaultZValue = 196608.0;
+    static constexpr double RegionEditZValue = 65335.0;
+
+    explicit TrigerGraphicRectSelectItem(ScreenShotView *view);
+    ~TrigerGraphicRectSelectItem() override;
+
+    // Starts a new capture on this item; `origin` is the global position of
+    // scene point (0,0). Returns an OperationOutcome.
+    int reset(QPoint origin);
+    // Withdraws everything: status none, empty rectangle.
+    void clear();
+    // Every change of the selection rectangle passes here.
+    void setRect(QRectF rect);
+    void setStatus(Status status);
+    void updateShape();
+    // Annotation mode: the inside of a rectangle is left to the annotations.
+    void setEditMode(bool on);
+    void setPixelRatio(double ratio);
+    void setRectRoundRadius(double radius);
+    // Selects the screen under the cursor, or the whole desktop when that
+    // screen is selected already.
+    void selectScreen(QPoint origin);
+    // Grows (delta > 0) or shrinks a proposed window rectangle by a pixel a
+    // side; whether the wheel step was consumed.
+    bool resizePresetWindow(int delta);
+
+    // The selection as a scene path (rounded when it has a corner radius).
+    QPainterPath getCurPath() const;
+    QPointF sceneMousePos() const;
+    bool isShiftHoldDown() const;
+    bool isSpaceHoldDown() const;
+    bool isAltHoldDown() const;
+
+    bool hasFreeSelectPath() const { return !mFreeSelectPath.isEmpty(); }
+    bool usesPathInteraction() const;
+    bool hasCompletedSelection() const;
+    QColor selectionBorderColor() const;
+    // The rectangle grown outward so that a border of the set width lies just outside it.
+    QRectF warpForDrawRect(const QRectF &rect) const;
+
+    // What the view reads.
+    Status status() const { return mStatus; }
+    QRectF curRect() const { return mCurRect; }
+    double roundRadius() const { return mRoundRadius; }
+    double pixelRatio() const { return mPixelRatio; }
+    double borderWidth() const { return mBorderWidth; }
+    ZorMultiScreenShot::SelectMode selectMode() const { return mSelectMode; }
+    const QPainterPath &freeSelectPath() const { return mFreeSelectPath; }
+    ZorMultiScreenShot::RegionOperation regionOperation() const { return mRegionOperation; }
+    QPoint screenOrigin() const { return mScreenOrigin; }
+    bool isEditMode() const { return mEditMode; }
+    int uiDetectionType() const { return mUiDetectionType; }
+    // The handles; the view sets its aspect ratio for a fixed-ratio selection.
+    RectSelection &rectSelection() { return mRectSelection; }
+    const RectSelection &rectSelection() const { return mRectSelection; }
+    // Cleared by the view when it restores a selection, so that detection
+    // does not move it.
+    void setUiDetectionActive(bool on) { mUiDetectionActive = on; }
+    bool isUiDetectionActive() const { return mUiDetectionActive; }
+
+    // QGraphicsItem
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    bool contains(const QPointF &point) const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+Q_SIGNALS:
+    void sigSectionChangeBegin();          // a user drag of the selection begins
+    void sigSectionChange();               // the custom selection changed
+    void sigSectionChangeEnd();            // a user change of the selection is complete
+    void sigSectionPresetChange();         // the proposed rectangle changed
+    void sigSectionReset();                // the selection was withdrawn
+    void sigRoundRadiusChange(double radius); // the corner radius was dragged
+    void sigSelectModeChanged();
+
+public:
+    // Input handlers, public so that the view and tests can drive them with
+    // scene positions.
+    bool leftMousePressEvent(QPointF pos, QGraphicsSceneMouseEvent *event);
+    void leftMouseMoveEvent(QPointF pos, QGraphicsSceneMouseEvent *event);
+    void leftMouseReleaseEvent(QPointF pos, QGraphicsSceneMouseEvent *event);
+    void rightMouseReleaseEvent(QPointF pos, QGraphicsSceneMouseEvent *event);
+    // Snaps a point that lies on an edge onto that edge.
+    QPoint adjustMousePos(QPoint point) const;
+    void clearCornerAdjusterHoverState();
+
+protected:
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    friend class ScreenShotView;
+
+    // Steps of the selection and its drawing.
+    void applyBorderMetrics(double ratio);
+    void repaintRectChange(const QRectF &oldRect, const QRectF &newRect);
+    void announceRectChange();
+    bool cornerAdjustersAvailable() const;
+    QPointF cornerAdjusterPoint(int corner) const;
+    void trackCornerHover(const QPointF &pos);
+    void dragCornerTo(const QPointF &pos);
+    int paintFlags() const;
+    void drawExcludeRectMask(QPainter *painter, const QRectF &exposed);
+    void drawSelectBoard(QPainter *painter, bool withEdgeMarkers);
+    void drawRoundedRect(QPainter *painter, QRectF rect, double radius) const;
+    bool isRectInteraction() const;
+    QString invalidMouseState(const char *method, const char *what, QGraphicsSceneMouseEvent *event) const;
+
+    // What the scene knows: the first view, pixel ratios, the mouse and held keys.
+    QGraphicsView *firstView() const;
+    TrigerGraphicScene *triggerScene() const;
+    double scenePixelRatio(const QPointF &scenePoint) const;
+
+    // Calls into the owning view.
+    int viewShotStatus() const;
+    bool viewIsQuickShot() const;
+    Qt::MouseButton viewQuickShotButton() const;
+    QPoint viewQuickShotStartPos() const;
+    bool viewQuickShotShowsMask() const;
+    void viewEndQuickShot();
+    void viewExitShot();
+    void viewSetShotRect(const QRect &rect);
+
+    int mUiDetectionType = DetectionElements;
+    Status mStatus = StatusNone;
+    QRectF mCurRect;
+    double mRoundRadius = 0.0;
+    QPoint mScreenOrigin;
+    QPoint mPressPoint;
+    QPoint mLastPoint;
+    QPointF mMoveOffset; // edge offset of the press that began a move
+    RectSelection mRectSelection;
+    ZorMultiScreenShot::SelectMode mSelectMode = ZorMultiScreenShot::SelectRect;
+    QPainterPath mFreeSelectPath;
+    ZorMultiScreenShot::RegionOperation mRegionOperation = ZorMultiScreenShot::RegionNone;
+    QRect mLastDetectedWindowRect;
+    int mWindowRectGrowth = 0;
+    bool mLeftPressed = false;
+    bool mEditMode = false;
+    bool mMoving = false;
+    bool mWheelHandled = false;
+    quint64 mOperationSerial = 0;
+    QRectF mBoundingRect;
+    QPainterPath mShapePath;
+    bool mUiDetectionActive = true;
+    bool mHasDetectedRect = false;
+    int mHoverCorner = -1;
+    int mActiveCorner = -1;
+    bool mCornerHovered = false;
+    double mPixelRatio = 1.0;
+    double mBorderWidth = 4.0;
+    double mIndicatorMinWidth = 3.0;
+    double mSizeLabelMinSide = 100.0;
+    double mBorderMargin = 8.0;
+    ScreenShotView *mView = nullptr;
+    // Moves the proposed rectangle smoothly between detected rectangles.
+    RectAnimationTimer *mRectAnimationTimer = nullptr;
+};

@@ -1,0 +1,104 @@
+// What the capture selection asks of its scene and its capture view.
+
+#include "trigergraphicrectselectitem.h"
+
+#include "sceneexport.h"
+#include "screenshotview.h"
+#include "trigergraphicscene.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+QGraphicsView *TrigerGraphicRectSelectItem::firstView() const
+{
+    if (!scene() || scene()->views().isEmpty())
+        return nullptr;
+    return scene()->views().first();
+}
+
+TrigerGraphicScene *TrigerGraphicRectSelectItem::triggerScene() const
+{
+    return qobject_cast<TrigerGraphicScene *>(scene());
+}
+
+double TrigerGraphicRectSelectItem::scenePixelRatio(const QPointF &scenePoint) const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s ? s->getPixelRatioByScenePt(scenePoint) : mPixelRatio;
+}
+
+QPointF TrigerGraphicRectSelectItem::sceneMousePos() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s ? s->mousePos() : QPointF();
+}
+
+bool TrigerGraphicRectSelectItem::isShiftHoldDown() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s && s->shiftHoldDown();
+}
+
+bool TrigerGraphicRectSelectItem::isSpaceHoldDown() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s && s->spaceHoldDown();
+}
+
+bool TrigerGraphicRectSelectItem::isAltHoldDown() const
+{
+    const TrigerGraphicScene *s = triggerScene();
+    return s && s->altHoldDown();
+}
+
+int TrigerGraphicRectSelectItem::viewShotStatus() const
+{
+    return mView ? int(mView->getScreenshotStatus()) : 0;
+}
+
+bool TrigerGraphicRectSelectItem::viewIsQuickShot() const
+{
+    return mView && mView->quickShotParams().isQuickShot;
+}
+
+Qt::MouseButton TrigerGraphicRectSelectItem::viewQuickShotButton() const
+{
+    if (!mView || !mView->quickShotParams().isQuickShot)
+        return Qt::LeftButton;
+    return Qt::MouseButton(mView->quickShotParams().mouseButton);
+}
+
+QPoint TrigerGraphicRectSelectItem::viewQuickShotStartPos() const
+{
+    return mView ? mView->quickShotParams().startPos : QPoint();
+}
+
+bool TrigerGraphicRectSelectItem::viewQuickShotShowsMask() const
+{
+    return !mView || mView->quickShotParams().displayMask;
+}
+
+void TrigerGraphicRectSelectItem::viewEndQuickShot()
+{
+    if (mView)
+        mView->endQuickShot();
+}
+
+void TrigerGraphicRectSelectItem::viewExitShot()
+{
+    if (mView)
+        mView->exitShot();
+}
+
+void TrigerGraphicRectSelectItem::viewSetShotRect(const QRect &rect)
+{
+    if (mView)
+        mView->setShotRect(rect);
+    else
+        setRect(QRectF(rect));
+}
+
+int TrigerGraphicRectSelectItem::paintFlags() const
+{
+    return QPainterFlag::getPaintFlags(scene());
+}

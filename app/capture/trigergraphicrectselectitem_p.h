@@ -1,0 +1,20 @@
+#pragma once
+
+// Log texts shared by the files of the capture selection item.
+
+#include <QRectF>
+#include <QString>
+
+namespace ZorSelectLog {
+
+inline QString hexText(const void *p) { return QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(p), 0, 16); }
+
+inline QString rectText(const QRectF &r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(QString::number(r.x()), QString::number(r.y()), QString::number(r.width()), QString::number(r.height()));
+}
+
+inline QString boolText(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace ZorSelectLog

@@ -1,0 +1,251 @@
+#include "trigergraphicview.h"
+
+#include "trigergraphicscene.h"
+#include "zorkeymouseutils.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+TrigerGraphicView::TrigerGraphicView(bool flag, QWidget *parent, TrigerGraphicScene *scene)
+    : QGraphicsView(parent)
+{
+    winId();
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    mScene = scene ? scene : new TrigerGraphicScene(flag, this);
+    setScene(mScene);
+    mScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    setOptimizationFlag(QGraphicsView::DontAdjustForAntialiasing, true);
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()})
+        bar->blockSignals(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setCursor(Qt::ArrowCursor);
+}
+
+TrigerGraphicView::~TrigerGraphicView() = default;
+
+void TrigerGraphicView::forgetPendingKey()
+{
+    mLastKey = 0;
+    mKeyConsumed = false;
+}
+
+bool TrigerGraphicView::callHandler(const QKeySequence &sequence, bool pressed, QKeyEvent *event)
+{
+    // A shortcut may close the window: touch nothing once the view is gone.
+    QPointer<TrigerGraphicView> self(this);
+    QPointer<TrigerGraphicScene> scene(mScene);
+    const KeySequenceHandler handler = keySequenceHandler;
+    const bool handled = handler(sequence, pressed);
+    if (!self)
+        return false;
+    if (handled) {
+        event->accept();
+        if (scene)
+            scene->clearHoldDown();
+    } else {
+        event->ignore();
+    }
+    return handled;
+}
+
+void TrigerGraphicView::keyPressEvent(QKeyEvent *event)
+{
+    if (!mScene)
+        return;
+    event->setAccepted(false);
+    QCoreApplication::sendEvent(mScene, event);
+    if (event->isAccepted()) {
+        mLastKey = event->key();
+        mKeyConsumed = true;
+        return;
+    }
+    QGraphicsItem *focus = mScene->focusItem();
+    if (event->key() == Qt::Key_Space && event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    QKeySequence sequence = GetKeySequence(event);
+    if (sequence.isEmpty() && event->key() == Qt::Key_Alt)
+        sequence = QKeySequence(Qt::Key_Alt);
+    if (!sequence.isEmpty() && focus && dynamic_cast<QGraphicsTextItem *>(focus)) {
+        for (QKeySequence::StandardKey standard : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                                   QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo}) {
+            if (QKeySequence::keyBindings(standard).contains(sequence)) {
+                event->accept();
+                forgetPendingKey();
+                return;
+            }
+        }
+    }
+    mLastKey = event->key();
+    if (sequence.isEmpty() || !keySequenceHandler) {
+        mKeyConsumed = false;
+        event->ignore();
+        return;
+    }
+    QPointer<TrigerGraphicView> self(this);
+    const bool handled = callHandler(sequence, true, event);
+    if (self)
+        mKeyConsumed = handled;
+}
+
+void TrigerGraphicView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!mScene)
+        return;
+    if (!event->isAccepted() && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && mScene->focusItem()) {
+        mScene->focusItem()->clearFocus();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    event->setAccepted(false);
+    QCoreApplication::sendEvent(mScene, event);
+    if (event->isAccepted())
+        return;
+    if (mKeyConsumed) {
+        forgetPendingKey();
+        event->accept();
+        return;
+    }
+    if (mLastKey == 0) {
+        event->ignore();
+        return;
+    }
+    QKeySequence sequence = GetKeySequence(event);
+    // A lone modifier released reaches the handler as itself.
+    if (sequence.isEmpty() && event->key() == mLastKey)
+        sequence = QKeySequence(mLastKey);
+    if (sequence.isEmpty() || !keySequenceHandler) {
+        event->ignore();
+        return;
+    }
+    callHandler(sequence, false, event);
+}
+
+void TrigerGraphicView::mousePressEvent(QMouseEvent *event)
+{
+    mPressPos = event->pos();
+    mFocusItemAtPress = mScene && mScene->focusItem();
+    QGraphicsView::mousePressEvent(event);
+    forgetPendingKey();
+}
+
+void TrigerGraphicView::mouseMoveEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseMoveEvent(event);
+    // The parent window sees the move too.
+    event->ignore();
+    if (event->buttons() != Qt::NoButton)
+        forgetPendingKey();
+}
+
+void TrigerGraphicView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPointer<TrigerGraphicView> self(this);
+    if (mScene && viewport()) {
+        QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+        release.setWidget(viewport());
+        const QPointF scenePos = mapToScene(event->pos());
+        release.setScenePos(scenePos);
+        release.setScreenPos(event->globalPos());
+        release.setButtonDownScenePos(event->button(), mapToScene(mPressPos));
+        release.setButtonDownScreenPos(event->button(), mapToGlobal(mPressPos));
+        release.setLastScenePos(scenePos);
+        release.setLastScreenPos(event->globalPos());
+        release.setButtons(event->buttons());
+        release.setButton(event->button());
+        release.setModifiers(event->modifiers());
+        release.setSource(event->source());
+        release.setFlags(event->flags());
+        release.setAccepted(false);
+        QCoreApplication::sendEvent(mScene, &release);
+        event->setAccepted(release.isAccepted());
+    }
+    if (!self)
+        return;
+    event->ignore();
+    mLastKey = 0;
+    mLastReleaseTime = QDateTime::currentMSecsSinceEpoch();
+}
+
+void TrigerGraphicView::wheelEvent(QWheelEvent *event)
+{
+    if (!mScene)
+        return;
+    QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
+    wheel.setWidget(viewport());
+    wheel.setScenePos(mapToScene(event->position().toPoint()));
+    wheel.setScreenPos(event->globalPosition().toPoint());
+    wheel.setButtons(event->buttons());
+    wheel.setModifiers(event->modifiers());
+    const QPoint angle = event->angleDelta();
+    const bool horizontal = qAbs(angle.x()) > qAbs(angle.y());
+    wheel.setDelta(horizontal ? angle.x() : angle.y());
+    wheel.setOrientation(horizontal ? Qt::Horizontal : Qt::Vertical);
+    wheel.setAccepted(false);
+    QCoreApplication::sendEvent(mScene, &wheel);
+    event->setAccepted(wheel.isAccepted());
+    forgetPendingKey();
+}
+
+void TrigerGraphicView::simulateWheel(int delta)
+{
+    const QPoint global = QCursor::pos();
+    QWheelEvent wheel(QPointF(mapFromGlobal(global)), QPointF(global), QPoint(delta, delta), QPoint(delta, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    wheelEvent(&wheel);
+}
+
+void TrigerGraphicView::enterEvent(QEvent *event)
+{
+    mHover = true;
+    QGraphicsView::enterEvent(event);
+}
+
+void TrigerGraphicView::leaveEvent(QEvent *event)
+{
+    mHover = false;
+    QGraphicsView::leaveEvent(event);
+}
+
+void TrigerGraphicView::focusOutEvent(QFocusEvent *event)
+{
+    // The scene keeps its focus item while the view is not focused.
+    event->ignore();
+}
+
+void TrigerGraphicView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (mIgnoreMouseMenu && event->reason() == QContextMenuEvent::Mouse) {
+        event->ignore();
+        return;
+    }
+    QGraphicsView::contextMenuEvent(event);
+}
+
+void TrigerGraphicView::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    if (mScene && mScene->isTransparentBackground() && mScene->isEditMode()) {
+        // Keeps a transparent canvas clickable where nothing is drawn yet.
+        painter->save();
+        painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter->fillRect(rect, QColor(255, 255, 255, 1));
+        painter->restore();
+    }
+}

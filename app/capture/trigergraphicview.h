@@ -1,0 +1,66 @@
+#pragma once
+
+// The graphics view under every canvas the user points at, selects on and
+// annotates. It shows one annotation scene without scrolling, gives the scene
+// the first claim on every key, hands the keys the scene leaves to a
+// key-sequence handler installed by its owner (the built-in shortcuts), and
+// delivers mouse releases and wheel turns straight to the scene.
+
+#include <QGraphicsView>
+#include <QKeySequence>
+
+#include <functional>
+
+class TrigerGraphicScene;
+
+class TrigerGraphicView : public QGraphicsView
+{
+    Q_OBJECT
+public:
+    using KeySequenceHandler = std::function<bool(const QKeySequence &sequence, bool pressed)>;
+
+    TrigerGraphicView(bool flag, QWidget *parent, TrigerGraphicScene *scene = nullptr);
+    ~TrigerGraphicView() override;
+
+    TrigerGraphicScene *graphicScene() const { return mScene; }
+    bool isHover() const { return mHover; }
+    void setIgnoreMouseMenuEvent(bool ignore) { mIgnoreMouseMenu = ignore; }
+    qint64 lastReleaseTime() const { return mLastReleaseTime; }
+
+    // Installed by the owner; an empty handler counts as none.
+    KeySequenceHandler keySequenceHandler;
+
+Q_SIGNALS:
+    void sigUndo();
+    void sigRedo();
+
+public Q_SLOTS:
+    void simulateWheel(int delta);
+
+protected:
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
+
+private:
+    // Runs the handler under guards; false when the view is gone afterwards.
+    bool callHandler(const QKeySequence &sequence, bool pressed, QKeyEvent *event);
+    void forgetPendingKey();
+
+    QPoint mPressPos;
+    bool mIgnoreMouseMenu = false;
+    int mLastKey = 0;
+    bool mKeyConsumed = false;
+    TrigerGraphicScene *mScene = nullptr;
+    bool mHover = false;
+    bool mFocusItemAtPress = false;
+    qint64 mLastReleaseTime = 0;
+};

@@ -1,0 +1,369 @@
+#include "zorabstractshot.h"
+
+#include "clipboardoutput.h"
+#include "imagesave.h"
+#include "zorbel.h"
+#include "zorbelenums.h"
+#include "zorfocusutils.h"
+#include "zornotification.h"
+#include "zorpathpainter.h"
+#include "zorscreenmanager.h"
+#include "zorsettings.h"
+#include "zorshellutils.h"
+#include "zortrack.h"
+#include "zorwindowfocus.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString kFeature = QStringLiteral("screenshot");
+
+ZorAbstractShot::PinLoader &pinLoader()
+{
+    static ZorAbstractShot::PinLoader loader;
+    return loader;
+}
+
+void reportFailure(const QString &reason, const QString &action)
+{
+    ZorTrack::instance()->trackFailure(kFeature, reason, action);
+}
+
+QString actionName(int action)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<ShotAction::ShotActionEnum>();
+    const char *key = meta.valueToKey(action);
+    return key ? QString::fromLatin1(key) : QString::number(action);
+}
+
+// What the user wants on the clipboard after a manual or quick save.
+void runAfterSaveActions(const QString &path)
+{
+    const int flags = gSet.saveAfterSaveActions;
+    if (flags == 0)
+        return;
+    auto *mime = new QMimeData;
+    if (flags & 1)
+        mime->setUrls({QUrl::fromLocalFile(path)});
+    if (flags & 2)
+        mime->setText(NormalizePathForClipboard(path));
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+void processEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms - int(clock.elapsed()));
+}
+
+} // namespace
+
+// Watches a capture that is a QObject; a plain capture is never destroyed
+// under an action.
+class ZorAbstractShot::Guard
+{
+public:
+    Guard(ZorAbstractShot *shot, const char *prefix)
+        : m_object(dynamic_cast<QObject *>(shot)), m_isObject(m_object), m_prefix(prefix)
+    {
+    }
+    bool alive() const { return !m_isObject || m_object; }
+    // False (with the warning) when the capture is gone after the step.
+    bool survived(const char *step) const
+    {
+        if (alive())
+            return true;
+        qWarning().noquote() << m_prefix << "Shot object was destroyed during" << step
+                             << "; skip remaining screenshot cleanup";
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_object;
+    bool m_isObject;
+    const char *m_prefix;
+};
+
+ZorAbstractShot::ZorAbstractShot()
+{
+    // Post-processing chosen in one capture does not carry over to the next.
+    if (!gSet.postProcessShotEnableForEveryShot && gSet.postProcessShotEnable)
+        setPostImageProcessAfterShotEnable(false);
+}
+
+ZorAbstractShot::~ZorAbstractShot() = default;
+
+void ZorAbstractShot::setPinLoader(PinLoader loader)
+{
+    pinLoader() = std::move(loader);
+}
+
+void ZorAbstractShot::runBeforeCapture()
+{
+    if (ZorScreenManager::isInited())
+        ZorScreenManager::instance()->refresh();
+    if (ZorNotificationExists())
+        ZorNotificationClear();
+}
+
+void ZorAbstractShot::runAfterCapture()
+{
+}
+
+ZorPathVarFunc ZorAbstractShot::pathVarFunc()
+{
+    return [this](QString name, bool *ok) { return getPathVar(std::move(name), ok); };
+}
+
+QPixmap ZorAbstractShot::getExportPixmap(bool saveHistory)
+{
+    const QPixmap raw = getRawPixmap(saveHistory);
+    if (raw.isNull() || !gSet.postProcessShotEnable || !isPostImageProcessAllowed())
+        return raw;
+    // The outline in the image's own logical coordinates.
+    QPainterPath path = getShotPath();
+    path.translate(-path.boundingRect().topLeft());
+    if (gSet.postProcessShotModules == 1)
+        return PixmapProcessAddShadow(raw, path, gSet.postProcessBlurStrength, gSet.postProcessBlurColor);
+    return PixmapProcessAddBoard(raw, path, gSet.postProcessBorderStrength, gSet.postProcessBorderColor);
+}
+
+ClipMetaData ZorAbstractShot::getClipMetaData(const QPixmap &image)
+{
+    ClipMetaData data;
+    data.pastePos = getScreenCutRect().topLeft();
+    const bool allowed = isPostImageProcessAllowed();
+    if (gSet.screenshotEnableRoundRect && allowed)
+        data.borderRadius = gSet.screenshotRoundRectRatio;
+    data.devicePixelRatio = image.devicePixelRatio();
+    if (gSet.postProcessShotEnable && allowed) {
+        const bool shadow = gSet.postProcessShotModules == 1;
+        data.borderParams = QJsonObject{
+            {QStringLiteral("module"), shadow ? 1 : 2},
+            {QStringLiteral("strength"), shadow ? gSet.postProcessBlurStrength : gSet.postProcessBorderStrength},
+            {QStringLiteral("color"), (shadow ? gSet.postProcessBlurColor : gSet.postProcessBorderColor).name()},
+        };
+    }
+    return data;
+}
+
+void ZorAbstractShot::tryAutoSave(const QPixmap &image, int saveType)
+{
+    if (m_autoSaved || image.isNull() || !gSet.saveAutoSaveEnable || !(gSet.saveAutoSaveSaveTypes & saveType))
+        return;
+    m_autoSaved = true;
+    AutoSaveImage(image, gSet.saveAutoSave, gSet.saveAutoSaveWhenConflict, pathVarFunc());
+}
+
+void ZorAbstractShot::trackAction(int action, const QString &runFrom)
+{
+    if (action == ShotAction::Edit || action == ShotAction::NoAction)
+        return;
+    const bool shortcut = Zorbel::instance()->triggerFlags() & (Zorbel::TriggerGlobalAction | Zorbel::TriggerScript);
+    ZorTrack::instance()->trackEvent(QStringLiteral("ShotAction"),
+                                     QJsonObject{{QStringLiteral("Action"), actionName(action)},
+                                                 {QStringLiteral("RunFrom"), runFrom},
+                                                 {QStringLiteral("UseShortcut"), shortcut}});
+}
+
+void ZorAbstractShot::runAction(int action)
+{
+    switch (action) {
+    case ShotAction::Copy:
+        copyImage();
+        break;
+    case ShotAction::Pin:
+        pinToScreen();
+        break;
+    case ShotAction::Save:
+        saveImage(QString());
+        break;
+    case ShotAction::QuickSave:
+        saveImage(gSet.saveQuickSave);
+        break;
+    case ShotAction::Edit:
+    case ShotAction::LongShot:
+    case ShotAction::GifShot:
+    case ShotAction::Close:
+        break;
+    case ShotAction::Translate:
+        reportUnavailable(action, "pinImageAndTranslate");
+        break;
+    case ShotAction::OcrTable:
+        reportUnavailable(action, "pinImageAndOcrTable");
+        break;
+    case ShotAction::LatexRecognition:
+        reportUnavailable(action, "latexRecognition");
+        break;
+    case ShotAction::WinRoi:
+        reportUnavailable(action, "winRoi");
+        break;
+    case ShotAction::Print:
+        reportUnavailable(action, "print");
+        break;
+    case ShotAction::CopyQRCodeText:
+        reportUnavailable(action, "copyQRCodeText");
+        break;
+    case ShotAction::AirDrop:
+        reportUnavailable(action, "airDrop");
+        break;
+    case ShotAction::ImageEdit:
+        break;
+    default:
+        qWarning().noquote() << "ZorAbstractShot::runAction: unknown action" << action;
+        break;
+    }
+}
+
+// The subsystems behind these actions are not part of the program yet; the
+// capture stays open so the user can pick another action.
+void ZorAbstractShot::reportUnavailable(int action, const char *name)
+{
+    qWarning().noquote() << QStringLiteral("[ZorAbstractShot::%1] Action is not available in this build; capture stays open action=%2")
+                                .arg(QLatin1String(name))
+                                .arg(action);
+}
+
+void ZorAbstractShot::copyImage()
+{
+    const Guard guard(this, "[ZorAbstractShot::copyImage]");
+    const QPixmap image = getExportPixmap(true);
+    if (!guard.survived("image export"))
+        return;
+    if (image.isNull()) {
+        reportFailure(QStringLiteral("image_export_failed"), QStringLiteral("copy"));
+        return;
+    }
+    tryAutoSave(image, SaveTypeCopy);
+    if (!guard.survived("automatic save"))
+        return;
+    PlayScreenshotSound(SoundOnCopy);
+    if (!guard.survived("screenshot sound"))
+        return;
+    const ClipMetaData metaData = getClipMetaData(image);
+    if (!guard.survived("clipboard metadata creation"))
+        return;
+    const bool pasteAfter = gSet.screenshotPasteAfterCopy;
+    ClipSetPixmap(image, &metaData, QString());
+    if (guard.alive())
+        exitShot();
+    else
+        qWarning() << "[ZorAbstractShot::copyImage] Shot object was destroyed during clipboard update; skip exitShot";
+    if (pasteAfter) {
+        QTimer::singleShot(300, qApp, [] {
+            if (ZorFocusUtils::hasSystemInputFocus())
+                ZorFocusUtils::pasteToFocusedInput();
+        });
+    }
+}
+
+PinWindow *ZorAbstractShot::pinToScreen()
+{
+    const Guard guard(this, "[ZorAbstractShot::pinToScreen]");
+    const QPixmap image = getExportPixmap(true);
+    if (!guard.survived("image export"))
+        return nullptr;
+    if (image.isNull()) {
+        reportFailure(QStringLiteral("image_export_failed"), QStringLiteral("pin"));
+        return nullptr;
+    }
+    tryAutoSave(image, SaveTypePin);
+    if (!guard.survived("automatic save"))
+        return nullptr;
+    PlayScreenshotSound(SoundOnPin);
+    if (!guard.survived("screenshot sound"))
+        return nullptr;
+    QMimeData mimeData;
+    mimeData.setImageData(image);
+    const ClipMetaData metaData = getClipMetaData(image);
+    if (!guard.survived("clipboard metadata creation"))
+        return nullptr;
+    SetClipMetaDataToMimeData(&mimeData, &metaData);
+    PinWindow *pin = nullptr;
+    if (pinLoader())
+        pin = pinLoader()(&mimeData);
+    else
+        qWarning() << "[ZorAbstractShot::pinToScreen] No pin manager to take the image";
+    if (!guard.survived("pin window loading"))
+        return pin;
+    if (gSet.screenshotSaveAndCopy) {
+        ClipSetPixmap(image, &metaData, QString());
+        if (!guard.survived("clipboard update"))
+            return pin;
+    }
+    exitShot();
+    return pin;
+}
+
+void ZorAbstractShot::saveImage(const QString &pathTemplate)
+{
+    const QPixmap image = getExportPixmap(true);
+    if (image.isNull()) {
+        reportFailure(QStringLiteral("image_export_failed"), QStringLiteral("save"));
+        return;
+    }
+    tryAutoSave(image, SaveTypeSave);
+    ClearActiveWindow();
+    if (pathTemplate.isEmpty()) {
+        dialogSave(image);
+        return;
+    }
+    const QString saved = DirectSavePixmap(image, pathTemplate, gSet.saveQuickSaveWhenConflict,
+                                           gSet.saveQuickSaveShowNotification, pathVarFunc(),
+                                           gSet.saveQuickSaveNotifAction);
+    if (saved.isEmpty()) {
+        reportFailure(QStringLiteral("save_failed"), QStringLiteral("save"));
+        return; // the capture stays open for another try
+    }
+    runAfterSaveActions(saved);
+    exitShot();
+    PlayScreenshotSound(SoundOnQuickSave);
+}
+
+// The capture closes before the dialog opens; success (clipboard, sound) is
+// reported only once the file is written and in place, so nothing here may
+// touch the capture after exitShot.
+void ZorAbstractShot::dialogSave(const QPixmap &image)
+{
+    // The dialog outlives the capture: it names the file from a snapshot.
+    QMap<QString, QString> known = genPathMap();
+    for (const QString &name : {QStringLiteral("title"), QStringLiteral("process"), QStringLiteral("width"),
+                                QStringLiteral("height")}) {
+        bool ok = false;
+        const QString value = getPathVar(name, &ok);
+        if (ok)
+            known.insert(name, value);
+    }
+    const ZorPathVarFunc vars = [known](QString name, bool *ok) {
+        if (ok)
+            *ok = known.contains(name);
+        return known.value(name);
+    };
+    refreshPreview(true);
+    exitShot();
+    processEventsFor(100);
+    const ZorImageWriter writer = [image](const QString &path) {
+        SaveImage(image, path, qApp, [path](bool ok) {
+            if (!ok) {
+                reportFailure(QStringLiteral("save_failed"), QStringLiteral("save"));
+                return;
+            }
+            runAfterSaveActions(path);
+            PlayScreenshotSound(SoundOnSave);
+        });
+        return true;
+    };
+    SaveImageWithDialog(writer, image, vars, nullptr);
+}

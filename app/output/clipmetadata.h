@@ -1,0 +1,36 @@
+#pragma once
+
+// The metadata a captured image carries in mime data and on the clipboard
+// under the program's own format "ZorbelData": where a pin of it goes, its
+// corner radius, pixel ratio, window and border.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QPoint>
+#include <QString>
+
+class QMimeData;
+
+struct ClipMetaData {
+    // An unset paste position has this x (y is not looked at).
+    static constexpr int kUnsetPos = -2147483647;
+
+    QPoint pastePos = QPoint(kUnsetPos, kUnsetPos);
+    double borderRadius = 0.0;
+    double devicePixelRatio = 1.0;
+    QString winTitle;
+    QString processName;
+    QJsonObject borderParams; // "module", "strength", "color"
+
+    bool hasPastePos() const { return pastePos.x() != kUnsetPos; }
+    // Compact JSON holding only the fields that differ from the defaults.
+    QByteArray toJson() const;
+    // Missing or malformed fields keep their defaults.
+    static ClipMetaData fromJson(const QByteArray &json);
+};
+
+extern const char kClipMetaDataMimeFormat[]; // "ZorbelData"
+
+// A null record leaves the format present and empty.
+void SetClipMetaDataToMimeData(QMimeData *mimeData, const ClipMetaData *metaData);
+ClipMetaData GetClipMetaDataToMimeData(const QMimeData *mimeData);

@@ -1,0 +1,239 @@
+// Image output of a capture: the clipboard metadata, the clipboard image,
+// the atomic saves and the scene export.
+#include "clipboardoutput.h"
+#include "clipmetadata.h"
+#include "imagesave.h"
+#include "sceneexport.h"
+#include "zordialoganswer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QImage patternImage(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 7 & 255, y * 5 & 255, (x + y) & 255, 255));
+    return image;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestZorOutput : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void metaDataJson_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QPoint>("pastePos");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QByteArray>("written");
+        const int unset = ClipMetaData::kUnsetPos;
+        QTest::newRow("defaults") << QByteArray("{}") << QPoint(unset, unset) << 0.0 << 1.0 << QByteArray("{}");
+        QTest::newRow("origin is a position") << QByteArray(R"({"pastePos":{"x":0,"y":0}})") << QPoint(0, 0) << 0.0
+                                              << 1.0 << QByteArray(R"({"pastePos":{"x":0,"y":0}})");
+        QTest::newRow("position as number") << QByteArray(R"({"pastePos":5})") << QPoint(0, 0) << 0.0 << 1.0
+                                            << QByteArray(R"({"pastePos":{"x":0,"y":0}})");
+        QTest::newRow("radius and ratio") << QByteArray(R"({"borderRadius":0.5,"devicePixelRatio":2})") << QPoint(unset, unset)
+                                          << 0.5 << 2.0 << QByteArray(R"({"borderRadius":0.5,"devicePixelRatio":2})");
+        QTest::newRow("not json") << QByteArray("nonsense") << QPoint(unset, unset) << 0.0 << 1.0 << QByteArray("{}");
+    }
+    void metaDataJson()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QPoint, pastePos);
+        QFETCH(double, radius);
+        QFETCH(double, ratio);
+        QFETCH(QByteArray, written);
+        const ClipMetaData data = ClipMetaData::fromJson(json);
+        QCOMPARE(data.pastePos, pastePos);
+        QCOMPARE(data.borderRadius, radius);
+        QCOMPARE(data.devicePixelRatio, ratio);
+        QCOMPARE(data.toJson(), written);
+    }
+
+    void metaDataInMimeData()
+    {
+        ClipMetaData data;
+        data.pastePos.setY(40); // x unset: no position
+        data.winTitle = QStringLiteral("Editor");
+        data.borderParams = QJsonObject{{"module", 2}, {"strength", 8}, {"color", "#ffffff"}, {"extra", true}};
+        QMimeData mime;
+        SetClipMetaDataToMimeData(&mime, &data);
+        const QByteArray bytes = mime.data("ZorbelData");
+        QVERIFY(!bytes.contains("pastePos"));
+        const ClipMetaData back = GetClipMetaDataToMimeData(&mime);
+        QCOMPARE(back.winTitle, QStringLiteral("Editor"));
+        QCOMPARE(back.borderParams, data.borderParams);
+        SetClipMetaDataToMimeData(&mime, nullptr);
+        QVERIFY(mime.hasFormat("ZorbelData"));
+        QVERIFY(mime.data("ZorbelData").isEmpty());
+        QVERIFY(!GetClipMetaDataToMimeData(&mime).hasPastePos());
+    }
+
+    void clipboardHoldsExactPixels()
+    {
+        QPixmap pixmap = QPixmap::fromImage(patternImage(QSize(64, 32)));
+        pixmap.setDevicePixelRatio(2.0);
+        ClipMetaData data;
+        data.pastePos = QPoint(-120, 15);
+        data.devicePixelRatio = 2.0;
+        QVERIFY(ClipSetPixmap(pixmap, &data));
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(mime);
+        QImage image = qvariant_cast<QImage>(mime->imageData());
+        QCOMPARE(image.devicePixelRatio(), 2.0);
+        image.setDevicePixelRatio(1.0);
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), patternImage(QSize(64, 32)));
+        QImage png;
+        QVERIFY(png.loadFromData(mime->data("image/png"), "PNG"));
+        png.setDevicePixelRatio(1.0);
+        QCOMPARE(png.convertToFormat(QImage::Format_ARGB32), patternImage(QSize(64, 32)));
+        const ClipMetaData back = ClipMetaData::fromJson(mime->data("ZorbelData"));
+        QCOMPARE(back.pastePos, QPoint(-120, 15));
+        QCOMPARE(back.devicePixelRatio, 2.0);
+
+        QVERIFY(!ClipSetPixmap(QPixmap(), &data));
+        QVERIFY(ClipSetText(QStringLiteral("/tmp/a b.png")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/tmp/a b.png"));
+    }
+
+    void nameConflicts_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList() << "shot.png" << "shot.png";
+        QTest::newRow("taken") << QStringList{"shot.png"} << "shot.png" << "shot_1.png";
+        QTest::newRow("two taken") << QStringList{"shot.png", "shot_1.png"} << "shot.png" << "shot_2.png";
+        QTest::newRow("two dots") << QStringList{"a.b.png"} << "a.b.png" << "a.b_1.png";
+        QTest::newRow("no suffix") << QStringList{"notes"} << "notes" << "notes_1";
+    }
+    void nameConflicts()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, wanted);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        for (const QString &name : existing)
+            writeFile(dir.filePath(name), "x");
+        QCOMPARE(HandleFileNameConflict(dir.filePath(wanted)), dir.filePath(expected));
+    }
+
+    void atomicWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shot.png");
+        writeFile(path, "old");
+        QVERIFY(SaveQImage(patternImage(QSize(20, 10)), path, 100, false));
+        QImage saved(path);
+        QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32), patternImage(QSize(20, 10)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"shot.png"}); // no temporary left
+
+        // A path whose parent is a file cannot be written; the reason says why.
+        writeFile(dir.filePath("file"), "keep");
+        QString reason;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[PixmapUtils::SaveQImage\\] Failed to save image"));
+        QVERIFY(!SaveQImage(patternImage(QSize(4, 4)), dir.filePath("file/shot.png"), 100, false, &reason));
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(readFile(dir.filePath("file")), QByteArray("keep"));
+    }
+
+    void directSave()
+    {
+        QTemporaryDir dir;
+        const QPixmap pixmap = QPixmap::fromImage(patternImage(QSize(30, 20)));
+        const auto vars = [](QString name, bool *ok) {
+            *ok = name == "title";
+            return *ok ? QStringLiteral("Term") : QString();
+        };
+        const QString first = DirectSavePixmap(pixmap, dir.path() + "/sub/%title%.png", FileSaveAddNumericSuffix, false, vars, 0);
+        QCOMPARE(first, dir.filePath("sub/Term.png"));
+        QCOMPARE(QImage(first).convertToFormat(QImage::Format_ARGB32), patternImage(QSize(30, 20)));
+        const QString second = DirectSavePixmap(pixmap, dir.path() + "/sub/%title%.png", FileSaveAddNumericSuffix, false, vars, 0);
+        QCOMPARE(second, dir.filePath("sub/Term_1.png"));
+
+        writeFile(dir.filePath("file"), "keep");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PrepareDirectSavePath.*Folder could not be created"));
+        QVERIFY(DirectSavePixmap(pixmap, dir.path() + "/file/x.png", FileSaveAddNumericSuffix, false, vars, 0).isEmpty());
+    }
+
+    void dialogSaveCallsWriterWithChosenPath()
+    {
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath("picked.png");
+        QString written;
+        zorAnswerNextDialog([&](QDialog *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            QVERIFY(files);
+            files->selectFile(chosen);
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        const QString result = SaveImageWithDialog(
+            [&](const QString &path) { written = path; return true; }, QPixmap(4, 4), {}, nullptr);
+        QCOMPARE(written, chosen);
+        QCOMPARE(result, chosen);
+
+        written.clear();
+        zorAnswerNextDialog([](QDialog *dialog) { dialog->reject(); });
+        QVERIFY(SaveImageWithDialog([&](const QString &path) { written = path; return true; }, QPixmap(4, 4), {}, nullptr)
+                    .isEmpty());
+        QVERIFY(written.isEmpty());
+    }
+
+    void sceneExport_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("plain") << 1.0 << 0.0;
+        QTest::newRow("double ratio") << 2.0 << 0.0;
+        QTest::newRow("rounded") << 1.0 << 10.0;
+    }
+    void sceneExport()
+    {
+        QFETCH(double, ratio);
+        QFETCH(double, radius);
+        QGraphicsScene scene;
+        scene.addItem(new QGraphicsPixmapItem(QPixmap::fromImage(patternImage(QSize(200, 100)))));
+        const QRect rect(30, 20, 100, 50);
+        const QPixmap out = getSceneExportRectPixmap(&scene, rect, ratio, 1.0, radius);
+        QCOMPARE(out.size(), QSize(int(100 * ratio), int(50 * ratio)));
+        QCOMPARE(out.devicePixelRatio(), ratio);
+        const QImage image = out.toImage().convertToFormat(QImage::Format_ARGB32);
+        if (ratio == 1.0 && radius == 0.0)
+            QCOMPARE(image, patternImage(QSize(200, 100)).copy(rect));
+        if (radius > 0) {
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            QCOMPARE(image.pixel(50, 25), patternImage(QSize(200, 100)).pixel(80, 45));
+        }
+    }
+};
+
+QTEST_MAIN(TestZorOutput)
+#include "test_zoroutput.moc"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "zorscreenmanager_export.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// Test builds only: a screen list with fixed pictures in place of the
+// display's, so code above the screen manager can be tested offscreen with a
+// known desktop. Nothing in the program calls this; while no list is set the
+// manager enumerates the real displays.
+struct ZorFixedScreen
+{
+    QString name;
+    QRect geometry;      // desktop coordinates, logical points
+    QImage picture;      // what a grab of the screen shows; its device pixel ratio is kept
+    bool isPrimary = false;
+};
+
+// Replaces the enumerated screens from the next ZorScreenManager::refresh()
+// on; an empty list returns to the real displays.
+ZORSCREENMANAGER_TESTS_EXPORT void zorSetFixedScreens(const QList<ZorFixedScreen> &screens);

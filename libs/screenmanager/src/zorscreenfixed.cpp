@@ -1,0 +1,57 @@
+#include "zorscreenfixed_p.h"
+
+#include <QMutex>
+
+namespace {
+
+QMutex &fixedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QList<ZorFixedScreen> &fixedScreens()
+{
+    static QList<ZorFixedScreen> screens;
+    return screens;
+}
+
+} // namespace
+
+void zorSetFixedScreens(const QList<ZorFixedScreen> &screens)
+{
+    QMutexLocker lock(&fixedMutex());
+    fixedScreens() = screens;
+}
+
+ZorScreenFixed::ZorScreenFixed(const ZorFixedScreen &screen) : m_picture(screen.picture)
+{
+    name = screen.name;
+    adapterName = QStringLiteral("Zorbel Fixed Adapter");
+    geometry = screen.geometry;
+    availableGeometry = screen.geometry;
+    isPrimary = screen.isPrimary;
+}
+
+QList<std::shared_ptr<ZorScreenBackend>> ZorScreenFixed::enumScreens()
+{
+    QMutexLocker lock(&fixedMutex());
+    QList<std::shared_ptr<ZorScreenBackend>> list;
+    for (const ZorFixedScreen &screen : fixedScreens())
+        list << std::make_shared<ZorScreenFixed>(screen);
+    return list;
+}
+
+QImage ZorScreenFixed::grabWindowImage(int x, int y, int width, int height)
+{
+    if (width < 1 || height < 1)
+        return m_picture;
+    // Logical points to the picture's pixels.
+    const qreal ratio = m_picture.devicePixelRatio();
+    const QRect pixels(qRound(x * ratio), qRound(y * ratio), qRound(width * ratio), qRound(height * ratio));
+    if (!QRect(QPoint(0, 0), m_picture.size()).contains(pixels))
+        return QImage();
+    QImage part = m_picture.copy(pixels);
+    part.setDevicePixelRatio(ratio);
+    return part;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// A known desktop for tests above the screen manager: fixed screens whose
+// pictures are a pattern of desktop coordinates, so a test can compute the
+// exact pixels any grab or capture must return.
+//
+// The standard layout is two screens: 200x100 at (-200,0) (primary) and
+// 300x200 at (0,0). In capture scene coordinates (origin at the top-left of
+// the whole desktop) they sit at (0,0) and (200,0).
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+namespace ZorTestScreens {
+
+QRect leftScreen();  // (-200, 0, 200, 100)
+QRect rightScreen(); // (0, 0, 300, 200)
+
+// Sets the fixed screens and (re)builds ZorScreenManager's list from them;
+// the first screen is primary. Needs a QGuiApplication.
+void install(const QList<QRect> &geometries);
+void installStandard(); // leftScreen() and rightScreen()
+// Back to the real displays (the manager keeps its list until refreshed).
+void uninstall();
+
+// The colour of the installed screen at a desktop point (black off every
+// screen), and the picture of a desktop rectangle, at pixel ratio 1.
+QRgb pixelAt(const QPoint &desktopPoint);
+QImage expectedImage(const QRect &desktopRect);
+
+// The same rectangle given in capture scene coordinates.
+QImage expectedSceneImage(const QRect &sceneRect);
+
+} // namespace ZorTestScreens
