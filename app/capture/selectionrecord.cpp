@@ -1,10 +1,13 @@
 #include "selectionrecord.h"
 
+#include "zorboundedreader.h"
 #include "zorstreamtypes.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,17 +29,140 @@ int pathTypeId()
     return id;
 }
 
+// Reads a record's map from bytes that may be corrupt: every count is
+// checked against the bytes left before anything is read or reserved. Plain
+// values go through the bounded variant reader; a "QPainterPath" value is
+// checked here and then read by Qt. Anything else makes the record unreadable.
+class RecordReader
+{
+public:
+    explicit RecordReader(const QByteArray &bytes) : m_bytes(bytes), m_stream(bytes) {}
+
+    QVariantMap map()
+    {
+        QVariantMap result;
+        quint32 n = 0;
+        m_stream >> n;
+        // An entry takes at least a key length, a type id and a null flag.
+        if (m_stream.status() != QDataStream::Ok || n > quint64(left()) / 9)
+            return {};
+        for (quint32 i = 0; i < n; ++i) {
+            QString key;
+            QVariant value;
+            if (!readKey(&key) || !readValue(&value))
+                return {};
+            result.insert(key, value);
+        }
+        return result;
+    }
+
+private:
+    qint64 pos() const { return m_stream.device()->pos(); }
+    qint64 left() const { return m_bytes.size() - pos(); }
+
+    bool readKey(QString *key)
+    {
+        quint32 bytes = 0;
+        m_stream >> bytes;
+        if (m_stream.status() != QDataStream::Ok || bytes % 2 != 0 || bytes > quint64(left()))
+            return false;
+        key->resize(int(bytes / 2));
+        for (QChar &c : *key) {
+            quint16 unit = 0;
+            m_stream >> unit;
+            c = QChar(unit);
+        }
+        return m_stream.status() == QDataStream::Ok;
+    }
+
+    bool readValue(QVariant *value)
+    {
+        const qint64 start = pos();
+        quint32 typeId = 0;
+        qint8 isNull = 0;
+        m_stream >> typeId >> isNull;
+        if (m_stream.status() != QDataStream::Ok)
+            return false;
+        if (typeId == QMetaType::User)
+            return readPath(value);
+        // A plain value: it must read and stream back to exactly its bytes,
+        // which also tells how many it took.
+        const QByteArray rest = m_bytes.mid(int(start));
+        if (!ZorBoundedReader::readVariant(rest, m_stream.version(), value))
+            return false;
+        QByteArray again;
+        QDataStream writer(&again, QIODevice::WriteOnly);
+        writer << *value;
+        if (!rest.startsWith(again))
+            return false;
+        return m_stream.device()->seek(start + again.size());
+    }
+
+    bool readPath(QVariant *value)
+    {
+        QByteArray typeName;
+        quint32 nameBytes = 0;
+        m_stream >> nameBytes;
+        if (m_stream.status() != QDataStream::Ok || nameBytes > 64 || nameBytes > quint64(left()))
+            return false;
+        typeName.resize(int(nameBytes));
+        m_stream.readRawData(typeName.data(), int(nameBytes));
+        if (typeName != QByteArrayLiteral("QPainterPath\0"))
+            return false;
+        const qint64 pathStart = pos();
+        qint32 elements = 0;
+        m_stream >> elements;
+        // Each element is a type and two doubles; a start index and fill rule follow.
+        if (m_stream.status() != QDataStream::Ok || elements < 0
+            || (elements > 0 && quint64(elements) * 20 + 8 > quint64(left())))
+            return false;
+        if (!wellFormedPath(elements))
+            return false;
+        m_stream.device()->seek(pathStart);
+        QPainterPath path;
+        m_stream >> path;
+        if (m_stream.status() != QDataStream::Ok)
+            return false;
+        *value = QVariant(pathTypeId(), &path);
+        return true;
+    }
+
+    // Painting trusts a path's shape: it starts with a move, every curve
+    // element has its two data elements, and the last subpath's start is
+    // one of its elements.
+    bool wellFormedPath(qint32 elements)
+    {
+        if (elements == 0)
+            return true;
+        int dataExpected = 0;
+        for (qint32 i = 0; i < elements; ++i) {
+            qint32 type = 0;
+            double x = 0;
+            double y = 0;
+            m_stream >> type >> x >> y;
+            const bool valid = i == 0 ? type == QPainterPath::MoveToElement
+                               : dataExpected > 0 ? type == QPainterPath::CurveToDataElement
+                                                  : type >= QPainterPath::MoveToElement && type <= QPainterPath::CurveToElement;
+            if (!valid)
+                return false;
+            dataExpected = type == QPainterPath::CurveToElement ? 2 : std::max(dataExpected - 1, 0);
+        }
+        qint32 subpathStart = -1;
+        qint32 fillRule = -1;
+        m_stream >> subpathStart >> fillRule;
+        return m_stream.status() == QDataStream::Ok && dataExpected == 0 && subpathStart >= 0
+               && subpathStart < elements && (fillRule == Qt::OddEvenFill || fillRule == Qt::WindingFill);
+    }
+
+    const QByteArray m_bytes;
+    QDataStream m_stream;
+};
+
 QVariantMap readMap(QIODevice *device)
 {
-    pathTypeId();
-    QVariantMap map;
-    if (!device)
-        return map;
-    QDataStream stream(device);
-    stream >> map;
-    if (stream.status() != QDataStream::Ok)
-        map.clear();
-    return map;
+    if (!device || !device->isReadable())
+        return {};
+    return RecordReader(device->readAll()).map();
 }
 
 } // namespace

@@ -55,10 +55,15 @@ public:
         m_stream << qint32(lastMove) << qint32(p.fillRule());
         return *this;
     }
+    // For records no writer makes: a key, then whatever the caller streams.
+    QDataStream &key(const char *name)
+    {
+        string(QString::fromLatin1(name));
+        return m_stream;
+    }
     QByteArray bytes() const { return m_bytes; }
 
 private:
-    void key(const char *name) { string(QString::fromLatin1(name)); }
     void string(const QString &s)
     {
         m_stream << quint32(s.size() * 2);
@@ -179,6 +184,37 @@ void TestSelectionRecord::readsWhatItCan_data()
     QTest::newRow("empty") << QByteArray() << false << SelectionRecord();
     QTest::newRow("cut short") << RecordBytes(3).rect(rect).text("SelectMode", "free").bytes().left(40) << false
                                << SelectionRecord();
+    const auto hostile = [&](quint32 entries, auto &&write) {
+        RecordBytes r(entries);
+        r.rect(rect);
+        write(r);
+        return r.bytes();
+    };
+    QTest::newRow("entry count beyond the bytes")
+        << hostile(0xfffffff0u, [](RecordBytes &) {}) << false << SelectionRecord();
+    QTest::newRow("a list claiming four billion entries")
+        << hostile(2, [](RecordBytes &r) { r.key("SelectMode") << quint32(9) << qint8(0) << quint32(0xffffffffu); })
+        << false << SelectionRecord();
+    QTest::newRow("a path claiming a million elements")
+        << hostile(2, [](RecordBytes &r) {
+               QDataStream &s = r.key("SelectPath") << quint32(1024) << qint8(0);
+               s.writeBytes("QPainterPath", 13);
+               s << qint32(1000000) << qint32(0) << 1.0 << 2.0;
+           })
+        << false << SelectionRecord();
+    QTest::newRow("a curve without its data elements")
+        << hostile(2, [](RecordBytes &r) {
+               QDataStream &s = r.key("SelectPath") << quint32(1024) << qint8(0);
+               s.writeBytes("QPainterPath", 13);
+               s << qint32(2) << qint32(0) << 1.0 << 2.0 << qint32(2) << 3.0 << 4.0 << qint32(0) << qint32(1);
+           })
+        << false << SelectionRecord();
+    QTest::newRow("another user type")
+        << hostile(2, [](RecordBytes &r) {
+               QDataStream &s = r.key("SelectPath") << quint32(1024) << qint8(0);
+               s.writeBytes("QPen", 5);
+           })
+        << false << SelectionRecord();
     QTest::newRow("garbage") << QByteArray("\x00\x00\x00\x07garbage that is no record", 31) << false
                              << SelectionRecord();
 }
