@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int kWheelResizeBit = 2;
-
 bool sameRect(const QRectF &a, const QRectF &b)
 {
     return qFuzzyCompare(a.x(), b.x()) && qFuzzyCompare(a.y(), b.y()) && qFuzzyCompare(a.width(), b.width()) &&
@@ -90,7 +88,9 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
 {
     QPointer<TrigerGraphicRectSelectItem> guard(this);
     const quint64 serial = ++mOperationSerial;
-    const auto held = [&](const char *step) { return stepHeld(guard, serial, guard ? mOperationSerial : 0, "reset", step); };
+    const auto held = [&](const char *step) {
+        return stepHeld(guard, serial, guard ? mOperationSerial : 0, "reset", step);
+    };
     const auto lost = [&] { return guard ? int(OperationSuperseded) : int(OperationItemDestroyed); };
 
     clear();
@@ -136,7 +136,6 @@ void TrigerGraphicRectSelectItem::clear()
     mRegionOperation = ZorMultiScreenShot::RegionNone;
     setStatus(StatusNone);
     setRect(QRectF());
-    mHasDetectedRect = false;
 }
 
 void TrigerGraphicRectSelectItem::setStatus(Status status)

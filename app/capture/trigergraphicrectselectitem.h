@@ -201,18 +201,15 @@ private:
     bool mLeftPressed = false;
     bool mEditMode = false;
     bool mMoving = false;
-    bool mWheelHandled = false;
     quint64 mOperationSerial = 0;
     QRectF mBoundingRect;
     QPainterPath mShapePath;
     bool mUiDetectionActive = true;
-    bool mHasDetectedRect = false;
     int mHoverCorner = -1;
     int mActiveCorner = -1;
     bool mCornerHovered = false;
     double mPixelRatio = 1.0;
     double mBorderWidth = 4.0;
-    double mIndicatorMinWidth = 3.0;
     double mSizeLabelMinSide = 100.0;
     double mBorderMargin = 8.0;
     ScreenShotView *mView = nullptr;

@@ -28,7 +28,6 @@ constexpr double kMinAdjusterSpan = 128.0;
 constexpr double kCornerHoverDistance = 64.0;
 constexpr double kCornerAdjusterRepaint = 161.0;
 constexpr double kMinDragStart = 3.0;
-constexpr int kWheelResizeBit = 2;
 constexpr double kMinWheelShrinkSide = 5.0;
 
 bool isEdge(int hit) { return (hit & RectSelection::EdgeMask) != 0; }

@@ -1,11 +1,14 @@
 #pragma once
 
-// Log texts shared by the files of the capture selection item.
+// Shared by the files of the capture selection item: log texts and setting bits.
 
 #include <QRectF>
 #include <QString>
 
 namespace ZorSelectLog {
+
+// "Wheel function" bit that lets the wheel resize the selection.
+constexpr int kWheelResizeBit = 2;
 
 inline QString hexText(const void *p) { return QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(p), 0, 16); }
 

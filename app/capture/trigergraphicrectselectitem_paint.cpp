@@ -54,7 +54,8 @@ void TrigerGraphicRectSelectItem::paint(QPainter *painter, const QStyleOptionGra
     if (mCurRect.isEmpty())
         return;
     const bool withEdgeMarkers = mStatus == StatusCustom && !mMoving && mCurRect.width() > mSizeLabelMinSide &&
-                                 mCurRect.height() > mSizeLabelMinSide && !(flags & QPainterFlag::NoRectSelectionCtrlbox);
+                                 mCurRect.height() > mSizeLabelMinSide &&
+                                 !(flags & QPainterFlag::NoRectSelectionCtrlbox);
     drawSelectBoard(painter, withEdgeMarkers);
 }
 
@@ -121,8 +122,8 @@ void TrigerGraphicRectSelectItem::drawSelectBoard(QPainter *painter, bool withEd
     }
 
     const int anchors = gSet.appearanceAnchorDisplayMode;
-    if (!(paintFlags() & QPainterFlag::NoRectSelectionCtrlbox) && mStatus == StatusCustom && !mMoving && mActiveCorner < 0 &&
-        anchors != kAnchorsDisabled) {
+    if (!(paintFlags() & QPainterFlag::NoRectSelectionCtrlbox) && mStatus == StatusCustom && !mMoving &&
+        mActiveCorner < 0 && anchors != kAnchorsDisabled) {
         const double half = gSet.appearanceSelectionBorderWidth / 2.0;
         const QRectF onBorder = mCurRect.adjusted(-half, -half, half, half);
         const double size = 5.0 * mPixelRatio;

@@ -9,6 +9,7 @@
 #include "zorsettings.h"
 #include "zortestscreens.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneWheelEvent>
@@ -89,6 +90,9 @@ private Q_SLOTS:
     void presetWithEmptyRectEmitsNoPresetChange();
     void editModeLeavesInsideToAnnotations();
     void signalReceiverDestroyingItemStopsReset();
+    void newerResetSupersedesOlder();
+    void selectScreenThenWholeDesktop();
+    void pressNearEdgeMovesCursorOntoIt();
 
     void input_data();
     void input();
@@ -183,9 +187,52 @@ void TestRectSelectItem::signalReceiverDestroyingItemStopsReset()
     c.select(QRectF(10, 10, 20, 20));
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^\\[TrigerGraphicRectSelectItem::(setStatus|reset)\\] ")));
-    QTest::ignoreMessage(QtWarningMsg, "[TrigerGraphicRectSelectItem::reset] Item was destroyed while setting preset status");
+    QTest::ignoreMessage(QtWarningMsg,
+                         "[TrigerGraphicRectSelectItem::reset] Item was destroyed while setting preset status");
     QCOMPARE(item->reset(QPoint(0, 0)), int(TrigerGraphicRectSelectItem::OperationItemDestroyed));
     QVERIFY(c.scene.items().isEmpty());
+}
+
+void TestRectSelectItem::newerResetSupersedesOlder()
+{
+    Capture c;
+    TrigerGraphicRectSelectItem *item = c.item;
+    int inner = -1;
+    QMetaObject::Connection once;
+    once = connect(item, &TrigerGraphicRectSelectItem::sigSelectModeChanged, item, [&] {
+        disconnect(once);
+        inner = item->reset(QPoint(-200, 0));
+    });
+    QTest::ignoreMessage(QtWarningMsg,
+                         "[TrigerGraphicRectSelectItem::reset] Operation changed while announcing select mode");
+    QCOMPARE(item->reset(QPoint(-200, 0)), int(TrigerGraphicRectSelectItem::OperationSuperseded));
+    QCOMPARE(inner, int(TrigerGraphicRectSelectItem::OperationDone));
+    QCOMPARE(item->status(), TrigerGraphicRectSelectItem::StatusPreset);
+}
+
+void TestRectSelectItem::selectScreenThenWholeDesktop()
+{
+    Capture c;
+    QCursor::setPos(50, 50);
+    if (QCursor::pos() != QPoint(50, 50))
+        QSKIP("this platform does not move the cursor");
+    c.item->selectScreen(QPoint(-200, 0));
+    QCOMPARE(c.item->status(), TrigerGraphicRectSelectItem::StatusCustom);
+    QCOMPARE(c.item->curRect(), QRectF(200, 0, 300, 200));
+    c.item->selectScreen(QPoint(-200, 0));
+    QCOMPARE(c.item->curRect(), QRectF(0, 0, 500, 200));
+}
+
+void TestRectSelectItem::pressNearEdgeMovesCursorOntoIt()
+{
+    Capture c;
+    c.select(QRectF(210, 20, 100, 60));
+    QCursor::setPos(15, 45);
+    QVERIFY(c.item->leftMousePressEvent(QPointF(215, 45), nullptr));
+    if (QCursor::pos() == QPoint(15, 45))
+        QSKIP("this platform does not move the cursor");
+    QCOMPARE(QCursor::pos(), QPoint(10, 45)); // scene x 210 on the right screen at global 0
+    QCOMPARE(c.item->rectSelection().activeHandle, int(RectSelection::HandleLeft));
 }
 
 // Steps: "p x,y" left press, "m x,y" move, "r x,y" left release, "R x,y" right release.

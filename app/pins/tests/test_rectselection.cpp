@@ -84,8 +84,10 @@ void TestRectSelection::dragStart_data()
     QTest::newRow("given handle wins") << r << 0 << (B | R) << QPointF(200, 150) << (B | R) << r;
     QTest::newRow("outside above-left grows to the point")
         << r << 0 << 0 << QPointF(50, 40) << (T | L) << QRectF(50, 40, 250, 160);
-    QTest::newRow("outside right grows one edge") << r << 0 << 0 << QPointF(400, 150) << R << QRectF(100, 100, 300, 100);
-    QTest::newRow("outside below grows one edge") << r << 0 << 0 << QPointF(200, 260) << B << QRectF(100, 100, 200, 160);
+    QTest::newRow("outside right grows one edge")
+        << r << 0 << 0 << QPointF(400, 150) << R << QRectF(100, 100, 300, 100);
+    QTest::newRow("outside below grows one edge")
+        << r << 0 << 0 << QPointF(200, 260) << B << QRectF(100, 100, 200, 160);
     QTest::newRow("disabled inside does not drag") << r << In << 0 << QPointF(200, 150) << 0 << r;
 }
 
