@@ -19,6 +19,13 @@ if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
 fi
 runtime="$ZORBEL_IN_TEST_SESSION"
 
+# Nothing a test starts may reach the deployment's web services: every
+# service address points at a closed local port unless a test sets its own.
+for service in STAT_CN STAT_INTL API_CN API_INTL UPDATE; do
+  var="ZORBEL_${service}_URL"
+  [ -n "${!var:-}" ] || export "$var=http://127.0.0.1:9"
+done
+
 # Xvfb picks a free display and writes its number to the pipe.
 display_file="$runtime/display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset +extension RANDR 3>"$display_file" \

@@ -266,6 +266,7 @@ void TestZorNetwork::serviceSettingOverride()
     const QString name = ZorServiceSettings::StatisticsHostIntl;
     QCOMPARE(ZorServiceSettings::environmentName(name), QString("ZORBEL_STAT_INTL_URL"));
     QCOMPARE(ZorServiceSettings::environmentName(ZorServiceSettings::RequestHashSeed), QString("ZORBEL_XHASH_SEED"));
+    qunsetenv("ZORBEL_STAT_INTL_URL");
     QVERIFY(ZorServiceSettings::value(name).startsWith("https://"));
     ZorServiceSettings::setValue(name, "https://from-settings");
     QCOMPARE(ZorServiceSettings::value(name), QString("https://from-settings"));

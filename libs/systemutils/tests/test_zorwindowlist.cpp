@@ -269,7 +269,7 @@ void TestZorWindowList::activeWindowRect()
     QTRY_VERIFY((list = freshList(), other = findTitle(list, "Foreign")) != nullptr);
     QTRY_COMPARE(getActiveWindowRect(), other->rect);
     window->setProperty("ZorApplicationWindowManager.TrackedWindow", true);
-    QCOMPARE(getActiveWindowRect(), window->frameGeometry());
+    QTRY_COMPARE(getActiveWindowRect(), window->frameGeometry());
 }
 
 void TestZorWindowList::fullScreenWindowOfAnotherApplication()
