@@ -112,7 +112,7 @@ void connectApplicationSteps()
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
-    shellSlots().createTutorial = [](QObject *parent) -> QObject * { return new TutorialController(parent); };
+    TutorialController::connectToShell();
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };

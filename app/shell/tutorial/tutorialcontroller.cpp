@@ -1,6 +1,9 @@
 #include "tutorialcontroller.h"
 
+#include "mainapplication.h"
+#include "tutorialanalytics.h"
 #include "tutorialshortcuts.h"
+#include "zorrectutils.h"
 #include "zorshellslots.h"
 
 #include "confstorage.h"
@@ -8,11 +11,16 @@
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
 #include "zorsettings.h"
+#include "zortrack.h"
 #include "zortutorialhost.h"
+#include "zw2shortcutinput.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QSysInfo>
 
 namespace {
@@ -73,7 +81,54 @@ TutorialController::~TutorialController()
     ZorTutorial::registerShortcutSetfunc({});
     ZorTutorial::registerFloatingBallCallbacks({}, {});
     ZorTutorial::registerStartupCallbacks({}, {});
+    delete m_window.data();
     TutorialShortcuts::SetListening(false);
+}
+
+void TutorialController::connectToShell()
+{
+    shellSlots().createTutorial = [](QObject *parent) -> QObject * { return new TutorialController(parent); };
+    shellSlots().showTutorialOnFirstRun = [] {
+        if (!gMainApplication)
+            return;
+        if (auto *controller = qobject_cast<TutorialController *>(gMainApplication->tutorialController()))
+            controller->show();
+    };
+}
+
+void TutorialController::show()
+{
+    if (!m_window && !ZorTutorial::OnboardingWindow::isAvailable()) {
+        qWarning("[TutorialController::show] The onboarding window is not available yet");
+        return;
+    }
+    // Features used since the last time count as used in the lessons.
+    ZorTutorial::FeatureUsageTracker::instance()->reload();
+    if (!m_window) {
+        createWindow();
+        if (!m_window)
+            return;
+        if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
+            m_window->move(TopLeftCentredIn(screen->availableGeometry(), m_window->size()));
+    }
+    m_window->showAndActivate();
+}
+
+void TutorialController::createWindow()
+{
+    m_window = ZorTutorial::OnboardingWindow::create();
+    if (!m_window) {
+        qWarning("[TutorialController::createWindow] The onboarding window could not be created");
+        return;
+    }
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto *input = m_window->findChild<ZorWidget2::ShortcutInput *>())
+        connect(input, &ZorWidget2::ShortcutInput::sigListeningChanged, this, &TutorialShortcuts::SetListening);
+    // The hot keys come back even when the window goes while a field listens.
+    connect(m_window, &QObject::destroyed, this, [] { TutorialShortcuts::SetListening(false); });
+    TutorialAnalytics::create<ZorTutorial::ShortcutHint>(
+        m_window.data(), analyticsBaseProperties(),
+        [](const QString &name, const QJsonObject &properties) { ZorTrack::instance()->trackEvent(name, properties); });
 }
 
 ZorTutorial::Feature TutorialController::featureForShownObject(const QObject *object)

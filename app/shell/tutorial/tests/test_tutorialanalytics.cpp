@@ -1,9 +1,10 @@
-// The run analytics of the onboarding window, on a window stand-in that has
-// the signals and queries of the real one, with a hand-driven clock.
+// The run analytics of the onboarding window, on a stand-in built on the
+// window's interface, with a hand-driven clock.
 
 #include "tutorialanalytics.h"
 
 #include "zorlocalstorage.h"
+#include "zoronboardingwindow.h"
 #include "zortutorialhost.h"
 
 #include <QJsonArray>
@@ -13,29 +14,32 @@
 
 using ZorTutorial::Feature;
 
-class FakeShortcutHint : public QWidget
+class FakeShortcutHint : public ZorTutorial::ShortcutHint
 {
     Q_OBJECT
 public:
-    enum class State { Idle = 0, Listening = 1, Pending = 2, Saved = 3, Conflict = 4, Error = 5 };
-    using QWidget::QWidget;
+    explicit FakeShortcutHint(QWidget *parent)
+        : ShortcutHint(parent)
+    {
+    }
     void setState(State state) { emit sigStateChanged(state); }
-Q_SIGNALS:
-    void sigStateChanged(FakeShortcutHint::State state);
 };
 
-class FakeOnboardingWindow : public QWidget
+class FakeOnboardingWindow : public ZorTutorial::OnboardingWindow
 {
     Q_OBJECT
 public:
-    static QList<Feature> lessons()
+    QList<Feature> lessons() const override
     {
         return {ZorTutorial::Screenshot, ZorTutorial::LongScreenshot, ZorTutorial::PinToScreen, ZorTutorial::Shapes,
                 ZorTutorial::TextRecognition, ZorTutorial::FloatingBall};
     }
-    Feature currentFeature() const { return closing || index < 0 ? ZorTutorial::NoFeature : lessons().at(index); }
-    int currentLessonIndex() const { return closing ? -1 : index; }
-    bool isClosingPageVisible() const { return closing; }
+    Feature currentFeature() const override
+    {
+        return closing || index < 0 ? ZorTutorial::NoFeature : lessons().at(index);
+    }
+    int currentLessonIndex() const override { return closing ? -1 : index; }
+    bool isClosingPageVisible() const override { return closing; }
 
     void enterLesson(int lesson)
     {
@@ -51,14 +55,6 @@ public:
 
     int index = 0;
     bool closing = false;
-
-Q_SIGNALS:
-    void sigPageEntered();
-    void sigLessonContinued(ZorTutorial::Feature feature, bool completed);
-    void sigLearnMoreRequested(bool opened);
-    void sigFloatingBallSettingChanged(bool enabled, bool saved);
-    void sigFinished(int completedLessons);
-    void sigDismissed();
 };
 
 struct Event {

@@ -4,23 +4,19 @@
 
 #include "tutorialcontroller.h"
 #include "tutorialshortcuts.h"
+#include "tutorialtestenv.h"
 
 #include "builtinshortcutmanage.h"
 #include "confstorage.h"
 #include "qxtglobalshortcut.h"
-#include "settingsowners.h"
 #include "zorbelaction.h"
 #include "zorbelactionmanage.h"
-#include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 #include "zortutorialhost.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using ZorTutorial::Feature;
@@ -55,12 +51,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        fileUtilsInit();
-        LocalStorage.init(getAppDataPath(AppDataDir) + QStringLiteral("/LocalStorage.data"));
-        LocalStorage.set(QStringLiteral("globalShortcutEnable"), false);
-        settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
-        InitConfManage();
-        ZorbelActionManage::init(&m_menu);
+        initCommandRoad(&m_menu);
         BuiltInShortcutManage::instance();
         QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
         m_controller = new TutorialController(qApp);
@@ -223,15 +214,7 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("DISPLAY");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    TestTutorialController test;
-    return QTest::qExec(&test, argc, argv);
+    return runInEmptyHome<TestTutorialController>(argc, argv);
 }
 
 #include "test_tutorialcontroller.moc"
