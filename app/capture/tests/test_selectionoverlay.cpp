@@ -463,7 +463,11 @@ void TestSelectionOverlay::effectPreview()
     gSet.postProcessShotModules = 1;
     c.item->updateShadowOrBoard();
     QVERIFY(dynamic_cast<ZorPathPainterBlur *>(c.item->mPathPainter.get()));
-    c.render(QStringLiteral("capture_overlay_shadow_effect.png"));
+    const QImage shadow = c.render(QStringLiteral("capture_overlay_shadow_effect.png"));
+    const QImage desktop = ZorTestScreens::expectedSceneImage(QRect(0, 0, 500, 200));
+    // A light shadow on every side of the selection.
+    for (const QPoint &p : {QPoint(240, 48), QPoint(240, 141), QPoint(148, 100), QPoint(331, 100)})
+        QVERIFY2(qGray(shadow.pixel(p)) > qGray(dimmed(desktop.pixel(p)).rgb()) + 10, qPrintable(pointText(p)));
 
     c.item->setPreviewShadowOrBoard(false);
     QVERIFY(!c.item->mPathPainter);
