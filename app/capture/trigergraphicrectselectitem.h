@@ -18,8 +18,8 @@
 #include <QImage>
 #include <QObject>
 #include <QPainterPath>
-#include <QPoint>
 #include <QPixmap>
+#include <QPoint>
 #include <QRectF>
 
 #include <memory>

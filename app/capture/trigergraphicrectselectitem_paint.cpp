@@ -75,6 +75,12 @@ void drawPointDiscs(QPainter *painter, const QVector<QPointF> &points, const QCo
     painter->setBrush(Qt::NoBrush);
 }
 
+// Free-hand and polygon modes, a region and a region edit draw as regions.
+bool drawsRegion(ZorMultiScreenShot::SelectMode mode, bool hasRegion, ZorMultiScreenShot::RegionOperation operation)
+{
+    return ZorMultiScreenShot::isPathSelectMode(mode) || hasRegion || operation != ZorMultiScreenShot::RegionNone;
+}
+
 QSize ceilSize(const QSizeF &size) { return QSize(qCeil(size.width()), qCeil(size.height())); }
 
 } // namespace
@@ -155,8 +161,8 @@ void TrigerGraphicRectSelectItem::paint(QPainter *painter, const QStyleOptionGra
 
     const bool regionEdit = mRegionOperation != ZorMultiScreenShot::RegionNone;
     if (mCurRect.isEmpty()) {
-        const bool regionLike = ZorMultiScreenShot::isPathSelectMode(mSelectMode) || hasFreeSelectPath() || regionEdit;
-        if (regionLike && (regionEdit || !mFreeSelectBuilder.isEmpty() || !mPolygonSelectBuilder.isEmpty()))
+        const bool drawing = regionEdit || !mFreeSelectBuilder.isEmpty() || !mPolygonSelectBuilder.isEmpty();
+        if (drawing && drawsRegion(mSelectMode, hasFreeSelectPath(), mRegionOperation))
             drawFreeSelectBoard(painter);
         return;
     }
@@ -191,8 +197,7 @@ QPainterPath TrigerGraphicRectSelectItem::getDrawingFreeSelectScenePath() const
 
 void TrigerGraphicRectSelectItem::drawExcludeRectMask(QPainter *painter, const QRectF &exposed)
 {
-    const bool regionLike = ZorMultiScreenShot::isPathSelectMode(mSelectMode) || hasFreeSelectPath() ||
-                            mRegionOperation != ZorMultiScreenShot::RegionNone;
+    const bool regionLike = drawsRegion(mSelectMode, hasFreeSelectPath(), mRegionOperation);
     QRectF area = boundingRect();
     if (!exposed.isEmpty())
         area = area.intersected(exposed);
@@ -228,9 +233,14 @@ void TrigerGraphicRectSelectItem::drawExcludeRectMask(QPainter *painter, const Q
             all.addRect(drawing.boundingRect());
             refreshFreeSelectPreviewMaskImage(all);
         }
+        // Whole pixels, so that the image is copied and never resampled.
+        const QRectF pixels(area.toAlignedRect());
         if (!mFreeSelectPreviewMaskImage.isNull())
-            painter->drawImage(area, mFreeSelectPreviewMaskImage, area.translated(-mFreeSelectPreviewMaskPos));
+            painter->drawImage(pixels, mFreeSelectPreviewMaskImage, pixels.translated(-mFreeSelectPreviewMaskPos));
     } else {
+        // A finished region or an edit is filled directly: the desktop-sized
+        // cache of the shape being drawn is no longer needed.
+        mFreeSelectPreviewMaskImage = QImage();
         QPainterPath mask;
         mask.setFillRule(Qt::OddEvenFill);
         mask.addRect(area);
@@ -336,8 +346,7 @@ void TrigerGraphicRectSelectItem::drawRoundedRect(QPainter *painter, QRectF rect
 
 void TrigerGraphicRectSelectItem::drawSelectBoard(QPainter *painter, bool withEdgeMarkers)
 {
-    if (ZorMultiScreenShot::isPathSelectMode(mSelectMode) || hasFreeSelectPath() ||
-        mRegionOperation != ZorMultiScreenShot::RegionNone) {
+    if (drawsRegion(mSelectMode, hasFreeSelectPath(), mRegionOperation)) {
         drawFreeSelectBoard(painter);
         return;
     }

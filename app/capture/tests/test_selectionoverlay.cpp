@@ -1,6 +1,7 @@
 // How the capture selection draws over the frozen desktop: dimming round
 // rectangles and regions, region outlines and edits, corner adjusters, guide
 // lines, the effect preview and the strips repainted when guides move.
+#include "capturetestpixels.h"
 #include "screenshotbglayer.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
@@ -23,6 +24,9 @@
 
 using ZorMultiScreenShot::RegionOperation;
 using ZorMultiScreenShot::SelectMode;
+
+using CaptureTestPixels::dimmed;
+using CaptureTestPixels::near;
 
 namespace {
 
@@ -67,20 +71,6 @@ struct Capture {
     TrigerGraphicScene scene;
     TrigerGraphicRectSelectItem *item = nullptr;
 };
-
-QColor dimmed(QRgb under)
-{
-    const QColor mask = gSet.appearanceMaskColor;
-    const double a = mask.alphaF();
-    return QColor(qRound(qRed(under) * (1 - a) + mask.red() * a), qRound(qGreen(under) * (1 - a) + mask.green() * a),
-                  qRound(qBlue(under) * (1 - a) + mask.blue() * a));
-}
-
-bool near(QRgb actual, const QColor &expected, int tolerance = 3)
-{
-    return qAbs(qRed(actual) - expected.red()) <= tolerance && qAbs(qGreen(actual) - expected.green()) <= tolerance &&
-           qAbs(qBlue(actual) - expected.blue()) <= tolerance;
-}
 
 QString pointText(const QPoint &p) { return QStringLiteral("%1,%2").arg(p.x()).arg(p.y()); }
 
