@@ -112,6 +112,8 @@ private Q_SLOTS:
     void regionEditColours_data();
     void regionEditColours();
     void guideLines();
+    void sceneRenderFlags_data();
+    void sceneRenderFlags();
     void effectPreview();
     void guideRepaintStrips_data();
     void guideRepaintStrips();
@@ -432,6 +434,44 @@ void TestSelectionOverlay::guideLines()
     c.item->setShowAuxiliary(false);
     const QImage plain = c.render();
     QVERIFY(near(plain.pixel(407, 20), dimmed(desktop.pixel(407, 20))));
+}
+
+void TestSelectionOverlay::sceneRenderFlags_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("border");
+    QTest::addColumn<bool>("anchors");
+    QTest::newRow("live") << 0 << true << true;
+    // The magnifier's renders: never the mask or guides; border and anchors by its setting.
+    QTest::newRow("magnifier") << (2 | 16) << true << true;
+    QTest::newRow("magnifier without anchors") << (2 | 4 | 16) << true << false;
+    QTest::newRow("magnifier without selection") << (1 | 2 | 16) << false << false;
+}
+
+// What a render of the scene with paint flags draws of the selection.
+void TestSelectionOverlay::sceneRenderFlags()
+{
+    QFETCH(int, flags);
+    QFETCH(bool, border);
+    QFETCH(bool, anchors);
+    gSet.screenshotAuxiliaryItem = 1;
+    Capture c;
+    c.item->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
+    c.item->setRect(QRectF(150, 50, 180, 90));
+    c.item->setShowAuxiliary(true);
+    c.moveMouse(QPointF(407, 163));
+    c.scene.setPaintFlags(flags);
+    const QImage image = c.render();
+    const QImage desktop = ZorTestScreens::expectedSceneImage(QRect(0, 0, 500, 200));
+    const bool live = flags == 0;
+    const QPoint outside(450, 20);
+    QCOMPARE(image.pixel(outside) != desktop.pixel(outside), live);
+    const QPoint onMouseLine(407, 20);
+    QCOMPARE(!near(image.pixel(onMouseLine), live ? dimmed(desktop.pixel(onMouseLine)) : desktop.pixel(onMouseLine)),
+             live);
+    QCOMPARE(near(image.pixel(240, 48), gSet.appearanceThemeColor, 10), border);
+    // The white ring of the top-left anchor.
+    QCOMPARE(near(image.pixel(148 - 6, 48), Qt::white, 40), anchors);
 }
 
 // The shadow or border effect shown round the live selection, switching
