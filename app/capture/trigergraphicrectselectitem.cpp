@@ -77,6 +77,7 @@ TrigerGraphicRectSelectItem::TrigerGraphicRectSelectItem(ScreenShotView *view)
         if (mStatus == StatusPreset)
             setRect(rect);
     });
+    connectOverlay();
 }
 
 TrigerGraphicRectSelectItem::~TrigerGraphicRectSelectItem() = default;
@@ -97,6 +98,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     if (!held("clearing selection"))
         return lost();
     mScreenOrigin = origin;
+    connectOverlay();
 
     mSelectMode = ZorMultiScreenShot::LoadDefaultSelectMode();
     if (ZorMultiScreenShot::isPathSelectMode(mSelectMode)) {
@@ -134,6 +136,7 @@ void TrigerGraphicRectSelectItem::clear()
     mShapePath = QPainterPath();
     mFreeSelectPath = QPainterPath();
     mRegionOperation = ZorMultiScreenShot::RegionNone;
+    resetOverlayDrawing();
     setStatus(StatusNone);
     setRect(QRectF());
 }
@@ -223,6 +226,8 @@ void TrigerGraphicRectSelectItem::repaintRectChange(const QRectF &oldRect, const
     const QRegion changed = QRegion(oldRect.toAlignedRect()) ^ QRegion(newRect.toAlignedRect());
     for (const QRect &r : changed)
         s->update(QRectF(r).adjusted(-m, -m, m, m));
+    if (mShowAuxiliary && (gSet.screenshotAuxiliaryItem & kSelectionGuideFlags))
+        updateRectIndicatorLine(oldRect, newRect);
     for (const QRectF &r : {oldRect, newRect}) {
         if (r.width() <= 0 || r.height() <= 0)
             continue;

@@ -10,13 +10,19 @@
 // of all screens; global = scene + the origin given to reset().
 
 #include "rectselection.h"
+#include "selectionpaths.h"
 #include "zormultiscreenshot.h"
+#include "zorpathpainter.h"
 
 #include <QGraphicsItem>
+#include <QImage>
 #include <QObject>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPoint>
 #include <QRectF>
+
+#include <memory>
 
 class ScreenShotView;
 class QGraphicsSceneMouseEvent;
@@ -114,6 +120,18 @@ public:
     void setUiDetectionActive(bool on) { mUiDetectionActive = on; }
     bool isUiDetectionActive() const { return mUiDetectionActive; }
 
+    // Overlay drawing: the region as drawn, its cached dimming and border,
+    // guide lines and their repaint strips.
+    QPainterPath getDrawingFreeSelectScenePath() const;
+    // Clears the shape out of the cached dimming within `dirty`; the area changed.
+    QRectF refreshFreeSelectPreviewMaskImage(const QPainterPath &dirty);
+    void refreshFreeSelectBorderPixmap();
+    void setShowAuxiliary(bool show);
+    bool isShowAuxiliary() const { return mShowAuxiliary; }
+    void updateRectIndicatorLine(QRectF oldRect, QRectF newRect);
+    void updateMouseIndicatorLine(QPointF oldPos, QPointF newPos);
+    bool shouldShowCornerAdjuster() const;
+
     // QGraphicsItem
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -128,6 +146,13 @@ Q_SIGNALS:
     void sigSectionReset();                // the selection was withdrawn
     void sigRoundRadiusChange(double radius); // the corner radius was dragged
     void sigSelectModeChanged();
+
+public Q_SLOTS:
+    // The shadow or border effect shown round the live selection.
+    void setPreviewShadowOrBoard(bool enable);
+    void updateShadowOrBoard();
+    // The scene's mouse moved: repaints the mouse guide lines.
+    void onMousePointUpdate(QPointF newPos, QPointF oldPos);
 
 public:
     // Input handlers, public so that the view and tests can drive them with
@@ -153,6 +178,7 @@ protected:
 
 private:
     friend class ScreenShotView;
+    friend class TestSelectionOverlay;
 
     // Steps of the selection and its drawing.
     void applyBorderMetrics(double ratio);
@@ -166,6 +192,12 @@ private:
     void drawExcludeRectMask(QPainter *painter, const QRectF &exposed);
     void drawSelectBoard(QPainter *painter, bool withEdgeMarkers);
     void drawRoundedRect(QPainter *painter, QRectF rect, double radius) const;
+    void drawFreeSelectBoard(QPainter *painter);
+    void drawCornerAdjusters(QPainter *painter, const QRectF &rect);
+    void drawMoveGuide(QPainter *painter);
+    void drawAuxiliary(QPainter *painter);
+    void connectOverlay();
+    void resetOverlayDrawing();
     bool isRectInteraction() const;
     QString invalidMouseState(const char *method, const char *what, QGraphicsSceneMouseEvent *event) const;
 
@@ -215,4 +247,22 @@ private:
     ScreenShotView *mView = nullptr;
     // Moves the proposed rectangle smoothly between detected rectangles.
     RectAnimationTimer *mRectAnimationTimer = nullptr;
+
+    // Free-hand and polygon regions as they are drawn, and a region edit's base.
+    ZorMultiScreenShot::FreeSelectPathBuilder mFreeSelectBuilder;
+    ZorMultiScreenShot::PolygonSelectPathBuilder mPolygonSelectBuilder;
+    QPainterPath mRegionEditBasePath;
+    // Overlay drawing caches and state.
+    QPixmap mFreeSelectBorderPixmap;
+    QPointF mFreeSelectBorderPixmapPos;
+    QPainterPath mFreeSelectBorderPixmapPath; // the region the border pixmap shows
+    QImage mFreeSelectPreviewMaskImage;
+    QPointF mFreeSelectPreviewMaskPos;
+    QPointF mFreeSelectPrevPoint;
+    QPointF mFreeSelectCurPoint;
+    bool mShowAuxiliary = false;
+    QPixmap mCornerAdjusterPixmap;
+    int mPreviewShadowBoardState = 0;
+    std::unique_ptr<ZorPathPainter> mPathPainter;
+    double mIndicatorMinWidth = 3.0;
 };

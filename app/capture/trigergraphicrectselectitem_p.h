@@ -10,6 +10,13 @@ namespace ZorSelectLog {
 // "Wheel function" bit that lets the wheel resize the selection.
 constexpr int kWheelResizeBit = 2;
 
+// "Auxiliary lines" flags.
+constexpr int kMouseIndicatorLine = 1;
+constexpr int kSelectionCenterLine = 2;
+constexpr int kSelectionBorderLine = 4;
+constexpr int kRuleOfThirdsGrid = 16;
+constexpr int kSelectionGuideFlags = kSelectionCenterLine | kSelectionBorderLine | kRuleOfThirdsGrid;
+
 inline QString hexText(const void *p) { return QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(p), 0, 16); }
 
 inline QString rectText(const QRectF &r)

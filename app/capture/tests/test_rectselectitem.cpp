@@ -1,5 +1,6 @@
 // The capture selection: statuses, rectangle input and its drawing over the
 // frozen desktop.
+#include "capturetestpixels.h"
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
@@ -19,6 +20,9 @@
 #include <QtTest>
 
 #include <memory>
+
+using CaptureTestPixels::dimmed;
+using CaptureTestPixels::near;
 
 namespace {
 
@@ -59,20 +63,6 @@ struct Capture {
     TrigerGraphicScene scene;
     TrigerGraphicRectSelectItem *item = nullptr;
 };
-
-QColor dimmed(QRgb under)
-{
-    const QColor mask = gSet.appearanceMaskColor;
-    const double a = mask.alphaF();
-    return QColor(qRound(qRed(under) * (1 - a) + mask.red() * a), qRound(qGreen(under) * (1 - a) + mask.green() * a),
-                  qRound(qBlue(under) * (1 - a) + mask.blue() * a));
-}
-
-bool near(QRgb actual, const QColor &expected, int tolerance = 2)
-{
-    return qAbs(qRed(actual) - expected.red()) <= tolerance && qAbs(qGreen(actual) - expected.green()) <= tolerance &&
-           qAbs(qBlue(actual) - expected.blue()) <= tolerance;
-}
 
 } // namespace
 

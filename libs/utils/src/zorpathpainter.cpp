@@ -88,6 +88,8 @@ void ZorPathPainterBlur::rebuild()
     m_cache.fill(Qt::transparent);
     QPainter p(&m_cache);
     qt_blurImage(&p, image, m_radius, false, true);
+    // A wide blur leaves the painter scaled by the half-size image it blurred.
+    p.resetTransform();
     // The shadow exists only outside the shape.
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.setRenderHint(QPainter::Antialiasing);

@@ -22,6 +22,7 @@ private slots:
     void borderAroundPixmap();
     void shadowAroundHiDpiPixmap();
     void shadowStaysOutside();
+    void blurSurroundsEverySide();
 };
 
 void TestZorPathPainter::blurRebuildsOnlyOnChange()
@@ -39,6 +40,29 @@ void TestZorPathPainter::blurRebuildsOnlyOnChange()
     blur.setPath(rect(30, 20));
     blur.draw(nullptr);
     QCOMPARE(blur.rebuildCount(), 2);
+}
+
+// A wide blur halves the image it blurs; the shadow still lies round all
+// four sides of the shape and nowhere inside it.
+void TestZorPathPainter::blurSurroundsEverySide()
+{
+    ZorPathPainterBlur blur;
+    QPainterPath path;
+    path.addRect(30, 30, 80, 50);
+    blur.setPath(path);
+    blur.setRadius(8);
+    blur.setColor(Qt::black);
+    QImage image(140, 110, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        blur.draw(&p);
+    }
+    for (const QPoint &outside : {QPoint(70, 27), QPoint(70, 83), QPoint(27, 55), QPoint(113, 55)})
+        QVERIFY2(image.pixelColor(outside).alpha() > 0,
+                 qPrintable(QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y())));
+    for (const QPoint &inside : {QPoint(35, 35), QPoint(100, 70), QPoint(70, 55)})
+        QCOMPARE(image.pixelColor(inside).alpha(), 0);
 }
 
 void TestZorPathPainter::colourOnlyRetints()
