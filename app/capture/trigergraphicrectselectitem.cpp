@@ -79,7 +79,7 @@ TrigerGraphicRectSelectItem::TrigerGraphicRectSelectItem(ScreenShotView *view)
     });
 }
 
-TrigerGraphicRectSelectItem::~TrigerGraphicRectSelectItem() = default;
+TrigerGraphicRectSelectItem::~TrigerGraphicRectSelectItem() { stopUiDetector(); }
 
 // ---------------------------------------------------------------------------
 // Lifecycle
@@ -105,7 +105,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
               qPrintable(ZorMultiScreenShot::SelectModeName(mSelectMode)));
         mSelectMode = ZorMultiScreenShot::SelectRect;
     }
-    mUiDetectionType = mSelectMode == ZorMultiScreenShot::SelectWindow ? OnlyWindow : gSet.screenshotUIDetection;
+    refreshUiDetectionType();
 
     QRect whole;
     if (ZorScreenManager::isInited())
@@ -115,8 +115,16 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     prepareGeometryChange();
     mBoundingRect = QRectF(0, 0, whole.width(), whole.height());
 
+    QRect initialRect;
+    const int started = initUiElementFinder(initialRect, serial);
+    if (started != 0)
+        return started == 1 ? int(OperationSuperseded) : int(OperationItemDestroyed);
     setStatus(StatusPreset);
     if (!held("setting preset status"))
+        return lost();
+    // The capture opens with a proposal under the cursor.
+    applyInitialDetectedRect(initialRect);
+    if (!held("applying initial detector result"))
         return lost();
     emit sigSelectModeChanged();
     if (!held("announcing select mode"))
@@ -126,6 +134,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
 
 void TrigerGraphicRectSelectItem::clear()
 {
+    stopUiDetector();
     mRectAnimationTimer->stop();
     mHoverCorner = mActiveCorner = -1;
     mCornerHovered = false;
@@ -136,17 +145,30 @@ void TrigerGraphicRectSelectItem::clear()
     mRegionOperation = ZorMultiScreenShot::RegionNone;
     setStatus(StatusNone);
     setRect(QRectF());
+    mHasDetectedRect = false;
 }
 
 void TrigerGraphicRectSelectItem::setStatus(Status status)
 {
     if (mStatus == status)
         return;
+    // A proposal still on its way is taken where it is going, so that a click
+    // during the movement selects what the user sees arriving.
+    if (mStatus == StatusPreset && mRectAnimationTimer->isActive())
+        mRectAnimationTimer->snapToTarget();
     QPointer<TrigerGraphicRectSelectItem> guard(this);
     const quint64 serial = mOperationSerial;
     mStatus = status;
     const auto unchanged = [&] { return guard && mOperationSerial == serial && mStatus == status; };
 
+    if (status == StatusCustom && mUiDetector) {
+        const UiElementFinderThreadWarp *detector = mUiDetector;
+        resetUiDetectorCache();
+        if (!unchanged() || mUiDetector != detector) {
+            qWarning("[TrigerGraphicRectSelectItem::setStatus] Item or detector changed while resetting detector cache");
+            return;
+        }
+    }
     if (status == StatusPreset) {
         mFreeSelectPath = QPainterPath();
         mLastDetectedWindowRect = QRect();
@@ -160,8 +182,7 @@ void TrigerGraphicRectSelectItem::setStatus(Status status)
             return;
         }
         setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0.0));
-        // Nothing proposes rectangles under the cursor yet: the proposal is empty.
-        setRect(QRectF());
+        refreshPresetRect(cursorScenePos());
     }
     if (!unchanged()) {
         qWarning("[TrigerGraphicRectSelectItem::setStatus] Operation changed before updating selection shape");

@@ -18,6 +18,9 @@
 #include <QPoint>
 #include <QRectF>
 
+#include <functional>
+#include <memory>
+
 class ScreenShotView;
 class QGraphicsSceneMouseEvent;
 class QGraphicsSceneWheelEvent;
@@ -26,6 +29,9 @@ class QKeyEvent;
 class QGraphicsView;
 class RectAnimationTimer;
 class TrigerGraphicScene;
+class UiElementFinder;
+class UiElementFinderThreadWarp;
+struct UiElementFinderParams;
 
 class TrigerGraphicRectSelectItem : public QObject, public QGraphicsItem
 {
@@ -114,6 +120,36 @@ public:
     void setUiDetectionActive(bool on) { mUiDetectionActive = on; }
     bool isUiDetectionActive() const { return mUiDetectionActive; }
 
+    // Window and element detection under the cursor. One detector (a worker
+    // thread) per capture; scene points, inclusive rectangle corners.
+    // Starts the detector and waits for its first answer; 0 done, 1 superseded
+    // by a newer operation, 2 item destroyed.
+    int initUiElementFinder(QRect &initialRect, quint64 serial);
+    void refreshUiDetectionType();
+    void refreshPresetRect(QPoint scenePoint);
+    void applyInitialDetectedRect(QRect rect);
+    void applyDetectedRect(QRect rect);
+    QRect adjustDetectedRect(QRect rect) const;
+    // A blocking lookup for callers outside the selection.
+    QRect getUiElementFinderRect(QPoint scenePoint);
+    void switchDetWinOrEle();
+    void suspendUiDetectionForModeSwitch();
+    void resumeUiDetectionAfterModeSwitch();
+    // The window under the selection, for the capture's metadata.
+    QString getRectWinTitle();
+    QString getRectWinProcessName();
+    // A detector answer: the rectangle found and the point asked. Public so
+    // that tests can hand in late answers.
+    void onUiElementDetected(QRect rect, QPoint point);
+    bool hasUiDetector() const { return mUiDetector != nullptr; }
+    bool hasDetectedRect() const { return mHasDetectedRect; }
+
+    // Tests put a finder of their own behind the detector and shorten the
+    // wait for its first answer; an empty factory restores the real finder.
+    using UiElementFinderFactory = std::function<std::unique_ptr<UiElementFinder>(const UiElementFinderParams &)>;
+    static void setUiElementFinderFactory(UiElementFinderFactory factory);
+    static void setInitialDetectionTimeoutMs(int ms);
+
     // QGraphicsItem
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -184,6 +220,12 @@ private:
     void viewExitShot();
     void viewSetShotRect(const QRect &rect);
 
+    // Detection steps.
+    void stopUiDetector();
+    void resetUiDetectorCache();
+    QPoint cursorScenePos() const;
+    QRect settingsWindowElementAt(QPoint scenePoint) const;
+
     int mUiDetectionType = DetectionElements;
     Status mStatus = StatusNone;
     QRectF mCurRect;
@@ -196,6 +238,8 @@ private:
     ZorMultiScreenShot::SelectMode mSelectMode = ZorMultiScreenShot::SelectRect;
     QPainterPath mFreeSelectPath;
     ZorMultiScreenShot::RegionOperation mRegionOperation = ZorMultiScreenShot::RegionNone;
+    UiElementFinderThreadWarp *mUiDetector = nullptr;
+    bool mHasDetectedRect = false;
     QRect mLastDetectedWindowRect;
     int mWindowRectGrowth = 0;
     bool mLeftPressed = false;
