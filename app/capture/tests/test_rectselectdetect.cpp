@@ -3,6 +3,9 @@
 // desktop edge, wheel growth and the wait for the first answer.
 #include "fakeaxtree.h"
 #include "rectanimationtimer.h"
+#include "screenshotbglayer.h"
+#include "screenshotview.h"
+#include "screenshotwindow.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
 #include "uielementfinder.h"
@@ -15,6 +18,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QPointer>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QSemaphore>
@@ -101,6 +106,7 @@ private Q_SLOTS:
     void padding();
     void wheelGrowthKeptOnSameWindow();
     void firstAnswerWaitIsBounded();
+    void captureWindowsAreExcluded();
 
 private:
     std::unique_ptr<QTemporaryDir> mStore;
@@ -298,6 +304,45 @@ void TestRectSelectDetect::firstAnswerWaitIsBounded()
     // The late first answer is still taken.
     gate->release();
     QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+}
+
+void TestRectSelectDetect::captureWindowsAreExcluded()
+{
+    struct Seen {
+        QMutex lock;
+        QList<UiElementFinderParams> params;
+    };
+    auto seen = std::make_shared<Seen>();
+    TrigerGraphicRectSelectItem::setUiElementFinderFactory([seen](const UiElementFinderParams &params) {
+        QMutexLocker locker(&seen->lock);
+        seen->params << params;
+        return listFinder(params);
+    });
+
+    QPointer<ScreenShotWindow> window = new ScreenShotWindow(ScreenShotWindow::prepareScreenShotBgLayer(), nullptr);
+    window->show();
+    window->refreshScreenShot();
+    TrigerGraphicRectSelectItem *item = window->shotView()->selectItem();
+    QVERIFY(item && item->hasUiDetector());
+    QCOMPARE(item->curRect(), scene(kWindowA));
+    {
+        QMutexLocker locker(&seen->lock);
+        QCOMPARE(seen->params.size(), 1);
+        const UiElementFinderParams params = seen->params.first();
+        QVector<unsigned long long> ids;
+        for (WId id : window->getWindowIds())
+            ids << quint64(id);
+        QVERIFY(!ids.isEmpty());
+        QCOMPARE(params.excludedWindows, ids);
+        QCOMPARE(params.origin, kOrigin);
+        QCOMPARE(params.desktopRect, QRect(-200, 0, 500, 200));
+        QCOMPARE(params.initialPoint, QPoint(250, 50));
+        QVERIFY(params.onlyWindow);
+    }
+    // The clip's metadata names the window the selection came from.
+    QCOMPARE(window->shotView()->genPathMap().value(QStringLiteral("title")), QStringLiteral("A"));
+    window->shotView()->exitShot();
+    QTRY_VERIFY(!window);
 }
 
 QTEST_MAIN(TestRectSelectDetect)
