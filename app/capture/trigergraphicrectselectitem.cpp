@@ -1,6 +1,7 @@
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicrectselectitem_p.h"
 
+#include "finderoutcome.h"
 #include "rectanimationtimer.h"
 #include "selectmodestore.h"
 #include "trigergraphicscene.h"
@@ -117,8 +118,8 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
 
     QRect initialRect;
     const int started = initUiElementFinder(initialRect, serial);
-    if (started != 0)
-        return started == 1 ? int(OperationSuperseded) : int(OperationItemDestroyed);
+    if (started != FinderStarted)
+        return operationOutcomeOfFinderStart(started);
     setStatus(StatusPreset);
     if (!held("setting preset status"))
         return lost();

@@ -5,6 +5,7 @@
 
 #include "trigergraphicrectselectitem.h"
 
+#include "finderoutcome.h"
 #include "rectanimationtimer.h"
 #include "screenshotwindow.h"
 #include "screenshotview.h"
@@ -82,13 +83,13 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
         UiElementFinderThreadWarp *old = mUiDetector;
         old->StopAndDeleteLater();
         if (!guard)
-            return 2;
+            return FinderItemDestroyed;
         if (mOperationSerial != serial || mUiDetector != old)
-            return 1;
+            return FinderSuperseded;
         mUiDetector = nullptr;
     }
     if (mUiDetectionType == NoDetection || viewIsQuickShot())
-        return 0;
+        return FinderStarted;
 
     if (mUiDetectionType == DetectionElements)
         initialRect = settingsWindowElementAt(cursorScenePos());
@@ -112,7 +113,7 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
     QElapsedTimer timer;
     timer.start();
     const auto changed = [&] { return !guard || mOperationSerial != serial || mUiDetector != detector; };
-    const auto lost = [&] { return guard ? 1 : 2; };
+    const auto lost = [&] { return guard ? FinderSuperseded : FinderItemDestroyed; };
     while (!initialRect.isValid()) {
         if (changed()) {
             qWarning("[TrigerGraphicRectSelectItem::initUiElementFinder] Item or detector changed before initial "
@@ -142,7 +143,7 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
     connect(detector, &UiElementFinderThreadWarp::sigNewRectDetected, this,
             [this](QRect rect, QPoint point) { onUiElementDetected(rect, point); });
     mUiDetectionActive = true;
-    return 0;
+    return FinderStarted;
 }
 
 QRect TrigerGraphicRectSelectItem::settingsWindowElementAt(QPoint scenePoint) const

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void wheelGrowthKeptOnSameWindow();
     void firstAnswerWaitIsBounded();
     void captureWindowsAreExcluded();
+    void toggleAndModeSwitchPause();
 
 private:
     std::unique_ptr<QTemporaryDir> mStore;
@@ -343,6 +344,32 @@ void TestRectSelectDetect::captureWindowsAreExcluded()
     QCOMPARE(window->shotView()->genPathMap().value(QStringLiteral("title")), QStringLiteral("A"));
     window->shotView()->exitShot();
     QTRY_VERIFY(!window);
+}
+
+void TestRectSelectDetect::toggleAndModeSwitchPause()
+{
+    gSet.appearanceShowPresetSwitchAnimation = false;
+    Capture c;
+    c.reset();
+    QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::OnlyWindow));
+    c.item->switchDetWinOrEle();
+    QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::DetectionElements));
+    c.item->switchDetWinOrEle();
+    QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::OnlyWindow));
+
+    // While a mode-switch key is held nothing is proposed, not even late answers.
+    QSignalSpy reset(c.item, &TrigerGraphicRectSelectItem::sigSectionReset);
+    c.item->suspendUiDetectionForModeSwitch();
+    QVERIFY(c.item->curRect().isEmpty());
+    QCOMPARE(reset.count(), 1);
+    c.item->onUiElementDetected(QRect(210, 10, 100, 100), QPoint(250, 50));
+    QVERIFY(c.item->curRect().isEmpty());
+    c.hover(QPoint(50, 50));
+    QTest::qWait(100);
+    QVERIFY(c.item->curRect().isEmpty());
+
+    c.item->resumeUiDetectionAfterModeSwitch();
+    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
 }
 
 QTEST_MAIN(TestRectSelectDetect)
