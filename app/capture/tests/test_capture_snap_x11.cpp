@@ -22,7 +22,6 @@ private:
 
 QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path)
 {
-    bool ok = false;
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
@@ -54,20 +53,7 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     QTest::qWait(200);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 
-    QByteArray png;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 10000) {
-        png = run(display, QStringLiteral("xclip"),
-                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                   QStringLiteral("image/png"), QStringLiteral("-o")},
-                  &ok);
-        if (ok && png.startsWith("\x89PNG"))
-            break;
-        QTest::qWait(100);
-    }
-    QImage copied;
-    copied.loadFromData(png, "PNG");
+    const QImage copied = waitForClipboardPng(display);
     QElapsedTimer closing;
     closing.start();
     while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < 5000)
