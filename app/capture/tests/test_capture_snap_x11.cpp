@@ -69,8 +69,16 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     PatternWindow overlays(display);
     mOverlays = &overlays;
 
-    ZorForeignWindows windows({{QStringLiteral("Left window"), "SnapLeft", 4242, QRect(60, 80, 300, 200)},
-                               {QStringLiteral("Right window"), "SnapRight", 4343, QRect(500, 120, 260, 180)}});
+    const auto spec = [](const QString &title, const QByteArray &className, uint32_t pid, const QRect &geometry) {
+        ZorForeignWindowSpec s;
+        s.title = title;
+        s.className = className;
+        s.pid = pid;
+        s.geometry = geometry;
+        return s;
+    };
+    ZorForeignWindows windows({spec(QStringLiteral("Left window"), "SnapLeft", 4242, QRect(60, 80, 300, 200)),
+                               spec(QStringLiteral("Right window"), "SnapRight", 4343, QRect(500, 120, 260, 180))});
     QVERIFY(windows.isValid());
     QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
     QTest::qWait(200);
