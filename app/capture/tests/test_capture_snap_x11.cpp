@@ -15,12 +15,15 @@ private Q_SLOTS:
     void clickTakesWindowUnderPointer();
 
 private:
-    QImage captureByClick(const QByteArray &display, const QList<QPoint> &path);
+    // Opens a capture with the pointer at the path's first point, follows the
+    // path, clicks and copies; the proposal before the click is rendered.
+    QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
 
     PatternWindow *mOverlays = nullptr;
 };
 
-QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path)
+QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path,
+                                          const QString &renderName)
 {
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
@@ -47,8 +50,11 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     for (const QPoint &p : path) {
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-        QTest::qWait(300); // the answer and the switching animation
+        QTest::qWait(800); // the answer, the switching animation and its paint
     }
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        mOverlays->rootImage().save(QDir(artifacts).filePath(renderName));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
@@ -91,7 +97,7 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
 
     // The first proposal: the window under the pointer when the capture opens.
     // The capture window covering the screen is not what is proposed.
-    QImage copied = captureByClick(display, {QPoint(200, 200)});
+    QImage copied = captureByClick(display, {QPoint(200, 200)}, QStringLiteral("capture_snap_first_proposal.png"));
     if (copied.size() != left.size())
         qWarning().noquote() << zorbel.log();
     QCOMPARE(copied.size(), left.size());
@@ -99,7 +105,8 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     QCOMPARE(copied.pixel(copied.width() / 2, copied.height() / 2) & 0xffffff, 0x3070b0u);
 
     // A later proposal follows the pointer from one window to the other.
-    copied = captureByClick(display, {QPoint(200, 200), QPoint(600, 220)});
+    copied = captureByClick(display, {QPoint(200, 200), QPoint(600, 220)},
+                            QStringLiteral("capture_snap_followed_proposal.png"));
     if (copied.size() != right.size())
         qWarning().noquote() << zorbel.log();
     QCOMPARE(copied.size(), right.size());
