@@ -1,7 +1,9 @@
 // Window and element detection of the capture selection against a finder
 // over a fixed list of windows: first proposal, late answers, padding at the
 // desktop edge, wheel growth and the wait for the first answer.
+#include "configurationwindow.h"
 #include "fakeaxtree.h"
+#include "kvconfmanage.h"
 #include "rectanimationtimer.h"
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void firstAnswerWaitIsBounded();
     void captureWindowsAreExcluded();
     void toggleAndModeSwitchPause();
+    void settingsWindowControlsWinInElementMode();
 
 private:
     std::unique_ptr<QTemporaryDir> mStore;
@@ -370,6 +373,39 @@ void TestRectSelectDetect::toggleAndModeSwitchPause()
 
     c.item->resumeUiDetectionAfterModeSwitch();
     QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+}
+
+void TestRectSelectDetect::settingsWindowControlsWinInElementMode()
+{
+    gSet.appearanceShowPresetSwitchAnimation = false;
+    KvConf::KvConfManage registry;
+    auto *settings = new KvConf::ConfigurationWindow(&registry);
+    settings->setGeometry(QRect(0, 20, 280, 170)); // over window A
+    settings->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+
+    Capture c;
+    c.reset();
+    c.item->switchDetWinOrEle();
+    QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::DetectionElements));
+
+    // The control under the pointer, although the detector skips our windows
+    // and answers window A there.
+    const QPoint global(60, 60);
+    QWidget *control = settings->childAt(settings->mapFromGlobal(global));
+    QVERIFY(control);
+    const QRectF expected = scene(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+    QVERIFY(expected.width() < settings->width());
+    c.hover(global);
+    QCOMPARE(c.item->curRect(), expected);
+    c.item->onUiElementDetected(QRect(210, 10, 100, 100), QPoint(260, 60));
+    QCOMPARE(c.item->curRect(), expected);
+
+    // In windows-only mode the settings window is not looked at.
+    c.item->switchDetWinOrEle();
+    c.hover(QPoint(61, 61));
+    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    settings->close();
 }
 
 QTEST_MAIN(TestRectSelectDetect)
