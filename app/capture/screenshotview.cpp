@@ -452,7 +452,11 @@ void ScreenShotView::setHistoryShotRect(int step) { Q_UNUSED(step) }
 void ScreenShotView::setHistoryShot(int step) { Q_UNUSED(step) }
 bool ScreenShotView::isShowAuxiliary() const { return false; }
 void ScreenShotView::setShowAuxiliary(bool showAuxiliary) { Q_UNUSED(showAuxiliary) }
-void ScreenShotView::switchDetWinOrEle() {}
+void ScreenShotView::switchDetWinOrEle()
+{
+    if (mSelectItem)
+        mSelectItem->switchDetWinOrEle();
+}
 void ScreenShotView::setQRCodeDetectEnable(bool enable) { Q_UNUSED(enable) }
 bool ScreenShotView::qrCodeDetectEnable() const { return false; }
 QJsonDocument ScreenShotView::getQRCodeResultJson() const { return QJsonDocument(); }

@@ -123,13 +123,19 @@ ClipMetaData ScreenShotView::getClipMetaData(const QPixmap &image)
     ClipMetaData data = ZorAbstractShot::getClipMetaData(image);
     if (isPathSelectMode())
         data.borderRadius = 0.0;
-    // Window titles and process names come with window snapping.
+    if (mSelectItem) {
+        data.winTitle = mSelectItem->getRectWinTitle();
+        data.processName = mSelectItem->getRectWinProcessName();
+    }
     return data;
 }
 
 QMap<QString, QString> ScreenShotView::genPathMap()
 {
-    return {{QStringLiteral("title"), QString()}, {QStringLiteral("process"), QString()}};
+    if (!mSelectItem)
+        return {{QStringLiteral("title"), QString()}, {QStringLiteral("process"), QString()}};
+    return {{QStringLiteral("title"), mSelectItem->getRectWinTitle()},
+            {QStringLiteral("process"), mSelectItem->getRectWinProcessName()}};
 }
 
 QString ScreenShotView::getPathVar(QString name, bool *ok)
@@ -137,8 +143,10 @@ QString ScreenShotView::getPathVar(QString name, bool *ok)
     const QRectF rect = mSelectItem ? mSelectItem->curRect() : QRectF();
     QString value;
     bool known = true;
-    if (name == QLatin1String("title") || name == QLatin1String("process"))
-        value = QString();
+    if (name == QLatin1String("title"))
+        value = mSelectItem ? mSelectItem->getRectWinTitle() : QString();
+    else if (name == QLatin1String("process"))
+        value = mSelectItem ? mSelectItem->getRectWinProcessName() : QString();
     else if (name == QLatin1String("width"))
         value = QString::number(rect.width(), 'g', 6);
     else if (name == QLatin1String("height"))

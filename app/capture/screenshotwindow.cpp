@@ -129,17 +129,22 @@ void ScreenShotWindow::refreshScreenShotMacos()
     mShotView->viewport()->setGeometry(QRect(QPoint(0, 0), viewRect.size()));
     shapeToView(this, viewRect);
 
-    mShotView->refreshScreenShot();
-    mShotView->setFocus(Qt::OtherFocusReason);
-
+    // The auxiliary windows exist before the view starts the capture, so that
+    // window detection can leave every capture window out.
     for (int i = 0; i < screens.size(); ++i) {
         if (i == mainIndex)
             continue;
         auto *window = new AuxiliaryShotWindow(screens.at(i), this, nullptr);
+        window->winId();
         mAuxiliaryWindows.append(window);
-        window->show();
         connect(mShotView, &ScreenShotView::sigExitShot, window, &QWidget::close);
     }
+
+    mShotView->refreshScreenShot();
+    mShotView->setFocus(Qt::OtherFocusReason);
+
+    for (QWidget *window : qAsConst(mAuxiliaryWindows))
+        window->show();
 }
 
 QVector<WId> ScreenShotWindow::getWindowIds() const

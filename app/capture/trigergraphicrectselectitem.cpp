@@ -1,6 +1,7 @@
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicrectselectitem_p.h"
 
+#include "finderoutcome.h"
 #include "rectanimationtimer.h"
 #include "selectmodestore.h"
 #include "trigergraphicscene.h"
@@ -80,7 +81,7 @@ TrigerGraphicRectSelectItem::TrigerGraphicRectSelectItem(ScreenShotView *view)
     connectOverlay();
 }
 
-TrigerGraphicRectSelectItem::~TrigerGraphicRectSelectItem() = default;
+TrigerGraphicRectSelectItem::~TrigerGraphicRectSelectItem() { stopUiDetector(); }
 
 // ---------------------------------------------------------------------------
 // Lifecycle
@@ -107,7 +108,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
               qPrintable(ZorMultiScreenShot::SelectModeName(mSelectMode)));
         mSelectMode = ZorMultiScreenShot::SelectRect;
     }
-    mUiDetectionType = mSelectMode == ZorMultiScreenShot::SelectWindow ? OnlyWindow : gSet.screenshotUIDetection;
+    refreshUiDetectionType();
 
     QRect whole;
     if (ZorScreenManager::isInited())
@@ -117,8 +118,16 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     prepareGeometryChange();
     mBoundingRect = QRectF(0, 0, whole.width(), whole.height());
 
+    QRect initialRect;
+    const int started = initUiElementFinder(initialRect, serial);
+    if (started != FinderStarted)
+        return operationOutcomeOfFinderStart(started);
     setStatus(StatusPreset);
     if (!held("setting preset status"))
+        return lost();
+    // The capture opens with a proposal under the cursor.
+    applyInitialDetectedRect(initialRect);
+    if (!held("applying initial detector result"))
         return lost();
     emit sigSelectModeChanged();
     if (!held("announcing select mode"))
@@ -128,6 +137,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
 
 void TrigerGraphicRectSelectItem::clear()
 {
+    stopUiDetector();
     mRectAnimationTimer->stop();
     mHoverCorner = mActiveCorner = -1;
     mCornerHovered = false;
@@ -139,17 +149,30 @@ void TrigerGraphicRectSelectItem::clear()
     resetOverlayDrawing();
     setStatus(StatusNone);
     setRect(QRectF());
+    mHasDetectedRect = false;
 }
 
 void TrigerGraphicRectSelectItem::setStatus(Status status)
 {
     if (mStatus == status)
         return;
+    // A proposal still on its way is taken where it is going, so that a click
+    // during the movement selects what the user sees arriving.
+    if (mStatus == StatusPreset && mRectAnimationTimer->isActive())
+        mRectAnimationTimer->snapToTarget();
     QPointer<TrigerGraphicRectSelectItem> guard(this);
     const quint64 serial = mOperationSerial;
     mStatus = status;
     const auto unchanged = [&] { return guard && mOperationSerial == serial && mStatus == status; };
 
+    if (status == StatusCustom && mUiDetector) {
+        const UiElementFinderThreadWarp *detector = mUiDetector;
+        resetUiDetectorCache();
+        if (!unchanged() || mUiDetector != detector) {
+            qWarning("[TrigerGraphicRectSelectItem::setStatus] Item or detector changed while resetting detector cache");
+            return;
+        }
+    }
     if (status == StatusPreset) {
         mFreeSelectPath = QPainterPath();
         mLastDetectedWindowRect = QRect();
@@ -163,8 +186,7 @@ void TrigerGraphicRectSelectItem::setStatus(Status status)
             return;
         }
         setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0.0));
-        // Nothing proposes rectangles under the cursor yet: the proposal is empty.
-        setRect(QRectF());
+        refreshPresetRect(cursorScenePos());
     }
     if (!unchanged()) {
         qWarning("[TrigerGraphicRectSelectItem::setStatus] Operation changed before updating selection shape");

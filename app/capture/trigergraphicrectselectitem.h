@@ -22,6 +22,7 @@
 #include <QPoint>
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 
 class ScreenShotView;
@@ -32,6 +33,9 @@ class QKeyEvent;
 class QGraphicsView;
 class RectAnimationTimer;
 class TrigerGraphicScene;
+class UiElementFinder;
+class UiElementFinderThreadWarp;
+struct UiElementFinderParams;
 
 class TrigerGraphicRectSelectItem : public QObject, public QGraphicsItem
 {
@@ -132,6 +136,36 @@ public:
     void updateMouseIndicatorLine(QPointF oldPos, QPointF newPos);
     bool shouldShowCornerAdjuster() const;
 
+    // Window and element detection under the cursor. One detector (a worker
+    // thread) per capture; scene points, inclusive rectangle corners.
+    // Starts the detector and waits for its first answer; 0 done, 1 superseded
+    // by a newer operation, 2 item destroyed.
+    int initUiElementFinder(QRect &initialRect, quint64 serial);
+    void refreshUiDetectionType();
+    void refreshPresetRect(QPoint scenePoint);
+    void applyInitialDetectedRect(QRect rect);
+    void applyDetectedRect(QRect rect);
+    QRect adjustDetectedRect(QRect rect) const;
+    // A blocking lookup for callers outside the selection.
+    QRect getUiElementFinderRect(QPoint scenePoint);
+    void switchDetWinOrEle();
+    void suspendUiDetectionForModeSwitch();
+    void resumeUiDetectionAfterModeSwitch();
+    // The window under the selection, for the capture's metadata.
+    QString getRectWinTitle();
+    QString getRectWinProcessName();
+    // A detector answer: the rectangle found and the point asked. Public so
+    // that tests can hand in late answers.
+    void onUiElementDetected(QRect rect, QPoint point);
+    bool hasUiDetector() const { return mUiDetector != nullptr; }
+    bool hasDetectedRect() const { return mHasDetectedRect; }
+
+    // Tests put a finder of their own behind the detector and shorten the
+    // wait for its first answer; an empty factory restores the real finder.
+    using UiElementFinderFactory = std::function<std::unique_ptr<UiElementFinder>(const UiElementFinderParams &)>;
+    static void setUiElementFinderFactory(UiElementFinderFactory factory);
+    static void setInitialDetectionTimeoutMs(int ms);
+
     // QGraphicsItem
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -216,6 +250,12 @@ private:
     void viewExitShot();
     void viewSetShotRect(const QRect &rect);
 
+    // Detection steps.
+    void stopUiDetector();
+    void resetUiDetectorCache();
+    QPoint cursorScenePos() const;
+    QRect settingsWindowElementAt(QPoint scenePoint) const;
+
     int mUiDetectionType = DetectionElements;
     Status mStatus = StatusNone;
     QRectF mCurRect;
@@ -228,6 +268,8 @@ private:
     ZorMultiScreenShot::SelectMode mSelectMode = ZorMultiScreenShot::SelectRect;
     QPainterPath mFreeSelectPath;
     ZorMultiScreenShot::RegionOperation mRegionOperation = ZorMultiScreenShot::RegionNone;
+    UiElementFinderThreadWarp *mUiDetector = nullptr;
+    bool mHasDetectedRect = false;
     QRect mLastDetectedWindowRect;
     int mWindowRectGrowth = 0;
     bool mLeftPressed = false;

@@ -412,7 +412,12 @@ void TrigerGraphicRectSelectItem::wheelEvent(QGraphicsSceneWheelEvent *event)
 void TrigerGraphicRectSelectItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 {
     const QPointF pos = event->scenePos();
-    if (!isRectInteraction() || mStatus == StatusPreset)
+    if (isRectInteraction() && mStatus == StatusPreset) {
+        refreshPresetRect(pos.toPoint());
+        clearCornerAdjusterHoverState();
+        return;
+    }
+    if (!isRectInteraction())
         return;
     const int hit = mRectSelection.hitTest(pos);
     if (mEditMode && hit == RectSelection::HandleInside)

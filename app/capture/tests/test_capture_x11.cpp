@@ -38,7 +38,6 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
                                  const QRect &drag, const QString &copyKey)
 {
     // Something else on the clipboard first, so an old image cannot pass.
-    bool ok = false;
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
@@ -85,20 +84,8 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), copyKey});
 
-    QByteArray png;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 10000) {
-        png = run(display, QStringLiteral("xclip"),
-                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                   QStringLiteral("image/png"), QStringLiteral("-o")},
-                  &ok);
-        if (ok && png.startsWith("\x89PNG"))
-            break;
-        QTest::qWait(100);
-    }
-    QImage copied;
-    QVERIFY2(copied.loadFromData(png, "PNG"), "no PNG on the clipboard");
+    const QImage copied = waitForClipboardPng(display);
+    QVERIFY2(!copied.isNull(), "no PNG on the clipboard");
     // The pixel under the pointer at the end of the drag belongs to the selection.
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(drag));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);

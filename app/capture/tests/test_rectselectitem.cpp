@@ -109,6 +109,8 @@ void TestRectSelectItem::initTestCase()
 void TestRectSelectItem::init()
 {
     gSet = ZorSettingsRecord();
+    // These cases are about the user's own selections: nothing is detected.
+    gSet.screenshotUIDetection = TrigerGraphicRectSelectItem::NoDetection;
     LocalStorage.remove(QStringLiteral("Screenshot.SelectMode"));
 }
 

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -48,6 +49,27 @@ inline QByteArray run(const QByteArray &display, const QString &program, const Q
     if (ok)
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
+}
+
+// The clipboard's PNG as soon as it holds one; a null image after `timeoutMs`.
+inline QImage waitForClipboardPng(const QByteArray &display, int timeoutMs = 10000)
+{
+    QByteArray png;
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < timeoutMs) {
+        bool ok = false;
+        png = run(display, QStringLiteral("xclip"),
+                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                   QStringLiteral("image/png"), QStringLiteral("-o")},
+                  &ok);
+        if (ok && png.startsWith("\x89PNG"))
+            break;
+        QThread::msleep(100);
+    }
+    QImage image;
+    image.loadFromData(png, "PNG");
+    return image;
 }
 
 // The display's picture: every pixel a function of its position, held by an

@@ -5,6 +5,7 @@
 #include "uiaccessibility.h"
 #include "zoratspiaccess.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace {
@@ -255,8 +256,12 @@ public:
         if (accessible == m_desktop) {
             bool ok = false;
             AtspiAccessible *found = nullptr;
+            // The program's own windows are never proposed, and asking its own
+            // tree would wait on the GUI thread, which may be waiting for this answer.
+            const qint64 ownPid = QCoreApplication::applicationPid();
             for (AtspiAccessible *application : childrenOf(m_desktop, &ok)) {
-                if (!found)
+                ErrorSink error;
+                if (!found && qint64(atspi_accessible_get_process_id(application, &error)) != ownPid)
                     found = atPointInApplication(application, point);
                 g_object_unref(application);
             }

@@ -1,0 +1,321 @@
+// Window and element detection of the capture selection: while nothing is
+// selected, the rectangle of the window or element under the cursor is
+// proposed. The lookup runs on the detector's worker thread; its answers come
+// back queued on the GUI thread.
+
+#include "trigergraphicrectselectitem.h"
+
+#include "finderoutcome.h"
+#include "rectanimationtimer.h"
+#include "screenshotwindow.h"
+#include "screenshotview.h"
+
+#include "configurationwindow.h"
+#include "uielementfinderthreadwarp.h"
+#include "zorpermissions.h"
+#include "zorscreenmanager.h"
+#include "zorsettings.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+constexpr int kDefaultInitialDetectionTimeoutMs = 1000;
+
+int gInitialDetectionTimeoutMs = kDefaultInitialDetectionTimeoutMs;
+
+TrigerGraphicRectSelectItem::UiElementFinderFactory &finderFactory()
+{
+    static TrigerGraphicRectSelectItem::UiElementFinderFactory factory;
+    return factory;
+}
+
+const QString kFallbackTitle = QStringLiteral("Zorbel");
+const QString kFallbackProcessName = QStringLiteral("Zorbel.exe");
+
+} // namespace
+
+void TrigerGraphicRectSelectItem::setUiElementFinderFactory(UiElementFinderFactory factory)
+{
+    finderFactory() = std::move(factory);
+}
+
+void TrigerGraphicRectSelectItem::setInitialDetectionTimeoutMs(int ms)
+{
+    gInitialDetectionTimeoutMs = ms >= 0 ? ms : kDefaultInitialDetectionTimeoutMs;
+}
+
+void TrigerGraphicRectSelectItem::refreshUiDetectionType()
+{
+    if (mSelectMode == ZorMultiScreenShot::SelectWindow) {
+        mUiDetectionType = OnlyWindow;
+        return;
+    }
+    const int type = gSet.screenshotUIDetection;
+    mUiDetectionType = type >= NoDetection && type <= DetectionElements ? type : DetectionElements;
+    // Elements need the accessibility bus; without it windows are all there is.
+    if (mUiDetectionType == DetectionElements && CheckPermissionWithPrompt(Accessibility, false) != 3)
+        mUiDetectionType = OnlyWindow;
+}
+
+void TrigerGraphicRectSelectItem::stopUiDetector()
+{
+    if (!mUiDetector)
+        return;
+    UiElementFinderThreadWarp *detector = mUiDetector;
+    mUiDetector = nullptr;
+    detector->StopAndDeleteLater();
+}
+
+QPoint TrigerGraphicRectSelectItem::cursorScenePos() const { return QCursor::pos() - mScreenOrigin; }
+
+int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64 serial)
+{
+    initialRect = QRect();
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    if (mUiDetector) {
+        UiElementFinderThreadWarp *old = mUiDetector;
+        old->StopAndDeleteLater();
+        if (!guard)
+            return FinderItemDestroyed;
+        if (mOperationSerial != serial || mUiDetector != old)
+            return FinderSuperseded;
+        mUiDetector = nullptr;
+    }
+    if (mUiDetectionType == NoDetection || viewIsQuickShot())
+        return FinderStarted;
+
+    if (mUiDetectionType == DetectionElements)
+        initialRect = settingsWindowElementAt(cursorScenePos());
+
+    UiElementFinderParams params;
+    params.origin = mScreenOrigin;
+    params.desktopRect = ZorScreenManager::isInited() ? ZorScreenManager::instance()->wholeRect()
+                                                      : QRect(mScreenOrigin, mBoundingRect.size().toSize());
+    // The capture's own windows cover the desktop and must not be proposed.
+    if (auto *window = mView ? qobject_cast<ScreenShotWindow *>(mView->window()) : nullptr) {
+        for (WId id : window->getWindowIds())
+            params.excludedWindows.append(quint64(id));
+    }
+    params.onlyWindow = mUiDetectionType == OnlyWindow;
+    params.initialPoint = cursorScenePos();
+    const UiElementFinderFactory &factory = finderFactory();
+    UiElementFinderThreadWarp *detector =
+        factory ? new UiElementFinderThreadWarp(params, factory) : new UiElementFinderThreadWarp(params);
+    mUiDetector = detector;
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto changed = [&] { return !guard || mOperationSerial != serial || mUiDetector != detector; };
+    const auto lost = [&] { return guard ? FinderSuperseded : FinderItemDestroyed; };
+    while (!initialRect.isValid()) {
+        if (changed()) {
+            qWarning("[TrigerGraphicRectSelectItem::initUiElementFinder] Item or detector changed before initial "
+                     "detection completed");
+            return lost();
+        }
+        QRect first;
+        const bool answered = detector->getFirstRect(&first);
+        if (changed()) {
+            qWarning("[TrigerGraphicRectSelectItem::initUiElementFinder] Item or detector changed while reading "
+                     "initial detector result");
+            return lost();
+        }
+        if (answered) {
+            initialRect = first;
+            break;
+        }
+        if (timer.elapsed() >= gInitialDetectionTimeoutMs) {
+            qWarning() << "[TrigerGraphicRectSelectItem::initUiElementFinder] Timed out waiting for initial UI "
+                          "detection result, timeoutMs="
+                       << gInitialDetectionTimeoutMs;
+            break;
+        }
+        QThread::msleep(1);
+    }
+
+    connect(detector, &UiElementFinderThreadWarp::sigNewRectDetected, this,
+            [this](QRect rect, QPoint point) { onUiElementDetected(rect, point); });
+    mUiDetectionActive = true;
+    return FinderStarted;
+}
+
+QRect TrigerGraphicRectSelectItem::settingsWindowElementAt(QPoint scenePoint) const
+{
+    const QPoint global = scenePoint + mScreenOrigin;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<KvConf::ConfigurationWindow *>(widget);
+        if (!window || !window->isVisible())
+            continue;
+        if (!QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(global))
+            continue;
+        QWidget *under = window->childAt(window->mapFromGlobal(global));
+        QWidget *target = under ? under : window;
+        return QRect(target->mapToGlobal(QPoint(0, 0)), target->size()).translated(-mScreenOrigin);
+    }
+    return QRect();
+}
+
+void TrigerGraphicRectSelectItem::refreshPresetRect(QPoint scenePoint)
+{
+    if (mStatus != StatusPreset)
+        return;
+    if (!mUiDetectionActive || !mUiDetector || mUiDetectionType == NoDetection) {
+        setRect(QRectF());
+        return;
+    }
+    if (mUiDetectionType == DetectionElements) {
+        const QRect element = settingsWindowElementAt(scenePoint);
+        if (element.isValid()) {
+            applyDetectedRect(element);
+            return;
+        }
+    }
+    mUiDetector->AsyncGetWinRectByPoint(scenePoint);
+}
+
+void TrigerGraphicRectSelectItem::onUiElementDetected(QRect rect, QPoint point)
+{
+    if (mStatus != StatusPreset || !mUiDetectionActive)
+        return;
+    const QPoint cursor = cursorScenePos();
+    // The cursor has moved on: an answer for where it was is stale.
+    if (point != cursor && !rect.contains(cursor))
+        return;
+    if (mUiDetectionType == DetectionElements) {
+        const QRect element = settingsWindowElementAt(cursor);
+        if (element.isValid())
+            rect = element;
+    }
+    applyDetectedRect(rect);
+}
+
+void TrigerGraphicRectSelectItem::applyInitialDetectedRect(QRect rect)
+{
+    if (rect.isValid())
+        applyDetectedRect(rect);
+}
+
+QRect TrigerGraphicRectSelectItem::adjustDetectedRect(QRect rect) const
+{
+    const int padding = gSet.screenshotElementDetectionPadding;
+    if (padding > 0)
+        rect.adjust(-padding, -padding, padding, padding);
+    if (mBoundingRect.width() > 0 && mBoundingRect.height() > 0) {
+        const QRect desktop(QPoint(qRound(mBoundingRect.left()), qRound(mBoundingRect.top())),
+                            QPoint(qRound(mBoundingRect.right()) - 1, qRound(mBoundingRect.bottom()) - 1));
+        rect = rect.intersected(desktop);
+    }
+    return rect;
+}
+
+void TrigerGraphicRectSelectItem::applyDetectedRect(QRect rect)
+{
+    if (mStatus != StatusPreset)
+        return;
+    QRect adjusted = adjustDetectedRect(rect);
+    if (mSelectMode == ZorMultiScreenShot::SelectWindow) {
+        // The wheel's growth belongs to one window and stays while it is hovered.
+        if (adjusted != mLastDetectedWindowRect) {
+            mLastDetectedWindowRect = adjusted;
+            mWindowRectGrowth = 0;
+        }
+        adjusted.adjust(-mWindowRectGrowth, -mWindowRectGrowth, mWindowRectGrowth, mWindowRectGrowth);
+    }
+    const QRectF proposed(adjusted.left(), adjusted.top(), adjusted.width(), adjusted.height());
+    if (gSet.appearanceShowPresetSwitchAnimation && mHasDetectedRect) {
+        mRectAnimationTimer->animateTo(mCurRect, proposed);
+    } else {
+        mRectAnimationTimer->stop();
+        setRect(proposed);
+    }
+    if (adjusted.isValid())
+        mHasDetectedRect = true;
+}
+
+void TrigerGraphicRectSelectItem::resetUiDetectorCache()
+{
+    if (mUiDetector)
+        mUiDetector->resetCache();
+}
+
+QRect TrigerGraphicRectSelectItem::getUiElementFinderRect(QPoint scenePoint)
+{
+    if (mUiDetectionType == NoDetection || !mUiDetector)
+        return QRect();
+    if (mStatus == StatusCustom) {
+        QPointer<TrigerGraphicRectSelectItem> guard(this);
+        const quint64 serial = mOperationSerial;
+        UiElementFinderThreadWarp *detector = mUiDetector;
+        detector->resetCache();
+        if (!guard || mOperationSerial != serial || mUiDetector != detector) {
+            qWarning("[TrigerGraphicRectSelectItem::getUiElementFinderRect] Item or detector changed while resetting "
+                     "detector cache");
+            return QRect();
+        }
+    }
+    return mUiDetector->SyncGetWinRectByPoint(scenePoint);
+}
+
+void TrigerGraphicRectSelectItem::switchDetWinOrEle()
+{
+    if (mSelectMode == ZorMultiScreenShot::SelectWindow || !mUiDetector || !mUiDetectionActive ||
+        mUiDetectionType == NoDetection)
+        return;
+    mUiDetectionType = mUiDetectionType == OnlyWindow ? DetectionElements : OnlyWindow;
+    mUiDetector->setIsOnlyWindow(mUiDetectionType == OnlyWindow);
+    refreshPresetRect(cursorScenePos());
+}
+
+void TrigerGraphicRectSelectItem::suspendUiDetectionForModeSwitch()
+{
+    if (mStatus != StatusPreset || !ZorMultiScreenShot::isRectSelectMode(mSelectMode))
+        return;
+    mUiDetectionActive = false;
+    mRectAnimationTimer->stop();
+    const QRectF withdrawn = mCurRect;
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    setRect(QRectF());
+    mHasDetectedRect = false;
+    if (withdrawn.width() > 0 && withdrawn.height() > 0) {
+        emit sigSectionReset();
+        if (!guard)
+            return;
+    }
+    updateShape();
+    update();
+}
+
+void TrigerGraphicRectSelectItem::resumeUiDetectionAfterModeSwitch()
+{
+    if (mStatus != StatusPreset || !ZorMultiScreenShot::isRectSelectMode(mSelectMode))
+        return;
+    mUiDetectionActive = true;
+    refreshPresetRect(cursorScenePos());
+}
+
+QString TrigerGraphicRectSelectItem::getRectWinTitle()
+{
+    if (!mUiDetector)
+        return kFallbackTitle;
+    return mUiDetector->GetWinTitle(mCurRect.center().toPoint() + mScreenOrigin);
+}
+
+QString TrigerGraphicRectSelectItem::getRectWinProcessName()
+{
+    if (!mUiDetector)
+        return kFallbackProcessName;
+    try {
+        return mUiDetector->GetWinProcessName(mCurRect.center().toPoint() + mScreenOrigin);
+    } catch (...) {
+    }
+    qWarning("[TrigerGraphicRectSelectItem::getRectWinProcessName] UI element finder threw while reading process "
+             "name; using fallback");
+    return kFallbackProcessName;
+}
