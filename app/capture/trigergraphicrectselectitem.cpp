@@ -99,12 +99,6 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     mScreenOrigin = origin;
 
     mSelectMode = ZorMultiScreenShot::LoadDefaultSelectMode();
-    if (ZorMultiScreenShot::isPathSelectMode(mSelectMode)) {
-        // Free-hand and polygon regions are not drawn by this item yet.
-        qInfo("[TrigerGraphicRectSelectItem::reset] Path select mode %s not available, using rectangle",
-              qPrintable(ZorMultiScreenShot::SelectModeName(mSelectMode)));
-        mSelectMode = ZorMultiScreenShot::SelectRect;
-    }
     mUiDetectionType = mSelectMode == ZorMultiScreenShot::SelectWindow ? OnlyWindow : gSet.screenshotUIDetection;
 
     QRect whole;
@@ -115,9 +109,19 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     prepareGeometryChange();
     mBoundingRect = QRectF(0, 0, whole.width(), whole.height());
 
-    setStatus(StatusPreset);
-    if (!held("setting preset status"))
-        return lost();
+    if (ZorMultiScreenShot::isPathSelectMode(mSelectMode)) {
+        setStatus(StatusCustom);
+        if (!held("setting custom status"))
+            return lost();
+        setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, mPixelRatio));
+        emit sigSectionReset();
+        if (!held("resetting selection"))
+            return lost();
+    } else {
+        setStatus(StatusPreset);
+        if (!held("setting preset status"))
+            return lost();
+    }
     emit sigSelectModeChanged();
     if (!held("announcing select mode"))
         return lost();
@@ -132,8 +136,9 @@ void TrigerGraphicRectSelectItem::clear()
     prepareGeometryChange();
     mBoundingRect = QRectF();
     mShapePath = QPainterPath();
-    mFreeSelectPath = QPainterPath();
-    mRegionOperation = ZorMultiScreenShot::RegionNone;
+    clearFreeSelectPath();
+    clearRegionEdit();
+    mLeftPressed = mMoving = false;
     setStatus(StatusNone);
     setRect(QRectF());
 }
@@ -148,7 +153,7 @@ void TrigerGraphicRectSelectItem::setStatus(Status status)
     const auto unchanged = [&] { return guard && mOperationSerial == serial && mStatus == status; };
 
     if (status == StatusPreset) {
-        mFreeSelectPath = QPainterPath();
+        clearFreeSelectPath();
         mLastDetectedWindowRect = QRect();
         mWindowRectGrowth = 0;
         mRectAnimationTimer->stop();

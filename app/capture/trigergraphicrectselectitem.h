@@ -10,13 +10,18 @@
 // of all screens; global = scene + the origin given to reset().
 
 #include "rectselection.h"
+#include "selectionpaths.h"
 #include "zormultiscreenshot.h"
+
+#include <QElapsedTimer>
 
 #include <QGraphicsItem>
 #include <QObject>
 #include <QPainterPath>
 #include <QPoint>
 #include <QRectF>
+
+#include <functional>
 
 class ScreenShotView;
 class QGraphicsSceneMouseEvent;
@@ -114,6 +119,36 @@ public:
     void setUiDetectionActive(bool on) { mUiDetectionActive = on; }
     bool isUiDetectionActive() const { return mUiDetectionActive; }
 
+    // Select modes and region edits. The mode-changing operations return an
+    // OperationOutcome.
+    int setSelectMode(ZorMultiScreenShot::SelectMode mode);
+    static void saveDefaultSelectMode(ZorMultiScreenShot::SelectMode mode);
+    bool canSwitchSelectMode() const;
+    // Adds a shape to the selection (RegionUnite) or cuts one out of it
+    // (RegionSubtract); the next shape drawn or picked completes the edit.
+    int beginRegionEdit(ZorMultiScreenShot::RegionOperation operation);
+    // Combines a finished shape (scene coordinates) with the base; whether it took it.
+    bool completeRegionEdit(const QPainterPath &path);
+    // Ends a region edit with the base selection restored.
+    void cancelRegionEdit();
+    void clearRegionEdit();
+    // The base combined with `path`, for previews.
+    QPainterPath applyRegionOperation(const QPainterPath &path) const;
+    const QPainterPath &regionEditBasePath() const { return mRegionEditBasePath; }
+    // A region in scene coordinates becomes the selection.
+    void setFreeSelectPath(const QPainterPath &scenePath);
+    void clearFreeSelectPath();
+    QPainterPath getFreeSelectScenePath() const;
+    void clearFreeSelectPreviewMaskImage();
+    bool finishPolygonSelection();
+    bool isFreeDrawing() const { return mFreeDrawing; }
+    bool isPolygonDrawing() const { return mPolygonDrawing; }
+    const ZorMultiScreenShot::FreeSelectPathBuilder &freeSelectBuilder() const { return mFreeSelectBuilder; }
+    const ZorMultiScreenShot::PolygonSelectPathBuilder &polygonSelectBuilder() const { return mPolygonSelectBuilder; }
+    // Starts the element finder of a rectangle mode and waits for its first
+    // answer; returns a FinderStartResult. Without one nothing is waited for.
+    void setUiElementFinderStart(std::function<int()> start) { mUiElementFinderStart = std::move(start); }
+
     // QGraphicsItem
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -168,6 +203,22 @@ private:
     void drawRoundedRect(QPainter *painter, QRectF rect, double radius) const;
     bool isRectInteraction() const;
     QString invalidMouseState(const char *method, const char *what, QGraphicsSceneMouseEvent *event) const;
+    // Path and region input.
+    bool pathMousePress(const QPointF &pos);
+    void pathMouseRelease(const QPointF &pos);
+    void pathHover(const QPointF &pos);
+    void moveRegionBy(const QPointF &delta);
+    void extendFreeStroke(const QPointF &pos);
+    void finishFreeStroke(const QPointF &pos);
+    // Drops the region or the shape in progress; false when the item or
+    // the operation went away meanwhile (with a warning naming the step).
+    bool withdrawRegion(const char *clearingStep, const char *resettingStep);
+    void stopWindowDetection();
+    void refreshUiDetectionType();
+    int startUiElementFinder();
+    void hideSelectionPreview();
+    // What the dimmed surroundings leave clear of a region or a shape in progress.
+    QPainterPath regionClearPath() const;
 
     // What the scene knows: the first view, pixel ratios, the mouse and held keys.
     QGraphicsView *firstView() const;
@@ -213,6 +264,20 @@ private:
     double mSizeLabelMinSide = 100.0;
     double mBorderMargin = 8.0;
     ScreenShotView *mView = nullptr;
+    // Regions: the shapes being drawn and the base of a region edit.
+    ZorMultiScreenShot::FreeSelectPathBuilder mFreeSelectBuilder;
+    ZorMultiScreenShot::PolygonSelectPathBuilder mPolygonSelectBuilder;
+    QElapsedTimer mFreeSelectTimer;
+    QPointF mFreeSelectPrevPoint;
+    QPointF mFreeSelectCurPoint;
+    QPainterPath mRegionEditBasePath;
+    QRectF mRegionEditBaseRect;
+    bool mFreeDrawing = false;
+    bool mPolygonDrawing = false;
+    bool mMovingRegion = false;
+    // The drag draws a new rectangle: the pointer is its far edge.
+    bool mDrawingNewRect = false;
+    std::function<int()> mUiElementFinderStart;
     // Moves the proposed rectangle smoothly between detected rectangles.
     RectAnimationTimer *mRectAnimationTimer = nullptr;
 };

@@ -82,8 +82,8 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     }
     QImage copied;
     QVERIFY2(copied.loadFromData(png, "PNG"), "no PNG on the clipboard");
-    // The pixel under the pointer at the end of the drag belongs to the selection.
-    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(drag));
+    // The press pixel belongs to the selection; the release point is its far edge.
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(drag.adjusted(0, 0, -1, -1)));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
 }
 
