@@ -234,7 +234,8 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
     const QPoint p = pos.toPoint();
     if (p == mLastPoint)
         return;
-    const QPointF delta = pos - QPointF(mLastPoint);
+    // Whole pixels, so that a moved region stays on the pixel grid.
+    const QPointF delta = QPointF(p - mLastPoint);
     mLastPoint = p;
     if (!isRectInteraction()) {
         if (mMovingRegion) {
@@ -657,8 +658,10 @@ void TrigerGraphicRectSelectItem::moveRegionBy(const QPointF &delta)
     if (moved.bottom() > mBoundingRect.bottom())
         moved.moveBottom(mBoundingRect.bottom());
     const QRectF old = mCurRect;
-    // setRect announces the change.
-    setRect(moved);
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    setRect(moved); // announces the change
+    if (!guard)
+        return;
     update(old.united(moved).adjusted(-12.0, -12.0, 12.0, 12.0));
 }
 
@@ -737,7 +740,8 @@ void TrigerGraphicRectSelectItem::finishFreeStroke(const QPointF &pos)
         return;
     }
     setFreeSelectPath(path);
-    emit sigSectionChangeEnd();
+    if (guard)
+        emit sigSectionChangeEnd();
     if (!guard) {
         qWarning("[TrigerGraphicRectSelectItem::leftMouseReleaseEvent] Item was destroyed while ending "
                  "free-selection drawing");

@@ -111,6 +111,8 @@ int TrigerGraphicRectSelectItem::setSelectMode(SelectMode mode)
             return guard.lost();
         mUiDetectionActive = false;
         setRect(QRectF());
+        if (!guard.held("clearing the selection rect"))
+            return guard.lost();
         setStatus(StatusCustom);
         if (!guard.held("setting custom status"))
             return guard.lost();
@@ -176,7 +178,10 @@ void TrigerGraphicRectSelectItem::setFreeSelectPath(const QPainterPath &scenePat
         bounds = bounds.intersected(mBoundingRect);
     const QRectF oldRect = mCurRect;
     mFreeSelectPath = scenePath.translated(-bounds.topLeft());
-    setRect(bounds);
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    setRect(bounds); // announces the change
+    if (!guard)
+        return;
     clearFreeSelectPreviewMaskImage();
     if (scene()) {
         const double m = kRegionRepaintMargin;
@@ -235,7 +240,8 @@ bool TrigerGraphicRectSelectItem::finishPolygonSelection()
         return completeRegionEdit(path);
     QPointer<TrigerGraphicRectSelectItem> guard(this);
     setFreeSelectPath(path);
-    emit sigSectionChangeEnd();
+    if (guard)
+        emit sigSectionChangeEnd();
     if (!guard) {
         qWarning("[TrigerGraphicRectSelectItem::finishPolygonSelection] Item was destroyed while emitting "
                  "sigSectionChangeEnd");
@@ -327,8 +333,8 @@ bool TrigerGraphicRectSelectItem::completeRegionEdit(const QPainterPath &path)
     if (!guard.held("setting custom status"))
         return true;
     clearRegionEdit();
+    // Setting the region announces the change (sigSectionChange).
     setFreeSelectPath(result);
-    emit sigSectionChange();
     if (!guard.held("emitting sigSectionChange"))
         return true;
     emit sigSectionChangeEnd();
@@ -356,10 +362,8 @@ void TrigerGraphicRectSelectItem::cancelRegionEdit()
         setRect(baseRect);
     else
         setFreeSelectPath(basePath);
+    // Restoring announced the change (sigSectionChange).
     if (!guard.held("restoring the base selection"))
-        return;
-    emit sigSectionChange();
-    if (!guard.held("emitting sigSectionChange"))
         return;
     emit sigSectionChangeEnd();
     if (!guard.held("emitting sigSectionChangeEnd"))
