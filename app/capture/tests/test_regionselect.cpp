@@ -267,6 +267,16 @@ void TestRegionSelect::freeHandStroke()
     QVERIFY(!scenePath.contains(rect.topLeft() + QPointF(2, 2)));
     QCOMPARE(c.view->getShotPath(), scenePath);
     QCOMPARE(c.view->getScreenshotStatus(), ShotSelected);
+
+    // The picture of the region: the desktop inside, transparent outside.
+    const QImage shot = c.view->getRawPixmap(false).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect box = c.view->getShotRect();
+    QCOMPARE(shot.size(), box.size());
+    QCOMPARE(qAlpha(shot.pixel(1, 1)), 0);
+    QCOMPARE(qAlpha(shot.pixel(shot.width() - 2, shot.height() - 2)), 0);
+    const QPoint middle(shot.width() / 2, shot.height() / 2);
+    const QImage desktop = ZorTestScreens::expectedSceneImage(box);
+    QCOMPARE(shot.pixel(middle), desktop.pixel(middle) | 0xff000000u);
 }
 
 void TestRegionSelect::polygonClicks_data()
