@@ -626,7 +626,7 @@ bool TrigerGraphicRectSelectItem::pathMousePress(const QPointF &pos)
         mFreeSelectBuilder.refreshPreviewFillPath();
         clearFreeSelectPreviewMaskImage();
         mFreeSelectPrevPoint = mFreeSelectCurPoint = mFreeSelectBuilder.beginPoint();
-        mFreeSelectTimer.restart();
+        mFreeSelectTimer.start();
         qWarning().noquote() << "[TrigerGraphicRectSelectItem::leftMousePressEvent] Free select begin"
                              << "pos:" << pos;
         mFreeDrawing = true;
