@@ -214,11 +214,10 @@ private:
     // the operation went away meanwhile (with a warning naming the step).
     bool withdrawRegion(const char *clearingStep, const char *resettingStep);
     void stopWindowDetection();
-    void refreshUiDetectionType();
+    // Refreshes the detection type for the mode and starts the element
+    // finder; an OperationOutcome.
     int startUiElementFinder();
     void hideSelectionPreview();
-    // What the dimmed surroundings leave clear of a region or a shape in progress.
-    QPainterPath regionClearPath() const;
 
     // What the scene knows: the first view, pixel ratios, the mouse and held keys.
     QGraphicsView *firstView() const;
@@ -264,20 +263,21 @@ private:
     double mSizeLabelMinSide = 100.0;
     double mBorderMargin = 8.0;
     ScreenShotView *mView = nullptr;
-    // Regions: the shapes being drawn and the base of a region edit.
+    // Moves the proposed rectangle smoothly between detected rectangles.
+    RectAnimationTimer *mRectAnimationTimer = nullptr;
+
+    // Free-hand and polygon regions as they are drawn, and a region edit's base.
     ZorMultiScreenShot::FreeSelectPathBuilder mFreeSelectBuilder;
     ZorMultiScreenShot::PolygonSelectPathBuilder mPolygonSelectBuilder;
+    QPainterPath mRegionEditBasePath;
+    QRectF mRegionEditBaseRect;
     QElapsedTimer mFreeSelectTimer;
     QPointF mFreeSelectPrevPoint;
     QPointF mFreeSelectCurPoint;
-    QPainterPath mRegionEditBasePath;
-    QRectF mRegionEditBaseRect;
     bool mFreeDrawing = false;
     bool mPolygonDrawing = false;
     bool mMovingRegion = false;
     // The drag draws a new rectangle: the pointer is its far edge.
     bool mDrawingNewRect = false;
     std::function<int()> mUiElementFinderStart;
-    // Moves the proposed rectangle smoothly between detected rectangles.
-    RectAnimationTimer *mRectAnimationTimer = nullptr;
 };

@@ -51,16 +51,6 @@ void TrigerGraphicRectSelectItem::paint(QPainter *painter, const QStyleOptionGra
         return;
     if (!(flags & QPainterFlag::NoRectSelectionMask) && (!viewIsQuickShot() || viewQuickShotShowsMask()))
         drawExcludeRectMask(painter, option ? option->exposedRect : boundingRect());
-    const QPainterPath region = regionClearPath();
-    if (!region.isEmpty()) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->setPen(QPen(selectionBorderColor(), std::max(1, qRound(mBorderWidth))));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(region);
-        painter->restore();
-        return;
-    }
     if (mCurRect.isEmpty())
         return;
     const bool withEdgeMarkers = mStatus == StatusCustom && !mMoving && mCurRect.width() > mSizeLabelMinSide &&
@@ -82,10 +72,7 @@ void TrigerGraphicRectSelectItem::drawExcludeRectMask(QPainter *painter, const Q
     QPainterPath mask;
     mask.setFillRule(Qt::OddEvenFill);
     mask.addRect(area);
-    const QPainterPath region = regionClearPath();
-    if (!region.isEmpty()) {
-        mask.addPath(region);
-    } else if (!mCurRect.isEmpty()) {
+    if (!mCurRect.isEmpty()) {
         if (mRoundRadius > 0)
             mask.addRoundedRect(mCurRect, mRoundRadius, mRoundRadius, Qt::AbsoluteSize);
         else

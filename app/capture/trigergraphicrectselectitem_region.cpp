@@ -118,7 +118,6 @@ int TrigerGraphicRectSelectItem::setSelectMode(SelectMode mode)
             return guard.lost();
         setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, mPixelRatio));
     } else {
-        refreshUiDetectionType();
         const int started = startUiElementFinder();
         if (!guard.held("starting the element finder"))
             return guard.lost();
@@ -138,13 +137,9 @@ int TrigerGraphicRectSelectItem::setSelectMode(SelectMode mode)
 
 void TrigerGraphicRectSelectItem::saveDefaultSelectMode(SelectMode mode) { SaveDefaultSelectMode(mode); }
 
-void TrigerGraphicRectSelectItem::refreshUiDetectionType()
-{
-    mUiDetectionType = mSelectMode == SelectWindow ? OnlyWindow : gSet.screenshotUIDetection;
-}
-
 int TrigerGraphicRectSelectItem::startUiElementFinder()
 {
+    mUiDetectionType = mSelectMode == SelectWindow ? OnlyWindow : gSet.screenshotUIDetection;
     if (!mUiElementFinderStart)
         return OperationDone;
     // Take a copy: the receiver may replace or drop the hook.
@@ -216,17 +211,6 @@ void TrigerGraphicRectSelectItem::clearFreeSelectPreviewMaskImage()
     mFreeSelectCurPoint = QPointF();
 }
 
-QPainterPath TrigerGraphicRectSelectItem::regionClearPath() const
-{
-    if (mFreeDrawing)
-        return mFreeSelectBuilder.previewFillPath();
-    if (mPolygonDrawing)
-        return mPolygonSelectBuilder.previewPath();
-    if (hasFreeSelectPath())
-        return getFreeSelectScenePath();
-    return QPainterPath();
-}
-
 bool TrigerGraphicRectSelectItem::finishPolygonSelection()
 {
     if (mSelectMode != SelectPolygon || !mPolygonDrawing || !mPolygonSelectBuilder.hasEnoughPoints())
@@ -292,7 +276,6 @@ int TrigerGraphicRectSelectItem::beginRegionEdit(RegionOperation operation)
         return guard.lost();
 
     if (isRectSelectMode(mSelectMode)) {
-        refreshUiDetectionType();
         const int started = startUiElementFinder();
         if (!guard.held("starting the element finder"))
             return guard.lost();

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -119,8 +118,6 @@ private Q_SLOTS:
     void windowEditCancelledByEscapeRestoresRectangle();
     void receiverDestroyingItem_data();
     void receiverDestroyingItem();
-    void renderRegions_data();
-    void renderRegions();
 
 private:
     std::unique_ptr<QTemporaryDir> mStore;
@@ -525,45 +522,6 @@ void TestRegionSelect::receiverDestroyingItem()
     }
     QVERIFY(fired);
     QVERIFY(item.isNull());
-}
-
-void TestRegionSelect::renderRegions_data()
-{
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("artifact");
-    QTest::newRow("free-hand region") << "free" << "capture_region_free_hand.png";
-    QTest::newRow("polygon in progress") << "polygon" << "capture_region_polygon_in_progress.png";
-}
-
-// The region over the frozen desktop: clear inside, dimmed outside, outlined.
-void TestRegionSelect::renderRegions()
-{
-    QFETCH(QString, mode);
-    QFETCH(QString, artifact);
-    Capture c(mode);
-    if (mode == QLatin1String("free")) {
-        c.stroke(circle(QPointF(250, 100), 70));
-    } else {
-        c.click(QPointF(150, 30));
-        c.click(QPointF(350, 40));
-        c.click(QPointF(300, 170));
-        c.item->leftMouseMoveEvent(QPointF(180, 160), nullptr);
-    }
-    QImage image(500, 200, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    {
-        QPainter painter(&image);
-        c.view->scene()->render(&painter, QRectF(image.rect()), QRectF(0, 0, 500, 200));
-    }
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-    QDir().mkpath(artifacts);
-    QVERIFY(image.save(QDir(artifacts).filePath(artifact)));
-
-    const QImage desktop = ZorTestScreens::expectedSceneImage(QRect(0, 0, 500, 200));
-    const QPoint inside(250, 100);
-    const QPoint outside(20, 20);
-    QCOMPARE(image.pixel(inside), desktop.pixel(inside));
-    QVERIFY(image.pixel(outside) != desktop.pixel(outside));
 }
 
 QTEST_MAIN(TestRegionSelect)
