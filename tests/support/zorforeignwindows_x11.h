@@ -21,6 +21,7 @@ struct ZorForeignWindowSpec
     uint32_t pid = 0;
     QRect geometry; // of the client area; the frame's top-left lands on its top-left
     bool above = false;
+    QByteArray windowType; // an atom such as "_NET_WM_WINDOW_TYPE_DOCK"; none when empty
 };
 
 class ZorForeignWindows
@@ -32,7 +33,7 @@ public:
         if (!m_conn.isValid())
             return;
         m_atoms = zorInternAtoms(c, {"_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_STATE",
-                                     "_NET_WM_STATE_ABOVE", "_NET_CLIENT_LIST_STACKING"});
+                                     "_NET_WM_STATE_ABOVE", "_NET_CLIENT_LIST_STACKING", "_NET_WM_WINDOW_TYPE"});
         for (const ZorForeignWindowSpec &spec : specs) {
             const xcb_window_t window = xcb_generate_id(c);
             const QRect g = spec.geometry;
@@ -49,6 +50,10 @@ public:
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[2], XCB_ATOM_CARDINAL, 32, 1, &spec.pid);
             if (spec.above)
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[3], XCB_ATOM_ATOM, 32, 1, &m_atoms[4]);
+            if (!spec.windowType.isEmpty()) {
+                const xcb_atom_t type = zorInternAtom(c, spec.windowType.constData());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[6], XCB_ATOM_ATOM, 32, 1, &type);
+            }
             // WM_NORMAL_HINTS: user-specified position and size, north-west gravity.
             uint32_t hints[18] = {};
             hints[0] = 1 | 2 | 512; // USPosition, USSize, PWinGravity

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QGlobalStatic>
 #include <QMutex>
 
 #include <memory>
@@ -66,20 +67,29 @@ struct Session
 
 using SessionPtr = std::shared_ptr<const Session>;
 
+struct SessionHolder
+{
+    QMutex mutex;
+    SessionPtr current;
+};
+Q_GLOBAL_STATIC(SessionHolder, sessionHolder)
+
 // The process's session, reopened when the last one failed; null when no
-// connection can be made now.
+// connection can be made now, or when the process is already tearing down
+// its statics and a late caller asks.
 SessionPtr session()
 {
-    static QMutex mutex;
-    static SessionPtr current;
-    QMutexLocker lock(&mutex);
-    if (current && current->ok())
-        return current;
-    current.reset();
+    SessionHolder *holder = sessionHolder();
+    if (!holder)
+        return nullptr;
+    QMutexLocker lock(&holder->mutex);
+    if (holder->current && holder->current->ok())
+        return holder->current;
+    holder->current.reset();
     auto fresh = std::make_shared<const Session>();
     if (fresh->ok())
-        current = fresh;
-    return current;
+        holder->current = fresh;
+    return holder->current;
 }
 
 // Reads many windows in one round trip: `send` queues every request of a

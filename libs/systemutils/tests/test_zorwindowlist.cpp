@@ -148,6 +148,10 @@ void TestZorWindowList::listsManyWindowsAsSet()
         spec.pid = uint32_t(4000 + i);
         spec.geometry = QRect(10 + (i % 10) * 120, 10 + (i / 10) * 150, 90 + i, 60 + i % 7);
         spec.above = i % 7 == 3;
+        if (i % 7 == 5)
+            spec.windowType = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+        else if (i % 7 == 6)
+            spec.windowType = "_NET_WM_WINDOW_TYPE_DOCK";
         specs << spec;
     }
     ZorForeignWindows windows(specs);
@@ -165,14 +169,21 @@ void TestZorWindowList::listsManyWindowsAsSet()
         QVERIFY2(found, qPrintable(spec.title));
         QCOMPARE(found->ownerName, QString::fromLatin1(spec.className));
         QCOMPARE(found->pid, int(spec.pid));
-        QCOMPARE(found->layer, spec.above ? ZorWindowLayer::Above : ZorWindowLayer::Normal);
+        const int layer = spec.windowType.endsWith("NOTIFICATION") ? ZorWindowLayer::Notification
+                          : spec.windowType.endsWith("DOCK")       ? ZorWindowLayer::Dock
+                          : spec.above                             ? ZorWindowLayer::Above
+                                                                   : ZorWindowLayer::Normal;
+        QCOMPARE(found->layer, layer);
         // The frame the window manager drew, its top-left where the window was asked to go.
         QCOMPARE(found->rect, windows.frameOf(windows.windows().at(i)));
         QCOMPARE(found->rect.topLeft(), spec.geometry.topLeft());
-        QVERIFY(found->rect.width() >= spec.geometry.width() && found->rect.height() > spec.geometry.height());
+        QVERIFY(found->rect.width() >= spec.geometry.width() && found->rect.height() >= spec.geometry.height());
     }
-    // Front to back: the last window mapped without "above" lies under every above one.
-    QCOMPARE(list.first().layer, ZorWindowLayer::Above);
+    // Front to back: ordinary windows come after all those kept above them.
+    const auto firstNormal = std::find_if(list.begin(), list.end(),
+                                          [](const WinRect &w) { return w.layer == ZorWindowLayer::Normal; });
+    QVERIFY(std::none_of(firstNormal, list.end(), [](const WinRect &w) { return w.layer == ZorWindowLayer::Above; }));
+    QVERIFY(firstNormal != list.begin());
 }
 
 void TestZorWindowList::cacheLastsTwoHundredMs()

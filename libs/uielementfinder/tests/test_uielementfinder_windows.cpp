@@ -17,8 +17,8 @@ private slots:
 void TestUiElementFinderWindows::findsFrameRectanglesUnderCaptureWindow()
 {
     const QVector<ZorForeignWindowSpec> specs = {
-        {QStringLiteral("Left probe"), "LeftApp", 5001, QRect(100, 120, 300, 200), false},
-        {QStringLiteral("Right probe"), "RightApp", 5002, QRect(600, 200, 250, 260), false},
+        {QStringLiteral("Left probe"), "LeftApp", 5001, QRect(100, 120, 300, 200), false, {}},
+        {QStringLiteral("Right probe"), "RightApp", 5002, QRect(600, 200, 250, 260), false, {}},
     };
     ZorForeignWindows windows(specs);
     QVERIFY(windows.isValid());
