@@ -88,8 +88,8 @@ void connectSecondStart()
 void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
-    Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
+    Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
