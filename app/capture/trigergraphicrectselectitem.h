@@ -214,9 +214,9 @@ private:
     // the operation went away meanwhile (with a warning naming the step).
     bool withdrawRegion(const char *clearingStep, const char *resettingStep);
     void stopWindowDetection();
-    // Refreshes the detection type for the mode and starts the element
-    // finder; an OperationOutcome.
-    int startUiElementFinder();
+    // A rectangle mode's start: the detection type for the mode, the element
+    // finder, then the proposal under the cursor; an OperationOutcome.
+    int proposeUnderCursor(const char *method);
     void hideSelectionPreview();
 
     // What the scene knows: the first view, pixel ratios, the mouse and held keys.

@@ -1,6 +1,7 @@
 // Mouse, wheel and key input of the capture selection.
 
 #include "trigergraphicrectselectitem.h"
+#include "trigergraphicrectselectitem_guard.h"
 #include "trigergraphicrectselectitem_p.h"
 
 #include "rectanimationtimer.h"
@@ -401,14 +402,7 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
 void TrigerGraphicRectSelectItem::rightMouseReleaseEvent(QPointF pos, QGraphicsSceneMouseEvent *event)
 {
     Q_UNUSED(pos)
-    const quint64 serial = ++mOperationSerial;
-    QPointer<TrigerGraphicRectSelectItem> guard(this);
-    const auto held = [&](const char *step) {
-        if (guard && serial == mOperationSerial)
-            return true;
-        qWarning("[TrigerGraphicRectSelectItem::rightMouseReleaseEvent] Operation changed while %s", step);
-        return false;
-    };
+    const SelectOperationGuard guard(this, &mOperationSerial, "rightMouseReleaseEvent");
     if (event)
         event->accept();
     if (mPolygonDrawing) {
@@ -431,22 +425,22 @@ void TrigerGraphicRectSelectItem::rightMouseReleaseEvent(QPointF pos, QGraphicsS
         return;
     case StatusCustom: {
         viewEndQuickShot();
-        if (!guard || serial != mOperationSerial)
+        if (!guard.held("ending the quick shot"))
             return;
         const bool region = hasFreeSelectPath();
         if (!region && (ZorMultiScreenShot::isPathSelectMode(mSelectMode) || mCurRect.isEmpty())) {
             setStatus(StatusPreset);
-            held("setting preset status");
+            guard.held("setting preset status");
             return;
         }
         if (mSelectMode == ZorMultiScreenShot::SelectWindow && region) {
             clearFreeSelectPath();
             setRect(QRectF());
-            if (!held("clearing window selection"))
+            if (!guard.held("clearing window selection"))
                 return;
             mUiDetectionActive = true;
             setStatus(StatusPreset);
-            if (!held("setting preset status"))
+            if (!guard.held("setting preset status"))
                 return;
             emit sigSelectModeChanged();
             return;
@@ -454,7 +448,7 @@ void TrigerGraphicRectSelectItem::rightMouseReleaseEvent(QPointF pos, QGraphicsS
         if (!region) {
             // The rectangle under the cursor is proposed again.
             setStatus(StatusPreset);
-            if (!held("setting preset status"))
+            if (!guard.held("setting preset status"))
                 return;
             emit sigSelectModeChanged();
             return;
@@ -753,20 +747,14 @@ void TrigerGraphicRectSelectItem::finishFreeStroke(const QPointF &pos)
 
 bool TrigerGraphicRectSelectItem::withdrawRegion(const char *clearingStep, const char *resettingStep)
 {
-    const quint64 serial = mOperationSerial;
-    QPointer<TrigerGraphicRectSelectItem> guard(this);
-    const auto held = [&](const char *step) {
-        if (guard && serial == mOperationSerial)
-            return true;
-        qWarning("[TrigerGraphicRectSelectItem::rightMouseReleaseEvent] Operation changed while %s", step);
-        return false;
-    };
+    const SelectOperationGuard guard =
+        SelectOperationGuard::joining(this, &mOperationSerial, "rightMouseReleaseEvent");
     clearFreeSelectPath();
     setRect(QRectF());
-    if (!held(clearingStep))
+    if (!guard.held(clearingStep))
         return false;
     emit sigSectionReset();
-    if (!held(resettingStep))
+    if (!guard.held(resettingStep))
         return false;
     updateShape();
     update();

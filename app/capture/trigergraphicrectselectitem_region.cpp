@@ -4,6 +4,7 @@
 // selection or cut one out of it.
 
 #include "trigergraphicrectselectitem.h"
+#include "trigergraphicrectselectitem_guard.h"
 #include "trigergraphicrectselectitem_p.h"
 
 #include "finderoutcome.h"
@@ -22,46 +23,6 @@
 namespace {
 
 constexpr double kRegionRepaintMargin = 12.0;
-
-// Checks a step of a guarded operation: the item still exists and no newer
-// operation began while the step ran; otherwise the warning names the step.
-class OperationGuard
-{
-public:
-    OperationGuard(TrigerGraphicRectSelectItem *item, quint64 *serial, const char *method)
-        : mItem(item)
-        , mSerialOf(serial)
-        , mSerial(++*serial)
-        , mMethod(method)
-    {
-    }
-
-    bool held(const char *step) const
-    {
-        if (!mItem) {
-            qWarning("[TrigerGraphicRectSelectItem::%s] Item was destroyed while %s", mMethod, step);
-            return false;
-        }
-        if (*mSerialOf != mSerial) {
-            qWarning("[TrigerGraphicRectSelectItem::%s] Operation changed while %s", mMethod, step);
-            return false;
-        }
-        return true;
-    }
-
-    // The outcome of a step that did not hold.
-    int lost() const
-    {
-        return mItem ? TrigerGraphicRectSelectItem::OperationSuperseded
-                     : TrigerGraphicRectSelectItem::OperationItemDestroyed;
-    }
-
-private:
-    QPointer<TrigerGraphicRectSelectItem> mItem;
-    quint64 *mSerialOf;
-    quint64 mSerial;
-    const char *mMethod;
-};
 
 } // namespace
 
@@ -93,7 +54,7 @@ int TrigerGraphicRectSelectItem::setSelectMode(SelectMode mode)
     if (!editing && (mEditMode || hasFreeSelectPath() || customRect))
         return OperationRefused;
 
-    const OperationGuard guard(this, &mOperationSerial, "setSelectMode");
+    const SelectOperationGuard guard(this, &mOperationSerial, "setSelectMode");
     clearCornerAdjusterHoverState();
     clearFreeSelectPath();
     if (editing) {
@@ -118,14 +79,9 @@ int TrigerGraphicRectSelectItem::setSelectMode(SelectMode mode)
             return guard.lost();
         setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, mPixelRatio));
     } else {
-        const int started = startUiElementFinder();
-        if (!guard.held("starting the element finder"))
-            return guard.lost();
-        if (started != OperationDone)
-            return started;
-        setStatus(StatusPreset);
-        if (!guard.held("setting preset status"))
-            return guard.lost();
+        const int proposed = proposeUnderCursor("setSelectMode");
+        if (proposed != OperationDone)
+            return proposed;
     }
     updateShape();
     update();
@@ -137,14 +93,23 @@ int TrigerGraphicRectSelectItem::setSelectMode(SelectMode mode)
 
 void TrigerGraphicRectSelectItem::saveDefaultSelectMode(SelectMode mode) { SaveDefaultSelectMode(mode); }
 
-int TrigerGraphicRectSelectItem::startUiElementFinder()
+int TrigerGraphicRectSelectItem::proposeUnderCursor(const char *method)
 {
+    const SelectOperationGuard guard = SelectOperationGuard::joining(this, &mOperationSerial, method);
     mUiDetectionType = mSelectMode == SelectWindow ? OnlyWindow : gSet.screenshotUIDetection;
-    if (!mUiElementFinderStart)
-        return OperationDone;
-    // Take a copy: the receiver may replace or drop the hook.
-    const std::function<int()> start = mUiElementFinderStart;
-    return operationOutcomeOfFinderStart(start());
+    if (mUiElementFinderStart) {
+        // A copy: the receiver may replace or drop the hook.
+        const std::function<int()> start = mUiElementFinderStart;
+        const int started = operationOutcomeOfFinderStart(start());
+        if (!guard.held("starting the element finder"))
+            return guard.lost();
+        if (started != OperationDone)
+            return started;
+    }
+    setStatus(StatusPreset);
+    if (!guard.held("setting preset status"))
+        return guard.lost();
+    return OperationDone;
 }
 
 void TrigerGraphicRectSelectItem::hideSelectionPreview()
@@ -258,7 +223,7 @@ int TrigerGraphicRectSelectItem::beginRegionEdit(RegionOperation operation)
     if (operation == RegionNone || mRegionOperation != RegionNone || !(hasFreeSelectPath() || windowRect))
         return OperationRefused;
 
-    const OperationGuard guard(this, &mOperationSerial, "beginRegionEdit");
+    const SelectOperationGuard guard(this, &mOperationSerial, "beginRegionEdit");
     const bool fromRect = !hasFreeSelectPath();
     const QPainterPath base = fromRect ? getCurPath() : getFreeSelectScenePath();
     const QRectF baseRect = mCurRect;
@@ -276,14 +241,9 @@ int TrigerGraphicRectSelectItem::beginRegionEdit(RegionOperation operation)
         return guard.lost();
 
     if (isRectSelectMode(mSelectMode)) {
-        const int started = startUiElementFinder();
-        if (!guard.held("starting the element finder"))
-            return guard.lost();
-        if (started != OperationDone)
-            return started;
-        setStatus(StatusPreset);
-        if (!guard.held("setting preset status"))
-            return guard.lost();
+        const int proposed = proposeUnderCursor("beginRegionEdit");
+        if (proposed != OperationDone)
+            return proposed;
     } else {
         mUiDetectionActive = false;
         setStatus(StatusCustom);
@@ -310,7 +270,7 @@ bool TrigerGraphicRectSelectItem::completeRegionEdit(const QPainterPath &path)
         cancelRegionEdit();
         return true;
     }
-    const OperationGuard guard(this, &mOperationSerial, "completeRegionEdit");
+    const SelectOperationGuard guard(this, &mOperationSerial, "completeRegionEdit");
     stopWindowDetection();
     setStatus(StatusCustom);
     if (!guard.held("setting custom status"))
@@ -332,7 +292,7 @@ void TrigerGraphicRectSelectItem::cancelRegionEdit()
 {
     if (mRegionOperation == RegionNone)
         return;
-    const OperationGuard guard(this, &mOperationSerial, "cancelRegionEdit");
+    const SelectOperationGuard guard(this, &mOperationSerial, "cancelRegionEdit");
     const QPainterPath basePath = mRegionEditBasePath;
     const QRectF baseRect = mRegionEditBaseRect;
     clearFreeSelectPath();

@@ -22,6 +22,50 @@ QImage expectedPixels(const QRect &rect)
     return image;
 }
 
+// Something else on the clipboard first, so an old image cannot pass.
+void putTextOnClipboard(const QByteArray &display)
+{
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
+}
+
+// The program may still be starting: the hot key is repeated until the
+// capture windows appear. Returns them.
+QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern, int expectedWindows)
+{
+    QList<QRect> windows;
+    QElapsedTimer timer;
+    timer.start();
+    while (windows.size() < expectedWindows && timer.elapsed() < 30000) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).size() < expectedWindows)
+            QTest::qWait(50);
+    }
+    return windows;
+}
+
+// The PNG on the clipboard, waited for up to 10 s; empty when none came.
+QByteArray clipboardPng(const QByteArray &display)
+{
+    bool ok = false;
+    QByteArray png;
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 10000) {
+        png = run(display, QStringLiteral("xclip"),
+                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                   QStringLiteral("image/png"), QStringLiteral("-o")},
+                  &ok);
+        if (ok && png.startsWith("\x89PNG"))
+            return png;
+        QTest::qWait(100);
+    }
+    return QByteArray();
+}
+
 } // namespace
 
 class TestCaptureX11 : public QObject
@@ -40,25 +84,8 @@ private:
 void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows,
                                  const QRect &drag, const QString &copyKey)
 {
-    // Something else on the clipboard first, so an old image cannot pass.
-    bool ok = false;
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
-                                                 .arg(QString::fromLatin1(display))});
-
-    // The program may still be starting: the hot key is repeated until the
-    // capture windows appear.
-    QList<QRect> windows;
-    QElapsedTimer timer;
-    timer.start();
-    while (windows.size() < expectedWindows && timer.elapsed() < 30000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).size() < expectedWindows)
-            QTest::qWait(50);
-    }
-    QCOMPARE(windows.size(), expectedWindows);
+    putTextOnClipboard(display);
+    QCOMPARE(openCaptureByHotKey(display, pattern, expectedWindows).size(), expectedWindows);
     QTest::qWait(300);
 
     const QString x1 = QString::number(drag.left()), y1 = QString::number(drag.top());
@@ -88,20 +115,8 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), copyKey});
 
-    QByteArray png;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 10000) {
-        png = run(display, QStringLiteral("xclip"),
-                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                   QStringLiteral("image/png"), QStringLiteral("-o")},
-                  &ok);
-        if (ok && png.startsWith("\x89PNG"))
-            break;
-        QTest::qWait(100);
-    }
     QImage copied;
-    QVERIFY2(copied.loadFromData(png, "PNG"), "no PNG on the clipboard");
+    QVERIFY2(copied.loadFromData(clipboardPng(display), "PNG"), "no PNG on the clipboard");
     // The press pixel belongs to the selection; the release point is its far edge.
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(drag.adjusted(0, 0, -1, -1)));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
@@ -163,20 +178,8 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display, {{QStringLiteral("LocalStorage.data"),
                                     QByteArray("[General]\nScreenshot.SelectMode=free\n")}}));
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
-                                                 .arg(QString::fromLatin1(display))});
-    QList<QRect> windows;
-    QElapsedTimer timer;
-    timer.start();
-    while (windows.isEmpty() && timer.elapsed() < 30000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).isEmpty())
-            QTest::qWait(50);
-    }
-    QVERIFY2(!windows.isEmpty(), qPrintable(zorbel.log()));
+    putTextOnClipboard(display);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     QTest::qWait(300);
 
     // A circle of radius 80 round (300, 220), drawn in 32 steps.
@@ -197,21 +200,8 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
     QTest::qWait(200);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 
-    QByteArray png;
-    bool ok = false;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 10000) {
-        png = run(display, QStringLiteral("xclip"),
-                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                   QStringLiteral("image/png"), QStringLiteral("-o")},
-                  &ok);
-        if (ok && png.startsWith("\x89PNG"))
-            break;
-        QTest::qWait(100);
-    }
     QImage copied;
-    QVERIFY2(copied.loadFromData(png, "PNG"), qPrintable(zorbel.log()));
+    QVERIFY2(copied.loadFromData(clipboardPng(display), "PNG"), qPrintable(zorbel.log()));
     copied = copied.convertToFormat(QImage::Format_ARGB32);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
