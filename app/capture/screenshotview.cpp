@@ -34,8 +34,8 @@ qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
-} // namespace
 
+} // namespace
 
 ScreenShotView::ScreenShotView(ScreenShotBgLayer *layer, QWidget *parent)
     : TrigerGraphicView(true, parent, nullptr)
@@ -251,6 +251,8 @@ void ScreenShotView::onSectionPresetChange()
         changeStatus(ShotProposed, false);
 }
 
+// The info bar, the magnifier and the QR layer that follow the selection come
+// with their own parts of the capture.
 void ScreenShotView::onSectionChange()
 {
 }
