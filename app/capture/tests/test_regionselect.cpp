@@ -116,6 +116,8 @@ private Q_SLOTS:
     void regionEdit_data();
     void regionEdit();
     void windowEditCancelledByEscapeRestoresRectangle();
+    void captureAreaFromView_data();
+    void captureAreaFromView();
     void receiverDestroyingItem_data();
     void receiverDestroyingItem();
 
@@ -451,6 +453,49 @@ void TestRegionSelect::windowEditCancelledByEscapeRestoresRectangle()
     c.drag(QPointF(300, 20), QPointF(350, 60));
     QVERIFY(c.item->hasFreeSelectPath());
     QCOMPARE(c.item->curRect(), QRectF(40, 20, 310, 100));
+}
+
+void TestRegionSelect::captureAreaFromView_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<RegionOperation>("operation");
+    QTest::newRow("add to a region") << "free" << false << RegionUnite;
+    QTest::newRow("cut from a region") << "free" << true << RegionSubtract;
+    QTest::newRow("add to a window") << "window" << false << RegionUnite;
+    QTest::newRow("nothing for a plain rectangle") << "rect" << false << RegionNone;
+}
+
+// The view's add and cut slots begin the edit on a finished selection; the
+// view's Escape withdraws it again.
+void TestRegionSelect::captureAreaFromView()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, remove);
+    QFETCH(RegionOperation, operation);
+    Capture c(mode);
+    if (mode == QLatin1String("free")) {
+        c.stroke(circle(QPointF(200, 100), 40));
+    } else {
+        c.item->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
+        c.item->setRect(QRectF(40, 30, 120, 90));
+        c.view->setStatus(ShotSelected);
+    }
+    QCOMPARE(c.view->getScreenshotStatus(), ShotSelected);
+    const QRectF before = c.item->curRect();
+    if (remove)
+        c.view->removeCaptureArea();
+    else
+        c.view->addCaptureArea();
+    QCOMPARE(c.item->regionOperation(), operation);
+    if (operation == RegionNone)
+        return;
+    QVERIFY(c.item->curRect().isEmpty());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(c.view.get(), &escape);
+    QCOMPARE(c.item->regionOperation(), RegionNone);
+    QCOMPARE(c.item->curRect(), before);
+    QCOMPARE(c.view->getScreenshotStatus(), ShotSelected);
 }
 
 void TestRegionSelect::receiverDestroyingItem_data()
