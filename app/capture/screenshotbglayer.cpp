@@ -1,5 +1,6 @@
 #include "screenshotbglayer.h"
 
+#include "sceneexport.h"
 #include "zorcursorpixmap.h"
 #include "zorscreenmanager.h"
 
@@ -47,8 +48,16 @@ QRectF ScreenPixmapItem::boundingRect() const
     return QRectF(m_screenRect);
 }
 
+// The frozen desktop is no annotation: a pass that draws only those skips it.
+static bool drawsOnlyEditItems(const QGraphicsItem *item)
+{
+    return QPainterFlag::getPaintFlags(item->scene()) & QPainterFlag::OnlyEditItem;
+}
+
 void ScreenPixmapItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
+    if (drawsOnlyEditItems(this))
+        return;
     if (!m_pixmap.isNull())
         painter->drawPixmap(m_screenRect.topLeft(), m_pixmap);
 }
@@ -75,7 +84,7 @@ QRectF ScreenMouseItem::boundingRect() const
 
 void ScreenMouseItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (!m_cursor || !m_cursor->rect.isValid())
+    if (!m_cursor || !m_cursor->rect.isValid() || drawsOnlyEditItems(this))
         return;
     painter->drawPixmap(m_cursor->rect.topLeft(), m_cursor->getMousePixmap());
 }

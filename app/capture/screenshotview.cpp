@@ -284,6 +284,10 @@ void ScreenShotView::onSectionChangeEnd()
         mPreviewShadowBoardShown = mPreviewShadowBoardWanted;
         Q_EMIT sigPreviewShadowBoard(mPreviewShadowBoardShown);
     }
+    if (mRestoreMarkBar && mSelectItem && mSelectItem->regionOperation() == ZorMultiScreenShot::RegionNone) {
+        mRestoreMarkBar = false;
+        setMarkBarVisible(true);
+    }
 }
 
 void ScreenShotView::onEditModeEnable(bool enable)

@@ -60,6 +60,10 @@ public:
     QKeySequence selectModeShortcut() const;
     QKeySequence previousSelectModeShortcut() const;
     bool switchSelectModeFromShortcut(int step);
+    // Shows or hides the shadow or border preview of the selection.
+    void setPreviewShadowBoardEnabled(bool enable);
+    // Adds a shape to a region selection, or cuts one out of it.
+    void beginCaptureAreaEdit(bool remove);
 
     // ZorAbstractShot
     QPixmap getRawPixmap(bool saveHistory) override;
@@ -110,6 +114,8 @@ public Q_SLOTS:
     void switchColorFormat();
     void switchCoordinateMode();
     void selectScreenOrAll();
+    void addCaptureArea();
+    void removeCaptureArea();
     void refreshCurrentArea();
     QRect getShotScreenRect() const;
     void setShotScreenRect(QRect shotRect);
@@ -174,6 +180,7 @@ private:
     bool mPreviewShadowBoardShown = false;
     bool mPreviewShadowBoardWanted = false;
     bool mSelectModeChosen = false;
+    bool mRestoreMarkBar = false;
     bool mExiting = false;
     bool mRegrabbing = false;
     bool mItemVisibleBeforeRegrab = true;

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QGraphicsScene>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
@@ -188,6 +190,57 @@ void ScreenShotView::selectScreenOrAll()
 {
     if (mSelectItem && mShotStatus != ShotExited)
         mSelectItem->selectScreen(mDesktopOrigin);
+}
+
+void ScreenShotView::setPreviewShadowBoardEnabled(bool enable)
+{
+    if (mPreviewShadowBoardShown == enable)
+        return;
+    mPreviewShadowBoardShown = enable;
+    Q_EMIT sigPreviewShadowBoard(enable);
+}
+
+void ScreenShotView::addCaptureArea() { beginCaptureAreaEdit(false); }
+
+void ScreenShotView::removeCaptureArea() { beginCaptureAreaEdit(true); }
+
+void ScreenShotView::beginCaptureAreaEdit(bool remove)
+{
+    if (!mSelectItem || (isPlainRectangle() && mSelectItem->selectMode() != ZorMultiScreenShot::SelectWindow))
+        return;
+    if (mShotStatus != ShotSelected && mShotStatus != ShotEditing)
+        return;
+    const bool wasBarVisible = isMarkBarVisible();
+    QPointer<ScreenShotView> self(this);
+    QPointer<TrigerGraphicRectSelectItem> item(mSelectItem);
+    const int result =
+        mSelectItem->beginRegionEdit(remove ? ZorMultiScreenShot::RegionSubtract : ZorMultiScreenShot::RegionUnite);
+    if (!self || !item) {
+        qWarning("[ScreenShotView::beginCaptureAreaEdit] View or selection item was destroyed while beginning region "
+                 "edit");
+        return;
+    }
+    if (result == TrigerGraphicRectSelectItem::OperationSuperseded ||
+        result == TrigerGraphicRectSelectItem::OperationItemDestroyed) {
+        qWarning("[ScreenShotView::beginCaptureAreaEdit] Region-edit operation was superseded");
+        return;
+    }
+    if (result != TrigerGraphicRectSelectItem::OperationDone)
+        return;
+    mRestoreMarkBar = wasBarVisible;
+    if (wasBarVisible) {
+        setMarkBarVisible(false);
+        if (!self || !item) {
+            qWarning("[ScreenShotView::beginCaptureAreaEdit] View, selection item, or editor was destroyed while "
+                     "hiding the mark bar");
+            return;
+        }
+    }
+    // The keys reach the view (Escape cancels the edit) once the scene lets go.
+    QTimer::singleShot(0, this, [this] {
+        scene()->setFocusItem(nullptr);
+        setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 QKeySequence ScreenShotView::selectModeShortcut() const

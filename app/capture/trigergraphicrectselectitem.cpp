@@ -102,12 +102,6 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     connectOverlay();
 
     mSelectMode = ZorMultiScreenShot::LoadDefaultSelectMode();
-    if (ZorMultiScreenShot::isPathSelectMode(mSelectMode)) {
-        // Free-hand and polygon regions are not drawn by this item yet.
-        qInfo("[TrigerGraphicRectSelectItem::reset] Path select mode %s not available, using rectangle",
-              qPrintable(ZorMultiScreenShot::SelectModeName(mSelectMode)));
-        mSelectMode = ZorMultiScreenShot::SelectRect;
-    }
     refreshUiDetectionType();
 
     QRect whole;
@@ -118,17 +112,27 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
     prepareGeometryChange();
     mBoundingRect = QRectF(0, 0, whole.width(), whole.height());
 
-    QRect initialRect;
-    const int started = initUiElementFinder(initialRect, serial);
-    if (started != FinderStarted)
-        return operationOutcomeOfFinderStart(started);
-    setStatus(StatusPreset);
-    if (!held("setting preset status"))
-        return lost();
-    // The capture opens with a proposal under the cursor.
-    applyInitialDetectedRect(initialRect);
-    if (!held("applying initial detector result"))
-        return lost();
+    if (ZorMultiScreenShot::isPathSelectMode(mSelectMode)) {
+        setStatus(StatusCustom);
+        if (!held("setting custom status"))
+            return lost();
+        setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, mPixelRatio));
+        emit sigSectionReset();
+        if (!held("resetting selection"))
+            return lost();
+    } else {
+        QRect initialRect;
+        const int started = initUiElementFinder(initialRect, serial);
+        if (started != FinderStarted)
+            return operationOutcomeOfFinderStart(started);
+        setStatus(StatusPreset);
+        if (!held("setting preset status"))
+            return lost();
+        // The capture opens with a proposal under the cursor.
+        applyInitialDetectedRect(initialRect);
+        if (!held("applying initial detector result"))
+            return lost();
+    }
     emit sigSelectModeChanged();
     if (!held("announcing select mode"))
         return lost();
@@ -144,8 +148,9 @@ void TrigerGraphicRectSelectItem::clear()
     prepareGeometryChange();
     mBoundingRect = QRectF();
     mShapePath = QPainterPath();
-    mFreeSelectPath = QPainterPath();
-    mRegionOperation = ZorMultiScreenShot::RegionNone;
+    clearFreeSelectPath();
+    clearRegionEdit();
+    mLeftPressed = mMoving = false;
     resetOverlayDrawing();
     setStatus(StatusNone);
     setRect(QRectF());
@@ -174,7 +179,7 @@ void TrigerGraphicRectSelectItem::setStatus(Status status)
         }
     }
     if (status == StatusPreset) {
-        mFreeSelectPath = QPainterPath();
+        clearFreeSelectPath();
         mLastDetectedWindowRect = QRect();
         mWindowRectGrowth = 0;
         mRectAnimationTimer->stop();

@@ -14,6 +14,8 @@
 #include "zormultiscreenshot.h"
 #include "zorpathpainter.h"
 
+#include <QElapsedTimer>
+
 #include <QGraphicsItem>
 #include <QImage>
 #include <QObject>
@@ -166,6 +168,36 @@ public:
     static void setUiElementFinderFactory(UiElementFinderFactory factory);
     static void setInitialDetectionTimeoutMs(int ms);
 
+    // Select modes and region edits. The mode-changing operations return an
+    // OperationOutcome.
+    int setSelectMode(ZorMultiScreenShot::SelectMode mode);
+    static void saveDefaultSelectMode(ZorMultiScreenShot::SelectMode mode);
+    bool canSwitchSelectMode() const;
+    // Adds a shape to the selection (RegionUnite) or cuts one out of it
+    // (RegionSubtract); the next shape drawn or picked completes the edit.
+    int beginRegionEdit(ZorMultiScreenShot::RegionOperation operation);
+    // Combines a finished shape (scene coordinates) with the base; whether it took it.
+    bool completeRegionEdit(const QPainterPath &path);
+    // Ends a region edit with the base selection restored.
+    void cancelRegionEdit();
+    void clearRegionEdit();
+    // The base combined with `path`, for previews.
+    QPainterPath applyRegionOperation(const QPainterPath &path) const;
+    const QPainterPath &regionEditBasePath() const { return mRegionEditBasePath; }
+    // A region in scene coordinates becomes the selection.
+    void setFreeSelectPath(const QPainterPath &scenePath);
+    void clearFreeSelectPath();
+    QPainterPath getFreeSelectScenePath() const;
+    void clearFreeSelectPreviewMaskImage();
+    bool finishPolygonSelection();
+    bool isFreeDrawing() const { return mFreeDrawing; }
+    bool isPolygonDrawing() const { return mPolygonDrawing; }
+    const ZorMultiScreenShot::FreeSelectPathBuilder &freeSelectBuilder() const { return mFreeSelectBuilder; }
+    const ZorMultiScreenShot::PolygonSelectPathBuilder &polygonSelectBuilder() const { return mPolygonSelectBuilder; }
+    // Starts the element finder of a rectangle mode and waits for its first
+    // answer; returns a FinderStartResult. Without one nothing is waited for.
+    void setUiElementFinderStart(std::function<int()> start) { mUiElementFinderStart = std::move(start); }
+
     // QGraphicsItem
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -234,6 +266,21 @@ private:
     void resetOverlayDrawing();
     bool isRectInteraction() const;
     QString invalidMouseState(const char *method, const char *what, QGraphicsSceneMouseEvent *event) const;
+    // Path and region input.
+    bool pathMousePress(const QPointF &pos);
+    void pathMouseRelease(const QPointF &pos);
+    void pathHover(const QPointF &pos);
+    void moveRegionBy(const QPointF &delta);
+    void extendFreeStroke(const QPointF &pos);
+    void finishFreeStroke(const QPointF &pos);
+    // Drops the region or the shape in progress; false when the item or
+    // the operation went away meanwhile (with a warning naming the step).
+    bool withdrawRegion(const char *clearingStep, const char *resettingStep);
+    void stopWindowDetection();
+    // A rectangle mode's start: the detection type for the mode, the element
+    // finder, then the proposal under the cursor; an OperationOutcome.
+    int proposeUnderCursor(const char *method);
+    void hideSelectionPreview();
 
     // What the scene knows: the first view, pixel ratios, the mouse and held keys.
     QGraphicsView *firstView() const;
@@ -307,4 +354,12 @@ private:
     int mPreviewShadowBoardState = 0;
     std::unique_ptr<ZorPathPainter> mPathPainter;
     double mIndicatorMinWidth = 3.0;
+    QRectF mRegionEditBaseRect;
+    QElapsedTimer mFreeSelectTimer;
+    bool mFreeDrawing = false;
+    bool mPolygonDrawing = false;
+    bool mMovingRegion = false;
+    // The drag draws a new rectangle: the pointer is its far edge.
+    bool mDrawingNewRect = false;
+    std::function<int()> mUiElementFinderStart;
 };

@@ -1,6 +1,7 @@
 // Mouse, wheel and key input of the capture selection.
 
 #include "trigergraphicrectselectitem.h"
+#include "trigergraphicrectselectitem_guard.h"
 #include "trigergraphicrectselectitem_p.h"
 
 #include "rectanimationtimer.h"
@@ -29,6 +30,13 @@ constexpr double kCornerHoverDistance = 64.0;
 constexpr double kCornerAdjusterRepaint = 161.0;
 constexpr double kMinDragStart = 3.0;
 constexpr double kMinWheelShrinkSide = 5.0;
+
+QPainterPath rectPath(const QRectF &rect)
+{
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
 
 bool isEdge(int hit) { return (hit & RectSelection::EdgeMask) != 0; }
 
@@ -117,11 +125,24 @@ void TrigerGraphicRectSelectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *ev
         event->ignore();
 }
 
-void TrigerGraphicRectSelectItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) { event->ignore(); }
+void TrigerGraphicRectSelectItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && mPolygonDrawing) {
+        mPolygonSelectBuilder.addPoint(event->scenePos());
+        finishPolygonSelection();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
 
 void TrigerGraphicRectSelectItem::keyPressEvent(QKeyEvent *event)
 {
-    Q_UNUSED(event)
+    if (event->key() == Qt::Key_Escape && mRegionOperation != ZorMultiScreenShot::RegionNone) {
+        event->accept();
+        cancelRegionEdit();
+        return;
+    }
     update();
 }
 
@@ -144,7 +165,7 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
 {
     Q_UNUSED(event)
     if (!isRectInteraction())
-        return false;
+        return pathMousePress(pos);
     const QPoint rounded = pos.toPoint();
     if (mStatus != StatusCustom) {
         const QPoint start = viewIsQuickShot() ? viewQuickShotStartPos() - mScreenOrigin : rounded;
@@ -177,6 +198,7 @@ bool TrigerGraphicRectSelectItem::leftMousePressEvent(QPointF pos, QGraphicsScen
     // A move keeps the offset the press had, so that crossing the centre
     // does not shift the rectangle by a pixel.
     mMoveOffset = start - QPointF(p);
+    mDrawingNewRect = mRectSelection.rect().isEmpty();
     if (mRectSelection.dragStart(RectSelection::HandleNone, start)) {
         setRect(mRectSelection.rect());
         emit sigSectionChangeBegin();
@@ -208,12 +230,26 @@ QPoint TrigerGraphicRectSelectItem::adjustMousePos(QPoint point) const
 
 void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsSceneMouseEvent *event)
 {
-    if (!mLeftPressed || !isRectInteraction())
+    if (!mLeftPressed)
         return;
     const QPoint p = pos.toPoint();
     if (p == mLastPoint)
         return;
+    // Whole pixels, so that a moved region stays on the pixel grid.
+    const QPointF delta = QPointF(p - mLastPoint);
     mLastPoint = p;
+    if (!isRectInteraction()) {
+        if (mMovingRegion) {
+            moveRegionBy(delta);
+        } else if (mPolygonDrawing) {
+            mPolygonSelectBuilder.setPreviewPoint(pos);
+            clearFreeSelectPreviewMaskImage();
+            update();
+        } else if (mFreeDrawing) {
+            extendFreeStroke(pos);
+        }
+        return;
+    }
 
     if (mActiveCorner >= 0) {
         dragCornerTo(pos);
@@ -251,9 +287,13 @@ void TrigerGraphicRectSelectItem::leftMouseMoveEvent(QPointF pos, QGraphicsScene
         return;
     const bool space = !quick && isSpaceHoldDown();
     const bool alt = !quick && isAltHoldDown();
-    const QPointF to = mRectSelection.activeHandle == RectSelection::HandleInside
-                           ? pos + mMoveOffset
-                           : edgePoint(pos, mRectSelection.rect());
+    // A new rectangle keeps the press pixel and ends at the pointer; an
+    // existing edge is dragged by the pixel beside it.
+    QPointF to = pos;
+    if (mRectSelection.activeHandle == RectSelection::HandleInside)
+        to = pos + mMoveOffset;
+    else if (!mDrawingNewRect)
+        to = edgePoint(pos, mRectSelection.rect());
     mRectSelection.dragMove(shift, shift, space, alt, to, QRectF(mBoundingRect.toAlignedRect()));
     setRect(mRectSelection.rect());
 }
@@ -289,8 +329,10 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
     Q_UNUSED(event)
     mLeftPressed = false;
     mMoving = false;
-    if (!isRectInteraction())
+    if (!isRectInteraction()) {
+        pathMouseRelease(pos);
         return;
+    }
     if (mActiveCorner >= 0) {
         mActiveCorner = -1;
         update();
@@ -304,6 +346,10 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
         }
         mRectSelection.dragEnd(pos);
         setRect(mRectSelection.rect());
+        if (mRegionOperation != ZorMultiScreenShot::RegionNone) {
+            completeRegionEdit(rectPath(mCurRect));
+            return;
+        }
         emit sigSectionChangeEnd();
         if (!guard) {
             qWarning("[TrigerGraphicRectSelectItem::leftMouseReleaseEvent] Item was destroyed while emitting "
@@ -337,6 +383,10 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
             return;
         setRect(spanned);
     }
+    if (mRegionOperation != ZorMultiScreenShot::RegionNone) {
+        completeRegionEdit(rectPath(mCurRect));
+        return;
+    }
     emit sigSectionChangeEnd();
     if (!guard) {
         qWarning("[TrigerGraphicRectSelectItem::leftMouseReleaseEvent] Item was destroyed while emitting "
@@ -352,29 +402,60 @@ void TrigerGraphicRectSelectItem::leftMouseReleaseEvent(QPointF pos, QGraphicsSc
 void TrigerGraphicRectSelectItem::rightMouseReleaseEvent(QPointF pos, QGraphicsSceneMouseEvent *event)
 {
     Q_UNUSED(pos)
-    ++mOperationSerial;
-    const quint64 serial = mOperationSerial;
-    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    const SelectOperationGuard guard(this, &mOperationSerial, "rightMouseReleaseEvent");
     if (event)
         event->accept();
+    if (mPolygonDrawing) {
+        if (finishPolygonSelection())
+            return;
+        if (mRegionOperation != ZorMultiScreenShot::RegionNone) {
+            cancelRegionEdit();
+            return;
+        }
+        withdrawRegion("clearing polygon selection", "resetting polygon selection");
+        return;
+    }
+    if (mRegionOperation != ZorMultiScreenShot::RegionNone) {
+        cancelRegionEdit();
+        return;
+    }
     switch (mStatus) {
     case StatusPreset:
         viewExitShot();
         return;
     case StatusCustom: {
         viewEndQuickShot();
-        if (!guard || serial != mOperationSerial)
+        if (!guard.held("ending the quick shot"))
             return;
-        const bool hadRect = !mCurRect.isEmpty();
-        // The rectangle under the cursor is proposed again.
-        setStatus(StatusPreset);
-        if (!guard || serial != mOperationSerial) {
-            qWarning("[TrigerGraphicRectSelectItem::rightMouseReleaseEvent] Operation changed while setting preset "
-                     "status");
+        const bool region = hasFreeSelectPath();
+        if (!region && (ZorMultiScreenShot::isPathSelectMode(mSelectMode) || mCurRect.isEmpty())) {
+            setStatus(StatusPreset);
+            guard.held("setting preset status");
             return;
         }
-        if (hadRect && isRectInteraction())
+        if (mSelectMode == ZorMultiScreenShot::SelectWindow && region) {
+            clearFreeSelectPath();
+            setRect(QRectF());
+            if (!guard.held("clearing window selection"))
+                return;
+            mUiDetectionActive = true;
+            setStatus(StatusPreset);
+            if (!guard.held("setting preset status"))
+                return;
             emit sigSelectModeChanged();
+            return;
+        }
+        if (!region) {
+            // The rectangle under the cursor is proposed again.
+            setStatus(StatusPreset);
+            if (!guard.held("setting preset status"))
+                return;
+            emit sigSelectModeChanged();
+            return;
+        }
+        if (!withdrawRegion("clearing path selection", "resetting path selection"))
+            return;
+        emit sigSelectModeChanged();
         return;
     }
     case StatusNone:
@@ -412,13 +493,15 @@ void TrigerGraphicRectSelectItem::wheelEvent(QGraphicsSceneWheelEvent *event)
 void TrigerGraphicRectSelectItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 {
     const QPointF pos = event->scenePos();
-    if (isRectInteraction() && mStatus == StatusPreset) {
+    if (!isRectInteraction()) {
+        pathHover(pos);
+        return;
+    }
+    if (mStatus == StatusPreset) {
         refreshPresetRect(pos.toPoint());
         clearCornerAdjusterHoverState();
         return;
     }
-    if (!isRectInteraction())
-        return;
     const int hit = mRectSelection.hitTest(pos);
     if (mEditMode && hit == RectSelection::HandleInside)
         setCursor(Qt::ArrowCursor);
@@ -492,4 +575,212 @@ void TrigerGraphicRectSelectItem::clearCornerAdjusterHoverState()
     }
     mHoverCorner = -1;
     mCornerHovered = false;
+}
+
+// ---------------------------------------------------------------------------
+// Free-hand and polygon regions
+
+bool TrigerGraphicRectSelectItem::pathMousePress(const QPointF &pos)
+{
+    if (hasFreeSelectPath() && mRegionOperation == ZorMultiScreenShot::RegionNone) {
+        // A finished region: a press inside moves it, one outside does nothing.
+        if (!mCurRect.contains(pos))
+            return true;
+        if (mEditMode)
+            return false;
+        mMovingRegion = true;
+        mLeftPressed = true;
+        mLastPoint = mPressPoint = pos.toPoint();
+        emit sigSectionChangeBegin();
+        return true;
+    }
+    if (!ZorMultiScreenShot::isPathSelectMode(mSelectMode))
+        return false;
+    if (mSelectMode == ZorMultiScreenShot::SelectPolygon && mPolygonDrawing) {
+        mPolygonSelectBuilder.addPoint(pos);
+        mPolygonSelectBuilder.setPreviewPoint(pos);
+        clearFreeSelectPreviewMaskImage();
+        mLeftPressed = true;
+        mLastPoint = pos.toPoint();
+        update();
+        return true;
+    }
+
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    clearFreeSelectPath();
+    setStatus(StatusCustom);
+    if (!guard) {
+        qWarning("[TrigerGraphicRectSelectItem::leftMousePressEvent] Item was destroyed while setting custom status");
+        return true;
+    }
+    if (mSelectMode == ZorMultiScreenShot::SelectPolygon) {
+        mPolygonSelectBuilder.setCornerRadius(gSet.screenshotPolygonCornerRadius);
+        mPolygonSelectBuilder.begin(pos);
+        mPolygonDrawing = true;
+        mMovingRegion = false;
+    } else {
+        mFreeSelectBuilder.begin(pos);
+        mFreeSelectBuilder.refreshPreviewFillPath();
+        clearFreeSelectPreviewMaskImage();
+        mFreeSelectPrevPoint = mFreeSelectCurPoint = mFreeSelectBuilder.beginPoint();
+        mFreeSelectTimer.start();
+        qWarning().noquote() << "[TrigerGraphicRectSelectItem::leftMousePressEvent] Free select begin"
+                             << "pos:" << pos;
+        mFreeDrawing = true;
+    }
+    mLeftPressed = true;
+    mLastPoint = mPressPoint = pos.toPoint();
+    emit sigSectionChangeBegin();
+    if (!guard) {
+        qWarning("[TrigerGraphicRectSelectItem::leftMousePressEvent] Item was destroyed while beginning the "
+                 "selection change");
+        return true;
+    }
+    update(QRectF(pos.x() - 12.5, pos.y() - 12.5, 25.0, 25.0));
+    return true;
+}
+
+void TrigerGraphicRectSelectItem::moveRegionBy(const QPointF &delta)
+{
+    if (qAbs(delta.x()) < 1e-12 && qAbs(delta.y()) < 1e-12)
+        return;
+    // Kept inside the desktop on every side.
+    QRectF moved = mCurRect.translated(delta);
+    if (moved.left() < mBoundingRect.left())
+        moved.moveLeft(mBoundingRect.left());
+    if (moved.right() > mBoundingRect.right())
+        moved.moveRight(mBoundingRect.right());
+    if (moved.top() < mBoundingRect.top())
+        moved.moveTop(mBoundingRect.top());
+    if (moved.bottom() > mBoundingRect.bottom())
+        moved.moveBottom(mBoundingRect.bottom());
+    const QRectF old = mCurRect;
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    setRect(moved); // announces the change
+    if (!guard)
+        return;
+    update(old.united(moved).adjusted(-12.0, -12.0, 12.0, 12.0));
+}
+
+void TrigerGraphicRectSelectItem::extendFreeStroke(const QPointF &pos)
+{
+    QRectF changed = mFreeSelectBuilder.moveTo(pos);
+    mFreeSelectBuilder.setPreviewPointLimit(0);
+    changed = changed.united(mFreeSelectBuilder.refreshPreviewFillPath());
+    mFreeSelectPrevPoint = mFreeSelectCurPoint;
+    mFreeSelectCurPoint = mFreeSelectBuilder.previewPoint();
+    mFreeSelectTimer.restart();
+    if (changed.isEmpty())
+        changed = QRectF(pos, QSizeF(1.0, 1.0));
+    const double grow = std::max(qRound(mBorderWidth) + 6.0, 12.0);
+    update(changed.adjusted(-grow, -grow, grow, grow));
+}
+
+void TrigerGraphicRectSelectItem::pathMouseRelease(const QPointF &pos)
+{
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    if (mMovingRegion) {
+        mMovingRegion = false;
+        emit sigSectionChangeEnd();
+        if (!guard) {
+            qWarning("[TrigerGraphicRectSelectItem::leftMouseReleaseEvent] Item was destroyed while ending "
+                     "free-selection movement");
+            return;
+        }
+        updateShape();
+        update();
+        return;
+    }
+    if (mSelectMode == ZorMultiScreenShot::SelectPolygon) {
+        update(); // the polygon goes on with the next click
+        return;
+    }
+    if (mSelectMode == ZorMultiScreenShot::SelectFree && mFreeDrawing)
+        finishFreeStroke(pos);
+}
+
+void TrigerGraphicRectSelectItem::finishFreeStroke(const QPointF &pos)
+{
+    QPointer<TrigerGraphicRectSelectItem> guard(this);
+    QPainterPath path;
+    if (mFreeSelectBuilder.hasEnoughPoints()) {
+        QElapsedTimer took;
+        took.start();
+        path = mFreeSelectBuilder.finish(pos);
+        const QRectF bounds = path.boundingRect();
+        qInfo().noquote() << "[TrigerGraphicRectSelectItem::leftMouseReleaseEvent] Free select finish"
+                          << "finishMs:" << took.elapsed() << "points:" << mFreeSelectBuilder.pointCount()
+                          << "finalElements:" << path.elementCount()
+                          << "rectArea:" << (bounds.isEmpty() ? 0 : qRound64(bounds.width() * bounds.height()));
+        mFreeSelectBuilder.clear();
+        mFreeSelectTimer.invalidate();
+        mFreeDrawing = mPolygonDrawing = mMovingRegion = false;
+    }
+    if (path.isEmpty()) {
+        // Too short a stroke selects nothing.
+        if (mRegionOperation != ZorMultiScreenShot::RegionNone) {
+            cancelRegionEdit();
+            return;
+        }
+        clearFreeSelectPath();
+        emit sigSectionReset();
+        if (!guard) {
+            qWarning("[TrigerGraphicRectSelectItem::leftMouseReleaseEvent] Item was destroyed while resetting free "
+                     "selection");
+            return;
+        }
+        update();
+        return;
+    }
+    if (mRegionOperation != ZorMultiScreenShot::RegionNone) {
+        completeRegionEdit(path);
+        return;
+    }
+    setFreeSelectPath(path);
+    if (guard)
+        emit sigSectionChangeEnd();
+    if (!guard) {
+        qWarning("[TrigerGraphicRectSelectItem::leftMouseReleaseEvent] Item was destroyed while ending "
+                 "free-selection drawing");
+        return;
+    }
+    updateShape();
+    update();
+}
+
+bool TrigerGraphicRectSelectItem::withdrawRegion(const char *clearingStep, const char *resettingStep)
+{
+    const SelectOperationGuard guard =
+        SelectOperationGuard::joining(this, &mOperationSerial, "rightMouseReleaseEvent");
+    clearFreeSelectPath();
+    setRect(QRectF());
+    if (!guard.held(clearingStep))
+        return false;
+    emit sigSectionReset();
+    if (!guard.held(resettingStep))
+        return false;
+    updateShape();
+    update();
+    return true;
+}
+
+void TrigerGraphicRectSelectItem::pathHover(const QPointF &pos)
+{
+    if (mPolygonDrawing) {
+        const QRectF before = mPolygonSelectBuilder.previewPath().boundingRect();
+        mPolygonSelectBuilder.setPreviewPoint(pos);
+        clearFreeSelectPreviewMaskImage();
+        const QRectF after = mPolygonSelectBuilder.previewPath().boundingRect();
+        update(before.united(after).adjusted(-12.0, -12.0, 12.0, 12.0));
+        setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, mPixelRatio));
+        clearCornerAdjusterHoverState();
+        return;
+    }
+    if (hasFreeSelectPath() && mRegionOperation == ZorMultiScreenShot::RegionNone) {
+        if (mCurRect.contains(pos) && !mEditMode)
+            setCursor(Qt::SizeAllCursor);
+        else
+            setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, mPixelRatio));
+        clearCornerAdjusterHoverState();
+    }
 }

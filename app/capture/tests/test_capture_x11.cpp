@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace ZorCaptureDesktop;
 
 namespace {
@@ -20,30 +22,18 @@ QImage expectedPixels(const QRect &rect)
     return image;
 }
 
-} // namespace
-
-class TestCaptureX11 : public QObject
+// Something else on the clipboard first, so an old image cannot pass.
+void putTextOnClipboard(const QByteArray &display)
 {
-    Q_OBJECT
-private Q_SLOTS:
-    void hotKeyDragAndCopyKey_data();
-    void hotKeyDragAndCopyKey();
-
-private:
-    void captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows, const QRect &drag,
-                     const QString &copyKey);
-};
-
-void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows,
-                                 const QRect &drag, const QString &copyKey)
-{
-    // Something else on the clipboard first, so an old image cannot pass.
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
+}
 
-    // The program may still be starting: the hot key is repeated until the
-    // capture windows appear.
+// The program may still be starting: the hot key is repeated until the
+// capture windows appear. Returns them.
+QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern, int expectedWindows)
+{
     QList<QRect> windows;
     QElapsedTimer timer;
     timer.start();
@@ -54,7 +44,29 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
         while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).size() < expectedWindows)
             QTest::qWait(50);
     }
-    QCOMPARE(windows.size(), expectedWindows);
+    return windows;
+}
+
+} // namespace
+
+class TestCaptureX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void hotKeyDragAndCopyKey_data();
+    void hotKeyDragAndCopyKey();
+    void freeHandStrokeCopiesOnlyTheStroke();
+
+private:
+    void captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows, const QRect &drag,
+                     const QString &copyKey);
+};
+
+void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows,
+                                 const QRect &drag, const QString &copyKey)
+{
+    putTextOnClipboard(display);
+    QCOMPARE(openCaptureByHotKey(display, pattern, expectedWindows).size(), expectedWindows);
     QTest::qWait(300);
 
     const QString x1 = QString::number(drag.left()), y1 = QString::number(drag.top());
@@ -86,8 +98,8 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
 
     const QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), "no PNG on the clipboard");
-    // The pixel under the pointer at the end of the drag belongs to the selection.
-    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(drag));
+    // The press pixel belongs to the selection; the release point is its far edge.
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expectedPixels(drag.adjusted(0, 0, -1, -1)));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
 }
 
@@ -133,6 +145,67 @@ void TestCaptureX11::hotKeyDragAndCopyKey()
     captureOnce(display, pattern, windows, drag.translated(20, 10), QStringLiteral("ctrl+c"));
     if (QTest::currentTestFailed())
         qWarning().noquote() << zorbel.log();
+    QVERIFY(zorbel.isRunning());
+}
+
+// With the free-hand mode remembered, the hot key, a round stroke and Return
+// put the stroke's bounding box on the clipboard, transparent outside it.
+void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, {{QStringLiteral("LocalStorage.data"),
+                                    QByteArray("[General]\nScreenshot.SelectMode=free\n")}}));
+    putTextOnClipboard(display);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    QTest::qWait(300);
+
+    // A circle of radius 80 round (300, 220), drawn in 32 steps.
+    const QPoint centre(300, 220);
+    const int radius = 80;
+    QStringList stroke;
+    for (int i = 0; i <= 32; ++i) {
+        const double a = 2.0 * M_PI * i / 32.0;
+        stroke << QStringLiteral("mousemove") << QString::number(centre.x() + qRound(radius * std::cos(a)))
+               << QString::number(centre.y() + qRound(radius * std::sin(a)));
+        if (i == 0)
+            stroke << QStringLiteral("mousedown") << QStringLiteral("1");
+        else
+            stroke << QStringLiteral("sleep") << QStringLiteral("0.02");
+    }
+    stroke << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(display, QStringLiteral("xdotool"), stroke);
+    QTest::qWait(200);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    QImage copied;
+    QVERIFY2(!(copied = waitForClipboardPng(display)).isNull(), qPrintable(zorbel.log()));
+    copied = copied.convertToFormat(QImage::Format_ARGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    copied.save(QDir(artifacts).filePath(QStringLiteral("capture_free_hand_clipboard.png")));
+    // The stroke's box, give or take the smoothing of the curve.
+    QVERIFY2(qAbs(copied.width() - 2 * radius) <= 8 && qAbs(copied.height() - 2 * radius) <= 8,
+             qPrintable(QStringLiteral("%1x%2").arg(copied.width()).arg(copied.height())));
+    // Outside the circle, in the box's corners: transparent.
+    for (const QPoint &corner : {QPoint(2, 2), QPoint(copied.width() - 3, 2), QPoint(2, copied.height() - 3),
+                                 QPoint(copied.width() - 3, copied.height() - 3)})
+        QCOMPARE(qAlpha(copied.pixel(corner)), 0);
+    // Inside: the frozen desktop's own pixels.
+    const QPoint middle(copied.width() / 2, copied.height() / 2);
+    QCOMPARE(qAlpha(copied.pixel(middle)), 255);
+    // The box starts near centre - radius; the smoothing moves it by a few pixels.
+    const QRgb inside = copied.pixel(middle) & 0xffffff;
+    bool found = false;
+    for (int dy = -4; dy <= 4 && !found; ++dy) {
+        for (int dx = -4; dx <= 4 && !found; ++dx)
+            found = (PatternWindow::colourAt(centre.x() + dx, centre.y() + dy) & 0xffffff) == inside;
+    }
+    QVERIFY2(found, qPrintable(QString::number(inside, 16)));
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
     QVERIFY(zorbel.isRunning());
 }
 

@@ -78,8 +78,9 @@ void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
     sendMouse(viewport, QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
     sendMouse(viewport, QEvent::MouseMove, QPoint(110, 60), Qt::NoButton, Qt::LeftButton);
     sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(110, 60), Qt::LeftButton, Qt::NoButton);
-    // The pixel under the pointer at the end of the drag is part of the selection.
-    const QRect selected(QPoint(10, 10), QPoint(110, 60));
+    // The press pixel is selected; the release point is the far edge, so a
+    // drag of 100 by 50 selects 100 by 50 pixels.
+    const QRect selected(10, 10, 100, 50);
     QCOMPARE(view->getShotRect(), selected);
 
     QTRY_COMPARE(exits.count(), 1);
