@@ -28,6 +28,8 @@
 #include <memory>
 
 class ScreenShotView;
+struct SelectionRecord;
+class QIODevice;
 class QGraphicsSceneMouseEvent;
 class QGraphicsSceneWheelEvent;
 class QGraphicsSceneHoverEvent;
@@ -190,6 +192,15 @@ public:
     QPainterPath getFreeSelectScenePath() const;
     void clearFreeSelectPreviewMaskImage();
     bool finishPolygonSelection();
+
+    // The selection as a byte record for the selection history, and back.
+    // A record without a rectangle is refused and changes nothing.
+    bool saveToFile(QIODevice *device) const;
+    QByteArray saveToByteArray() const;
+    bool loadFromFile(QIODevice *device);
+    bool loadFromByteArray(const QByteArray &bytes);
+    // The rectangle (and corner radius) of a record, without an item.
+    static QRect getRectFromByteArray(const QByteArray &bytes, double *radius = nullptr);
     bool isFreeDrawing() const { return mFreeDrawing; }
     bool isPolygonDrawing() const { return mPolygonDrawing; }
     const ZorMultiScreenShot::FreeSelectPathBuilder &freeSelectBuilder() const { return mFreeSelectBuilder; }
@@ -280,6 +291,8 @@ private:
     // A rectangle mode's start: the detection type for the mode, the element
     // finder, then the proposal under the cursor; an OperationOutcome.
     int proposeUnderCursor(const char *method);
+    SelectionRecord selectionRecord() const;
+    bool restoreSelection(const SelectionRecord &record);
     void hideSelectionPreview();
 
     // What the scene knows: the first view, pixel ratios, the mouse and held keys.

@@ -1,6 +1,7 @@
 // Free-hand and polygon regions of the capture selection, moving a region,
 // select-mode switches and region edits that add a shape or cut one out.
 #include "finderoutcome.h"
+#include "selectionrecord.h"
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
@@ -120,6 +121,9 @@ private Q_SLOTS:
     void captureAreaFromView();
     void receiverDestroyingItem_data();
     void receiverDestroyingItem();
+    void recordRestoresSelection_data();
+    void recordRestoresSelection();
+    void refusedRecordChangesNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> mStore;
@@ -567,6 +571,63 @@ void TestRegionSelect::receiverDestroyingItem()
     }
     QVERIFY(fired);
     QVERIFY(item.isNull());
+}
+
+void TestRegionSelect::recordRestoresSelection_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("region");
+    QTest::newRow("rectangle") << QStringLiteral("rect") << false;
+    QTest::newRow("free-hand region") << QStringLiteral("free") << true;
+    QTest::newRow("polygon region") << QStringLiteral("polygon") << true;
+}
+
+void TestRegionSelect::recordRestoresSelection()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, region);
+    Capture source(mode);
+    if (region) {
+        source.stroke(circle(QPointF(200, 100), 50));
+        if (!source.item->hasFreeSelectPath())
+            source.region(QRectF(150, 50, 100, 100));
+    } else {
+        source.drag(QPointF(20, 30), QPointF(140, 90));
+    }
+    QVERIFY(source.item->curRect().isValid());
+    const QByteArray bytes = source.item->saveToByteArray();
+    const QRectF rect = source.item->curRect();
+
+    // A later capture in another mode takes the stored one back.
+    Capture target(QStringLiteral("rect"));
+    QSignalSpy modes(target.item, &TrigerGraphicRectSelectItem::sigSelectModeChanged);
+    QVERIFY(target.item->loadFromByteArray(bytes));
+    QCOMPARE(modes.count(), 1);
+    QCOMPARE(target.item->status(), TrigerGraphicRectSelectItem::StatusCustom);
+    QCOMPARE(SelectModeName(target.item->selectMode()), mode);
+    // The view takes the stored rectangle as whole pixels: left and top
+    // rounded, right and bottom rounded less one.
+    const QRect whole(QPoint(qRound(rect.left()), qRound(rect.top())),
+                      QPoint(qRound(rect.right()) - 1, qRound(rect.bottom()) - 1));
+    QCOMPARE(target.view->getShotRect(), whole);
+    QCOMPARE(target.item->curRect(), QRectF(whole));
+    QCOMPARE(target.item->hasFreeSelectPath(), region);
+    if (region)
+        QVERIFY(target.item->getCurPath().contains(QPointF(200, 100)));
+}
+
+void TestRegionSelect::refusedRecordChangesNothing()
+{
+    Capture c(QStringLiteral("rect"));
+    c.drag(QPointF(20, 30), QPointF(140, 90));
+    const QRectF before = c.item->curRect();
+    QSignalSpy changes(c.item, &TrigerGraphicRectSelectItem::sigSectionChange);
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("not a record"), QByteArray(4, '\xff')}) {
+        QVERIFY(!c.item->loadFromByteArray(bytes));
+        QCOMPARE(c.item->curRect(), before);
+    }
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(c.item->status(), TrigerGraphicRectSelectItem::StatusCustom);
 }
 
 QTEST_MAIN(TestRegionSelect)
