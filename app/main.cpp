@@ -16,6 +16,7 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "kvconfmanage.h"
+#include "screenshotcaptureport.h"
 #include "settingsowners.h"
 #include "zorappintegration.h"
 #include "zorbel.h"
@@ -82,10 +83,12 @@ void connectSecondStart()
     shellSlots().hasLongShotWidget = [] { return Zorbel::instance()->hasLongShotWidget(); };
 }
 
-// Scripts quit through the shell's orderly quit.
+// Scripts quit through the shell's orderly quit; captures open through the
+// capture session's windows.
 void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
+    Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
     Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };

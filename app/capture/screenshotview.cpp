@@ -27,6 +27,8 @@
 #include <QWindow>
 #include <QtMath>
 
+#include <cmath>
+
 namespace {
 
 constexpr qint64 kAltIgnoreMs = 299;
@@ -344,7 +346,7 @@ void ScreenShotView::exitShot()
         mBgLayer->setHistoryPictureItem(nullptr);
     }
     graphicScene()->clearSourcePixmapCache();
-    QMetaObject::invokeMethod(Zorbel::instance(), "sigScreenShotFinished", Q_ARG(QJsonObject, QJsonObject()));
+    Q_EMIT Zorbel::instance()->sigScreenShotFinished(QJsonObject());
     Q_EMIT sigExitShot();
 }
 
@@ -451,12 +453,18 @@ void ScreenShotView::finishRegrab()
 
 // --- selection control ------------------------------------------------------
 
+// Halves round away from zero, also left of the primary screen.
+static int roundHalfAway(double value)
+{
+    return int(std::lround(value));
+}
+
 QRect ScreenShotView::roundedRect(const QRectF &rect, const QPointF &offset)
 {
     const double x = offset.x() + rect.x();
     const double y = offset.y() + rect.y();
-    return QRect(QPoint(qRound(x), qRound(y)),
-                 QPoint(qRound(x + rect.width()) - 1, qRound(y + rect.height()) - 1));
+    return QRect(QPoint(roundHalfAway(x), roundHalfAway(y)),
+                 QPoint(roundHalfAway(x + rect.width()) - 1, roundHalfAway(y + rect.height()) - 1));
 }
 
 QRect ScreenShotView::getShotRect() const
@@ -643,6 +651,20 @@ bool ScreenShotView::offerKeyToSelection(QKeyEvent *event, bool press)
             return true;
     }
     return false;
+}
+
+// Tab and Backtab would move the focus before a key handler sees them; in a
+// capture they are keys like any other (the select-mode shortcuts use them).
+bool ScreenShotView::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return TrigerGraphicView::event(event);
 }
 
 void ScreenShotView::keyPressEvent(QKeyEvent *event)

@@ -147,6 +147,7 @@ public Q_SLOTS:
     ScreenShotStatus getScreenshotStatus() const { return mShotStatus; }
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

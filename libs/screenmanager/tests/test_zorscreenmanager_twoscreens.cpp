@@ -2,6 +2,7 @@
 // a private Xvfb. Xvfb's Xinerama stacks all its screens at the origin, so the
 // two screens are RandR monitors on one 1440x600 root.
 #include "screencaptureprotection.h"
+#include "zorprivatexvfb.h"
 #include "zorscreenmanager.h"
 
 #include <QProcess>
@@ -15,44 +16,9 @@
 
 namespace {
 
-struct PrivateXvfb
+ZorPrivateXvfb &xvfb()
 {
-    pid_t pid = -1;
-    QByteArray display;
-
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(fds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1440x600x24", "-nolisten", "tcp", "-noreset",
-                   "+extension", "RANDR", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[16] = {};
-        const ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
-        close(fds[0]);
-        if (n <= 0)
-            return false;
-        display = ":" + QByteArray(buffer, int(n)).trimmed();
-        return true;
-    }
-    ~PrivateXvfb()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-PrivateXvfb &xvfb()
-{
-    static PrivateXvfb server;
+    static ZorPrivateXvfb server;
     return server;
 }
 
@@ -182,7 +148,7 @@ void TestZorScreenManagerTwoScreens::screenAtNearest()
 
 int main(int argc, char **argv)
 {
-    if (!xvfb().start()) {
+    if (!xvfb().start("1440x600x24")) {
         qWarning("could not start a private Xvfb");
         return 1;
     }

@@ -1,0 +1,309 @@
+// The capture road of the real program on a private 1920x1080 Xvfb showing a
+// fixed screenshot-like picture:
+// - captureShows: from the capture hot key (the screenshot command with the
+//   default action) to the first root GetImage that reads the dimmed colour
+//   at a probe pixel;
+// - copyWholeScreen: from the hot key of the script
+//   "zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(0, 0, 1920, 1080)"
+//   until "xclip -o -t image/png", started when the clipboard owner changes,
+//   has written the file;
+// - xwdRoot: "xwd -root" of the same screen, the yardstick for the copy.
+// Each runs 20 times; the medians and the copy / xwd ratio are printed.
+// Run it inside scripts/test-session.sh (the program wants a session bus).
+#include "../tests/zorcapturedesktop_x11.h"
+#include "zorxinput_x11.h"
+
+#include <QCryptographicHash>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+constexpr int kRuns = 20;
+const QPoint kProbe(1300, 700);
+const char kScriptHotKey[] = "Meta+F12";
+
+struct Bench
+{
+    PrivateXvfb xvfb;
+    std::unique_ptr<PatternWindow> picture;
+    std::unique_ptr<RunningZorbel> zorbel;
+    xcb_key_symbols_t *symbols = nullptr;
+    QTemporaryDir files;
+    QRgb probeColour = 0;
+    QVector<double> copyMs;
+    QVector<double> xwdMs;
+};
+
+Bench &bench()
+{
+    static Bench b;
+    return b;
+}
+
+// A desktop with windows, title bars, text and a photo-like gradient.
+QImage screenshotLikePicture()
+{
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 1920, 1080);
+    sky.setColorAt(0, QColor(40, 90, 160));
+    sky.setColorAt(1, QColor(200, 120, 60));
+    p.fillRect(image.rect(), sky);
+    const QRect windows[] = {QRect(80, 60, 900, 620), QRect(700, 300, 1000, 650), QRect(1200, 80, 620, 420)};
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    p.setFont(font);
+    int n = 0;
+    for (const QRect &w : windows) {
+        p.fillRect(w, QColor(250, 250, 250));
+        p.fillRect(QRect(w.topLeft(), QSize(w.width(), 32)), QColor(60 + 40 * n, 60, 70));
+        p.setPen(Qt::white);
+        p.drawText(w.adjusted(12, 8, 0, 0), QStringLiteral("Window %1 - Document.txt").arg(++n));
+        p.setPen(QColor(30, 30, 30));
+        for (int line = 0; line * 20 + 50 < w.height() - 10; ++line)
+            p.drawText(QPoint(w.left() + 16, w.top() + 56 + line * 20),
+                       QStringLiteral("Line %1: the quick brown fox jumps over the lazy dog 0123456789").arg(line));
+    }
+    p.end();
+    return image;
+}
+
+xcb_keycode_t keycode(uint32_t keysym)
+{
+    xcb_keycode_t *codes = xcb_key_symbols_get_keycode(bench().symbols, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    std::free(codes);
+    return code;
+}
+
+// Super with one key, through XTest on the picture's connection.
+void superChord(uint32_t keysym)
+{
+    xcb_connection_t *c = bench().picture->connection();
+    const xcb_keycode_t super = keycode(0xffeb); // Super_L
+    const xcb_keycode_t key = keycode(keysym);
+    zorFakeKey(c, super, true);
+    zorFakeKey(c, key, true);
+    zorFakeKey(c, key, false);
+    zorFakeKey(c, super, false);
+    xcb_flush(c);
+}
+
+void tapKey(uint32_t keysym)
+{
+    xcb_connection_t *c = bench().picture->connection();
+    zorFakeKey(c, keycode(keysym), true);
+    zorFakeKey(c, keycode(keysym), false);
+    xcb_flush(c);
+}
+
+bool waitForProbe(const std::function<bool(QRgb)> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (done(bench().picture->rootPixel(kProbe)))
+            return true;
+        usleep(500);
+    }
+    return false;
+}
+
+bool isDimmed(QRgb seen)
+{
+    const QRgb original = bench().probeColour;
+    return seen != original && qRed(seen) <= qRed(original) && qGreen(seen) <= qGreen(original)
+        && qBlue(seen) <= qBlue(original);
+}
+
+xcb_window_t clipboardOwner()
+{
+    xcb_connection_t *c = bench().picture->connection();
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr), &std::free);
+    if (!atom)
+        return XCB_NONE;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
+    return owner ? owner->owner : XCB_NONE;
+}
+
+// Hands the clipboard to a text holder, so that the next copy changes the owner.
+xcb_window_t resetClipboard()
+{
+    const xcb_window_t previous = clipboardOwner();
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("printf reset | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(bench().xvfb.display))});
+    // xclip's background child takes the selection a moment after its parent ended.
+    QElapsedTimer wait;
+    wait.start();
+    while (clipboardOwner() == previous && wait.elapsed() < 2000)
+        usleep(500);
+    return clipboardOwner();
+}
+
+void captureShows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000)) {
+            state.SkipWithError("the previous capture did not close");
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        superChord('1');
+        const bool shown = waitForProbe(isDimmed, 10000);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        if (!shown) {
+            state.SkipWithError("no dimmed capture appeared");
+            return;
+        }
+        tapKey(0xff1b); // Escape closes the capture on release
+    }
+}
+
+void copyWholeScreen(benchmark::State &state)
+{
+    const QString file = bench().files.filePath(QStringLiteral("copy.png"));
+    for (auto _ : state) {
+        waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000);
+        const xcb_window_t before = resetClipboard();
+        QFile::remove(file);
+        QElapsedTimer timer;
+        timer.start();
+        superChord(0xffc9); // F12
+        QElapsedTimer wait;
+        wait.start();
+        while (clipboardOwner() == before && wait.elapsed() < 10000)
+            usleep(500);
+        QProcess xclip;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(bench().xvfb.display));
+        xclip.setProcessEnvironment(env);
+        xclip.setStandardOutputFile(file);
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+        xclip.waitForFinished(10000);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        QImage copied(file, "PNG");
+        if (copied.size() != QSize(1920, 1080)) {
+            std::fprintf(stderr, "copy gave %dx%d\n%s\n", copied.width(), copied.height(),
+                         qPrintable(bench().zorbel->log()));
+            state.SkipWithError("the clipboard did not get the whole screen");
+            return;
+        }
+        bench().copyMs.append(ms);
+    }
+}
+
+void xwdRoot(benchmark::State &state)
+{
+    const QString file = bench().files.filePath(QStringLiteral("root.xwd"));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        run(bench().xvfb.display, QStringLiteral("xwd"),
+            {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), file});
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        bench().xwdMs.append(ms);
+    }
+}
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The extra global action in the settings file (entries are {"v": value,
+// "t": seconds}), approved beforehand in the local store as a user would.
+QMap<QString, QByteArray> benchDataFiles()
+{
+    const QByteArray title = "Bench copy";
+    const QByteArray script = "zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(0, 0, 1920, 1080)";
+    const QByteArray settings = "{\"Action." + title + "\": {\"t\": 1700000000, \"v\": {\"title\": \"" + title
+        + "\", \"shortCut\": \"" + kScriptHotKey + "\", \"script\": \"" + script
+        + "\", \"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}}";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(title);
+    hash.addData(QByteArray(1, '\0'));
+    hash.addData("256");
+    hash.addData(QByteArray(1, '\0'));
+    hash.addData(script);
+    const QByteArray approval = "[ActionApproval]\n" + hash.result().toHex() + "=true\n";
+    return {{QStringLiteral("Config/ZorbelConfig.json"), settings}, {QStringLiteral("LocalStorage.data"), approval}};
+}
+
+} // namespace
+
+BENCHMARK(captureShows)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(copyWholeScreen)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(xwdRoot)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Bench &b = bench();
+    if (!b.xvfb.start("1920x1080x24")) {
+        std::fprintf(stderr, "bench_capture: could not start a private Xvfb\n");
+        return 1;
+    }
+    b.picture = std::make_unique<PatternWindow>(b.xvfb.display);
+    if (!b.picture->show(screenshotLikePicture())) {
+        std::fprintf(stderr, "bench_capture: could not show the picture\n");
+        return 1;
+    }
+    b.symbols = xcb_key_symbols_alloc(b.picture->connection());
+    b.probeColour = b.picture->rootPixel(kProbe);
+    b.zorbel = std::make_unique<RunningZorbel>();
+    if (!b.zorbel->start(b.xvfb.display, benchDataFiles())) {
+        std::fprintf(stderr, "bench_capture: could not start Zorbel\n");
+        return 1;
+    }
+    // The program is ready once its hot key opens a capture.
+    QElapsedTimer ready;
+    ready.start();
+    bool up = false;
+    while (!up && ready.elapsed() < 30000) {
+        superChord('1');
+        up = waitForProbe(isDimmed, 1000);
+    }
+    if (!up) {
+        std::fprintf(stderr, "bench_capture: Zorbel never opened a capture\n%s\n", qPrintable(b.zorbel->log()));
+        return 1;
+    }
+    tapKey(0xff1b);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double copy = median(b.copyMs);
+    const double xwd = median(b.xwdMs);
+    std::printf("copyWholeScreen median %.1f ms, xwd -root median %.1f ms, ratio %.2f (target <= 2)\n", copy, xwd,
+                xwd > 0 ? copy / xwd : 0.0);
+    xcb_key_symbols_free(b.symbols);
+    b.zorbel.reset();
+    return 0;
+}

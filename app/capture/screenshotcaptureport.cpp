@@ -1,0 +1,163 @@
+#include "screenshotcaptureport.h"
+
+#include "screenshotbglayer.h"
+#include "screenshotdirect.h"
+#include "screenshotview.h"
+#include "uielementfinder.h"
+#include "screenshotwindow.h"
+
+namespace {
+
+ScreenShotWindow *shotWindow(QWidget *window)
+{
+    return qobject_cast<ScreenShotWindow *>(window);
+}
+
+ScreenShotView *viewOf(QWidget *window)
+{
+    ScreenShotWindow *w = shotWindow(window);
+    return w ? w->shotView() : nullptr;
+}
+
+} // namespace
+
+ScreenShotCapturePort::ScreenShotCapturePort(QObject *parent)
+    : ZorCapturePort(parent)
+{
+}
+
+ScreenShotCapturePort::~ScreenShotCapturePort()
+{
+    delete mPendingLayer;
+}
+
+void ScreenShotCapturePort::runBeforeCapture()
+{
+    ZorAbstractShot::runBeforeCapture();
+}
+
+void ScreenShotCapturePort::prepareScreenShotBgLayer()
+{
+    delete mPendingLayer;
+    mPendingLayer = ScreenShotWindow::prepareScreenShotBgLayer();
+}
+
+QWidget *ScreenShotCapturePort::createShotWindow()
+{
+    if (!mPendingLayer)
+        prepareScreenShotBgLayer();
+    ScreenShotBgLayer *layer = mPendingLayer;
+    mPendingLayer = nullptr;
+    auto *window = new ScreenShotWindow(layer, nullptr);
+    connect(window, &ScreenShotWindow::sigLongScreenShot, this, &ZorCapturePort::sigLongScreenShot);
+    connect(window, &ScreenShotWindow::sigGifScreenShot, this, &ZorCapturePort::sigGifScreenShot);
+    return window;
+}
+
+bool ScreenShotCapturePort::hasAllScreenImages(QWidget *window) const
+{
+    ScreenShotView *view = viewOf(window);
+    return view && view->hasAllScreenImages();
+}
+
+void ScreenShotCapturePort::setQuickShotParams(QWidget *window, const QuickShotParams &params)
+{
+    if (ScreenShotView *view = viewOf(window))
+        view->setQuickShotParams(params);
+}
+
+void ScreenShotCapturePort::refreshScreenShot(QWidget *window)
+{
+    if (ScreenShotWindow *w = shotWindow(window))
+        w->refreshScreenShot();
+}
+
+QList<quint64> ScreenShotCapturePort::windowIds(QWidget *window) const
+{
+    QList<quint64> ids;
+    if (ScreenShotWindow *w = shotWindow(window)) {
+        for (WId id : w->getWindowIds())
+            ids.append(quint64(id));
+    }
+    return ids;
+}
+
+void ScreenShotCapturePort::setAfterSelectAction(QWidget *window, int action)
+{
+    if (ScreenShotView *view = viewOf(window))
+        view->setCompletionAction(action);
+}
+
+QWidget *ScreenShotCapturePort::shotView(QWidget *window) const
+{
+    return viewOf(window);
+}
+
+QWidget *ScreenShotCapturePort::getScreenShotView(QWidget *window, const QPoint &globalPos) const
+{
+    ScreenShotWindow *w = shotWindow(window);
+    return w ? w->getScreenShotView(globalPos) : nullptr;
+}
+
+QuickShotParams ScreenShotCapturePort::quickShotParams(QWidget *window) const
+{
+    ScreenShotView *view = viewOf(window);
+    return view ? view->quickShotParams() : QuickShotParams();
+}
+
+void ScreenShotCapturePort::setQuickShotEndPos(QWidget *window, const QPoint &globalPos)
+{
+    if (ScreenShotView *view = viewOf(window))
+        view->setQuickShotEndPos(globalPos);
+}
+
+void ScreenShotCapturePort::exitShot(QWidget *window)
+{
+    if (ScreenShotView *view = viewOf(window))
+        view->exitShot();
+}
+
+void ScreenShotCapturePort::setShotScreenRect(QWidget *window, const QRect &rect)
+{
+    if (ScreenShotView *view = viewOf(window))
+        view->setShotScreenRect(rect);
+}
+
+void ScreenShotCapturePort::setShotRectRatio(QWidget *window, double ratio)
+{
+    if (ScreenShotView *view = viewOf(window))
+        view->setShotRectRatio(ratio);
+}
+
+bool ScreenShotCapturePort::switchSelectModeFromShortcut(QWidget *window)
+{
+    ScreenShotView *view = viewOf(window);
+    return view && view->switchSelectModeFromShortcut();
+}
+
+void ScreenShotCapturePort::pinToScreen(QWidget *window)
+{
+    if (ScreenShotWindow *w = shotWindow(window))
+        w->pinToScreen();
+}
+
+void ScreenShotCapturePort::directScreenShot(const QRect &rect, int shotAction)
+{
+    ScreenShotDirect direct(rect);
+    direct.runAction(shotAction);
+    ZorAbstractShot::runAfterCapture();
+}
+
+void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &rect, const QString &pathTemplate)
+{
+    ScreenShotDirect direct(rect);
+    direct.saveToPath(pathTemplate);
+    ZorAbstractShot::runAfterCapture();
+}
+
+// The selection-area history comes with its store; until then it is empty.
+QRect ScreenShotCapturePort::historyShotRect(int step) const
+{
+    Q_UNUSED(step)
+    return QRect();
+}

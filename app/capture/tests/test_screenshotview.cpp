@@ -1,0 +1,301 @@
+// The interactive capture offscreen over a known desktop: windows per screen,
+// a dragged selection copied with its metadata, and the view's rectangles.
+#include "clipmetadata.h"
+#include "screenshotbglayer.h"
+#include "screenshotview.h"
+#include "screenshotwindow.h"
+#include "zorscreenmanager.h"
+#include "zorscreentesting.h"
+#include "zortestscreens.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// A capture over the installed screens, shown and started.
+ScreenShotWindow *openCapture(int completionAction)
+{
+    auto *window = new ScreenShotWindow(ScreenShotWindow::prepareScreenShotBgLayer(), nullptr);
+    window->shotView()->setCompletionAction(completionAction);
+    window->show();
+    window->refreshScreenShot();
+    return window;
+}
+
+void closeCapture(QPointer<ScreenShotWindow> window)
+{
+    if (window)
+        window->shotView()->exitShot();
+    QTRY_VERIFY(!window);
+}
+
+} // namespace
+
+class TestScreenShotView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { ZorTestScreens::uninstall(); }
+
+    void dragThenCopyPutsExactPixelsOnClipboard();
+    void mainScreen_data();
+    void mainScreen();
+    void marginPointPicksAuxiliaryView();
+    void rectanglesRoundToNearest_data();
+    void rectanglesRoundToNearest();
+    void outputRatioFollowsLargerPart_data();
+    void outputRatioFollowsLargerPart();
+    void closeIsRefusedUntilExit();
+    void keysReachShortcuts_data();
+    void keysReachShortcuts();
+    void completionSkippedWhenStatusMovesOn();
+    void regrabWaitsForWindowsToLeave();
+};
+
+void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
+{
+    ZorTestScreens::installStandard();
+    QApplication::clipboard()->clear();
+    QSignalSpy clipboardChanges(QApplication::clipboard(), &QClipboard::dataChanged);
+    QPointer<ScreenShotWindow> window = openCapture(1);
+    ScreenShotView *view = window->shotView();
+    QSignalSpy exits(view, &ScreenShotView::sigExitShot);
+
+    QWidget *viewport = view->viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, QPoint(110, 60), Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(110, 60), Qt::LeftButton, Qt::NoButton);
+    // The pixel under the pointer at the end of the drag is part of the selection.
+    const QRect selected(QPoint(10, 10), QPoint(110, 60));
+    QCOMPARE(view->getShotRect(), selected);
+
+    QTRY_COMPARE(exits.count(), 1);
+    QTRY_VERIFY(!window);
+    QCoreApplication::processEvents();
+    QCOMPARE(clipboardChanges.count(), 1);
+
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    QVERIFY(mime->hasFormat(QStringLiteral("image/png")));
+    QImage copied;
+    QVERIFY(copied.loadFromData(mime->data(QStringLiteral("image/png")), "PNG"));
+    const QImage expected = ZorTestScreens::expectedSceneImage(selected);
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    const ClipMetaData meta = GetClipMetaDataToMimeData(mime);
+    // Scene (10,10) lies on the left screen, which starts at global x -200.
+    QCOMPARE(meta.pastePos, QPoint(-190, 10));
+}
+
+void TestScreenShotView::mainScreen_data()
+{
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<int>("mainIndex");
+    QTest::addColumn<QRect>("windowGeometry");
+    QTest::addColumn<QList<QRectF>>("auxiliarySceneRects");
+
+    const QRect one(0, 0, 300, 200);
+    QTest::newRow("one screen") << QList<QRect>{one} << 0 << QRect(-10, -10, 320, 220) << QList<QRectF>{};
+    // A screen of the same height to the left starts at the desktop's corner.
+    QTest::newRow("screen to the left") << QList<QRect>{QRect(0, 0, 300, 200), QRect(-400, 0, 400, 200)} << 1
+                                        << QRect(-410, -10, 420, 220) << QList<QRectF>{QRectF(400, 0, 300, 200)};
+    // No screen starts at the corner: the least waste wins.
+    QTest::newRow("diagonal") << QList<QRect>{QRect(0, 0, 300, 200), QRect(300, 200, 300, 200)} << 0
+                              << QRect(-10, -10, 320, 220) << QList<QRectF>{QRectF(300, 200, 300, 200)};
+    QTest::newRow("diagonal offset")
+        << QList<QRect>{QRect(0, 50, 300, 200), QRect(300, 0, 300, 200)} << 0 << QRect(-10, -10, 320, 270)
+        << QList<QRectF>{QRectF(300, 0, 300, 200)};
+}
+
+void TestScreenShotView::mainScreen()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(int, mainIndex);
+    QFETCH(QRect, windowGeometry);
+    QFETCH(QList<QRectF>, auxiliarySceneRects);
+    ZorTestScreens::install(screens);
+    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    QCOMPARE(ScreenShotWindow::chooseMainScreen(screens, desktop), mainIndex);
+
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    QCOMPARE(window->geometry(), windowGeometry);
+    const QRect mainScreen = screens.at(mainIndex);
+    QCOMPARE(window->shotView()->geometry(),
+             QRect(10, 10, mainScreen.right() - desktop.left() + 1, mainScreen.bottom() - desktop.top() + 1));
+    QCOMPARE(window->auxiliaryWindows().size(), auxiliarySceneRects.size());
+    for (int i = 0; i < auxiliarySceneRects.size(); ++i) {
+        auto *auxiliary = qobject_cast<AuxiliaryShotWindow *>(window->auxiliaryWindows().at(i));
+        QVERIFY(auxiliary);
+        QCOMPARE(auxiliary->view()->sceneRect(), auxiliarySceneRects.at(i));
+        QCOMPARE(auxiliary->view()->scene(), window->shotView()->scene());
+    }
+    closeCapture(window);
+}
+
+void TestScreenShotView::marginPointPicksAuxiliaryView()
+{
+    ZorTestScreens::installStandard(); // left (-200,0) 200x100 is the main screen
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    QCOMPARE(window->auxiliaryWindows().size(), 1);
+    auto *auxiliary = qobject_cast<AuxiliaryShotWindow *>(window->auxiliaryWindows().first());
+    QCOMPARE(auxiliary->geometry(), QRect(QPoint(-10, -10), QPoint(299, 199)));
+    // (-5, 50) lies on the left screen but in the right window's margin.
+    QCOMPARE(window->getScreenShotView(QPoint(-5, 50)), static_cast<QGraphicsView *>(auxiliary->view()));
+    QCOMPARE(window->getScreenShotView(QPoint(-50, 50)), static_cast<QGraphicsView *>(window->shotView()));
+    QCOMPARE(window->getScreenShotView(QPoint(5000, 5000)), static_cast<QGraphicsView *>(window->shotView()));
+    closeCapture(window);
+}
+
+void TestScreenShotView::rectanglesRoundToNearest_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("whole") << QRectF(10, 10, 100, 50) << QPointF() << QRect(10, 10, 100, 50);
+    QTest::newRow("halves away from zero") << QRectF(0.5, 1.5, 10, 10) << QPointF() << QRect(1, 2, 10, 10);
+    QTest::newRow("fractional size") << QRectF(2.4, 2.6, 10.4, 10.4) << QPointF() << QRect(QPoint(2, 3), QPoint(12, 12));
+    QTest::newRow("global origin") << QRectF(10, 10, 100, 50) << QPointF(-200, 0) << QRect(-190, 10, 100, 50);
+    QTest::newRow("negative half") << QRectF(-0.5, 0, 4, 4) << QPointF() << QRect(QPoint(-1, 0), QPoint(3, 3));
+    QTest::newRow("left of primary") << QRectF(10.5, 0, 4, 4) << QPointF(-200, 0) << QRect(QPoint(-190, 0), QPoint(-187, 3));
+}
+
+void TestScreenShotView::rectanglesRoundToNearest()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(QPointF, offset);
+    QFETCH(QRect, expected);
+    QCOMPARE(ScreenShotView::roundedRect(rect, offset), expected);
+}
+
+void TestScreenShotView::outputRatioFollowsLargerPart_data()
+{
+    QTest::addColumn<QRect>("cut");
+    QTest::addColumn<double>("ratio");
+    // Screen 0 at ratio 1 on the left, screen 1 at ratio 2 on the right.
+    QTest::newRow("mostly left") << QRect(-150, 0, 120, 50) << 1.0;
+    QTest::newRow("mostly right") << QRect(-20, 0, 120, 50) << 2.0;
+    QTest::newRow("equal parts: first listed") << QRect(-50, 0, 100, 50) << 1.0;
+    QTest::newRow("off every screen") << QRect(1000, 1000, 10, 10) << 1.0;
+}
+
+void TestScreenShotView::outputRatioFollowsLargerPart()
+{
+    QFETCH(QRect, cut);
+    QFETCH(double, ratio);
+    const QList<QRect> screens{ZorTestScreens::leftScreen(), ZorTestScreens::rightScreen()};
+    QCOMPARE(ScreenShotView::outputPixelRatio(cut, screens, {1.0, 2.0}), ratio);
+}
+
+void TestScreenShotView::closeIsRefusedUntilExit()
+{
+    ZorTestScreens::installStandard();
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    QPointer<QWidget> auxiliary = window->auxiliaryWindows().first();
+    QVERIFY(!window->close());
+    QVERIFY(!auxiliary->close());
+    QVERIFY(window->isVisible() && auxiliary->isVisible());
+    closeCapture(window);
+    QTRY_VERIFY(!auxiliary);
+}
+
+void TestScreenShotView::keysReachShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("Return copies") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("Ctrl+C copies") << int(Qt::Key_C) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Escape closes") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+}
+
+void TestScreenShotView::keysReachShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, copies);
+    ZorTestScreens::installStandard();
+    QApplication::clipboard()->clear();
+    QSignalSpy clipboardChanges(QApplication::clipboard(), &QClipboard::dataChanged);
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    ScreenShotView *view = window->shotView();
+    view->setShotRect(QRect(220, 20, 30, 40));
+    QCOMPARE(view->getScreenshotStatus(), ShotSelected);
+    QCoreApplication::processEvents(); // the completion action Edit opens nothing here
+
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    if (window)
+        QCoreApplication::sendEvent(view, &release);
+    QTRY_VERIFY(!window);
+    QCOMPARE(clipboardChanges.count(), copies ? 1 : 0);
+    if (copies) {
+        QImage copied;
+        QVERIFY(copied.loadFromData(QApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG"));
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+                 ZorTestScreens::expectedSceneImage(QRect(220, 20, 30, 40)).convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+void TestScreenShotView::completionSkippedWhenStatusMovesOn()
+{
+    ZorTestScreens::installStandard();
+    QApplication::clipboard()->clear();
+    QSignalSpy clipboardChanges(QApplication::clipboard(), &QClipboard::dataChanged);
+    QPointer<ScreenShotWindow> window = openCapture(1);
+    ScreenShotView *view = window->shotView();
+    view->setStatus(ShotSelected);
+    view->setStatus(ShotSelecting); // before the loop turns: the action must not run
+    QTest::qWait(20);
+    QVERIFY(window);
+    QCOMPARE(clipboardChanges.count(), 0);
+    closeCapture(window);
+}
+
+// The new grab happens only once every capture window has left the screen,
+// 150 ms at the least, and the capture comes back as it was.
+void TestScreenShotView::regrabWaitsForWindowsToLeave()
+{
+    ZorTestScreens::installStandard();
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    ScreenShotView *view = window->shotView();
+    view->setShotRect(QRect(20, 20, 40, 30));
+    QWidget *auxiliary = window->auxiliaryWindows().first();
+    ScreenPixmapItem *left = view->bgLayer()->screenItems().first();
+    const QRgb before = left->pixmap().toImage().pixel(5, 5);
+
+    QImage green(200, 100, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QImage blue(300, 200, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    zorSetFixedScreens({{QStringLiteral("A"), ZorTestScreens::leftScreen(), green, true},
+                        {QStringLiteral("B"), ZorTestScreens::rightScreen(), blue, false}});
+    ZorScreenManager::instance()->refresh();
+
+    QElapsedTimer timer;
+    timer.start();
+    view->refreshCurrentArea();
+    QVERIFY(!window->isVisible());
+    QVERIFY(!auxiliary->isVisible());
+    QCOMPARE(left->pixmap().toImage().pixel(5, 5), before);
+    QTRY_COMPARE(left->pixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
+    QVERIFY(timer.elapsed() >= 150);
+    QVERIFY(window->isVisible());
+    QVERIFY(auxiliary->isVisible());
+    QCOMPARE(view->getShotRect(), QRect(20, 20, 40, 30));
+    QCOMPARE(view->getScreenshotStatus(), ShotSelected);
+    closeCapture(window);
+}
+
+QTEST_MAIN(TestScreenShotView)
+#include "test_screenshotview.moc"

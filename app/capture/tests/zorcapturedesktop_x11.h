@@ -1,0 +1,220 @@
+#pragma once
+
+// A desktop for tests and benchmarks that drive the real program: a private
+// Xvfb, a picture that covers the root, helper programs run on the display and
+// a Zorbel started with folders of its own.
+
+#include "zorprivatexvfb.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ZorCaptureDesktop {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+using PrivateXvfb = ZorPrivateXvfb;
+
+// Runs a helper program on the display; its standard output.
+inline QByteArray run(const QByteArray &display, const QString &program, const QStringList &arguments,
+               bool *ok = nullptr)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(10000);
+    if (!finished)
+        process.kill();
+    if (ok)
+        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.readAllStandardOutput();
+}
+
+// The display's picture: every pixel a function of its position, held by an
+// override-redirect window's background so the server repaints it itself.
+class PatternWindow
+{
+public:
+    explicit PatternWindow(const QByteArray &display)
+        : m_conn(xcb_connect(display.constData(), nullptr))
+    {
+    }
+    ~PatternWindow() { xcb_disconnect(m_conn); }
+
+    static QRgb colourAt(int x, int y) { return qRgb((x * 7) % 256, (y * 5) % 256, ((x / 64) * 37 + (y / 64) * 71) % 256); }
+
+    // Shows the picture at the root's top-left; a null picture shows the
+    // position pattern of colourAt over the whole root.
+    bool show(const QImage &picture = QImage())
+    {
+        if (xcb_connection_has_error(m_conn))
+            return false;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        if (screen->root_depth != 24)
+            return false;
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_conn);
+        xcb_create_pixmap(m_conn, screen->root_depth, pixmap, screen->root, uint16_t(width), uint16_t(height));
+        const xcb_gcontext_t gc = xcb_generate_id(m_conn);
+        xcb_create_gc(m_conn, gc, pixmap, 0, nullptr);
+        const int band = 16;
+        QVector<quint32> pixels(width * band);
+        for (int top = 0; top < height; top += band) {
+            const int rows = qMin(band, height - top);
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const bool inPicture = x < picture.width() && top + y < picture.height();
+                    pixels[y * width + x] =
+                        (inPicture ? picture.pixel(x, top + y) : colourAt(x, top + y)) & 0xffffff;
+                }
+            }
+            xcb_put_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(width), uint16_t(rows), 0,
+                          int16_t(top), 0, 24, uint32_t(width * rows * 4),
+                          reinterpret_cast<const uint8_t *>(pixels.constData()));
+        }
+        const xcb_window_t window = xcb_generate_id(m_conn);
+        const uint32_t values[] = {pixmap, 1};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_conn, window);
+        xcb_free_pixmap(m_conn, pixmap);
+        Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr),
+                                                &std::free);
+        m_window = window;
+        return bool(sync);
+    }
+
+    xcb_connection_t *connection() const { return m_conn; }
+
+    // The root's pixel at a point, read with GetImage as any client would.
+    QRgb rootPixel(const QPoint &point) const
+    {
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        Reply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(m_conn,
+                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(point.x()),
+                                              int16_t(point.y()), 1, 1, 0xffffffff),
+                                nullptr),
+            &std::free);
+        if (!image || xcb_get_image_data_length(image.get()) < 4)
+            return 0;
+        quint32 value = 0;
+        memcpy(&value, xcb_get_image_data(image.get()), 4);
+        return qRgb(int(value >> 16) & 0xff, int(value >> 8) & 0xff, int(value) & 0xff);
+    }
+
+    // Viewable override-redirect windows other than the pattern, by geometry.
+    QList<QRect> overlayWindows() const
+    {
+        QList<QRect> rects;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, screen->root), nullptr),
+                                           &std::free);
+        if (!tree)
+            return rects;
+        xcb_window_t *children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            if (children[i] == m_window)
+                continue;
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr),
+                &std::free);
+            if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, children[i]), nullptr), &std::free);
+            if (geometry && geometry->width > 100)
+                rects.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
+        }
+        return rects;
+    }
+
+private:
+    xcb_connection_t *m_conn;
+    xcb_window_t m_window = XCB_NONE;
+};
+
+// A Zorbel of its own: private home, config and runtime folders.
+class RunningZorbel
+{
+public:
+    // dataFiles: files of the program's data folder as it finds them at its
+    // first start, by path within that folder.
+    bool start(const QByteArray &display, const QMap<QString, QByteArray> &dataFiles = {})
+    {
+        if (!m_home.isValid())
+            return false;
+        for (auto it = dataFiles.begin(); it != dataFiles.end(); ++it) {
+            const QString path = m_home.filePath(QStringLiteral("data/Zorbel/") + it.key());
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+                return false;
+        }
+        QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("ZORBEL_TEST_ARTIFACTS"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("zorbel-output.log")));
+        m_process.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
+        return m_process.waitForStarted(10000);
+    }
+    ~RunningZorbel()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The tail of the program's log file (its output when it wrote none).
+    QString log() const
+    {
+        QString path = m_home.filePath(QStringLiteral("zorbel-output.log"));
+        QDirIterator it(m_home.path(), {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            path = it.next();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(6000)) : QString();
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+} // namespace ZorCaptureDesktop

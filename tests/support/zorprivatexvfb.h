@@ -1,0 +1,51 @@
+#pragma once
+
+// A private Xvfb for tests and benchmarks that need a display of their own
+// (a size of their choosing, RandR monitors they set up): started with
+// -displayfd, stopped by its pid when the object goes.
+
+#include <QByteArray>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+struct ZorPrivateXvfb
+{
+    pid_t pid = -1;
+    QByteArray display; // ":N" once started
+
+    // size: "WIDTHxHEIGHTxDEPTH".
+    bool start(const char *size)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 3);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset",
+                   "+extension", "RANDR", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[16] = {};
+        const ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
+        close(fds[0]);
+        if (n <= 0)
+            return false;
+        display = ":" + QByteArray(buffer, int(n)).trimmed();
+        return true;
+    }
+
+    ZorPrivateXvfb() = default;
+    ZorPrivateXvfb(const ZorPrivateXvfb &) = delete;
+    ZorPrivateXvfb &operator=(const ZorPrivateXvfb &) = delete;
+    ~ZorPrivateXvfb()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
