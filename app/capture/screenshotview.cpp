@@ -188,6 +188,7 @@ void ScreenShotView::refreshScreenShot()
     } else if (mBgLayer) {
         mBgLayer->mouseItem()->hide();
     }
+    initPointInfo();
     logStage("cursorAndPointInfoConfigured");
     logStage("shortcutTipsConfigured");
 
@@ -288,10 +289,12 @@ void ScreenShotView::onSectionPresetChange()
 {
     if (mShotStatus != ShotExited)
         changeStatus(ShotProposed, false);
+    refreshPointInfoShotRect();
 }
 
 void ScreenShotView::onSectionChange()
 {
+    refreshPointInfoShotRect();
 }
 
 void ScreenShotView::onSectionChangeEnd()
@@ -334,6 +337,7 @@ void ScreenShotView::exitShot()
         return;
     mExiting = true;
     mShotStatus = ShotExited;
+    setPointInfoVisible(false);
     Q_EMIT sigStatusChanged(ShotExited);
     mQuickShotParams.isQuickShot = false;
     if (mBgLayer) {
@@ -736,6 +740,7 @@ void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     TrigerGraphicView::mouseMoveEvent(event);
+    updatePointInfoOnMouseMove();
 }
 
 void ScreenShotView::runSettingAction(int action)
@@ -955,11 +960,7 @@ void ScreenShotView::close()
 }
 
 // Without a magnifier there is no colour or coordinate to copy.
-void ScreenShotView::copyColor() {}
-void ScreenShotView::copyMouseCoordinate() {}
 bool ScreenShotView::copyScreenColorAndApplyToMark() { return false; }
-void ScreenShotView::switchColorFormat() {}
-void ScreenShotView::switchCoordinateMode() {}
 
 void ScreenShotView::setCursorVisible(bool isVisible)
 {
@@ -982,8 +983,6 @@ void ScreenShotView::showAdjustRectDialog()
 
 void ScreenShotView::setHistoryShotRect(int step) { Q_UNUSED(step) }
 void ScreenShotView::setHistoryShot(int step) { Q_UNUSED(step) }
-bool ScreenShotView::isShowAuxiliary() const { return false; }
-void ScreenShotView::setShowAuxiliary(bool showAuxiliary) { Q_UNUSED(showAuxiliary) }
 void ScreenShotView::switchDetWinOrEle() {}
 void ScreenShotView::setQRCodeDetectEnable(bool enable) { Q_UNUSED(enable) }
 bool ScreenShotView::qrCodeDetectEnable() const { return false; }

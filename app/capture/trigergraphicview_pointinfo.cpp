@@ -1,0 +1,95 @@
+// The view's cursor magnifier: created, fed and deleted here.
+#include "trigergraphicview.h"
+
+#include "clipboardoutput.h"
+#include "pointinfowidget.h"
+#include "zorarrow.h"
+#include "zorcolorformat.h"
+
+#include <QCursor>
+
+void TrigerGraphicView::setPointInfoVisible(bool visible)
+{
+    mPointInfoFocusPoint = mapFromGlobal(QCursor::pos());
+    if (!visible) {
+        if (mPointInfo) {
+            mPointInfo->deleteLater();
+            mPointInfo = nullptr;
+        }
+        return;
+    }
+    if (mPointInfo)
+        return;
+    mPointInfo = new PointInfoWidget(window(), scene());
+    mPointInfo->setScreenOffset(mPointInfoScreenOffset, mPointInfoFollowsCursor);
+    mPointInfo->refreshMagnifier(mPointInfoFocusPoint);
+    mPointInfo->show();
+}
+
+bool TrigerGraphicView::isPointInfoVisible() const
+{
+    return mPointInfo != nullptr;
+}
+
+void TrigerGraphicView::raisePointInfoVisible()
+{
+    if (mPointInfo)
+        mPointInfo->raise();
+}
+
+PointInfoWidget *TrigerGraphicView::pointInfo() const
+{
+    return mPointInfo;
+}
+
+void TrigerGraphicView::setPointInfoScreenOffset(const QPoint &offset, bool followCursor)
+{
+    mPointInfoScreenOffset = offset;
+    mPointInfoFollowsCursor = followCursor;
+    if (mPointInfo)
+        mPointInfo->setScreenOffset(offset, followCursor);
+}
+
+void TrigerGraphicView::setPointInfoFocusPoint(const QPoint &point)
+{
+    mPointInfoFocusPoint = point;
+    if (mPointInfo)
+        mPointInfo->refreshMagnifier(point);
+}
+
+void TrigerGraphicView::refreshPointInfo()
+{
+    if (mPointInfo)
+        mPointInfo->refreshMagnifier(mPointInfoFocusPoint);
+}
+
+bool TrigerGraphicView::copyPointInfoColorText()
+{
+    if (!mPointInfo)
+        return false;
+    ClipSetText(mPointInfo->colorText(mPointInfo->colorBlock()->color()));
+    return true;
+}
+
+bool TrigerGraphicView::copyPointInfoCoordinateText()
+{
+    if (!mPointInfo)
+        return false;
+    ClipSetText(PointToString(mPointInfo->coordinatePoint()));
+    return true;
+}
+
+QString TrigerGraphicView::formatPointInfoColorText(const QColor &color) const
+{
+    if (!mPointInfo)
+        return color.name().toUpper();
+    return mPointInfo->colorText(color);
+}
+
+bool TrigerGraphicView::switchPointInfoFormat()
+{
+    if (!mPointInfo)
+        return false;
+    mPointInfo->switchToNextColorFormat();
+    return true;
+}
