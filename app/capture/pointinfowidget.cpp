@@ -330,6 +330,9 @@ void PointInfoWidget::setScreenOffset(const QPoint &offset, bool followCursor)
 void PointInfoWidget::refreshMagnifier(const QPoint &focusPoint)
 {
     mFocusPoint = focusPoint;
+    // The first refresh styles and sizes the window before it renders.
+    if (mAppliedRatio == 0.0)
+        moveNearCursor(QCursor::pos());
     mZoom->setFocusPoint(focusPoint);
     const QColor color = mZoom->refreshMagnifiedPixmap();
     mZoom->update();
@@ -415,6 +418,7 @@ void PointInfoWidget::switchToNextColorFormat()
 
 void PointInfoWidget::applyPixelRatio(double ratio)
 {
+    mAppliedRatio = ratio;
     initShellResources();
     AppleStyleParams params;
     params.qssFiles = QStringList{QStringLiteral(":/qss/PointInfoWidget")};
@@ -425,9 +429,10 @@ void PointInfoWidget::applyPixelRatio(double ratio)
     const int side = qRound(16 * ratio);
     mColorBlock->setFixedSize(side, side);
     mCursorOffset = QPoint(qRound(10 * ratio), qRound(20 * ratio));
+    resize(sizeHint());
+    // The zoom area's size decides how many pixels the next picture holds.
     if (layout())
         layout()->activate();
-    resize(sizeHint());
 }
 
 void PointInfoWidget::moveNearCursor(const QPoint &globalCursor)
@@ -436,7 +441,7 @@ void PointInfoWidget::moveNearCursor(const QPoint &globalCursor)
     if (!mScreenRect.isValid() || !mScreenRect.contains(p)) {
         const ZorScreen screen = ZorScreenManager::instance()->screenAt(p, false, false);
         // The first placement styles the window even off every screen.
-        if (screen != mCurrentScreen || mCursorOffset.isNull()) {
+        if (screen != mCurrentScreen || mAppliedRatio == 0.0) {
             mCurrentScreen = screen;
             applyPixelRatio(getPixelRatio(p));
             mScreenRect = screen.isNull() ? QRect() : screen.geometry();

@@ -135,6 +135,7 @@ private:
     QLabel *mLblTip1 = nullptr;
     QLabel *mCoordinateModeHint = nullptr;
 
+    double mAppliedRatio = 0.0; // 0 until first placed
     QPoint mCursorOffset;
     QPoint mScreenOffset;
     bool mFollowCursor = true;

@@ -2,6 +2,7 @@
 
 #include "builtinshortcutmanage.h"
 #include "clipmetadata.h"
+#include "pointinfowidget.h"
 #include "screenshotbglayer.h"
 #include "screenshotwindow.h"
 #include "sceneexport.h"
@@ -410,6 +411,9 @@ void ScreenShotView::refreshCurrentArea()
         for (QWidget *auxiliary : shotWindow->auxiliaryWindows())
             windows.append(auxiliary);
     }
+    // X11 cannot leave a window out of a grab: the magnifier goes too.
+    if (QWidget *magnifier = pointInfo())
+        windows.append(magnifier);
     for (const QPointer<QWidget> &w : windows)
         w->hide();
     regrabWhenUnmapped(windows, nowMs(), kRegrabMaxPolls);
@@ -959,7 +963,7 @@ void ScreenShotView::close()
         runAction(9);
 }
 
-// Without a magnifier there is no colour or coordinate to copy.
+// Picking a colour for a mark comes with the annotation side.
 bool ScreenShotView::copyScreenColorAndApplyToMark() { return false; }
 
 void ScreenShotView::setCursorVisible(bool isVisible)

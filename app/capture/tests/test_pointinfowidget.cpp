@@ -321,6 +321,9 @@ void TestPointInfoWidget::captureMagnifierShowsUndimmedDesktop()
     view->setPointInfoFocusPoint(global - view->desktopOrigin());
 
     QCOMPARE(info->focusPoint(), global - view->desktopOrigin());
+    // Sized before the first picture; the read-outs may widen it.
+    QCOMPARE(info->zoomWidget()->height(), info->zoomWidget()->sizeHint().height());
+    QVERIFY(info->zoomWidget()->width() >= info->zoomWidget()->sizeHint().width());
     QCOMPARE(info->colorBlock()->color().rgb(), ZorTestScreens::pixelAt(global));
     QCOMPARE(info->coordinateLabel()->text(), PointToString(global));
     QVERIFY(ZorTestScreens::rightScreen().contains(info->geometry().topLeft()));
@@ -334,9 +337,23 @@ void TestPointInfoWidget::captureMagnifierShowsUndimmedDesktop()
     QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("pointinfowidget_capture.png"))));
 
     const QColor expected(ZorTestScreens::pixelAt(global));
-    view->copyColor();
+    QVERIFY(view->copyPointInfoColorText());
     QCOMPARE(QApplication::clipboard()->text(),
              QString("rgb(%1, %2, %3)").arg(expected.red()).arg(expected.green()).arg(expected.blue()));
+
+    // A selection round the cursor: the coordinate key switches to positions
+    // inside it, shown in green with the hint for switching back.
+    view->setShotRect(QRect(300, 100, 180, 90));
+    QVERIFY(view->isPointInfoVisible());
+    QCOMPARE(info->shotRect(), QRect(300, 100, 180, 90));
+    view->switchCoordinateMode();
+    QVERIFY(info->useRelativeCoordinate());
+    QCOMPARE(info->coordinateLabel()->text(), PointToString(QPoint(130, 50)));
+    QCOMPARE(info->coordinateLabel()->styleSheet(), QStringLiteral("color: #6ae459;"));
+    QVERIFY(info->coordinateModeHint()->isVisibleTo(info));
+    QVERIFY(info->grab().toImage().save(QDir(folder).filePath(QStringLiteral("pointinfowidget_relative.png"))));
+    view->copyMouseCoordinate();
+    QCOMPARE(QApplication::clipboard()->text(), PointToString(QPoint(130, 50)));
     QTRY_VERIFY(!window);
 }
 
