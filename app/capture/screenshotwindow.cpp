@@ -166,6 +166,13 @@ void ScreenShotWindow::showEvent(QShowEvent *event)
     grabKeyboardWhenMapped(50);
 }
 
+// An unmapped window loses its grab; a regrab shows it again and grabs anew.
+void ScreenShotWindow::hideEvent(QHideEvent *event)
+{
+    releaseKeyboardGrab();
+    QMainWindow::hideEvent(event);
+}
+
 void ScreenShotWindow::grabKeyboardWhenMapped(int attemptsLeft)
 {
     if (mKeyboardGrabbed || !mCloseBlocked || !isVisible() || !mShotView)
@@ -266,7 +273,7 @@ AuxiliaryGraphicsView::AuxiliaryGraphicsView(QGraphicsView *mainView, QWidget *p
     : QGraphicsView(parent)
     , mMainView(mainView)
 {
-    winId();
+    // No native handle of its own: a native child of a capture window would keep its first size on X11.
     setScene(mainView->scene());
     setAttribute(Qt::WA_MouseTracking);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -2,12 +2,12 @@
 #include "trigergraphicrectselectitem_p.h"
 
 #include "rectanimationtimer.h"
+#include "selectmodestore.h"
 #include "trigergraphicscene.h"
 
 #include "zorbordercorner.h"
 #include "zorcursor.h"
 #include "zorkeymouseutils.h"
-#include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
@@ -98,11 +98,7 @@ int TrigerGraphicRectSelectItem::reset(QPoint origin)
         return lost();
     mScreenOrigin = origin;
 
-    const QString defaultMode = LocalStorage.get(QStringLiteral("Screenshot.FreeSelectMode"), false).toBool()
-                                    ? QStringLiteral("free")
-                                    : QStringLiteral("rect");
-    mSelectMode = ZorMultiScreenShot::SelectModeFromName(
-        LocalStorage.get(QStringLiteral("Screenshot.SelectMode"), defaultMode).toString());
+    mSelectMode = ZorMultiScreenShot::LoadDefaultSelectMode();
     if (ZorMultiScreenShot::isPathSelectMode(mSelectMode)) {
         // Free-hand and polygon regions are not drawn by this item yet.
         qInfo("[TrigerGraphicRectSelectItem::reset] Path select mode %s not available, using rectangle",

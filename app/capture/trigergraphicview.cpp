@@ -18,7 +18,7 @@
 TrigerGraphicView::TrigerGraphicView(bool flag, QWidget *parent, TrigerGraphicScene *scene)
     : QGraphicsView(parent)
 {
-    winId();
+    // No native handle of its own: a native child of a capture window would keep its first size on X11.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTransformationAnchor(QGraphicsView::NoAnchor);
     mScene = scene ? scene : new TrigerGraphicScene(flag, this);

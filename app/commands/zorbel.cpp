@@ -1,5 +1,7 @@
 #include "zorbel.h"
 
+#include "customscreenshot.h"
+#include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "zorappintegration.h"
 #include "zorbelactionmanage.h"
@@ -169,6 +171,8 @@ void Zorbel::quit()
     }).detach();
     if (m_shutdownSteps)
         m_shutdownSteps();
+    // Pins close with their manager before the event loop ends.
+    PinWindowRoute::release();
     QCoreApplication::processEvents();
     QCoreApplication::quit();
 }
@@ -265,11 +269,9 @@ void Zorbel::openConfigurationWindow()
     KvConf::KvConfManage::instance()->ShowWindow(QString());
 }
 
-// The custom screenshot window belongs to the capture presets, which this
-// program does not have yet.
 void Zorbel::openCustomScreenShot()
 {
-    qWarning() << "[Zorbel::openCustomScreenShot] The custom screenshot window is not available";
+    CustomScreenshot::popup();
 }
 
 void Zorbel::toggleWindowTopmostUnderMouse()

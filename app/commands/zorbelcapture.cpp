@@ -4,9 +4,11 @@
 
 #include "zorbel.h"
 
+#include "customscreenshot.h"
 #include "longshotwidget.h"
 #include "screenplaybackwindow.h"
 #include "screenrecordwindow.h"
+#include "wechatcapturetipsdialog.h"
 #include "zorcaptureport.h"
 
 #include "screencaptureprotection.h"
@@ -72,30 +74,19 @@ void showPermissionDialog(QList<int> kinds)
     dialog.exec();
 }
 
-// Moves a rectangle into the screen that holds most of it and clips it there.
-QRect fitRectToScreens(const QRect &rect)
+// An invalid rectangle would grab the whole desktop: refuse it.
+bool acceptDirectRect(const QRect &rect, const char *method)
 {
-    QScreen *screen = QGuiApplication::screenAt(rect.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return rect;
-    const QRect area = screen->geometry();
-    QRect fitted = rect;
-    if (fitted.right() > area.right())
-        fitted.moveRight(area.right());
-    if (fitted.bottom() > area.bottom())
-        fitted.moveBottom(area.bottom());
-    if (fitted.left() < area.left())
-        fitted.moveLeft(area.left());
-    if (fitted.top() < area.top())
-        fitted.moveTop(area.top());
-    return fitted.intersected(area);
+    if (rect.isValid())
+        return true;
+    qWarning().noquote() << QStringLiteral("[Zorbel::%1] Refused invalid capture rectangle").arg(QLatin1String(method))
+                         << rect;
+    return false;
 }
 
 QRect rectUnderCursor(const QSize &size)
 {
-    return fitRectToScreens(RectFromCenter(QCursor::pos(), size));
+    return FitCustomShotRectToScreen(RectFromCenter(QCursor::pos(), size));
 }
 
 } // namespace
@@ -186,14 +177,12 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
 {
     if (!captureGuardAvailable())
         return false;
-    if (!m_capturePort) {
-        qWarning() << "[Zorbel::screenShot] No capture session registered, nothing to open";
-        return false;
-    }
     const bool fromScript = triggerFlags() & TriggerScript;
     qInfo().noquote() << QStringLiteral("[Zorbel::screenShot] Screenshot response started globalHotkey=%1 "
                                         "quickShot=%2 afterSelectAction=%3")
                              .arg(boolText(triggerFlags() & TriggerGlobalAction), boolText(params), QString::number(action));
+    if (WechatCaptureTipsDialog::checkNeedShow())
+        return finishScreenShot(false, "wechat capture tips dialog shown");
     if (!params)
         resetGlobalMouse();
     if (m_shotWindow && m_shotWindow->isVisible())
@@ -224,6 +213,10 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     if (ScreenPlaybackWindow *playback = ScreenPlaybackWindow::getCurrentInstance(); playback && playback->isExporting())
         return finishScreenShot(false, "screen playback is exporting");
 
+    if (!m_capturePort) {
+        qWarning() << "[Zorbel::screenShot] No capture session registered, nothing to open";
+        return finishScreenShot(false, "screen capture protection activated");
+    }
     logStage(0);
     emit sigScreenShotStarted();
     m_capturePort->runBeforeCapture();
@@ -514,24 +507,15 @@ QRect Zorbel::getSpRect(int type)
     }
 }
 
-// An invalid rectangle would grab the whole desktop: refuse it.
 void Zorbel::directScreenShot(QRect shotRect, int shotAction)
 {
-    if (!shotRect.isValid()) {
-        qWarning() << "[Zorbel::directScreenShot] Refused invalid capture rectangle" << shotRect;
-        return;
-    }
-    if (m_capturePort)
+    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShot"))
         m_capturePort->directScreenShot(shotRect, shotAction);
 }
 
 void Zorbel::directScreenShotAndSaveTo(QRect shotRect, QString filePath)
 {
-    if (!shotRect.isValid()) {
-        qWarning() << "[Zorbel::directScreenShotAndSaveTo] Refused invalid capture rectangle" << shotRect;
-        return;
-    }
-    if (m_capturePort)
+    if (m_capturePort && acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
         m_capturePort->directScreenShotAndSaveTo(shotRect, filePath);
 }
 

@@ -8,6 +8,7 @@
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "zorcaptureport.h"
+#include "zortranslatedialog.h"
 
 #include "kvconfmanage.h"
 #include "zordialogutils.h"
@@ -24,6 +25,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonObject>
 #include <QMimeData>
 #include <QTimer>
@@ -75,12 +77,32 @@ int Zorbel::pinFromClipBoard()
     return pinFromCilpBoard();
 }
 
-// Without the translation dialogs, the clipboard is pinned and the pin lays
-// its translation over the image.
+// "Image to Text" opens the translation window on the clipboard's image or
+// text; otherwise (or with nothing to read) the clipboard becomes a pin with
+// its translation laid over it.
 bool Zorbel::translateClipboard()
 {
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (ZorTranslate::getTranslateMode() == 1 && data) {
+        const QString appLanguage = qApp->property("AppLanguage").toString();
+        auto resolve = [&appLanguage](const QString &language) {
+            return language == QLatin1String("follow_software") ? appLanguage : language;
+        };
+        const QString target = resolve(ZorTranslate::getTargetLanguage());
+        const QString fallback = resolve(ZorTranslate::getFallbackLanguage());
+        QImage image = qvariant_cast<QImage>(data->imageData());
+        if (image.isNull())
+            image = qvariant_cast<QPixmap>(data->imageData()).toImage();
+        if (image.isNull() && data->hasText())
+            return ZorTranslateDialog::openText({data->text(), target, fallback});
+        if (!image.isNull()) {
+            if (!ZorTranslateDialog::validateImageForTranslation(image, nullptr))
+                return false;
+            return ZorTranslateDialog::openImage({image, target, fallback});
+        }
+    }
     bool made = false;
-    QWidget *pin = pins()->LoadPinWindowFromMimeData(QApplication::clipboard()->mimeData(), &made);
+    QWidget *pin = pins()->LoadPinWindowFromMimeData(data, &made);
     if (made && pin) {
         pins()->translate(pin, true);
         return true;

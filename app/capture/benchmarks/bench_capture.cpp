@@ -120,11 +120,12 @@ bool waitForProbe(const std::function<bool(QRgb)> &done, int timeoutMs)
     return false;
 }
 
+// The capture's mask darkens the picture; black would be an unpainted window.
 bool isDimmed(QRgb seen)
 {
-    const QRgb original = bench().probeColour;
-    return seen != original && qRed(seen) <= qRed(original) && qGreen(seen) <= qGreen(original)
-        && qBlue(seen) <= qBlue(original);
+    const int original = qGray(bench().probeColour);
+    const int now = qGray(seen);
+    return seen != bench().probeColour && now >= original / 5 && now <= original * 9 / 10;
 }
 
 xcb_window_t clipboardOwner()

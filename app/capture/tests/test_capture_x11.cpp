@@ -66,6 +66,23 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
          QStringLiteral("mousemove"), xm, ym, QStringLiteral("mousemove"), x2, y2, QStringLiteral("mouseup"),
          QStringLiteral("1")});
     QTest::qWait(200);
+    // Without a compositor the capture paints every pixel itself: the
+    // selection shows the picture, the rest of the screen is dimmed, not black.
+    const QImage shown = pattern.rootImage();
+    const QPoint inside = drag.center();
+    QCOMPARE(shown.pixel(inside), PatternWindow::colourAt(inside.x(), inside.y()));
+    const QPoint outside(drag.left() - 40, drag.bottom() + 40);
+    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
+    const QRgb dimmed = shown.pixel(outside);
+    QVERIFY2(dimmed != original && qGray(dimmed) > 0 && qGray(dimmed) < qGray(original),
+             qPrintable(QStringLiteral("outside the selection: %1 over %2").arg(dimmed, 0, 16).arg(original, 0, 16)));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
+        const QString name = QStringLiteral("capture_x11_%1_%2.png")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                      copyKey.contains(QLatin1Char('+')) ? QStringLiteral("ctrl_c") : copyKey);
+        shown.save(QDir(artifacts).filePath(name));
+    }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), copyKey});
 
     QByteArray png;

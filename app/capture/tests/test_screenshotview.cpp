@@ -61,6 +61,7 @@ private Q_SLOTS:
     void keysReachShortcuts();
     void completionSkippedWhenStatusMovesOn();
     void regrabWaitsForWindowsToLeave();
+    void altRightAfterStartIsIgnored();
 };
 
 void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
@@ -234,6 +235,9 @@ void TestScreenShotView::keysReachShortcuts()
 
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QCoreApplication::sendEvent(view, &press);
+    QCoreApplication::processEvents();
+    // Escape closes on its release, not on the press.
+    QCOMPARE(bool(window), !copies);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
     if (window)
         QCoreApplication::sendEvent(view, &release);
@@ -294,6 +298,27 @@ void TestScreenShotView::regrabWaitsForWindowsToLeave()
     QVERIFY(auxiliary->isVisible());
     QCOMPARE(view->getShotRect(), QRect(20, 20, 40, 30));
     QCOMPARE(view->getScreenshotStatus(), ShotSelected);
+    closeCapture(window);
+}
+
+// The Alt of the hot key that opened the capture does nothing; a later Alt
+// reaches the shortcuts.
+void TestScreenShotView::altRightAfterStartIsIgnored()
+{
+    ZorTestScreens::installStandard();
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    ScreenShotView *view = window->shotView();
+    // "Show Magnifier/Auxiliary" acts on the release of a lone Alt.
+    auto tapAlt = [view] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QCoreApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &release);
+        return release.isAccepted();
+    };
+    QVERIFY(!tapAlt());
+    QTest::qWait(310);
+    QVERIFY(tapAlt());
     closeCapture(window);
 }
 

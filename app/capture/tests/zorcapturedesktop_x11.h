@@ -108,6 +108,30 @@ public:
 
     xcb_connection_t *connection() const { return m_conn; }
 
+    // What the screen shows now: the root's picture, as any client reads it.
+    QImage rootImage() const
+    {
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        QImage image(width, height, QImage::Format_RGB32);
+        const int band = 64;
+        for (int top = 0; top < height; top += band) {
+            const int rows = qMin(band, height - top);
+            Reply<xcb_get_image_reply_t> part(
+                xcb_get_image_reply(m_conn,
+                                    xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, int16_t(top),
+                                                  uint16_t(width), uint16_t(rows), 0xffffffff),
+                                    nullptr),
+                &std::free);
+            if (!part || xcb_get_image_data_length(part.get()) < width * rows * 4)
+                return QImage();
+            for (int y = 0; y < rows; ++y)
+                memcpy(image.scanLine(top + y), xcb_get_image_data(part.get()) + y * width * 4, size_t(width) * 4);
+        }
+        return image;
+    }
+
     // The root's pixel at a point, read with GetImage as any client would.
     QRgb rootPixel(const QPoint &point) const
     {

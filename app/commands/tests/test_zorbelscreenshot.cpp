@@ -9,11 +9,13 @@
 #include "zorcaptureport.h"
 
 #include "screencaptureprotection.h"
+#include "zorcountdowndialog.h"
 #include "zorbelactionmanage.h"
 #include "zorlocalstorage.h"
 #include "zorpermissions.h"
 #include "zorsettings.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -179,6 +181,7 @@ private slots:
     void hiddenWindowIsReplaced();
     void delayedCapturesReplaceEachOther();
     void directCapturesRefuseInvalidRectangles();
+    void countdownCaptureAppliesItsPreset();
     void gestures_data();
     void gestures();
 
@@ -326,6 +329,13 @@ void TestZorbelScreenShot::refusals()
     m_guard.setSuspended(ScreenCaptureProtection::ScreenLocked, false);
     QVERIFY(gLog.filter("[Zorbel::screenShot]").isEmpty());
     m_now += 3600000;
+
+    // Without a capture session nothing opens, and the log says why.
+    Zorbel::instance()->setCapturePort(nullptr);
+    QVERIFY(!Zorbel::instance()->screenShotAndEdit());
+    Zorbel::instance()->setCapturePort(&m_port);
+    QVERIFY(gLog.contains("[Zorbel::screenShot] No capture session registered, nothing to open"));
+    QCOMPARE(finishLines(), QStringList{"false detail=screen capture protection activated"});
 
     // A screen that could not be grabbed ends the half-built session.
     m_port.screenImages = false;
@@ -491,6 +501,23 @@ void TestZorbelScreenShot::directCapturesRefuseInvalidRectangles()
     Zorbel::instance()->directScreenShot(QRect(1, 2, 30, 40), 2);
     QCOMPARE(m_port.calls, QStringList{"direct 1,2 30x40 action=2"});
     QCOMPARE(Zorbel::instance()->getSpRect(7), QRect());
+}
+
+void TestZorbelScreenShot::countdownCaptureAppliesItsPreset()
+{
+    m_port.shotRect = QRect();
+    Zorbel::instance()->delayScreenShotWithTips(0.4, QRect(5, 6, 120, 80), QSize(), 1.5);
+    ZorCountdownDialog *countdown = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<ZorCountdownDialog *>(widget))
+            countdown = found;
+    }
+    QVERIFY(countdown);
+    QCOMPARE(countdown->remainingSeconds(), 1);
+    QVERIFY(!Zorbel::instance()->getScreenShotWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(Zorbel::instance()->getScreenShotWindow(), 3000);
+    QCOMPARE(m_port.shotRect, QRect(5, 6, 120, 80));
+    QCOMPARE(m_port.ratio, 1.5);
 }
 
 void TestZorbelScreenShot::gestures_data()

@@ -1,5 +1,6 @@
 #include "screencaptureprotection.h"
 #include "zorwindowlist.h"
+#include "zorforeignwindows_x11.h"
 #include "zortestwindow.h"
 #include "zorxcb_x11.h"
 
@@ -7,7 +8,9 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +68,7 @@ private slots:
     void systemWindowsGoLast_data();
     void systemWindowsGoLast();
     void listsWindowWithDetails();
+    void listsManyWindowsAsSet();
     void cacheLastsTwoHundredMs();
     void excludedViewsAreLeftOut();
     void notRecordWindowsAreLeftOut();
@@ -134,6 +138,54 @@ void TestZorWindowList::listsWindowWithDetails()
     QCOMPARE(list.first().title, QString("Window list probé"));
 }
 
+void TestZorWindowList::listsManyWindowsAsSet()
+{
+    QVector<ZorForeignWindowSpec> specs;
+    for (int i = 0; i < 50; ++i) {
+        ZorForeignWindowSpec spec;
+        spec.title = QStringLiteral("Batch window %1 \u00e9\u4e2d").arg(i);
+        spec.className = "BatchApp" + QByteArray::number(i);
+        spec.pid = uint32_t(4000 + i);
+        spec.geometry = QRect(10 + (i % 10) * 120, 10 + (i / 10) * 150, 90 + i, 60 + i % 7);
+        spec.above = i % 7 == 3;
+        if (i % 7 == 5)
+            spec.windowType = "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+        else if (i % 7 == 6)
+            spec.windowType = "_NET_WM_WINDOW_TYPE_DOCK";
+        specs << spec;
+    }
+    ZorForeignWindows windows(specs);
+    QVERIFY(windows.isValid());
+    QTRY_VERIFY(windows.allManaged());
+    QList<WinRect> list;
+    QTRY_VERIFY((list = freshList()).size() >= 50
+                && std::all_of(specs.begin(), specs.end(), [&](const ZorForeignWindowSpec &spec) {
+                       const WinRect *found = findTitle(list, spec.title);
+                       return found && found->rect.topLeft() == spec.geometry.topLeft();
+                   }));
+    for (int i = 0; i < specs.size(); ++i) {
+        const ZorForeignWindowSpec &spec = specs.at(i);
+        const WinRect *found = findTitle(list, spec.title);
+        QVERIFY2(found, qPrintable(spec.title));
+        QCOMPARE(found->ownerName, QString::fromLatin1(spec.className));
+        QCOMPARE(found->pid, int(spec.pid));
+        const int layer = spec.windowType.endsWith("NOTIFICATION") ? ZorWindowLayer::Notification
+                          : spec.windowType.endsWith("DOCK")       ? ZorWindowLayer::Dock
+                          : spec.above                             ? ZorWindowLayer::Above
+                                                                   : ZorWindowLayer::Normal;
+        QCOMPARE(found->layer, layer);
+        // The frame the window manager drew, its top-left where the window was asked to go.
+        QCOMPARE(found->rect, windows.frameOf(windows.windows().at(i)));
+        QCOMPARE(found->rect.topLeft(), spec.geometry.topLeft());
+        QVERIFY(found->rect.width() >= spec.geometry.width() && found->rect.height() >= spec.geometry.height());
+    }
+    // Front to back: ordinary windows come after all those kept above them.
+    const auto firstNormal = std::find_if(list.begin(), list.end(),
+                                          [](const WinRect &w) { return w.layer == ZorWindowLayer::Normal; });
+    QVERIFY(std::none_of(firstNormal, list.end(), [](const WinRect &w) { return w.layer == ZorWindowLayer::Above; }));
+    QVERIFY(firstNormal != list.begin());
+}
+
 void TestZorWindowList::cacheLastsTwoHundredMs()
 {
     const QList<WinRect> first = freshList();
@@ -187,6 +239,20 @@ void TestZorWindowList::windowUnderPoint()
     QTRY_COMPARE(getWindowRectUnderPoint(QPoint(700, 450)), window->frameGeometry());
     const QRect frame = window->frameGeometry();
     QCOMPARE(getWindowRectUnderPoint(frame.bottomRight()), frame);
+    // Threads share the one connection and still get whole answers.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                if (getWindowRectUnderPoint(QPoint(700, 450)) != frame)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestZorWindowList::activeWindowRect()

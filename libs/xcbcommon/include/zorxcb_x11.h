@@ -66,6 +66,17 @@ ZORXCBCOMMON_EXPORT
 std::optional<ZorXcbProperty> zorGetProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                                              xcb_atom_t type = XCB_ATOM_ANY, uint32_t maxLongs = 1u << 20);
 
+// The same read split in two for batches: send every request first, then take
+// the replies in turn, so many windows cost one round trip.
+ZORXCBCOMMON_EXPORT
+xcb_get_property_cookie_t zorRequestProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                             xcb_atom_t type = XCB_ATOM_ANY, uint32_t maxLongs = 1u << 20);
+ZORXCBCOMMON_EXPORT std::optional<ZorXcbProperty> zorTakeProperty(xcb_connection_t *c, xcb_get_property_cookie_t cookie);
+// A property's value as 32-bit numbers (empty unless its format is 32), or as
+// UTF-8 text without trailing NULs (empty unless its format is 8).
+ZORXCBCOMMON_EXPORT QVector<uint32_t> zorCardinalsOf(const std::optional<ZorXcbProperty> &prop);
+ZORXCBCOMMON_EXPORT QString zorUtf8StringOf(const std::optional<ZorXcbProperty> &prop);
+
 // Convenience readers over zorGetProperty.
 ZORXCBCOMMON_EXPORT
 QVector<uint32_t> zorGetCardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,

@@ -41,14 +41,16 @@ xcb_atom_t zorInternAtom(xcb_connection_t *c, const char *name, bool onlyIfExist
     return zorInternAtoms(c, {name}, onlyIfExists).front();
 }
 
-std::optional<ZorXcbProperty> zorGetProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+xcb_get_property_cookie_t zorRequestProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
                                              xcb_atom_t type, uint32_t maxLongs)
 {
-    if (!c || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
-        return std::nullopt;
+    return xcb_get_property(c, 0, window, property, type, 0, maxLongs);
+}
+
+std::optional<ZorXcbProperty> zorTakeProperty(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
+{
     xcb_generic_error_t *error = nullptr;
-    ZorXcbReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, maxLongs), &error));
+    ZorXcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error));
     std::free(error);
     if (!reply || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
@@ -60,10 +62,9 @@ std::optional<ZorXcbProperty> zorGetProperty(xcb_connection_t *c, xcb_window_t w
     return result;
 }
 
-QVector<uint32_t> zorGetCardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+QVector<uint32_t> zorCardinalsOf(const std::optional<ZorXcbProperty> &prop)
 {
     QVector<uint32_t> values;
-    const std::optional<ZorXcbProperty> prop = zorGetProperty(c, window, property, type);
     if (!prop || prop->format != 32)
         return values;
     values.resize(prop->data.size() / 4);
@@ -71,15 +72,32 @@ QVector<uint32_t> zorGetCardinals(xcb_connection_t *c, xcb_window_t window, xcb_
     return values;
 }
 
-QString zorGetUtf8String(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+QString zorUtf8StringOf(const std::optional<ZorXcbProperty> &prop)
 {
-    const std::optional<ZorXcbProperty> prop = zorGetProperty(c, window, property);
     if (!prop || prop->format != 8)
         return QString();
     QByteArray bytes = prop->data;
     while (bytes.endsWith('\0'))
         bytes.chop(1);
     return QString::fromUtf8(bytes);
+}
+
+std::optional<ZorXcbProperty> zorGetProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                                             xcb_atom_t type, uint32_t maxLongs)
+{
+    if (!c || window == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
+        return std::nullopt;
+    return zorTakeProperty(c, zorRequestProperty(c, window, property, type, maxLongs));
+}
+
+QVector<uint32_t> zorGetCardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    return zorCardinalsOf(zorGetProperty(c, window, property, type));
+}
+
+QString zorGetUtf8String(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    return zorUtf8StringOf(zorGetProperty(c, window, property));
 }
 
 bool zorXcbCheck(xcb_connection_t *c, xcb_void_cookie_t cookie)

@@ -1,0 +1,240 @@
+// The capture view's output: the capture rectangle and outline, the image of
+// the selection, its metadata and file-name variables, and the finishing-action
+// dispatch.
+#include "screenshotview.h"
+
+#include "clipmetadata.h"
+#include "sceneexport.h"
+#include "trigergraphicrectselectitem.h"
+#include "zorpixelratio.h"
+#include "zorscreenmanager.h"
+#include "zorwindowfocus.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Actions whose subsystems are not part of this program yet: the dispatch
+// says so and leaves the capture open.
+bool isUnavailableAction(int action)
+{
+    switch (action) {
+    case 5: case 8: case 10: case 11: case 12: case 13: case 14: case 15: case 17:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool inSet(int action, std::initializer_list<int> set)
+{
+    return std::find(set.begin(), set.end(), action) != set.end();
+}
+} // namespace
+
+// --- output -----------------------------------------------------------------
+
+QRect ScreenShotView::getScreenCutRect()
+{
+    return mSelectItem ? roundedRect(mSelectItem->curRect(), mDesktopOrigin) : QRect();
+}
+
+QPainterPath ScreenShotView::getShotPath()
+{
+    return mSelectItem ? mSelectItem->getCurPath() : QPainterPath();
+}
+
+double ScreenShotView::outputPixelRatio(const QRect &globalRect, const QList<QRect> &screens,
+                                        const QList<double> &ratios)
+{
+    double ratio = 1.0;
+    qint64 best = 0;
+    for (int i = 0; i < screens.size() && i < ratios.size(); ++i) {
+        const QRect common = screens.at(i).intersected(globalRect);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > best) {
+            best = area;
+            ratio = ratios.at(i);
+        }
+    }
+    return ratio;
+}
+
+QPixmap ScreenShotView::getRawPixmap(bool saveHistory)
+{
+    Q_UNUSED(saveHistory) // the screenshot history comes with its own store
+    const QRect cut = getScreenCutRect();
+    QList<QRect> screens;
+    QList<double> ratios;
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList()) {
+        screens.append(screen.geometry());
+        ratios.append(getDevicePixelRatio(screen.geometry().center()));
+    }
+    const double ratio = outputPixelRatio(cut, screens, ratios);
+    if (cut.width() < 0 || cut.height() < 0 || !mSelectItem)
+        return QPixmap();
+    if (QGraphicsItem *focus = scene()->focusItem())
+        focus->clearFocus();
+    const QRect shot = getShotRect();
+    if (isPlainRectangle())
+        return getSceneExportRectPixmap(scene(), shot, ratio, 1.0, mSelectItem->roundRadius(), QTransform());
+
+    const QPainterPath path = mSelectItem->getCurPath().translated(-shot.topLeft());
+    QGraphicsScene *shotScene = scene();
+    auto draw = [shotScene, ratio, path](QPainter *painter, const QRectF &target, const QRect &source,
+                                         Qt::AspectRatioMode mode) {
+        const int flags = QPainterFlag::getPaintFlags(shotScene);
+        const QSize size(qRound(target.width() * ratio), qRound(target.height() * ratio));
+        QPixmap screens(size);
+        screens.setDevicePixelRatio(ratio);
+        screens.fill(Qt::transparent);
+        {
+            QPainter p(&screens);
+            QPainterFlag::setPaintFlags(shotScene, flags | QPainterFlag::NoEditItem);
+            shotScene->render(&p, QRectF(QPointF(0, 0), target.size()), source, mode);
+        }
+        QPixmap mask(size);
+        mask.setDevicePixelRatio(ratio);
+        mask.fill(Qt::transparent);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.fillPath(path, Qt::white);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.drawPixmap(0, 0, screens);
+        }
+        painter->drawPixmap(target.topLeft(), mask);
+        QPainterFlag::setPaintFlags(shotScene, (flags & ~(QPainterFlag::NoEditItem | QPainterFlag::OnlyEditItem))
+                                                   | QPainterFlag::OnlyEditItem);
+        shotScene->render(painter, target, source, mode);
+        QPainterFlag::setPaintFlags(shotScene, flags);
+    };
+    return getSceneExportRectPixmap(scene(), draw, shot, ratio, 1.0, 0.0, QTransform());
+}
+
+ClipMetaData ScreenShotView::getClipMetaData(const QPixmap &image)
+{
+    ClipMetaData data = ZorAbstractShot::getClipMetaData(image);
+    if (isPathSelectMode())
+        data.borderRadius = 0.0;
+    // Window titles and process names come with window snapping.
+    return data;
+}
+
+QMap<QString, QString> ScreenShotView::genPathMap()
+{
+    return {{QStringLiteral("title"), QString()}, {QStringLiteral("process"), QString()}};
+}
+
+QString ScreenShotView::getPathVar(QString name, bool *ok)
+{
+    const QRectF rect = mSelectItem ? mSelectItem->curRect() : QRectF();
+    QString value;
+    bool known = true;
+    if (name == QLatin1String("title") || name == QLatin1String("process"))
+        value = QString();
+    else if (name == QLatin1String("width"))
+        value = QString::number(rect.width(), 'g', 6);
+    else if (name == QLatin1String("height"))
+        value = QString::number(rect.height(), 'g', 6);
+    else
+        known = false;
+    if (ok)
+        *ok = known;
+    return value;
+}
+
+bool ScreenShotView::isPostImageProcessAllowed() const
+{
+    return mSelectItem != nullptr;
+}
+
+void ScreenShotView::refreshPreview(bool enable)
+{
+    Q_UNUSED(enable) // the output preview comes with the option column
+}
+
+void ScreenShotView::runAction(int action)
+{
+    QPointer<ScreenShotView> self(this);
+    if (QGraphicsItem *focus = scene()->focusItem())
+        focus->clearFocus();
+    if (mShotStatus == ShotExited)
+        return;
+    if (isUnavailableAction(action)) {
+        qWarning("[ScreenShotView::runAction] Action %d is not available in this build; the capture stays open",
+                 action);
+        return;
+    }
+    auto survived = [&self, action](const char *step) {
+        if (!self)
+            qWarning("[ScreenShotView::runAction] View was destroyed during %s for action %d", step, action);
+        return bool(self);
+    };
+    if (inSet(action, {2, 8, 10, 11, 12}))
+        ClearActiveWindow();
+    ZorAbstractShot::runAction(action);
+    if (!survived("base action"))
+        return;
+    switch (action) {
+    case 0: // the annotation side comes with the annotation tools
+        break;
+    case 3:
+        longShot();
+        break;
+    case 4:
+        gifShot();
+        break;
+    default:
+        if (inSet(action, {2, 9}))
+            exitShot();
+        break;
+    }
+    if (!survived("post action handling"))
+        return;
+    trackAction(action, mQuickShotParams.isQuickShot ? QStringLiteral("Quick") : QStringLiteral("Normal"));
+}
+
+void ScreenShotView::longShot()
+{
+    QPointer<ScreenShotView> self(this);
+    window()->hide();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    if (!self) {
+        qWarning("[ScreenShotView::longShot] View was destroyed while hiding the screenshot window");
+        return;
+    }
+    const QRect rect = getScreenCutRect();
+    const QMap<QString, QString> vars = genPathMap();
+    Q_EMIT sigLongScreenShot(rect, vars);
+    if (!self) {
+        qWarning("[ScreenShotView::longShot] View was destroyed while emitting long-shot signal");
+        return;
+    }
+    exitShot();
+}
+
+void ScreenShotView::gifShot()
+{
+    QPointer<ScreenShotView> self(this);
+    window()->hide();
+    const QRect rect = getScreenCutRect();
+    const QMap<QString, QString> vars = genPathMap();
+    Q_EMIT sigGifScreenShot(rect, vars);
+    if (!self) {
+        qWarning("[ScreenShotView::gifShot] View was destroyed while emitting GIF-shot signal");
+        return;
+    }
+    exitShot();
+}
+
+void ScreenShotView::copyOcrText()
+{
+    qWarning("[ScreenShotView::copyOcrText] Text recognition is not available in this build");
+}

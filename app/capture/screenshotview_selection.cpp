@@ -1,0 +1,336 @@
+// The capture view's selection control: rectangles, moves and resizes by
+// keys and scripts, and the keys and mouse buttons the view handles itself.
+#include "screenshotview.h"
+
+#include "builtinshortcutmanage.h"
+#include "trigergraphicrectselectitem.h"
+#include "zorsettings.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kAltIgnoreMs = 299;
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+// The shortcut ids the view reads itself.
+constexpr int kSwitchModeShortcut = 96;
+constexpr int kPreviousModeShortcut = 97;
+constexpr int kStartRefreshShortcut = 81;
+
+bool sequenceMatches(const QKeySequence &sequence, const QKeyEvent *event)
+{
+    if (sequence.isEmpty())
+        return false;
+    const int combined = sequence[0];
+    const int key = combined & ~int(Qt::KeyboardModifierMask);
+    const int modifiers = combined & int(Qt::KeyboardModifierMask);
+    const bool keyMatches = key == event->key() || (key == Qt::Key_Tab && event->key() == Qt::Key_Backtab);
+    return keyMatches && modifiers == int(event->modifiers() & ~Qt::KeypadModifier);
+}
+
+} // namespace
+
+// --- selection control ------------------------------------------------------
+
+// Halves round away from zero, also left of the primary screen.
+static int roundHalfAway(double value)
+{
+    return int(std::lround(value));
+}
+
+QRect ScreenShotView::roundedRect(const QRectF &rect, const QPointF &offset)
+{
+    const double x = offset.x() + rect.x();
+    const double y = offset.y() + rect.y();
+    return QRect(QPoint(roundHalfAway(x), roundHalfAway(y)),
+                 QPoint(roundHalfAway(x + rect.width()) - 1, roundHalfAway(y + rect.height()) - 1));
+}
+
+QRect ScreenShotView::getShotRect() const
+{
+    return mSelectItem ? roundedRect(mSelectItem->curRect()) : QRect();
+}
+
+QRect ScreenShotView::getShotScreenRect() const
+{
+    return getShotRect().translated(mDesktopOrigin);
+}
+
+void ScreenShotView::setShotScreenRect(QRect shotRect)
+{
+    setShotRect(shotRect.translated(-mDesktopOrigin));
+}
+
+void ScreenShotView::setShotRect(QRect shotRect)
+{
+    QPointer<ScreenShotView> self(this);
+    QPointer<TrigerGraphicRectSelectItem> item(mSelectItem);
+    auto lost = [&] { return !self || !item; };
+    if (!item)
+        return;
+    item->setRect(QRectF(shotRect.left(), shotRect.top(), shotRect.width(), shotRect.height()));
+    if (lost()) {
+        qWarning("[ScreenShotView::setShotRect] View or selection item was destroyed while setting selection rect");
+        return;
+    }
+    item->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
+    if (lost()) {
+        qWarning("[ScreenShotView::setShotRect] View or selection item was destroyed while setting selection status");
+        return;
+    }
+    item->updateShape();
+    if (lost()) {
+        qWarning("[ScreenShotView::setShotRect] View or selection item was destroyed while updating selection shape");
+        return;
+    }
+    if (mShotStatus < ShotSelected) {
+        setStatus(ShotSelected);
+        if (lost())
+            qWarning("[ScreenShotView::setShotRect] View or selection item was destroyed while updating screenshot "
+                     "status");
+    }
+}
+
+bool ScreenShotView::isPlainRectangle() const
+{
+    return mSelectItem && mSelectItem->selectMode() != ZorMultiScreenShot::SelectFree
+        && mSelectItem->selectMode() != ZorMultiScreenShot::SelectPolygon && mSelectItem->freeSelectPath().isEmpty()
+        && mSelectItem->regionOperation() == ZorMultiScreenShot::RegionNone;
+}
+
+bool ScreenShotView::isPathSelectMode() const
+{
+    return mSelectItem && !isPlainRectangle();
+}
+
+double ScreenShotView::getShotRectRatio() const
+{
+    return mSelectItem ? mSelectItem->rectSelection().aspectRatio : -1.0;
+}
+
+void ScreenShotView::setShotRectRatio(double ratio)
+{
+    if (isPlainRectangle())
+        mSelectItem->rectSelection().aspectRatio = ratio;
+}
+
+double ScreenShotView::getShotRectRoundRadius() const
+{
+    return mSelectItem ? mSelectItem->roundRadius() : 0.0;
+}
+
+void ScreenShotView::setShotRectRoundRadius(double radius)
+{
+    if (isPlainRectangle())
+        mSelectItem->setRectRoundRadius(radius);
+}
+
+void ScreenShotView::setShotRectRoundRadius(int radius)
+{
+    setShotRectRoundRadius(double(radius));
+}
+
+void ScreenShotView::moveSelectBy(int x, int y)
+{
+    static double sLastMoveStep = 1.0;
+    static qint64 sLastMoveTime = 0;
+    if (!mSelectItem || mShotStatus == ShotExited)
+        return;
+    const qint64 now = nowMs();
+    const double step = now - sLastMoveTime <= 99 ? qMin(sLastMoveStep * 1.1, 30.0) : 1.0;
+    sLastMoveStep = step;
+    sLastMoveTime = now;
+    const QPoint move(int(x * step), int(y * step));
+    if (mSelectItem->status() != TrigerGraphicRectSelectItem::StatusCustom || mSelectItem->mLeftPressed) {
+        QCursor::setPos(QCursor::pos() + move);
+        return;
+    }
+    const QRectF bounds = mSelectItem->boundingRect();
+    QRectF rect = mSelectItem->curRect();
+    QPointF topLeft = rect.topLeft() + move;
+    topLeft.setX(qMax(topLeft.x(), bounds.left()));
+    topLeft.setY(qMax(topLeft.y(), bounds.top()));
+    if (topLeft.x() + rect.width() > bounds.right())
+        topLeft.setX(bounds.right() - rect.width());
+    if (topLeft.y() + rect.height() > bounds.bottom())
+        topLeft.setY(bounds.bottom() - rect.height());
+    rect.moveTopLeft(topLeft);
+    mSelectItem->setRect(rect);
+    scene()->update(rect.adjusted(-50, -50, 50, 50));
+    mSelectItem->updateShape();
+}
+
+void ScreenShotView::adjustSelectBy(int x1, int y1, int x2, int y2)
+{
+    if (!isPlainRectangle() || mShotStatus == ShotExited)
+        return;
+    if (mSelectItem->status() == TrigerGraphicRectSelectItem::StatusPreset)
+        mSelectItem->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
+    if (mSelectItem->status() != TrigerGraphicRectSelectItem::StatusCustom)
+        return;
+    const QRectF rect = mSelectItem->curRect().adjusted(x1, y1, x2, y2);
+    mSelectItem->setRect(rect);
+    scene()->update(rect.adjusted(-50, -50, 50, 50));
+    mSelectItem->updateShape();
+}
+
+void ScreenShotView::selectScreenOrAll()
+{
+    if (mSelectItem && mShotStatus != ShotExited)
+        mSelectItem->selectScreen(mDesktopOrigin);
+}
+
+QKeySequence ScreenShotView::selectModeShortcut() const
+{
+    return BuiltInShortcutManage::instance()->getKeySequenceById(kSwitchModeShortcut, QString());
+}
+
+QKeySequence ScreenShotView::previousSelectModeShortcut() const
+{
+    return BuiltInShortcutManage::instance()->getKeySequenceById(kPreviousModeShortcut, QString());
+}
+
+// Switching the select mode comes with the mode buttons; until then no
+// switch happens and the key travels on.
+bool ScreenShotView::switchSelectModeFromShortcut(int step)
+{
+    Q_UNUSED(step)
+    return false;
+}
+
+bool ScreenShotView::switchSelectModeFromShortcut()
+{
+    return switchSelectModeFromShortcut(1);
+}
+
+bool ScreenShotView::switchPreviousSelectModeFromShortcut()
+{
+    return switchSelectModeFromShortcut(-1);
+}
+
+QString ScreenShotView::nextSelectModeText() const
+{
+    if (!mSelectItem)
+        return QString();
+    static const char *const names[] = {"Free screenshot", "Polygon screenshot", "Multi-window screenshot",
+                                        "Rectangle screenshot"};
+    const int mode = int(mSelectItem->selectMode());
+    return QCoreApplication::translate("ShortcutTipsWidget", names[qBound(0, mode, 3)]);
+}
+
+bool ScreenShotView::offerKeyToSelection(QKeyEvent *event, bool press)
+{
+    event->ignore();
+    if (!scene()->focusItem() && mSelectItem) {
+        if (press)
+            mSelectItem->keyPressEvent(event);
+        else
+            mSelectItem->keyReleaseEvent(event);
+        if (event->isAccepted())
+            return true;
+    }
+    return false;
+}
+
+// Tab and Backtab would move the focus before a key handler sees them; in a
+// capture they are keys like any other (the select-mode shortcuts use them).
+bool ScreenShotView::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return TrigerGraphicView::event(event);
+}
+
+void ScreenShotView::keyPressEvent(QKeyEvent *event)
+{
+    if (mShotStatus == ShotExited || (event->key() == Qt::Key_Alt && nowMs() - mStartTime <= kAltIgnoreMs)) {
+        event->ignore();
+        return;
+    }
+    const bool previous = sequenceMatches(previousSelectModeShortcut(), event);
+    if (previous || sequenceMatches(selectModeShortcut(), event)) {
+        event->setAccepted(switchSelectModeFromShortcut(previous ? -1 : 1));
+        return;
+    }
+    if (BuiltInShortcutManage::instance()->shouldRejectAutoRepeat(QLatin1String(BuiltInShortcutManage::kScreenShot),
+                                                                  event, true)) {
+        event->accept();
+        return;
+    }
+    if (offerKeyToSelection(event, true))
+        return;
+    TrigerGraphicView::keyPressEvent(event);
+}
+
+void ScreenShotView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (mShotStatus == ShotExited)
+        return;
+    if (event->isAutoRepeat()) {
+        event->accept();
+        return;
+    }
+    const QKeySequence refresh =
+        BuiltInShortcutManage::instance()->getKeySequenceById(kStartRefreshShortcut, QString());
+    if (!refresh.isEmpty() && (refresh[0] & ~int(Qt::KeyboardModifierMask)) == event->key())
+        return; // the refresh button that a held shortcut drives is not part of this capture yet
+    if (offerKeyToSelection(event, false))
+        return;
+    TrigerGraphicView::keyReleaseEvent(event);
+}
+
+void ScreenShotView::mousePressEvent(QMouseEvent *event)
+{
+    TrigerGraphicView::mousePressEvent(event);
+    if (event->isAccepted())
+        return;
+    if (event->buttons() & Qt::MiddleButton) {
+        event->accept();
+        runSettingAction(gSet.screenshotMidClickAction);
+        return;
+    }
+    event->ignore();
+}
+
+void ScreenShotView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseDoubleClickEvent(event);
+    if (event->isAccepted())
+        return;
+    if (event->buttons() & Qt::LeftButton) {
+        event->accept();
+        runSettingAction(gSet.screenshotLeftDoubleClickAction);
+    }
+}
+
+void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (mQuickShotParams.isQuickShot && mShotStatus == ShotSelecting && event->buttons() == Qt::NoButton) {
+        event->accept();
+        return;
+    }
+    TrigerGraphicView::mouseMoveEvent(event);
+    updatePointInfoOnMouseMove();
+}
+
+void ScreenShotView::runSettingAction(int action)
+{
+    if (action == 16)
+        return;
+    runAction(action);
+}

@@ -1,0 +1,331 @@
+// The pin-wide commands over a pin manager that keeps plain widgets as pins.
+
+#include "pinwindowroute.h"
+#include "zorbel.h"
+#include "zorsettings.h"
+#include "zortranslatedialog.h"
+
+#include "zorlocalstorage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class FakeRoute : public PinWindowRoute
+{
+public:
+    std::vector<std::unique_ptr<QWidget>> pins;
+    QList<QWidget *> selected;
+    QStringList calls;
+    QList<QUrl> pinnedUrls;
+    bool hidden = false;
+    QMap<QWidget *, bool> penetration;
+    QMap<QWidget *, int> modes;
+
+    QWidget *add()
+    {
+        pins.push_back(std::make_unique<QWidget>());
+        pins.back()->setGeometry(100 * int(pins.size()), 100, 80, 80);
+        return pins.back().get();
+    }
+    QList<QWidget *> pinWindowList() const override
+    {
+        QList<QWidget *> list;
+        for (const auto &pin : pins)
+            list << pin.get();
+        return list;
+    }
+    QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok) override
+    {
+        const bool made = data && (data->hasUrls() || data->hasImage() || data->hasText());
+        if (data && data->hasUrls())
+            pinnedUrls = data->urls();
+        if (ok)
+            *ok = made;
+        return made ? add() : nullptr;
+    }
+    QWidget *findPinWindowUnderPoint(const QPoint &pos) const override
+    {
+        for (const auto &pin : pins) {
+            if (pin->geometry().contains(pos))
+                return pin.get();
+        }
+        return nullptr;
+    }
+    void closeAllPinWindow() override { calls << "closeAll"; }
+    void hideAllPinWindow(bool hide, const QList<QWidget *> &except) override
+    {
+        hidden = hide;
+        calls << QStringLiteral("hide %1 except %2").arg(hide).arg(except.size());
+    }
+    bool isHideAllPinWindow() const override { return hidden; }
+    QList<QWidget *> selectedWindows() const override { return selected; }
+    bool getMousePenetration(QWidget *pin) const override { return penetration.value(pin); }
+    void setMousePenetration(QWidget *pin, bool on) override { penetration[pin] = on; }
+    int displayMode(QWidget *pin) const override { return modes.value(pin); }
+    void setDisplayMode(QWidget *pin, int mode, const QPoint &) override
+    {
+        modes[pin] = mode;
+        calls << QStringLiteral("mode %1").arg(mode);
+    }
+    QPixmap getExportPixmap(QWidget *, bool) const override
+    {
+        QPixmap pixmap(4, 4);
+        pixmap.fill(Qt::blue);
+        return pixmap;
+    }
+    void destoryPinNoConfirm(QWidget *) override { calls << "destroy"; }
+    void translate(QWidget *, bool on) override { calls << QStringLiteral("translate %1").arg(on); }
+};
+
+} // namespace
+
+class TestZorbelPins : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void confirmations_data();
+    void confirmations();
+    void standInHasNoPins();
+    void pinFromFilesSkipsMissingFiles();
+    void clipboardPinsOrWarns();
+    void hideAllButSelected();
+    void clickThroughToggle();
+    void displayModeOfAllPins();
+    void savedNamesCountInOrder();
+    void translateClipboard();
+
+private:
+    QTemporaryDir m_dir;
+    FakeRoute *m_route = nullptr;
+    QList<ZorQuestion> m_asked;
+    ZorAnswer m_answer;
+};
+
+void TestZorbelPins::initTestCase()
+{
+    LocalStorage.init(m_dir.filePath("LocalStorage.data"));
+    Zorbel::instance()->setAsker([this](const ZorQuestion &question) {
+        m_asked << question;
+        return m_answer;
+    });
+}
+
+void TestZorbelPins::init()
+{
+    m_route = new FakeRoute;
+    PinWindowRoute::registerInstance(m_route);
+    m_asked.clear();
+    for (const char *key : {"CloseAllPinConfirm", "HideOrShowAllPinConfirm", "DestoryAllPinConfirm"})
+        LocalStorage.remove(QLatin1String(key));
+}
+
+void TestZorbelPins::confirmations_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("close, yes") << "closeAllPin" << "CloseAllPinConfirm" << true << false << QStringList{"closeAll"}
+                                << false;
+    QTest::newRow("close, cancel and tick") << "closeAllPin" << "CloseAllPinConfirm" << false << true << QStringList{}
+                                            << true;
+    QTest::newRow("hide, cancel and tick") << "hideOrShowAllPin" << "HideOrShowAllPinConfirm" << false << true
+                                           << QStringList{} << true;
+    QTest::newRow("hide, yes") << "hideOrShowAllPin" << "HideOrShowAllPinConfirm" << true << false
+                               << QStringList{"hide 1 except 0"} << false;
+    QTest::newRow("destroy, cancel and tick") << "destoryAllPin" << "DestoryAllPinConfirm" << false << true
+                                              << QStringList{} << false;
+    QTest::newRow("destroy, yes and tick") << "destoryAllPin" << "DestoryAllPinConfirm" << true << true
+                                           << QStringList{"destroy", "destroy"} << true;
+}
+
+void TestZorbelPins::confirmations()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, key);
+    QFETCH(bool, confirm);
+    QFETCH(bool, tick);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, stored);
+    // Nothing to act on: no question.
+    QVERIFY(QMetaObject::invokeMethod(Zorbel::instance(), command.toLatin1().constData()));
+    QVERIFY(m_asked.isEmpty());
+
+    m_route->add();
+    m_route->add();
+    m_answer = {confirm, tick};
+    QVERIFY(QMetaObject::invokeMethod(Zorbel::instance(), command.toLatin1().constData()));
+    QCOMPARE(m_asked.size(), 1);
+    if (command == "closeAllPin")
+        QCOMPARE(m_asked.first().message, QStringLiteral("Are you sure to close all 2 pin windows?"));
+    QCOMPARE(m_route->calls, calls);
+    QCOMPARE(LocalStorage.get(key, false).toBool(), stored);
+
+    // A stored answer skips the question and goes on.
+    if (stored) {
+        m_route->calls.clear();
+        QVERIFY(QMetaObject::invokeMethod(Zorbel::instance(), command.toLatin1().constData()));
+        QCOMPARE(m_asked.size(), 1);
+        QVERIFY(!m_route->calls.isEmpty());
+    }
+}
+
+void TestZorbelPins::standInHasNoPins()
+{
+    PinWindowRoute::release();
+    PinWindowRoute *route = PinWindowRoute::instance();
+    QVERIFY(route->pinWindowList().isEmpty());
+    QVERIFY(!route->isHideAllPinWindow());
+    QMimeData data;
+    data.setText("x");
+    bool ok = true;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "[PinWindowRoute::LoadPinWindowFromMimeData] No pin manager registered, no pin created");
+    QVERIFY(!route->LoadPinWindowFromMimeData(&data, &ok));
+    QVERIFY(!ok);
+    QVERIFY(!route->LoadPinWindowFromMimeData(&data)); // warned once
+    QVERIFY(!Zorbel::instance()->restoreLastClosedPin());
+}
+
+void TestZorbelPins::pinFromFilesSkipsMissingFiles()
+{
+    const QString existing = m_dir.filePath("a.png");
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(!Zorbel::instance()->pinFromFiles({}));
+    QVERIFY(!Zorbel::instance()->pinFromFiles({m_dir.filePath("missing.png")}));
+    QVERIFY(m_route->pins.empty());
+    QVERIFY(Zorbel::instance()->pinFromFiles({existing, m_dir.filePath("missing.png")}, "Test"));
+    QCOMPARE(m_route->pinnedUrls, QList<QUrl>{QUrl::fromLocalFile(existing)});
+}
+
+void TestZorbelPins::clipboardPinsOrWarns()
+{
+    QApplication::clipboard()->clear();
+    QCOMPARE(Zorbel::instance()->pinFromCilpBoard(), 1);
+    QVERIFY(m_route->pins.empty());
+    QApplication::clipboard()->setText("pinned text");
+    QCOMPARE(Zorbel::instance()->pinFromClipBoard(), 1);
+    QCOMPARE(int(m_route->pins.size()), 1);
+}
+
+void TestZorbelPins::hideAllButSelected()
+{
+    QWidget *first = m_route->add();
+    m_route->add();
+    Zorbel::instance()->hideOrShowPinsExceptSelected(); // nothing selected, no pin active: a toast only
+    QVERIFY(m_route->calls.isEmpty());
+    m_route->selected = {first, new QWidget(first)}; // a selection outside the list is ignored
+    Zorbel::instance()->hideOrShowPinsExceptSelected();
+    QCOMPARE(m_route->calls, QStringList{"hide 1 except 1"});
+    QVERIFY(Zorbel::instance()->isAllPinHide());
+    Zorbel::instance()->hideOrShowPinsExceptSelected();
+    QCOMPARE(m_route->calls.last(), QStringLiteral("hide 0 except 0"));
+}
+
+void TestZorbelPins::clickThroughToggle()
+{
+    QWidget *first = m_route->add();
+    QWidget *second = m_route->add();
+    m_route->penetration[second] = true;
+    QCursor::setPos(first->geometry().center());
+    if (QCursor::pos() != first->geometry().center())
+        QSKIP("The cursor cannot be placed on this platform");
+    Zorbel::instance()->trigMousePenetration();
+    QVERIFY(m_route->penetration[first]);
+    QCursor::setPos(5, 5);
+    Zorbel::instance()->trigMousePenetration();
+    QVERIFY(!m_route->penetration[first]);
+    QVERIFY(!m_route->penetration[second]);
+}
+
+void TestZorbelPins::displayModeOfAllPins()
+{
+    QWidget *thumbnail = m_route->add();
+    m_route->add();
+    m_route->modes[thumbnail] = 1;
+    Zorbel::instance()->setAllPinToRoiMode();
+    QCOMPARE(m_route->calls, QStringList{"mode 1"});
+    Zorbel::instance()->unsetAllPinToRoiMode();
+    QCOMPARE(m_route->calls, (QStringList{"mode 1", "mode 0", "mode 0"}));
+}
+
+void TestZorbelPins::savedNamesCountInOrder()
+{
+    for (int i = 0; i < 3; ++i)
+        m_route->add();
+    QTemporaryDir folder;
+    Zorbel::instance()->saveAllPinImageTo(folder.path());
+    QStringList names = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(names.at(i).startsWith("Zorbel_") && names.at(i).endsWith(QStringLiteral("_(%1).png").arg(i)),
+                 qPrintable(names.at(i)));
+    // Saving again into the same folder overwrites nothing.
+    Zorbel::instance()->saveAllPinImageTo(folder.path());
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files).size() >= 3);
+}
+
+void TestZorbelPins::translateClipboard()
+{
+    QStringList opened;
+    ZorTranslateDialog::registerOpeners(
+        [&](const ZorTranslateDialog::TextParams &p) {
+            opened << QStringLiteral("text %1 %2 %3").arg(p.text, p.targetLanguage, p.fallbackLanguage);
+            return true;
+        },
+        [&](const ZorTranslateDialog::ImageParams &p) {
+            opened << QStringLiteral("image %1 %2").arg(p.image.width()).arg(p.targetLanguage);
+            return true;
+        });
+    qApp->setProperty("AppLanguage", "de-de");
+    gSet.systemTranslateLanguage = "follow_software";
+    gSet.systemFallbackLanguage = "en-us";
+    gSet.systemTranslationMode = 1;
+
+    QApplication::clipboard()->setText("Hallo");
+    QVERIFY(Zorbel::instance()->translateClipboard());
+    QImage image(300, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QApplication::clipboard()->setImage(image);
+    QVERIFY(Zorbel::instance()->translateClipboard());
+    QCOMPARE(opened, (QStringList{"text Hallo de-de en-us", "image 300 de-de"}));
+
+    // Too wide: the user is told and nothing opens.
+    QApplication::clipboard()->setImage(QImage(9000, 10, QImage::Format_RGB32));
+    QTimer::singleShot(200, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    QVERIFY(!Zorbel::instance()->translateClipboard());
+    QCOMPARE(opened.size(), 2);
+
+    // "Image to Image": the clipboard becomes a pin with its translation.
+    gSet.systemTranslationMode = 2;
+    QApplication::clipboard()->setImage(image);
+    QVERIFY(Zorbel::instance()->translateClipboard());
+    QCOMPARE(m_route->calls, QStringList{"translate 1"});
+    QApplication::clipboard()->clear();
+    QVERIFY(!Zorbel::instance()->translateClipboard());
+    gSet.systemTranslationMode = 1;
+    gSet.systemTranslateLanguage = "follow_software";
+    ZorTranslateDialog::registerOpeners({}, {});
+}
+
+QTEST_MAIN(TestZorbelPins)
+#include "test_zorbelpins.moc"

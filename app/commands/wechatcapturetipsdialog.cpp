@@ -1,0 +1,136 @@
+#include "wechatcapturetipsdialog.h"
+
+#include "zorstyletheme.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <QVariant>
+
+// Resources of a static library are registered by hand.
+static void initCommandResources()
+{
+    Q_INIT_RESOURCE(commands);
+}
+
+struct WechatCaptureTipsForm
+{
+    QVBoxLayout *verticalLayout = nullptr;
+    QLabel *label = nullptr;
+    QLabel *descriptionLabel = nullptr;
+    QLabel *imageLabel = nullptr;
+    QHBoxLayout *bottomLayout = nullptr;
+    QCheckBox *dontShowAgainCheckBox = nullptr;
+    QPushButton *continueButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+
+    void setupUi(QDialog *dialog)
+    {
+        if (dialog->objectName().isEmpty())
+            dialog->setObjectName(QStringLiteral("WechatCaptureTipsDialog"));
+        dialog->resize(876, 799);
+        verticalLayout = new QVBoxLayout(dialog);
+        verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+        verticalLayout->setSpacing(20);
+        verticalLayout->setContentsMargins(30, 20, 30, 20);
+        label = new QLabel(dialog);
+        label->setObjectName(QStringLiteral("label"));
+        label->setAlignment(Qt::AlignCenter);
+        verticalLayout->addWidget(label);
+        descriptionLabel = new QLabel(dialog);
+        descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
+        descriptionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        descriptionLabel->setWordWrap(true);
+        verticalLayout->addWidget(descriptionLabel);
+        imageLabel = new QLabel(dialog);
+        imageLabel->setObjectName(QStringLiteral("imageLabel"));
+        imageLabel->setPixmap(QPixmap(QStringLiteral(":/tips/WechatSettingTips")));
+        imageLabel->setAlignment(Qt::AlignCenter);
+        verticalLayout->addWidget(imageLabel);
+        bottomLayout = new QHBoxLayout();
+        bottomLayout->setObjectName(QStringLiteral("bottomLayout"));
+        bottomLayout->setSpacing(10);
+        dontShowAgainCheckBox = new QCheckBox(dialog);
+        dontShowAgainCheckBox->setObjectName(QStringLiteral("dontShowAgainCheckBox"));
+        bottomLayout->addWidget(dontShowAgainCheckBox);
+        bottomLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        continueButton = new QPushButton(dialog);
+        continueButton->setObjectName(QStringLiteral("continueButton"));
+        continueButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        continueButton->setProperty("MainButton", QStringLiteral("1"));
+        bottomLayout->addWidget(continueButton);
+        cancelButton = new QPushButton(dialog);
+        cancelButton->setObjectName(QStringLiteral("cancelButton"));
+        cancelButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        bottomLayout->addWidget(cancelButton);
+        verticalLayout->addLayout(bottomLayout);
+
+        dialog->setWindowTitle(WechatCaptureTipsDialog::tr("Capture Failed: Please Check Your WeChat Settings"));
+        label->setText(WechatCaptureTipsDialog::tr("Zorbel was unable to capture the WeChat window. This is usually "
+                                                   "caused by a privacy setting in WeChat."));
+        descriptionLabel->setText(WechatCaptureTipsDialog::tr(
+            "<html>\nPlease go to WeChat's <b>Settings</b> -> <b>General page</b>, and disable the \"<b>Hide Weixin "
+            "main window during demonstration</b>\" option. After that, please try capturing again.</html>"));
+        imageLabel->setText(QString());
+        dontShowAgainCheckBox->setText(WechatCaptureTipsDialog::tr("Don't show this again"));
+        continueButton->setText(WechatCaptureTipsDialog::tr("Continue Screenshots"));
+        cancelButton->setText(WechatCaptureTipsDialog::tr("Cancel"));
+        continueButton->setDefault(true);
+    }
+};
+
+WechatCaptureTipsDialog::WechatCaptureTipsDialog(QWidget *parent)
+    : QDialog(parent), m_form(std::make_unique<WechatCaptureTipsForm>())
+{
+    initCommandResources();
+    updateQSS();
+    m_form->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_form->cancelButton, &QPushButton::clicked, this, &WechatCaptureTipsDialog::onCancelClicked);
+    connect(m_form->continueButton, &QPushButton::clicked, this, &WechatCaptureTipsDialog::onContinueClicked);
+}
+
+WechatCaptureTipsDialog::~WechatCaptureTipsDialog() = default;
+
+bool WechatCaptureTipsDialog::checkNeedShow()
+{
+    return false;
+}
+
+void WechatCaptureTipsDialog::setDemonstrationImage(const QString &path)
+{
+    const QPixmap pixmap(path);
+    if (!pixmap.isNull())
+        setDemonstrationImage(pixmap);
+}
+
+void WechatCaptureTipsDialog::setDemonstrationImage(const QPixmap &pixmap)
+{
+    m_form->imageLabel->setPixmap(
+        pixmap.scaled(m_form->imageLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_form->imageLabel->setAlignment(Qt::AlignCenter);
+}
+
+bool WechatCaptureTipsDialog::isDontShowAgainChecked() const
+{
+    return m_form->dontShowAgainCheckBox->isChecked();
+}
+
+void WechatCaptureTipsDialog::updateQSS()
+{
+    ZorStyleTheme::instance()->appleStyleTo(this, AppleStyleParams());
+}
+
+void WechatCaptureTipsDialog::onCancelClicked()
+{
+    reject();
+}
+
+void WechatCaptureTipsDialog::onContinueClicked()
+{
+    accept();
+}
