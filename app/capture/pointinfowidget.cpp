@@ -123,6 +123,10 @@ const QPainterPath &ZoomWidget::gridPath()
 void ZoomWidget::resizeEvent(QResizeEvent *event)
 {
     mGridPath = QPainterPath();
+    // A visible window takes its new size later than it asked for it: the
+    // picture must again cover the area and keep the focus pixel centred.
+    if (mScene)
+        refreshMagnifiedPixmap();
     QWidget::resizeEvent(event);
 }
 
@@ -214,7 +218,8 @@ PointInfoWidget::PointInfoWidget(QWidget *parent, QGraphicsScene *scene)
     if (parent) {
         setWindowFlags(Qt::FramelessWindowHint | Qt::ToolTip | Qt::WindowTransparentForInput);
     } else {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint
+                       | Qt::WindowTransparentForInput);
         SetWindowTopmost(this, true, ZorWindowType::Default);
     }
     setAttribute(Qt::WA_TranslucentBackground);
@@ -449,17 +454,15 @@ void PointInfoWidget::moveNearCursor(const QPoint &globalCursor)
     }
     QPoint q = p + mCursorOffset;
     const QSize size = sizeHint();
-    if (mScreenRect.isNull()) {
-        // Off every screen there is no edge to keep clear of.
-        setGeometry(QRect(q, size));
-        return;
+    // Off every screen there is no edge to keep clear of.
+    if (!mScreenRect.isNull()) {
+        if (q.y() + size.height() >= mScreenRect.bottom())
+            q.setY(p.y() - (mCursorOffset.y() + size.height()));
+        if (q.x() + width() >= mScreenRect.right())
+            q.setX(p.x() - (mCursorOffset.x() + size.width()));
+        q.setX(qMax(q.x(), mScreenRect.left()));
+        q.setY(qMax(q.y(), mScreenRect.top()));
     }
-    if (q.y() + size.height() >= mScreenRect.bottom())
-        q.setY(p.y() - (mCursorOffset.y() + size.height()));
-    if (q.x() + width() >= mScreenRect.right())
-        q.setX(p.x() - (mCursorOffset.x() + size.width()));
-    q.setX(qMax(q.x(), mScreenRect.left()));
-    q.setY(qMax(q.y(), mScreenRect.top()));
     setGeometry(QRect(q, size));
 }
 

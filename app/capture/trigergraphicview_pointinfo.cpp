@@ -20,7 +20,9 @@ void TrigerGraphicView::setPointInfoVisible(bool visible)
     }
     if (mPointInfo)
         return;
-    mPointInfo = new PointInfoWidget(window(), scene());
+    // A top-level of its own: as a transient child of a capture window on X11
+    // it kept the capture from repainting.
+    mPointInfo = new PointInfoWidget(nullptr, scene());
     mPointInfo->setScreenOffset(mPointInfoScreenOffset, mPointInfoFollowsCursor);
     mPointInfo->refreshMagnifier(mPointInfoFocusPoint);
     mPointInfo->show();
