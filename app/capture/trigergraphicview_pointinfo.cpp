@@ -13,6 +13,8 @@ void TrigerGraphicView::setPointInfoVisible(bool visible)
     mPointInfoFocusPoint = mapFromGlobal(QCursor::pos());
     if (!visible) {
         if (mPointInfo) {
+            // Gone from the screen now; the scene may go before the deletion.
+            mPointInfo->hide();
             mPointInfo->deleteLater();
             mPointInfo = nullptr;
         }
