@@ -1,6 +1,7 @@
 #include "screenshotview.h"
 
 #include "builtinshortcutmanage.h"
+#include "pointinfowidget.h"
 #include "screenshotbglayer.h"
 #include "screenshotwindow.h"
 #include "trigergraphicrectselectitem.h"
@@ -149,6 +150,7 @@ void ScreenShotView::refreshScreenShot()
     } else if (mBgLayer) {
         mBgLayer->mouseItem()->hide();
     }
+    initPointInfo();
     logStage("cursorAndPointInfoConfigured");
     logStage("shortcutTipsConfigured");
 
@@ -249,12 +251,14 @@ void ScreenShotView::onSectionPresetChange()
 {
     if (mShotStatus != ShotExited)
         changeStatus(ShotProposed, false);
+    refreshPointInfoShotRect();
 }
 
-// The info bar, the magnifier and the QR layer that follow the selection come
-// with their own parts of the capture.
+// The info bar and the QR layer that follow the selection come with their own
+// parts of the capture.
 void ScreenShotView::onSectionChange()
 {
+    refreshPointInfoShotRect();
 }
 
 void ScreenShotView::onSectionChangeEnd()
@@ -301,6 +305,7 @@ void ScreenShotView::exitShot()
         return;
     mExiting = true;
     mShotStatus = ShotExited;
+    setPointInfoVisible(false);
     Q_EMIT sigStatusChanged(ShotExited);
     mQuickShotParams.isQuickShot = false;
     if (mBgLayer) {
@@ -373,6 +378,9 @@ void ScreenShotView::refreshCurrentArea()
         for (QWidget *auxiliary : shotWindow->auxiliaryWindows())
             windows.append(auxiliary);
     }
+    // X11 cannot leave a window out of a grab: the magnifier goes too.
+    if (QWidget *magnifier = pointInfo())
+        windows.append(magnifier);
     for (const QPointer<QWidget> &w : windows)
         w->hide();
     regrabWhenUnmapped(windows, nowMs(), kRegrabMaxPolls);
@@ -426,12 +434,8 @@ void ScreenShotView::close()
         runAction(9);
 }
 
-// Without a magnifier there is no colour or coordinate to copy.
-void ScreenShotView::copyColor() {}
-void ScreenShotView::copyMouseCoordinate() {}
+// Picking a colour for a mark comes with the annotation side.
 bool ScreenShotView::copyScreenColorAndApplyToMark() { return false; }
-void ScreenShotView::switchColorFormat() {}
-void ScreenShotView::switchCoordinateMode() {}
 
 void ScreenShotView::setCursorVisible(bool isVisible)
 {
@@ -454,8 +458,6 @@ void ScreenShotView::showAdjustRectDialog()
 
 void ScreenShotView::setHistoryShotRect(int step) { Q_UNUSED(step) }
 void ScreenShotView::setHistoryShot(int step) { Q_UNUSED(step) }
-bool ScreenShotView::isShowAuxiliary() const { return false; }
-void ScreenShotView::setShowAuxiliary(bool showAuxiliary) { Q_UNUSED(showAuxiliary) }
 void ScreenShotView::switchDetWinOrEle()
 {
     if (mSelectItem)

@@ -91,6 +91,11 @@ public:
     // Nearest-integer edges, right and bottom inclusive.
     static QRect roundedRect(const QRectF &rect, const QPointF &offset = QPointF());
 
+    // Cursor magnifier.
+    void setPointInfoVisible(bool visible) override;
+    void refreshPointInfoVisible();
+    void initPointInfo();
+
 Q_SIGNALS:
     void sigLongScreenShot(QRect shotRect, QMap<QString, QString> varMap);
     void sigGifScreenShot(QRect shotRect, QMap<QString, QString> varMap);
@@ -171,6 +176,9 @@ private:
     bool offerKeyToSelection(QKeyEvent *event, bool press);
     void regrabWhenUnmapped(QList<QPointer<QWidget>> windows, qint64 hiddenAt, int attemptsLeft);
     void finishRegrab();
+    // Magnifier updates of a mouse move and of a changed selection.
+    void updatePointInfoOnMouseMove();
+    void refreshPointInfoShotRect();
 
     TrigerGraphicRectSelectItem *mSelectItem = nullptr;
     ScreenShotBgLayer *mBgLayer = nullptr;
@@ -183,6 +191,7 @@ private:
     bool mRestoreMarkBar = false;
     bool mExiting = false;
     bool mRegrabbing = false;
+    bool mShowAuxiliary = false;
     bool mItemVisibleBeforeRegrab = true;
     bool mLayerVisibleBeforeRegrab = true;
     qint64 mStartTime = 0;

@@ -378,6 +378,7 @@ void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     TrigerGraphicView::mouseMoveEvent(event);
+    updatePointInfoOnMouseMove();
 }
 
 void ScreenShotView::runSettingAction(int action)

@@ -119,6 +119,7 @@ public:
     ZorMultiScreenShot::RegionOperation regionOperation() const { return mRegionOperation; }
     QPoint screenOrigin() const { return mScreenOrigin; }
     bool isEditMode() const { return mEditMode; }
+    bool isMoving() const { return mMoving; }
     int uiDetectionType() const { return mUiDetectionType; }
     // The handles; the view sets its aspect ratio for a fixed-ratio selection.
     RectSelection &rectSelection() { return mRectSelection; }

@@ -1,5 +1,6 @@
 #include "trigergraphicview.h"
 
+#include "pointinfowidget.h"
 #include "trigergraphicscene.h"
 #include "zorkeymouseutils.h"
 
@@ -32,7 +33,10 @@ TrigerGraphicView::TrigerGraphicView(bool flag, QWidget *parent, TrigerGraphicSc
     setCursor(Qt::ArrowCursor);
 }
 
-TrigerGraphicView::~TrigerGraphicView() = default;
+TrigerGraphicView::~TrigerGraphicView()
+{
+    delete mPointInfo;
+}
 
 void TrigerGraphicView::forgetPendingKey()
 {
@@ -149,6 +153,7 @@ void TrigerGraphicView::mousePressEvent(QMouseEvent *event)
 void TrigerGraphicView::mouseMoveEvent(QMouseEvent *event)
 {
     QGraphicsView::mouseMoveEvent(event);
+    setPointInfoFocusPoint(event->pos());
     // The parent window sees the move too.
     event->ignore();
     if (event->buttons() != Qt::NoButton)
@@ -215,12 +220,17 @@ void TrigerGraphicView::simulateWheel(int delta)
 void TrigerGraphicView::enterEvent(QEvent *event)
 {
     mHover = true;
+    if (mPointInfo)
+        mPointInfo->show();
     QGraphicsView::enterEvent(event);
 }
 
 void TrigerGraphicView::leaveEvent(QEvent *event)
 {
     mHover = false;
+    // A capture spans several screens and windows: its magnifier stays.
+    if (mPointInfo && !inherits("ScreenShotView"))
+        mPointInfo->hide();
     QGraphicsView::leaveEvent(event);
 }
 

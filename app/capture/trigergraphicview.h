@@ -8,9 +8,11 @@
 
 #include <QGraphicsView>
 #include <QKeySequence>
+#include <QPointer>
 
 #include <functional>
 
+class PointInfoWidget;
 class TrigerGraphicScene;
 
 class TrigerGraphicView : public QGraphicsView
@@ -29,6 +31,20 @@ public:
 
     // Installed by the owner; an empty handler counts as none.
     KeySequenceHandler keySequenceHandler;
+
+    // The cursor magnifier, owned by the view while it is shown.
+    virtual void setPointInfoVisible(bool visible);
+    bool isPointInfoVisible() const;
+    void raisePointInfoVisible();
+    PointInfoWidget *pointInfo() const;
+    void setPointInfoScreenOffset(const QPoint &offset, bool followCursor);
+    QPoint pointInfoScreenOffset() const { return mPointInfoScreenOffset; }
+    void setPointInfoFocusPoint(const QPoint &point);
+    void refreshPointInfo();
+    bool copyPointInfoColorText();
+    bool copyPointInfoCoordinateText();
+    QString formatPointInfoColorText(const QColor &color) const;
+    bool switchPointInfoFormat();
 
 Q_SIGNALS:
     void sigUndo();
@@ -63,4 +79,9 @@ private:
     bool mHover = false;
     bool mFocusItemAtPress = false;
     qint64 mLastReleaseTime = 0;
+    // The magnifier is a child of the top-level window, which may go first.
+    QPointer<PointInfoWidget> mPointInfo;
+    QPoint mPointInfoScreenOffset;
+    bool mPointInfoFollowsCursor = true;
+    QPoint mPointInfoFocusPoint;
 };

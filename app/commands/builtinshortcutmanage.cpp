@@ -17,6 +17,27 @@
 
 namespace {
 
+// QKeySequence has no name for a lone modifier key (it prints an unknown
+// character), yet several shortcuts are a modifier alone.
+QString shortcutDisplayText(const QKeySequence &sequence)
+{
+    if (sequence.count() == 1) {
+        switch (sequence[0]) {
+        case Qt::Key_Shift:
+            return QStringLiteral("Shift");
+        case Qt::Key_Control:
+            return QStringLiteral("Ctrl");
+        case Qt::Key_Alt:
+            return QStringLiteral("Alt");
+        case Qt::Key_Meta:
+            return QStringLiteral("Meta");
+        default:
+            break;
+        }
+    }
+    return sequence.toString(QKeySequence::NativeText);
+}
+
 BuiltInShortcutManage *gManage = nullptr;
 
 int firstKey(const QKeySequence &key)
@@ -264,7 +285,7 @@ QKeySequence BuiltInShortcutManage::getKeySequenceById(int id, const QString &cl
 QString BuiltInShortcutManage::getShortcutStringById(int id, const QString &className) const
 {
     const BuiltInShortcutItem *item = getShortcutById(id, className);
-    return item ? item->shortcut.toString(QKeySequence::NativeText) : QString();
+    return item ? shortcutDisplayText(item->shortcut) : QString();
 }
 
 BuiltInShortcutItem *BuiltInShortcutManage::findCommon(const QString &context, const QKeySequence &key,

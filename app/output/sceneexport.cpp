@@ -1,6 +1,9 @@
 #include "sceneexport.h"
 
+#include "zorsettings.h"
+
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariant>
@@ -86,4 +89,40 @@ QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const QRect &rect, doubl
             scene->render(painter, target, QRectF(source), mode);
     };
     return getSceneExportRectPixmap(scene, render, rect, devicePixelRatio, opacity, cornerRadius, transform);
+}
+
+int magnifierPaintFlags(int magnifierContent)
+{
+    using namespace QPainterFlag;
+    int flags = NoRectSelectionMask | NoRectSelectionInfo | NoRectSelectionMouseIndicatorLine | NoMagnifierSubItems;
+    if (!(magnifierContent & 8))
+        flags |= NoRectSelection;
+    if (!(magnifierContent & 16))
+        flags |= NoRectSelectionCtrlbox;
+    if (!(magnifierContent & 32))
+        flags |= NoEditItem;
+    if (!(magnifierContent & 64))
+        flags |= NoItemBoard;
+    return flags;
+}
+
+QPixmap getSceneMagnifierRectPixmap(QGraphicsScene *scene, const QRect &sceneRect)
+{
+    if (!scene || sceneRect.isEmpty())
+        return QPixmap();
+    QPixmap pixmap(sceneRect.size());
+    pixmap.fill(Qt::transparent);
+    QRectF source(sceneRect);
+    const QList<QGraphicsView *> views = scene->views();
+    if (!views.isEmpty())
+        source = views.first()->transform().inverted().mapRect(source);
+
+    const int previous = QPainterFlag::getPaintFlags(scene);
+    QPainterFlag::setPaintFlags(scene, magnifierPaintFlags(gSet.screenshotMagnifierContent));
+    {
+        QPainter painter(&pixmap);
+        scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(sceneRect.size())), source, Qt::IgnoreAspectRatio);
+    }
+    QPainterFlag::setPaintFlags(scene, previous);
+    return pixmap;
 }

@@ -47,3 +47,14 @@ QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &
 // The same with the scene's own render as the draw function.
 QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const QRect &rect, double devicePixelRatio, double opacity,
                                  double cornerRadius, const QTransform &transform = QTransform());
+
+// The paint flags a magnifier render sets for the "Magnifying content" flags:
+// 8 keeps the selection, 16 its anchor markers, 32 annotations, 64 their
+// control lines; the mask, selection info, guides and magnifier sub-items
+// are always left out, so the desktop shows undimmed.
+int magnifierPaintFlags(int magnifierContent);
+
+// The scene pixels of sceneRect (view coordinates of the scene's first view,
+// right and bottom inclusive) 1:1 on a pixmap of that size, rendered with
+// the paint flags of the user's magnifier content setting.
+QPixmap getSceneMagnifierRectPixmap(QGraphicsScene *scene, const QRect &sceneRect);

@@ -1,0 +1,148 @@
+#pragma once
+
+// The cursor magnifier: a small floating window that follows the cursor with
+// an enlarged picture of the pixels round it, the cursor coordinates, the
+// colour of the centre pixel in the user's colour format and key hints. The
+// graphics view creates, feeds and deletes it.
+
+#include "zorcolorformatlist.h"
+#include "zorscreen.h"
+
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class QGraphicsScene;
+class QLabel;
+class QVBoxLayout;
+
+// The enlarged scene pixels round the focus point with grid, cross and a
+// framed centre pixel.
+class ZoomWidget : public QWidget
+{
+public:
+    explicit ZoomWidget(QWidget *parent);
+
+    void setScene(QGraphicsScene *scene) { mScene = scene; }
+    void setFocusPoint(const QPointF &point) { mFocusPoint = point; }
+    QPointF focusPoint() const { return mFocusPoint; }
+    // Logical size of one magnified pixel.
+    void setPixelSize(double size);
+    double pixelSize() const { return mPixelSize; }
+    int cellsAcross() const { return mCellsAcross; }
+    int cellsDown() const { return mCellsDown; }
+
+    // Renders the scene round the focus point; the colour of its pixel.
+    QColor refreshMagnifiedPixmap();
+    QSize sizeHint() const override;
+
+    static void drawDoubleBorder(QPainter *painter, const QRectF &rect);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    const QPainterPath &gridPath();
+
+    QPixmap mMagnifiedPixmap;
+    QPointF mFocusPoint;
+    QPointF mSubPixelOffset;
+    int mCellsAcross = 15;
+    int mCellsDown = 9;
+    double mScale = 1.0;
+    double mPixelSize = 11.0;
+    QGraphicsScene *mScene = nullptr;
+    QColor mCrossColor;
+    QPainterPath mGridPath;
+};
+
+// The swatch of the centre pixel's colour.
+class CenterColorBlock : public QWidget
+{
+public:
+    explicit CenterColorBlock(QWidget *parent);
+    void setColor(const QColor &color);
+    QColor color() const { return mColor; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor mColor = Qt::white;
+};
+
+class PointInfoWidget : public QWidget
+{
+public:
+    PointInfoWidget(QWidget *parent, QGraphicsScene *scene);
+
+    static QString coordinateModeStorageKey();
+    static QString colorFormatStorageKey();
+
+    // Written by the views.
+    void setFocusPoint(const QPoint &point) { mFocusPoint = point; }
+    QPoint focusPoint() const { return mFocusPoint; }
+    void setScreenOffset(const QPoint &offset, bool followCursor);
+    QPoint screenOffset() const { return mScreenOffset; }
+    bool followsCursor() const { return mFollowCursor; }
+    void setShotRect(const QRect &rect) { mShotRect = rect; }
+    QRect shotRect() const { return mShotRect; }
+
+    ZoomWidget *zoomWidget() const { return mZoom; }
+    CenterColorBlock *colorBlock() const { return mColorBlock; }
+    ColorFormatItem colorFormat() const { return mColorFormat; }
+    bool useRelativeCoordinate() const { return mUseRelativeCoordinate; }
+    QLabel *coordinateLabel() const { return mLblPos; }
+    QLabel *colorLabel() const { return mLblColor; }
+    QLabel *coordinateModeHint() const { return mCoordinateModeHint; }
+
+    // Focus point, picture, colour, texts and position for the scene point.
+    void refreshMagnifier(const QPoint &focusPoint);
+    void refreshColorText();
+    void refreshCoordinateText(const QPoint &focusPoint);
+    void refreshCoordinateLabelStyle();
+    // The point the coordinate label shows.
+    QPoint coordinatePoint() const;
+    // The colour text of a colour in the current format.
+    QString colorText(const QColor &color) const;
+    bool isRelativeCoordinateAvailable() const;
+    bool toggleCoordinateMode();
+    void switchToNextColorFormat();
+    void moveNearCursor(const QPoint &globalCursor);
+    void applyPixelRatio(double ratio);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildForm();
+    void setUpHints();
+    QPoint plainPoint() const;
+    QPoint relativePoint() const;
+
+    QGraphicsScene *mScene = nullptr;
+    ZoomWidget *mZoom = nullptr;
+    QWidget *mLabelBg = nullptr;
+    QVBoxLayout *mLabelLayout = nullptr;
+    QLabel *mLblPos = nullptr;
+    QWidget *mColorBoxContainer = nullptr;
+    CenterColorBlock *mColorBlock = nullptr;
+    QLabel *mLblColor = nullptr;
+    QLabel *mLblTips2 = nullptr;
+    QLabel *mLblTip1 = nullptr;
+    QLabel *mCoordinateModeHint = nullptr;
+
+    double mAppliedRatio = 0.0; // 0 until first placed
+    QPoint mCursorOffset;
+    QPoint mScreenOffset;
+    bool mFollowCursor = true;
+    QPoint mFocusPoint;
+    ZorScreen mCurrentScreen;
+    QRect mScreenRect;
+    ColorFormatItem mColorFormat;
+    QRect mShotRect;
+    bool mUseRelativeCoordinate = false;
+};

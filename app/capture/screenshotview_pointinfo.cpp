@@ -1,0 +1,99 @@
+// When the capture shows its cursor magnifier, and the magnifier commands.
+#include "pointinfowidget.h"
+#include "screenshotview.h"
+#include "trigergraphicrectselectitem.h"
+#include "trigergraphicscene.h"
+#include "zorsettings.h"
+
+#include <QCursor>
+
+namespace {
+constexpr int kMagnifierAuxiliaryItem = 8;
+}
+
+void ScreenShotView::setPointInfoVisible(bool visible)
+{
+    TrigerGraphicView::setPointInfoVisible(visible);
+    refreshPointInfoShotRect();
+}
+
+void ScreenShotView::refreshPointInfoVisible()
+{
+    // A finished capture never brings its magnifier back.
+    if (mShotStatus == ShotExited) {
+        setPointInfoVisible(false);
+        return;
+    }
+    const bool moving = mSelectItem && mSelectItem->isMoving();
+    const bool inside = mSelectItem && mSelectItem->curRect().contains(graphicScene()->mousePos());
+    // During a drag the magnifier shows wherever the cursor is; otherwise
+    // only over the selection.
+    bool visible = gSet.screenshotShowMagnifying && (moving || inside);
+    if (mShowAuxiliary)
+        visible = gSet.screenshotAuxiliaryItem & kMagnifierAuxiliaryItem;
+    setPointInfoVisible(visible);
+}
+
+void ScreenShotView::initPointInfo()
+{
+    setPointInfoScreenOffset(mDesktopOrigin, true);
+    setPointInfoFocusPoint(QCursor::pos() - mDesktopOrigin);
+}
+
+void ScreenShotView::updatePointInfoOnMouseMove()
+{
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    if (origin != pointInfoScreenOffset())
+        setPointInfoScreenOffset(origin, true);
+    refreshPointInfoVisible();
+}
+
+void ScreenShotView::refreshPointInfoShotRect()
+{
+    if (PointInfoWidget *info = pointInfo()) {
+        info->setShotRect(getShotRect());
+        info->refreshCoordinateText(info->focusPoint());
+        info->refreshColorText();
+    }
+}
+
+bool ScreenShotView::isShowAuxiliary() const
+{
+    return mShowAuxiliary;
+}
+
+void ScreenShotView::setShowAuxiliary(bool showAuxiliary)
+{
+    mShowAuxiliary = showAuxiliary;
+    if (mSelectItem)
+        mSelectItem->setShowAuxiliary(showAuxiliary);
+    setPointInfoFocusPoint(QCursor::pos() - mDesktopOrigin);
+    refreshPointInfoVisible();
+}
+
+void ScreenShotView::copyColor()
+{
+    if (copyPointInfoColorText())
+        exitShot();
+}
+
+void ScreenShotView::copyMouseCoordinate()
+{
+    if (copyPointInfoCoordinateText())
+        exitShot();
+}
+
+void ScreenShotView::switchColorFormat()
+{
+    switchPointInfoFormat();
+}
+
+void ScreenShotView::switchCoordinateMode()
+{
+    if (!pointInfo())
+        return;
+    refreshPointInfoShotRect();
+    setPointInfoFocusPoint(QCursor::pos() - mDesktopOrigin);
+    if (PointInfoWidget *info = pointInfo())
+        info->toggleCoordinateMode();
+}
