@@ -16,7 +16,9 @@ class QPropertyAnimation;
 
 namespace ZorWidget2 {
 
-class FocusBorderAnimator;
+namespace Internal {
+class FocusOutline;
+} // namespace Internal
 
 class ZORWIDGET2_EXPORT ColorPicker : public BaseWidget
 {
@@ -45,8 +47,6 @@ public:
     // Black or white, whichever contrasts better with the colour over its backdrop.
     static QColor contrastingTextColor(const QColor &color, const QColor &backdrop);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 Q_SIGNALS:
     void sigColorChanged(const QColor &color);
 
@@ -63,11 +63,10 @@ private:
     void onEditingFinished();
     void updateMetrics();
     void updateEditorPalette();
-    void updateBorderColor(bool focused, bool animated);
 
     QLineEdit *m_editor;
     QPropertyAnimation *m_colorAnimation;
-    FocusBorderAnimator *m_borderAnimator;
+    Internal::FocusOutline *m_focusOutline;
     QColor m_color;
     QColor m_displayColor;
     QColor m_editorTextColor;

@@ -15,7 +15,9 @@ class QTimer;
 
 namespace ZorWidget2 {
 
-class FocusBorderAnimator;
+namespace Internal {
+class FocusOutline;
+} // namespace Internal
 
 class ZORWIDGET2_EXPORT NumberInput : public BaseWidget
 {
@@ -63,7 +65,6 @@ public:
     QRectF decrementButtonRect() const;
 
     QSize sizeHint() const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     void sigValueChanged(double value);
@@ -84,7 +85,6 @@ private:
     void updateMetrics();
     void updateEditorGeometry();
     void updateEditorPalette();
-    void updateBorderColor(bool focused, bool animated);
     QRectF fieldRect() const;
     QRectF stepperRect() const;
     StepButton buttonAt(const QPointF &point) const;
@@ -98,7 +98,7 @@ private:
 
     QDoubleSpinBox *m_editor;
     QLineEdit *m_lineEdit;
-    FocusBorderAnimator *m_borderAnimator;
+    Internal::FocusOutline *m_focusOutline;
     QTimer *m_repeatTimer;
     QColor m_displayBorderColor;
     QString mUnit;

@@ -12,7 +12,10 @@ class QLineEdit;
 
 namespace ZorWidget2 {
 
-class FocusBorderAnimator;
+namespace Internal {
+class ClearButtonController;
+class FocusOutline;
+} // namespace Internal
 
 class ZORWIDGET2_EXPORT SearchLineEdit : public BaseWidget
 {
@@ -56,14 +59,12 @@ private:
     void updateMetrics();
     void updateEditorGeometry();
     void updateEditorPalette();
-    void updateBorderColor(bool focused, bool animated);
     bool isClearButtonVisible() const;
 
     QLineEdit *m_editor;
-    FocusBorderAnimator *m_borderAnimator;
+    Internal::FocusOutline *m_focusOutline;
+    Internal::ClearButtonController *m_clearButton;
     QColor m_displayBorderColor;
-    bool m_clearHovered = false;
-    bool m_clearPressed = false;
 };
 
 } // namespace ZorWidget2

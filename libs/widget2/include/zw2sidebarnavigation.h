@@ -15,6 +15,10 @@ namespace ZorWidget2 {
 
 class ScrollBar;
 
+namespace Internal {
+class HoverCrossfade;
+} // namespace Internal
+
 class ZORWIDGET2_EXPORT SidebarNavigation : public BaseWidget
 {
     Q_OBJECT
@@ -93,8 +97,6 @@ private:
     void selectMainIndex(int index, bool animate, bool notify);
     void activateRow(int row);
     void ensureRowVisible(int row);
-    void setHoveredRow(int row, bool animate);
-    void clearHover();
     void updateMetrics();
     void updateScrollBar();
     void updateAccessibleDescription();
@@ -102,15 +104,13 @@ private:
 
     QVector<MainItem> m_mainItems;
     QString m_keyword;
-    QPropertyAnimation *m_hoverAnimation;
+    Internal::HoverCrossfade *m_hoverFade;
     QPropertyAnimation *m_selectionAnimation;
     ScrollBar *m_scrollBar;
     double m_hoverProgress = 1.0;
     double m_selectionProgress = 1.0;
     int m_checkedMainIndex = -1;
     int m_previousCheckedMainIndex = -1;
-    int m_hoveredRow = -1;
-    int m_previousHoveredRow = -1;
     int m_pressedRow = -1;
     int m_focusRow = -1;
     bool m_keyboardFocusVisible = false;

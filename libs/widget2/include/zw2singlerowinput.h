@@ -13,7 +13,10 @@ class QValidator;
 
 namespace ZorWidget2 {
 
-class FocusBorderAnimator;
+namespace Internal {
+class ClearButtonController;
+class FocusOutline;
+} // namespace Internal
 
 class ZORWIDGET2_EXPORT SingleRowInput : public BaseWidget
 {
@@ -79,16 +82,13 @@ private:
     void updateMetrics();
     void updateEditorGeometry();
     void updateEditorPalette();
-    void updateBorderColor(bool focused, bool animated);
-    void resetClearButtonState();
     void onEditorTextChanged(const QString &text);
 
     QLineEdit *m_editor;
-    FocusBorderAnimator *m_borderAnimator;
+    Internal::FocusOutline *m_focusOutline;
+    Internal::ClearButtonController *m_clearButton;
     QColor m_displayBorderColor;
     bool m_clearIconVisible = false;
-    bool m_clearHovered = false;
-    bool m_clearPressed = false;
     bool m_embedded = false;
     bool m_composing = false;
 };

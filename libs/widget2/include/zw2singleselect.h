@@ -13,6 +13,10 @@ class QPropertyAnimation;
 
 namespace ZorWidget2 {
 
+namespace Internal {
+class HoverCrossfade;
+} // namespace Internal
+
 struct ZORWIDGET2_EXPORT SingleSelectOption
 {
     QString text;
@@ -67,13 +71,11 @@ private:
     QVector<SingleSelectOption> m_options;
     QVariant m_value;
     QPropertyAnimation *m_selectionAnimation;
-    QPropertyAnimation *m_hoverAnimation;
+    Internal::HoverCrossfade *m_hoverFade;
     double m_selectionProgress = 1.0;
     double m_hoverProgress = 1.0;
     int m_currentIndex = -1;
     int m_previousIndex = -1;
-    int m_hoveredIndex = -1;
-    int m_previousHoveredIndex = -1;
     int m_pressedIndex = -1;
     bool m_focusVisible = false;
 };

@@ -1,6 +1,6 @@
 #include "zw2colorpicker.h"
 
-#include "zw2focusborderanimator.h"
+#include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 #include "zordialogutils.h"
 
@@ -53,7 +53,7 @@ ColorPicker::ColorPicker(const QColor &color, QWidget *parent)
     : BaseWidget(parent),
       m_editor(new QLineEdit(this)),
       m_colorAnimation(new QPropertyAnimation(this, "displayColor", this)),
-      m_borderAnimator(new FocusBorderAnimator(this, "displayBorderColor"))
+      m_focusOutline(new Internal::FocusOutline(this, m_editor, &SemanticTheme::foreground))
 {
     if (color.isValid()) {
         m_color = color.toRgb();
@@ -68,7 +68,7 @@ ColorPicker::ColorPicker(const QColor &color, QWidget *parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     m_editor->setAccessibleName(tr("Color value"));
-    Internal::makeFramelessEditor(m_editor, this);
+    Internal::makeFramelessEditor(m_editor);
     m_editor->setMaxLength(9);
     m_editor->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^#?[0-9A-Fa-f]{0,8}$")), m_editor));
@@ -215,13 +215,6 @@ void ColorPicker::updateEditorPalette()
     m_editor->setPalette(palette);
 }
 
-void ColorPicker::updateBorderColor(bool focused, bool animated)
-{
-    const SemanticTheme &theme = ColorTheme();
-    m_borderAnimator->transitionTo(m_displayBorderColor, focused ? theme.foreground : theme.divider,
-                                   animated && AnimationEnable() && isVisible());
-}
-
 void ColorPicker::onPixelRatioChanged()
 {
     updateMetrics();
@@ -229,19 +222,8 @@ void ColorPicker::onPixelRatioChanged()
 
 void ColorPicker::onThemeChanged()
 {
-    updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+    m_focusOutline->sync();
     updateEditorPalette();
-}
-
-bool ColorPicker::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_editor) {
-        if (event->type() == QEvent::FocusIn)
-            updateBorderColor(true, true);
-        else if (event->type() == QEvent::FocusOut)
-            updateBorderColor(false, true);
-    }
-    return BaseWidget::eventFilter(watched, event);
 }
 
 void ColorPicker::mousePressEvent(QMouseEvent *event)
@@ -273,7 +255,7 @@ void ColorPicker::changeEvent(QEvent *event)
         break;
     case QEvent::EnabledChange:
     case QEvent::StyleChange:
-        updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+        m_focusOutline->sync();
         updateEditorPalette();
         update();
         break;

@@ -18,13 +18,15 @@ inline QColor halfAlpha(QColor color)
     return color;
 }
 
-// A line edit that draws only its text inside a kit-painted box.
-inline void makeFramelessEditor(QLineEdit *editor, QObject *filter)
+// A line edit that draws only its text inside a kit-painted box; filter, when
+// given, watches its events.
+inline void makeFramelessEditor(QLineEdit *editor, QObject *filter = nullptr)
 {
     editor->setAutoFillBackground(false);
     editor->setAttribute(Qt::WA_TranslucentBackground);
     editor->setFrame(false);
-    editor->installEventFilter(filter);
+    if (filter)
+        editor->installEventFilter(filter);
     editor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     editor->setTextMargins(0, 0, 0, 0);
 }

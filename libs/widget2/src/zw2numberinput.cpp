@@ -1,6 +1,6 @@
 #include "zw2numberinput.h"
 
-#include "zw2focusborderanimator.h"
+#include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 
 #include <QCoreApplication>
@@ -65,7 +65,7 @@ NumberInput::NumberInput(double value, QWidget *parent)
     : BaseWidget(parent),
       m_editor(new NumberEditor(this)),
       m_lineEdit(static_cast<NumberEditor *>(m_editor)->textEdit()),
-      m_borderAnimator(new FocusBorderAnimator(this, "displayBorderColor")),
+      m_focusOutline(new Internal::FocusOutline(this, m_editor, &SemanticTheme::formFieldForeground)),
       m_repeatTimer(new QTimer(this)),
       mUnit(QStringLiteral("px"))
 {
@@ -83,7 +83,6 @@ NumberInput::NumberInput(double value, QWidget *parent)
     m_editor->setDecimals(0);
     m_editor->setFrame(false);
     m_editor->setGroupSeparatorShown(false);
-    m_editor->installEventFilter(this);
     m_editor->setRange(-999999, 999999);
     m_editor->setSingleStep(1);
     m_editor->setStyleSheet(QStringLiteral("QDoubleSpinBox { background: transparent; border: none; padding: 0; }"));
@@ -348,13 +347,6 @@ void NumberInput::updateEditorPalette()
     m_editor->setPalette(palette);
 }
 
-void NumberInput::updateBorderColor(bool focused, bool animated)
-{
-    const SemanticTheme &theme = ColorTheme();
-    m_borderAnimator->transitionTo(m_displayBorderColor, focused ? theme.formFieldForeground : theme.divider,
-                                   animated && AnimationEnable() && isVisible());
-}
-
 void NumberInput::onPixelRatioChanged()
 {
     updateMetrics();
@@ -362,19 +354,8 @@ void NumberInput::onPixelRatioChanged()
 
 void NumberInput::onThemeChanged()
 {
-    updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+    m_focusOutline->sync();
     updateEditorPalette();
-}
-
-bool NumberInput::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_editor) {
-        if (event->type() == QEvent::FocusIn)
-            updateBorderColor(true, true);
-        else if (event->type() == QEvent::FocusOut)
-            updateBorderColor(false, true);
-    }
-    return BaseWidget::eventFilter(watched, event);
 }
 
 void NumberInput::mouseMoveEvent(QMouseEvent *event)
@@ -445,7 +426,7 @@ void NumberInput::changeEvent(QEvent *event)
             stopRepeat();
             m_hovered = m_pressed = NoButton;
         }
-        updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+        m_focusOutline->sync();
         updateEditorPalette();
         update();
         break;

@@ -1,6 +1,7 @@
 #include "zw2searchlineedit.h"
 
-#include "zw2focusborderanimator.h"
+#include "zw2clearbuttoncontroller_p.h"
+#include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 
 #include <QEvent>
@@ -14,8 +15,7 @@ using Internal::halfAlpha;
 
 SearchLineEdit::SearchLineEdit(QWidget *parent)
     : BaseWidget(parent),
-      m_editor(new QLineEdit(this)),
-      m_borderAnimator(new FocusBorderAnimator(this, "displayBorderColor"))
+      m_editor(new QLineEdit(this))
 {
     m_displayBorderColor = ColorTheme().divider;
     setAccessibleName(tr("Search"));
@@ -27,6 +27,10 @@ SearchLineEdit::SearchLineEdit(QWidget *parent)
     m_editor->setAccessibleName(tr("Search text"));
     m_editor->setPlaceholderText(tr("Search settings"));
     Internal::makeFramelessEditor(m_editor, this);
+    m_focusOutline = new Internal::FocusOutline(this, m_editor, &SemanticTheme::foreground);
+    m_clearButton = new Internal::ClearButtonController(
+        this, m_editor, Qt::ArrowCursor, [this] { return isClearButtonVisible(); },
+        [this] { return clearButtonRect(); }, [this] { Q_EMIT sigSearchTextCleared(); });
     connect(m_editor, &QLineEdit::textChanged, this, [this](const QString &text) {
         updateEditorGeometry();
         update();
@@ -127,13 +131,6 @@ void SearchLineEdit::updateEditorPalette()
     m_editor->setPalette(palette);
 }
 
-void SearchLineEdit::updateBorderColor(bool focused, bool animated)
-{
-    const SemanticTheme &theme = ColorTheme();
-    m_borderAnimator->transitionTo(m_displayBorderColor, focused ? theme.foreground : theme.divider,
-                                   animated && AnimationEnable() && isVisible());
-}
-
 void SearchLineEdit::onPixelRatioChanged()
 {
     updateMetrics();
@@ -141,49 +138,30 @@ void SearchLineEdit::onPixelRatioChanged()
 
 void SearchLineEdit::onThemeChanged()
 {
-    updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+    m_focusOutline->sync();
     updateEditorPalette();
 }
 
 bool SearchLineEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            updateBorderColor(true, true);
-            break;
-        case QEvent::FocusOut:
-            updateBorderColor(false, true);
-            m_clearPressed = false;
-            break;
-        case QEvent::Enter:
-            if (m_clearHovered) {
-                m_clearHovered = false;
-                setCursor(Qt::ArrowCursor);
-                update();
-            }
-            break;
-        default:
-            break;
-        }
+        if (event->type() == QEvent::FocusOut)
+            m_clearButton->cancelPress();
+        else if (event->type() == QEvent::Enter)
+            m_clearButton->unhover();
     }
     return BaseWidget::eventFilter(watched, event);
 }
 
 void SearchLineEdit::mouseMoveEvent(QMouseEvent *event)
 {
-    const bool hovered = isEnabled() && isClearButtonVisible() && clearButtonRect().contains(event->localPos());
-    if (hovered != m_clearHovered) {
-        m_clearHovered = hovered;
-        setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
+    m_clearButton->mouseMove(event);
     BaseWidget::mouseMoveEvent(event);
 }
 
 void SearchLineEdit::leaveEvent(QEvent *event)
 {
-    m_clearHovered = m_clearPressed = false;
+    m_clearButton->reset(false);
     unsetCursor();
     update();
     BaseWidget::leaveEvent(event);
@@ -191,33 +169,14 @@ void SearchLineEdit::leaveEvent(QEvent *event)
 
 void SearchLineEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
+    if (!m_clearButton->mousePress(event))
         BaseWidget::mousePressEvent(event);
-        return;
-    }
-    if (isClearButtonVisible() && clearButtonRect().contains(event->localPos())) {
-        m_clearPressed = true;
-        update();
-    } else {
-        m_editor->setFocus(Qt::MouseFocusReason);
-    }
-    event->accept();
 }
 
 void SearchLineEdit::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_clearPressed) {
+    if (!m_clearButton->mouseRelease(event))
         BaseWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_clearPressed = false;
-    if (isEnabled() && isClearButtonVisible() && clearButtonRect().contains(event->localPos())) {
-        m_editor->clear();
-        m_editor->setFocus(Qt::MouseFocusReason);
-        Q_EMIT sigSearchTextCleared();
-    }
-    update();
-    event->accept();
 }
 
 void SearchLineEdit::resizeEvent(QResizeEvent *event)
@@ -236,8 +195,8 @@ void SearchLineEdit::changeEvent(QEvent *event)
     case QEvent::EnabledChange:
     case QEvent::StyleChange:
         if (!isEnabled())
-            m_clearHovered = m_clearPressed = false;
-        updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+            m_clearButton->reset(false);
+        m_focusOutline->sync();
         updateEditorPalette();
         update();
         break;
@@ -259,7 +218,7 @@ void SearchLineEdit::paintEvent(QPaintEvent *)
     Internal::fillGlyph(painter, QChar(0xE848), 18 * r, QPointF(18 * r, height() / 2.0), theme.muted);
     if (isClearButtonVisible())
         Internal::fillGlyph(painter, QChar(0xE6D7), 14 * r, clearButtonRect().center(),
-                            m_clearHovered ? theme.accent : theme.foreground);
+                            m_clearButton->isHovered() ? theme.accent : theme.foreground);
 }
 
 } // namespace ZorWidget2

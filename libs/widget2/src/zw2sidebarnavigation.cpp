@@ -1,5 +1,6 @@
 #include "zw2sidebarnavigation.h"
 
+#include "zw2hovercrossfade_p.h"
 #include "zw2inputsupport_p.h"
 #include "zw2scrollbar.h"
 
@@ -29,7 +30,7 @@ constexpr double kMaximumHeight = 515;
 
 SidebarNavigation::SidebarNavigation(QWidget *parent)
     : BaseWidget(parent),
-      m_hoverAnimation(new QPropertyAnimation(this, "hoverProgress", this)),
+      m_hoverFade(new Internal::HoverCrossfade(this)),
       m_selectionAnimation(new QPropertyAnimation(this, "selectionProgress", this)),
       m_scrollBar(new ScrollBar(Qt::Vertical, this))
 {
@@ -41,13 +42,10 @@ SidebarNavigation::SidebarNavigation(QWidget *parent)
     m_scrollBar->installEventFilter(this);
     connect(m_scrollBar, &ScrollBar::sigValueChanged, this, [this] {
         m_pressedRow = -1;
-        if (m_hoveredRow >= 0)
-            clearHover();
+        if (m_hoverFade->hovered() >= 0)
+            m_hoverFade->clear();
         update();
     });
-    m_hoverAnimation->setDuration(120);
-    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_hoverAnimation, &QPropertyAnimation::finished, this, [this] { m_previousHoveredRow = -1; });
     m_selectionAnimation->setDuration(180);
     m_selectionAnimation->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_selectionAnimation, &QPropertyAnimation::finished, this, [this] { m_previousCheckedMainIndex = -1; });
@@ -149,8 +147,8 @@ void SidebarNavigation::searchByKeyWord(const QString &keyword)
     if (trimmed == m_keyword)
         return;
     m_keyword = trimmed;
-    m_hoverAnimation->stop();
-    m_hoveredRow = m_previousHoveredRow = m_pressedRow = -1;
+    m_hoverFade->forget();
+    m_pressedRow = -1;
     m_focusRow = nextInteractiveRow(-1, 1);
     updateAccessibleDescription();
     updateMetrics();
@@ -162,8 +160,8 @@ void SidebarNavigation::clearSearch()
     if (m_keyword.isEmpty())
         return;
     m_keyword.clear();
-    m_hoverAnimation->stop();
-    m_hoveredRow = m_previousHoveredRow = m_pressedRow = -1;
+    m_hoverFade->forget();
+    m_pressedRow = -1;
     m_focusRow = m_checkedMainIndex;
     updateAccessibleDescription();
     updateMetrics();
@@ -337,32 +335,6 @@ void SidebarNavigation::ensureRowVisible(int row)
         m_scrollBar->setValue(int(std::ceil(bottom - height())));
 }
 
-void SidebarNavigation::clearHover()
-{
-    m_hoverAnimation->stop();
-    m_hoveredRow = m_previousHoveredRow = -1;
-    setHoverProgress(1);
-}
-
-void SidebarNavigation::setHoveredRow(int row, bool animate)
-{
-    if (row == m_hoveredRow)
-        return;
-    m_hoverAnimation->stop();
-    m_previousHoveredRow = m_hoveredRow;
-    m_hoveredRow = row;
-    if (animate && AnimationEnable() && isVisible()) {
-        setHoverProgress(0);
-        m_hoverAnimation->setStartValue(0.0);
-        m_hoverAnimation->setEndValue(1.0);
-        m_hoverAnimation->start();
-    } else {
-        m_previousHoveredRow = -1;
-        setHoverProgress(1);
-    }
-    update();
-}
-
 void SidebarNavigation::updateMetrics()
 {
     setFixedWidth(sizeHint().width());
@@ -408,7 +380,7 @@ bool SidebarNavigation::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scrollBar && event->type() == QEvent::Enter) {
         m_pressedRow = -1;
-        setHoveredRow(-1, true);
+        m_hoverFade->setHovered(-1, true);
     }
     return BaseWidget::eventFilter(watched, event);
 }
@@ -418,10 +390,10 @@ void SidebarNavigation::mouseMoveEvent(QMouseEvent *event)
     if (isEnabled()) {
         const int row = rowAt(event->localPos());
         setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        setHoveredRow(row, true);
+        m_hoverFade->setHovered(row, true);
     } else {
         setCursor(Qt::ArrowCursor);
-        setHoveredRow(-1, false);
+        m_hoverFade->setHovered(-1, false);
     }
     BaseWidget::mouseMoveEvent(event);
 }
@@ -457,7 +429,7 @@ void SidebarNavigation::mouseReleaseEvent(QMouseEvent *event)
 
 void SidebarNavigation::leaveEvent(QEvent *event)
 {
-    setHoveredRow(-1, true);
+    m_hoverFade->setHovered(-1, true);
     m_pressedRow = -1;
     setCursor(Qt::ArrowCursor);
     BaseWidget::leaveEvent(event);
@@ -541,8 +513,8 @@ void SidebarNavigation::changeEvent(QEvent *event)
     } else if (event->type() == QEvent::EnabledChange) {
         if (!isEnabled()) {
             m_pressedRow = -1;
-            if (m_hoveredRow >= 0)
-                clearHover();
+            if (m_hoverFade->hovered() >= 0)
+                m_hoverFade->clear();
         }
         setCursor(Qt::ArrowCursor);
         update();
@@ -571,9 +543,9 @@ void SidebarNavigation::paintEvent(QPaintEvent *)
         painter.setBrush(theme.surfaceTertiary);
         painter.drawRoundedRect(rows[row].rect, radius, radius);
     };
-    if (m_previousHoveredRow != m_hoveredRow)
-        hoverFill(m_previousHoveredRow, 1 - m_hoverProgress);
-    hoverFill(m_hoveredRow, m_hoverProgress);
+    if (m_hoverFade->previous() != m_hoverFade->hovered())
+        hoverFill(m_hoverFade->previous(), 1 - m_hoverProgress);
+    hoverFill(m_hoverFade->hovered(), m_hoverProgress);
     painter.setOpacity(base);
 
     if (checkedRow >= 0) {

@@ -1,6 +1,7 @@
 #include "zw2singlerowinput.h"
 
-#include "zw2focusborderanimator.h"
+#include "zw2clearbuttoncontroller_p.h"
+#include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,7 @@ SingleRowInput::SingleRowInput(QWidget *parent)
 
 SingleRowInput::SingleRowInput(const QString &text, QWidget *parent)
     : BaseWidget(parent),
-      m_editor(new QLineEdit(this)),
-      m_borderAnimator(new FocusBorderAnimator(this, "displayBorderColor"))
+      m_editor(new QLineEdit(this))
 {
     setAccessibleName(tr("Single-line input"));
     setCursor(Qt::IBeamCursor);
@@ -35,6 +35,10 @@ SingleRowInput::SingleRowInput(const QString &text, QWidget *parent)
 
     m_editor->setAccessibleName(tr("Text input"));
     Internal::makeFramelessEditor(m_editor, this);
+    m_focusOutline = new Internal::FocusOutline(this, m_editor, &SemanticTheme::foreground);
+    m_clearButton = new Internal::ClearButtonController(
+        this, m_editor, Qt::IBeamCursor, [this] { return isClearButtonShown(); },
+        [this] { return clearButtonRect(); }, [this] { Q_EMIT sigTextEdited(QString()); });
     m_editor->setText(text);
 
     connect(m_editor, &QLineEdit::textChanged, this, &SingleRowInput::onEditorTextChanged);
@@ -81,7 +85,7 @@ void SingleRowInput::setReadOnly(bool readOnly)
     if (readOnly == m_editor->isReadOnly())
         return;
     m_editor->setReadOnly(readOnly);
-    resetClearButtonState();
+    m_clearButton->reset();
     updateEditorGeometry();
     update();
 }
@@ -91,7 +95,7 @@ void SingleRowInput::setClearIconVisible(bool visible)
     if (visible == m_clearIconVisible)
         return;
     m_clearIconVisible = visible;
-    resetClearButtonState();
+    m_clearButton->reset();
     updateEditorGeometry();
     update();
 }
@@ -212,24 +216,10 @@ void SingleRowInput::updateEditorPalette()
     m_editor->setPalette(palette);
 }
 
-void SingleRowInput::updateBorderColor(bool focused, bool animated)
-{
-    const SemanticTheme &theme = ColorTheme();
-    m_borderAnimator->transitionTo(m_displayBorderColor, focused ? theme.foreground : theme.divider,
-                                   animated && AnimationEnable() && isVisible());
-}
-
-void SingleRowInput::resetClearButtonState()
-{
-    m_clearHovered = false;
-    m_clearPressed = false;
-    setCursor(Qt::IBeamCursor);
-}
-
 void SingleRowInput::onEditorTextChanged(const QString &text)
 {
     if (!isClearButtonShown())
-        resetClearButtonState();
+        m_clearButton->reset();
     updateEditorGeometry();
     update();
     Q_EMIT sigTextChanged(text);
@@ -242,7 +232,7 @@ void SingleRowInput::onPixelRatioChanged()
 
 void SingleRowInput::onThemeChanged()
 {
-    updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+    m_focusOutline->sync();
     updateEditorPalette();
 }
 
@@ -252,18 +242,16 @@ bool SingleRowInput::eventFilter(QObject *watched, QEvent *event)
         return BaseWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        updateBorderColor(true, true);
         Q_EMIT sigFocusChanged(true);
         break;
     case QEvent::FocusOut:
-        updateBorderColor(false, true);
-        m_clearPressed = false;
+        m_clearButton->cancelPress();
         m_composing = false;
         Q_EMIT sigFocusChanged(false);
         break;
     case QEvent::Enter:
-        if (m_clearHovered) {
-            resetClearButtonState();
+        if (m_clearButton->isHovered()) {
+            m_clearButton->reset();
             update();
         }
         break;
@@ -278,51 +266,27 @@ bool SingleRowInput::eventFilter(QObject *watched, QEvent *event)
 
 void SingleRowInput::mouseMoveEvent(QMouseEvent *event)
 {
-    const bool hovered = isEnabled() && isClearButtonShown() && clearButtonRect().contains(event->localPos());
-    if (hovered != m_clearHovered) {
-        m_clearHovered = hovered;
-        setCursor(hovered ? Qt::PointingHandCursor : Qt::IBeamCursor);
-        update();
-    }
+    m_clearButton->mouseMove(event);
     BaseWidget::mouseMoveEvent(event);
 }
 
 void SingleRowInput::leaveEvent(QEvent *event)
 {
-    resetClearButtonState();
+    m_clearButton->reset();
     update();
     BaseWidget::leaveEvent(event);
 }
 
 void SingleRowInput::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
+    if (!m_clearButton->mousePress(event))
         BaseWidget::mousePressEvent(event);
-        return;
-    }
-    if (isClearButtonShown() && clearButtonRect().contains(event->localPos())) {
-        m_clearPressed = true;
-        update();
-    } else {
-        m_editor->setFocus(Qt::MouseFocusReason);
-    }
-    event->accept();
 }
 
 void SingleRowInput::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_clearPressed) {
+    if (!m_clearButton->mouseRelease(event))
         BaseWidget::mouseReleaseEvent(event);
-        return;
-    }
-    m_clearPressed = false;
-    if (isEnabled() && isClearButtonShown() && clearButtonRect().contains(event->localPos())) {
-        m_editor->clear();
-        m_editor->setFocus(Qt::MouseFocusReason);
-        Q_EMIT sigTextEdited(QString());
-    }
-    update();
-    event->accept();
 }
 
 void SingleRowInput::resizeEvent(QResizeEvent *event)
@@ -341,8 +305,8 @@ void SingleRowInput::changeEvent(QEvent *event)
     case QEvent::EnabledChange:
     case QEvent::StyleChange:
         if (!isEnabled())
-            resetClearButtonState();
-        updateBorderColor(isEnabled() && m_editor->hasFocus(), false);
+            m_clearButton->reset();
+        m_focusOutline->sync();
         updateEditorPalette();
         update();
         break;
@@ -367,7 +331,7 @@ void SingleRowInput::paintEvent(QPaintEvent *)
     }
     if (isClearButtonShown())
         Internal::fillGlyph(painter, QChar(0xE6CD), 16 * r, clearIconRect().center(),
-                            m_clearHovered ? theme.foreground : theme.formFieldPlaceholder);
+                            m_clearButton->isHovered() ? theme.foreground : theme.formFieldPlaceholder);
 }
 
 } // namespace ZorWidget2

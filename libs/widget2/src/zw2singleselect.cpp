@@ -1,6 +1,7 @@
 #include "zw2singleselect.h"
 
 #include "zw2buttoninteraction.h"
+#include "zw2hovercrossfade_p.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -25,19 +26,16 @@ QRectF lerp(const QRectF &a, const QRectF &b, double t)
 SingleSelect::SingleSelect(QWidget *parent)
     : BaseWidget(parent),
       m_selectionAnimation(new QPropertyAnimation(this, "selectionProgress", this)),
-      m_hoverAnimation(new QPropertyAnimation(this, "hoverProgress", this))
+      m_hoverFade(new Internal::HoverCrossfade(this))
 {
     m_selectionAnimation->setDuration(180);
     m_selectionAnimation->setEasingCurve(QEasingCurve::InOutCubic);
-    m_hoverAnimation->setDuration(120);
-    m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
     setAccessibleName(tr("Single select"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_selectionAnimation, &QPropertyAnimation::finished, this, [this] { m_previousIndex = -1; });
-    connect(m_hoverAnimation, &QPropertyAnimation::finished, this, [this] { m_previousHoveredIndex = -1; });
     updateMetrics();
 }
 
@@ -144,21 +142,7 @@ int SingleSelect::indexAt(const QPointF &position) const
 
 void SingleSelect::setHoveredIndex(int index, bool animate)
 {
-    if (index == m_hoveredIndex)
-        return;
-    m_hoverAnimation->stop();
-    m_previousHoveredIndex = m_hoveredIndex;
-    m_hoveredIndex = index;
-    if (animate && AnimationEnable() && isVisible()) {
-        setHoverProgress(0);
-        m_hoverAnimation->setStartValue(0.0);
-        m_hoverAnimation->setEndValue(1.0);
-        m_hoverAnimation->start();
-    } else {
-        m_previousHoveredIndex = -1;
-        setHoverProgress(1);
-    }
-    update();
+    m_hoverFade->setHovered(index, animate);
 }
 
 void SingleSelect::setSelectionProgress(double progress)
@@ -299,11 +283,8 @@ void SingleSelect::changeEvent(QEvent *event)
             m_previousIndex = -1;
             setSelectionProgress(1);
             m_pressedIndex = -1;
-            if (m_hoveredIndex >= 0) {
-                m_hoverAnimation->stop();
-                m_hoveredIndex = m_previousHoveredIndex = -1;
-                setHoverProgress(1);
-            }
+            if (m_hoverFade->hovered() >= 0)
+                m_hoverFade->clear();
         }
         update();
         break;
@@ -331,9 +312,9 @@ void SingleSelect::paintEvent(QPaintEvent *)
         painter.setBrush(theme.surfaceSecondary);
         painter.drawRoundedRect(shown[index], 6 * r, 6 * r);
     };
-    if (m_previousHoveredIndex != m_hoveredIndex)
-        hoverFill(m_previousHoveredIndex, 1 - m_hoverProgress);
-    hoverFill(m_hoveredIndex, m_hoverProgress);
+    if (m_hoverFade->previous() != m_hoverFade->hovered())
+        hoverFill(m_hoverFade->previous(), 1 - m_hoverProgress);
+    hoverFill(m_hoverFade->hovered(), m_hoverProgress);
 
     QRectF pill;
     if (m_currentIndex >= 0) {
