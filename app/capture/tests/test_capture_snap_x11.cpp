@@ -1,9 +1,14 @@
-// Window snapping end to end on the test session's display (openbox): a
-// running Zorbel proposes the window under the pointer, never its own capture
-// window, and a click takes the proposed window's frame.
+// Window and element snapping end to end on the test session's display
+// (openbox): a running Zorbel proposes the window under the pointer, never its
+// own capture window, and a click takes the proposed window's frame; in element
+// mode it proposes an accessible application's push button.
+#include "uielementfinder.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorforeignwindows_x11.h"
+#include "zorprivatesessionbus.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
@@ -13,13 +18,18 @@ class TestCaptureSnapX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void clickTakesWindowUnderPointer();
+    void elementModeTakesPushButton();
 
 private:
     // Opens a capture with the pointer at the path's first point, follows the
     // path, clicks and copies; the proposal before the click is rendered.
     QImage captureByClick(const QByteArray &display, const QList<QPoint> &path, const QString &renderName);
 
+    // Counts the capture windows only, not the magnifier beside the pointer.
+    void verifyOneCaptureWindowWasShown();
+
     PatternWindow *mOverlays = nullptr;
+    QList<QRect> mOverlaysBeforeClick;
 };
 
 QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList<QPoint> &path,
@@ -55,6 +65,7 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         mOverlays->rootImage().save(QDir(artifacts).filePath(renderName));
+    mOverlaysBeforeClick = mOverlays->overlayWindows();
     run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
     QTest::qWait(200);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
@@ -65,6 +76,19 @@ QImage TestCaptureSnapX11::captureByClick(const QByteArray &display, const QList
     while (!mOverlays->overlayWindows().isEmpty() && closing.elapsed() < 5000)
         QTest::qWait(50);
     return copied.convertToFormat(QImage::Format_RGB32);
+}
+
+void TestCaptureSnapX11::verifyOneCaptureWindowWasShown()
+{
+    Reply<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(mOverlays->connection(),
+                               xcb_get_geometry(mOverlays->connection(),
+                                                xcb_setup_roots_iterator(xcb_get_setup(mOverlays->connection())).data->root),
+                               nullptr),
+        &std::free);
+    QVERIFY(root);
+    QCOMPARE(mOverlaysBeforeClick.size(), 1);
+    QVERIFY(mOverlaysBeforeClick.first().contains(QRect(0, 0, root->width, root->height)));
 }
 
 void TestCaptureSnapX11::clickTakesWindowUnderPointer()
@@ -101,6 +125,7 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     if (copied.size() != left.size())
         qWarning().noquote() << zorbel.log();
     QCOMPARE(copied.size(), left.size());
+    verifyOneCaptureWindowWasShown();
     // The client area inside the frame shows the window's background.
     QCOMPARE(copied.pixel(copied.width() / 2, copied.height() / 2) & 0xffffff, 0x3070b0u);
 
@@ -114,5 +139,71 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     QVERIFY(zorbel.isRunning());
 }
 
-QTEST_GUILESS_MAIN(TestCaptureSnapX11)
+// In element mode ("Detection Elements" in the settings file) the pointer over
+// a push button of an application on the accessibility bus proposes the
+// button's own rectangle, and a click takes exactly that.
+void TestCaptureSnapX11::elementModeTakesPushButton()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow overlays(display);
+    mOverlays = &overlays;
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(QStringLiteral(ATSPI_TESTAPP), QStringList());
+    QVERIFY(app.waitForStarted(5000));
+    const auto stopApp = qScopeGuard([&app] {
+        app.terminate();
+        if (!app.waitForFinished(5000))
+            app.kill();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
+    const QList<QByteArray> parts = app.readLine().trimmed().split(' ');
+    QCOMPARE(parts.size(), 5);
+    QCOMPARE(parts.at(0), QByteArray("READY"));
+    const QRect button(parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt(), parts.at(4).toInt());
+    // The application registers with the accessibility bus shortly after it
+    // shows its window: the capture starts once the finder sees the button.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(button.center().x(), button.center().y()),
+        button, 15000);
+
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                    QByteArray(R"({"Screenshot.UIDetection": {"v": 2, "t": 1700000000}})")}}));
+    const QImage copied = captureByClick(display, {button.center() + QPoint(10, 0), button.center()},
+                                         QStringLiteral("capture_snap_push_button.png"));
+    if (copied.size() != button.size())
+        qWarning().noquote() << zorbel.log();
+    QCOMPARE(copied.size(), button.size());
+    verifyOneCaptureWindowWasShown();
+
+    // The copy's metadata places it where the button is and names its window.
+    const QJsonObject metadata =
+        QJsonDocument::fromJson(run(display, QStringLiteral("xclip"),
+                                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                     QStringLiteral("ZorbelData"), QStringLiteral("-o")}))
+            .object();
+    const QJsonObject pastePos = metadata.value(QStringLiteral("pastePos")).toObject();
+    QCOMPARE(QPoint(pastePos.value(QStringLiteral("x")).toInt(-1), pastePos.value(QStringLiteral("y")).toInt(-1)),
+             button.topLeft());
+    QCOMPARE(metadata.value(QStringLiteral("winTitle")).toString(), QStringLiteral("Finder probe"));
+    QVERIFY(zorbel.isRunning());
+}
+
+// In a D-Bus session of its own, so that the accessibility bus starts fresh
+// (see zorprivatesessionbus.h).
+int main(int argc, char **argv)
+{
+    if (!zorEnterPrivateSessionBus(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestCaptureSnapX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_capture_snap_x11.moc"

@@ -171,7 +171,9 @@ public:
         return qRgb(int(value >> 16) & 0xff, int(value >> 8) & 0xff, int(value) & 0xff);
     }
 
-    // Viewable override-redirect windows other than the pattern, by geometry.
+    // Viewable override-redirect windows other than the pattern, by geometry:
+    // the capture's own windows. The cursor magnifier, a window marked to be
+    // left out of the program's grabs, is not one of them.
     QList<QRect> overlayWindows() const
     {
         QList<QRect> rects;
@@ -180,6 +182,7 @@ public:
                                            &std::free);
         if (!tree)
             return rects;
+        const xcb_atom_t notRecord = notRecordAtom();
         xcb_window_t *children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
             if (children[i] == m_window)
@@ -189,6 +192,15 @@ public:
                 &std::free);
             if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
                 continue;
+            if (notRecord != XCB_ATOM_NONE) {
+                Reply<xcb_get_property_reply_t> marked(
+                    xcb_get_property_reply(m_conn,
+                                           xcb_get_property(m_conn, 0, children[i], notRecord, XCB_ATOM_ANY, 0, 1),
+                                           nullptr),
+                    &std::free);
+                if (marked && marked->type != XCB_ATOM_NONE)
+                    continue;
+            }
             Reply<xcb_get_geometry_reply_t> geometry(
                 xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, children[i]), nullptr), &std::free);
             if (geometry && geometry->width > 100)
@@ -198,6 +210,17 @@ public:
     }
 
 private:
+    // The mark SetWindowNotRecord puts on a window; none while no window has
+    // ever carried it.
+    xcb_atom_t notRecordAtom() const
+    {
+        static const char name[] = "_ZORBEL_WINDOW_NOT_RECORD";
+        Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 1, uint16_t(sizeof(name) - 1), name), nullptr),
+            &std::free);
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
     xcb_connection_t *m_conn;
     xcb_window_t m_window = XCB_NONE;
 };
