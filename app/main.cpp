@@ -17,6 +17,7 @@
 
 #include "kvconfmanage.h"
 #include "screenshotcaptureport.h"
+#include "screenshotview.h"
 #include "settingsowners.h"
 #include "zorappintegration.h"
 #include "zorbel.h"
@@ -89,6 +90,7 @@ void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
+    SetCaptureTabRedirect(&ScreenShotView::redirectControlTab);
     Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +92,19 @@ ScreenShotView *ScreenShotView::openView()
     if (!window || !window->isVisible())
         return nullptr;
     return window->shotView();
+}
+
+bool ScreenShotView::redirectControlTab(Qt::KeyboardModifiers modifiers)
+{
+    ScreenShotView *view = openView();
+    if (!view)
+        return false;
+    const QKeySequence pressed(int(modifiers) | Qt::Key_Tab);
+    if (pressed != view->selectModeShortcut() && pressed != view->previousSelectModeShortcut())
+        return false;
+    QKeyEvent key(QEvent::KeyPress, (modifiers & Qt::ShiftModifier) ? Qt::Key_Backtab : Qt::Key_Tab, modifiers,
+                  QStringLiteral("\t"), false, 1);
+    return QCoreApplication::sendEvent(view, &key) && key.isAccepted();
 }
 
 bool ScreenShotView::hasAllScreenImages() const

@@ -40,6 +40,9 @@ public:
     static ScreenShotBgLayer *prepareScreenShotBgLayer();
     // The capture view of the open capture window, or null.
     static ScreenShotView *openView();
+    // Tab with `modifiers` for the open view when it is one of its select-mode
+    // keys: sent as Tab, or Backtab with Shift; whether the view took it.
+    static bool redirectControlTab(Qt::KeyboardModifiers modifiers);
 
     void refreshScreenShot();
     void resetStatus();

@@ -5,9 +5,12 @@
 // with "System.IgnoreCopyMacros" on, a C key that another client sends within
 // 299 ms after a left release (a copy macro of another program). "Another
 // client" is an X11 event with the send_event flag; XTEST input looks local.
+// It also hands Tab held with Control or Super to a running capture's view
+// first, so that a focused widget cannot take the view's select-mode keys.
 
 #include <QAbstractNativeEventFilter>
 #include <QtGlobal>
+#include <qnamespace.h>
 
 #include <functional>
 
@@ -33,6 +36,12 @@ private:
     bool m_leftDown = false;
 };
 
+// The capture registers how Tab with Control or Super (and the other held
+// modifiers) reaches its
+// open view; the answer is whether the view took the key. Empty: no capture.
+using ZorCaptureTabRedirect = std::function<bool(Qt::KeyboardModifiers modifiers)>;
+void SetCaptureTabRedirect(ZorCaptureTabRedirect redirect);
+
 class ZorSyntheticEventFilter : public QAbstractNativeEventFilter
 {
 public:
@@ -41,10 +50,13 @@ public:
 
     // The key code of the C key on this X server, looked up once.
     void setCopyKeycode(quint8 keycode) { m_copyKeycode = keycode; }
+    // The key code of the Tab key, likewise.
+    void setTabKeycode(quint8 keycode) { m_tabKeycode = keycode; }
 
 private:
     ZorSyntheticInputRules m_rules;
     quint8 m_copyKeycode = 0;
+    quint8 m_tabKeycode = 0;
 };
 
 // Installs the filter on the application once; a second call does nothing.

@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -15,8 +16,30 @@ namespace {
 const QString kIgnoreCopyMacros = QStringLiteral("System.IgnoreCopyMacros");
 constexpr quint32 kKeysymC = 0x63;
 constexpr quint32 kKeysymUpperC = 0x43;
+constexpr quint32 kKeysymTab = 0xff09;
 
-quint8 lookUpCopyKeycode(xcb_connection_t *connection)
+ZorCaptureTabRedirect &captureTabRedirect()
+{
+    static ZorCaptureTabRedirect redirect;
+    return redirect;
+}
+
+Qt::KeyboardModifiers modifiersOf(quint16 state)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (state & XCB_MOD_MASK_SHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (state & XCB_MOD_MASK_CONTROL)
+        modifiers |= Qt::ControlModifier;
+    if (state & XCB_MOD_MASK_1)
+        modifiers |= Qt::AltModifier;
+    if (state & XCB_MOD_MASK_4)
+        modifiers |= Qt::MetaModifier;
+    return modifiers;
+}
+
+// The first key code that carries one of `symbols` in any column.
+quint8 lookUpKeycode(xcb_connection_t *connection, std::initializer_list<quint32> wanted)
 {
     const xcb_setup_t *setup = xcb_get_setup(connection);
     const quint8 first = setup->min_keycode;
@@ -31,7 +54,7 @@ quint8 lookUpCopyKeycode(xcb_connection_t *connection)
     for (int code = 0; code < count && !found; ++code) {
         for (int column = 0; column < perCode; ++column) {
             const xcb_keysym_t symbol = symbols[code * perCode + column];
-            if (symbol == kKeysymC || symbol == kKeysymUpperC) {
+            if (std::find(wanted.begin(), wanted.end(), symbol) != wanted.end()) {
                 found = quint8(first + code);
                 break;
             }
@@ -42,6 +65,11 @@ quint8 lookUpCopyKeycode(xcb_connection_t *connection)
 }
 
 } // namespace
+
+void SetCaptureTabRedirect(ZorCaptureTabRedirect redirect)
+{
+    captureTabRedirect() = std::move(redirect);
+}
 
 ZorSyntheticEventFilter::ZorSyntheticEventFilter(ZorSyntheticInputRules::Clock clock) : m_rules(std::move(clock))
 {
@@ -60,10 +88,17 @@ bool ZorSyntheticEventFilter::nativeEventFilter(const QByteArray &eventType, voi
         if (static_cast<const xcb_button_release_event_t *>(message)->detail == XCB_BUTTON_INDEX_1)
             m_rules.leftRelease();
         return false;
-    case XCB_KEY_PRESS:
-        if (m_copyKeycode == 0 || static_cast<const xcb_key_press_event_t *>(message)->detail != m_copyKeycode)
+    case XCB_KEY_PRESS: {
+        const auto *key = static_cast<const xcb_key_press_event_t *>(message);
+        // The select-mode keys are Tab with Super (Meta) by default, or with Control.
+        if (m_tabKeycode != 0 && key->detail == m_tabKeycode && (key->state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4))) {
+            const ZorCaptureTabRedirect redirect = captureTabRedirect();
+            return redirect && redirect(modifiersOf(key->state));
+        }
+        if (m_copyKeycode == 0 || key->detail != m_copyKeycode)
             return false;
         return m_rules.copyKeyPress(sent, shellSetting<bool>(kIgnoreCopyMacros, false));
+    }
     default:
         return false;
     }
@@ -77,7 +112,9 @@ void InstallSyntheticEventFilter()
     installed = new ZorSyntheticEventFilter;
     auto *connection = static_cast<xcb_connection_t *>(
         QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("connection"));
-    if (connection)
-        installed->setCopyKeycode(lookUpCopyKeycode(connection));
+    if (connection) {
+        installed->setCopyKeycode(lookUpKeycode(connection, {kKeysymC, kKeysymUpperC}));
+        installed->setTabKeycode(lookUpKeycode(connection, {kKeysymTab}));
+    }
     QCoreApplication::instance()->installNativeEventFilter(installed);
 }

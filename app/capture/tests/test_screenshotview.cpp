@@ -6,12 +6,14 @@
 #include "screenshotwindow.h"
 #include "zorscreenmanager.h"
 #include "zorscreentesting.h"
+#include "zorlocalstorage.h"
 #include "zortestscreens.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -46,12 +48,19 @@ class TestScreenShotView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The capture reads its select mode from the local store.
+    void initTestCase()
+    {
+        QVERIFY(mStore.isValid());
+        LocalStorage.init(QDir(mStore.path()).filePath(QStringLiteral("LocalStorage.data")));
+    }
     void cleanup() { ZorTestScreens::uninstall(); }
 
     void dragThenCopyPutsExactPixelsOnClipboard();
     void mainScreen_data();
     void mainScreen();
     void marginPointPicksAuxiliaryView();
+    void tabRedirectNeedsOpenViewAndItsModeKey();
     void rectanglesRoundToNearest_data();
     void rectanglesRoundToNearest();
     void outputRatioFollowsLargerPart_data();
@@ -62,6 +71,9 @@ private Q_SLOTS:
     void completionSkippedWhenStatusMovesOn();
     void regrabWaitsForWindowsToLeave();
     void altRightAfterStartIsIgnored();
+
+private:
+    QTemporaryDir mStore;
 };
 
 void TestScreenShotView::dragThenCopyPutsExactPixelsOnClipboard()
@@ -142,6 +154,18 @@ void TestScreenShotView::mainScreen()
         QCOMPARE(auxiliary->view()->scene(), window->shotView()->scene());
     }
     closeCapture(window);
+}
+
+void TestScreenShotView::tabRedirectNeedsOpenViewAndItsModeKey()
+{
+    ZorTestScreens::installStandard();
+    QVERIFY(!ScreenShotView::redirectControlTab(Qt::MetaModifier));
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    QCOMPARE(ScreenShotView::openView(), window->shotView());
+    // Control+Tab is not a select-mode key by default (Super+Tab is).
+    QVERIFY(!ScreenShotView::redirectControlTab(Qt::ControlModifier));
+    closeCapture(window);
+    QVERIFY(!ScreenShotView::openView());
 }
 
 void TestScreenShotView::marginPointPicksAuxiliaryView()

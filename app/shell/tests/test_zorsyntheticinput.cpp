@@ -19,6 +19,8 @@ private slots:
     void copyMacroRules_data();
     void copyMacroRules();
     void nativeEvents();
+    void controlTabGoesToCapture_data();
+    void controlTabGoesToCapture();
 };
 
 // Steps: "p@t" press at t, "r@t" release at t; expected: which presses drop.
@@ -114,6 +116,50 @@ void TestZorSyntheticInput::nativeEvents()
     key.detail = 55;
     QVERIFY(!filter.nativeEventFilter("xcb_generic_event_t", &key, &result));
     ConfStorage::instance()->mConfValues.remove(QStringLiteral("System.IgnoreCopyMacros"));
+}
+
+void TestZorSyntheticInput::controlTabGoesToCapture_data()
+{
+    QTest::addColumn<bool>("captureOpen");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("viewTakesIt");
+    QTest::addColumn<int>("expectedModifiers"); // -1: the capture is not asked
+    QTest::addColumn<bool>("dropped");
+    const int ctrl = XCB_MOD_MASK_CONTROL;
+    const int shift = XCB_MOD_MASK_SHIFT;
+    QTest::newRow("Control+Tab taken by the view") << true << ctrl << true << int(Qt::ControlModifier) << true;
+    QTest::newRow("Control+Shift+Tab") << true << (ctrl | shift) << true
+                                       << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+    QTest::newRow("Super+Tab") << true << int(XCB_MOD_MASK_4) << true << int(Qt::MetaModifier) << true;
+    QTest::newRow("the view declines") << true << ctrl << false << int(Qt::ControlModifier) << false;
+    QTest::newRow("Tab alone passes") << true << 0 << true << -1 << false;
+    QTest::newRow("no capture") << false << ctrl << true << -1 << false;
+}
+
+void TestZorSyntheticInput::controlTabGoesToCapture()
+{
+    QFETCH(bool, captureOpen);
+    QFETCH(int, state);
+    QFETCH(bool, viewTakesIt);
+    QFETCH(int, expectedModifiers);
+    QFETCH(bool, dropped);
+    int asked = -1;
+    if (captureOpen) {
+        SetCaptureTabRedirect([&](Qt::KeyboardModifiers modifiers) {
+            asked = int(modifiers);
+            return viewTakesIt;
+        });
+    }
+    ZorSyntheticEventFilter filter;
+    filter.setTabKeycode(23);
+    xcb_key_press_event_t key{};
+    key.response_type = XCB_KEY_PRESS;
+    key.detail = 23;
+    key.state = quint16(state);
+    long result = 0;
+    QCOMPARE(filter.nativeEventFilter("xcb_generic_event_t", &key, &result), dropped);
+    QCOMPARE(asked, expectedModifiers);
+    SetCaptureTabRedirect({});
 }
 
 QTEST_GUILESS_MAIN(TestZorSyntheticInput)
