@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -205,6 +206,25 @@ QByteArray toByteArray(const SelectionRecord &record)
     return bytes;
 }
 
+namespace {
+
+// Desktop coordinates stay far inside this; anything beyond (or NaN) comes
+// from a damaged record and would overflow when rounded to whole pixels.
+constexpr double kCoordinateLimit = 16777216.0;
+
+bool isSaneCoordinate(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kCoordinateLimit;
+}
+
+bool isSaneRect(const QRectF &rect)
+{
+    return isSaneCoordinate(rect.x()) && isSaneCoordinate(rect.y()) && isSaneCoordinate(rect.width()) &&
+           isSaneCoordinate(rect.height());
+}
+
+} // namespace
+
 std::optional<SelectionRecord> read(QIODevice *device)
 {
     const QVariantMap map = readMap(device);
@@ -212,11 +232,19 @@ std::optional<SelectionRecord> read(QIODevice *device)
         return std::nullopt;
     SelectionRecord record;
     record.rect = map.value(kRect).toRectF();
+    if (!isSaneRect(record.rect))
+        return std::nullopt;
     record.selectMode = ZorMultiScreenShot::SelectModeFromName(map.value(kSelectMode).toString());
     record.roundRadius = map.value(kRoundRadius, 0.0).toDouble();
+    if (!isSaneCoordinate(record.roundRadius))
+        record.roundRadius = 0.0;
     const QVariant path = map.contains(kSelectPath) ? map.value(kSelectPath) : map.value(kFreePath);
-    if (path.userType() == pathTypeId())
-        record.regionPath = *static_cast<const QPainterPath *>(path.constData());
+    if (path.userType() == pathTypeId()) {
+        const QPainterPath &region = *static_cast<const QPainterPath *>(path.constData());
+        // A region whose points lie off any desktop is no region.
+        if (isSaneRect(region.controlPointRect()))
+            record.regionPath = region;
+    }
     return record;
 }
 

@@ -7,6 +7,8 @@
 #include <QDataStream>
 #include <QtTest>
 
+#include <limits>
+
 using namespace ZorMultiScreenShot;
 
 namespace {
@@ -215,6 +217,21 @@ void TestSelectionRecord::readsWhatItCan_data()
                s.writeBytes("QPen", 5);
            })
         << false << SelectionRecord();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("a rectangle of NaN") << RecordBytes(1).rect(QRectF(nan, 0, 10, 10)).bytes() << false
+                                        << SelectionRecord();
+    QTest::newRow("a rectangle beyond any desktop")
+        << RecordBytes(1).rect(QRectF(0, 0, 1e300, 10)).bytes() << false << SelectionRecord();
+    QTest::newRow("an infinite radius reads 0")
+        << RecordBytes(2).rect(rect).number("RoundRadius", std::numeric_limits<double>::infinity()).bytes() << true
+        << makeRecord(rect, SelectRect, 0);
+    QPainterPath farAway(QPointF(0, 0));
+    farAway.lineTo(1e100, 0); // Qt itself drops points beyond 1e128
+    farAway.lineTo(0, 10);
+    farAway.closeSubpath();
+    QTest::newRow("a region off any desktop is no region")
+        << RecordBytes(3).rect(rect).text("SelectMode", "free").path("FreePath", farAway).bytes() << true
+        << makeRecord(rect, SelectFree, 0);
     QTest::newRow("garbage") << QByteArray("\x00\x00\x00\x07garbage that is no record", 31) << false
                              << SelectionRecord();
 }
