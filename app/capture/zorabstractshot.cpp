@@ -2,7 +2,6 @@
 
 #include "clipboardoutput.h"
 #include "imagesave.h"
-#include "mainapplication.h"
 #include "pinwindowroute.h"
 #include "zorbel.h"
 #include "zorbelenums.h"
@@ -13,6 +12,7 @@
 #include "zorsettings.h"
 #include "zorshellutils.h"
 #include "zortrack.h"
+#include "zortraymessage.h"
 #include "zorwindowfocus.h"
 
 #include <QApplication>
