@@ -4,7 +4,8 @@
 #  - an #include "..." of a file in another app folder goes to a lower floor,
 #    or to a folder of the same floor that the including folder's row lists;
 #  - with LIBS given, no file of the libraries includes a file of app/.
-# tests/ folders are not checked: a test may reach whatever it tests.
+# tests/ and benchmarks/ folders are not checked: a test or a benchmark may
+# reach whatever it measures.
 # cmake -DAPP=<app folder> -DTABLE=<table file> [-DLIBS=<libs folder>] -P check_layers.cmake
 # Prints one line per fault (file:line: what, both folders) and fails.
 
@@ -41,7 +42,7 @@ foreach(row IN LISTS rows)
 endforeach()
 
 function(in_tests path result)
-  if(path MATCHES "(^|/)tests/")
+  if(path MATCHES "(^|/)(tests|benchmarks)/")
     set(${result} TRUE PARENT_SCOPE)
   else()
     set(${result} FALSE PARENT_SCOPE)

@@ -109,9 +109,11 @@ void TestAppLayers::checksTree_data()
     QTest::newRow("sources in a folder without a build file")
         << Files{{QStringLiteral("app/d/deep/d.cpp"), QString()}} << false
         << QStringList{QStringLiteral("app/d: folder not named in the layering table")};
-    QTest::newRow("tests are not checked")
+    QTest::newRow("tests and benchmarks are not checked")
         << Files{{QStringLiteral("app/a/tests/test_a.cpp"), QStringLiteral("#include \"top.h\"\n")},
-                 {QStringLiteral("app/a/tests/CMakeLists.txt"), QString()}}
+                 {QStringLiteral("app/a/tests/CMakeLists.txt"), QString()},
+                 {QStringLiteral("app/a/benchmarks/bench_a.cpp"), QStringLiteral("#include \"top.h\"\n")},
+                 {QStringLiteral("app/a/benchmarks/CMakeLists.txt"), QString()}}
         << true << QStringList{};
     QTest::newRow("library includes app")
         << Files{{QStringLiteral("libs/util/src/util.cpp"), QStringLiteral("#include \"util.h\"\n#include \"core.h\"\n")}}
