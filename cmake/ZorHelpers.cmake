@@ -15,6 +15,36 @@ target_compile_definitions(zor_build_flags INTERFACE
 set(ZORBEL_TEST_ARTIFACTS "${CMAKE_BINARY_DIR}/test-artifacts" CACHE PATH
     "Folder where tests write rendered images for a person to look at")
 
+# One precompiled header set, compiled once by zor_pch and reused (REUSE_FROM)
+# by the program's static libraries (app/CMakeLists.txt) and the test
+# programs under app/: the Qt and standard headers nearly all of their sources
+# include. Kept small on purpose: with GCC the whole of QtWidgets made every
+# source slower to compile than no set at all. QtTest is left out: its headers
+# change with the Qt modules a target links. A target whose flags do not fit
+# the set fails to build (-Winvalid-pch under -Werror), so a mismatch shows at
+# once.
+option(ZORBEL_PCH "Share precompiled headers between the program's targets" ON)
+if(ZORBEL_PCH)
+  # Qt's module definitions (QT_GUI_LIB, ...) vary between targets and the
+  # compiler refuses a set made with one its target lacks; the set is made
+  # with QtCore's alone and sees the other modules' headers by path.
+  add_library(zor_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/zor_pch.cpp)
+  target_link_libraries(zor_pch PRIVATE Qt5::Core zor_build_flags)
+  target_include_directories(zor_pch SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt5::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:Qt5::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_precompile_headers(zor_pch PRIVATE
+    <QDebug> <QImage> <QList> <QMap> <QObject> <QPixmap> <QPointer> <QString> <QStringList>
+    <QVariant> <QVector> <QWidget> <functional> <memory> <vector>)
+endif()
+
+# zor_use_pch(<target>): the target compiles with the shared set.
+function(zor_use_pch target)
+  if(ZORBEL_PCH)
+    target_precompile_headers(${target} REUSE_FROM zor_pch)
+  endif()
+endfunction()
+
 # zor_add_library(<Name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Makes the shared library lib<Name>.so from the current folder: public headers
 # in include/, an export header <name>_export.h with <NAME>_EXPORT, hidden
@@ -63,6 +93,10 @@ function(zor_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test zor_build_flags ${ARG_LIBS})
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/app/" under_app)
+  if(under_app EQUAL 0)
+    zor_use_pch(${name})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")

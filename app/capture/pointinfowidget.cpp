@@ -1,10 +1,10 @@
 #include "pointinfowidget.h"
 
-#include "builtinshortcutmanage.h"
 #include "sceneexport.h"
 #include "zorarrow.h"
 #include "zorcolordesc.h"
 #include "zorcolorformat.h"
+#include "zorcommandroute.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
@@ -44,7 +44,7 @@ int magnifierPower()
 
 QString shortcutText(int id)
 {
-    return BuiltInShortcutManage::instance()->getShortcutStringById(id);
+    return ZorCommandRoute::instance()->viewShortcutText(id);
 }
 
 } // namespace

@@ -1,12 +1,11 @@
 #include "screenshotview.h"
 
-#include "builtinshortcutmanage.h"
 #include "pointinfowidget.h"
 #include "screenshotbglayer.h"
 #include "screenshotwindow.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
-#include "zorbel.h"
+#include "zorcommandroute.h"
 #include "zorcursor.h"
 #include "zorcursorpixmap.h"
 #include "zorpixelratio.h"
@@ -53,7 +52,7 @@ ScreenShotView::ScreenShotView(ScreenShotBgLayer *layer, QWidget *parent)
     graphicScene()->setSourcePixmapProvider([this] { return desktopPicture(); });
     initRectSelectItem();
     keySequenceHandler = [this](const QKeySequence &sequence, bool pressed) {
-        return BuiltInShortcutManage::instance()->execScreenShot(sequence, this, pressed);
+        return ZorCommandRoute::instance()->runViewShortcut(sequence, this, pressed);
     };
 }
 
@@ -332,7 +331,7 @@ void ScreenShotView::exitShot()
         mBgLayer->setHistoryPictureItem(nullptr);
     }
     graphicScene()->clearSourcePixmapCache();
-    Q_EMIT Zorbel::instance()->sigScreenShotFinished(QJsonObject());
+    ZorCommandRoute::instance()->reportScreenShotFinished(QJsonObject());
     Q_EMIT sigExitShot();
 }
 

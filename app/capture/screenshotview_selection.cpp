@@ -2,8 +2,8 @@
 // keys and scripts, and the keys and mouse buttons the view handles itself.
 #include "screenshotview.h"
 
-#include "builtinshortcutmanage.h"
 #include "trigergraphicrectselectitem.h"
+#include "zorcommandroute.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
@@ -245,12 +245,12 @@ void ScreenShotView::beginCaptureAreaEdit(bool remove)
 
 QKeySequence ScreenShotView::selectModeShortcut() const
 {
-    return BuiltInShortcutManage::instance()->getKeySequenceById(kSwitchModeShortcut, QString());
+    return ZorCommandRoute::instance()->viewShortcut(kSwitchModeShortcut);
 }
 
 QKeySequence ScreenShotView::previousSelectModeShortcut() const
 {
-    return BuiltInShortcutManage::instance()->getKeySequenceById(kPreviousModeShortcut, QString());
+    return ZorCommandRoute::instance()->viewShortcut(kPreviousModeShortcut);
 }
 
 // Switching the select mode comes with the mode buttons; until then no
@@ -320,8 +320,7 @@ void ScreenShotView::keyPressEvent(QKeyEvent *event)
         event->setAccepted(switchSelectModeFromShortcut(previous ? -1 : 1));
         return;
     }
-    if (BuiltInShortcutManage::instance()->shouldRejectAutoRepeat(QLatin1String(BuiltInShortcutManage::kScreenShot),
-                                                                  event, true)) {
+    if (ZorCommandRoute::instance()->rejectsViewAutoRepeat(event, true)) {
         event->accept();
         return;
     }
@@ -338,8 +337,7 @@ void ScreenShotView::keyReleaseEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    const QKeySequence refresh =
-        BuiltInShortcutManage::instance()->getKeySequenceById(kStartRefreshShortcut, QString());
+    const QKeySequence refresh = ZorCommandRoute::instance()->viewShortcut(kStartRefreshShortcut);
     if (!refresh.isEmpty() && (refresh[0] & ~int(Qt::KeyboardModifierMask)) == event->key())
         return; // the refresh button that a held shortcut drives is not part of this capture yet
     if (offerKeyToSelection(event, false))

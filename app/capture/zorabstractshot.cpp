@@ -2,10 +2,9 @@
 
 #include "clipboardoutput.h"
 #include "imagesave.h"
-#include "mainapplication.h"
 #include "pinwindowroute.h"
-#include "zorbel.h"
 #include "zorbelenums.h"
+#include "zorcommandroute.h"
 #include "zorfocusutils.h"
 #include "zornotification.h"
 #include "zorpathpainter.h"
@@ -13,6 +12,7 @@
 #include "zorsettings.h"
 #include "zorshellutils.h"
 #include "zortrack.h"
+#include "zortraymessage.h"
 #include "zorwindowfocus.h"
 
 #include <QApplication>
@@ -100,7 +100,7 @@ void ZorAbstractShot::runBeforeCapture()
 
 void ZorAbstractShot::runAfterCapture()
 {
-    Q_EMIT Zorbel::instance()->sigFeatureUsed(0); // the screenshot tutorial feature
+    ZorCommandRoute::instance()->reportFeatureUsed(0); // the screenshot tutorial feature
 }
 
 ZorPathVarFunc ZorAbstractShot::pathVarFunc()
@@ -152,7 +152,7 @@ void ZorAbstractShot::trackAction(int action, const QString &runFrom)
 {
     if (action == ShotAction::Edit || action == ShotAction::NoAction)
         return;
-    const bool shortcut = Zorbel::instance()->triggerFlags() & (Zorbel::TriggerGlobalAction | Zorbel::TriggerScript);
+    const bool shortcut = ZorCommandRoute::instance()->startedFromShortcutOrScript();
     ZorTrack::instance()->trackEvent(QStringLiteral("ShotAction"),
                                      QJsonObject{{QStringLiteral("Action"), actionName(action)},
                                                  {QStringLiteral("RunFrom"), runFrom},

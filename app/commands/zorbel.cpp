@@ -5,6 +5,7 @@
 #include "screenrecordwindow.h"
 #include "zorappintegration.h"
 #include "zorbelactionmanage.h"
+#include "zorbelcommandroute.h"
 #include "zorlogsanitizer.h"
 #include "zormetadataclass.h"
 #include "zortoastsmessage.h"
@@ -76,10 +77,12 @@ Zorbel::Zorbel()
     m_firstRun = LocalStorage.get(QStringLiteral("IsFirstRun"), true).toBool();
     if (m_firstRun)
         LocalStorage.set(QStringLiteral("IsFirstRun"), false);
+    ZorCommandRoute::registerInstance(new ZorbelCommandRoute);
 }
 
 Zorbel::~Zorbel()
 {
+    ZorCommandRoute::release();
     delete m_longShotWindow;
     delete m_shotWindow;
 }

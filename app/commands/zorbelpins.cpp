@@ -4,11 +4,11 @@
 #include "zorbel.h"
 
 #include "longshotwidget.h"
-#include "mainapplication.h"
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "zorcaptureport.h"
 #include "zortranslatedialog.h"
+#include "zortraymessage.h"
 
 #include "kvconfmanage.h"
 #include "zordialogutils.h"

@@ -1,12 +1,12 @@
 #include "imagesave.h"
 
-#include "mainapplication.h"
 #include "threadworker.h"
 #include "zorfileutils.h"
 #include "zorimageoutput.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
 #include "zorsettings.h"
+#include "zortraymessage.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -222,17 +222,6 @@ QString MainApplication::userGuideUrl()
         + QStringLiteral("/docs/start/quick-start");
 }
 
-void ShowTrayMessage(const QString &title, const QString &message, TrayMessageType, const QString &buttonText,
-    std::function<void()> onButton)
-{
-    ZorNotificationParams params;
-    params.title = title;
-    params.message = message;
-    params.mainButtonText = buttonText;
-    params.onMainButton = std::move(onButton);
-    ZorNotificationShow(params);
-}
-
 void MainApplication::checkShortcutConflict()
 {
     if (!shellSlots().conflictShortcutList

@@ -6,6 +6,8 @@
 // second start. Steps owned by other parts of the program run through the
 // shell's named slots and are skipped while those parts are absent.
 
+#include "zortraymessage.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -16,13 +18,6 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
-
-enum class TrayMessageType { Information = 1, Warning = 2, Critical = 3 };
-
-// A corner notification with a title, a message and an optional button; the
-// type is accepted for callers and not shown.
-void ShowTrayMessage(const QString &title, const QString &message, TrayMessageType type = TrayMessageType::Information,
-    const QString &buttonText = QString(), std::function<void()> onButton = {});
 
 class MainApplication : public QObject
 {

@@ -9,6 +9,7 @@
 #include "trigergraphicscene.h"
 #include "trigergraphicview.h"
 #include "zorarrow.h"
+#include "zorbel.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorsettings.h"
@@ -76,6 +77,8 @@ void TestPointInfoWidget::initTestCase()
 {
     mStore = std::make_unique<QTemporaryDir>();
     LocalStorage.init(QDir(mStore->path()).filePath(QStringLiteral("LocalStorage.data")));
+    // The read-outs name their keys from the shortcut table, through the command object.
+    Zorbel::instance();
 }
 
 void TestPointInfoWidget::init()

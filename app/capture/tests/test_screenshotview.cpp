@@ -4,6 +4,7 @@
 #include "screenshotbglayer.h"
 #include "screenshotview.h"
 #include "screenshotwindow.h"
+#include "zorbel.h"
 #include "zorscreenmanager.h"
 #include "zorscreentesting.h"
 #include "zorlocalstorage.h"
@@ -53,6 +54,8 @@ private Q_SLOTS:
     {
         QVERIFY(mStore.isValid());
         LocalStorage.init(QDir(mStore.path()).filePath(QStringLiteral("LocalStorage.data")));
+        // The view's keys reach the shortcut table through the command object.
+        Zorbel::instance();
     }
     void cleanup() { ZorTestScreens::uninstall(); }
 
