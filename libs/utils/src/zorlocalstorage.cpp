@@ -48,10 +48,12 @@ class ZorCheckedSettings : public QSettings
 {
 public:
     explicit ZorCheckedSettings(const QString &path) : QSettings(path, QSettings::IniFormat) {}
+    // QSettings' own destructor writes what is still pending; synced here
+    // first, nothing is left for it (unless the file could not be cleaned).
     ~ZorCheckedSettings() override { checkedSync("ZorLocalStorage::sync"); }
 
     // False when the file holds values that could not be dropped: it is then
-    // not read, and the changes stay pending.
+    // not read now, and the changes stay pending.
     bool checkedSync(const char *caller)
     {
         if (!dropUnreadableValues(fileName(), caller))
