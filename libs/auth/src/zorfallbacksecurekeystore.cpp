@@ -1,6 +1,7 @@
 #include "zorsecurekeystore.h"
 
 #include "zorlogsanitizer.h"
+#include "zorloginfile_p.h"
 #include "zorsecretwipe_p.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 
 namespace {
@@ -63,15 +63,15 @@ int ZorFallbackSecureKeyStore::removeFallback()
 
 SecureKeyReadResult ZorFallbackSecureKeyStore::readFallback(const QString &name)
 {
-    QFile file(m_fallbackPath);
-    if (!file.exists())
+    QByteArray image;
+    const ZorLoginFile::ReadResult read = ZorLoginFile::read(m_fallbackPath, kMaxFileSize, image);
+    if (read == ZorLoginFile::ReadResult::Missing)
         return {NotFound, {}};
-    if (file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) {
+    if (read != ZorLoginFile::ReadResult::Read) {
         qWarning().noquote() << "[ZorFallbackSecureKeyStore::readFallback] Cannot read fallback key file:"
                              << SafePathForLog(m_fallbackPath);
         return {ReadFailed, {}};
     }
-    QByteArray image = file.read(kMaxFileSize + 1);
     QDataStream in(image);
     in.setVersion(QDataStream::Qt_5_12);
     qint32 magic = 0;
@@ -155,22 +155,12 @@ int ZorFallbackSecureKeyStore::writeFallback(const QString &name, const QByteArr
                              << SafePathForLog(folder);
         return WriteFailed;
     }
-    QSaveFile file(m_fallbackPath);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        zorWipe(image);
-        qWarning().noquote() << "[ZorFallbackSecureKeyStore::writeFallback] Cannot open fallback key file:"
-                             << SafePathForLog(m_fallbackPath);
-        return WriteFailed;
-    }
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        qWarning("[ZorFallbackSecureKeyStore::writeFallback] Cannot restrict fallback key permissions");
-    const bool written = file.write(image) == image.size();
+    QString errorText;
+    const ZorLoginFile::WriteResult written = ZorLoginFile::write(m_fallbackPath, image, &errorText);
     zorWipe(image);
-    if (!written || !file.commit()) {
-        file.cancelWriting();
+    if (written != ZorLoginFile::WriteResult::Written) {
         qWarning().noquote() << "[ZorFallbackSecureKeyStore::writeFallback] Cannot commit fallback key file:"
-                             << SafePathForLog(m_fallbackPath);
+                             << SafePathForLog(m_fallbackPath) << ZorLogSanitizer::SafeTextForLog(errorText);
         return WriteFailed;
     }
     return Ok;

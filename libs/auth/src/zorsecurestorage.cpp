@@ -2,6 +2,7 @@
 
 #include "zoraesgcm.h"
 #include "zorlogsanitizer.h"
+#include "zorloginfile_p.h"
 #include "zorsecretwipe_p.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 
 namespace {
@@ -337,10 +337,11 @@ bool ZorSecureStorageStrategy2::resetToEmpty(SecureStorageError error)
         m_errorCode = error;
         return true;
     }
+    // Whatever stands in the way (a folder, a link, a full disk) stays, and
+    // so do the key and the other files: nothing was replaced, so nothing
+    // may be lost.
     m_errorCode = StorageWriteFailed;
     qWarning("[ZorSecureStorageStrategy2::resetToEmpty] Cannot create empty secure storage");
-    discardPersistedSettings();
-    invalidateMasterKey();
     return false;
 }
 
@@ -501,50 +502,52 @@ bool ZorSecureStorageStrategy2::saveSettingsToPath(const QMap<QString, QString> 
                              << SafePathForLog(folder);
         return false;
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "[ZorSecureStorageStrategy2::saveSettingsToFile] Cannot open storage file:"
-                             << SafePathForLog(path) << SafeTextForLog(file.errorString());
-        return false;
-    }
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qWarning().noquote() << "[ZorSecureStorageStrategy2::saveSettingsToFile] Cannot restrict temporary file permissions:"
+    QString errorText;
+    switch (ZorLoginFile::write(path, image, &errorText)) {
+    case ZorLoginFile::WriteResult::Written:
+        return true;
+    case ZorLoginFile::WriteResult::NotAFile:
+        qWarning().noquote() << "[ZorSecureStorageStrategy2::saveSettingsToFile] Not replacing a link or special file:"
                              << SafePathForLog(path);
-        file.cancelWriting();
         return false;
-    }
-    if (file.write(image) != image.size()) {
+    case ZorLoginFile::WriteResult::CannotOpen:
+        qWarning().noquote() << "[ZorSecureStorageStrategy2::saveSettingsToFile] Cannot open storage file:"
+                             << SafePathForLog(path) << SafeTextForLog(errorText);
+        return false;
+    case ZorLoginFile::WriteResult::CannotWrite:
         qWarning().noquote() << "[ZorSecureStorageStrategy2::saveSettingsToFile] Cannot write storage file:"
-                             << SafePathForLog(path) << SafeTextForLog(file.errorString());
-        file.cancelWriting();
+                             << SafePathForLog(path) << SafeTextForLog(errorText);
         return false;
+    case ZorLoginFile::WriteResult::CannotCommit:
+        break;
     }
-    if (!file.commit()) {
-        qWarning().noquote() << "[ZorSecureStorageStrategy2::saveSettingsToFile] Cannot commit storage file:"
-                             << SafePathForLog(path) << SafeTextForLog(file.errorString());
-        return false;
-    }
-    return true;
+    qWarning().noquote() << "[ZorSecureStorageStrategy2::saveSettingsToFile] Cannot commit storage file:"
+                         << SafePathForLog(path) << SafeTextForLog(errorText);
+    return false;
 }
 
 int ZorSecureStorageStrategy2::loadSettingsFromPath(const QString &path, QMap<QString, QString> &out) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "[ZorSecureStorageStrategy2::loadSettingsFromFile] Cannot open storage file:"
-                             << SafePathForLog(path) << SafeTextForLog(file.errorString());
-        return CannotRead;
-    }
-    const qint64 size = file.size();
-    if (size <= 0 || size > kMaxFileSize) {
+    QByteArray image;
+    switch (ZorLoginFile::read(path, kMaxFileSize, image)) {
+    case ZorLoginFile::ReadResult::Read:
+        break;
+    case ZorLoginFile::ReadResult::TooLarge:
         qWarning("[ZorSecureStorageStrategy2::loadSettingsFromFile] Invalid storage file size");
         return Invalid;
-    }
-    const QByteArray image = file.readAll();
-    if (file.error() != QFileDevice::NoError || image.size() != size) {
-        qWarning("[ZorSecureStorageStrategy2::loadSettingsFromFile] Cannot read complete storage file");
+    case ZorLoginFile::ReadResult::NotAFile:
+        qWarning().noquote() << "[ZorSecureStorageStrategy2::loadSettingsFromFile] Not a regular file:"
+                             << SafePathForLog(path);
         return CannotRead;
+    case ZorLoginFile::ReadResult::Missing:
+    case ZorLoginFile::ReadResult::Failed:
+        qWarning().noquote() << "[ZorSecureStorageStrategy2::loadSettingsFromFile] Cannot open storage file:"
+                             << SafePathForLog(path);
+        return CannotRead;
+    }
+    if (image.isEmpty()) {
+        qWarning("[ZorSecureStorageStrategy2::loadSettingsFromFile] Invalid storage file size");
+        return Invalid;
     }
     QDataStream in(image);
     in.setVersion(QDataStream::Qt_5_13);

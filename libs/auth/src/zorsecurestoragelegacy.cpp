@@ -6,6 +6,7 @@
 
 #include "zorcipher.h"
 #include "zorlogsanitizer.h"
+#include "zorloginfile_p.h"
 #include "zorsecretwipe_p.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QSysInfo>
+#include <QTemporaryFile>
 
 
 #include <stdexcept>
@@ -53,6 +55,10 @@ QString decryptLegacyValue(const QByteArray &bytes, const QByteArray &legacyKey)
     } catch (const std::exception &) {
         return QString();
     }
+    // A failed pass (bad padding: a damaged value or another key) is no
+    // empty text; it would carry over as one and replace the login.
+    if (plain.isNull())
+        return QString();
     const int nul = plain.indexOf('\0');
     QString text = QString::fromUtf8(nul < 0 ? plain : plain.left(nul));
     QByteArray again = text.toUtf8();
@@ -117,18 +123,19 @@ int ZorSecureStorageStrategy2::loadLegacySettings(QMap<QString, QString> &out) c
 
 int ZorSecureStorageStrategy2::loadLegacyBin(QMap<QString, QString> &out) const
 {
-    QFile file(m_legacyBinPath);
-    if (file.size() <= 0 || file.size() > kMaxLegacyFile) {
+    QByteArray image;
+    const ZorLoginFile::ReadResult read = ZorLoginFile::read(m_legacyBinPath, kMaxLegacyFile, image);
+    if (read == ZorLoginFile::ReadResult::TooLarge || (read == ZorLoginFile::ReadResult::Read && image.isEmpty())) {
         qWarning("[ZorSecureStorageStrategy2::loadLegacyBin] Invalid legacy file size");
         return Invalid;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (read != ZorLoginFile::ReadResult::Read) {
         qWarning().noquote() << "[ZorSecureStorageStrategy2::loadLegacyBin] Cannot read legacy storage:"
                              << SafePathForLog(m_legacyBinPath);
         return CannotRead;
     }
     QMap<QString, QByteArray> entries;
-    if (!readLegacyEntries(file.readAll(), entries))
+    if (!readLegacyEntries(image, entries))
         return Invalid;
     const QByteArray legacyKey = legacyKeyFor(QSysInfo::machineUniqueId());
     const QMap<QString, QString> names = storedNames(legacyKey);
@@ -153,14 +160,22 @@ int ZorSecureStorageStrategy2::loadLegacyBin(QMap<QString, QString> &out) const
 
 int ZorSecureStorageStrategy2::loadLegacyIni(QMap<QString, QString> &out) const
 {
-    const QFileInfo info(m_basePath);
-    if (!info.exists() || info.size() > kMaxLegacyFile) {
+    QByteArray image;
+    const ZorLoginFile::ReadResult read = ZorLoginFile::read(m_basePath, kMaxLegacyFile, image);
+    if (read == ZorLoginFile::ReadResult::Missing || read == ZorLoginFile::ReadResult::TooLarge) {
         qWarning("[ZorSecureStorageStrategy2::loadLegacyIni] Invalid legacy INI file");
         return Invalid;
     }
+    // QSettings opens the path itself: it reads a private copy of what was
+    // checked to be a regular file.
+    QTemporaryFile copy;
+    if (read != ZorLoginFile::ReadResult::Read || !copy.open() || copy.write(image) != image.size() || !copy.flush()) {
+        qWarning("[ZorSecureStorageStrategy2::loadLegacyIni] Cannot read legacy INI file");
+        return CannotRead;
+    }
     const QByteArray legacyKey = legacyKeyFor(QSysInfo::machineUniqueId());
     const QMap<QString, QString> names = storedNames(legacyKey);
-    QSettings ini(m_basePath, QSettings::IniFormat);
+    QSettings ini(copy.fileName(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("0"));
     // Stored names are Base64 and may hold "/", which QSettings reads as nesting.
     const QStringList keys = ini.allKeys();
@@ -208,8 +223,7 @@ bool ZorSecureStorageStrategy2::migrateLegacyStorage()
         m_errorCode = MigrationFailed;
         return false;
     }
-    // QFile::rename never replaces an existing file.
-    if (QFileInfo::exists(m_sealedPath) || !QFile::rename(m_migratingPath, m_sealedPath)) {
+    if (!ZorLoginFile::renameNoReplace(m_migratingPath, m_sealedPath)) {
         qWarning().noquote() << "[ZorSecureStorageStrategy2::migrateLegacyStorage] Cannot commit migrated storage:"
                              << SafePathForLog(m_sealedPath);
         m_errorCode = MigrationFailed;

@@ -5,6 +5,13 @@
 
 #include <QtTest>
 
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 const QString kKeyName = QStringLiteral("ZorbelSecureStorageKey");
 const QMap<QString, QString> kLogin{{"zorAccessToken", "access-secret"}, {"zorRefreshToken", "refresh-secret"}};
@@ -21,6 +28,67 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
+// When the code under test is still busy after five seconds, opens the FIFO
+// at path for writing and closes it again, over and over: a reader stuck in
+// open() or read() then sees an empty file and goes on, and the test learns
+// that it was stuck instead of hanging.
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog(const QString &path) : m_path(QFile::encodeName(path)), m_thread([this] { run(); }) {}
+    ~FifoWatchdog() { finish(); }
+    // Whether the reader had to be set free.
+    bool finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_freed;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_done; }))
+            return;
+        while (!m_done) {
+            const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                m_freed = true;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; });
+        }
+    }
+
+    QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    bool m_freed = false;
+    std::thread m_thread;
+};
+
+QByteArray machineLegacyKey()
+{
+    return QCryptographicHash::hash(QSysInfo::machineUniqueId(), QCryptographicHash::Sha256);
+}
+
+// An encrypted empty text whose padding no longer checks out: its IV is the
+// first block's XOR mask, so flipping the last IV byte by 16 turns the
+// padding byte 0x10 into 0.
+QByteArray brokenLegacyValue()
+{
+    QByteArray bytes = ZorEncryptToBin(QString(), machineLegacyKey());
+    bytes[31] = char(bytes[31] ^ 0x10);
+    return bytes;
+}
+
 } // namespace
 
 class TestZorAuthSealedStorage : public QObject
@@ -56,6 +124,10 @@ private slots:
     void staleMigratingFileIsRemoved();
     void deferredInstanceRecoversOnWrite();
     void removeOfAbsentKeyRewrites();
+    void fifoNeverBlocks_data();
+    void fifoNeverBlocks();
+    void linksAreNeverWrittenThrough_data();
+    void linksAreNeverWrittenThrough();
 
     // older files
     void legacyBinMigrates();
@@ -65,6 +137,8 @@ private slots:
     void legacyDamaged();
     void interruptedMigrationRunsAgain();
     void machineStoreKeepsNothing();
+    void undecryptableLegacyValue_data();
+    void undecryptableLegacyValue();
 
 private:
     QString base() const { return m_dir->filePath("LoginData"); }
@@ -425,30 +499,45 @@ void TestZorAuthSealedStorage::keyCannotBeCreated()
 void TestZorAuthSealedStorage::unreadableSealedFile_data()
 {
     QTest::addColumn<bool>("preserve");
-    QTest::newRow("normal") << false;
-    QTest::newRow("preserve") << true;
+    QTest::addColumn<bool>("inKeyFile");
+    QTest::newRow("normal") << false << false;
+    QTest::newRow("normal, key in the key file") << false << true;
+    QTest::newRow("preserve") << true << false;
+    QTest::newRow("preserve, key in the key file") << true << true;
 }
 
 void TestZorAuthSealedStorage::unreadableSealedFile()
 {
     QFETCH(bool, preserve);
+    QFETCH(bool, inKeyFile);
     // A folder where the sealed file should be: it cannot be opened, and an
-    // empty file cannot replace it either.
+    // empty file cannot replace it either. A reset that cannot write touches
+    // nothing: not the key, not the older files.
     QVERIFY(QDir().mkpath(sealed()));
-    m_keys->keys.insert(kKeyName, QByteArray(32, 'k'));
+    writeAll(base() + ".bin", "legacy");
+    const QString keyFile = m_dir->filePath(".ZorbelSecureStorageKey.bin");
+    if (inKeyFile) {
+        m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
+        QCOMPARE(CreateFallbackSecureKeyStore(nullptr, keyFile, true)->write(kKeyName, QByteArray(32, 'k')),
+                 int(SecureKeyStoreError::Ok));
+    } else {
+        m_keys->keys.insert(kKeyName, QByteArray(32, 'k'));
+    }
+    const QByteArray keyFileBefore = readAll(keyFile);
     ZorLogCapture log;
     auto storage = open(preserve);
     QCOMPARE(log.count("[ZorSecureStorageStrategy2::initialize] Cannot read secure storage file:"), 1);
     if (preserve) {
         QVERIFY(!storage->isReady());
         QCOMPARE(storage->lastError(), StorageReadFailed);
-        QVERIFY(m_keys->keys.contains(kKeyName));
     } else {
         QVERIFY(storage->isReady());
         QCOMPARE(storage->lastError(), StorageWriteFailed);
         QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetToEmpty] Cannot create empty secure storage"), 1);
-        QVERIFY(!m_keys->keys.contains(kKeyName));
     }
+    QCOMPARE(m_keys->keys.contains(kKeyName), !inKeyFile);
+    QCOMPARE(readAll(keyFile), keyFileBefore);
+    QCOMPARE(readAll(base() + ".bin"), QByteArray("legacy"));
     QVERIFY(QFileInfo(sealed()).isDir());
 }
 
@@ -479,6 +568,82 @@ void TestZorAuthSealedStorage::removeOfAbsentKeyRewrites()
     QCOMPARE(storage->lastError(), NoError);
     QVERIFY(readAll(sealed()) != before);
     QCOMPARE(open()->read("zorAccessToken"), QString("access-secret"));
+}
+
+void TestZorAuthSealedStorage::fifoNeverBlocks_data()
+{
+    QTest::addColumn<QString>("fifo");
+    QTest::addColumn<bool>("preserve");
+    QTest::addColumn<int>("error");
+    QTest::newRow("sealed file") << "LoginData.bin2" << false << int(StorageWriteFailed);
+    QTest::newRow("sealed file, preserve") << "LoginData.bin2" << true << int(StorageReadFailed);
+    QTest::newRow("key file") << ".ZorbelSecureStorageKey.bin" << false << int(NoError);
+    QTest::newRow("older INI file") << "LoginData" << false << int(StorageReadFailed);
+    QTest::newRow("older INI file, preserve") << "LoginData" << true << int(StorageReadFailed);
+}
+
+void TestZorAuthSealedStorage::fifoNeverBlocks()
+{
+    // A FIFO nobody writes to, where a login file should be, must not hold
+    // up the start: it is no login file.
+    QFETCH(QString, fifo);
+    QFETCH(bool, preserve);
+    QFETCH(int, error);
+    const QString path = m_dir->filePath(fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    m_keys->keys.insert(kKeyName, QByteArray(32, 'k'));
+    std::unique_ptr<ZorSecureStorageStrategy2> storage;
+    {
+        FifoWatchdog watchdog(path);
+        storage = open(preserve);
+        QVERIFY2(!watchdog.finish(), "the start blocked on the FIFO");
+    }
+    QCOMPARE(int(storage->lastError()), error);
+    QCOMPARE(storage->isReady(), !preserve);
+    if (fifo == "LoginData" && !preserve) {
+        // Normal mode starts over: the older "file" is gone, as a damaged one would be.
+        QCOMPARE(QFileInfo(sealed()).size(), 43);
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    if (fifo == ".ZorbelSecureStorageKey.bin")
+        QVERIFY(storage->writeValues(kLogin, false));
+}
+
+void TestZorAuthSealedStorage::linksAreNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("sealed file") << "LoginData.bin2" << false;
+    QTest::newRow("sealed file, dangling") << "LoginData.bin2" << true;
+    QTest::newRow("key file") << ".ZorbelSecureStorageKey.bin" << false;
+    QTest::newRow("key file, dangling") << ".ZorbelSecureStorageKey.bin" << true;
+}
+
+void TestZorAuthSealedStorage::linksAreNeverWrittenThrough()
+{
+    // A link in the login folder pointing out of it is neither read nor
+    // written through: the file it points to stays as it was (or absent).
+    QFETCH(QString, link);
+    QFETCH(bool, dangling);
+    QTemporaryDir outside;
+    const QString target = outside.filePath("victim");
+    if (!dangling)
+        writeAll(target, "not yours");
+    QVERIFY(QFile::link(target, m_dir->filePath(link)));
+    if (link.startsWith('.')) {
+        // No keyring: the key would go to the key file.
+        m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
+    }
+    auto storage = open();
+    QVERIFY(!storage->writeValues(kLogin, true));
+    QCOMPARE(QFileInfo::exists(target), !dangling);
+    if (!dangling)
+        QCOMPARE(readAll(target), QByteArray("not yours"));
+    QVERIFY(QFileInfo(m_dir->filePath(link)).isSymLink());
 }
 
 namespace {
@@ -672,6 +837,58 @@ void TestZorAuthSealedStorage::machineStoreKeepsNothing()
         QCOMPARE(log.count("[ZorMachineDpapiStorage::migrateLegacy] Legacy storage is unavailable:"), 1);
     }
     QCOMPARE(readAll(sealed()), sealedBefore);
+}
+
+void TestZorAuthSealedStorage::undecryptableLegacyValue_data()
+{
+    QTest::addColumn<bool>("ini");
+    QTest::addColumn<bool>("preserve");
+    QTest::newRow(".bin") << false << false;
+    QTest::newRow(".bin, preserve") << false << true;
+    QTest::newRow("INI") << true << false;
+    QTest::newRow("INI, preserve") << true << true;
+}
+
+void TestZorAuthSealedStorage::undecryptableLegacyValue()
+{
+    // A value that does not decrypt is no empty text: nothing is carried
+    // over from such a file, and preserve mode keeps every file.
+    QFETCH(bool, ini);
+    QFETCH(bool, preserve);
+    ZorSecureStorageStrategy namer(m_dir->filePath("namer"));
+    const QByteArray good = ZorEncryptToBin(QStringLiteral("access-secret"), machineLegacyKey());
+    const QByteArray bad = brokenLegacyValue();
+    QVERIFY(AesDecrypt(bad.left(16), machineLegacyKey(), bad.right(16)).isNull());
+    const QString legacyPath = ini ? base() : base() + ".bin";
+    if (ini) {
+        QSettings file(legacyPath, QSettings::IniFormat);
+        file.beginGroup("0");
+        file.setValue(namer.encryptKey("zorAccessToken"), QString::fromLatin1(good.toBase64()));
+        file.setValue(namer.encryptKey("zorRefreshToken"), QString::fromLatin1(bad.toBase64()));
+        file.endGroup();
+        file.sync();
+    } else {
+        QByteArray image;
+        QDataStream out(&image, QIODevice::WriteOnly);
+        out << quint32(2) << namer.encryptKey("zorAccessToken") << good << namer.encryptKey("zorRefreshToken") << bad;
+        writeAll(legacyPath, image);
+    }
+    const QByteArray before = readAll(legacyPath);
+    ZorLogCapture log;
+    auto storage = open(preserve);
+    QCOMPARE(storage->lastError(), StorageCorrupted);
+    QCOMPARE(log.count(ini ? "Cannot decrypt legacy INI storage" : "Cannot decrypt legacy storage"), 1);
+    QVERIFY(storage->read("zorRefreshToken").isNull());
+    if (preserve) {
+        QVERIFY(!storage->isReady());
+        QCOMPARE(readAll(legacyPath), before);
+        QVERIFY(!QFileInfo::exists(sealed()));
+    } else {
+        QVERIFY(storage->isReady());
+        QVERIFY(storage->read("zorAccessToken").isNull());
+        QCOMPARE(QFileInfo(sealed()).size(), 43);
+        QVERIFY(!QFileInfo::exists(legacyPath));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZorAuthSealedStorage)

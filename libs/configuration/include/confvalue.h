@@ -126,6 +126,9 @@ public:
     QJsonValue toJson() const;
     // A JSON null or undefined is ignored with a warning: the key stays bound.
     void fromJson(const QJsonValue &json);
+    // Whether fromJson reads json as what it is: a text takes JSON strings
+    // only (anything else would read as no text at all).
+    bool acceptsJson(const QJsonValue &json) const;
 
     static void registerPointerTypes();
 

@@ -130,6 +130,10 @@ void ConfStorage::loadValueFromJson(QString key, QJsonValue value)
         qWarning().noquote() << "[ConfStorage::loadValueFromJson] null value ignored key=" + keyForLog(key);
         return;
     }
+    if (!it->acceptsJson(value)) {
+        qWarning().noquote() << "[ConfStorage::loadValueFromJson] value of the wrong type ignored key=" + keyForLog(key);
+        return;
+    }
     it->fromJson(value);
     ConfMeta &meta = mConfMetas[key];
     meta.time = now();

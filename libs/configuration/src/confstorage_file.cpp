@@ -90,6 +90,9 @@ ConfStorage::LoadStep ConfStorage::planSingleConf(const QString &name, const QJs
         return step;
     step.time = hasTime ? QDateTime::fromSecsSinceEpoch(entrySeconds) : now();
     step.kind = step.entry.contains(kValue) ? LoadStep::ApplyValue : LoadStep::ResetToDefault;
+    // Applied, such a value would be lost at the next save.
+    if (step.kind == LoadStep::ApplyValue && !mConfValues.value(step.key).acceptsJson(step.entry.value(kValue)))
+        step.kind = LoadStep::IgnoreWrongType;
     return step;
 }
 
@@ -107,6 +110,9 @@ void ConfStorage::runLoadStep(const LoadStep &step)
         return;
     case LoadStep::IgnoreBadTime:
         qWarning().noquote() << "[ConfStorage::loadSingleConf] time out of range ignored key=" + keyForLog(key);
+        return;
+    case LoadStep::IgnoreWrongType:
+        qWarning().noquote() << "[ConfStorage::loadSingleConf] value of the wrong type ignored key=" + keyForLog(key);
         return;
     case LoadStep::RemoveMember:
         if (mConfValues.contains(key))

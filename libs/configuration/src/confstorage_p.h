@@ -15,6 +15,7 @@ struct ConfStorage::LoadStep {
         Ignore,             // nothing changes
         IgnoreNullValue,    // malformed entry, logged
         IgnoreBadTime,      // "t" or "d" not a time we can hold, logged
+        IgnoreWrongType,    // "v" of a JSON type the key cannot hold, logged
         MemberUpToDate,     // dynamic member: the local copy is as new or newer
         RemoveMember,       // dynamic member: removed, marker at the entry time
         CreateMember,       // dynamic member: created from "v" at the entry time

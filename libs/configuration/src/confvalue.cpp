@@ -167,7 +167,9 @@ ConfValue ConfValue::detached() const
 
 QJsonValue ConfValue::toJson() const
 {
-    if (type == TypeNone || variant.isNull())
+    // A null QString is still a text (an empty one): only a value with
+    // nothing in it has no JSON form.
+    if (type == TypeNone || !variant.isValid())
         return QJsonValue();
     QJsonValue json;
     if (!visitConfType(type, [&](auto tag) {
@@ -176,6 +178,11 @@ QJsonValue ConfValue::toJson() const
         }))
         logUnknownType(type);
     return json;
+}
+
+bool ConfValue::acceptsJson(const QJsonValue &json) const
+{
+    return type != TypeQString || json.isString();
 }
 
 void ConfValue::fromJson(const QJsonValue &json)

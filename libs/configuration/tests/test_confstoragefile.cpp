@@ -21,6 +21,9 @@ private slots:
     void importRespectsLocalOnly_data();
     void importRespectsLocalOnly();
     void importOfBrokenText();
+    void textKeyKeepsWhatItShows_data();
+    void textKeyKeepsWhatItShows();
+    void nullTextSurvivesASave();
     void migrations_data();
     void migrations();
     void preprocessingRunsOnLocalFileOnly();
@@ -353,6 +356,66 @@ void TestConfStorageFile::importOfBrokenText()
     QVERIFY(!m->store.loadConf(QStringLiteral("[1,2]"), ConfStorage::LoadImport));
     QCOMPARE(m_size, 10);
     QVERIFY(!m->store.mChanged);
+}
+
+void TestConfStorageFile::textKeyKeepsWhatItShows_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("shown");   // after the load, and after a save and a reload
+    for (const char *source : {"local file", "import", "item value"}) {
+        const auto row = [source](const char *what) { return QByteArray(source) + ", " + what; };
+        QTest::newRow(row("number").constData()) << source << QByteArray("5") << "shot";
+        QTest::newRow(row("true").constData()) << source << QByteArray("true") << "shot";
+        QTest::newRow(row("array").constData()) << source << QByteArray("[1]") << "shot";
+        QTest::newRow(row("object").constData()) << source << QByteArray("{}") << "shot";
+        QTest::newRow(row("empty text").constData()) << source << QByteArray("\"\"") << "";
+        QTest::newRow(row("text").constData()) << source << QByteArray("\"mine\"") << "mine";
+    }
+}
+
+void TestConfStorageFile::textKeyKeepsWhatItShows()
+{
+    // A value the store shows after a load is the one it shows after the
+    // next save and start; a value of another type is refused on the spot.
+    QFETCH(QString, source);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, shown);
+    const QByteArray json = R"({"Save.Name":{"t":1800000000,"v":)" + value + "}}";
+    if (!value.startsWith('"')) {
+        const char *loader = source == "item value" ? "loadValueFromJson" : "loadSingleConf";
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("[ConfStorage::%1] value of the wrong type "
+                                                                     "ignored key=Save.Name").arg(loader)));
+    }
+    if (source == "local file") {
+        QFile file(m->path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        m->store.loadLocalConfFile();
+    } else if (source == "import") {
+        QVERIFY(m->store.loadConf(QString::fromUtf8(json), ConfStorage::LoadImport));
+    } else {
+        m->store.loadValueFromJson("Save.Name", jsonValue(value));
+    }
+    QCOMPARE(m_name, shown);
+
+    m->store.mChanged = true;
+    QVERIFY(m->store.saveToLocalConfFile());
+    const auto previous = reloadFromSameFile(m, [this] { init(); });
+    QCOMPARE(m_name, shown);
+}
+
+void TestConfStorageFile::nullTextSurvivesASave()
+{
+    // A text the program empties to a null QString is saved as "", not as
+    // null (which the next start would ignore, bringing back the old text).
+    m->store.set<QString>("Save.Name", QString());
+    QCOMPARE(m->store.saveValueToJson("Save.Name"), QJsonValue(QString("")));
+    QVERIFY(m->store.saveToLocalConfFile());
+    const auto previous = reloadFromSameFile(m, [this] { init(); });
+    QCOMPARE(m_name, QString(""));
+    QVERIFY(!m->hasFlag("Save.Name", ConfStorage::DefaultFlag));
 }
 
 void TestConfStorageFile::migrations_data()

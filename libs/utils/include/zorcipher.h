@@ -14,7 +14,8 @@
 
 // One AES-256-CBC pass with PKCS#7 padding. A key other than 32 bytes or an
 // IV other than 16 bytes throws std::runtime_error; a failed pass (bad
-// padding, wrong key) gives an empty array.
+// padding, wrong key) gives a null array, an empty plaintext an empty one
+// that is not null.
 ZORUTILS_EXPORT QByteArray AesEncrypt(const QByteArray &data, const QByteArray &key, const QByteArray &iv);
 ZORUTILS_EXPORT QByteArray AesDecrypt(const QByteArray &data, const QByteArray &key, const QByteArray &iv);
 

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariant>
 
+class ZorCheckedSettings;
+
 class ZORUTILS_EXPORT ZorLocalStorage : public QObject
 {
 public:
@@ -22,7 +24,8 @@ public:
     // Attaches the store to its INI file; called once at start-up. A second
     // call moves the store to the new file after writing the old one. Values
     // that would reach Qt's unchecked variant reader and fail the bounded one
-    // are dropped from the file first, with a warning.
+    // are dropped from the file first, with a warning; so they are before
+    // every later read of the file (each save, QSettings' own syncs).
     void init(QString path);
 
     QVariant get(const QString &key, const QVariant &defaultValue = QVariant()) const;
@@ -34,19 +37,12 @@ public:
     // the file cannot be written (the changes stay pending).
     bool save();
 
-    bool contains(const QString &key) const
-    {
-        if (!m_settings) {
-            qWarning("[ZorLocalStorage::contains] LocalStorage not initialized, please call init() first.");
-            return false;
-        }
-        return m_settings->contains(key);
-    }
+    bool contains(const QString &key) const;
 
 private:
     bool checkInitialized() const;
 
-    QSettings *m_settings = nullptr;
+    ZorCheckedSettings *m_settings = nullptr;
 };
 
 // The one store every deliverable shares.

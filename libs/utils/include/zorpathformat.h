@@ -19,8 +19,8 @@ using ZorPathVarFunc = std::function<QString(QString, bool *)>;
 ZORUTILS_EXPORT QString parseFormattedPath(const QString &format, const ZorPathVarFunc &varFunc = {},
                                            QString *error = nullptr);
 
-// Built-in variables: user folders, computer and user name, identifiers,
-// time stamps and, for any other name, the environment variable.
+// Built-in variables: user folders, computer and user name, identifiers and
+// time stamps. Any other name is unknown.
 ZORUTILS_EXPORT QString defaultVarFunc(QString name, bool *known);
 
 namespace ZorPathFormatDetail {

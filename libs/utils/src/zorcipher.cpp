@@ -42,7 +42,7 @@ QByteArray aesCbcPass(const QByteArray &data, const QByteArray &key, const QByte
         return QByteArray();
     }
     buffer.truncate(updated + finished);
-    return buffer;
+    return buffer; // never null: a null array stands for a failed pass
 }
 
 QString utf8UpToNul(const QByteArray &bytes)

@@ -7,17 +7,11 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
 #include <QSaveFile>
 
 ZorLocalStorage LocalStorage;
-
-ZorLocalStorage::ZorLocalStorage() = default;
-
-ZorLocalStorage::~ZorLocalStorage()
-{
-    delete m_settings;
-}
 
 namespace {
 
@@ -47,13 +41,60 @@ bool dropUnreadableValues(const QString &path, const char *caller)
 
 } // namespace
 
+// QSettings reads its file again whenever it syncs, and it syncs on its own:
+// after a change (a posted update request) and when it is destroyed. Every
+// such read passes the check first, as the first read in init() does.
+class ZorCheckedSettings : public QSettings
+{
+public:
+    explicit ZorCheckedSettings(const QString &path) : QSettings(path, QSettings::IniFormat) {}
+    // QSettings' own destructor writes what is still pending; synced here
+    // first, nothing is left for it (unless the file could not be cleaned).
+    ~ZorCheckedSettings() override { checkedSync("ZorLocalStorage::sync"); }
+
+    // False when the file holds values that could not be dropped: it is then
+    // not read now, and the changes stay pending.
+    bool checkedSync(const char *caller)
+    {
+        if (!dropUnreadableValues(fileName(), caller))
+            return false;
+        sync();
+        return true;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QSettings::event(event);
+        checkedSync("ZorLocalStorage::sync");
+        return true;
+    }
+};
+
+ZorLocalStorage::ZorLocalStorage() = default;
+
+ZorLocalStorage::~ZorLocalStorage()
+{
+    delete m_settings;
+}
+
 void ZorLocalStorage::init(QString path)
 {
     delete m_settings;
     m_settings = nullptr;
     // A store whose unreadable values cannot be dropped stays closed.
     if (dropUnreadableValues(path, "ZorLocalStorage::init"))
-        m_settings = new QSettings(path, QSettings::IniFormat);
+        m_settings = new ZorCheckedSettings(path);
+}
+
+bool ZorLocalStorage::contains(const QString &key) const
+{
+    if (!m_settings) {
+        qWarning("[ZorLocalStorage::contains] LocalStorage not initialized, please call init() first.");
+        return false;
+    }
+    return m_settings->contains(key);
 }
 
 bool ZorLocalStorage::checkInitialized() const
@@ -96,18 +137,17 @@ bool ZorLocalStorage::save()
 {
     if (!checkInitialized())
         return false;
-    // Writing re-reads the file when it changed on disk since.
-    if (!dropUnreadableValues(m_settings->fileName(), "ZorLocalStorage::save"))
-        return false;
     if (m_settings->status() == QSettings::AccessError) {
         // QSettings keeps its first error for good. A fresh object on the same
         // file shares the unsaved changes and starts clean, so this save
         // reports its own result.
-        QSettings *fresh = new QSettings(m_settings->fileName(), QSettings::IniFormat);
+        auto *fresh = new ZorCheckedSettings(m_settings->fileName());
         delete m_settings;
         m_settings = fresh;
     }
-    m_settings->sync();
+    // Writing re-reads the file when it changed on disk since.
+    if (!m_settings->checkedSync("ZorLocalStorage::save"))
+        return false;
     if (m_settings->status() != QSettings::AccessError)
         return true;
     qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="

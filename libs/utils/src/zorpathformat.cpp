@@ -110,20 +110,17 @@ bool isFolderVariable(const QString &name)
 }
 
 // A value from outside (a window title, a process name) may keep its
-// slashes with "&", but it never adds an absolute start or "." / ".." steps.
+// slashes with "&", but it never adds an absolute start or empty steps.
 QString confineToFolder(const QString &value)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     QStringList parts = value.split(separators);
     QStringList kept;
     for (int i = 0; i < parts.size(); ++i) {
-        QString part = parts[i];
-        if (part == QLatin1String(".") || part == QLatin1String(".."))
-            part.fill(QLatin1Char('-'));
         // Empty steps would make "//" or an absolute start; keep a trailing one.
-        if (part.isEmpty() && !(i == parts.size() - 1 && i > 0))
+        if (parts[i].isEmpty() && !(i == parts.size() - 1 && i > 0))
             continue;
-        kept << part;
+        kept << parts[i];
     }
     return kept.join(QLatin1Char('/'));
 }
@@ -194,12 +191,25 @@ bool lookUp(const QString &name, const ZorPathVarFunc &varFunc, QString *value, 
     return known;
 }
 
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
 QString replaceCharacters(QString value, bool keepSlashes)
 {
     static const QString always = QStringLiteral(":*?\"<>|");
     for (QChar &c : value) {
-        if (always.contains(c) || (!keepSlashes && (c == QLatin1Char('/') || c == QLatin1Char('\\'))))
+        if (always.contains(c) || (!keepSlashes && isSeparator(c)))
             c = QLatin1Char('-');
+    }
+    // A part made of dots only would be a "." or ".." step, or become one
+    // beside a dot of the template: its dots count as forbidden too.
+    int start = 0;
+    for (int i = 0; i <= value.size(); ++i) {
+        if (i < value.size() && !isSeparator(value.at(i)))
+            continue;
+        const int length = i - start;
+        if (length > 0 && value.midRef(start, length).count(QLatin1Char('.')) == length)
+            value.replace(start, length, QString(length, QLatin1Char('-')));
+        start = i + 1;
     }
     return value;
 }
@@ -210,7 +220,8 @@ QString completed(const QString &format)
         return format + kDefaultName;
     if (format.endsWith(QLatin1Char('.')))
         return format + QStringLiteral("png");
-    if (!format.contains(QLatin1Char('.')))
+    // A dot in a folder name ("my.shots/name") is no suffix of the file.
+    if (!format.midRef(format.lastIndexOf(QLatin1Char('/')) + 1).contains(QLatin1Char('.')))
         return format + QStringLiteral(".png");
     return format;
 }
@@ -273,9 +284,10 @@ QString defaultVarFunc(QString name, bool *known)
         return QString::number(now().toSecsSinceEpoch());
     if (name == QLatin1String("timestampMS"))
         return QString::number(now().toMSecsSinceEpoch());
-    const QByteArray envName = name.toLocal8Bit();
-    isKnown = !envName.isEmpty() && qEnvironmentVariableIsSet(envName.constData());
-    return isKnown ? qEnvironmentVariable(envName.constData()) : QString();
+    // Only the documented names expand: a template must not read the
+    // program's environment (tokens, paths) into a file name.
+    isKnown = false;
+    return QString();
 }
 
 QString parseFormattedPath(const QString &format, const ZorPathVarFunc &varFunc, QString *error)

@@ -19,6 +19,7 @@ private slots:
     void shortOrDamagedInputGivesEmpty_data();
     void shortOrDamagedInputGivesEmpty();
     void misuseThrows();
+    void failedPassIsNullEmptyTextIsNot();
 
 private:
     QTemporaryDir m_dir;
@@ -125,6 +126,20 @@ void TestZorCipher::misuseThrows()
     QVERIFY_EXCEPTION_THROWN(AesDecrypt("x", m_key, QByteArray(12, 'i')), std::runtime_error);
     QVERIFY_EXCEPTION_THROWN(GenerateRandomByteArray(10), std::invalid_argument);
     QCOMPARE(GenerateRandomByteArray(0).size(), 0);
+}
+
+void TestZorCipher::failedPassIsNullEmptyTextIsNot()
+{
+    // Callers tell "could not decrypt" from "decrypted to nothing" this way.
+    const QByteArray iv(16, 'i');
+    const QByteArray empty = AesEncrypt(QByteArray(), m_key, iv);
+    QCOMPARE(empty.size(), 16);
+    const QByteArray plain = AesDecrypt(empty, m_key, iv);
+    QVERIFY(plain.isEmpty());
+    QVERIFY(!plain.isNull());
+    QByteArray badIv = iv;
+    badIv[15] = char(badIv[15] ^ 0x10); // the padding byte now reads 0
+    QVERIFY(AesDecrypt(empty, m_key, badIv).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestZorCipher)

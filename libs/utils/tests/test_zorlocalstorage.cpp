@@ -57,6 +57,8 @@ private slots:
     void variantIniValuesSurvive_data();
     void variantIniValuesSurvive();
     void saveReportsWriteFailure();
+    void everyLaterReadIsChecked_data();
+    void everyLaterReadIsChecked();
 
 private:
     QTemporaryDir m_dir;
@@ -296,6 +298,52 @@ void TestZorLocalStorage::saveReportsWriteFailure()
     QVERIFY(store.save());
     QSettings written(blocker.fileName() + "/LocalStorage.data", QSettings::IniFormat);
     QCOMPARE(written.value("k").toInt(), 2);
+}
+
+void TestZorLocalStorage::everyLaterReadIsChecked_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("update after a change") << "update";
+    QTest::newRow("closing the store") << "close";
+    QTest::newRow("moving to another file") << "init";
+    QTest::newRow("save") << "save";
+}
+
+void TestZorLocalStorage::everyLaterReadIsChecked()
+{
+    // The file changes on disk while the store is open (another process, a
+    // sync tool); QSettings reads it again before it writes.
+    QFETCH(QString, reader);
+    auto store = std::make_unique<ZorLocalStorage>();
+    store->init(path());
+    store->set("kept", 1);
+    QVERIFY(store->save());
+    const QByteArray polygon = streamedAt(QDataStream::Qt_4_0, quint32(QMetaType::QPolygon), quint32(10000000),
+                                          qint32(1), qint32(2));
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nkept=1\nother=2\n" + iniVariantLine("bad", polygon) + "\n");
+    file.close();
+
+    store->set("mine", 3);
+    const QString caller = reader == "save" ? "save" : "sync";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::" + caller
+                                                          + "\\] dropped 1 unreadable values path=nameHash="));
+    if (reader == "update")
+        QCoreApplication::sendPostedEvents();
+    else if (reader == "close")
+        store.reset();
+    else if (reader == "init")
+        store->init(m_dir.filePath("Other.data"));
+    else
+        QVERIFY(store->save());
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    QVERIFY2(!written.contains("bad="), written.constData());
+    QVERIFY(written.contains("other=2"));
+    QVERIFY(written.contains("mine=3"));
 }
 
 QTEST_GUILESS_MAIN(TestZorLocalStorage)

@@ -31,7 +31,10 @@ private slots:
     void expand();
     void errorTextUntouchedOnSuccess();
     void folderVariableKeepsSlashes();
-    void environmentVariables();
+    void onlyDocumentedVariables_data();
+    void onlyDocumentedVariables();
+    void builtInValuesStayInTheirFolder_data();
+    void builtInValuesStayInTheirFolder();
     void timestamps();
     void uuidv7IncreasesWithinOneMillisecond();
     void uuidv7AfterClockSteps();
@@ -61,7 +64,9 @@ void TestZorPathFormat::expand_data()
     QTest::newRow("no dot gets .png") << "/shots/name" << none << "/shots/name.png" << "";
     QTest::newRow("trailing dot gets png") << "/shots/name." << none << "/shots/name.png" << "";
     QTest::newRow("extension kept") << "/shots/name.jpg" << none << "/shots/name.jpg" << "";
-    QTest::newRow("dot only in folder") << "/my.shots/name" << none << "/my.shots/name" << "";
+    QTest::newRow("dot only in folder") << "/my.shots/name" << none << "/my.shots/name.png" << "";
+    QTest::newRow("dots in folder and name") << "/my.shots/name.jpg" << none << "/my.shots/name.jpg" << "";
+    QTest::newRow("dot in a folder variable's name") << "%title%/name" << title("a.b") << "a.b/name.png" << "";
     QTest::newRow("double percent") << "a%%b.png" << none << "a%b.png" << "";
     QTest::newRow("double dollar") << "a$$b.png" << none << "a$b.png" << "";
     QTest::newRow("date with colon") << "$HH:mm$.png" << none << "1403.png" << "";
@@ -95,6 +100,11 @@ void TestZorPathFormat::expand_data()
                                     << "/shots/etc/cron.d/x.png" << "";
     QTest::newRow("title is dot dot") << "/shots/%title%/x.png" << title("..") << "/shots/--/x.png" << "";
     QTest::newRow("backslash steps") << "/shots/%title&%.png" << title("..\\..\\x") << "/shots/--/--/x.png" << "";
+    QTest::newRow("title is three dots") << "/shots/%title%/x.png" << title("...") << "/shots/---/x.png" << "";
+    QTest::newRow("title dot beside a dot") << "/shots/.%title%/x.png" << title(".") << "/shots/.-/x.png" << "";
+    QTest::newRow("path title with dot steps") << "/shots/%title&%.png" << title("a/./b/..") << "/shots/a/-/b/--.png"
+                                               << "";
+    QTest::newRow("title cut to dots") << "/shots/%title!#2%/x.png" << title("..x.y") << "/shots/--/x.png" << "";
     QTest::newRow("dots inside a name stay") << "/shots/%title%.png" << title("v1..2") << "/shots/v1..2.png" << "";
 }
 
@@ -125,19 +135,53 @@ void TestZorPathFormat::folderVariableKeepsSlashes()
     QCOMPARE(parseFormattedPath(QStringLiteral("%mydesktop%/a.png")), desktop + QStringLiteral("/a.png"));
 }
 
-void TestZorPathFormat::environmentVariables()
+void TestZorPathFormat::onlyDocumentedVariables_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("set variable") << "ZORBEL_TEMPLATE_TEST";
+    QTest::newRow("home") << "HOME";
+    QTest::newRow("path") << "PATH";
+}
+
+void TestZorPathFormat::onlyDocumentedVariables()
+{
+    // The environment never reaches a file name through an unknown name.
+    QFETCH(QString, name);
     qputenv("ZORBEL_TEMPLATE_TEST", "value");
-    QCOMPARE(parseFormattedPath(QStringLiteral("%ZORBEL_TEMPLATE_TEST%.png")), QStringLiteral("value.png"));
-    qputenv("ZORBEL_TEMPLATE_TEST", "");
-    QCOMPARE(parseFormattedPath(QStringLiteral("x%ZORBEL_TEMPLATE_TEST%.png")), QStringLiteral("x.png"));
-    qunsetenv("ZORBEL_TEMPLATE_TEST");
+    QString message;
+    QCOMPARE(parseFormattedPath("x%" + name + "%.png", {}, &message), QString());
+    QCOMPARE(message, QStringLiteral("Variable '%1' not found.").arg(name));
     bool known = true;
-    defaultVarFunc(QStringLiteral("ZORBEL_TEMPLATE_TEST"), &known);
+    QVERIFY(defaultVarFunc(name, &known).isEmpty());
     QVERIFY(!known);
-    qputenv("USERNAME", "tester");
-    QCOMPARE(defaultVarFunc(QStringLiteral("username"), &known), QStringLiteral("tester"));
+    qunsetenv("ZORBEL_TEMPLATE_TEST");
+}
+
+void TestZorPathFormat::builtInValuesStayInTheirFolder_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QByteArray("tester") << "/shots/tester/x.png";
+    QTest::newRow("dot") << QByteArray(".") << "/shots/-/x.png";
+    QTest::newRow("dot dot") << QByteArray("..") << "/shots/--/x.png";
+    QTest::newRow("slashed steps") << QByteArray("../..") << "/shots/..-../x.png";
+}
+
+void TestZorPathFormat::builtInValuesStayInTheirFolder()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QString, expected);
+    const bool wasSet = qEnvironmentVariableIsSet("USERNAME");
+    const QByteArray before = qgetenv("USERNAME");
+    qputenv("USERNAME", user);
+    bool known = false;
+    QCOMPARE(defaultVarFunc(QStringLiteral("username"), &known), QString::fromLatin1(user));
     QVERIFY(known);
+    QCOMPARE(parseFormattedPath(QStringLiteral("/shots/%USERNAME%/x.png")), expected);
+    if (wasSet)
+        qputenv("USERNAME", before);
+    else
+        qunsetenv("USERNAME");
 }
 
 void TestZorPathFormat::timestamps()

@@ -39,6 +39,7 @@ private:
     bool grabShared(const QRect &area, QImage &image, const QPoint &at);
     bool grabPlain(const QRect &area, QImage &image, const QPoint &at);
     SegmentState ensureSegment(size_t bytes);
+    size_t bytesPerLine(int width) const;
     void dropSegment();
 
     ZorXcbConnection m_connection;
@@ -47,4 +48,5 @@ private:
     std::unique_ptr<Segment> m_segment;
     QImage::Format m_format = QImage::Format_Invalid;
     int m_bytesPerPixel = 0;
+    int m_scanlinePad = 0; // in bits
 };

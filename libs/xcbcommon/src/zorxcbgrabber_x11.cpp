@@ -29,14 +29,18 @@ struct ZorXcbScreenGrabber::Segment
 namespace {
 
 // The image format that matches the root visual's pixel layout, if we know it.
-QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, int *bytesPerPixel)
+QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, int *bytesPerPixel, int *scanlinePad)
 {
     int bpp = 0;
     for (xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
-        if (it.data->depth == screen->root_depth)
+        if (it.data->depth == screen->root_depth) {
             bpp = it.data->bits_per_pixel;
+            *scanlinePad = it.data->scanline_pad;
+        }
     }
     *bytesPerPixel = bpp / 8;
+    if (*scanlinePad <= 0 || *scanlinePad % 8 != 0)
+        return QImage::Format_Invalid;
     if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return QImage::Format_Invalid;
     if (bpp == 32 && (screen->root_depth == 24 || screen->root_depth == 32))
@@ -46,16 +50,17 @@ QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, i
     return QImage::Format_Invalid;
 }
 
-// Copies rows of tightly packed server pixels into `image` at `at`. X servers
-// leave the padding byte of 24-bit pixels undefined (often 0), while
-// QImage::Format_RGB32 promises 0xff there and painters copy it as alpha: the
-// copy sets it on the way, in the same pass.
-void copyPixels(const uint8_t *source, int width, int rows, int bytesPerPixel, QImage &image, const QPoint &at)
+// Copies rows of server pixels, each sourceBytesPerLine apart, into `image`
+// at `at`. X servers leave the padding byte of 24-bit pixels undefined (often
+// 0), while QImage::Format_RGB32 promises 0xff there and painters copy it as
+// alpha: the copy sets it on the way, in the same pass.
+void copyPixels(const uint8_t *source, size_t sourceBytesPerLine, int width, int rows, int bytesPerPixel,
+                QImage &image, const QPoint &at)
 {
     const size_t rowBytes = size_t(width) * size_t(bytesPerPixel);
     const bool opaque = image.format() == QImage::Format_RGB32;
     for (int r = 0; r < rows; ++r) {
-        const uint8_t *from = source + size_t(r) * rowBytes;
+        const uint8_t *from = source + size_t(r) * sourceBytesPerLine;
         uchar *to = image.scanLine(at.y() + r) + size_t(at.x()) * size_t(bytesPerPixel);
         if (!opaque) {
             std::memcpy(to, from, rowBytes);
@@ -76,7 +81,7 @@ ZorXcbScreenGrabber::ZorXcbScreenGrabber(Method method, const char *display) : m
 {
     if (!m_connection.isValid() || !m_connection.screen())
         return;
-    m_format = formatFor(xcb_get_setup(m_connection.get()), m_connection.screen(), &m_bytesPerPixel);
+    m_format = formatFor(xcb_get_setup(m_connection.get()), m_connection.screen(), &m_bytesPerPixel, &m_scanlinePad);
     if (method == Method::GetImage)
         return;
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(m_connection.get(), &xcb_shm_id);
@@ -123,6 +128,15 @@ QImage ZorXcbScreenGrabber::grab(const QRect &rect)
     return image;
 }
 
+size_t ZorXcbScreenGrabber::bytesPerLine(int width) const
+{
+    // Each row of a Z-pixmap image ends on the format's scanline boundary:
+    // a 16-bit row of odd width carries two bytes of padding.
+    const size_t padBytes = size_t(m_scanlinePad) / 8;
+    const size_t rowBytes = size_t(width) * size_t(m_bytesPerPixel);
+    return (rowBytes + padBytes - 1) / padBytes * padBytes;
+}
+
 ZorXcbScreenGrabber::SegmentState ZorXcbScreenGrabber::ensureSegment(size_t bytes)
 {
     if (m_segment && m_segment->size >= bytes)
@@ -157,7 +171,8 @@ void ZorXcbScreenGrabber::dropSegment()
 
 bool ZorXcbScreenGrabber::grabShared(const QRect &area, QImage &image, const QPoint &at)
 {
-    const size_t bytes = size_t(area.width()) * size_t(area.height()) * size_t(m_bytesPerPixel);
+    const size_t stride = bytesPerLine(area.width());
+    const size_t bytes = stride * size_t(area.height());
     switch (ensureSegment(bytes)) {
     case SegmentState::Ready:
         break;
@@ -181,8 +196,8 @@ bool ZorXcbScreenGrabber::grabShared(const QRect &area, QImage &image, const QPo
     if (!reply)
         return false;
     // Copy out: the segment is reused by the next grab.
-    copyPixels(static_cast<const uint8_t *>(m_segment->address), area.width(), area.height(), m_bytesPerPixel, image,
-               at);
+    copyPixels(static_cast<const uint8_t *>(m_segment->address), stride, area.width(), area.height(), m_bytesPerPixel,
+               image, at);
     return true;
 }
 
@@ -191,8 +206,8 @@ bool ZorXcbScreenGrabber::grabPlain(const QRect &area, QImage &image, const QPoi
     // A GetImage reply is bounded by the request length limit; large areas go
     // in bands of rows.
     const uint32_t maxBytes = xcb_get_maximum_request_length(m_connection.get()) * 4u - 64u;
-    const int rowBytes = area.width() * m_bytesPerPixel;
-    const int band = std::max(1, int(maxBytes / uint32_t(rowBytes)));
+    const size_t stride = bytesPerLine(area.width());
+    const int band = std::max(1, int(maxBytes / stride));
     for (int y = 0; y < area.height(); y += band) {
         const int rows = std::min(band, area.height() - y);
         xcb_generic_error_t *error = nullptr;
@@ -204,9 +219,10 @@ bool ZorXcbScreenGrabber::grabPlain(const QRect &area, QImage &image, const QPoi
         std::free(error);
         if (!reply)
             return false;
-        if (xcb_get_image_data_length(reply.get()) < rowBytes * rows)
+        if (size_t(xcb_get_image_data_length(reply.get())) < stride * size_t(rows))
             return false;
-        copyPixels(xcb_get_image_data(reply.get()), area.width(), rows, m_bytesPerPixel, image, at + QPoint(0, y));
+        copyPixels(xcb_get_image_data(reply.get()), stride, area.width(), rows, m_bytesPerPixel, image,
+                   at + QPoint(0, y));
     }
     return true;
 }

@@ -1,6 +1,9 @@
+#include "zorprivatexvfb.h"
 #include "zorxcbgrabber_x11.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ZorXcbScreenGrabber::Method)
 
 class TestZorXcbGrabber : public QObject
 {
@@ -10,6 +13,8 @@ private slots:
     void outsideRootIsNull();
     void offRootGrabKeepsSharedMemory_data();
     void offRootGrabKeepsSharedMemory();
+    void paddedRowsOf16BitScreen_data();
+    void paddedRowsOf16BitScreen();
 };
 
 // Paints a known pattern on the root window and reads it back both ways.
@@ -98,6 +103,65 @@ void TestZorXcbGrabber::offRootGrabKeepsSharedMemory()
     QVERIFY(grabber.lastGrabWasShared());
     xcb_destroy_window(c, window);
     xcb_flush(c);
+}
+
+// On a 16-bit screen a row of odd width is padded to a 32-bit boundary: a grab
+// that took rows as tightly packed would shift each row by a pixel more.
+void TestZorXcbGrabber::paddedRowsOf16BitScreen_data()
+{
+    QTest::addColumn<ZorXcbScreenGrabber::Method>("method");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("shared memory, whole screen") << ZorXcbScreenGrabber::Method::Auto << QRect(0, 0, 321, 241);
+    QTest::newRow("shared memory, odd part") << ZorXcbScreenGrabber::Method::Auto << QRect(91, 31, 51, 60);
+    QTest::newRow("GetImage, whole screen") << ZorXcbScreenGrabber::Method::GetImage << QRect(0, 0, 321, 241);
+    QTest::newRow("GetImage, odd part") << ZorXcbScreenGrabber::Method::GetImage << QRect(91, 31, 51, 60);
+}
+
+void TestZorXcbGrabber::paddedRowsOf16BitScreen()
+{
+    QFETCH(ZorXcbScreenGrabber::Method, method);
+    QFETCH(QRect, rect);
+    ZorPrivateXvfb server;
+    QVERIFY(server.start("321x241x16"));
+    ZorXcbScreenGrabber grabber(method, server.display.constData());
+    QVERIFY(grabber.isValid());
+    QCOMPARE(grabber.usesSharedMemory(), method == ZorXcbScreenGrabber::Method::Auto);
+
+    // A red block (RGB565 0xf800) on a blue screen.
+    xcb_connection_t *c = grabber.connection().get();
+    const xcb_window_t root = grabber.connection().root();
+    const uint32_t blue[] = {0x001f, 1};
+    const uint32_t red[] = {0xf800, 1};
+    const QRect block(101, 41, 31, 40);
+    const auto window = [&](const QRect &r, const uint32_t *values) {
+        const xcb_window_t id = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, root, int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()),
+                          uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, id);
+    };
+    window(QRect(0, 0, 321, 241), blue);
+    window(block, red);
+    xcb_flush(c);
+
+    const QPoint corner = block.bottomRight() - rect.topLeft();
+    QImage image;
+    QTRY_VERIFY((image = grabber.grab(rect), !image.isNull() && image.pixel(corner) == qRgb(255, 0, 0)));
+    QCOMPARE(grabber.lastGrabWasShared(), method == ZorXcbScreenGrabber::Method::Auto);
+    QCOMPARE(image.size(), rect.size());
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        image.save(folder + QStringLiteral("/xcbgrabber-16bit-%1x%2-%3.png")
+                                .arg(rect.width())
+                                .arg(rect.height())
+                                .arg(method == ZorXcbScreenGrabber::Method::Auto ? "shm" : "getimage"));
+    for (int y = 0; y < rect.height(); ++y) {
+        for (int x = 0; x < rect.width(); ++x) {
+            const QRgb expected = block.contains(rect.topLeft() + QPoint(x, y)) ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+            if (image.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZorXcbGrabber)
