@@ -1,7 +1,8 @@
 // MathML, OMML and Word output: well-formed documents with the expected
 // elements, refusals as empty results, and a round trip through pandoc.
-#include "formulatestsupport.h"
 #include "mathml/zorlatex2mathml.h"
+
+#include "zorteststacklimit.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -123,7 +124,7 @@ void TestFormulaMathML::failuresAreEmpty()
 
 void TestFormulaMathML::deepInputIsRefused()
 {
-    const FormulaStackLimit limit(1024 * 1024);
+    const ZorTestStackLimit limit(1024 * 1024);
     QCOMPARE(Latex2MathML(repeated(QStringLiteral("{"), 100000), QStringLiteral("block")), QString());
     QCOMPARE(Latex2MathML(repeated(QStringLiteral("x^"), 100000) + QLatin1Char('x'), QStringLiteral("block")), QString());
     const QString deep = QStringLiteral("<math>") + repeated(QStringLiteral("<mrow>"), 100000) + QStringLiteral("<mi>x</mi>")

@@ -1,9 +1,10 @@
 // The LaTeX text functions: delimiter stripping, the space remover, the
 // expression tree and the Typst and AsciiMath writers.
-#include "formulatestsupport.h"
 #include "latexcleanup_p.h"
 #include "latextree_p.h"
 #include "zorformulatext.h"
+
+#include "zorteststacklimit.h"
 
 #include <QtTest>
 
@@ -423,7 +424,7 @@ void TestFormulaText::deepNesting_data()
 void TestFormulaText::deepNesting()
 {
     QFETCH(QString, input);
-    const FormulaStackLimit limit(1024 * 1024);
+    const ZorTestStackLimit limit(1024 * 1024);
     const QString spaced = FormulaRemoveRedundantLatexSpaces(input);
     QCOMPARE(spaced, input);
     QCOMPARE(FormulaLatexToTypst(input), QString());
@@ -433,7 +434,7 @@ void TestFormulaText::deepNesting()
 
 void TestFormulaText::nestingBelowLimitConverts()
 {
-    const FormulaStackLimit limit(1024 * 1024);
+    const ZorTestStackLimit limit(1024 * 1024);
     const QString lefts = repeated(QStringLiteral("\\left("), 190) + QStringLiteral("x");
     QCOMPARE(FormulaLatexToTypst(lefts), repeated(QStringLiteral("lr("), 190) + QLatin1Char('x') + repeated(QStringLiteral(")"), 190));
     const QString nested = repeated(QStringLiteral("{"), 150) + QStringLiteral("x ") + repeated(QStringLiteral("}"), 150);

@@ -1,7 +1,8 @@
 // The math typesetter behind the tex:: calls: layout checked through a
 // recording Graphics2D, the command coverage, and a sheet of renders.
-#include "formulatestsupport.h"
 #include "zortex.h"
+
+#include "zorteststacklimit.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -341,7 +342,7 @@ void TestFormulaTypesetter::deepNestingIsRefused_data()
 void TestFormulaTypesetter::deepNestingIsRefused()
 {
     QFETCH(QString, latex);
-    const FormulaStackLimit limit(1024 * 1024);
+    const ZorTestStackLimit limit(1024 * 1024);
     QVERIFY(!parse(latex));
 }
 

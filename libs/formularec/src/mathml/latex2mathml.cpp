@@ -265,23 +265,32 @@ private:
         m_xml.writeEndElement();
     }
 
-    void writeFraction(const Atom &atom)
+    // Writes `body` inside an mrow with stretchy fences when either delimiter is set.
+    template <typename Body>
+    void writeWithFences(char32_t left, char32_t right, Body body)
     {
-        const bool fenced = atom.left != 0 || atom.right != 0;
+        const bool fenced = left != 0 || right != 0;
         if (fenced) {
             m_xml.writeStartElement(QStringLiteral("mrow"));
-            writeFence(atom.left);
+            writeFence(left);
         }
-        m_xml.writeStartElement(QStringLiteral("mfrac"));
-        if (!atom.rule)
-            m_xml.writeAttribute(QStringLiteral("linethickness"), QStringLiteral("0"));
-        writeAtom(atom.first);
-        writeAtom(atom.second);
-        m_xml.writeEndElement();
+        body();
         if (fenced) {
-            writeFence(atom.right);
+            writeFence(right);
             m_xml.writeEndElement();
         }
+    }
+
+    void writeFraction(const Atom &atom)
+    {
+        writeWithFences(atom.left, atom.right, [&] {
+            m_xml.writeStartElement(QStringLiteral("mfrac"));
+            if (!atom.rule)
+                m_xml.writeAttribute(QStringLiteral("linethickness"), QStringLiteral("0"));
+            writeAtom(atom.first);
+            writeAtom(atom.second);
+            m_xml.writeEndElement();
+        });
     }
 
     void writeScripts(const Atom &atom)
@@ -348,26 +357,19 @@ private:
 
     void writeArray(const Atom &atom)
     {
-        const bool fenced = atom.left != 0 || atom.right != 0;
-        if (fenced) {
-            m_xml.writeStartElement(QStringLiteral("mrow"));
-            writeFence(atom.left);
-        }
-        m_xml.writeStartElement(QStringLiteral("mtable"));
-        for (const auto &row : atom.rows) {
-            m_xml.writeStartElement(QStringLiteral("mtr"));
-            for (const AtomPtr &cell : row) {
-                m_xml.writeStartElement(QStringLiteral("mtd"));
-                writeAtom(cell);
+        writeWithFences(atom.left, atom.right, [&] {
+            m_xml.writeStartElement(QStringLiteral("mtable"));
+            for (const auto &row : atom.rows) {
+                m_xml.writeStartElement(QStringLiteral("mtr"));
+                for (const AtomPtr &cell : row) {
+                    m_xml.writeStartElement(QStringLiteral("mtd"));
+                    writeAtom(cell);
+                    m_xml.writeEndElement();
+                }
                 m_xml.writeEndElement();
             }
             m_xml.writeEndElement();
-        }
-        m_xml.writeEndElement();
-        if (fenced) {
-            writeFence(atom.right);
-            m_xml.writeEndElement();
-        }
+        });
     }
 
     QXmlStreamWriter &m_xml;

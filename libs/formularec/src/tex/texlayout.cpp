@@ -138,57 +138,65 @@ BoxPtr MathLayout::centerOnAxis(const BoxPtr &box, MathStyle style)
 
 BoxPtr MathLayout::stretchVertical(char32_t codePoint, double length, MathStyle style)
 {
-    const quint32 base = m_font.glyphFor(codePoint);
-    if (base == 0)
-        return symbolBox(codePoint, style);
-    const double scale = sizeOf(style) / m_font.unitsPerEm();
-    const QVector<GlyphVariant> variants = m_font.variants(base, true);
-    for (const GlyphVariant &v : variants) {
-        if (v.advance * scale >= length)
-            return glyphBox(v.glyph, sizeOf(style));
-    }
-    double total = 0;
-    const QVector<PlacedPart> parts = m_font.assemble(base, true, length / scale, total);
-    if (parts.isEmpty())
-        return glyphBox(variants.isEmpty() ? base : variants.last().glyph, sizeOf(style));
-    auto box = std::make_shared<Box>();
-    for (const PlacedPart &part : parts) {
-        BoxPtr piece = glyphBox(part.glyph, sizeOf(style));
-        const GlyphMetrics m = m_font.metrics(part.glyph);
-        // Parts go bottom to top; each one's ink bottom sits at its offset.
-        const double baselineUp = (part.offset - -m.depth) * scale;
-        box->add(piece, 0, -baselineUp);
-        box->width = std::max(box->width, piece->width);
-    }
-    box->height = total * scale;
-    box->depth = 0;
-    return box;
+    return stretch(codePoint, length, style, true);
 }
 
 BoxPtr MathLayout::stretchHorizontal(char32_t codePoint, double length, MathStyle style)
+{
+    return stretch(codePoint, length, style, false);
+}
+
+// The first size variant at least `length` long, else an assembly of parts,
+// else the largest variant.
+BoxPtr MathLayout::stretch(char32_t codePoint, double length, MathStyle style, bool vertical)
 {
     const quint32 base = m_font.glyphFor(codePoint);
     if (base == 0)
         return symbolBox(codePoint, style);
     const double scale = sizeOf(style) / m_font.unitsPerEm();
-    const QVector<GlyphVariant> variants = m_font.variants(base, false);
     BoxPtr best = glyphBox(base, sizeOf(style));
-    if (best->width >= length)
+    if ((vertical ? best->height + best->depth : best->width) >= length)
         return best;
-    for (const GlyphVariant &v : variants) {
+    for (const GlyphVariant &v : m_font.variants(base, vertical)) {
         best = glyphBox(v.glyph, sizeOf(style));
         if (v.advance * scale >= length)
             return best;
     }
     double total = 0;
-    const QVector<PlacedPart> parts = m_font.assemble(base, false, length / scale, total);
+    const QVector<PlacedPart> parts = m_font.assemble(base, vertical, length / scale, total);
     if (parts.isEmpty())
         return best;
     auto box = std::make_shared<Box>();
-    for (const PlacedPart &part : parts)
-        box->add(glyphBox(part.glyph, sizeOf(style)), part.offset * scale, 0);
-    box->width = total * scale;
+    for (const PlacedPart &part : parts) {
+        BoxPtr piece = glyphBox(part.glyph, sizeOf(style));
+        if (vertical) {
+            // Parts go bottom to top; each one's ink bottom sits at its offset.
+            const double baselineUp = (part.offset + m_font.metrics(part.glyph).depth) * scale;
+            box->add(piece, 0, -baselineUp);
+            box->width = std::max(box->width, piece->width);
+        } else {
+            box->add(piece, part.offset * scale, 0);
+        }
+    }
+    if (vertical) {
+        box->height = total * scale;
+        box->depth = 0;
+    } else {
+        box->width = total * scale;
+    }
     return box;
+}
+
+double MathLayout::inkDepth(const Box &box) const
+{
+    if (box.kind == Box::Kind::Glyph)
+        return m_font.metrics(box.glyph).depth * box.font->rawFont().pixelSize() / m_font.unitsPerEm();
+    if (box.children.empty())
+        return box.depth;
+    double lowest = -box.height;
+    for (const Box::Child &child : box.children)
+        lowest = std::max(lowest, inkDepth(*child.box) + child.y);
+    return lowest;
 }
 
 BoxPtr MathLayout::fence(char32_t codePoint, double height, double depth, MathStyle style)
@@ -620,7 +628,7 @@ BoxPtr MathLayout::layoutOverUnder(const Atom &atom, MathStyle style)
     const double x = (base->width - stretched->width) / 2;
     if (atom.above) {
         const double gap = constant(MathConstant::StretchStackGapBelowMin, style);
-        box->add(stretched, x, -(base->height + gap + stretched->depth));
+        box->add(stretched, x, -(base->height + gap + inkDepth(*stretched)));
     } else {
         const double gap = constant(MathConstant::StretchStackGapAboveMin, style);
         box->add(stretched, x, base->depth + gap + stretched->height);

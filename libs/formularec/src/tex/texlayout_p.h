@@ -46,6 +46,9 @@ private:
 
     BoxPtr stretchVertical(char32_t codePoint, double length, MathStyle style);
     BoxPtr stretchHorizontal(char32_t codePoint, double length, MathStyle style);
+    BoxPtr stretch(char32_t codePoint, double length, MathStyle style, bool vertical);
+    // How far the ink reaches below the baseline; negative when it stays above.
+    double inkDepth(const Box &box) const;
     BoxPtr centerOnAxis(const BoxPtr &box, MathStyle style);
     BoxPtr fence(char32_t codePoint, double height, double depth, MathStyle style);
 

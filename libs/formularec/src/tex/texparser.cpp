@@ -606,23 +606,31 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
         list.push_back(atom);
         return;
     }
-    static const QHash<QString, std::pair<OverUnderKind, bool>> overUnder = {
-        {QStringLiteral("overline"), {OverUnderKind::Line, true}},
-        {QStringLiteral("underline"), {OverUnderKind::Line, false}},
-        {QStringLiteral("underbrace"), {OverUnderKind::Brace, false}},
-        {QStringLiteral("underparen"), {OverUnderKind::Paren, false}},
-        {QStringLiteral("underarc"), {OverUnderKind::Paren, false}},
-        {QStringLiteral("underrightarrow"), {OverUnderKind::Arrow, false}},
-        {QStringLiteral("underleftarrow"), {OverUnderKind::Arrow, false}},
+    struct Decoration
+    {
+        OverUnderKind kind;
+        bool above;
+        char32_t codePoint;
+    };
+    // Decorations that take scripts above and below like limits.
+    static const QHash<QString, Decoration> overUnder = {
+        {QStringLiteral("overline"), {OverUnderKind::Line, true, 0}},
+        {QStringLiteral("underline"), {OverUnderKind::Line, false, 0}},
+        {QStringLiteral("overbrace"), {OverUnderKind::Brace, true, 0x23DE}},
+        {QStringLiteral("underbrace"), {OverUnderKind::Brace, false, 0x23DF}},
+        {QStringLiteral("overparen"), {OverUnderKind::Paren, true, 0x23DC}},
+        {QStringLiteral("overarc"), {OverUnderKind::Paren, true, 0x23DC}},
+        {QStringLiteral("underparen"), {OverUnderKind::Paren, false, 0x23DD}},
+        {QStringLiteral("underarc"), {OverUnderKind::Paren, false, 0x23DD}},
+        {QStringLiteral("underrightarrow"), {OverUnderKind::Arrow, false, 0x2192}},
+        {QStringLiteral("underleftarrow"), {OverUnderKind::Arrow, false, 0x2190}},
     };
     if (overUnder.contains(name)) {
+        const Decoration decoration = overUnder.value(name);
         AtomPtr atom = makeAtom(AtomKind::OverUnder);
-        atom->overUnder = overUnder.value(name).first;
-        atom->above = overUnder.value(name).second;
-        atom->codePoint = name == QLatin1String("underbrace") ? 0x23DF
-            : atom->overUnder == OverUnderKind::Paren          ? 0x23DD
-            : name == QLatin1String("underleftarrow")          ? 0x2190
-                                                               : 0x2192;
+        atom->overUnder = decoration.kind;
+        atom->above = decoration.above;
+        atom->codePoint = decoration.codePoint;
         atom->first = parseArgument();
         list.push_back(atom);
         return;

@@ -214,8 +214,6 @@ bool findAccent(const QString &name, char32_t &codePoint, bool &wide)
         {QStringLiteral("breve"), {0x306, false}},     {QStringLiteral("check"), {0x30C, false}},
         {QStringLiteral("mathring"), {0x30A, false}},  {QStringLiteral("overrightarrow"), {0x2192, true}},
         {QStringLiteral("overleftarrow"), {0x2190, true}}, {QStringLiteral("overleftrightarrow"), {0x2194, true}},
-        {QStringLiteral("overbrace"), {0x23DE, true}}, {QStringLiteral("overparen"), {0x23DC, true}},
-        {QStringLiteral("overarc"), {0x23DC, true}},
     };
     const auto it = map.constFind(name);
     if (it == map.constEnd())

@@ -20,7 +20,7 @@ bool findLargeOperator(const QString &name, char32_t &codePoint, bool &limits);
 bool findFunctionName(const QString &name, QString &text, bool &limits);
 // The delimiter a name or character after \left, \right, \big… stands for; 0 for ".".
 bool findDelimiter(const QString &name, char32_t &codePoint);
-// Accent commands and the over/under decorations drawn with a stretched glyph.
+// Accent commands; `wide` ones stretch to the width of their base.
 bool findAccent(const QString &name, char32_t &codePoint, bool &wide);
 // Class of a plain character in math mode.
 AtomClass classOfChar(char32_t c);
