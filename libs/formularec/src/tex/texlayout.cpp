@@ -1,5 +1,7 @@
 #include "texlayout_p.h"
 
+#include "zorfontfamilies.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -32,9 +34,10 @@ bool isCjk(QChar c)
         || (u >= 0xFF00 && u <= 0xFFEF) || c.isSurrogate();
 }
 
+// Text runs use the program's UI font; CJK runs its CJK face.
 QString uiFamily(bool cjk)
 {
-    return cjk ? QStringLiteral("Noto Sans CJK SC") : QStringLiteral("Noto Sans");
+    return cjk ? QStringLiteral("Noto Sans CJK SC") : GetDefaultFontFamily();
 }
 
 } // namespace
