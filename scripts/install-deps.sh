@@ -26,6 +26,7 @@ packages=(
   pulseaudio pulseaudio-utils ffmpeg pngcheck openssl python3
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev
+  pandoc  # test only: reads back the Word documents the formula library writes
   clang
 )
 

@@ -8,12 +8,12 @@
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
+#include "zorteststacklimit.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVariantAnimation>
 #include <cmath>
-#include <sys/resource.h>
 
 using namespace ZorWidget2;
 using Folder = ZorFolderTree::Folder;
@@ -106,24 +106,6 @@ void sendKey(QWidget *widget, int key)
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &down);
 }
-
-// Holds the stack to a size for a scope, so that a walk whose recursion depth
-// follows the data fails whatever limit the machine running the test has.
-class StackLimit
-{
-public:
-    explicit StackLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_STACK, &m_saved);
-        rlimit limited = m_saved;
-        limited.rlim_cur = qMin(bytes, m_saved.rlim_cur);
-        setrlimit(RLIMIT_STACK, &limited);
-    }
-    ~StackLimit() { setrlimit(RLIMIT_STACK, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
 
 } // namespace
 
@@ -390,7 +372,7 @@ void TestFolderTree::deepChainLoadsFiltersAndIsRemoved()
                         i % 2 == 0);
     ZorFolderTree tree;
     setSize(&tree, 256, 320);
-    const StackLimit limit(1024 * 1024);
+    const ZorTestStackLimit limit(1024 * 1024);
     QVERIFY(tree.setFolders(chain));
     QVERIFY(tree.isDescendantOf(QString::number(depth - 1), "0"));
     tree.setSearchText(QStringLiteral("Level %1").arg(depth - 1));

@@ -1,0 +1,239 @@
+#include "latexconvertertables_p.h"
+#include "latextree_p.h"
+#include "zorformulatext.h"
+
+namespace {
+
+const LatexNameTable &letterTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addNamesAsThemselves(t, "alpha beta gamma delta epsilon varepsilon zeta eta theta vartheta iota kappa lambda mu "
+                                "nu xi pi rho sigma tau upsilon phi varphi chi psi omega Gamma Delta Theta Lambda Xi "
+                                "Pi Sigma Phi Psi Omega");
+        addPairs(t, {{"varDelta", "Delta"}, {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"},
+                     {"varPi", "Pi"}, {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"},
+                     {"varPsi", "Psi"}, {"varOmega", "Omega"}, {"exponentialE", "e"}, {"imaginaryI", "i"},
+                     {"imaginaryJ", "j"}, {"infty", "oo"}, {"emptyset", "O/"}, {"varnothing", "O/"}});
+        addPairs(t, {{"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
+        addPairs(t, {{"linebreak", "\n"}, {"quad", " "}, {"qquad", " "}, {",", " "}, {";", " "}, {":", " "},
+                     {"!", " "}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &operatorTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addNamesAsThemselves(t, "lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh log ln arg max "
+                                "min det gcd sup inf");
+        addPairs(t, {{"pm", "+-"}, {"mp", "-+"}, {"colon", " : "}, {"cdot", " * "}, {"cdotp", " * "},
+                     {"times", " * "}, {"ast", " ** "}, {"star", " *** "}, {"div", " -: "}, {"ltimes", " |>< "},
+                     {"rtimes", " ><| "}, {"bowtie", " |><| "}, {"circ", "@"}});
+        addPairs(t, {{"sum", " sum "}, {"prod", " prod "}, {"bigcap", " nnn "}, {"bigcup", " uuu "},
+                     {"int", " int "}, {"oint", " oint "}});
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
+                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"},
+                     {"sim", "~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
+                     {"notin", " !in "}, {"parallel", "||"}, {"perp", "_|_"}});
+        addPairs(t, {{"gets", "<-"}, {"leftarrow", "<-"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
+                     {"Leftarrow", "lArr"}, {"Leftrightarrow", "hArr"}, {"leftrightarrow", "<->"},
+                     {"mapsto", "|->"}, {"implies", "=>"}, {"iff", "<=>"}, {"land", " and "}, {"lor", " or "},
+                     {"lnot", " not "}, {"forall", " AA "}, {"exists", " EE "}});
+        addPairs(t, {{"cup", "uu"}, {"cap", "nn"}, {"angle", "/_"}, {"therefore", ":."}, {"because", ":'"},
+                     {"ldots", "..."}, {"cdots", "..."}, {"prime", "'"}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &delimiterTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addPairs(t, {{"\\vert", "|"}, {"\\Vert", "||"}, {"\\mid", "|"}, {"|", "|"}, {"||", "||"}, {"\\lbrack", "["},
+                     {"\\rbrack", "]"}, {"\\lbrace", "{"}, {"\\rbrace", "}"}, {"\\lparen", "("}, {"\\rparen", ")"},
+                     {"\\langle", "(:"}, {"\\rangle", ":)"}, {"[", "["}, {"]", "]"}, {"{", "{"}, {"}", "}"},
+                     {"(", "("}, {")", ")"}, {"<", "(:"}, {">", ":)"}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &accentTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addNamesAsThemselves(t, "vec dot ddot bar hat acute grave tilde breve check");
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &fontTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addPairs(t, {{"mathbf", "bb"}, {"bold", "bb"}, {"boldsymbol", "bb"}, {"pmb", "bb"}, {"mathbb", "bbb"},
+                     {"mathcal", "cc"}, {"mathscr", "cc"}, {"mathfrak", "fr"}, {"mathsf", "sf"}, {"mathtt", "tt"}});
+        return t;
+    }();
+    return table;
+}
+
+QString asciiFromNode(const LatexNode &node);
+
+QString asciiSymbol(QString name)
+{
+    if (name.startsWith(QLatin1Char('\\')))
+        name.remove(0, 1);
+    const auto letter = letterTable().constFind(name);
+    if (letter != letterTable().constEnd())
+        return letter.value();
+    return lookUpOr(operatorTable(), name, name);
+}
+
+QString asciiJoinChildren(const QVector<LatexNode> &children)
+{
+    QStringList pieces;
+    for (int i = 0; i < children.size(); ++i) {
+        const LatexNode &child = children.at(i);
+        QString name = child.text;
+        if (name.startsWith(QLatin1Char('\\')))
+            name.remove(0, 1);
+        const bool expCall = child.kind == LatexNodeKind::Command && name == QLatin1String("exp") && i + 1 < children.size()
+            && (children.at(i + 1).kind == LatexNodeKind::Group || children.at(i + 1).kind == LatexNodeKind::LeftRight);
+        if (expCall) {
+            pieces.append(QStringLiteral("e^(") + asciiJoinChildren(children.at(i + 1).children) + QLatin1Char(')'));
+            ++i;
+        } else {
+            pieces.append(asciiFromNode(child));
+        }
+    }
+    return joinPieces(pieces);
+}
+
+QString asciiDelimiter(const QString &delimiter, bool isLeft)
+{
+    if (delimiter.isEmpty() || delimiter == QLatin1String("."))
+        return isLeft ? QStringLiteral("{:") : QStringLiteral(":}");
+    return lookUpOr(delimiterTable(), delimiter, delimiter);
+}
+
+QString asciiArgument(const LatexNode &node, int i)
+{
+    return i < node.args.size() ? asciiFromNode(node.args.at(i)) : QString();
+}
+
+QString asciiRow(const QVector<LatexNode> &cells, const QString &separator)
+{
+    QStringList written;
+    for (const LatexNode &cell : cells) {
+        const QString text = asciiFromNode(cell).trimmed();
+        if (!text.isEmpty())
+            written.append(text);
+    }
+    return written.join(separator);
+}
+
+QString asciiEnvironment(const LatexNode &node)
+{
+    const QString &name = node.text;
+    QStringList rows;
+    if (isAlignLikeEnvironment(name)) {
+        for (const auto &row : node.rows)
+            rows.append(asciiRow(row, QString()));
+        return rows.join(QLatin1Char('\n'));
+    }
+    const bool square = name == QLatin1String("bmatrix") || name == QLatin1String("bmatrix*");
+    const QString open = square ? QStringLiteral("[") : QStringLiteral("(");
+    const QString close = square ? QStringLiteral("]") : QStringLiteral(")");
+    for (const auto &row : node.rows)
+        rows.append(open + asciiRow(row, QStringLiteral(",")) + close);
+    const QString body = rows.join(QLatin1Char(','));
+    if (name == QLatin1String("cases"))
+        return QLatin1Char('{') + body + QStringLiteral(":}");
+    return open + body + close;
+}
+
+QString asciiCommandWithArgs(const LatexNode &node)
+{
+    const QString &name = node.text;
+    const QString a0 = asciiArgument(node, 0);
+    if (name == QLatin1String("binom") || name == QLatin1String("dbinom") || name == QLatin1String("tbinom"))
+        return QStringLiteral("((") + a0 + QStringLiteral(") choose (") + asciiArgument(node, 1) + QStringLiteral("))");
+    if (name == QLatin1String("overset"))
+        return asciiArgument(node, 1) + QStringLiteral("^(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("underset"))
+        return asciiArgument(node, 1) + QStringLiteral("_(") + a0 + QLatin1Char(')');
+    static const QStringList passThrough = {QStringLiteral("substack"), QStringLiteral("displaylines"),
+                                            QStringLiteral("mathinner"), QStringLiteral("mathrel"),
+                                            QStringLiteral("mathbin"), QStringLiteral("mathop")};
+    if (passThrough.contains(name))
+        return a0;
+    if (name == QLatin1String("textcolor"))
+        return asciiArgument(node, 1);
+    if (name == QLatin1String("not"))
+        return QStringLiteral("!(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("pmod"))
+        return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("hspace"))
+        return QStringLiteral(" ");
+    const auto accent = accentTable().constFind(name);
+    if (accent != accentTable().constEnd())
+        return accent.value() + QLatin1Char(' ') + a0 + QLatin1Char(' ');
+    const auto font = fontTable().constFind(name);
+    if (font != fontTable().constEnd())
+        return font.value() + QStringLiteral(" \"") + a0 + QLatin1Char('"');
+    static const QStringList decorations = {QStringLiteral("mathit"), QStringLiteral("overline"),
+                                            QStringLiteral("underline"), QStringLiteral("overbrace"),
+                                            QStringLiteral("underbrace"), QStringLiteral("overrightarrow"),
+                                            QStringLiteral("overleftarrow"), QStringLiteral("cancel")};
+    if (decorations.contains(name))
+        return a0;
+    return asciiSymbol(name) + QLatin1Char('(') + a0 + QLatin1Char(')');
+}
+
+QString asciiFromNode(const LatexNode &node)
+{
+    switch (node.kind) {
+    case LatexNodeKind::Sequence:
+    case LatexNodeKind::Group:
+        return asciiJoinChildren(node.children);
+    case LatexNodeKind::Literal:
+        return node.text;
+    case LatexNodeKind::Text:
+        return QLatin1Char('"') + node.text + QLatin1Char('"');
+    case LatexNodeKind::Command:
+        return asciiSymbol(node.text);
+    case LatexNodeKind::Fraction:
+        return QLatin1Char('(') + asciiArgument(node, 0) + QStringLiteral(")/(") + asciiArgument(node, 1) + QLatin1Char(')');
+    case LatexNodeKind::Sqrt:
+        if (node.args.size() >= 2)
+            return QStringLiteral("root(") + asciiArgument(node, 0) + QStringLiteral(")(") + asciiArgument(node, 1)
+                + QLatin1Char(')');
+        return QStringLiteral("sqrt(") + asciiArgument(node, 0) + QLatin1Char(')');
+    case LatexNodeKind::Scripts:
+        return writeScripts(node, &asciiFromNode);
+    case LatexNodeKind::LeftRight: {
+        QString left;
+        QString right;
+        splitLeftRightDelimiters(node.text, left, right);
+        return asciiDelimiter(left, true) + asciiJoinChildren(node.children) + asciiDelimiter(right, false);
+    }
+    case LatexNodeKind::Environment:
+        return asciiEnvironment(node);
+    case LatexNodeKind::CommandWithArgs:
+        return asciiCommandWithArgs(node);
+    }
+    return {};
+}
+
+} // namespace
+
+QString FormulaLatexToAsciiMath(const QString &latex)
+{
+    return convertLatexWith(latex, &asciiFromNode);
+}

@@ -1,0 +1,253 @@
+#include "latexconvertertables_p.h"
+#include "latextree_p.h"
+#include "zorformulatext.h"
+
+namespace {
+
+const LatexNameTable &symbolTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addNamesAsThemselves(t, "alpha beta gamma delta zeta eta iota kappa lambda mu nu xi pi rho sigma tau upsilon "
+                                "chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset &");
+        addNamesAsThemselves(t, "aleph bet gimel dalet mod sum forall exists in times div approx equiv subset supset", " ");
+        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"theta", "theta.alt"},
+                     {"vartheta", "theta"}, {"phi", "phi.alt"}, {"varphi", "phi"}, {"varDelta", "Delta"},
+                     {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"}, {"varPi", "Pi"},
+                     {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"}, {"varPsi", "Psi"},
+                     {"varOmega", "Omega"}});
+        addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"}, {"imaginaryJ", "j"}, {"infty", "infinity"},
+                     {"varnothing", "nothing"}, {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
+        addPairs(t, {{"vert", " | "}, {"Vert", " || "}, {"mid", " divides "}, {"lbrack", " bracket.l "},
+                     {"rbrack", " bracket.r "}, {"lbrace", " brace.l "}, {"rbrace", " brace.r "},
+                     {"lparen", " paren.l "}, {"rparen", " paren.r "}, {"langle", " angle.l "},
+                     {"rangle", " angle.r "}, {"lceil", " ceil.l "}, {"rceil", " ceil.r "},
+                     {"lfloor", " floor.l "}, {"rfloor", " floor.r "}});
+        addPairs(t, {{"differentialD", " dif "}, {"diamond", " diamond.stroked.small "},
+                     {"square", " square.stroked.small "}, {"circ", " circle.stroked.small "}, {"cdot", " dot.op "},
+                     {"ast", " * "}, {"star", " star.op "}, {"ltimes", " times.l "}, {"rtimes", " times.r "},
+                     {"sim", " tilde.op "}, {"pm", "plus.minus"}, {"mp", "minus.plus"}, {"colon", " : "},
+                     {"setminus", " without "}, {"cup", " union "}, {"cap", " sect "}});
+        addPairs(t, {{"subseteq", " subset.eq "}, {"supseteq", " supset.eq "}, {"subsetneq", " subset.neq "},
+                     {"supsetneq", " supset.neq "}, {"supsetneqq", " supset.neq "}, {"nsubset", " subset.not "},
+                     {"nsupset", " supset.not "}, {"nsubseteq", " subset.eq.not "},
+                     {"nsupseteq", " supset.eq.not "}, {"notin", " in.not "}});
+        addPairs(t, {{"prod", " product "}, {"bigcap", " inter.big "}, {"bigcup", " union.big "},
+                     {"int", " integral "}, {"intop", " integral "}, {"iint", " integral.double "},
+                     {"iiint", " integral.triple "}, {"oint", " integral.cont "}, {"oiint", " integral.surf "},
+                     {"oiiint", " integral.vol "}});
+        addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
+                     {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"gets", "<-"},
+                     {"to", "->"}, {"mapsto", "|->"}, {"implies", "==>"}, {"iff", "<==>"}});
+        addPairs(t, {{"leftarrow", " arrow.l "}, {"rightarrow", " arrow.r "}, {"longleftarrow", " arrow.l.long "},
+                     {"longrightarrow", " arrow.r.long "}, {"uparrow", " arrow.t "}, {"downarrow", " arrow.b "},
+                     {"longmapsto", " mapsto.long "}, {"longmapsfrom", " arrow.l.bar.long "}});
+        addPairs(t, {{"land", " and "}, {"lor", " or "}, {"lnot", " not "}});
+        addPairs(t, {{"ldots", " dots.h "}, {"cdots", " dots.c "}, {"ddots", " dots.down "}, {"vdots", " dots.v "}});
+        addPairs(t, {{"quad", "space.quad"}, {"qquad", "space.quad space.quad"}, {"enskip", "space.en"},
+                     {"enspace", "space.en"}, {",", " thin "}, {":", " med "}, {">", " med "}, {";", " thick "},
+                     {"!", " #h(-1em/6) "}});
+        addPairs(t, {{"/", "\\/"}, {"linebreak", "\\"}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &delimiterTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addNamesAsThemselves(t, "( ) [ ] { }");
+        addPairs(t, {{"<", " angle.l "}, {">", " angle.r "}, {"|", " | "}, {"||", " || "}, {"lfloor", " floor.l "},
+                     {"rfloor", " floor.r "}, {"lceil", " ceil.l "}, {"rceil", " ceil.r "}, {".", ""}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &matrixDelimiterTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addPairs(t, {{"matrix", "#none"}, {"array", "#none"}, {"smallmatrix", "#none"}, {"pmatrix", "\"(\""},
+                     {"pmatrix*", "\"(\""}, {"bmatrix", "\"[\""}, {"bmatrix*", "\"[\""}, {"Bmatrix", "\"{\""},
+                     {"Bmatrix*", "\"{\""}, {"vmatrix", "\"|\""}, {"vmatrix*", "\"|\""}, {"Vmatrix", "\"||\""},
+                     {"Vmatrix*", "\"||\""}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &accentTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addPairs(t, {{"vec", "arrow"}, {"dot", "dot"}, {"ddot", "dot.double"}, {"bar", "overline"}, {"hat", "hat"},
+                     {"acute", "acute"}, {"grave", "grave"}, {"tilde", "tilde"}, {"breve", "breve"},
+                     {"check", "caron"}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &decorationTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addPairs(t, {{"underarc", "underparen"}, {"underparen", "underparen"}, {"underbrace", "underbrace"},
+                     {"underline", "underline"}, {"overarc", "overparen"}, {"overparen", "overparen"},
+                     {"overbrace", "overbrace"}, {"overline", "overline"}, {"cancel", "cancel"},
+                     {"displaystyle", "display"}, {"textstyle", "inline"}});
+        return t;
+    }();
+    return table;
+}
+
+const LatexNameTable &fontTable()
+{
+    static const LatexNameTable table = [] {
+        LatexNameTable t;
+        addPairs(t, {{"mathbf", "bold"}, {"bold", "bold"}, {"boldsymbol", "bold"}, {"pmb", "bold"}, {"mathbb", "bb"},
+                     {"mathcal", "cal"}, {"mathscr", "cal"}, {"mathfrak", "frak"}, {"mathsf", "sans"},
+                     {"mathtt", "mono"}});
+        return t;
+    }();
+    return table;
+}
+
+QString typstFromNode(const LatexNode &node);
+
+QString typstJoinChildren(const QVector<LatexNode> &children)
+{
+    QStringList pieces;
+    for (const LatexNode &child : children)
+        pieces.append(typstFromNode(child));
+    return joinPieces(pieces);
+}
+
+QString typstSymbol(const QString &name)
+{
+    return lookUpOr(symbolTable(), name, name);
+}
+
+QString typstDelimiter(const QString &text)
+{
+    return lookUpOr(delimiterTable(), text, text);
+}
+
+QString typstArgument(const LatexNode &node, int i)
+{
+    return i < node.args.size() ? typstFromNode(node.args.at(i)) : QString();
+}
+
+QString typstRow(const QVector<LatexNode> &row, const QString &separator)
+{
+    QStringList cells;
+    for (const LatexNode &cell : row)
+        cells.append(typstFromNode(cell));
+    return cells.join(separator);
+}
+
+QString typstEnvironment(const LatexNode &node)
+{
+    const QString &name = node.text;
+    QStringList rows;
+    if (name == QLatin1String("aligned")) {
+        for (const auto &row : node.rows)
+            rows.append(typstRow(row, QStringLiteral(" & ")));
+        return rows.join(QStringLiteral(" \\ "));
+    }
+    if (isAlignLikeEnvironment(name)) {
+        for (const auto &row : node.rows)
+            rows.append(typstRow(row, QString()));
+        return rows.join(QLatin1Char('\n'));
+    }
+    for (const auto &row : node.rows)
+        rows.append(typstRow(row, QStringLiteral(", ")));
+    if (name == QLatin1String("cases") || name == QLatin1String("rcases")) {
+        const QString reverse = name == QLatin1String("rcases") ? QStringLiteral("true") : QStringLiteral("false");
+        return QStringLiteral("cases(reverse: #") + reverse + QStringLiteral(", ") + rows.join(QStringLiteral(", "))
+            + QLatin1Char(')');
+    }
+    const auto delimiter = matrixDelimiterTable().constFind(name);
+    if (delimiter != matrixDelimiterTable().constEnd())
+        return QStringLiteral("mat(delim: ") + delimiter.value() + QStringLiteral(", ") + rows.join(QStringLiteral(" ; "))
+            + QLatin1Char(')');
+    return rows.join(QLatin1Char(' '));
+}
+
+QString typstCommandWithArgs(const LatexNode &node)
+{
+    const QString &name = node.text;
+    const QString a0 = typstArgument(node, 0);
+    if (name == QLatin1String("binom") || name == QLatin1String("dbinom") || name == QLatin1String("tbinom"))
+        return QStringLiteral("binom(") + a0 + QStringLiteral(", ") + typstArgument(node, 1) + QLatin1Char(')');
+    if (name == QLatin1String("overset"))
+        return typstArgument(node, 1) + QStringLiteral("^(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("underset"))
+        return typstArgument(node, 1) + QStringLiteral("_(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("textcolor"))
+        return typstArgument(node, 1);
+    if (name == QLatin1String("not"))
+        return a0 == QLatin1String("=") ? QStringLiteral("!=") : a0 + QStringLiteral(".not");
+    if (name == QLatin1String("pmod"))
+        return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("hspace"))
+        return QStringLiteral("space.quad");
+    if (name == QLatin1String("overrightarrow"))
+        return QStringLiteral("arrow(") + a0 + QLatin1Char(')');
+    if (name == QLatin1String("overleftarrow"))
+        return QStringLiteral("accent(") + a0 + QStringLiteral(", arrow.l)");
+    for (const LatexNameTable *table : {&accentTable(), &decorationTable(), &fontTable()}) {
+        const auto it = table->constFind(name);
+        if (it != table->constEnd())
+            return it.value() + QLatin1Char('(') + a0 + (table == &accentTable() ? QStringLiteral(") ") : QStringLiteral(")"));
+    }
+    if (name == QLatin1String("mathit") || name == QLatin1String("mathrel") || name == QLatin1String("mathbin")
+        || name == QLatin1String("mathop"))
+        return a0;
+    return name + QLatin1Char('(') + a0 + QLatin1Char(')');
+}
+
+QString typstFromNode(const LatexNode &node)
+{
+    switch (node.kind) {
+    case LatexNodeKind::Sequence:
+    case LatexNodeKind::Group:
+        return typstJoinChildren(node.children);
+    case LatexNodeKind::Literal:
+        return node.text;
+    case LatexNodeKind::Text:
+        return QStringLiteral(" \"") + node.text + QStringLiteral("\" ");
+    case LatexNodeKind::Command:
+        return typstSymbol(node.text);
+    case LatexNodeKind::Fraction:
+        return QLatin1Char('(') + typstArgument(node, 0) + QStringLiteral(")/(") + typstArgument(node, 1) + QLatin1Char(')');
+    case LatexNodeKind::Sqrt:
+        if (node.args.size() >= 2)
+            return QStringLiteral("root(") + typstArgument(node, 0) + QStringLiteral(", ") + typstArgument(node, 1)
+                + QLatin1Char(')');
+        return QStringLiteral("sqrt(") + typstArgument(node, 0) + QLatin1Char(')');
+    case LatexNodeKind::Scripts:
+        return writeScripts(node, &typstFromNode);
+    case LatexNodeKind::LeftRight: {
+        QString left;
+        QString right;
+        splitLeftRightDelimiters(node.text, left, right);
+        return QStringLiteral("lr(") + typstDelimiter(left) + typstJoinChildren(node.children) + typstDelimiter(right)
+            + QLatin1Char(')');
+    }
+    case LatexNodeKind::Environment:
+        return typstEnvironment(node);
+    case LatexNodeKind::CommandWithArgs:
+        return typstCommandWithArgs(node);
+    }
+    return {};
+}
+
+} // namespace
+
+QString FormulaLatexToTypst(const QString &latex)
+{
+    return convertLatexWith(latex, &typstFromNode);
+}

@@ -1,0 +1,534 @@
+#include "latextree_p.h"
+
+#include "latexcleanup_p.h"
+#include "zorformulatext.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    const ushort u = c.unicode();
+    if ((u >= 0x09 && u <= 0x0D) || u == ' ')
+        return true;
+    return u >= 0x80 && (u == 0x85 || u == 0xA0 || c.isSpace());
+}
+
+bool isLetter(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0x80 && c.isLetter());
+}
+
+bool isDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 0x80 && c.category() == QChar::Number_DecimalDigit);
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+}
+
+QSet<QString> nameSet(const char *names)
+{
+    const QStringList list = QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return QSet<QString>(list.begin(), list.end());
+}
+
+const QSet<QString> &functionNames()
+{
+    static const QSet<QString> names = nameSet("lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh "
+                                               "log ln arg max min det gcd sup inf");
+    return names;
+}
+
+const QSet<QString> &twoArgumentCommands()
+{
+    static const QSet<QString> names = nameSet("binom dbinom overset tbinom textcolor underset");
+    return names;
+}
+
+const QSet<QString> &oneArgumentCommands()
+{
+    static const QSet<QString> names = nameSet(
+        "acute bar bold boldsymbol breve cancel check ddot dot displaystyle grave hat mathcal mathfrak mathit "
+        "mathop mathrel mathbin mathscr mathsf mathtt mathbf overarc overbrace overline overparen overrightarrow "
+        "overleftarrow pmb textstyle tilde not pmod hspace substack displaylines mathinner underarc underbrace "
+        "underline underparen vec widehat widetilde");
+    return names;
+}
+
+const QHash<QString, QString> &delimiterNames()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("{"), QStringLiteral("{")},       {QStringLiteral("lbrace"), QStringLiteral("{")},
+        {QStringLiteral("}"), QStringLiteral("}")},       {QStringLiteral("rbrace"), QStringLiteral("}")},
+        {QStringLiteral("langle"), QStringLiteral("<")},  {QStringLiteral("rangle"), QStringLiteral(">")},
+        {QStringLiteral("lvert"), QStringLiteral("|")},   {QStringLiteral("rvert"), QStringLiteral("|")},
+        {QStringLiteral("vert"), QStringLiteral("|")},    {QStringLiteral("lVert"), QStringLiteral("||")},
+        {QStringLiteral("rVert"), QStringLiteral("||")},  {QStringLiteral("Vert"), QStringLiteral("||")},
+        {QStringLiteral("|"), QStringLiteral("||")},      {QStringLiteral("lfloor"), QStringLiteral("lfloor")},
+        {QStringLiteral("rfloor"), QStringLiteral("rfloor")}, {QStringLiteral("lceil"), QStringLiteral("lceil")},
+        {QStringLiteral("rceil"), QStringLiteral("rceil")},
+    };
+    return names;
+}
+
+// The recursive-descent reader over one cursor.
+class Parser
+{
+public:
+    explicit Parser(LatexCursor &cursor) : c(cursor) {}
+
+    QVector<LatexNode> parseSequence(QChar terminator, bool hasTerminator)
+    {
+        QVector<LatexNode> nodes;
+        while (!atEnd()) {
+            const QChar ch = peek();
+            if (hasTerminator && ch == terminator) {
+                ++c.position;
+                break;
+            }
+            if (isBlank(ch)) {
+                ++c.position;
+                if (!nodes.isEmpty() && nodes.last().kind == LatexNodeKind::Literal)
+                    nodes.last().text += QLatin1Char(' ');
+                else
+                    nodes.append(LatexNode(LatexNodeKind::Literal, QStringLiteral(" ")));
+                continue;
+            }
+            nodes.append(parseScripts(parseAtom()));
+        }
+        return nodes;
+    }
+
+private:
+    // Counts one level of nesting; past the limit the cursor jumps to the end
+    // so every loop above unwinds at once.
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser &p) : m_c(p.c)
+        {
+            if (++m_c.depth > kLatexMaxNesting) {
+                m_c.tooDeep = true;
+                m_c.position = m_c.text.size();
+            }
+        }
+        ~Nesting() { --m_c.depth; }
+
+    private:
+        LatexCursor &m_c;
+    };
+
+    bool atEnd() const { return c.position >= c.text.size(); }
+    QChar peek() const { return c.text.at(c.position); }
+
+    void skipSpaces()
+    {
+        while (!atEnd() && isBlank(peek()))
+            ++c.position;
+    }
+
+    QString readCommandName()
+    {
+        if (atEnd())
+            return {};
+        const int start = c.position;
+        if (isLetter(peek()) || peek() == QLatin1Char('*')) {
+            while (!atEnd() && (isLetter(peek()) || peek() == QLatin1Char('*')))
+                ++c.position;
+        } else {
+            ++c.position;
+        }
+        return c.text.mid(start, c.position - start);
+    }
+
+    QString readBracedText()
+    {
+        skipSpaces();
+        if (atEnd() || peek() != QLatin1Char('{'))
+            return {};
+        ++c.position;
+        QString out;
+        int depth = 1;
+        while (!atEnd()) {
+            const QChar ch = c.text.at(c.position++);
+            if (ch == QLatin1Char('{')) {
+                ++depth;
+            } else if (ch == QLatin1Char('}')) {
+                if (depth == 1)
+                    break;
+                --depth;
+            }
+            out += ch;
+        }
+        return out;
+    }
+
+    QString readDelimiter()
+    {
+        skipSpaces();
+        if (atEnd())
+            return {};
+        const QChar ch = c.text.at(c.position++);
+        if (ch != QLatin1Char('\\'))
+            return QString(ch);
+        const QString name = readCommandName();
+        const auto it = delimiterNames().constFind(name);
+        return it != delimiterNames().constEnd() ? it.value() : QLatin1Char('\\') + name;
+    }
+
+    LatexNode parseGroupUntil(QChar closing)
+    {
+        LatexNode group(LatexNodeKind::Group);
+        group.children = parseSequence(closing, true);
+        return group;
+    }
+
+    LatexNode parseArgument()
+    {
+        const Nesting nesting(*this);
+        skipSpaces();
+        if (atEnd())
+            return LatexNode(LatexNodeKind::Literal);
+        if (peek() == QLatin1Char('{')) {
+            ++c.position;
+            return parseGroupUntil(QLatin1Char('}'));
+        }
+        return parseScripts(parseAtom());
+    }
+
+    LatexNode parseScripts(LatexNode node)
+    {
+        LatexNode scripts(LatexNodeKind::Scripts);
+        for (;;) {
+            skipSpaces();
+            if (atEnd() || (peek() != QLatin1Char('^') && peek() != QLatin1Char('_')))
+                break;
+            const bool isSub = c.text.at(c.position++) == QLatin1Char('_');
+            auto operand = QSharedPointer<LatexNode>::create(parseArgument());
+            if (isSub) {
+                scripts.hasSub = true;
+                scripts.sub = operand;
+            } else {
+                scripts.hasSup = true;
+                scripts.sup = operand;
+            }
+        }
+        if (!scripts.hasSub && !scripts.hasSup)
+            return node;
+        scripts.children.append(std::move(node));
+        return scripts;
+    }
+
+    bool atRightCommand() const
+    {
+        if (!c.text.midRef(c.position, 6).startsWith(QLatin1String("\\right")))
+            return false;
+        const int after = c.position + 6;
+        return after >= c.text.size() || !(isLetter(c.text.at(after)) || c.text.at(after) == QLatin1Char('*'));
+    }
+
+    LatexNode parseLeftRight()
+    {
+        LatexNode node(LatexNodeKind::LeftRight, readDelimiter());
+        while (!atEnd()) {
+            if (atRightCommand()) {
+                c.position += 6;
+                node.text += kLatexDelimiterSeparator + readDelimiter();
+                return node;
+            }
+            node.children.append(parseScripts(parseAtom()));
+        }
+        return node;
+    }
+
+    LatexNode parseCell(const QString &cellText)
+    {
+        LatexCursor cell = FormulaPrepareLatex(cellText);
+        cell.depth = c.depth;
+        Parser inner(cell);
+        LatexNode node(LatexNodeKind::Sequence);
+        node.children = inner.parseSequence(QChar(), false);
+        if (cell.tooDeep) {
+            c.tooDeep = true;
+            c.position = c.text.size();
+        }
+        return node;
+    }
+
+    LatexNode parseEnvironment()
+    {
+        LatexNode node(LatexNodeKind::Environment, readBracedText());
+        const QString marker = QStringLiteral("\\end{") + node.text + QLatin1Char('}');
+        const int end = c.text.indexOf(marker, c.position);
+        const QString body = end < 0 ? c.text.mid(c.position) : c.text.mid(c.position, end - c.position);
+        c.position = end < 0 ? c.text.size() : end + marker.size();
+
+        QVector<QString> row;
+        QString cell;
+        int braces = 0;
+        int brackets = 0;
+        for (int i = 0; i < body.size(); ++i) {
+            const QChar ch = body.at(i);
+            const bool outside = braces == 0 && brackets == 0;
+            if (outside && ch == QLatin1Char('\\') && i + 1 < body.size() && body.at(i + 1) == QLatin1Char('\\')) {
+                row.append(cell);
+                node.rows.append(parseRow(row));
+                row.clear();
+                cell.clear();
+                ++i;
+                continue;
+            }
+            if (outside && ch == QLatin1Char('&')) {
+                row.append(cell);
+                cell.clear();
+                continue;
+            }
+            cell += ch;
+            if (ch == QLatin1Char('{'))
+                ++braces;
+            else if (ch == QLatin1Char('}') && braces > 0)
+                --braces;
+            else if (ch == QLatin1Char('['))
+                ++brackets;
+            else if (ch == QLatin1Char(']') && brackets > 0)
+                --brackets;
+        }
+        row.append(cell);
+        node.rows.append(parseRow(row));
+        return node;
+    }
+
+    QVector<LatexNode> parseRow(const QVector<QString> &cells)
+    {
+        QVector<LatexNode> row;
+        for (const QString &cell : cells)
+            row.append(parseCell(cell));
+        return row;
+    }
+
+    LatexNode parseCommand()
+    {
+        const QString name = readCommandName();
+        if (name == QLatin1String("\\"))
+            return LatexNode(LatexNodeKind::Command, QStringLiteral("linebreak"));
+        if (name == QLatin1String("left"))
+            return parseLeftRight();
+        if (name == QLatin1String("begin"))
+            return parseEnvironment();
+        if (name == QLatin1String("frac") || name == QLatin1String("dfrac") || name == QLatin1String("tfrac"))
+            return withArguments(LatexNode(LatexNodeKind::Fraction, name), 2);
+        if (name == QLatin1String("sqrt")) {
+            LatexNode node(LatexNodeKind::Sqrt, name);
+            skipSpaces();
+            if (!atEnd() && peek() == QLatin1Char('[')) {
+                ++c.position;
+                node.args.append(parseGroupUntil(QLatin1Char(']')));
+            }
+            node.args.append(parseArgument());
+            return node;
+        }
+        if (name == QLatin1String("text"))
+            return LatexNode(LatexNodeKind::Text, readBracedText());
+        if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")
+            || name == QLatin1String("mathrm"))
+            return LatexNode(LatexNodeKind::Literal, readBracedText());
+        if (name == QLatin1String("mathbb")) {
+            LatexNode operand = parseArgument();
+            const QString plain = nodePlainText(operand);
+            if (plain.size() == 1 && QStringLiteral("RNZQC").contains(plain))
+                return LatexNode(LatexNodeKind::Command, plain);
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            node.args.append(std::move(operand));
+            return node;
+        }
+        if (twoArgumentCommands().contains(name))
+            return withArguments(LatexNode(LatexNodeKind::CommandWithArgs, name), 2);
+        if (oneArgumentCommands().contains(name))
+            return withArguments(LatexNode(LatexNodeKind::CommandWithArgs, name), 1);
+        return LatexNode(LatexNodeKind::Command, name);
+    }
+
+    LatexNode withArguments(LatexNode node, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            node.args.append(parseArgument());
+        return node;
+    }
+
+    LatexNode parseAtom()
+    {
+        const Nesting nesting(*this);
+        if (atEnd())
+            return LatexNode(LatexNodeKind::Literal);
+        const QChar ch = c.text.at(c.position++);
+        if (ch == QLatin1Char('\\'))
+            return parseCommand();
+        if (ch == QLatin1Char('{'))
+            return parseGroupUntil(QLatin1Char('}'));
+        return LatexNode(LatexNodeKind::Literal, QString(ch));
+    }
+
+    LatexCursor &c;
+};
+
+} // namespace
+
+LatexCursor FormulaPrepareLatex(QString latex)
+{
+    const QString text = FormulaStripLatexDelimiters(std::move(latex));
+    QString out;
+    out.reserve(text.size() + 8);
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\\')) {
+            out += ch;
+            ++i;
+            if (i < n && (isLetter(text.at(i)) || text.at(i) == QLatin1Char('*'))) {
+                while (i < n && (isLetter(text.at(i)) || text.at(i) == QLatin1Char('*')))
+                    out += text.at(i++);
+            } else if (i < n) {
+                out += text.at(i++);
+            }
+            continue;
+        }
+        if (!isLetter(ch)) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < n && isLetter(text.at(end)))
+            ++end;
+        const QString word = text.mid(i, end - i);
+        const bool freeStart = i == 0
+            || !(isAsciiLetterOrDigit(text.at(i - 1)) || (text.at(i - 1).unicode() >= 0x80 && text.at(i - 1).isLetterOrNumber()));
+        if (freeStart && functionNames().contains(word)) {
+            int k = end;
+            while (k < n && isBlank(text.at(k)))
+                ++k;
+            if (k < n) {
+                const QChar next = text.at(k);
+                const bool callLike = word == QLatin1String("lim")
+                    ? (next == QLatin1Char('^') || next == QLatin1Char('_'))
+                    : (next == QLatin1Char('(') || next == QLatin1Char('\\') || next == QLatin1Char('{') || isLetter(next));
+                if (callLike)
+                    out += QLatin1Char('\\');
+            }
+        }
+        out += word;
+        i = end;
+    }
+    LatexCursor cursor;
+    cursor.text = out;
+    return cursor;
+}
+
+LatexNode parseLatexTree(LatexCursor &cursor)
+{
+    cursor.position = 0;
+    LatexNode root(LatexNodeKind::Sequence);
+    root.children = Parser(cursor).parseSequence(QChar(), false);
+    return root;
+}
+
+QString FormulaTidyLines(QString text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        QString tidy;
+        tidy.reserve(line.size());
+        bool inBlank = false;
+        for (QChar ch : qAsConst(line)) {
+            if (isBlank(ch)) {
+                if (!inBlank)
+                    tidy += QLatin1Char(' ');
+                inBlank = true;
+            } else {
+                tidy += ch;
+                inBlank = false;
+            }
+        }
+        line = tidy.trimmed();
+    }
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+QString joinPieces(const QStringList &pieces)
+{
+    QString out;
+    for (const QString &piece : pieces) {
+        if (piece.isEmpty())
+            continue;
+        if (!out.isEmpty()) {
+            const QChar last = out.at(out.size() - 1);
+            const QChar first = piece.at(0);
+            if ((isDigit(last) && isDigit(first)) || (isLetter(last) && isLetter(first)))
+                out += QLatin1Char(' ');
+        }
+        out += piece;
+    }
+    return out;
+}
+
+QString scriptOperand(const QString &written)
+{
+    return written.size() == 1 ? written : QLatin1Char('(') + written + QLatin1Char(')');
+}
+
+bool isAlignLikeEnvironment(const QString &name)
+{
+    static const QSet<QString> names = nameSet("aligned align align* alignedat alignedat* gathered gather gather* "
+                                               "split subarray multline multline*");
+    return names.contains(name);
+}
+
+QString nodePlainText(const LatexNode &node)
+{
+    if (node.kind == LatexNodeKind::Literal || node.kind == LatexNodeKind::Text || node.kind == LatexNodeKind::Command)
+        return node.text;
+    QString out;
+    for (const LatexNode &child : node.children)
+        out += nodePlainText(child);
+    return out;
+}
+
+QString convertLatexWith(const QString &latex, QString (*writer)(const LatexNode &))
+{
+    LatexCursor cursor = FormulaPrepareLatex(latex);
+    const LatexNode root = parseLatexTree(cursor);
+    if (cursor.tooDeep)
+        return {};
+    return FormulaTidyLines(writer(root));
+}
+
+void splitLeftRightDelimiters(const QString &text, QString &left, QString &right)
+{
+    const int separator = text.indexOf(kLatexDelimiterSeparator);
+    if (separator < 0) {
+        left.clear();
+        right.clear();
+        return;
+    }
+    left = text.left(separator);
+    right = text.mid(separator + 1);
+}
+
+QString writeScripts(const LatexNode &node, QString (*writer)(const LatexNode &))
+{
+    QString out = node.children.isEmpty() ? QString() : writer(node.children.first());
+    if (node.hasSub && node.sub)
+        out += QLatin1Char('_') + scriptOperand(writer(*node.sub));
+    if (node.hasSup && node.sup)
+        out += QLatin1Char('^') + scriptOperand(writer(*node.sup));
+    return out;
+}

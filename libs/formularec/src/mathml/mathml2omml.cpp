@@ -1,0 +1,293 @@
+#include "zorlatex2mathml.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+namespace {
+
+// Deeper MathML than this is refused rather than walked recursively.
+constexpr int kMaxDepth = 1000;
+
+struct Element
+{
+    QString name;
+    QXmlStreamAttributes attributes;
+    QString text;
+    std::vector<Element> children;
+
+    QString attribute(const char *key) const { return attributes.value(QLatin1String(key)).toString(); }
+};
+
+bool readTree(const QString &mathml, Element &root)
+{
+    QXmlStreamReader xml(mathml);
+    std::vector<Element *> stack;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (int(stack.size()) >= kMaxDepth)
+                return false;
+            if (stack.empty()) {
+                root = Element{xml.name().toString(), xml.attributes(), QString(), {}};
+                stack.push_back(&root);
+            } else {
+                stack.back()->children.push_back(Element{xml.name().toString(), xml.attributes(), QString(), {}});
+                stack.push_back(&stack.back()->children.back());
+            }
+        } else if (xml.isEndElement()) {
+            if (stack.empty())
+                return false;
+            stack.pop_back();
+        } else if (xml.isCharacters() && !stack.empty()) {
+            stack.back()->text += xml.text();
+        }
+    }
+    return !xml.hasError() && root.name == QLatin1String("math");
+}
+
+bool isLargeOperator(const Element &e)
+{
+    static const QString operators = QStringLiteral("∑∏∐⋃⋂⋁⋀⨁⨂⨀⨄⨆∫∬∭∮∯∰⨌");
+    return e.name == QLatin1String("mo") && e.text.trimmed().size() == 1 && operators.contains(e.text.trimmed());
+}
+
+class OmmlWriter
+{
+public:
+    explicit OmmlWriter(QXmlStreamWriter &xml) : m_xml(xml) {}
+
+    void writeChildren(const Element &e)
+    {
+        for (const Element &child : e.children)
+            write(child);
+    }
+
+    void write(const Element &e)
+    {
+        const QString &n = e.name;
+        if (n == QLatin1String("mi") || n == QLatin1String("mn") || n == QLatin1String("mo")
+            || n == QLatin1String("mtext")) {
+            writeRun(e);
+        } else if (n == QLatin1String("mrow") || n == QLatin1String("mstyle") || n == QLatin1String("mphantom")
+                   || n == QLatin1String("mtd") || n == QLatin1String("math")) {
+            if (isFencedRow(e))
+                writeDelimited(e);
+            else
+                writeChildren(e);
+        } else if (n == QLatin1String("msup") || n == QLatin1String("msub") || n == QLatin1String("msubsup")) {
+            writeScripts(e);
+        } else if (n == QLatin1String("munder") || n == QLatin1String("mover") || n == QLatin1String("munderover")) {
+            writeUnderOver(e);
+        } else if (n == QLatin1String("mfrac")) {
+            start("f");
+            if (e.attribute("linethickness") == QLatin1String("0")) {
+                start("fPr");
+                valued("type", QStringLiteral("noBar"));
+                end();
+            }
+            argument("num", e, 0);
+            argument("den", e, 1);
+            end();
+        } else if (n == QLatin1String("msqrt") || n == QLatin1String("mroot")) {
+            start("rad");
+            if (n == QLatin1String("msqrt")) {
+                start("radPr");
+                valued("degHide", QStringLiteral("1"));
+                end();
+                start("deg");
+                end();
+                start("e");
+                writeChildren(e);
+                end();
+            } else {
+                argument("deg", e, 1);
+                argument("e", e, 0);
+            }
+            end();
+        } else if (n == QLatin1String("mtable")) {
+            start("m");
+            for (const Element &row : e.children) {
+                start("mr");
+                for (const Element &cell : row.children) {
+                    start("e");
+                    write(cell);
+                    end();
+                }
+                end();
+            }
+            end();
+        } else if (n == QLatin1String("menclose")) {
+            start("borderBox");
+            start("e");
+            writeChildren(e);
+            end();
+            end();
+        }
+    }
+
+private:
+    void start(const char *name) { m_xml.writeStartElement(QStringLiteral("m:") + QLatin1String(name)); }
+    void end() { m_xml.writeEndElement(); }
+    void valued(const char *name, const QString &value)
+    {
+        m_xml.writeEmptyElement(QStringLiteral("m:") + QLatin1String(name));
+        m_xml.writeAttribute(QStringLiteral("m:val"), value);
+    }
+    void argument(const char *name, const Element &e, size_t index)
+    {
+        start(name);
+        if (index < e.children.size())
+            write(e.children[index]);
+        end();
+    }
+
+    void writeRun(const Element &e)
+    {
+        const QString text = e.text.trimmed();
+        if (text.isEmpty())
+            return;
+        start("r");
+        const bool upright = e.name == QLatin1String("mtext") || e.attribute("mathvariant") == QLatin1String("normal")
+            || (e.name == QLatin1String("mi") && text.size() > 1);
+        if (upright) {
+            start("rPr");
+            valued("sty", QStringLiteral("p"));
+            end();
+        }
+        m_xml.writeTextElement(QStringLiteral("m:t"), text);
+        end();
+    }
+
+    static bool isFence(const Element &e) { return e.name == QLatin1String("mo") && e.attribute("fence") == QLatin1String("true"); }
+    static bool isFencedRow(const Element &e)
+    {
+        return e.children.size() >= 2 && isFence(e.children.front()) && isFence(e.children.back());
+    }
+
+    void writeDelimited(const Element &e)
+    {
+        start("d");
+        start("dPr");
+        valued("begChr", e.children.front().text.trimmed());
+        valued("endChr", e.children.back().text.trimmed());
+        end();
+        start("e");
+        for (size_t i = 1; i + 1 < e.children.size(); ++i)
+            write(e.children[i]);
+        end();
+        end();
+    }
+
+    void writeNary(const Element &e, bool limitsUnderOver, int sub, int sup)
+    {
+        start("nary");
+        start("naryPr");
+        valued("chr", e.children.front().text.trimmed());
+        valued("limLoc", limitsUnderOver ? QStringLiteral("undOvr") : QStringLiteral("subSup"));
+        if (sub < 0)
+            valued("subHide", QStringLiteral("1"));
+        if (sup < 0)
+            valued("supHide", QStringLiteral("1"));
+        end();
+        start("sub");
+        if (sub >= 0)
+            write(e.children[size_t(sub)]);
+        end();
+        start("sup");
+        if (sup >= 0)
+            write(e.children[size_t(sup)]);
+        end();
+        start("e");
+        end();
+        end();
+    }
+
+    void writeScripts(const Element &e)
+    {
+        if (e.children.empty())
+            return;
+        const bool both = e.name == QLatin1String("msubsup");
+        const bool sup = e.name == QLatin1String("msup");
+        if (isLargeOperator(e.children.front())) {
+            writeNary(e, false, sup ? -1 : 1, both ? 2 : sup ? 1 : -1);
+            return;
+        }
+        start(both ? "sSubSup" : sup ? "sSup" : "sSub");
+        argument("e", e, 0);
+        if (both) {
+            argument("sub", e, 1);
+            argument("sup", e, 2);
+        } else {
+            argument(sup ? "sup" : "sub", e, 1);
+        }
+        end();
+    }
+
+    void writeUnderOver(const Element &e)
+    {
+        if (e.children.empty())
+            return;
+        const bool over = e.name == QLatin1String("mover");
+        const bool both = e.name == QLatin1String("munderover");
+        if (isLargeOperator(e.children.front())) {
+            writeNary(e, true, over ? -1 : 1, both ? 2 : over ? 1 : -1);
+            return;
+        }
+        const Element *mark = e.children.size() > 1 ? &e.children[1] : nullptr;
+        const QString markText = mark && mark->name == QLatin1String("mo") ? mark->text.trimmed() : QString();
+        if (!both && (markText == QStringLiteral("¯") || markText == QLatin1String("_"))) {
+            start("bar");
+            start("barPr");
+            valued("pos", over ? QStringLiteral("top") : QStringLiteral("bot"));
+            end();
+            argument("e", e, 0);
+            end();
+            return;
+        }
+        if (over && e.attribute("accent") == QLatin1String("true") && !markText.isEmpty()) {
+            start("acc");
+            start("accPr");
+            valued("chr", markText);
+            end();
+            argument("e", e, 0);
+            end();
+            return;
+        }
+        if (both) {
+            start("limUpp");
+            start("e");
+            start("limLow");
+            argument("e", e, 0);
+            argument("lim", e, 1);
+            end();
+            end();
+            argument("lim", e, 2);
+            end();
+            return;
+        }
+        start(over ? "limUpp" : "limLow");
+        argument("e", e, 0);
+        argument("lim", e, 1);
+        end();
+    }
+
+    QXmlStreamWriter &m_xml;
+};
+
+} // namespace
+
+QString MathML2OMML(const QString &mathml)
+{
+    Element root;
+    if (mathml.trimmed().isEmpty() || !readTree(mathml, root))
+        return QString();
+    QString out;
+    QXmlStreamWriter xml(&out);
+    xml.writeStartElement(QStringLiteral("m:oMath"));
+    xml.writeAttribute(QStringLiteral("xmlns:m"), QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/math"));
+    OmmlWriter(xml).write(root);
+    xml.writeEndElement();
+    return out;
+}

@@ -1,0 +1,836 @@
+#include "texparser_p.h"
+
+#include "../latexcleanup_p.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace tex {
+
+namespace {
+
+struct ParseError
+{
+};
+
+AtomPtr makeAtom(AtomKind kind)
+{
+    return std::make_shared<Atom>(kind);
+}
+
+AtomPtr makeSymbol(char32_t codePoint, AtomClass cls)
+{
+    AtomPtr atom = makeAtom(AtomKind::Symbol);
+    atom->codePoint = codePoint;
+    atom->cls = cls;
+    return atom;
+}
+
+AtomPtr makeList(AtomList list)
+{
+    AtomPtr atom = makeAtom(AtomKind::List);
+    atom->list = std::move(list);
+    return atom;
+}
+
+AtomPtr makeSpace(double em)
+{
+    AtomPtr atom = makeAtom(AtomKind::Space);
+    atom->value = em;
+    return atom;
+}
+
+AtomPtr makeText(const QString &text)
+{
+    AtomPtr atom = makeAtom(AtomKind::Text);
+    atom->text = text;
+    return atom;
+}
+
+bool isCommandLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// Where a list stops: the end of the text, a closing brace, an array cell or
+// row end, or \right / \end.
+enum Stop { StopAtEnd = 0, StopAtBrace = 1, StopAtCell = 2, StopAtRight = 4 };
+
+class MathParser
+{
+public:
+    explicit MathParser(const QString &text) : m_text(text) {}
+
+    AtomPtr parseAll()
+    {
+        AtomList list = parseList(StopAtEnd);
+        if (!atEnd())
+            throw ParseError();
+        return makeList(std::move(list));
+    }
+
+private:
+    class Nesting
+    {
+    public:
+        explicit Nesting(MathParser &p) : m_p(p)
+        {
+            if (++m_p.m_depth > kLatexMaxNesting)
+                throw ParseError();
+        }
+        ~Nesting() { --m_p.m_depth; }
+
+    private:
+        MathParser &m_p;
+    };
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QChar peek(int ahead = 0) const
+    {
+        return m_pos + ahead < m_text.size() ? m_text.at(m_pos + ahead) : QChar();
+    }
+    void skipSpaces()
+    {
+        while (!atEnd() && peek().isSpace())
+            ++m_pos;
+    }
+    bool lookingAt(const QString &command) const
+    {
+        if (!m_text.midRef(m_pos).startsWith(command))
+            return false;
+        const int after = m_pos + command.size();
+        return after >= m_text.size() || !isCommandLetter(m_text.at(after));
+    }
+
+    char32_t readCodePoint()
+    {
+        const QChar c = m_text.at(m_pos++);
+        if (c.isHighSurrogate() && !atEnd() && peek().isLowSurrogate())
+            return QChar::surrogateToUcs4(c, m_text.at(m_pos++));
+        return c.unicode();
+    }
+
+    QString readCommandName()
+    {
+        if (atEnd())
+            throw ParseError();
+        const int start = m_pos;
+        if (isCommandLetter(peek())) {
+            while (!atEnd() && isCommandLetter(peek()))
+                ++m_pos;
+            if (!atEnd() && peek() == QLatin1Char('*') && starredNames().contains(m_text.mid(start, m_pos - start)))
+                ++m_pos;
+        } else {
+            ++m_pos;
+        }
+        return m_text.mid(start, m_pos - start);
+    }
+
+    static const QSet<QString> &starredNames()
+    {
+        static const QSet<QString> names = {QStringLiteral("operatorname"), QStringLiteral("hspace"),
+                                            QStringLiteral("tag")};
+        return names;
+    }
+
+    // The raw text of a braced argument, braces balanced; a single token without braces.
+    QString readRawArgument()
+    {
+        skipSpaces();
+        if (atEnd())
+            throw ParseError();
+        if (peek() != QLatin1Char('{')) {
+            if (peek() == QLatin1Char('\\')) {
+                ++m_pos;
+                return QLatin1Char('\\') + readCommandName();
+            }
+            return QString(m_text.at(m_pos++));
+        }
+        ++m_pos;
+        int depth = 1;
+        const int start = m_pos;
+        while (!atEnd()) {
+            const QChar c = m_text.at(m_pos++);
+            if (c == QLatin1Char('\\')) {
+                ++m_pos;
+            } else if (c == QLatin1Char('{')) {
+                ++depth;
+            } else if (c == QLatin1Char('}') && --depth == 0) {
+                return m_text.mid(start, m_pos - start - 1);
+            }
+        }
+        throw ParseError();
+    }
+
+    QString readOptionalRaw()
+    {
+        skipSpaces();
+        if (peek() != QLatin1Char('['))
+            return QString();
+        ++m_pos;
+        const int start = m_pos;
+        int depth = 0;
+        while (!atEnd()) {
+            const QChar c = m_text.at(m_pos++);
+            if (c == QLatin1Char('{'))
+                ++depth;
+            else if (c == QLatin1Char('}'))
+                --depth;
+            else if (c == QLatin1Char(']') && depth == 0)
+                return m_text.mid(start, m_pos - start - 1);
+        }
+        throw ParseError();
+    }
+
+    // One argument: a braced group or a single token.
+    AtomPtr parseArgument()
+    {
+        const Nesting nesting(*this);
+        skipSpaces();
+        if (atEnd())
+            throw ParseError();
+        if (peek() == QLatin1Char('{')) {
+            ++m_pos;
+            AtomList list = parseList(StopAtBrace);
+            return makeList(std::move(list));
+        }
+        if (peek() == QLatin1Char('}') || peek() == QLatin1Char('&') || peek() == QLatin1Char('^')
+            || peek() == QLatin1Char('_'))
+            throw ParseError();
+        AtomList single;
+        parseToken(single);
+        if (single.size() != 1)
+            return makeList(std::move(single));
+        return single.front();
+    }
+
+    AtomPtr parseOptionalMath()
+    {
+        skipSpaces();
+        if (peek() != QLatin1Char('['))
+            return nullptr;
+        ++m_pos;
+        AtomList list;
+        while (!atEnd() && peek() != QLatin1Char(']'))
+            parseToken(list);
+        if (atEnd())
+            throw ParseError();
+        ++m_pos;
+        return makeList(std::move(list));
+    }
+
+    AtomList parseList(int stops)
+    {
+        const Nesting nesting(*this);
+        AtomList list;
+        for (;;) {
+            skipSpaces();
+            if (atEnd()) {
+                if (stops & StopAtBrace)
+                    throw ParseError();
+                return list;
+            }
+            const QChar c = peek();
+            if (c == QLatin1Char('}')) {
+                if (!(stops & StopAtBrace))
+                    throw ParseError();
+                ++m_pos;
+                return list;
+            }
+            if (c == QLatin1Char('&')) {
+                if (stops & StopAtCell)
+                    return list;
+                // An alignment tab with nothing to align against takes no room.
+                ++m_pos;
+                continue;
+            }
+            if (c == QLatin1Char('\\')
+                && ((peek(1) == QLatin1Char('\\') && (stops & StopAtCell)) || lookingAt(QStringLiteral("\\end"))
+                    || lookingAt(QStringLiteral("\\hline")))) {
+                if (!(stops & StopAtCell))
+                    throw ParseError();
+                return list;
+            }
+            if (c == QLatin1Char('\\') && (lookingAt(QStringLiteral("\\right")) || lookingAt(QStringLiteral("\\middle")))) {
+                if (!(stops & StopAtRight))
+                    throw ParseError();
+                return list;
+            }
+            if (lookingAt(QStringLiteral("\\color"))) {
+                m_pos += 6;
+                AtomPtr color = makeAtom(AtomKind::Color);
+                color->color = readColor();
+                color->list = parseList(stops);
+                list.push_back(color);
+                return list;
+            }
+            parseToken(list);
+        }
+    }
+
+    QColor readColor()
+    {
+        const QString name = readRawArgument().trimmed();
+        QColor color(name);
+        if (!color.isValid() && !name.startsWith(QLatin1Char('#')))
+            color = QColor(QLatin1Char('#') + name);
+        if (!color.isValid())
+            throw ParseError();
+        return color;
+    }
+
+    // Reads one item and appends it (or attaches scripts to the last one).
+    void parseToken(AtomList &list)
+    {
+        const Nesting nesting(*this);
+        skipSpaces();
+        if (atEnd())
+            throw ParseError();
+        const QChar c = peek();
+        if (c == QLatin1Char('^') || c == QLatin1Char('_') || c == QLatin1Char('\'')) {
+            attachScript(list);
+            return;
+        }
+        if (c == QLatin1Char('{')) {
+            ++m_pos;
+            list.push_back(makeList(parseList(StopAtBrace)));
+            return;
+        }
+        if (c == QLatin1Char('}') || c == QLatin1Char('&'))
+            throw ParseError();
+        if (c == QLatin1Char('\\')) {
+            ++m_pos;
+            parseCommand(readCommandName(), list);
+            return;
+        }
+        list.push_back(charAtom(readCodePoint()));
+    }
+
+    AtomPtr charAtom(char32_t c)
+    {
+        if (c == '~')
+            return makeSpace(0.333);
+        if (c == '-')
+            return makeSymbol(0x2212, AtomClass::Bin);
+        if (c == '*')
+            return makeSymbol(0x2217, AtomClass::Bin);
+        if (c == '$' || c == '#' || c == '%')
+            throw ParseError();
+        const char32_t mapped = m_alphabetSet ? mapToAlphabet(c, m_alphabet) : mapToAlphabet(c, MathAlphabet::Italic);
+        return makeSymbol(mapped, classOfChar(c));
+    }
+
+    void attachScript(AtomList &list)
+    {
+        AtomPtr scripts;
+        if (!list.empty() && list.back()->kind == AtomKind::Scripts) {
+            scripts = list.back();
+        } else {
+            scripts = makeAtom(AtomKind::Scripts);
+            scripts->first = list.empty() ? makeList({}) : list.back();
+            if (!list.empty())
+                list.pop_back();
+            list.push_back(scripts);
+        }
+        while (!atEnd() && peek() == QLatin1Char('\'')) {
+            ++m_pos;
+            if (scripts->second && !scripts->second->list.empty() && scripts->flags == 1) {
+                scripts->second->list.push_back(makeSymbol(0x2032, AtomClass::Ord));
+            } else if (!scripts->second) {
+                scripts->second = makeList({makeSymbol(0x2032, AtomClass::Ord)});
+                scripts->flags = 1;
+            } else {
+                throw ParseError();
+            }
+            skipSpaces();
+        }
+        if (atEnd() || (peek() != QLatin1Char('^') && peek() != QLatin1Char('_')))
+            return;
+        const bool sup = m_text.at(m_pos++) == QLatin1Char('^');
+        AtomPtr argument = parseArgument();
+        if (sup) {
+            if (scripts->second && scripts->flags != 1)
+                throw ParseError();
+            if (scripts->second)
+                scripts->second->list.push_back(argument);
+            else
+                scripts->second = argument;
+            scripts->flags = 0;
+        } else {
+            if (scripts->third)
+                throw ParseError();
+            scripts->third = argument;
+        }
+    }
+
+    char32_t readDelimiter()
+    {
+        skipSpaces();
+        if (atEnd())
+            throw ParseError();
+        QString name;
+        if (peek() == QLatin1Char('\\')) {
+            ++m_pos;
+            name = QLatin1Char('\\') + readCommandName();
+        } else {
+            name = QString(m_text.at(m_pos++));
+        }
+        char32_t cp = 0;
+        if (!findDelimiter(name, cp))
+            throw ParseError();
+        return cp;
+    }
+
+    AtomPtr withAlphabet(MathAlphabet alphabet)
+    {
+        const bool savedSet = m_alphabetSet;
+        const MathAlphabet saved = m_alphabet;
+        m_alphabetSet = true;
+        m_alphabet = alphabet;
+        AtomPtr argument = parseArgument();
+        m_alphabetSet = savedSet;
+        m_alphabet = saved;
+        return argument;
+    }
+
+    double readLength()
+    {
+        QString spec = readRawArgument().trimmed();
+        static const QHash<QString, double> units = {
+            {QStringLiteral("em"), 1.0},        {QStringLiteral("ex"), 0.43},    {QStringLiteral("pt"), 0.1},
+            {QStringLiteral("px"), 0.05},       {QStringLiteral("mm"), 0.2845},  {QStringLiteral("cm"), 2.845},
+            {QStringLiteral("in"), 7.227},      {QStringLiteral("mu"), 1.0 / 18}, {QStringLiteral("bp"), 0.1004},
+        };
+        for (auto it = units.cbegin(); it != units.cend(); ++it) {
+            if (spec.endsWith(it.key())) {
+                bool ok = false;
+                const double number = spec.left(spec.size() - it.key().size()).trimmed().toDouble(&ok);
+                if (ok)
+                    return number * it.value();
+            }
+        }
+        throw ParseError();
+    }
+
+    void parseCommand(const QString &name, AtomList &list);
+    void parseEnvironment(AtomList &list);
+    AtomPtr fraction(const QString &name);
+    AtomPtr textCommand(const QString &name);
+
+    QString m_text;
+    int m_pos = 0;
+    int m_depth = 0;
+    bool m_alphabetSet = false;
+    MathAlphabet m_alphabet = MathAlphabet::Italic;
+};
+
+const QHash<QString, double> &spaceCommands()
+{
+    static const QHash<QString, double> map = {
+        {QStringLiteral(","), 3.0 / 18},        {QStringLiteral("thinspace"), 3.0 / 18},
+        {QStringLiteral(":"), 4.0 / 18},        {QStringLiteral(">"), 4.0 / 18},
+        {QStringLiteral("medspace"), 4.0 / 18}, {QStringLiteral(";"), 5.0 / 18},
+        {QStringLiteral("thickspace"), 5.0 / 18}, {QStringLiteral("!"), -3.0 / 18},
+        {QStringLiteral("negthinspace"), -3.0 / 18}, {QStringLiteral(" "), 0.333},
+        {QStringLiteral("quad"), 1.0},          {QStringLiteral("qquad"), 2.0},
+        {QStringLiteral("enspace"), 0.5},       {QStringLiteral("enskip"), 0.5},
+        {QStringLiteral("/"), 0.0},
+    };
+    return map;
+}
+
+AtomPtr MathParser::fraction(const QString &name)
+{
+    AtomPtr atom = makeAtom(AtomKind::Fraction);
+    atom->first = parseArgument();
+    atom->second = parseArgument();
+    if (name.endsWith(QLatin1String("binom"))) {
+        atom->rule = false;
+        atom->left = '(';
+        atom->right = ')';
+    }
+    if (name.startsWith(QLatin1Char('d')) || name == QLatin1String("cfrac"))
+        atom->style = 1;
+    else if (name.startsWith(QLatin1Char('t')))
+        atom->style = 2;
+    return atom;
+}
+
+AtomPtr MathParser::textCommand(const QString &name)
+{
+    AtomPtr atom = makeText(readRawArgument());
+    atom->text.replace(QStringLiteral("\\ "), QStringLiteral(" "));
+    atom->text.replace(QStringLiteral("\\{"), QStringLiteral("{"));
+    atom->text.replace(QStringLiteral("\\}"), QStringLiteral("}"));
+    atom->text.replace(QStringLiteral("\\%"), QStringLiteral("%"));
+    atom->text.replace(QStringLiteral("\\&"), QStringLiteral("&"));
+    atom->text.replace(QStringLiteral("\\_"), QStringLiteral("_"));
+    atom->text.replace(QStringLiteral("\\$"), QStringLiteral("$"));
+    atom->text.replace(QLatin1Char('~'), QLatin1Char(' '));
+    if (atom->text.contains(QLatin1Char('\\')) || atom->text.contains(QLatin1Char('{')))
+        throw ParseError();
+    atom->bold = name == QLatin1String("textbf");
+    atom->italic = name == QLatin1String("textit") || name == QLatin1String("textsl");
+    if (name == QLatin1String("texttt"))
+        atom->fontFamilyHint = QStringLiteral("monospace");
+    return atom;
+}
+
+void MathParser::parseCommand(const QString &name, AtomList &list)
+{
+    static const QSet<QString> textCommands = {
+        QStringLiteral("text"),     QStringLiteral("textrm"),     QStringLiteral("textsf"),
+        QStringLiteral("texttt"),   QStringLiteral("textup"),     QStringLiteral("textit"),
+        QStringLiteral("textsl"),   QStringLiteral("textsc"),     QStringLiteral("textbf"),
+        QStringLiteral("textmd"),   QStringLiteral("textnormal"), QStringLiteral("mbox"),
+        QStringLiteral("hbox"),     QStringLiteral("intertext"),  QStringLiteral("shortintertext"),
+        QStringLiteral("makebox"), QStringLiteral("fbox")};
+    SymbolInfo symbol;
+    char32_t codePoint = 0;
+    bool flag = false;
+    QString text;
+    MathAlphabet alphabet = MathAlphabet::Italic;
+
+    if (name == QLatin1String("\\") || name == QLatin1String("linebreak") || name == QLatin1String("newline")) {
+        list.push_back(makeAtom(AtomKind::LineBreak));
+        return;
+    }
+    if (spaceCommands().contains(name)) {
+        list.push_back(makeSpace(spaceCommands().value(name)));
+        return;
+    }
+    if (name == QLatin1String("hspace") || name == QLatin1String("hspace*") || name == QLatin1String("hskip")
+        || name == QLatin1String("kern") || name == QLatin1String("mkern")) {
+        list.push_back(makeSpace(readLength()));
+        return;
+    }
+    if (name == QLatin1String("frac") || name == QLatin1String("dfrac") || name == QLatin1String("tfrac")
+        || name == QLatin1String("cfrac") || name == QLatin1String("binom") || name == QLatin1String("dbinom")
+        || name == QLatin1String("tbinom")) {
+        list.push_back(fraction(name));
+        return;
+    }
+    if (name == QLatin1String("sqrt")) {
+        AtomPtr atom = makeAtom(AtomKind::Radical);
+        atom->second = parseOptionalMath();
+        atom->first = parseArgument();
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("left")) {
+        AtomPtr atom = makeAtom(AtomKind::Fenced);
+        atom->left = readDelimiter();
+        atom->cls = AtomClass::Inner;
+        atom->list = parseList(StopAtRight);
+        if (!lookingAt(QStringLiteral("\\right")))
+            throw ParseError();
+        m_pos += 6;
+        atom->right = readDelimiter();
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("begin")) {
+        parseEnvironment(list);
+        return;
+    }
+    if (textCommands.contains(name)) {
+        if (name == QLatin1String("makebox")) {
+            readOptionalRaw();
+            readOptionalRaw();
+        }
+        list.push_back(textCommand(name));
+        return;
+    }
+    if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
+        AtomPtr atom = textCommand(name);
+        atom->cls = AtomClass::Op;
+        atom->limits = name.endsWith(QLatin1Char('*'));
+        list.push_back(atom);
+        return;
+    }
+    if (findAlphabet(name, alphabet)) {
+        list.push_back(withAlphabet(alphabet));
+        return;
+    }
+    if (name == QLatin1String("textcolor")) {
+        AtomPtr atom = makeAtom(AtomKind::Color);
+        atom->color = readColor();
+        atom->list = {parseArgument()};
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("colorbox")) {
+        AtomPtr atom = makeAtom(AtomKind::Boxed);
+        atom->color = readColor();
+        atom->list = {textCommand(name)};
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("boxed")) {
+        AtomPtr atom = makeAtom(AtomKind::Boxed);
+        atom->list = {parseArgument()};
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("tag") || name == QLatin1String("tag*")) {
+        AtomPtr atom = makeAtom(AtomKind::Tag);
+        const QString label = readRawArgument();
+        atom->text = name == QLatin1String("tag") ? QLatin1Char('(') + label + QLatin1Char(')') : label;
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("phantom") || name == QLatin1String("vphantom") || name == QLatin1String("hphantom")
+        || name == QLatin1String("smash")) {
+        AtomPtr atom = makeAtom(AtomKind::Phantom);
+        atom->text = name;
+        if (name == QLatin1String("smash"))
+            readOptionalRaw();
+        atom->list = {parseArgument()};
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("displaystyle") || name == QLatin1String("textstyle")
+        || name == QLatin1String("scriptstyle") || name == QLatin1String("scriptscriptstyle")) {
+        AtomPtr atom = makeAtom(AtomKind::Style);
+        atom->style = name == QLatin1String("displaystyle") ? 0 : name == QLatin1String("textstyle") ? 1
+            : name == QLatin1String("scriptstyle")                                                   ? 2
+                                                                                                      : 3;
+        list.push_back(atom);
+        return;
+    }
+    if (findAccent(name, codePoint, flag)) {
+        AtomPtr atom = makeAtom(AtomKind::Accent);
+        atom->codePoint = codePoint;
+        atom->wide = flag;
+        atom->first = parseArgument();
+        list.push_back(atom);
+        return;
+    }
+    struct Decoration
+    {
+        OverUnderKind kind;
+        bool above;
+        char32_t codePoint;
+    };
+    // Decorations that take scripts above and below like limits.
+    static const QHash<QString, Decoration> overUnder = {
+        {QStringLiteral("overline"), {OverUnderKind::Line, true, 0}},
+        {QStringLiteral("underline"), {OverUnderKind::Line, false, 0}},
+        {QStringLiteral("overbrace"), {OverUnderKind::Brace, true, 0x23DE}},
+        {QStringLiteral("underbrace"), {OverUnderKind::Brace, false, 0x23DF}},
+        {QStringLiteral("overparen"), {OverUnderKind::Paren, true, 0x23DC}},
+        {QStringLiteral("overarc"), {OverUnderKind::Paren, true, 0x23DC}},
+        {QStringLiteral("underparen"), {OverUnderKind::Paren, false, 0x23DD}},
+        {QStringLiteral("underarc"), {OverUnderKind::Paren, false, 0x23DD}},
+        {QStringLiteral("underrightarrow"), {OverUnderKind::Arrow, false, 0x2192}},
+        {QStringLiteral("underleftarrow"), {OverUnderKind::Arrow, false, 0x2190}},
+    };
+    if (overUnder.contains(name)) {
+        const Decoration decoration = overUnder.value(name);
+        AtomPtr atom = makeAtom(AtomKind::OverUnder);
+        atom->overUnder = decoration.kind;
+        atom->above = decoration.above;
+        atom->codePoint = decoration.codePoint;
+        atom->first = parseArgument();
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("overset") || name == QLatin1String("underset") || name == QLatin1String("stackrel")) {
+        AtomPtr atom = makeAtom(AtomKind::Stack);
+        AtomPtr script = parseArgument();
+        atom->first = parseArgument();
+        (name == QLatin1String("underset") ? atom->third : atom->second) = script;
+        // The stack spaces like its base: an operator stays an operator, a relation a relation.
+        atom->cls = name == QLatin1String("stackrel") ? AtomClass::Rel : atom->first->cls;
+        atom->limits = true;
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("not") || name == QLatin1String("cancel")) {
+        AtomPtr atom = makeAtom(AtomKind::Stack);
+        atom->flags = name == QLatin1String("not") ? 1 : 2;
+        atom->first = parseArgument();
+        if (atom->first->kind == AtomKind::Symbol)
+            atom->cls = atom->first->cls;
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("pmod") || name == QLatin1String("pod")) {
+        AtomPtr body = parseArgument();
+        AtomPtr mod = makeAtom(AtomKind::Function);
+        mod->text = QStringLiteral("mod");
+        AtomList items = {makeSpace(1.0), makeSymbol('(', AtomClass::Open)};
+        if (name == QLatin1String("pmod"))
+            items.insert(items.end(), {mod, makeSpace(1.0 / 3)});
+        items.insert(items.end(), {body, makeSymbol(')', AtomClass::Close)});
+        list.push_back(makeList(std::move(items)));
+        return;
+    }
+    static const QHash<QString, AtomClass> classCommands = {
+        {QStringLiteral("mathop"), AtomClass::Op},        {QStringLiteral("mathrel"), AtomClass::Rel},
+        {QStringLiteral("mathbin"), AtomClass::Bin},      {QStringLiteral("mathinner"), AtomClass::Inner},
+        {QStringLiteral("mathord"), AtomClass::Ord},      {QStringLiteral("mathopen"), AtomClass::Open},
+        {QStringLiteral("mathclose"), AtomClass::Close},  {QStringLiteral("mathpunct"), AtomClass::Punct},
+    };
+    if (classCommands.contains(name)) {
+        AtomPtr atom = makeList({parseArgument()});
+        atom->cls = classCommands.value(name);
+        atom->limits = atom->cls == AtomClass::Op;
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("substack") || name == QLatin1String("displaylines")) {
+        const QString body = readRawArgument();
+        const QString environment = name == QLatin1String("substack") ? QStringLiteral("subarray}{c")
+                                                                      : QStringLiteral("gathered");
+        const int envEnd = environment.indexOf(QLatin1Char('}'));
+        const QString envName = envEnd < 0 ? environment : environment.left(envEnd);
+        MathParser inner(QStringLiteral("\\begin{") + environment + QStringLiteral("}") + body + QStringLiteral("\\end{")
+                         + envName + QLatin1Char('}'));
+        inner.m_depth = m_depth;
+        AtomPtr parsed = inner.parseAll();
+        list.push_back(parsed);
+        return;
+    }
+    static const QHash<QString, std::pair<double, AtomClass>> bigSizes = [] {
+        QHash<QString, std::pair<double, AtomClass>> map;
+        const std::pair<const char *, double> sizes[] = {{"big", 1.2}, {"Big", 1.8}, {"bigg", 2.4}, {"Bigg", 3.0}};
+        for (const auto &size : sizes) {
+            const QString base = QString::fromLatin1(size.first);
+            map.insert(base, {size.second, AtomClass::Ord});
+            map.insert(base + QLatin1Char('l'), {size.second, AtomClass::Open});
+            map.insert(base + QLatin1Char('r'), {size.second, AtomClass::Close});
+            map.insert(base + QLatin1Char('m'), {size.second, AtomClass::Rel});
+        }
+        return map;
+    }();
+    if (bigSizes.contains(name)) {
+        AtomPtr atom = makeAtom(AtomKind::BigDelim);
+        atom->value = bigSizes.value(name).first;
+        atom->cls = bigSizes.value(name).second;
+        atom->codePoint = readDelimiter();
+        list.push_back(atom);
+        return;
+    }
+    if (name == QLatin1String("limits") || name == QLatin1String("nolimits")) {
+        if (list.empty())
+            throw ParseError();
+        AtomPtr target = list.back();
+        target->limitsForced = name == QLatin1String("limits");
+        target->noLimits = !target->limitsForced;
+        return;
+    }
+    if (findLargeOperator(name, codePoint, flag)) {
+        AtomPtr atom = makeSymbol(codePoint, AtomClass::Op);
+        atom->kind = AtomKind::LargeOp;
+        atom->limits = flag;
+        list.push_back(atom);
+        return;
+    }
+    if (findFunctionName(name, text, flag)) {
+        AtomPtr atom = makeAtom(AtomKind::Function);
+        atom->text = text;
+        atom->cls = name == QLatin1String("bmod") ? AtomClass::Bin : AtomClass::Op;
+        atom->limits = flag;
+        list.push_back(atom);
+        return;
+    }
+    if (findSymbol(name, symbol)) {
+        char32_t cp = symbol.codePoint;
+        if ((cp >= 0x3B1 && cp <= 0x3C9) || cp == 0x3F5 || cp == 0x3D1 || cp == 0x3F0 || cp == 0x3D5 || cp == 0x3F1
+            || cp == 0x3D6)
+            cp = mapToAlphabet(cp, m_alphabetSet ? m_alphabet : MathAlphabet::Italic);
+        else if (m_alphabetSet && cp >= 0x391 && cp <= 0x3A9)
+            cp = mapToAlphabet(cp, m_alphabet);
+        list.push_back(makeSymbol(cp, symbol.cls));
+        return;
+    }
+    throw ParseError();
+}
+
+void MathParser::parseEnvironment(AtomList &list)
+{
+    const QString name = readRawArgument().trimmed();
+    static const QHash<QString, std::pair<char32_t, char32_t>> fences = {
+        {QStringLiteral("matrix"), {0, 0}},          {QStringLiteral("smallmatrix"), {0, 0}},
+        {QStringLiteral("array"), {0, 0}},           {QStringLiteral("subarray"), {0, 0}},
+        {QStringLiteral("pmatrix"), {'(', ')'}},     {QStringLiteral("bmatrix"), {'[', ']'}},
+        {QStringLiteral("Bmatrix"), {'{', '}'}},     {QStringLiteral("vmatrix"), {'|', '|'}},
+        {QStringLiteral("Vmatrix"), {0x2016, 0x2016}}, {QStringLiteral("cases"), {'{', 0}},
+        {QStringLiteral("dcases"), {'{', 0}},        {QStringLiteral("rcases"), {0, '}'}},
+        {QStringLiteral("aligned"), {0, 0}},         {QStringLiteral("align"), {0, 0}},
+        {QStringLiteral("align*"), {0, 0}},          {QStringLiteral("alignedat"), {0, 0}},
+        {QStringLiteral("alignedat*"), {0, 0}},      {QStringLiteral("gathered"), {0, 0}},
+        {QStringLiteral("gather"), {0, 0}},          {QStringLiteral("gather*"), {0, 0}},
+        {QStringLiteral("split"), {0, 0}},           {QStringLiteral("multline"), {0, 0}},
+        {QStringLiteral("multline*"), {0, 0}},       {QStringLiteral("equation"), {0, 0}},
+        {QStringLiteral("equation*"), {0, 0}},       {QStringLiteral("eqnarray"), {0, 0}},
+        {QStringLiteral("eqnarray*"), {0, 0}},
+    };
+    QString base = name;
+    if (base.endsWith(QLatin1Char('*')) && base.contains(QLatin1String("matrix")))
+        base.chop(1);
+    if (!fences.contains(base))
+        throw ParseError();
+    AtomPtr array = makeAtom(AtomKind::Array);
+    array->text = base;
+    array->left = fences.value(base).first;
+    array->right = fences.value(base).second;
+    if (base == QLatin1String("array") || base == QLatin1String("subarray")) {
+        array->columns = readRawArgument().remove(QLatin1Char(' '));
+    } else if (base.startsWith(QLatin1String("alignedat"))) {
+        readRawArgument();
+    } else if (base.endsWith(QLatin1String("matrix")) && name.endsWith(QLatin1Char('*'))) {
+        array->columns = readOptionalRaw();
+    }
+    const QString endMarker = QStringLiteral("\\end");
+    std::vector<AtomPtr> row;
+    for (;;) {
+        skipSpaces();
+        while (lookingAt(QStringLiteral("\\hline"))) {
+            m_pos += 6;
+            array->hlines.push_back(int(array->rows.size()));
+            skipSpaces();
+        }
+        if (lookingAt(endMarker))
+            break;
+        AtomPtr cell = makeList(parseList(StopAtCell));
+        row.push_back(cell);
+        if (atEnd())
+            throw ParseError();
+        if (peek() == QLatin1Char('&')) {
+            ++m_pos;
+            continue;
+        }
+        if (peek() == QLatin1Char('\\') && peek(1) == QLatin1Char('\\')) {
+            m_pos += 2;
+            readOptionalRaw();
+            array->rows.push_back(std::move(row));
+            row.clear();
+            continue;
+        }
+        if (lookingAt(QStringLiteral("\\hline")))
+            continue;
+        if (!lookingAt(endMarker))
+            throw ParseError();
+    }
+    if (!row.empty())
+        array->rows.push_back(std::move(row));
+    m_pos += endMarker.size();
+    if (readRawArgument().trimmed() != name)
+        throw ParseError();
+    list.push_back(array);
+}
+
+} // namespace
+
+AtomPtr parseMath(const QString &latex)
+{
+    try {
+        return MathParser(latex).parseAll();
+    } catch (const ParseError &) {
+        return nullptr;
+    }
+}
+
+} // namespace tex
