@@ -223,6 +223,7 @@ public:
         LinkChainToFifo,
         LinkChainToDevZero,
         TruncatedAt61Bytes,
+        TruncatedAfterFirstHeader,
         TruncatedAt300Bytes,
         TruncatedInHalf,
         TruncatedInEndRecord,
@@ -701,6 +702,11 @@ QString TestUpgradeInstaller::makeHostileArchive(Hostile hostile, QStringList *t
     switch (hostile) {
     case TruncatedAt61Bytes: bytes.truncate(61); break;
     case TruncatedAt300Bytes: bytes.truncate(300); break;
+    case TruncatedAfterFirstHeader:
+        // Where the first entry's data would start: its header, name and extra field.
+        bytes.truncate(30 + quint8(bytes.at(26)) + 256 * quint8(bytes.at(27)) + quint8(bytes.at(28))
+                       + 256 * quint8(bytes.at(29)));
+        break;
     case TruncatedInHalf: bytes.truncate(bytes.size() / 2); break;
     case TruncatedInEndRecord: bytes.truncate(endRecord + 10); break;
     case CorruptCentralDirectory:
