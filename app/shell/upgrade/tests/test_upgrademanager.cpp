@@ -551,11 +551,14 @@ void TestUpgradeManager::installRefusesWhatIsNoLongerNewer()
     SetHandOverLocator([&folder, installer] {
         return HandOverPaths{installer, folder.filePath(QStringLiteral("opt/Zorbel"))};
     });
+    const auto staged = [] {
+        return QDir(getAppDataPath(TempDir)).entryList({QStringLiteral("ZorbelAuxiliary-*")}, QDir::Files);
+    };
+    const QStringList stagedBefore = staged();
     QVERIFY(!manager->startInstall());
     QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
     QTest::qWait(200);
-    QCOMPARE(QDir(getAppDataPath(TempDir)).entryList({QStringLiteral("ZorbelAuxiliary-*")}, QDir::Files),
-             QStringList());
+    QCOMPARE(staged(), stagedBefore);
 }
 
 QTEST_MAIN(TestUpgradeManager)
