@@ -3,8 +3,10 @@
 #include "upgradearchive.h"
 #include "upgradelog.h"
 #include "upgrademanifest.h"
+#include "upgradeprocess.h"
 
 #include <QFile>
+#include <QVersionNumber>
 
 #include <array>
 #include <cerrno>
@@ -14,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -155,6 +156,20 @@ void removeTree(const std::string &path)
                         path.c_str(), error.message().c_str());
 }
 
+// True when the update is a later release than the installed folder; an
+// installed folder without a version sets no bar. Only the numbers count:
+// "2.0" and "2.0.0" are the same release, and so are "2.0.0" and "2.0.0-beta".
+bool isNewerVersion(const QString &update, const QString &installed)
+{
+    if (installed.isEmpty())
+        return true;
+    int suffix = 0;
+    const QVersionNumber updateNumber = QVersionNumber::fromString(update, &suffix).normalized();
+    const QVersionNumber installedNumber = QVersionNumber::fromString(installed, &suffix).normalized();
+    return !updateNumber.isNull() && !installedNumber.isNull()
+        && QVersionNumber::compare(updateNumber, installedNumber) > 0;
+}
+
 bool isRealDirectory(const std::string &path)
 {
     struct stat info;
@@ -165,31 +180,17 @@ bool isRealDirectory(const std::string &path)
 
 namespace ZorUpgradeInstaller {
 
-bool isProcessRunning(pid_t pid)
+bool ForceTerminateApp(const ZorUpgradeProcess &process)
 {
-    if (kill(pid, 0) != 0 && errno == ESRCH)
-        return false;
-    // A zombie has ended; only its parent has not collected it yet.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (std::getline(stat, line)) {
-        const size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return false;
-    }
-    return true;
-}
-
-bool ForceTerminateApp(pid_t pid)
-{
-    const auto gone = [pid] {
-        if (isProcessRunning(pid))
+    const pid_t pid = process.pid();
+    const auto gone = [&process, pid] {
+        if (process.isRunning())
             return false;
         ZOR_UPGRADE_LOG(LOG_INFO, "Process %d not found or already terminated", int(pid));
         return true;
     };
-    const auto send = [pid](int signal, const char *name) {
-        kill(pid, signal);
+    const auto send = [&process, pid](int signal, const char *name) {
+        process.signal(signal);
         ZOR_UPGRADE_LOG(LOG_INFO, "Sent %s to process %d", name, int(pid));
     };
 
@@ -213,7 +214,7 @@ bool ForceTerminateApp(pid_t pid)
     sleepMs(200);
     send(SIGKILL, "SIGKILL");
     sleepMs(500);
-    if (!isProcessRunning(pid)) {
+    if (!process.isRunning()) {
         ZOR_UPGRADE_LOG(LOG_INFO, "Process %d successfully terminated with SIGKILL", int(pid));
         return true;
     }
@@ -267,6 +268,13 @@ bool ValidateAppBundle(const std::string &newPath, const std::string &installedP
     if (!ZorUpgradeManifest::verifySignature(qPath(newPath), update, ZorUpgradeManifest::configuredPublicKey(), &error)
         || !ZorUpgradeManifest::verifyContents(qPath(newPath), update, &error)) {
         ZOR_UPGRADE_LOG(LOG_ERR, "[ZorbelAuxiliary::ValidateAppBundle] Verification failed: %s", qPrintable(error));
+        return false;
+    }
+    // A signed older release is still older: installing it would bring back
+    // whatever was mended since.
+    if (!isNewerVersion(update.version, installed.version)) {
+        ZOR_UPGRADE_LOG(LOG_ERR, "[ZorbelAuxiliary::ValidateAppBundle] Version not newer: installed=%s update=%s",
+                        qPrintable(installed.version), qPrintable(update.version));
         return false;
     }
     return true;
@@ -453,13 +461,21 @@ int run(int argc, char **argv)
     openlog("ZorbelAuxiliary", LOG_PID, LOG_USER);
     const std::string installedPath = normalisedFolder(argv[2]);
 
-    if (isProcessRunning(pid) && !runsFromFolder(pid, installedPath)) {
+    // Held from the check on: whatever the pid names later, only this
+    // process is ever signalled.
+    const ZorUpgradeProcess process(pid);
+    if (!process.isHeld()) {
+        ZOR_UPGRADE_LOG(LOG_ERR, "Process %d cannot be held: %s", int(pid), std::strerror(process.openError()));
+        std::fprintf(stderr, "无法终止应用程序进程 %d，升级终止\n", int(pid));
+        return 1;
+    }
+    if (!runsFromFolder(pid, installedPath) && process.isRunning()) {
         ZOR_UPGRADE_LOG(LOG_ERR, "Process %d does not run from %s; nothing was signalled", int(pid),
                         installedPath.c_str());
         std::fprintf(stderr, "无法终止应用程序进程 %d，升级终止\n", int(pid));
         return 1;
     }
-    if (!ForceTerminateApp(pid)) {
+    if (!ForceTerminateApp(process)) {
         std::fprintf(stderr, "无法终止应用程序进程 %d，升级终止\n", int(pid));
         return 1;
     }

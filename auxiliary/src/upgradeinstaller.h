@@ -6,17 +6,15 @@
 
 #include <string>
 
-#include <sys/types.h>
+class ZorUpgradeProcess;
 
 namespace ZorUpgradeInstaller {
 
 // The whole program: argument check, termination, installation, result line.
 int run(int argc, char **argv);
 
-// Alive unless kill(pid, 0) says ESRCH or the process is a zombie.
-bool isProcessRunning(pid_t pid);
 // Waits for the process to end, then asks, then forces it; at most 2.8 s.
-bool ForceTerminateApp(pid_t pid);
+bool ForceTerminateApp(const ZorUpgradeProcess &process);
 
 bool InstallUpgrade(const std::string &archivePath, const std::string &installedPath);
 bool ValidateAppBundle(const std::string &newPath, const std::string &installedPath);

@@ -13,10 +13,11 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
+#include <climits>
 #include <memory>
 
-#include <climits>
-
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,14 +36,37 @@ KeyPtr loadPublicKey(const QByteArray &pem)
     return KeyPtr(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
 }
 
+// The manifest and its signature come out of an archive before anything
+// vouches for them: never through a link, only a regular file, and never
+// more than the cap (a FIFO or device reports no honest size).
 QByteArray readSmallFile(const QString &path, bool *ok)
 {
-    QFile file(path);
     *ok = false;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxManifestBytes)
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
         return {};
-    QByteArray bytes = file.readAll();
-    *ok = file.error() == QFile::NoError;
+    QByteArray bytes;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.resize(int(kMaxManifestBytes + 1));
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t got = read(fd, bytes.data() + total, size_t(bytes.size() - total));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                *ok = got == 0;
+                break;
+            }
+            total += got;
+            if (total > kMaxManifestBytes)
+                break;
+        }
+        bytes.truncate(int(total));
+    }
+    close(fd);
+    if (!*ok)
+        return {};
     return bytes;
 }
 

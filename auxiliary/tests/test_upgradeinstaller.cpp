@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +23,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -140,6 +144,43 @@ bool writeZip(const QString &zipPath, const QString &folder, const QString &topN
     return archive_write_close(writer.get()) == ARCHIVE_OK;
 }
 
+// An archive of `count` empty files in the archive's top folder, written
+// by Python's zipfile (libarchive's writer takes minutes for 100,000).
+bool writeManyEntries(const QString &zipPath, int count)
+{
+    QProcess python;
+    python.start(QStringLiteral(ZORBEL_PYTHON),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                 "    for i in range(int(sys.argv[2])):\n"
+                                 "        z.writestr('Zorbel/f%d' % i, b'')\n"),
+                  zipPath, QString::number(count)});
+    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+// Where the zip's central directory starts and where its end record is.
+bool findCentralDirectory(const QByteArray &zip, int *directory, int *endRecord)
+{
+    *endRecord = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (*endRecord < 0 || *endRecord + 22 > zip.size())
+        return false;
+    *directory = int(qFromLittleEndian<quint32>(zip.constData() + *endRecord + 16));
+    return *directory > 0 && *directory < *endRecord;
+}
+
+// The lines of an strace log that name a path inside an installer's working folder.
+QStringList workingFolderCalls(const QString &tracePath)
+{
+    static const QRegularExpression inside(QStringLiteral("\\.ZorbelUpgrade-[0-9A-F-]{36}/"));
+    QStringList calls;
+    for (const QString &line : QString::fromUtf8(readFile(tracePath)).split(QLatin1Char('\n'))) {
+        if (inside.match(line).hasMatch())
+            calls << line;
+    }
+    return calls;
+}
+
 QStringList launchedProcesses(const QString &logPath)
 {
     return QString::fromUtf8(readFile(logPath)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -171,8 +212,27 @@ public:
         DotDotEntry,
         LinkLeavingFolder,
         HardLink,
+        Rollback,
+        SameVersion,
     };
     Q_ENUM(Fault)
+
+    // Archives made to harm the installer rather than to pass as an update.
+    enum Hostile {
+        LinkChainToOutsideFile,
+        LinkChainToFifo,
+        LinkChainToDevZero,
+        TruncatedAt61Bytes,
+        TruncatedAfterFirstHeader,
+        TruncatedAt300Bytes,
+        TruncatedInHalf,
+        TruncatedInEndRecord,
+        CorruptCentralDirectory,
+        Bomb,
+        BombWithLyingSize,
+        TooManyEntries,
+    };
+    Q_ENUM(Hostile)
 
 private slots:
     void init();
@@ -190,6 +250,9 @@ private slots:
     void refusesBadUpdate();
     void freshInstall_data();
     void freshInstall();
+    void refusesHostileArchive_data();
+    void refusesHostileArchive();
+    void neverSignalsReusedPid();
 
 private:
     // A signed install folder at <m_dir>/<where>/Zorbel.
@@ -197,7 +260,10 @@ private:
                         const QString &privateKey, const QStringList &manifestArgs = {});
     QString sign(const QString &folder, const QString &version, const QString &privateKey,
                  const QStringList &manifestArgs = {});
-    Run runInstaller(const QStringList &args, const QStringList &environment = {});
+    // `wrapper` runs first with the installer and its words after it.
+    Run runInstaller(const QStringList &args, const QStringList &environment = {},
+                     const QStringList &wrapper = {});
+    QString makeHostileArchive(Hostile hostile, QStringList *targets);
     qint64 goneProcessId();
     qint64 startVictim(const QString &executable, const QString &mode);
     QString installed() const { return m_dir->filePath(QStringLiteral("opt/Zorbel")); }
@@ -280,7 +346,8 @@ QString TestUpgradeInstaller::makeInstall(const QString &where, const QString &v
     return folder;
 }
 
-Run TestUpgradeInstaller::runInstaller(const QStringList &args, const QStringList &environment)
+Run TestUpgradeInstaller::runInstaller(const QStringList &args, const QStringList &environment,
+                                       const QStringList &wrapper)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -291,7 +358,10 @@ Run TestUpgradeInstaller::runInstaller(const QStringList &args, const QStringLis
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral(ZORBEL_AUXILIARY_PATH), args);
+    if (wrapper.isEmpty())
+        process.start(QStringLiteral(ZORBEL_AUXILIARY_PATH), args);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(ZORBEL_AUXILIARY_PATH)} + args);
     Run run;
     if (!process.waitForFinished(60000))
         return run;
@@ -483,7 +553,11 @@ void TestUpgradeInstaller::refusesBadUpdate_data()
 void TestUpgradeInstaller::refusesBadUpdate()
 {
     QFETCH(Fault, fault);
-    const QString before = makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const QString installedVersion = fault == Rollback ? QStringLiteral("2.0.0") : QStringLiteral("1");
+    const QString updateVersion = fault == Rollback      ? QStringLiteral("1.0.0")
+                                  : fault == SameVersion ? QStringLiteral("1.0")
+                                                         : QStringLiteral("2");
+    const QString before = makeInstall(QStringLiteral("opt"), installedVersion, QStringLiteral("stay"), m_keyA);
     const QByteArray manifestBefore = readFile(before + QStringLiteral("/share/zorbel/manifest.json"));
 
     QStringList manifestArgs;
@@ -492,14 +566,13 @@ void TestUpgradeInstaller::refusesBadUpdate()
     else if (fault == OtherExecutableName)
         manifestArgs = QStringList{"--executable", "Other"};
     const QString key = (fault == OtherSigner || fault == BadSignature) ? m_keyB : m_keyA;
-    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("2"), QStringLiteral("stay"), key,
-                                       manifestArgs);
+    const QString update = makeInstall(QStringLiteral("new"), updateVersion, QStringLiteral("stay"), key, manifestArgs);
     QList<ExtraEntry> extras;
     QStringList environment;
     switch (fault) {
     case ExecutableNotExecutable:
         QVERIFY(QFile::setPermissions(update + QStringLiteral("/bin/Zorbel"), QFile::ReadOwner | QFile::WriteOwner));
-        QCOMPARE(sign(update, QStringLiteral("2"), m_keyA), QString());
+        QCOMPARE(sign(update, updateVersion, m_keyA), QString());
         break;
     case OtherSigner:
         // Signed correctly by a key that is configured, but not the one the
@@ -539,7 +612,7 @@ void TestUpgradeInstaller::refusesBadUpdate()
     QCOMPARE(run.err, kFailed);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
-    QCOMPARE(versionOf(installed()), QStringLiteral("1"));
+    QCOMPARE(versionOf(installed()), installedVersion);
     QCOMPARE(readFile(installed() + QStringLiteral("/share/zorbel/manifest.json")), manifestBefore);
     QVERIFY(!workingFolderLeft());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("evil"))));
@@ -571,6 +644,170 @@ void TestUpgradeInstaller::freshInstall()
     QCOMPARE(QFileInfo::exists(target), installs);
     if (installs)
         QCOMPARE(versionOf(target), QStringLiteral("2"));
+}
+
+QString TestUpgradeInstaller::makeHostileArchive(Hostile hostile, QStringList *targets)
+{
+    const QString zip = m_dir->filePath(QStringLiteral("2_linux_x64.zip"));
+    if (hostile == Bomb || hostile == BombWithLyingSize) {
+        QByteArray bomb = readFile(QStringLiteral(ZORBEL_ZIP_BOMB));
+        int directory = 0;
+        int endRecord = 0;
+        if (!findCentralDirectory(bomb, &directory, &endRecord))
+            return {};
+        if (hostile == BombWithLyingSize) {
+            // Both headers claim 100 bytes; only what comes out tells.
+            for (const int at : {22, directory + 24}) {
+                for (int i = 0; i < 4; ++i)
+                    bomb[at + i] = char(i == 0 ? 100 : 0);
+            }
+        }
+        writeFile(zip, bomb);
+        return zip;
+    }
+    if (hostile == TooManyEntries)
+        return writeManyEntries(zip, 100001) ? zip : QString();
+
+    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("2"), QStringLiteral("stay"), m_keyA);
+    QList<ExtraEntry> extras;
+    if (hostile == LinkChainToOutsideFile || hostile == LinkChainToFifo || hostile == LinkChainToDevZero) {
+        QString target = QStringLiteral("/dev/zero");
+        if (hostile == LinkChainToOutsideFile) {
+            target = m_dir->filePath(QStringLiteral("outside.json"));
+            writeFile(target, R"({"identifier":"com.morvenimage.zorbel","executable":"Zorbel"})");
+        } else if (hostile == LinkChainToFifo) {
+            target = m_dir->filePath(QStringLiteral("fifo"));
+            if (mkfifo(QFile::encodeName(target).constData(), 0600) != 0)
+                return {};
+        }
+        *targets << target;
+        // Each link climbs one folder on disk while its text, read alone,
+        // stays inside: u1 -> "..", uK -> "u(K-1)/..". Enough of them reach "/".
+        const int climbs = m_dir->path().count(QLatin1Char('/')) + 3;
+        extras << ExtraEntry{QStringLiteral("Zorbel/u1"), AE_IFLNK, QStringLiteral(".."), {}};
+        for (int k = 2; k <= climbs; ++k)
+            extras << ExtraEntry{QStringLiteral("Zorbel/u%1").arg(k), AE_IFLNK, QStringLiteral("u%1/..").arg(k - 1), {}};
+        if (!QFile::remove(update + QStringLiteral("/share/zorbel/manifest.json")))
+            return {};
+        extras << ExtraEntry{QStringLiteral("Zorbel/share/zorbel/manifest.json"), AE_IFLNK,
+                             QStringLiteral("../../u%1").arg(climbs) + target, {}};
+    }
+    if (!writeZip(zip, update, QStringLiteral("Zorbel"), extras))
+        return {};
+    QByteArray bytes = readFile(zip);
+    int directory = 0;
+    int endRecord = 0;
+    if (!findCentralDirectory(bytes, &directory, &endRecord))
+        return {};
+    switch (hostile) {
+    case TruncatedAt61Bytes: bytes.truncate(61); break;
+    case TruncatedAt300Bytes: bytes.truncate(300); break;
+    case TruncatedAfterFirstHeader:
+        // Where the first entry's data would start: its header, name and extra field.
+        bytes.truncate(30 + quint8(bytes.at(26)) + 256 * quint8(bytes.at(27)) + quint8(bytes.at(28))
+                       + 256 * quint8(bytes.at(29)));
+        break;
+    case TruncatedInHalf: bytes.truncate(bytes.size() / 2); break;
+    case TruncatedInEndRecord: bytes.truncate(endRecord + 10); break;
+    case CorruptCentralDirectory:
+        // Every entry's record past its signature becomes noise.
+        for (int i = directory; i < endRecord; ++i) {
+            if (bytes.mid(i, 4) != QByteArray("PK\x01\x02", 4))
+                bytes[i] = char(bytes.at(i) ^ 0x5a);
+            else
+                i += 3;
+        }
+        break;
+    default: break;
+    }
+    writeFile(zip, bytes);
+    return zip;
+}
+
+void TestUpgradeInstaller::refusesHostileArchive_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    // True where a lie is found only once the data flows: some of it is
+    // written before the refusal, never more than the ratio allows.
+    QTest::addColumn<bool>("writesSome");
+    const QMetaEnum kinds = QMetaEnum::fromType<Hostile>();
+    for (int i = 0; i < kinds.keyCount(); ++i)
+        QTest::newRow(kinds.key(i)) << Hostile(kinds.value(i)) << (kinds.value(i) == BombWithLyingSize);
+}
+
+void TestUpgradeInstaller::refusesHostileArchive()
+{
+    QFETCH(Hostile, hostile);
+    QFETCH(bool, writesSome);
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QFAIL("strace is missing (scripts/install-deps.sh installs it)");
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const QByteArray manifestBefore = readFile(installed() + QStringLiteral("/share/zorbel/manifest.json"));
+    QStringList targets;
+    const QString zip = makeHostileArchive(hostile, &targets);
+    QVERIFY(!zip.isEmpty());
+
+    // Every file the installer opens or makes is traced; no file may grow
+    // past 32 MiB, so a bomb that gets through ends the run instead of
+    // filling the disk.
+    const QString trace = m_dir->filePath(QStringLiteral("trace.log"));
+    const QStringList wrapper{QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                              QStringLiteral("ulimit -f 65536 && exec \"$@\""), QStringLiteral("sh"),
+                              QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("--seccomp-bpf"), QStringLiteral("-y"),
+                              QStringLiteral("-qq"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                              QStringLiteral("trace=open,openat,creat,mkdir,mkdirat,symlink,symlinkat")};
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), zip, QString::number(goneProcessId())},
+                                 {}, wrapper);
+    QCOMPARE(run.err, kFailed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!workingFolderLeft());
+    QCOMPARE(versionOf(installed()), QStringLiteral("1"));
+    QCOMPARE(readFile(installed() + QStringLiteral("/share/zorbel/manifest.json")), manifestBefore);
+    QCOMPARE(launchedProcesses(m_log).size(), 1); // nothing was started
+
+    const QString traced = QString::fromUtf8(readFile(trace));
+    QVERIFY(traced.contains(QStringLiteral("openat(")));
+    for (const QString &target : qAsConst(targets))
+        QVERIFY2(!traced.contains(QLatin1Char('<') + target + QLatin1Char('>')), qPrintable(target));
+    // Refused while reading the headers: nothing lands in the working folder.
+    if (!writesSome)
+        QCOMPARE(workingFolderCalls(trace), QStringList());
+}
+
+void TestUpgradeInstaller::neverSignalsReusedPid()
+{
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    // In a pid namespace of its own the script can give a pid away on
+    // purpose: the running version ends after the installer checked it and
+    // before the installer would signal it (at 1.5 s), and a newcomer gets
+    // its pid. The newcomer must live on.
+    const QString script = QStringLiteral(R"(
+"$1" stay & victim=$!
+sleep 0.3
+"$2" Upgrade "$3" "$4" $victim >/dev/null 2>&1 & installer=$!
+sleep 0.5
+kill -9 $victim; wait $victim
+echo $((victim - 1)) > /proc/sys/kernel/ns_last_pid
+sleep 30 & newcomer=$!
+[ "$newcomer" = "$victim" ] || { echo "pid not reused: $newcomer $victim"; exit 3; }
+wait $installer
+if kill -0 $newcomer 2>/dev/null; then echo "alive"; else echo "signalled"; fi
+)");
+    QProcess namespaced;
+    // The stand-ins in there log pids of that namespace, which cleanup()
+    // must not take for pids out here.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ZORBEL_FAKE_APP_LOG"));
+    namespaced.setProcessEnvironment(env);
+    namespaced.start(QStringLiteral("unshare"),
+                     {QStringLiteral("-Urpf"), QStringLiteral("--mount-proc"), QStringLiteral("/bin/sh"),
+                      QStringLiteral("-c"), script, QStringLiteral("sh"), installed() + QStringLiteral("/bin/Zorbel"),
+                      QStringLiteral(ZORBEL_AUXILIARY_PATH), installed(), m_dir->filePath(QStringLiteral("none.zip"))});
+    QVERIFY(namespaced.waitForFinished(60000));
+    const QString error = QString::fromUtf8(namespaced.readAllStandardError());
+    if (namespaced.exitCode() != 0 && error.contains(QStringLiteral("unshare")))
+        QSKIP(qPrintable(QStringLiteral("no user and pid namespaces here: ") + error));
+    QCOMPARE(QString::fromUtf8(namespaced.readAllStandardOutput()), QStringLiteral("alive\n"));
 }
 
 QTEST_GUILESS_MAIN(TestUpgradeInstaller)

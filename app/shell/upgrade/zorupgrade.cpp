@@ -208,6 +208,13 @@ void ZorUpgrade::onHasNewVersionInfo(const QByteArray &responseData)
         Q_EMIT sigCheckVersionResult(CheckFailed);
         return;
     }
+    if (!IsNewerVersion(info.version, InstalledVersion())) {
+        qInfo().noquote() << "[ZorUpgrade::onHasNewVersionInfo] Offered version is not newer than the installed one:"
+                          << info.version;
+        clearKnownUpdate();
+        Q_EMIT sigCheckVersionResult(NoNewVersion);
+        return;
+    }
     const QString targetPath = genUpgradeFileName(info.version + ZorDeviceInfo::instance()->packageSuffix());
     if (!m_knownUpdate.direct_md5.isEmpty()
         && (m_knownUpdate.direct_md5 != info.direct_md5 || m_upgradeFilePath != targetPath))
@@ -315,6 +322,11 @@ bool ZorUpgrade::startInstall()
     }
     if (m_upgradeFilePath.isEmpty()) {
         qWarning("[ZorUpgrade::startInstall] Upgrade file path is empty");
+        return false;
+    }
+    if (!IsNewerVersion(m_knownUpdate.version, InstalledVersion())) {
+        qWarning().noquote() << "[ZorUpgrade::startInstall] Refusing to install" << m_knownUpdate.version
+                             << "over the newer or equal" << InstalledVersion();
         return false;
     }
     qInfo().noquote() << "[ZorUpgrade::startInstall] Starting installation from"

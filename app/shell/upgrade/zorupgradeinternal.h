@@ -31,6 +31,10 @@ bool PassesGrayscaleGate(const QJsonObject &entry, int grayscaleValue);
 VersionFoundAction DecideVersionFoundAction(int upgradeMode, bool manual);
 bool ShouldRunPendingUpgrade(int authorization);
 bool ShouldScheduleDownloadedUpgrade(int upgradeMode);
+// True when `candidate` is a later release than `installed`, by numbers only
+// ("2.0" and "2.0.0" are one release); an unreadable version is never later.
+// An empty `installed` sets no bar.
+bool IsNewerVersion(const QString &candidate, const QString &installed);
 // Same major and minor number (both versions with at least two parts).
 bool IsSameMinorVersion(const QString &from, const QString &to);
 
@@ -56,5 +60,7 @@ using HandOverLocator = std::function<HandOverPaths()>;
 // Null restores the program's own: bin/ZorbelAuxiliary and the folder above bin/.
 void SetHandOverLocator(HandOverLocator locator);
 HandOverPaths CurrentHandOverPaths();
+// The version in the install folder's manifest, else the running version.
+QString InstalledVersion();
 
 } // namespace ZorUpgradeInternal

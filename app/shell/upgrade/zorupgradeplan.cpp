@@ -17,10 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
+#include <QVersionNumber>
 
 #include <algorithm>
 
@@ -45,6 +48,7 @@ ZorUpgradeInternal::HandOverLocator &handOverLocator()
 
 // The install folder carries a manifest; a build tree has none and is never handed over.
 const char *const kManifestPath = "share/zorbel/manifest.json";
+constexpr qint64 kMaxManifestBytes = 16 * 1024 * 1024;
 
 QString pathSegment(const QString &value)
 {
@@ -96,6 +100,17 @@ bool ShouldRunPendingUpgrade(int authorization)
 bool ShouldScheduleDownloadedUpgrade(int upgradeMode)
 {
     return upgradeMode == 1;
+}
+
+bool IsNewerVersion(const QString &candidate, const QString &installed)
+{
+    if (installed.isEmpty())
+        return true;
+    int suffix = 0;
+    const QVersionNumber candidateNumber = QVersionNumber::fromString(candidate, &suffix).normalized();
+    const QVersionNumber installedNumber = QVersionNumber::fromString(installed, &suffix).normalized();
+    return !candidateNumber.isNull() && !installedNumber.isNull()
+        && QVersionNumber::compare(candidateNumber, installedNumber) > 0;
 }
 
 bool IsSameMinorVersion(const QString &from, const QString &to)
@@ -152,6 +167,15 @@ HandOverPaths CurrentHandOverPaths()
     const QString executableFolder = QCoreApplication::applicationDirPath();
     return {getHelpersProgram(QStringLiteral("ZorbelAuxiliary")),
             QDir(executableFolder + QStringLiteral("/..")).absolutePath()};
+}
+
+QString InstalledVersion()
+{
+    QFile manifest(QDir(CurrentHandOverPaths().installFolder).filePath(QString::fromLatin1(kManifestPath)));
+    const QString version = manifest.open(QIODevice::ReadOnly)
+        ? QJsonDocument::fromJson(manifest.read(kMaxManifestBytes)).object().value(QLatin1String("version")).toString()
+        : QString();
+    return version.isEmpty() ? QCoreApplication::applicationVersion() : version;
 }
 
 void ClearPendingUpgradePlan(bool completely)
@@ -251,6 +275,12 @@ bool ZorUpgrade::CheckAndRunUpgrade()
     if (target == QCoreApplication::applicationVersion()) {
         qInfo("[ZorUpgrade::CheckAndRunUpgrade] Target version is already installed");
         ClearPendingUpgradePlan(false);
+        return false;
+    }
+    if (!IsNewerVersion(target, InstalledVersion())) {
+        qWarning().noquote() << "[ZorUpgrade::CheckAndRunUpgrade] Refusing a pending upgrade to" << target
+                             << "over the newer or equal" << InstalledVersion();
+        ClearPendingUpgradePlan(true);
         return false;
     }
     if (RunUpgrade(file))

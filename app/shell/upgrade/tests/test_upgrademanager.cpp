@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ZorUpgradeInternal;
@@ -51,6 +52,7 @@ private slots:
     void md5MismatchFails();
     void modeChangeToPopupsKeepsUpdateWithoutPlan();
     void unlockHandsOverOnlyWithoutOpenWork();
+    void installRefusesWhatIsNoLongerNewer();
 
 private:
     // Runs one check in the given mode and waits for its result.
@@ -257,6 +259,15 @@ void TestUpgradeManager::answers_data()
         << 1 << false << 200
         << QByteArray("[{\"version\":\"../x\",\"direct_md5\":\"00\",\"direct_url\":[\"https://h/a.zip\"]}]")
         << int(ZorUpgrade::CheckFailed) << int(ZorUpgrade::Idle) << false << incomplete;
+    // Only a later release is an update, whatever the service says.
+    QTest::newRow("older version not offered")
+        << 1 << false << 200
+        << QByteArray("[{\"version\":\"0.9.9\",\"direct_md5\":\"00\",\"direct_url\":[\"https://h/a.zip\"]}]")
+        << int(ZorUpgrade::NoNewVersion) << int(ZorUpgrade::Idle) << false << QString();
+    QTest::newRow("same version not offered")
+        << 2 << true << 200
+        << QByteArray("[{\"version\":\"1.0\",\"direct_md5\":\"00\",\"direct_url\":[\"https://h/a.zip\"]}]")
+        << int(ZorUpgrade::NoNewVersion) << int(ZorUpgrade::Idle) << false << QString();
     QTest::newRow("no address") << 1 << false << 200 << QByteArray("[{\"version\":\"2\",\"direct_md5\":\"00\"}]")
                                 << int(ZorUpgrade::CheckFailed) << int(ZorUpgrade::Idle) << false << incomplete;
 }
@@ -514,6 +525,40 @@ void TestUpgradeManager::unlockHandsOverOnlyWithoutOpenWork()
     m_stand.boxes.clear();
     manager->restartToUpdate();
     QTRY_COMPARE(m_stand.boxes.size(), 1);
+}
+
+void TestUpgradeManager::installRefusesWhatIsNoLongerNewer()
+{
+    m_stand.answer = {m_stand.entry(QStringLiteral("2.0.0"), "archive")};
+    ZorUpgrade *manager = ZorUpgrade::getInstance();
+    QSignalSpy ready(manager, &ZorUpgrade::sigUpgradeFileReady);
+    QCOMPARE(check(1, false), ZorUpgrade::NewVersion);
+    QVERIFY(ready.wait(10000));
+
+    // Meanwhile 2.0.0 got installed by other means (the manifest says so):
+    // the downloaded 2.0.0 is not handed to the installer.
+    QTemporaryDir folder;
+    const QString installer = folder.filePath(QStringLiteral("ZorbelAuxiliary"));
+    QFile script(installer);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch \"$0.started\"\n");
+    script.close();
+    QDir().mkpath(folder.filePath(QStringLiteral("opt/Zorbel/share/zorbel")));
+    QFile manifest(folder.filePath(QStringLiteral("opt/Zorbel/share/zorbel/manifest.json")));
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write(R"({"version":"2.0.0"})");
+    manifest.close();
+    SetHandOverLocator([&folder, installer] {
+        return HandOverPaths{installer, folder.filePath(QStringLiteral("opt/Zorbel"))};
+    });
+    const auto staged = [] {
+        return QDir(getAppDataPath(TempDir)).entryList({QStringLiteral("ZorbelAuxiliary-*")}, QDir::Files);
+    };
+    const QStringList stagedBefore = staged();
+    QVERIFY(!manager->startInstall());
+    QCOMPARE(manager->state(), ZorUpgrade::ScheduledForRestart);
+    QTest::qWait(200);
+    QCOMPARE(staged(), stagedBefore);
 }
 
 QTEST_MAIN(TestUpgradeManager)

@@ -122,6 +122,9 @@ void TestUpgradePlan::pendingPlanAtStart_data()
     QTest::newRow("helper missing") << "helper missing" << false << describing << false;
     QTest::newRow("archive missing") << "archive missing" << false << describing << false;
     QTest::newRow("not an installed copy") << "no manifest" << false << describing << false;
+    // 2.0.0 is installed and runs; a plan for 1.0.0 is no upgrade and is
+    // dropped whole, so no outcome is reported for it either.
+    QTest::newRow("rollback to 1.0.0 over 2.0.0") << "rollback" << false << QStringList() << false;
     QTest::newRow("started") << "started" << true << describing << true;
 }
 
@@ -138,12 +141,18 @@ void TestUpgradePlan::pendingPlanAtStart()
         plantPlan(1, QString(), true);
     else if (plan == QLatin1String("installed"))
         plantPlan(1, QStringLiteral("1.0.0"), true);
+    else if (plan == QLatin1String("rollback"))
+        plantPlan(1, QStringLiteral("1.0.0"), true);
     else if (plan != QLatin1String("none"))
         plantPlan(1, QStringLiteral("2.0.0"), plan != QLatin1String("archive missing"));
     if (plan == QLatin1String("helper missing"))
         QVERIFY(QFile::remove(m_installer));
     if (plan == QLatin1String("no manifest"))
         QVERIFY(QFile::remove(m_installFolder + QStringLiteral("/share/zorbel/manifest.json")));
+    if (plan == QLatin1String("rollback")) {
+        writeFile(m_installFolder + QStringLiteral("/share/zorbel/manifest.json"), R"({"version":"2.0.0"})");
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    }
     LocalStorage.set(key(kUpgradeFailedVersion), QStringLiteral("2.0.0"));
 
     QCOMPARE(ZorUpgrade::CheckAndRunUpgrade(), handedOver);
