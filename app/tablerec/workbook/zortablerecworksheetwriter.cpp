@@ -1,21 +1,20 @@
 // The worksheet part of one sheet, or of a rectangle of it moved to A1:
 // fitted column widths, the cells with their values and formats, and the
-// merged ranges that survive the rectangle.
+// merged ranges that survive the rectangle. Written as bytes directly; see
+// zorTableRecAppendXml.
 
 #include "zortablerecsheetxml.h"
 #include "zortablerecstyles.h"
 #include "zortablerecworkbook.h"
 
 #include <QStandardItem>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
 
 namespace {
 
-const QString kMainNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-const QString kRelationshipsNamespace =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const char *const kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char *const kRelationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr double kMinimumWidth = 6.0;
 constexpr double kMaximumWidth = 80.0;
 
@@ -154,20 +153,21 @@ private:
     bool m_alignmentInUse;
 };
 
-void writeValue(QXmlStreamWriter &xml, const QVariant &value)
+// The cell's type attribute and value child; nothing for an empty value.
+void appendValue(QByteArray *out, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
-        return;
-    if (value.type() == QVariant::Bool) {
-        xml.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
-        xml.writeTextElement(QStringLiteral("v"), value.toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!value.isValid() || value.isNull()) {
+        out->append("/>");
+    } else if (value.type() == QVariant::Bool) {
+        out->append(value.toBool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
     } else if (isNumber(value)) {
-        xml.writeTextElement(QStringLiteral("v"), value.toString());
+        out->append("><v>");
+        out->append(value.toString().toLatin1());
+        out->append("</v></c>");
     } else {
-        xml.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-        xml.writeStartElement(QStringLiteral("is"));
-        xml.writeTextElement(QStringLiteral("t"), zorTableRecXmlText(value.toString()));
-        xml.writeEndElement();
+        out->append(" t=\"inlineStr\"><is><t>");
+        zorTableRecAppendXml(out, value.toString());
+        out->append("</t></is></c>");
     }
 }
 
@@ -178,31 +178,73 @@ QString cellReference(int row, int column)
     return ZorTableRecWorkbook::columnLetters(column) + QString::number(row);
 }
 
+// How many UTF-16 units of the character at i XML 1.0 can carry: 1 or 2 (a
+// surrogate pair), 0 when it must be dropped.
+static int xmlCharacterLength(const QString &text, int i)
+{
+    const ushort c = text.at(i).unicode();
+    if (c == 0x9 || c == 0xA || c == 0xD)
+        return 1;
+    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
+        return 0;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 0;
+    return QChar::isLowSurrogate(c) ? 0 : 1;
+}
+
 QString zorTableRecXmlText(const QString &text)
 {
-    const auto allowed = [](const QString &s, int i) {
-        const ushort c = s.at(i).unicode();
-        if (c == 0x9 || c == 0xA || c == 0xD)
-            return 1;
-        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF)
-            return 0;
-        if (QChar::isHighSurrogate(c))
-            return i + 1 < s.size() && s.at(i + 1).isLowSurrogate() ? 2 : 0;
-        return QChar::isLowSurrogate(c) ? 0 : 1;
-    };
-    int i = 0;
-    for (int n = 0; i < text.size() && (n = allowed(text, i)) > 0; i += n) {
-    }
-    if (i == text.size())
-        return text;
-    QString kept = text.left(i);
-    while (i < text.size()) {
-        const int n = allowed(text, i);
+    QString kept;
+    kept.reserve(text.size());
+    for (int i = 0; i < text.size();) {
+        const int n = xmlCharacterLength(text, i);
         if (n > 0)
             kept += text.midRef(i, n);
         i += std::max(n, 1);
     }
     return kept;
+}
+
+void zorTableRecAppendXml(QByteArray *out, const QString &text, bool attribute)
+{
+    for (int i = 0; i < text.size();) {
+        const ushort c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"') {
+            out->append(char(c));
+            ++i;
+            continue;
+        }
+        const int n = xmlCharacterLength(text, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        switch (c) {
+        case '&': out->append("&amp;"); break;
+        case '<': out->append("&lt;"); break;
+        case '>': out->append("&gt;"); break;
+        case '"': out->append(attribute ? "&quot;" : "\""); break;
+        case '\r': out->append("&#13;"); break;
+        case '\n': out->append(attribute ? "&#10;" : "\n"); break;
+        case '\t': out->append(attribute ? "&#9;" : "\t"); break;
+        default: {
+            const uint code = n == 2 ? QChar::surrogateToUcs4(c, text.at(i + 1).unicode()) : c;
+            if (code < 0x800) {
+                out->append(char(0xC0 | (code >> 6)));
+            } else if (code < 0x10000) {
+                out->append(char(0xE0 | (code >> 12)));
+                out->append(char(0x80 | ((code >> 6) & 0x3F)));
+            } else {
+                out->append(char(0xF0 | (code >> 18)));
+                out->append(char(0x80 | ((code >> 12) & 0x3F)));
+                out->append(char(0x80 | ((code >> 6) & 0x3F)));
+            }
+            out->append(char(0x80 | (code & 0x3F)));
+            break;
+        }
+        }
+        i += n;
+    }
 }
 
 QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int firstRow, int lastRow,
@@ -221,40 +263,41 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
     const SheetWriter cells(b, borderStyle, ids, alignment);
     const ZorTableRecCellStyleIds styleIds = m_cellStyleIds.value(sheetName);
 
+    // Column letters and row numbers of the range, made once.
+    QVector<QByteArray> letters;
+    for (int c = b.firstColumn; c <= b.lastColumn; ++c)
+        letters << ZorTableRecWorkbook::columnLetters(c - b.firstColumn + 1).toLatin1();
+    const auto reference = [&](int row, int column) {
+        return letters.value(column - b.firstColumn) + QByteArray::number(row - b.firstRow + 1);
+    };
+
     QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("worksheet"));
-    xml.writeDefaultNamespace(kMainNamespace);
-    xml.writeNamespace(kRelationshipsNamespace, QStringLiteral("r"));
-    xml.writeEmptyElement(QStringLiteral("dimension"));
-    xml.writeAttribute(QStringLiteral("ref"),
-                       QStringLiteral("A1:") + cellReference(std::max(b.lastRow - b.firstRow, 0) + 1,
-                                                            std::max(b.lastColumn - b.firstColumn, 0) + 1));
-    xml.writeStartElement(QStringLiteral("sheetViews"));
-    xml.writeEmptyElement(QStringLiteral("sheetView"));
-    xml.writeAttribute(QStringLiteral("workbookViewId"), QStringLiteral("0"));
-    xml.writeEndElement();
-    xml.writeEmptyElement(QStringLiteral("sheetFormatPr"));
-    xml.writeAttribute(QStringLiteral("defaultRowHeight"), QStringLiteral("15"));
+    bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"");
+    bytes.append(kMainNamespace);
+    bytes.append("\" xmlns:r=\"");
+    bytes.append(kRelationshipsNamespace);
+    bytes.append("\"><dimension ref=\"A1:");
+    bytes.append(cellReference(std::max(b.lastRow - b.firstRow, 0) + 1, std::max(b.lastColumn - b.firstColumn, 0) + 1)
+                     .toLatin1());
+    bytes.append("\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+                 "<sheetFormatPr defaultRowHeight=\"15\"/>");
 
     const QVector<double> widths = columnWidths(model, m_columnWidths.value(sheetName));
     if (b.lastColumn >= b.firstColumn) {
-        xml.writeStartElement(QStringLiteral("cols"));
+        bytes.append("<cols>");
         for (int c = b.firstColumn; c <= b.lastColumn; ++c) {
             if (widths.at(c) <= 0)
                 continue;
-            const QString position = QString::number(c - b.firstColumn + 1);
-            xml.writeEmptyElement(QStringLiteral("col"));
-            xml.writeAttribute(QStringLiteral("min"), position);
-            xml.writeAttribute(QStringLiteral("max"), position);
-            xml.writeAttribute(QStringLiteral("width"), QString::number(widths.at(c), 'g', 15));
-            xml.writeAttribute(QStringLiteral("customWidth"), QStringLiteral("1"));
+            const QByteArray position = QByteArray::number(c - b.firstColumn + 1);
+            bytes.append("<col min=\"" + position + "\" max=\"" + position + "\" width=\""
+                         + QByteArray::number(widths.at(c), 'g', 15) + "\" customWidth=\"1\"/>");
         }
-        xml.writeEndElement();
+        bytes.append("</cols>");
     }
 
-    xml.writeStartElement(QStringLiteral("sheetData"));
+    QByteArray rows;
+    rows.reserve(int(std::min<qint64>(qint64(b.lastRow - b.firstRow + 1) * (b.lastColumn - b.firstColumn + 1) * 48,
+                                      64 << 20)));
     for (int r = b.firstRow; r <= b.lastRow && b.lastColumn >= b.firstColumn; ++r) {
         bool rowWritten = false;
         for (int c = b.firstColumn; c <= b.lastColumn && !rowWritten; ++c) {
@@ -263,8 +306,8 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
         }
         if (!rowWritten)
             continue;
-        xml.writeStartElement(QStringLiteral("row"));
-        xml.writeAttribute(QStringLiteral("r"), QString::number(r - b.firstRow + 1));
+        rows.append("<row r=\"" + QByteArray::number(r - b.firstRow + 1) + "\">");
+        const int rowStart = rows.size();
         for (int c = b.firstColumn; c <= b.lastColumn; ++c) {
             const QVariant value = cellValue(model->item(r, c));
             const auto recorded = styleIds.constFind(qMakePair(r, c));
@@ -272,18 +315,30 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
                 || (keepStyledEmptyCells && recorded != styleIds.cend());
             if (!needed)
                 continue;
-            xml.writeStartElement(QStringLiteral("c"));
-            xml.writeAttribute(QStringLiteral("r"), cellReference(r - b.firstRow + 1, c - b.firstColumn + 1));
+            rows.append("<c r=\"" + reference(r, c) + "\"");
             const QString format =
                 cells.formatIndex(recorded != styleIds.cend() ? *recorded : QString(), cells.sideMask(r, c));
-            if (!format.isEmpty())
-                xml.writeAttribute(QStringLiteral("s"), format);
-            writeValue(xml, value);
-            xml.writeEndElement();
+            if (!format.isEmpty()) {
+                rows.append(" s=\"");
+                zorTableRecAppendXml(&rows, format, true);
+                rows.append("\"");
+            }
+            appendValue(&rows, value);
         }
-        xml.writeEndElement();
+        if (rows.size() == rowStart) {
+            rows.chop(1); // only null values: an empty row element
+            rows.append("/>");
+        } else {
+            rows.append("</row>");
+        }
     }
-    xml.writeEndElement();
+    if (rows.isEmpty()) {
+        bytes.append("<sheetData/>");
+    } else {
+        bytes.append("<sheetData>");
+        bytes.append(rows);
+        bytes.append("</sheetData>");
+    }
 
     QVector<ZorTableRecCellSpan> merged;
     for (const ZorTableRecCellSpan &span : m_spans.value(sheetName)) {
@@ -296,16 +351,13 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
         merged << ZorTableRecCellSpan{top - b.firstRow, left - b.firstColumn, bottom - top + 1, right - left + 1};
     }
     if (!merged.isEmpty()) {
-        xml.writeStartElement(QStringLiteral("mergeCells"));
-        xml.writeAttribute(QStringLiteral("count"), QString::number(merged.size()));
+        bytes.append("<mergeCells count=\"" + QByteArray::number(merged.size()) + "\">");
         for (const ZorTableRecCellSpan &span : qAsConst(merged)) {
-            xml.writeEmptyElement(QStringLiteral("mergeCell"));
-            xml.writeAttribute(QStringLiteral("ref"), cellReference(span.row + 1, span.column + 1) + QLatin1Char(':')
-                                   + cellReference(span.row + span.rowSpan, span.column + span.columnSpan));
+            bytes.append("<mergeCell ref=\"" + cellReference(span.row + 1, span.column + 1).toLatin1() + ':'
+                         + cellReference(span.row + span.rowSpan, span.column + span.columnSpan).toLatin1() + "\"/>");
         }
-        xml.writeEndElement();
+        bytes.append("</mergeCells>");
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    bytes.append("</worksheet>");
     return bytes;
 }

@@ -8,6 +8,10 @@
 #include <climits>
 #include <limits>
 
+namespace {
+constexpr zip_uint32_t kDeflateLevel = 6;
+}
+
 struct ZorTableRecZipReader::Archive
 {
     zip_t *zip = nullptr;
@@ -128,9 +132,15 @@ bool ZorTableRecZipWriter::writeTo(QIODevice *device) const
             ok = false;
             break;
         }
-        if (zip_file_add(zip, m_entries.at(i).first.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(zip, m_entries.at(i).first.toUtf8().constData(), source,
+                                               ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(source);
             ok = false;
+        } else {
+            // libzip deflates at level 9 unless told; zlib's default level
+            // packs text nearly as tight in a fifth of the time.
+            ok = zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) == 0;
         }
     }
     if (ok && !m_comment.isEmpty())

@@ -381,11 +381,9 @@ void TestWorkbookSheet::forbiddenCharacters()
     while (!check.atEnd())
         check.readNext();
     QVERIFY2(!check.hasError(), qPrintable(check.errorString()));
-    // The text reads back through the reader (which turns \r\n into \n as XML does).
+    // The text reads back as written, a carriage return included.
     QVERIFY(workbook.restoreState(oneSheet(bytes)));
-    QString expected = written;
-    expected.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QCOMPARE(workbook.currentModel()->item(0, 0)->text(), expected);
+    QCOMPARE(workbook.currentModel()->item(0, 0)->text(), written);
 }
 
 void TestWorkbookSheet::cellReferences_data()
