@@ -290,13 +290,15 @@ private:
     bool readParts(const ZorTableRecZipReader &zip);
     void listSheets();
     bool readSheet(const QString &name, const QByteArray &bytes, bool headingDetection);
-    bool readWorksheet(const QByteArray &bytes, SheetContent *sheet) const;
-    void readCell(QXmlStreamReader &xml, SheetContent *sheet) const;
+    bool readWorksheet(const QByteArray &bytes, SheetContent *sheet);
+    void readCell(QXmlStreamReader &xml, SheetContent *sheet);
+    const QStringList &sharedStrings();
     QStandardItemModel *buildModel(const QString &name, const SheetContent &sheet);
     static void stripHeadings(QStandardItemModel *model, SheetContent *sheet, ZorTableRecCellStyleIds *styleIds);
 
     ZorTableRecWorkbook *m_workbook;
     QStringList m_sharedStrings;
+    bool m_sharedStringsRead = false;
     QHash<QString, CellStyle> m_styles;
     qint64 m_workbookCells = 0;
     qint64 m_worksheetBytes = 0;
@@ -323,7 +325,6 @@ bool ZorTableRecWorkbookReader::read(QIODevice *device, bool headingDetection)
         headingDetection = false;
 
     const QHash<QString, QByteArray> &parts = m_workbook->m_parts;
-    m_sharedStrings = readSharedStrings(parts.value(QStringLiteral("xl/sharedStrings.xml")));
     m_styles = StylesReader().read(parts.value(QStringLiteral("xl/styles.xml")));
     listSheets();
     for (const QString &name : qAsConst(m_workbook->m_sheetNames)) {
@@ -428,7 +429,18 @@ bool ZorTableRecWorkbookReader::readSheet(const QString &name, const QByteArray 
     return true;
 }
 
-bool ZorTableRecWorkbookReader::readWorksheet(const QByteArray &bytes, SheetContent *sheet) const
+// Read on first use: the state packages this workbook writes carry the
+// loaded table's strings along but no longer point into them.
+const QStringList &ZorTableRecWorkbookReader::sharedStrings()
+{
+    if (!m_sharedStringsRead) {
+        m_sharedStrings = readSharedStrings(m_workbook->m_parts.value(QStringLiteral("xl/sharedStrings.xml")));
+        m_sharedStringsRead = true;
+    }
+    return m_sharedStrings;
+}
+
+bool ZorTableRecWorkbookReader::readWorksheet(const QByteArray &bytes, SheetContent *sheet)
 {
     using namespace ZorTableRecReadLimits;
     bool withinLimit = true;
@@ -480,14 +492,26 @@ bool ZorTableRecWorkbookReader::readWorksheet(const QByteArray &bytes, SheetCont
     return withinLimit;
 }
 
-void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, SheetContent *sheet) const
+void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, SheetContent *sheet)
 {
+    // One pass over the attributes: a sheet has a "c" for every cell.
+    QStringRef reference, styleRef, typeRef;
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef name = attribute.qualifiedName();
+        if (name == QLatin1String("r"))
+            reference = attribute.value();
+        else if (name == QLatin1String("s"))
+            styleRef = attribute.value();
+        else if (name == QLatin1String("t"))
+            typeRef = attribute.value();
+    }
     int row = 0;
     int column = 0;
-    const bool placed = ZorTableRecWorkbook::parseCellReference(attribute(xml, QStringLiteral("r")), &row, &column)
+    const bool placed = ZorTableRecWorkbook::parseCellReference(reference.toString(), &row, &column)
         && row <= ZorTableRecWorkbook::kMaxRows && column <= ZorTableRecWorkbook::kMaxColumns;
-    const QString styleId = attribute(xml, QStringLiteral("s"));
-    const QString type = attribute(xml, QStringLiteral("t"));
+    const QString styleId = styleRef.toString();
+    const QString type = typeRef.toString();
     QString valueText;
     QString inlineText;
     while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("c"))) {
@@ -499,7 +523,9 @@ void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, SheetContent *sh
     }
     if (!placed)
         return;
-    sheet->cells.append({row, column, cellValue(type, valueText, inlineText, m_sharedStrings), styleId});
+    static const QStringList noStrings;
+    const QStringList &strings = type == QLatin1String("s") ? sharedStrings() : noStrings;
+    sheet->cells.append({row, column, cellValue(type, valueText, inlineText, strings), styleId});
     sheet->rows = std::max(sheet->rows, row);
     sheet->columns = std::max(sheet->columns, column);
 }

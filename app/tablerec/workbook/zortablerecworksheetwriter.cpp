@@ -162,7 +162,19 @@ void appendValue(QByteArray *out, const QVariant &value)
         out->append(value.toBool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
     } else if (isNumber(value)) {
         out->append("><v>");
-        out->append(value.toString().toLatin1());
+        switch (int(value.type())) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            out->append(QByteArray::number(value.toLongLong()));
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            out->append(QByteArray::number(value.toULongLong()));
+            break;
+        default: // the shortest text that reads back as the same number
+            out->append(value.toString().toLatin1());
+            break;
+        }
         out->append("</v></c>");
     } else {
         out->append(" t=\"inlineStr\"><is><t>");
@@ -263,13 +275,10 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
     const SheetWriter cells(b, borderStyle, ids, alignment);
     const ZorTableRecCellStyleIds styleIds = m_cellStyleIds.value(sheetName);
 
-    // Column letters and row numbers of the range, made once.
+    // Column letters of the range, made once.
     QVector<QByteArray> letters;
     for (int c = b.firstColumn; c <= b.lastColumn; ++c)
         letters << ZorTableRecWorkbook::columnLetters(c - b.firstColumn + 1).toLatin1();
-    const auto reference = [&](int row, int column) {
-        return letters.value(column - b.firstColumn) + QByteArray::number(row - b.firstRow + 1);
-    };
 
     QByteArray bytes;
     bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"");
@@ -298,34 +307,41 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
     QByteArray rows;
     rows.reserve(int(std::min<qint64>(qint64(b.lastRow - b.firstRow + 1) * (b.lastColumn - b.firstColumn + 1) * 48,
                                       64 << 20)));
+    const bool anyStyleIds = !styleIds.isEmpty();
     for (int r = b.firstRow; r <= b.lastRow && b.lastColumn >= b.firstColumn; ++r) {
-        bool rowWritten = false;
-        for (int c = b.firstColumn; c <= b.lastColumn && !rowWritten; ++c) {
-            rowWritten = cellValue(model->item(r, c)).isValid() || cells.bordered(r, c)
-                || (keepStyledEmptyCells && styleIds.contains(qMakePair(r, c)));
-        }
-        if (!rowWritten)
-            continue;
-        rows.append("<row r=\"" + QByteArray::number(r - b.firstRow + 1) + "\">");
+        // The row is written when a cell holds a value (a null one too), or
+        // must be written for its border or its kept format.
         const int rowStart = rows.size();
+        const QByteArray rowNumber = QByteArray::number(r - b.firstRow + 1);
+        rows.append("<row r=\"");
+        rows.append(rowNumber);
+        rows.append("\">");
+        const int cellsStart = rows.size();
+        bool rowWanted = false;
         for (int c = b.firstColumn; c <= b.lastColumn; ++c) {
             const QVariant value = cellValue(model->item(r, c));
-            const auto recorded = styleIds.constFind(qMakePair(r, c));
-            const bool needed = (value.isValid() && !value.isNull()) || cells.bordered(r, c)
-                || (keepStyledEmptyCells && recorded != styleIds.cend());
-            if (!needed)
+            const auto recorded = anyStyleIds ? styleIds.constFind(qMakePair(r, c)) : styleIds.cend();
+            const bool kept = keepStyledEmptyCells && recorded != styleIds.cend();
+            const bool bordered = cells.bordered(r, c);
+            rowWanted = rowWanted || value.isValid() || bordered || kept;
+            if ((!value.isValid() || value.isNull()) && !bordered && !kept)
                 continue;
-            rows.append("<c r=\"" + reference(r, c) + "\"");
+            rows.append("<c r=\"");
+            rows.append(letters.at(c - b.firstColumn));
+            rows.append(rowNumber);
+            rows.append('"');
             const QString format =
                 cells.formatIndex(recorded != styleIds.cend() ? *recorded : QString(), cells.sideMask(r, c));
             if (!format.isEmpty()) {
                 rows.append(" s=\"");
                 zorTableRecAppendXml(&rows, format, true);
-                rows.append("\"");
+                rows.append('"');
             }
             appendValue(&rows, value);
         }
-        if (rows.size() == rowStart) {
+        if (!rowWanted) {
+            rows.truncate(rowStart);
+        } else if (rows.size() == cellsStart) {
             rows.chop(1); // only null values: an empty row element
             rows.append("/>");
         } else {
