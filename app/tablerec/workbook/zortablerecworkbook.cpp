@@ -136,65 +136,69 @@ QStandardItemModel *ZorTableRecWorkbook::currentModel() const
 
 bool ZorTableRecWorkbook::insertRows(int row, int count)
 {
-    QStandardItemModel *model = currentModel();
-    if (!model || row < 0 || count <= 0 || row > model->rowCount() || model->rowCount() > kMaxRows - count)
-        return false;
-    if (!model->insertRows(row, count))
-        return false;
-    insertIntoStyleIds(&m_cellStyleIds[m_currentSheet], Qt::Vertical, row, count);
-    insertIntoSpans(&m_spans[m_currentSheet], Qt::Vertical, row, count);
-    refreshHeaderLabels(model);
-    return true;
+    return insertBand(Qt::Vertical, row, count);
 }
 
 bool ZorTableRecWorkbook::insertColumns(int column, int count)
 {
+    return insertBand(Qt::Horizontal, column, count);
+}
+
+bool ZorTableRecWorkbook::removeRows(int row, int count)
+{
+    return removeBand(Qt::Vertical, row, count);
+}
+
+bool ZorTableRecWorkbook::removeColumns(int column, int count)
+{
+    return removeBand(Qt::Horizontal, column, count);
+}
+
+// Rows (vertical) or columns (horizontal) inserted at a position: style ids
+// and ranges move or grow with them, and a width list gets default widths.
+bool ZorTableRecWorkbook::insertBand(Qt::Orientation axis, int at, int count)
+{
     QStandardItemModel *model = currentModel();
-    if (!model || column < 0 || count <= 0 || column > model->columnCount()
-        || model->columnCount() > kMaxColumns - count)
+    if (!model)
         return false;
-    const int columnsBefore = model->columnCount();
-    if (!model->insertColumns(column, count))
+    const bool rows = axis == Qt::Vertical;
+    const int size = rows ? model->rowCount() : model->columnCount();
+    const int limit = rows ? kMaxRows : kMaxColumns;
+    if (at < 0 || count <= 0 || at > size || size > limit - count)
         return false;
-    insertIntoStyleIds(&m_cellStyleIds[m_currentSheet], Qt::Horizontal, column, count);
-    insertIntoSpans(&m_spans[m_currentSheet], Qt::Horizontal, column, count);
+    if (!(rows ? model->insertRows(at, count) : model->insertColumns(at, count)))
+        return false;
+    insertIntoStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
+    insertIntoSpans(&m_spans[m_currentSheet], axis, at, count);
     QVector<double> &widths = m_columnWidths[m_currentSheet];
-    if (!widths.isEmpty()) {
-        while (widths.size() < columnsBefore)
+    if (!rows && !widths.isEmpty()) {
+        while (widths.size() < size)
             widths << kDefaultColumnWidth;
-        widths.insert(column, count, kDefaultColumnWidth);
+        widths.insert(at, count, kDefaultColumnWidth);
     }
     refreshHeaderLabels(model);
     return true;
 }
 
-bool ZorTableRecWorkbook::removeRows(int row, int count)
+// Rows or columns removed, one always left: style ids in the band go, ranges
+// lose the band, the width list loses the band's entries.
+bool ZorTableRecWorkbook::removeBand(Qt::Orientation axis, int at, int count)
 {
     QStandardItemModel *model = currentModel();
-    if (!model || row < 0 || count <= 0 || row + count > model->rowCount() || count >= model->rowCount())
+    if (!model)
         return false;
-    if (!model->removeRows(row, count))
+    const bool rows = axis == Qt::Vertical;
+    const int size = rows ? model->rowCount() : model->columnCount();
+    if (at < 0 || count <= 0 || at + count > size || count >= size)
         return false;
-    removeFromStyleIds(&m_cellStyleIds[m_currentSheet], Qt::Vertical, row, count);
-    removeFromSpans(&m_spans[m_currentSheet], Qt::Vertical, row, count);
-    refreshHeaderLabels(model);
-    return true;
-}
-
-bool ZorTableRecWorkbook::removeColumns(int column, int count)
-{
-    QStandardItemModel *model = currentModel();
-    if (!model || column < 0 || count <= 0 || column + count > model->columnCount()
-        || count >= model->columnCount())
+    if (!(rows ? model->removeRows(at, count) : model->removeColumns(at, count)))
         return false;
-    if (!model->removeColumns(column, count))
-        return false;
-    removeFromStyleIds(&m_cellStyleIds[m_currentSheet], Qt::Horizontal, column, count);
-    removeFromSpans(&m_spans[m_currentSheet], Qt::Horizontal, column, count);
+    removeFromStyleIds(&m_cellStyleIds[m_currentSheet], axis, at, count);
+    removeFromSpans(&m_spans[m_currentSheet], axis, at, count);
     QVector<double> &widths = m_columnWidths[m_currentSheet];
-    const int removed = std::min(count, std::max(0, widths.size() - column));
+    const int removed = rows ? 0 : std::min(count, std::max(0, widths.size() - at));
     if (removed > 0)
-        widths.remove(column, removed);
+        widths.remove(at, removed);
     refreshHeaderLabels(model);
     return true;
 }

@@ -120,6 +120,8 @@ private:
     friend class ZorTableRecWorkbookReader;
 
     QStandardItemModel *modelOf(const QString &sheet) const { return m_models.value(sheet); }
+    bool insertBand(Qt::Orientation axis, int at, int count);
+    bool removeBand(Qt::Orientation axis, int at, int count);
     bool writePackage(QIODevice *device, const QString &rangeSheet, int firstRow, int lastRow, int firstColumn,
                       int lastColumn, ZorTableRecBorderStyle borderStyle, ZorTableRecContentAlignment alignment,
                       bool keepStyledEmptyCells) const;
