@@ -1,0 +1,162 @@
+#pragma once
+
+// The spreadsheet of the table recognition window: an ordered list of named
+// sheets, each a QStandardItemModel, with the merged ranges, column widths and
+// cell format indices the xlsx package gave them, and every part of that
+// package so that saving writes back what it does not understand.
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QStandardItemModel>
+#include <QStringList>
+#include <QVector>
+
+class QColor;
+class QIODevice;
+
+struct ZorTableRecCellSpan
+{
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+};
+
+inline bool operator==(const ZorTableRecCellSpan &a, const ZorTableRecCellSpan &b)
+{
+    return a.row == b.row && a.column == b.column && a.rowSpan == b.rowSpan && a.columnSpan == b.columnSpan;
+}
+
+enum ZorTableRecBorderStyle { NoBorders = 0, OuterBorder = 1, AllCellBorders = 2 };
+enum ZorTableRecContentAlignment { AutoAlignment = 0, LeftAlignment = 1, CenterAlignment = 2, RightAlignment = 3 };
+
+// Stored settings values outside the enumerations read as the first entry.
+ZorTableRecBorderStyle zorTableRecBorderStyleFromValue(int value);
+ZorTableRecContentAlignment zorTableRecContentAlignmentFromValue(int value);
+
+struct ZorTableRecBorderStyleIds;
+
+using ZorTableRecCellStyleIds = QHash<QPair<int, int>, QString>;
+
+class ZorTableRecWorkbook : public QObject
+{
+public:
+    static constexpr int kMaxRows = 1048576;
+    static constexpr int kMaxColumns = 16384;
+    static constexpr double kDefaultColumnWidth = 8.43;
+
+    explicit ZorTableRecWorkbook(QObject *parent = nullptr);
+    ~ZorTableRecWorkbook() override;
+
+    void clear();
+    QStringList sheetNames() const { return m_sheetNames; }
+    QString currentSheetName() const { return m_currentSheet; }
+    void setCurrentSheet(const QString &name);
+    QStandardItemModel *currentModel() const;
+    QVector<ZorTableRecCellSpan> currentSpans() const { return m_spans.value(m_currentSheet); }
+    // Widths of the current sheet in character units, 0 where none is given.
+    QVector<double> currentColumnWidths() const { return m_columnWidths.value(m_currentSheet); }
+    bool isEmpty() const { return m_models.isEmpty(); }
+
+    bool insertRows(int row, int count);
+    bool removeRows(int row, int count);
+    bool insertColumns(int column, int count);
+    bool removeColumns(int column, int count);
+    bool mergeCells(int row, int column, int rowSpan, int columnSpan);
+    bool hasMergedCells(int firstRow, int lastRow, int firstColumn, int lastColumn) const;
+    bool unmergeCells(int firstRow, int lastRow, int firstColumn, int lastColumn);
+
+    // Templates so that this library needs no widgets: the window's table view
+    // is only known where the window includes it.
+    template <class TableView>
+    void applyCurrentColumnWidthsToView(TableView *view, double scale) const;
+    template <class TableView>
+    void applyCurrentSpansToView(TableView *view) const;
+    // The view width of a column in pixels, or -1 when the sheet gives none.
+    int currentColumnPixelWidth(int column, double scale) const;
+
+    bool loadFromFile(const QString &path);
+    bool loadFromDevice(QIODevice *device, bool headingDetection);
+    bool loadFromData(const QByteArray &bytes);
+    bool restoreState(const QByteArray &bytes);
+
+    bool saveToFile(const QString &path, ZorTableRecBorderStyle borderStyle,
+                    ZorTableRecContentAlignment alignment) const;
+    bool saveToDevice(QIODevice *device, ZorTableRecBorderStyle borderStyle, ZorTableRecContentAlignment alignment,
+                      bool keepStyledEmptyCells) const;
+    bool saveCurrentRangeToFile(const QString &path, int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                ZorTableRecBorderStyle borderStyle, ZorTableRecContentAlignment alignment) const;
+    QByteArray saveToData(ZorTableRecBorderStyle borderStyle, ZorTableRecContentAlignment alignment) const;
+    QByteArray saveState() const;
+
+    // The worksheet part of one sheet, or of a rectangle of it moved to A1; a
+    // last bound below its first bound runs to the end.
+    QByteArray generateSheetData(const QString &sheetName, int firstRow, int lastRow, int firstColumn,
+                                 int lastColumn, ZorTableRecBorderStyle borderStyle,
+                                 const ZorTableRecBorderStyleIds &ids, ZorTableRecContentAlignment alignment,
+                                 bool keepStyledEmptyCells) const;
+
+    // Letters of a 1-based column number: 1 A, 26 Z, 27 AA, 703 AAA.
+    static QString columnLetters(int column);
+    static void refreshHeaderLabels(QStandardItemModel *model);
+    // "B3" to row 3, column 2; false (outputs untouched) unless both are above 0.
+    static bool parseCellReference(const QString &text, int *row, int *column);
+    // "FF0000FF" or "0000FF" to a colour; anything else invalid.
+    static QColor parseHexColor(const QString &text);
+    // Backslashes to slashes, leading slashes removed.
+    static QString normalizePartPath(QString path);
+
+    // The zip comment that marks packages this writer made.
+    static QByteArray packageMarker();
+
+    // Test access to what the reader kept and the writer reads.
+    QHash<QString, QByteArray> parts() const { return m_parts; }
+    QString sheetPath(const QString &sheet) const { return m_sheetPaths.value(sheet); }
+    ZorTableRecCellStyleIds cellStyleIds(const QString &sheet) const { return m_cellStyleIds.value(sheet); }
+
+private:
+    friend class ZorTableRecWorkbookReader;
+
+    QStandardItemModel *modelOf(const QString &sheet) const { return m_models.value(sheet); }
+    bool insertBand(Qt::Orientation axis, int at, int count);
+    bool removeBand(Qt::Orientation axis, int at, int count);
+    bool writePackage(QIODevice *device, const QString &rangeSheet, int firstRow, int lastRow, int firstColumn,
+                      int lastColumn, ZorTableRecBorderStyle borderStyle, ZorTableRecContentAlignment alignment,
+                      bool keepStyledEmptyCells) const;
+
+    QStringList m_sheetNames;
+    QString m_currentSheet;
+    QHash<QString, QStandardItemModel *> m_models;
+    QHash<QString, QString> m_sheetPaths;
+    QHash<QString, QByteArray> m_parts;
+    QHash<QString, ZorTableRecCellStyleIds> m_cellStyleIds;
+    QHash<QString, QVector<ZorTableRecCellSpan>> m_spans;
+    QHash<QString, QVector<double>> m_columnWidths;
+};
+
+template <class TableView>
+void ZorTableRecWorkbook::applyCurrentColumnWidthsToView(TableView *view, double scale) const
+{
+    if (!view || !currentModel() || view->model() != currentModel())
+        return;
+    const int columns = currentModel()->columnCount();
+    for (int i = 0; i < columns; ++i) {
+        const int width = currentColumnPixelWidth(i, scale);
+        if (width >= 0)
+            view->setColumnWidth(i, width);
+    }
+}
+
+template <class TableView>
+void ZorTableRecWorkbook::applyCurrentSpansToView(TableView *view) const
+{
+    if (!view)
+        return;
+    view->clearSpans();
+    for (const ZorTableRecCellSpan &span : currentSpans()) {
+        if (span.rowSpan > 1 || span.columnSpan > 1)
+            view->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
+    }
+}

@@ -1,0 +1,687 @@
+// The reading half of the workbook: an xlsx package into sheets of items.
+// Outside packages are bounded: entry count, inflated bytes per part and in
+// all, cells per sheet and per workbook, and references within the sheet
+// limits, so that no package can make the reader allocate without end.
+
+#include "zortablerecworkbook.h"
+#include "zortablerecreadlimits.h"
+#include "zortablereczip.h"
+#include "zortablerecxml.h"
+
+#include <zorlogsanitizer.h>
+
+#include <QBrush>
+#include <QBuffer>
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QRegularExpression>
+#include <QStandardItem>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+const QString kRelationshipsNamespace =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+struct CellStyle
+{
+    QFont font;
+    bool hasFont = false;
+    QBrush foreground;
+    bool hasForeground = false;
+    QBrush background;
+    bool hasBackground = false;
+    int alignment = 0;
+};
+
+struct CellRecord
+{
+    int row = 0;
+    int column = 0;
+    QVariant value;
+    QString styleId;
+};
+
+struct SheetContent
+{
+    QVector<CellRecord> cells;
+    QVector<ZorTableRecCellSpan> spans;
+    QVector<double> widths;
+    int rows = 0;
+    int columns = 0;
+};
+
+// Attribute by qualified name, then by the bare name without a namespace.
+QString attribute(const QXmlStreamReader &xml, const QString &name)
+{
+    const QXmlStreamAttributes attributes = xml.attributes();
+    QStringRef value = attributes.value(name);
+    if (value.isEmpty())
+        value = attributes.value(QString(), name);
+    return value.toString();
+}
+
+bool isStart(const QXmlStreamReader &xml, QLatin1String name)
+{
+    return xml.isStartElement() && xml.name() == name;
+}
+
+bool isEnd(const QXmlStreamReader &xml, QLatin1String name)
+{
+    return xml.isEndElement() && xml.name() == name;
+}
+
+// Calls handle for the root and every later token, up to the end or the
+// first malformed point.
+template <class Handle>
+void walkTokens(const QByteArray &bytes, Handle handle)
+{
+    QXmlStreamReader xml(bytes);
+    if (!zorTableRecEnterRoot(xml))
+        return;
+    do {
+        if (!handle(xml))
+            return;
+        xml.readNext();
+    } while (!xml.atEnd() && !xml.hasError());
+}
+
+QStringList readSharedStrings(const QByteArray &bytes)
+{
+    QStringList strings;
+    walkTokens(bytes, [&](QXmlStreamReader &xml) {
+        if (!isStart(xml, QLatin1String("si")))
+            return true;
+        QString text;
+        while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("si"))) {
+            xml.readNext();
+            if (isStart(xml, QLatin1String("t")))
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+        strings << text;
+        return true;
+    });
+    return strings;
+}
+
+class StylesReader
+{
+public:
+    QHash<QString, CellStyle> read(const QByteArray &bytes)
+    {
+        QXmlStreamReader xml(bytes);
+        if (!zorTableRecEnterRoot(xml) || xml.name() != QLatin1String("styleSheet"))
+            return m_styles;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("fonts"))
+                forEachChild(xml, QLatin1String("font"), [this](QXmlStreamReader &x) { readFont(x); });
+            else if (xml.name() == QLatin1String("fills"))
+                forEachChild(xml, QLatin1String("fill"), [this](QXmlStreamReader &x) { readFill(x); });
+            else if (xml.name() == QLatin1String("cellXfs"))
+                forEachChild(xml, QLatin1String("xf"), [this](QXmlStreamReader &x) { readCellFormat(x); });
+            else
+                xml.skipCurrentElement();
+        }
+        return m_styles;
+    }
+
+private:
+    // Direct children named name go to read, which consumes the element;
+    // other children are skipped with all they contain.
+    template <class Read>
+    static void forEachChild(QXmlStreamReader &xml, QLatin1String name, Read read)
+    {
+        while (xml.readNextStartElement()) {
+            if (xml.name() == name)
+                read(xml);
+            else
+                xml.skipCurrentElement();
+        }
+    }
+
+    void readFont(QXmlStreamReader &xml)
+    {
+        QFont font;
+        QColor color;
+        while (xml.readNextStartElement()) {
+            const QStringRef name = xml.name();
+            if (name == QLatin1String("b")) {
+                font.setWeight(QFont::Bold);
+            } else if (name == QLatin1String("i")) {
+                font.setItalic(true);
+            } else if (name == QLatin1String("sz")) {
+                const double size = attribute(xml, QStringLiteral("val")).toDouble();
+                if (size > 0 && std::isfinite(size))
+                    font.setPointSizeF(size);
+            } else if (name == QLatin1String("name")) {
+                font.setFamily(attribute(xml, QStringLiteral("val")));
+            } else if (name == QLatin1String("color")) {
+                color = ZorTableRecWorkbook::parseHexColor(attribute(xml, QStringLiteral("rgb")));
+            }
+            xml.skipCurrentElement();
+        }
+        m_fonts.append({font, color});
+    }
+
+    void readFill(QXmlStreamReader &xml)
+    {
+        QColor color;
+        forEachChild(xml, QLatin1String("patternFill"), [&](QXmlStreamReader &pattern) {
+            while (pattern.readNextStartElement()) {
+                const QStringRef name = pattern.name();
+                if (!color.isValid() && (name == QLatin1String("fgColor") || name == QLatin1String("bgColor")))
+                    color = ZorTableRecWorkbook::parseHexColor(attribute(pattern, QStringLiteral("rgb")));
+                pattern.skipCurrentElement();
+            }
+        });
+        m_fills.append(color);
+    }
+
+    void readCellFormat(QXmlStreamReader &xml)
+    {
+        CellStyle style;
+        const int fontId = attribute(xml, QStringLiteral("fontId")).toInt();
+        if (fontId >= 0 && fontId < m_fonts.size()) {
+            style.font = m_fonts.at(fontId).first;
+            style.hasFont = true;
+            if (m_fonts.at(fontId).second.isValid()) {
+                style.foreground = QBrush(m_fonts.at(fontId).second);
+                style.hasForeground = true;
+            }
+        }
+        const int fillId = attribute(xml, QStringLiteral("fillId")).toInt();
+        if (fillId > 1 && fillId < m_fills.size() && m_fills.at(fillId).isValid()) {
+            style.background = QBrush(m_fills.at(fillId));
+            style.hasBackground = true;
+        }
+        forEachChild(xml, QLatin1String("alignment"), [&](QXmlStreamReader &alignment) {
+            style.alignment = horizontalFlag(attribute(alignment, QStringLiteral("horizontal")))
+                | verticalFlag(attribute(alignment, QStringLiteral("vertical")));
+            alignment.skipCurrentElement();
+        });
+        m_styles.insert(QString::number(m_styles.size()), style);
+    }
+
+    static int horizontalFlag(const QString &text)
+    {
+        if (text == QLatin1String("left"))
+            return Qt::AlignLeft;
+        if (text == QLatin1String("right"))
+            return Qt::AlignRight;
+        return text == QLatin1String("center") ? int(Qt::AlignHCenter) : 0;
+    }
+
+    static int verticalFlag(const QString &text)
+    {
+        if (text == QLatin1String("top"))
+            return Qt::AlignTop;
+        if (text == QLatin1String("bottom"))
+            return Qt::AlignBottom;
+        return text == QLatin1String("center") ? int(Qt::AlignVCenter) : 0;
+    }
+
+    QVector<QPair<QFont, QColor>> m_fonts;
+    QVector<QColor> m_fills;
+    QHash<QString, CellStyle> m_styles;
+};
+
+QHash<QString, QString> readRelationships(const QByteArray &bytes)
+{
+    QHash<QString, QString> targets;
+    walkTokens(bytes, [&](QXmlStreamReader &xml) {
+        if (isStart(xml, QLatin1String("Relationship"))) {
+            QString target = ZorTableRecWorkbook::normalizePartPath(attribute(xml, QStringLiteral("Target")));
+            if (!target.startsWith(QLatin1String("xl/")))
+                target.prepend(QLatin1String("xl/"));
+            targets.insert(attribute(xml, QStringLiteral("Id")), target);
+        }
+        return true;
+    });
+    return targets;
+}
+
+// Cell text to its value: shared string, boolean, inline or formula text,
+// else a number (integral ones as qlonglong) or the text itself.
+QVariant cellValue(const QString &type, const QString &valueText, const QString &inlineText,
+                   const QStringList &sharedStrings)
+{
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = valueText.toInt(&ok);
+        return ok && index >= 0 && index < sharedStrings.size() ? sharedStrings.at(index) : valueText;
+    }
+    if (type == QLatin1String("b"))
+        return valueText == QLatin1String("1") || valueText.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    if (type == QLatin1String("inlineStr"))
+        return inlineText;
+    if (type == QLatin1String("str"))
+        return valueText;
+    bool ok = false;
+    const double number = valueText.toDouble(&ok);
+    if (ok) {
+        // Beyond the 64-bit range truncation is undefined; such numbers stay doubles.
+        if (std::isfinite(number) && std::fabs(number) < 9.2e18) {
+            const qlonglong truncated = qlonglong(number);
+            if (qFuzzyCompare(number + 1, double(truncated) + 1))
+                return truncated;
+        }
+        return number;
+    }
+    return valueText.isEmpty() ? QVariant() : QVariant(valueText);
+}
+
+} // namespace
+
+class ZorTableRecWorkbookReader
+{
+public:
+    explicit ZorTableRecWorkbookReader(ZorTableRecWorkbook *workbook)
+        : m_workbook(workbook)
+    {
+    }
+
+    bool read(QIODevice *device, bool headingDetection);
+
+private:
+    bool readParts(const ZorTableRecZipReader &zip);
+    void listSheets();
+    bool readSheet(const QString &name, const QByteArray &bytes, bool headingDetection);
+    bool readWorksheet(const QByteArray &bytes, SheetContent *sheet);
+    void readCell(QXmlStreamReader &xml, SheetContent *sheet);
+    const QStringList &sharedStrings();
+    QStandardItemModel *buildModel(const QString &name, const SheetContent &sheet);
+    static void stripHeadings(QStandardItemModel *model, SheetContent *sheet, ZorTableRecCellStyleIds *styleIds);
+
+    ZorTableRecWorkbook *m_workbook;
+    QStringList m_sharedStrings;
+    bool m_sharedStringsRead = false;
+    QHash<QString, CellStyle> m_styles;
+    qint64 m_workbookCells = 0;
+    qint64 m_worksheetBytes = 0;
+};
+
+bool ZorTableRecWorkbookReader::read(QIODevice *device, bool headingDetection)
+{
+    using ZorTableRecReadLimits::kMaxPackageBytes;
+    const bool tooLarge = !device->isSequential() && device->size() - device->pos() > kMaxPackageBytes;
+    const QByteArray archive = tooLarge ? QByteArray() : device->read(kMaxPackageBytes + 1);
+    if (tooLarge || archive.size() > kMaxPackageBytes) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx package exceeds the size limit");
+        return false;
+    }
+    const ZorTableRecZipReader zip(archive);
+    if (!zip.isOpen()) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] Invalid xlsx zip package");
+        return false;
+    }
+    if (!readParts(zip))
+        return false;
+    // Headings are recognition output; a package we wrote holds the user's own cells.
+    if (zip.comment() == ZorTableRecWorkbook::packageMarker())
+        headingDetection = false;
+
+    const QHash<QString, QByteArray> &parts = m_workbook->m_parts;
+    m_styles = StylesReader().read(parts.value(QStringLiteral("xl/styles.xml")));
+    listSheets();
+    for (const QString &name : qAsConst(m_workbook->m_sheetNames)) {
+        const QByteArray bytes = parts.value(m_workbook->m_sheetPaths.value(name));
+        if (!bytes.isEmpty() && !readSheet(name, bytes, headingDetection)) {
+            m_workbook->clear();
+            return false;
+        }
+    }
+    const QStringList &names = m_workbook->m_sheetNames;
+    if (!names.isEmpty() && m_workbook->m_models.contains(names.first()))
+        m_workbook->m_currentSheet = names.first();
+    return !m_workbook->m_models.isEmpty();
+}
+
+bool ZorTableRecWorkbookReader::readParts(const ZorTableRecZipReader &zip)
+{
+    using namespace ZorTableRecReadLimits;
+    if (zip.entryCount() > kMaxEntries) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx package has too many entries");
+        return false;
+    }
+    qint64 total = 0;
+    for (qint64 i = 0; i < zip.entryCount(); ++i) {
+        const ZorTableRecZipReader::Entry entry = zip.entry(i);
+        if (entry.isDirectory)
+            continue;
+        QByteArray bytes;
+        if (!zip.readEntry(i, std::min(kMaxPartBytes, kMaxInflatedBytes - total), &bytes)) {
+            qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx part unreadable or beyond the size limit");
+            return false;
+        }
+        total += bytes.size();
+        m_workbook->m_parts.insert(ZorTableRecWorkbook::normalizePartPath(entry.name), bytes);
+    }
+    return true;
+}
+
+void ZorTableRecWorkbookReader::listSheets()
+{
+    const QHash<QString, QByteArray> &parts = m_workbook->m_parts;
+    const QHash<QString, QString> targets = readRelationships(parts.value(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    int n = 0;
+    walkTokens(parts.value(QStringLiteral("xl/workbook.xml")), [&](QXmlStreamReader &xml) {
+        if (!isStart(xml, QLatin1String("sheet")))
+            return true;
+        ++n;
+        QString name = attribute(xml, QStringLiteral("name"));
+        if (name.isEmpty())
+            name = QStringLiteral("Sheet%1").arg(n);
+        QString id = xml.attributes().value(kRelationshipsNamespace, QStringLiteral("id")).toString();
+        if (id.isEmpty())
+            id = xml.attributes().value(QStringLiteral("r:id")).toString();
+        QString path = targets.value(id);
+        if (path.isEmpty())
+            path = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+        m_workbook->m_sheetNames << name;
+        m_workbook->m_sheetPaths.insert(name, path);
+        return true;
+    });
+    const QString firstPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    if (m_workbook->m_sheetNames.isEmpty() && parts.contains(firstPart)) {
+        m_workbook->m_sheetNames << QStringLiteral("Sheet1");
+        m_workbook->m_sheetPaths.insert(QStringLiteral("Sheet1"), firstPart);
+    }
+}
+
+bool ZorTableRecWorkbookReader::readSheet(const QString &name, const QByteArray &bytes, bool headingDetection)
+{
+    using namespace ZorTableRecReadLimits;
+    // Several sheets may name one part; what is parsed in all stays bounded.
+    m_worksheetBytes += bytes.size();
+    if (m_worksheetBytes > kMaxInflatedBytes) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx worksheets exceed the size limit");
+        return false;
+    }
+    m_workbook->m_cellStyleIds.remove(name);
+    m_workbook->m_spans.remove(name);
+    m_workbook->m_columnWidths.remove(name);
+    SheetContent sheet;
+    if (!readWorksheet(bytes, &sheet)) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx sheet exceeds %d cells", kMaxSheetCells);
+        return false;
+    }
+    m_workbookCells += qint64(sheet.rows) * sheet.columns;
+    if (m_workbookCells > kMaxWorkbookCells) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx workbook exceeds %d cells", kMaxWorkbookCells);
+        return false;
+    }
+    QStandardItemModel *model = buildModel(name, sheet);
+    if (headingDetection)
+        stripHeadings(model, &sheet, &m_workbook->m_cellStyleIds[name]);
+    if (!sheet.spans.isEmpty())
+        m_workbook->m_spans.insert(name, sheet.spans);
+    if (!sheet.widths.isEmpty())
+        m_workbook->m_columnWidths.insert(name, sheet.widths);
+    if (m_workbook->m_cellStyleIds.value(name).isEmpty())
+        m_workbook->m_cellStyleIds.remove(name);
+    ZorTableRecWorkbook::refreshHeaderLabels(model);
+    delete m_workbook->m_models.value(name); // a repeated sheet name reads again
+    m_workbook->m_models.insert(name, model);
+    return true;
+}
+
+// Read on first use: the state packages this workbook writes carry the
+// loaded table's strings along but no longer point into them.
+const QStringList &ZorTableRecWorkbookReader::sharedStrings()
+{
+    if (!m_sharedStringsRead) {
+        m_sharedStrings = readSharedStrings(m_workbook->m_parts.value(QStringLiteral("xl/sharedStrings.xml")));
+        m_sharedStringsRead = true;
+    }
+    return m_sharedStrings;
+}
+
+bool ZorTableRecWorkbookReader::readWorksheet(const QByteArray &bytes, SheetContent *sheet)
+{
+    using namespace ZorTableRecReadLimits;
+    bool withinLimit = true;
+    walkTokens(bytes, [&](QXmlStreamReader &xml) {
+        if (isStart(xml, QLatin1String("c"))) {
+            readCell(xml, sheet);
+        } else if (isStart(xml, QLatin1String("mergeCells"))) {
+            QVector<ZorTableRecCellSpan> spans;
+            while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("mergeCells"))) {
+                xml.readNext();
+                if (!isStart(xml, QLatin1String("mergeCell")))
+                    continue;
+                const QStringList ends = attribute(xml, QStringLiteral("ref")).split(QLatin1Char(':'));
+                int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+                if (ends.size() != 2 || !ZorTableRecWorkbook::parseCellReference(ends.at(0), &r1, &c1)
+                    || !ZorTableRecWorkbook::parseCellReference(ends.at(1), &r2, &c2))
+                    continue;
+                // Either corner may come first; the range is clipped to the sheet.
+                const int top = std::min(r1, r2), left = std::min(c1, c2);
+                const int bottom = std::min(std::max(r1, r2), int(ZorTableRecWorkbook::kMaxRows));
+                const int right = std::min(std::max(c1, c2), int(ZorTableRecWorkbook::kMaxColumns));
+                if (top <= bottom && left <= right)
+                    spans << ZorTableRecCellSpan{top - 1, left - 1, bottom - top + 1, right - left + 1};
+            }
+            sheet->spans = spans;
+        } else if (isStart(xml, QLatin1String("cols"))) {
+            QVector<double> widths;
+            while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("cols"))) {
+                xml.readNext();
+                if (!isStart(xml, QLatin1String("col")))
+                    continue;
+                const int min = attribute(xml, QStringLiteral("min")).toInt();
+                const int max = std::min(attribute(xml, QStringLiteral("max")).toInt(),
+                                         int(ZorTableRecWorkbook::kMaxColumns));
+                const double width = attribute(xml, QStringLiteral("width")).toDouble();
+                if (min <= 0 || max < min || !(width > 0) || !std::isfinite(width))
+                    continue;
+                if (widths.size() < max)
+                    widths.resize(max);
+                std::fill(widths.begin() + (min - 1), widths.begin() + max, width);
+            }
+            sheet->widths = widths;
+            sheet->columns = std::max(sheet->columns, int(widths.size()));
+        }
+        withinLimit = sheet->cells.size() <= kMaxSheetCells
+            && qint64(std::max(sheet->rows, 1)) * std::max(sheet->columns, 1) <= kMaxSheetCells;
+        return withinLimit;
+    });
+    return withinLimit;
+}
+
+void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, SheetContent *sheet)
+{
+    // One pass over the attributes: a sheet has a "c" for every cell.
+    QStringRef reference, styleRef, typeRef;
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringRef name = attribute.qualifiedName();
+        if (name == QLatin1String("r"))
+            reference = attribute.value();
+        else if (name == QLatin1String("s"))
+            styleRef = attribute.value();
+        else if (name == QLatin1String("t"))
+            typeRef = attribute.value();
+    }
+    int row = 0;
+    int column = 0;
+    const bool placed = ZorTableRecWorkbook::parseCellReference(reference.toString(), &row, &column)
+        && row <= ZorTableRecWorkbook::kMaxRows && column <= ZorTableRecWorkbook::kMaxColumns;
+    const QString styleId = styleRef.toString();
+    const QString type = typeRef.toString();
+    QString valueText;
+    QString inlineText;
+    while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("c"))) {
+        xml.readNext();
+        if (isStart(xml, QLatin1String("v")))
+            valueText = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (isStart(xml, QLatin1String("t")))
+            inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    if (!placed)
+        return;
+    static const QStringList noStrings;
+    const QStringList &strings = type == QLatin1String("s") ? sharedStrings() : noStrings;
+    sheet->cells.append({row, column, cellValue(type, valueText, inlineText, strings), styleId});
+    sheet->rows = std::max(sheet->rows, row);
+    sheet->columns = std::max(sheet->columns, column);
+}
+
+QStandardItemModel *ZorTableRecWorkbookReader::buildModel(const QString &name, const SheetContent &sheet)
+{
+    auto *model = new QStandardItemModel(std::max(sheet.rows, 1), std::max(sheet.columns, 1), m_workbook);
+    ZorTableRecCellStyleIds &styleIds = m_workbook->m_cellStyleIds[name];
+    for (const CellRecord &cell : sheet.cells) {
+        auto *item = new QStandardItem;
+        if (cell.value.isValid()) {
+            item->setData(cell.value, Qt::EditRole);
+            if (cell.value.type() == QVariant::Bool) {
+                item->setCheckable(true);
+                item->setData(cell.value.toBool() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            }
+        }
+        if (!cell.styleId.isEmpty()) {
+            styleIds.insert(qMakePair(cell.row - 1, cell.column - 1), cell.styleId);
+            const auto style = m_styles.constFind(cell.styleId);
+            if (style != m_styles.cend()) {
+                if (style->hasFont)
+                    item->setData(style->font, Qt::FontRole);
+                if (style->hasForeground)
+                    item->setData(style->foreground, Qt::ForegroundRole);
+                if (style->hasBackground)
+                    item->setData(style->background, Qt::BackgroundRole);
+                if (style->alignment != 0)
+                    item->setData(style->alignment, Qt::TextAlignmentRole);
+            }
+        }
+        model->setItem(cell.row - 1, cell.column - 1, item);
+    }
+    return model;
+}
+
+// Column letters across the first row and row numbers down the first
+// column, as a screenshot of a spreadsheet shows them, are not table content.
+void ZorTableRecWorkbookReader::stripHeadings(QStandardItemModel *model, SheetContent *sheet,
+                                              ZorTableRecCellStyleIds *styleIds)
+{
+    if (model->rowCount() <= 1 || model->columnCount() <= 1)
+        return;
+    const auto text = [model](int row, int column) {
+        const QStandardItem *item = model->item(row, column);
+        return item ? item->data(Qt::EditRole).toString().trimmed() : QString();
+    };
+    const int start = text(0, 0).isEmpty() ? 1 : 0;
+    int last = -1;
+    for (int c = model->columnCount() - 1; c >= 0 && last < 0; --c)
+        last = text(0, c).isEmpty() ? -1 : c;
+    if (last <= start)
+        return;
+    for (int c = start; c <= last; ++c) {
+        if (text(0, c).compare(ZorTableRecWorkbook::columnLetters(c - start + 1), Qt::CaseInsensitive) != 0)
+            return;
+    }
+    int lastRow = -1;
+    for (int r = model->rowCount() - 1; r >= 0 && lastRow < 0; --r)
+        lastRow = text(r, 0).isEmpty() ? -1 : r;
+    if (lastRow < 2)
+        return;
+    for (int r = 1; r <= lastRow; ++r) {
+        if (text(r, 0) != QString::number(r))
+            return;
+    }
+    model->removeRow(0);
+    model->removeColumn(0);
+    ZorTableRecCellStyleIds moved;
+    for (auto it = styleIds->cbegin(); it != styleIds->cend(); ++it) {
+        if (it.key().first > 0 && it.key().second > 0)
+            moved.insert(qMakePair(it.key().first - 1, it.key().second - 1), it.value());
+    }
+    *styleIds = moved;
+    QVector<ZorTableRecCellSpan> spans;
+    for (ZorTableRecCellSpan span : qAsConst(sheet->spans)) {
+        if (span.row > 0 && span.column > 0)
+            spans << ZorTableRecCellSpan{span.row - 1, span.column - 1, span.rowSpan, span.columnSpan};
+    }
+    sheet->spans = spans;
+    if (!sheet->widths.isEmpty())
+        sheet->widths.removeFirst();
+}
+
+bool ZorTableRecWorkbook::loadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "[ZorTableRecWorkbook::loadFromFile] Failed to open xlsx file"
+                             << ZorLogSanitizer::SafePathForLog(path);
+        return false;
+    }
+    return loadFromDevice(&file, true);
+}
+
+bool ZorTableRecWorkbook::loadFromData(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return loadFromDevice(&buffer, true);
+}
+
+bool ZorTableRecWorkbook::restoreState(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return loadFromDevice(&buffer, false);
+}
+
+bool ZorTableRecWorkbook::loadFromDevice(QIODevice *device, bool headingDetection)
+{
+    if (!device)
+        return false;
+    clear();
+    return ZorTableRecWorkbookReader(this).read(device, headingDetection);
+}
+
+bool ZorTableRecWorkbook::parseCellReference(const QString &text, int *row, int *column)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z]+)([0-9]+)$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    qint64 letters = 0;
+    for (const QChar letter : match.capturedRef(1)) {
+        letters = letters * 26 + (letter.toUpper().unicode() - 'A' + 1);
+        if (letters > INT_MAX)
+            return false;
+    }
+    bool ok = false;
+    const int number = match.capturedRef(2).toInt(&ok);
+    if (!ok || number <= 0 || letters <= 0)
+        return false;
+    *row = number;
+    *column = int(letters);
+    return true;
+}
+
+QColor ZorTableRecWorkbook::parseHexColor(const QString &text)
+{
+    QString hex = text.trimmed();
+    if (hex.size() == 8)
+        hex.remove(0, 2);
+    QColor color;
+    if (hex.size() == 6)
+        color.setNamedColor(QLatin1Char('#') + hex);
+    return color;
+}
+
+QString ZorTableRecWorkbook::normalizePartPath(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    int slashes = 0;
+    while (slashes < path.size() && path.at(slashes) == QLatin1Char('/'))
+        ++slashes;
+    return path.mid(slashes);
+}
