@@ -23,10 +23,15 @@
 // longest in-order chain: the lines a monotone alignment of the read text to
 // the truth matches for at least half their characters; a page counts as in
 // order when all of its lines are), ms per image after a warm-up image, peak
-// resident size, and for ours the resident size once the reader is idle.
+// resident size, and for ours the resident size once the reader is idle,
+// then the time of each stage per image and how recognition ran its lines.
+//
+// ZORBEL_BENCH_SETS=memory reads a 3840x2160 screen and a 1920x24000 long
+// screenshot and gives the peak resident size of each.
 
 #include "zorocrobject.h"
 #include "zorocrmodels.h"
+#include "zorocrprofile_p.h"
 #include "zorocrtestpages.h"
 
 #include <tesseract/baseapi.h>
@@ -38,6 +43,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMap>
+#include <QMutex>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +100,66 @@ void resetPeakResident()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// ---------------------------------------------------------------- stage profile
+
+// Milliseconds per stage (in the order first seen) and the recognition runs
+// of the timed images.
+class StageProfile
+{
+public:
+    void clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_stages.clear();
+        m_ms.clear();
+        m_batches = m_lines = 0;
+        m_lineWidths = m_batchMs = 0;
+    }
+
+    void add(const StageTime &time)
+    {
+        QMutexLocker locker(&m_mutex);
+        const QString stage = QString::fromLatin1(time.stage);
+        if (!m_ms.contains(stage))
+            m_stages << stage;
+        m_ms[stage] += time.ms;
+        if (time.lines > 0) {
+            ++m_batches;
+            m_lines += time.lines;
+            m_lineWidths += double(time.lines) * time.width;
+            m_batchMs += time.ms;
+        }
+    }
+
+    void print(int images) const
+    {
+        QMutexLocker locker(&m_mutex);
+        const double n = std::max(1, images);
+        for (const QString &stage : m_stages)
+            printf("    %-34s %9.1f ms/image\n", qPrintable(stage), m_ms.value(stage) / n);
+        if (m_lines > 0)
+            printf("    recognition runs: %.1f lines/image in %.1f runs/image, run width %.0f px on average, "
+                   "%.2f ms per line (model time summed over runs)\n",
+                   m_lines / n, m_batches / n, m_lineWidths / m_lines, m_batchMs / m_lines);
+        fflush(stdout);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_stages;
+    QMap<QString, double> m_ms;
+    int m_batches = 0;
+    int m_lines = 0;
+    double m_lineWidths = 0;
+    double m_batchMs = 0;
+};
+
+StageProfile &stageProfile()
+{
+    static StageProfile profile;
+    return profile;
 }
 
 // ---------------------------------------------------------------- scoring
@@ -434,6 +501,36 @@ std::vector<Page> columnSet()
     return pages;
 }
 
+// Text lines of the column words over a whole picture of the given size:
+// rows of short items on a screen, long lines on a long screenshot.
+QImage filledPicture(int width, int height, int pixelSize, int itemsPerRow)
+{
+    const QStringList words = QStringLiteral(
+        "capture pin window region screen text copy save share translate open close print edit view help "
+        "settings shortcut delay pointer format folder recent history toolbar colour marker arrow")
+                                  .split(' ');
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(QColor(250, 250, 250));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    const int cell = width / itemsPerRow;
+    int k = 0;
+    for (int y = pixelSize * 2; y < height - pixelSize; y += pixelSize * 2) {
+        for (int item = 0; item < itemsPerRow; ++item) {
+            QStringList text;
+            for (int w = 0; w < 2 + (k % 7) * itemsPerRow / 2 + (itemsPerRow == 1 ? 6 : 0); ++w)
+                text << words.at((k * 7 + w * 3) % words.size());
+            ++k;
+            painter.drawText(QRect(item * cell + 16, y - pixelSize, cell - 32, pixelSize * 2), Qt::AlignLeft | Qt::AlignVCenter,
+                             text.join(' '));
+        }
+    }
+    return image;
+}
+
 // ---------------------------------------------------------------- engines
 
 QString readWithZorbel(const QImage &image)
@@ -470,6 +567,7 @@ Result run(const std::vector<Page> &set, const std::function<QString(const QImag
     Result result;
     resetPeakResident();
     read(set.front().image); // warm-up: sessions, pools, language data
+    stageProfile().clear();
     double ms = 0;
     for (size_t i = 0; i < set.size(); ++i) {
         QElapsedTimer timer;
@@ -504,6 +602,32 @@ void printRow(const char *set, const char *engine, int threads, const Result &r)
     fflush(stdout);
 }
 
+// Peak resident size while reading a full 4K screen and a long screenshot.
+void readMemoryPictures(int n)
+{
+    // Warm first, so the peaks are the pictures' own and not the sessions' creation.
+    readWithZorbel(filledPicture(640, 360, 20, 2));
+    const struct
+    {
+        const char *name;
+        int width, height, pixelSize, itemsPerRow;
+    } pictures[] = { { "3840x2160", 3840, 2160, 20, 6 }, { "1920x24000", 1920, 24000, 22, 1 } };
+    for (const auto &picture : pictures) {
+        QImage image = filledPicture(picture.width, picture.height, picture.pixelSize, picture.itemsPerRow);
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE"))
+            image.save(QStringLiteral("%1/bench-memory-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), picture.name));
+        const double before = statusMegabytes("VmRSS:");
+        resetPeakResident();
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = readWithZorbel(image);
+        printf("memory   %-10s threads=%-2d lines=%4d  ms=%8.1f  RSS_before_MB=%7.1f  peak_RSS_MB=%7.1f\n",
+               picture.name, n, int(text.count('\n')) + (text.isEmpty() ? 0 : 1), timer.nsecsElapsed() / 1e6, before,
+               statusMegabytes("VmHWM:"));
+        fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -528,32 +652,41 @@ int main(int argc, char **argv)
             fprintf(stderr, "%8lld %s\n", clock.elapsed(), qPrintable(message));
     });
     const int n = threads.toInt();
+    setStageSink([](const StageTime &time) { stageProfile().add(time); });
+    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
     struct Set
     {
         const char *name;
-        std::vector<Page> pages;
+        std::function<std::vector<Page>()> make;
         const char *tesseractLanguages;
     };
-    const std::vector<Set> sets{ { "widgets", widgetSet(), "eng" },
-                                 { "mixed", mixedSet(), "eng+chi_sim" },
-                                 { "columns", columnSet(), "eng" } };
-    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE")) {
-        for (const Set &set : sets) {
+    const std::vector<Set> sets{ { "widgets", widgetSet, "eng" },
+                                 { "mixed", mixedSet, "eng+chi_sim" },
+                                 { "columns", columnSet, "eng" } };
+    for (const Set &entry : sets) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(entry.name)))
+            continue;
+        const struct
+        {
+            const char *name;
+            std::vector<Page> pages;
+            const char *tesseractLanguages;
+        } set{ entry.name, entry.make(), entry.tesseractLanguages };
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE")) {
             for (size_t i = 0; i < set.pages.size(); ++i)
                 set.pages[i].image.save(QStringLiteral("%1/bench-%2-%3.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), set.name).arg(i));
         }
-    }
-    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
-    for (const Set &set : sets) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(set.name)))
-            continue;
         Result ours = run(set.pages, readWithZorbel, "zorbel");
+        const StageProfile &profile = stageProfile();
         // Idle: the memory relief after the last task has run its course.
         QEventLoop settle;
         QTimer::singleShot(1500, &settle, &QEventLoop::quit);
         settle.exec();
         ours.idleMb = statusMegabytes("VmRSS:");
         printRow(set.name, "zorbel", n, ours);
+        profile.print(int(set.pages.size()));
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_NO_TESSERACT"))
+            continue;
 
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         if (api->Init(nullptr, set.tesseractLanguages) != 0) {
@@ -569,6 +702,8 @@ int main(int argc, char **argv)
         api->End();
         printRow(set.name, "tesseract", n, theirs);
     }
+    if (only.isEmpty() || only.contains(QLatin1String("memory")))
+        readMemoryPictures(n);
     ZorOcrObject::shutdown();
     return 0;
 }

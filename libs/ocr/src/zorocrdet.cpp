@@ -1,6 +1,7 @@
 #include "zorocrdet_p.h"
 #include "zorocrimage_p.h"
 #include "zorocrmodelfiles_p.h"
+#include "zorocrprofile_p.h"
 
 #include "zormodelrunner.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace ZorOcr {
@@ -216,6 +218,7 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
         cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
 
     const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height);
+    std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
     for (const cv::Rect &tile : tiles)
@@ -227,7 +230,9 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
         mergeTileMap(canvas, tiles[size_t(i)], result.outputTensors.at(i));
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();
+    modelTimer.reset();
 
+    const StageTimer boxesTimer("detection boxes");
     TextBoxList boxes;
     calcTextBox(canvas, params.textBoxParams, boxes);
     return boxes;

@@ -4,12 +4,14 @@
 #include "zorocrkospace_p.h"
 #include "zorocrmodelfiles_p.h"
 #include "zorocrmodels.h"
+#include "zorocrprofile_p.h"
 
 #include <QDebug>
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <memory>
 
 namespace ZorOcr {
 
@@ -222,6 +224,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         return;
     const bool vertical = list.textDirection == Vertical;
     const float threshold = vertical ? params.scoreThreshold : kHorizontalScoreThreshold;
+    const StageTimer timer("recognition: decode");
     const QStringList table = RecDetail::characterTable(result.metadata.value(QStringLiteral("character")));
     for (int i = 0; i < result.outputTensors.size() && i < lines.size(); ++i)
         decodeOutput(result.outputTensors.at(i), table, threshold, *lines.at(i));
@@ -244,6 +247,7 @@ ZorModelRunner::Result runModel(cv::Mat image, ZorOcr::RecParams params, ZorOcr:
     const int modelHeight = calcTextRecHeight(list.lang);
     const bool vertical = list.textDirection == Vertical;
     QVector<ZorModelTensor> inputs;
+    std::unique_ptr<StageTimer> timer = std::make_unique<StageTimer>("recognition: line crops");
     bool stopped = false;
     for (TextBlock &block : list.blocks) {
         for (TextLine &line : block.textLines) {
@@ -267,6 +271,10 @@ ZorModelRunner::Result runModel(cv::Mat image, ZorOcr::RecParams params, ZorOcr:
     }
     if (inputs.isEmpty() || fires(cancel))
         return {};
+    int widths = 0;
+    for (const ZorModelTensor &set : inputs)
+        widths += int(set.shapes.value(0).value(3));
+    timer = std::make_unique<StageTimer>("recognition: model", inputs.size(), widths / inputs.size());
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
     call.inputTensors = inputs;
