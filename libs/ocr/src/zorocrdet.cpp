@@ -206,8 +206,21 @@ cv::RotatedRect normaliseFinalRect(cv::RotatedRect rect)
 
 } // namespace DetDetail
 
+QString detectionSizeError(int width, int height)
+{
+    if (qint64(width) * qint64(height) <= kMaxDetectionPixels)
+        return QString();
+    return QStringLiteral("Picture of %1x%2 pixels is too large to read: at most %3 pixels")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxDetectionPixels);
+}
+
 TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
 {
+    const QString sizeError = detectionSizeError(image.cols, image.rows);
+    if (!sizeError.isEmpty())
+        throw std::invalid_argument(sizeError.toStdString());
     const int w = image.cols, h = image.rows;
     const cv::Size padded = DetDetail::paddedSize(w, h);
     const int left = (padded.width - w) / 2, right = padded.width - w - left;
@@ -221,13 +234,16 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
     std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
-    for (const cv::Rect &tile : tiles)
-        call.inputTensors.append(tileInput(paddedImage, tile));
-    const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
-
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
-    for (int i = 0; i < result.outputTensors.size() && i < int(tiles.size()); ++i)
-        mergeTileMap(canvas, tiles[size_t(i)], result.outputTensors.at(i));
+    // One tile's input and map at a time: a long screenshot has dozens of
+    // tiles, and all of them at once took gigabytes.
+    for (const cv::Rect &tile : tiles) {
+        call.inputTensors = { tileInput(paddedImage, tile) };
+        const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
+        if (!result.outputTensors.isEmpty())
+            mergeTileMap(canvas, tile, result.outputTensors.first());
+    }
+    call.inputTensors.clear();
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();
     modelTimer.reset();
