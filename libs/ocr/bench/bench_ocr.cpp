@@ -29,12 +29,24 @@
 // ZORBEL_BENCH_SETS=memory reads a 3840x2160 screen and a 1920x24000 long
 // screenshot and gives the peak resident size of each.
 
+#include "zorocrcrop_p.h"
+#include "zorocrdet_p.h"
+#include "zorocrimage_p.h"
+#include "zorocrmodelfiles_p.h"
 #include "zorocrobject.h"
 #include "zorocrmodels.h"
 #include "zorocrprofile_p.h"
 #include "zorocrtestpages.h"
 
 #include <tesseract/baseapi.h>
+
+#define ORT_API_MANUAL_INIT
+#include <onnxruntime_cxx_api.h>
+#undef ORT_API_MANUAL_INIT
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -602,6 +614,117 @@ void printRow(const char *set, const char *engine, int threads, const Result &r)
     fflush(stdout);
 }
 
+// ---------------------------------------------------------------- floor
+
+QVector<float> chw(const cv::Mat &pixels)
+{
+    QVector<float> data;
+    ConvertImageToCHW(pixels, data);
+    return data;
+}
+
+// Milliseconds of each operator type in a runtime profile, largest first.
+void printProfile(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    QMap<QString, double> byType;
+    double total = 0;
+    for (const QJsonValue &event : QJsonDocument::fromJson(in.readAll()).array()) {
+        const QJsonObject object = event.toObject();
+        if (object.value("cat").toString() != "Node" || !object.value("name").toString().endsWith("_kernel_time"))
+            continue;
+        const double ms = object.value("dur").toDouble() / 1000.0;
+        byType[object.value("args").toObject().value("op_name").toString()] += ms;
+        total += ms;
+    }
+    QList<QPair<double, QString>> sorted;
+    for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+        sorted.append({ it.value(), it.key() });
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    printf("    profile %s: %.1f ms in operators\n", qPrintable(file), total);
+    for (int i = 0; i < std::min(8, int(sorted.size())); ++i)
+        printf("      %-24s %8.1f ms %5.1f%%\n", qPrintable(sorted.at(i).second), sorted.at(i).first,
+               100.0 * sorted.at(i).first / std::max(total, 1e-9));
+}
+
+// The floor the engine is measured against: the bare models through plain
+// runtime calls (intra-op pool of `threads`) on one page: detection on the
+// whole padded page, recognition line by line on the engine's crops. With
+// `profileDir`, each session writes the runtime's own profile there.
+void measureFloor(const Page &page, int threads, const QString &profileDir)
+{
+    Ort::InitApi(OrtGetApiBase()->GetApi(23));
+    Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "floor");
+    const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
+    const QDir folder(QStringLiteral(ZOR_TEST_MODEL_DIR));
+    auto session = [&](const QString &file, const char *name) {
+        Ort::SessionOptions options;
+        options.SetIntraOpNumThreads(threads);
+        options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
+        if (!profileDir.isEmpty())
+            options.EnableProfiling(QDir(profileDir).filePath(QString::fromLatin1(name)).toStdString().c_str());
+        const QByteArray bytes = readModelBytes(folder.filePath(file));
+        return std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options);
+    };
+    auto det = session(files.detModelFileName, "det");
+    auto rec = session(files.recModelFileName, "rec");
+    const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtDeviceAllocator, OrtMemTypeCPU);
+    auto run = [&](Ort::Session &model, const char *input, const char *output, QVector<float> &data, const cv::Size &size) {
+        const int64_t shape[] = { 1, 3, size.height, size.width };
+        Ort::Value value = Ort::Value::CreateTensor<float>(memory, data.data(), size_t(data.size()), shape, 4);
+        model.Run(Ort::RunOptions{ nullptr }, &input, &value, 1, &output, 1);
+    };
+    const cv::Mat image = toCVMat(page.image);
+    const cv::Size padded = DetDetail::paddedSize(image.cols, image.rows);
+    cv::Mat big;
+    cv::copyMakeBorder(image, big, 0, padded.height - image.rows, 0, padded.width - image.cols, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+    cv::Mat pixels;
+    big.convertTo(pixels, CV_32FC3, 1.0 / 255.0);
+    cv::subtract(pixels, cv::Scalar(0.485, 0.456, 0.406), pixels);
+    cv::divide(pixels, cv::Scalar(0.229, 0.224, 0.225), pixels);
+    QVector<float> detInput = chw(pixels);
+    run(*det, "x", "sigmoid_0.tmp_0", detInput, padded); // warm-up
+    QElapsedTimer timer;
+    timer.start();
+    run(*det, "x", "sigmoid_0.tmp_0", detInput, padded);
+    const double detMs = timer.nsecsElapsed() / 1e6;
+
+    DetParams params;
+    params.modelPath = folder.filePath(files.detModelFileName);
+    const TextBoxList boxes = ZorOcrDetSplitRaw(image, params);
+    QVector<QVector<float>> lines;
+    QVector<cv::Size> sizes;
+    for (const TextBox &box : boxes) {
+        const cv::Mat crop = getTextImage(image, box, 48, true, true, false);
+        if (crop.empty() || crop.rows != 48)
+            continue;
+        cv::Mat line;
+        crop.convertTo(line, CV_32FC3, 1.0 / 255.0);
+        cv::subtract(line, cv::Scalar::all(0.5), line);
+        lines.append(chw(line));
+        sizes.append(crop.size());
+    }
+    if (!lines.isEmpty())
+        run(*rec, "x", "softmax_11.tmp_0", lines[0], sizes[0]); // warm-up
+    timer.restart();
+    for (int i = 0; i < lines.size(); ++i)
+        run(*rec, "x", "softmax_11.tmp_0", lines[i], sizes[i]);
+    const double recMs = timer.nsecsElapsed() / 1e6;
+    printf("floor    plain runtime, intra-op threads=%d: detection %.1f ms (whole %dx%d page), recognition %.1f ms "
+           "for %d lines one by one (%.2f ms per line), sum %.1f ms\n",
+           threads, detMs, padded.width, padded.height, recMs, int(lines.size()), recMs / std::max(1, int(lines.size())),
+           detMs + recMs);
+    if (!profileDir.isEmpty()) {
+        Ort::AllocatorWithDefaultOptions allocator;
+        printProfile(QString::fromUtf8(det->EndProfilingAllocated(allocator).get()));
+        printProfile(QString::fromUtf8(rec->EndProfilingAllocated(allocator).get()));
+    }
+    fflush(stdout);
+}
+
 // Peak resident size while reading a full 4K screen and a long screenshot.
 void readMemoryPictures(int n)
 {
@@ -616,6 +739,10 @@ void readMemoryPictures(int n)
         QImage image = filledPicture(picture.width, picture.height, picture.pixelSize, picture.itemsPerRow);
         if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE"))
             image.save(QStringLiteral("%1/bench-memory-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), picture.name));
+        // The memory relief after the last task first, so each peak is the picture's own.
+        QEventLoop settle;
+        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+        settle.exec();
         const double before = statusMegabytes("VmRSS:");
         resetPeakResident();
         QElapsedTimer timer;
@@ -704,6 +831,10 @@ int main(int argc, char **argv)
     }
     if (only.isEmpty() || only.contains(QLatin1String("memory")))
         readMemoryPictures(n);
+    // ZORBEL_BENCH_SETS=floor: the bare models on the first columns page;
+    // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of it.
+    if (only.contains(QLatin1String("floor")))
+        measureFloor(columnSet().front(), n, qEnvironmentVariable("ZORBEL_BENCH_ORT_PROFILE"));
     ZorOcrObject::shutdown();
     return 0;
 }

@@ -35,7 +35,7 @@ struct RecBatch
 constexpr double kMaxBatchPadding = 0.2;
 constexpr int kMaxBatchLines = 32;
 // Bounds one batch's input and working memory: the sum of its padded widths.
-constexpr int kMaxBatchWidthSum = 16384;
+constexpr int kMaxBatchWidthSum = 3072;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.

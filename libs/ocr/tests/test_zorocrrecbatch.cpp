@@ -145,7 +145,7 @@ void TestZorOcrRecBatch::groupsStayWithinPadding_data()
     QTest::newRow("too different to share") << QVector<int>{ 100, 1000 } << 32 << 2;
     QTest::newRow("lines not run are left out") << QVector<int>{ 0, 120, 0, 118 } << 32 << 1;
     QTest::newRow("60 lines 40..1200 px") << ramp << 32 << -1;
-    QTest::newRow("wide lines bounded by the width sum") << QVector<int>(40, 1200) << 32 << 4;
+    QTest::newRow("wide lines bounded by the width sum") << QVector<int>(40, 1200) << 32 << 20;
 }
 
 void TestZorOcrRecBatch::groupsStayWithinPadding()
@@ -318,7 +318,7 @@ void TestZorOcrRecBatch::threadsDriveTheWorkers()
     params.modelPath = model("rec_korean_no_spacing.onnx");
     QList<TextBox> boxes;
     for (int k = 0; k < 16; ++k)
-        boxes << rectBox(10, 10 + k * 45, 300, kLineHeight);
+        boxes << rectBox(10, 10 + k * 45, 150, kLineHeight); // all 16 fit one batch's width
     TextBlockList list = oneBlock(boxes);
     const ThreadLimit limit(threads);
     QCOMPARE(ZorModelRunner::threadCount(), threads);
