@@ -665,7 +665,8 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
         options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
         if (!profileDir.isEmpty())
             options.EnableProfiling(QDir(profileDir).filePath(QString::fromLatin1(name)).toStdString().c_str());
-        const QByteArray bytes = readModelBytes(folder.filePath(file));
+        // Read here, not through the engine: the runtime allows one environment per process.
+        const QByteArray bytes = getDecFileData(folder.filePath(file));
         return std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options);
     };
     auto det = session(files.detModelFileName, "det");
@@ -674,7 +675,7 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
     auto run = [&](Ort::Session &model, const char *input, const char *output, QVector<float> &data, const cv::Size &size) {
         const int64_t shape[] = { 1, 3, size.height, size.width };
         Ort::Value value = Ort::Value::CreateTensor<float>(memory, data.data(), size_t(data.size()), shape, 4);
-        model.Run(Ort::RunOptions{ nullptr }, &input, &value, 1, &output, 1);
+        return std::move(model.Run(Ort::RunOptions{ nullptr }, &input, &value, 1, &output, 1).front());
     };
     const cv::Mat image = toCVMat(page.image);
     const cv::Size padded = DetDetail::paddedSize(image.cols, image.rows);
@@ -689,12 +690,14 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
     run(*det, "x", "sigmoid_0.tmp_0", detInput, padded); // warm-up
     QElapsedTimer timer;
     timer.start();
-    run(*det, "x", "sigmoid_0.tmp_0", detInput, padded);
+    const Ort::Value map = run(*det, "x", "sigmoid_0.tmp_0", detInput, padded);
     const double detMs = timer.nsecsElapsed() / 1e6;
 
-    DetParams params;
-    params.modelPath = folder.filePath(files.detModelFileName);
-    const TextBoxList boxes = ZorOcrDetSplitRaw(image, params);
+    cv::Mat probabilities(padded.height, padded.width, CV_32F, const_cast<float *>(map.GetTensorData<float>()));
+    cv::Mat map8;
+    probabilities(cv::Rect(0, 0, image.cols, image.rows)).convertTo(map8, CV_8U, 255.0);
+    TextBoxList boxes;
+    calcTextBox(map8, TextBoxParams(), boxes);
     QVector<QVector<float>> lines;
     QVector<cv::Size> sizes;
     for (const TextBox &box : boxes) {
