@@ -46,6 +46,8 @@ void writeLineInput(const cv::Mat &image, const TextLine &line, int modelHeight,
                     float *out, int rowWidth)
 {
     cv::Mat crop = getTextImage(image, line.box, vertical ? 0 : modelHeight, true, true, vertical);
+    if (crop.empty())
+        return; // lineInputWidth measured the same cut: not reached
     if (crop.rows != modelHeight || crop.cols != width)
         cv::resize(crop, crop, cv::Size(width, modelHeight), 0, 0, cv::INTER_CUBIC);
     cv::Mat pixels;
@@ -221,10 +223,6 @@ bool isMostlyHangul(const QString &text)
 {
     return hangulCount(text) > text.size() / 2;
 }
-
-} // namespace RecDetail
-
-namespace RecDetail {
 
 QVector<RecBatch> groupByWidth(const QVector<int> &widths, int maxLinesPerBatch)
 {

@@ -33,7 +33,10 @@ struct RecBatch
 
 // A batch pads its narrower lines to its widest, by at most this share of its input.
 constexpr double kMaxBatchPadding = 0.2;
-constexpr int kMaxBatchLines = 32;
+// Measured on the widget set at one thread, PP-OCRv4 recognition ran a line
+// twice as fast alone (31 ms) as in batches of similar width (60 ms), and
+// alone it reads exactly as before: lines run one per call, in parallel.
+constexpr int kMaxBatchLines = 1;
 // Bounds one batch's input and working memory: the sum of its padded widths.
 constexpr int kMaxBatchWidthSum = 3072;
 

@@ -219,7 +219,7 @@ void TestZorOcrRecBatch::groupedEqualsOneByOne()
         const ThreadLimit threads(1);
         BatchLog log;
         ZorOcrRec(image, params, grouped, {});
-        QVERIFY2(log.batches.size() < 30, "lines of similar width share batches");
+        QCOMPARE(log.batches.size(), (page.boxes.size() + kMaxBatchLines - 1) / kMaxBatchLines);
     }
     const QList<TextLine> &lines = grouped.blocks.first().textLines;
     QCOMPARE(lines.size(), page.boxes.size());
@@ -324,7 +324,7 @@ void TestZorOcrRecBatch::threadsDriveTheWorkers()
     QCOMPARE(ZorModelRunner::threadCount(), threads);
     BatchLog log;
     ZorOcrRec(cv::Mat(800, 400, CV_8UC3, cv::Scalar::all(255)), params, list, {});
-    QCOMPARE(log.batches.size(), threads);
+    QCOMPARE(log.batches.size(), std::max(threads, 16 / kMaxBatchLines));
     QVERIFY(int(log.threads.size()) <= threads);
     for (const TextLine &line : list.blocks.first().textLines)
         QCOMPARE(line.text, QString::fromUtf8("가나마바다"));
