@@ -104,7 +104,8 @@ def det_half(path):
 
 def rec_constant(path, characters, sequence, probability, extra_metadata):
     # A recognition stand-in: whatever the line, every step's best symbol is
-    # the next entry of `sequence` (a table index) with the given probability.
+    # the next entry of `sequence` (a table index) with the given probability,
+    # for each line of the batch.
     classes = len(characters) + 2  # blank, the characters, the space
     steps = len(sequence)
     rest = (1.0 - probability) / (classes - 1)
@@ -113,16 +114,19 @@ def rec_constant(path, characters, sequence, probability, extra_metadata):
         values.extend(probability if c == index else rest for c in range(classes))
     table = helper.make_tensor("table", TensorProto.FLOAT, [1, steps, classes], values)
     zero = helper.make_tensor("zero", TensorProto.FLOAT, [], [0.0])
+    axes = helper.make_tensor("axes", TensorProto.INT64, [3], [1, 2, 3])
+    per_line = helper.make_tensor("per_line", TensorProto.INT64, [3], [-1, 1, 1])
     nodes = [
-        helper.make_node("ReduceSum", ["x"], ["total"], keepdims=0),
-        helper.make_node("Mul", ["total", "zero"], ["nothing"]),
+        helper.make_node("ReduceSum", ["x", "axes"], ["total"], keepdims=1),
+        helper.make_node("Reshape", ["total", "per_line"], ["line_total"]),
+        helper.make_node("Mul", ["line_total", "zero"], ["nothing"]),
         helper.make_node("Add", ["table", "nothing"], ["y"]),
     ]
     graph = helper.make_graph(
         nodes, "rec_constant",
-        [helper.make_tensor_value_info("x", TensorProto.FLOAT, [1, 3, 48, "w"])],
-        [helper.make_tensor_value_info("y", TensorProto.FLOAT, [1, steps, classes])],
-        initializer=[table, zero])
+        [helper.make_tensor_value_info("x", TensorProto.FLOAT, ["n", 3, 48, "w"])],
+        [helper.make_tensor_value_info("y", TensorProto.FLOAT, ["n", steps, classes])],
+        initializer=[table, zero, axes, per_line])
     metadata = {"character": "\n".join(characters) + "\n"}
     metadata.update(extra_metadata)
     save(graph, path, metadata)

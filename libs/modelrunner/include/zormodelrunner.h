@@ -1,7 +1,7 @@
 #pragma once
 
-// The process-wide runner of ONNX models on the CPU. One call at a time: every
-// inference holds the runner's lock from start to end.
+// The process-wide runner of ONNX models on the CPU. Calls may come from several
+// threads at once: the lock covers finding or creating the session, not the run.
 
 #include "zormodelrunner_export.h"
 #include "zormodeltensor.h"
@@ -28,17 +28,23 @@ public:
         QString decryptKey;  // 16 UTF-8 bytes XORed over the first 16 KiB, or empty
         QStringList metadataKeys;
         std::function<bool()> cancelCallback; // true stops the call
+        // Run on the calling thread alone instead of the shared pool of
+        // threadCount() threads: for callers that make several calls at once.
+        bool singleThreaded = false;
     };
 
     struct Result
     {
         QVector<ZorModelTensor> outputTensors; // one set per input set that ran
         QMap<QString, QString> metadata;
+        QVector<QVector<qint64>> declaredOutputShapes; // as the model states them, -1 for a free dimension
     };
 
     static ZorModelRunner *getInstance();
     // Capacity of the session cache; 0 (the default) switches caching off.
     static void setSessionCacheCount(int count);
+    // Threads a call may use: ZORBEL_OCR_THREADS, at most the CPUs this process may run on.
+    static int threadCount();
 
     // Throws std::runtime_error (or the runtime's exception) on failure.
     Result inference(const Params &params);

@@ -224,7 +224,7 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::findCachedSession(const QSt
 }
 
 void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session,
-                                         const QByteArray &digestedBytes)
+                                         const QByteArray &digestedBytes, bool singleThreaded)
 {
     if (sessionCacheCount <= 0 || key.isEmpty() || !session)
         return;
@@ -234,11 +234,11 @@ void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_p
             break;
         }
     }
-    sessionCache.prepend({ key, session, digestedBytes });
+    sessionCache.prepend({ key, session, digestedBytes, singleThreaded });
     trimSessionCache();
 }
 
-QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes) const
+QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes, bool singleThreaded) const
 {
     // The entry holds a reference to its bytes, so while they are shared no
     // one can change them (a writer detaches first) and the digest still
@@ -247,19 +247,27 @@ QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes) const
         return QString();
     for (const SessionCacheEntry &entry : sessionCache) {
         if (!entry.digestedBytes.isEmpty() && entry.digestedBytes.constData() == modelBytes.constData()
-            && entry.digestedBytes.size() == modelBytes.size())
+            && entry.digestedBytes.size() == modelBytes.size() && entry.singleThreaded == singleThreaded)
             return entry.key;
     }
     return QString();
 }
 
-std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes) const
+std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes,
+                                                                   bool singleThreaded) const
 {
     Ort::SessionOptions options;
     options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
     options.SetLogId("ZorOcrRecInfer");
     options.SetLogSeverityLevel(4);
-    options.DisablePerSessionThreads();
+    if (singleThreaded) {
+        // One intra-op thread makes no pool: every run works on its caller's thread.
+        options.SetIntraOpNumThreads(1);
+        options.SetInterOpNumThreads(1);
+        options.AddConfigEntry("session.intra_op.allow_spinning", "0");
+    } else {
+        options.DisablePerSessionThreads();
+    }
     options.DisableMemPattern();
     options.DisableCpuMemArena();
     options.AddConfigEntry("session.use_env_allocators", "1");
@@ -283,6 +291,21 @@ QMap<QString, QString> ZorModelRunnerPrivate::readMetadata(Ort::Session &session
         }
     }
     return metadata;
+}
+
+QVector<QVector<qint64>> ZorModelRunnerPrivate::declaredOutputShapes(Ort::Session &session) const
+{
+    QVector<QVector<qint64>> shapes;
+    for (size_t i = 0; i < session.GetOutputCount(); ++i) {
+        const Ort::TypeInfo type = session.GetOutputTypeInfo(i);
+        QVector<qint64> shape;
+        if (type.GetONNXType() == ONNX_TYPE_TENSOR) {
+            for (int64_t dim : type.GetTensorTypeAndShapeInfo().GetShape())
+                shape.append(qint64(dim));
+        }
+        shapes.append(shape);
+    }
+    return shapes;
 }
 
 ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorModelTensor &inputs) const
@@ -348,9 +371,78 @@ void ZorModelRunnerPrivate::logMemoryStats(const QString &phase) const
     qInfo().noquote() << "[ZorModelRunnerPrivate::run] memory" << QStringLiteral("phase=%1").arg(phase) << stats;
 }
 
+std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunner::Params &params, QString &outcome)
+{
+    const QString safePath = SafePathForLog(params.modelPath);
+    const QString variant = params.singleThreaded ? QStringLiteral("|single") : QString();
+    CacheKey cacheKey;
+    if (sessionCacheCount >= 1 && params.modelData.isEmpty() && !params.modelPath.isEmpty()
+        && QFileInfo::exists(params.modelPath)) {
+        cacheKey = pathCacheKey(params.modelPath, params.decryptKey);
+        cacheKey.key += variant;
+        cacheKey.logForm += variant;
+    }
+    // Plain bytes handed in before find their session without being hashed again.
+    if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !params.modelData.isEmpty() && params.decryptKey.isEmpty()) {
+        const QString known = knownDataKey(params.modelData, params.singleThreaded);
+        if (!known.isEmpty())
+            cacheKey = { known, known };
+    }
+    std::shared_ptr<Ort::Session> session = findCachedSession(cacheKey.key);
+    if (session) {
+        qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session." << "cacheKey:"
+                << cacheKey.logForm;
+        return session;
+    }
+    QByteArray modelBytes = params.modelData;
+    if (modelBytes.isEmpty()) {
+        QFile file(params.modelPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            outcome = QStringLiteral("model-open-failed");
+            qWarning() << "[ZorModelRunnerPrivate::inference] Failed to open model file:" << safePath;
+            // The message reaches log lines, so it names the file in its privacy form.
+            const QString shownPath = params.modelPath.isEmpty() ? QString() : safePath;
+            throw std::runtime_error(QStringLiteral("Failed to open model file: %1").arg(shownPath).toStdString());
+        }
+        modelBytes = file.readAll();
+        qInfo() << "[ZorModelRunnerPrivate::inference] Loaded model file." << "modelPath:" << safePath
+                << "modelDataSize:" << modelBytes.size();
+    }
+    if (!params.decryptKey.isEmpty()) {
+        qInfo() << "[ZorModelRunnerPrivate::inference] Decrypting model data." << "modelPath:" << safePath
+                << "modelDataSize:" << modelBytes.size();
+        ZorModelRunnerDetail::descramble(modelBytes, params.decryptKey.toUtf8());
+    }
+    bool dataKey = false;
+    if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !modelBytes.isEmpty()) {
+        dataKey = true;
+        const QString known = knownDataKey(modelBytes, params.singleThreaded);
+        if (known.isEmpty()) {
+            cacheKey = dataCacheKey(modelBytes);
+            cacheKey.key += variant;
+            cacheKey.logForm += variant;
+        } else {
+            cacheKey = { known, known };
+        }
+    }
+    session = findCachedSession(cacheKey.key);
+    if (session) {
+        qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session after loading model data."
+                << "cacheKey:" << cacheKey.logForm;
+        return session;
+    }
+    qInfo() << "[ZorModelRunnerPrivate::inference] Creating new ONNX Runtime session for model."
+            << "cacheEnabled:" << !cacheKey.key.isEmpty() << "cacheKey:" << cacheKey.logForm << "modelPath:" << safePath
+            << "modelDataSize:" << modelBytes.size() << "singleThreaded:" << params.singleThreaded;
+    session = createSession(modelBytes, params.singleThreaded);
+    cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray(), params.singleThreaded);
+    qInfo() << "[ZorModelRunnerPrivate::inference] ONNX Runtime session ready." << "session:"
+            << static_cast<const void *>(session.get()) << "cacheKey:" << cacheKey.logForm;
+    return session;
+}
+
 ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Params &params)
 {
-    QMutexLocker locker(&mutex);
     ZorModelRunner::Result result;
     if (!env) {
         qWarning() << "[ZorModelRunnerPrivate::inference] ONNX Runtime environment is null.";
@@ -372,7 +464,7 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
     qInfo() << "[ZorModelRunnerPrivate::inference] Starting inference." << "modelPath:" << safePath
             << "modelDataSize:" << params.modelData.size() << "inputTensorCount:" << params.inputTensors.size()
             << "inputTensorBytes:" << inputBytes << "metadataKeyCount:" << params.metadataKeys.size()
-            << "sessionCacheCount:" << sessionCacheCount;
+            << "sessionCacheCount:" << sessionCacheCount << "singleThreaded:" << params.singleThreaded;
 
     if (params.cancelCallback && params.cancelCallback()) {
         outcome = QStringLiteral("canceled");
@@ -380,58 +472,19 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
         return result;
     }
 
-    CacheKey cacheKey;
-    if (sessionCacheCount >= 1 && params.modelData.isEmpty() && !params.modelPath.isEmpty()
-        && QFileInfo::exists(params.modelPath)) {
-        cacheKey = pathCacheKey(params.modelPath, params.decryptKey);
-    }
-    std::shared_ptr<Ort::Session> session = findCachedSession(cacheKey.key);
-    if (session) {
-        qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session." << "cacheKey:"
-                << cacheKey.logForm;
-    } else {
-        QByteArray modelBytes = params.modelData;
-        if (modelBytes.isEmpty()) {
-            QFile file(params.modelPath);
-            if (!file.open(QIODevice::ReadOnly)) {
-                outcome = QStringLiteral("model-open-failed");
-                qWarning() << "[ZorModelRunnerPrivate::inference] Failed to open model file:" << safePath;
-                // The message reaches log lines, so it names the file in its privacy form.
-                const QString shownPath = params.modelPath.isEmpty() ? QString() : safePath;
-                throw std::runtime_error(QStringLiteral("Failed to open model file: %1").arg(shownPath).toStdString());
-            }
-            modelBytes = file.readAll();
-            qInfo() << "[ZorModelRunnerPrivate::inference] Loaded model file." << "modelPath:" << safePath
-                    << "modelDataSize:" << modelBytes.size();
-        }
-        if (!params.decryptKey.isEmpty()) {
-            qInfo() << "[ZorModelRunnerPrivate::inference] Decrypting model data." << "modelPath:" << safePath
-                    << "modelDataSize:" << modelBytes.size();
-            ZorModelRunnerDetail::descramble(modelBytes, params.decryptKey.toUtf8());
-        }
-        bool dataKey = false;
-        if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !modelBytes.isEmpty()) {
-            dataKey = true;
-            const QString known = knownDataKey(modelBytes);
-            cacheKey = known.isEmpty() ? dataCacheKey(modelBytes) : CacheKey{ known, known };
-        }
-        session = findCachedSession(cacheKey.key);
-        if (session) {
-            qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session after loading model data."
-                    << "cacheKey:" << cacheKey.logForm;
-        } else {
-            qInfo() << "[ZorModelRunnerPrivate::inference] Creating new ONNX Runtime session for model."
-                    << "cacheEnabled:" << !cacheKey.key.isEmpty() << "cacheKey:" << cacheKey.logForm
-                    << "modelPath:" << safePath << "modelDataSize:" << modelBytes.size()
-                    << "inputTensorCount:" << params.inputTensors.size();
-            session = createSession(modelBytes);
-            cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray());
-            qInfo() << "[ZorModelRunnerPrivate::inference] ONNX Runtime session ready." << "session:"
-                    << static_cast<const void *>(session.get()) << "cacheKey:" << cacheKey.logForm;
-        }
+    // Runs share the session outside the lock: the runtime allows concurrent
+    // runs of one session, and a session dropped from the cache meanwhile
+    // lives on in this reference.
+    std::shared_ptr<Ort::Session> session;
+    int cachedSessions = 0;
+    {
+        QMutexLocker locker(&mutex);
+        session = this->session(params, outcome);
+        result.metadata = readMetadata(*session, params.metadataKeys);
+        result.declaredOutputShapes = declaredOutputShapes(*session);
+        cachedSessions = sessionCache.size();
     }
 
-    const QMap<QString, QString> metadata = readMetadata(*session, params.metadataKeys);
     bool wasCanceled = false;
     for (const ZorModelTensor &inputs : params.inputTensors) {
         if (params.cancelCallback && params.cancelCallback()) {
@@ -441,13 +494,12 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
         }
         result.outputTensors.append(runOnce(*session, inputs));
     }
-    result.metadata = metadata;
 
     qInfo() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"
             << params.inputTensors.size() << "inputTensorBytes:" << inputBytes << "outputTensorCount:"
             << result.outputTensors.size() << "outputTensorBytes:" << tensorBytes(result.outputTensors)
             << "wasCanceled:" << wasCanceled << "sessionUseCountBeforeReturn:" << session.use_count()
-            << "cachedSessionCount:" << sessionCache.size();
+            << "cachedSessionCount:" << cachedSessions;
     return result;
 }
 
@@ -489,6 +541,11 @@ void ZorModelRunner::setSessionCacheCount(int count)
         return;
     }
     runner->d->setSessionCacheCount(count);
+}
+
+int ZorModelRunner::threadCount()
+{
+    return zorModelRunnerThreadCount();
 }
 
 ZorModelRunner::Result ZorModelRunner::inference(const Params &params)

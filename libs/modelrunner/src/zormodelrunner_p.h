@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 
+#include <atomic>
 #include <memory>
 
 class ZorModelRunnerStatsAllocator;
@@ -18,6 +19,7 @@ struct SessionCacheEntry
     // For a data key: the bytes it was taken from. A later call handing in
     // these same shared bytes gets the key without hashing them again.
     QByteArray digestedBytes;
+    bool singleThreaded = false;
 };
 
 class ZorModelRunnerPrivate
@@ -32,7 +34,7 @@ public:
     std::unique_ptr<Ort::Env> env;
     ZorModelRunnerStatsAllocator *statsAllocator = nullptr;
     QMutex mutex;
-    int sessionCacheCount = 0;
+    std::atomic<int> sessionCacheCount{ 0 };
     QList<SessionCacheEntry> sessionCache; // most recently used first
 
 private:
@@ -40,10 +42,12 @@ private:
     void trimSessionCache();
     std::shared_ptr<Ort::Session> findCachedSession(const QString &key);
     void cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session,
-                      const QByteArray &digestedBytes);
-    QString knownDataKey(const QByteArray &modelBytes) const;
-    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes) const;
+                      const QByteArray &digestedBytes, bool singleThreaded);
+    QString knownDataKey(const QByteArray &modelBytes, bool singleThreaded) const;
+    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, bool singleThreaded) const;
+    std::shared_ptr<Ort::Session> session(const ZorModelRunner::Params &params, QString &outcome);
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
+    QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;
     ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs) const;
     void logMemoryStats(const QString &phase) const;
 };

@@ -8,6 +8,8 @@
 #include <sched.h>
 
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,9 @@ private slots:
     void int64InputsReachTheModel();
     void readsRequestedMetadata();
     void metadataOnlyCall();
+    void declaredOutputShapes();
+    void callsFromManyThreads_data();
+    void callsFromManyThreads();
     void cacheOffCreatesEverySession();
     void lruWithCapacityTwo();
     void touchedFileMakesANewSession();
@@ -143,6 +148,58 @@ void TestZorModelRunner::metadataOnlyCall()
     QVERIFY(log.first("Finished inference.").contains("wasCanceled: false"));
 }
 
+void TestZorModelRunner::declaredOutputShapes()
+{
+    ZorModelRunner::Params params;
+    params.modelPath = fixture("three_inputs.onnx");
+    const auto result = ZorModelRunner::getInstance()->inference(params);
+    QCOMPARE(result.declaredOutputShapes, (QVector<QVector<qint64>>{ { -1 }, {} }));
+}
+
+void TestZorModelRunner::callsFromManyThreads_data()
+{
+    QTest::addColumn<bool>("singleThreaded");
+    QTest::newRow("shared pool") << false;
+    QTest::newRow("each on its own thread") << true;
+}
+
+// Runs of one cached session from several threads at once each get their own answer.
+void TestZorModelRunner::callsFromManyThreads()
+{
+    QFETCH(bool, singleThreaded);
+    ZorModelRunner::setSessionCacheCount(2);
+    ZorModelRunner::Params params;
+    params.modelData = readFixture("doubler.onnx");
+    params.singleThreaded = singleThreaded;
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 20;
+    QVector<QVector<float>> answers(kThreads);
+    std::vector<std::thread> threads;
+    ZorLogCapture log;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int call = 0; call < kCalls; ++call) {
+                ZorModelRunner::Params mine = params;
+                mine.inputTensors = { vectorInput(QVector<float>(1000, float(t * kCalls + call))) };
+                QVector<qint64> shape;
+                QVector<float> data;
+                ZorModelRunner::getInstance()->inference(mine).outputTensors.value(0).getFloatData(0, shape, data);
+                answers[t].append(data.value(999));
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        QCOMPARE(answers.at(t).size(), kCalls);
+        for (int call = 0; call < kCalls; ++call)
+            QCOMPARE(answers.at(t).at(call), 2.0f * float(t * kCalls + call));
+    }
+    QCOMPARE(log.count("Creating new ONNX Runtime session"), 1);
+    QVERIFY(log.first("Creating new ONNX Runtime session").contains(
+        singleThreaded ? "singleThreaded: true" : "singleThreaded: false"));
+}
+
 void TestZorModelRunner::cacheOffCreatesEverySession()
 {
     ZorLogCapture log;
@@ -209,7 +266,9 @@ void TestZorModelRunner::sameBytesHitTheDataKey()
     runner->inference(params);
     ZorLogCapture log;
     runner->inference(params);
-    QCOMPARE(log.count("Using cached ONNX Runtime session after loading model data."), 1);
+    // Bytes handed in before are neither read nor hashed again.
+    QCOMPARE(log.count("Using cached ONNX Runtime session."), 1);
+    QCOMPARE(log.count("after loading model data"), 0);
     QVERIFY(log.first("Using cached").contains("data:"));
 }
 
@@ -243,7 +302,7 @@ void TestZorModelRunner::dataKeyFollowsTheBytes()
     } catch (const std::exception &) {
         // A changed byte may leave no valid model; the key is what counts here.
     }
-    QCOMPARE(log.count("Using cached ONNX Runtime session after loading model data."), cached ? 1 : 0);
+    QCOMPARE(log.count("Using cached ONNX Runtime session."), cached ? 1 : 0);
     if (!cached) {
         QCOMPARE(log.count(kCreating), 1);
         QVERIFY(!log.first(kCreating).contains(firstKey));
@@ -454,6 +513,7 @@ void TestZorModelRunner::threadCount()
     else
         qputenv("ZORBEL_OCR_THREADS", limit);
     const int count = zorModelRunnerThreadCount();
+    QCOMPARE(ZorModelRunner::threadCount(), count);
     qunsetenv("ZORBEL_OCR_THREADS");
     QCOMPARE(sched_setaffinity(0, sizeof(saved), &saved), 0);
     QCOMPARE(count, expected);

@@ -23,13 +23,30 @@
 // longest in-order chain: the lines a monotone alignment of the read text to
 // the truth matches for at least half their characters; a page counts as in
 // order when all of its lines are), ms per image after a warm-up image, peak
-// resident size, and for ours the resident size once the reader is idle.
+// resident size, and for ours the resident size once the reader is idle,
+// then the time of each stage per image and how recognition ran its lines.
+//
+// ZORBEL_BENCH_SETS=memory reads a 3840x2160 screen and a 1920x24000 long
+// screenshot and gives the peak resident size of each.
 
+#include "zorocrcrop_p.h"
+#include "zorocrdet_p.h"
+#include "zorocrimage_p.h"
+#include "zorocrmodelfiles_p.h"
 #include "zorocrobject.h"
 #include "zorocrmodels.h"
+#include "zorocrprofile_p.h"
 #include "zorocrtestpages.h"
 
 #include <tesseract/baseapi.h>
+
+#define ORT_API_MANUAL_INIT
+#include <onnxruntime_cxx_api.h>
+#undef ORT_API_MANUAL_INIT
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +55,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMap>
+#include <QMutex>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -93,6 +112,66 @@ void resetPeakResident()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// ---------------------------------------------------------------- stage profile
+
+// Milliseconds per stage (in the order first seen) and the recognition runs
+// of the timed images.
+class StageProfile
+{
+public:
+    void clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_stages.clear();
+        m_ms.clear();
+        m_batches = m_lines = 0;
+        m_lineWidths = m_batchMs = 0;
+    }
+
+    void add(const StageTime &time)
+    {
+        QMutexLocker locker(&m_mutex);
+        const QString stage = QString::fromLatin1(time.stage);
+        if (!m_ms.contains(stage))
+            m_stages << stage;
+        m_ms[stage] += time.ms;
+        if (time.lines > 0) {
+            ++m_batches;
+            m_lines += time.lines;
+            m_lineWidths += double(time.lines) * time.width;
+            m_batchMs += time.ms;
+        }
+    }
+
+    void print(int images) const
+    {
+        QMutexLocker locker(&m_mutex);
+        const double n = std::max(1, images);
+        for (const QString &stage : m_stages)
+            printf("    %-34s %9.1f ms/image\n", qPrintable(stage), m_ms.value(stage) / n);
+        if (m_lines > 0)
+            printf("    recognition runs: %.1f lines/image in %.1f runs/image, run width %.0f px on average, "
+                   "%.2f ms per line (model time summed over runs)\n",
+                   m_lines / n, m_batches / n, m_lineWidths / m_lines, m_batchMs / m_lines);
+        fflush(stdout);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_stages;
+    QMap<QString, double> m_ms;
+    int m_batches = 0;
+    int m_lines = 0;
+    double m_lineWidths = 0;
+    double m_batchMs = 0;
+};
+
+StageProfile &stageProfile()
+{
+    static StageProfile profile;
+    return profile;
 }
 
 // ---------------------------------------------------------------- scoring
@@ -434,6 +513,36 @@ std::vector<Page> columnSet()
     return pages;
 }
 
+// Text lines of the column words over a whole picture of the given size:
+// rows of short items on a screen, long lines on a long screenshot.
+QImage filledPicture(int width, int height, int pixelSize, int itemsPerRow)
+{
+    const QStringList words = QStringLiteral(
+        "capture pin window region screen text copy save share translate open close print edit view help "
+        "settings shortcut delay pointer format folder recent history toolbar colour marker arrow")
+                                  .split(' ');
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(QColor(250, 250, 250));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    const int cell = width / itemsPerRow;
+    int k = 0;
+    for (int y = pixelSize * 2; y < height - pixelSize; y += pixelSize * 2) {
+        for (int item = 0; item < itemsPerRow; ++item) {
+            QStringList text;
+            for (int w = 0; w < 2 + (k % 7) * itemsPerRow / 2 + (itemsPerRow == 1 ? 6 : 0); ++w)
+                text << words.at((k * 7 + w * 3) % words.size());
+            ++k;
+            painter.drawText(QRect(item * cell + 16, y - pixelSize, cell - 32, pixelSize * 2), Qt::AlignLeft | Qt::AlignVCenter,
+                             text.join(' '));
+        }
+    }
+    return image;
+}
+
 // ---------------------------------------------------------------- engines
 
 QString readWithZorbel(const QImage &image)
@@ -470,6 +579,7 @@ Result run(const std::vector<Page> &set, const std::function<QString(const QImag
     Result result;
     resetPeakResident();
     read(set.front().image); // warm-up: sessions, pools, language data
+    stageProfile().clear();
     double ms = 0;
     for (size_t i = 0; i < set.size(); ++i) {
         QElapsedTimer timer;
@@ -504,6 +614,150 @@ void printRow(const char *set, const char *engine, int threads, const Result &r)
     fflush(stdout);
 }
 
+// ---------------------------------------------------------------- floor
+
+QVector<float> chw(const cv::Mat &pixels)
+{
+    QVector<float> data;
+    ConvertImageToCHW(pixels, data);
+    return data;
+}
+
+// Milliseconds of each operator type in a runtime profile, largest first.
+void printProfile(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    QMap<QString, double> byType;
+    double total = 0;
+    for (const QJsonValue &event : QJsonDocument::fromJson(in.readAll()).array()) {
+        const QJsonObject object = event.toObject();
+        if (object.value("cat").toString() != "Node" || !object.value("name").toString().endsWith("_kernel_time"))
+            continue;
+        const double ms = object.value("dur").toDouble() / 1000.0;
+        byType[object.value("args").toObject().value("op_name").toString()] += ms;
+        total += ms;
+    }
+    QList<QPair<double, QString>> sorted;
+    for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+        sorted.append({ it.value(), it.key() });
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    printf("    profile %s: %.1f ms in operators\n", qPrintable(file), total);
+    for (int i = 0; i < std::min(8, int(sorted.size())); ++i)
+        printf("      %-24s %8.1f ms %5.1f%%\n", qPrintable(sorted.at(i).second), sorted.at(i).first,
+               100.0 * sorted.at(i).first / std::max(total, 1e-9));
+}
+
+// The floor the engine is measured against: the bare models through plain
+// runtime calls (intra-op pool of `threads`) on one page: detection on the
+// whole padded page, recognition line by line on the engine's crops. With
+// `profileDir`, each session writes the runtime's own profile there.
+void measureFloor(const Page &page, int threads, const QString &profileDir)
+{
+    Ort::InitApi(OrtGetApiBase()->GetApi(23));
+    Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "floor");
+    const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
+    const QDir folder(QStringLiteral(ZOR_TEST_MODEL_DIR));
+    auto session = [&](const QString &file, const char *name) {
+        Ort::SessionOptions options;
+        options.SetIntraOpNumThreads(threads);
+        options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
+        if (!profileDir.isEmpty())
+            options.EnableProfiling(QDir(profileDir).filePath(QString::fromLatin1(name)).toStdString().c_str());
+        // Read here, not through the engine: the runtime allows one environment per process.
+        const QByteArray bytes = getDecFileData(folder.filePath(file));
+        return std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options);
+    };
+    auto det = session(files.detModelFileName, "det");
+    auto rec = session(files.recModelFileName, "rec");
+    const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtDeviceAllocator, OrtMemTypeCPU);
+    auto run = [&](Ort::Session &model, const char *input, const char *output, QVector<float> &data, const cv::Size &size) {
+        const int64_t shape[] = { 1, 3, size.height, size.width };
+        Ort::Value value = Ort::Value::CreateTensor<float>(memory, data.data(), size_t(data.size()), shape, 4);
+        return std::move(model.Run(Ort::RunOptions{ nullptr }, &input, &value, 1, &output, 1).front());
+    };
+    const cv::Mat image = toCVMat(page.image);
+    const cv::Size padded = DetDetail::paddedSize(image.cols, image.rows);
+    cv::Mat big;
+    cv::copyMakeBorder(image, big, 0, padded.height - image.rows, 0, padded.width - image.cols, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(255));
+    cv::Mat pixels;
+    big.convertTo(pixels, CV_32FC3, 1.0 / 255.0);
+    cv::subtract(pixels, cv::Scalar(0.485, 0.456, 0.406), pixels);
+    cv::divide(pixels, cv::Scalar(0.229, 0.224, 0.225), pixels);
+    QVector<float> detInput = chw(pixels);
+    run(*det, "x", "sigmoid_0.tmp_0", detInput, padded); // warm-up
+    QElapsedTimer timer;
+    timer.start();
+    const Ort::Value map = run(*det, "x", "sigmoid_0.tmp_0", detInput, padded);
+    const double detMs = timer.nsecsElapsed() / 1e6;
+
+    cv::Mat probabilities(padded.height, padded.width, CV_32F, const_cast<float *>(map.GetTensorData<float>()));
+    cv::Mat map8;
+    probabilities(cv::Rect(0, 0, image.cols, image.rows)).convertTo(map8, CV_8U, 255.0);
+    TextBoxList boxes;
+    calcTextBox(map8, TextBoxParams(), boxes);
+    QVector<QVector<float>> lines;
+    QVector<cv::Size> sizes;
+    for (const TextBox &box : boxes) {
+        const cv::Mat crop = getTextImage(image, box, 48, true, true, false);
+        if (crop.empty() || crop.rows != 48)
+            continue;
+        cv::Mat line;
+        crop.convertTo(line, CV_32FC3, 1.0 / 255.0);
+        cv::subtract(line, cv::Scalar::all(0.5), line);
+        lines.append(chw(line));
+        sizes.append(crop.size());
+    }
+    if (!lines.isEmpty())
+        run(*rec, "x", "softmax_11.tmp_0", lines[0], sizes[0]); // warm-up
+    timer.restart();
+    for (int i = 0; i < lines.size(); ++i)
+        run(*rec, "x", "softmax_11.tmp_0", lines[i], sizes[i]);
+    const double recMs = timer.nsecsElapsed() / 1e6;
+    printf("floor    plain runtime, intra-op threads=%d: detection %.1f ms (whole %dx%d page), recognition %.1f ms "
+           "for %d lines one by one (%.2f ms per line), sum %.1f ms\n",
+           threads, detMs, padded.width, padded.height, recMs, int(lines.size()), recMs / std::max(1, int(lines.size())),
+           detMs + recMs);
+    if (!profileDir.isEmpty()) {
+        Ort::AllocatorWithDefaultOptions allocator;
+        printProfile(QString::fromUtf8(det->EndProfilingAllocated(allocator).get()));
+        printProfile(QString::fromUtf8(rec->EndProfilingAllocated(allocator).get()));
+    }
+    fflush(stdout);
+}
+
+// Peak resident size while reading a full 4K screen and a long screenshot.
+void readMemoryPictures(int n)
+{
+    // Warm first, so the peaks are the pictures' own and not the sessions' creation.
+    readWithZorbel(filledPicture(640, 360, 20, 2));
+    const struct
+    {
+        const char *name;
+        int width, height, pixelSize, itemsPerRow;
+    } pictures[] = { { "3840x2160", 3840, 2160, 20, 6 }, { "1920x24000", 1920, 24000, 22, 1 } };
+    for (const auto &picture : pictures) {
+        QImage image = filledPicture(picture.width, picture.height, picture.pixelSize, picture.itemsPerRow);
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE"))
+            image.save(QStringLiteral("%1/bench-memory-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), picture.name));
+        // The memory relief after the last task first, so each peak is the picture's own.
+        QEventLoop settle;
+        QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+        settle.exec();
+        const double before = statusMegabytes("VmRSS:");
+        resetPeakResident();
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = readWithZorbel(image);
+        printf("memory   %-10s threads=%-2d lines=%4d  ms=%8.1f  RSS_before_MB=%7.1f  peak_RSS_MB=%7.1f\n",
+               picture.name, n, int(text.count('\n')) + (text.isEmpty() ? 0 : 1), timer.nsecsElapsed() / 1e6, before,
+               statusMegabytes("VmHWM:"));
+        fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -528,32 +782,41 @@ int main(int argc, char **argv)
             fprintf(stderr, "%8lld %s\n", clock.elapsed(), qPrintable(message));
     });
     const int n = threads.toInt();
+    setStageSink([](const StageTime &time) { stageProfile().add(time); });
+    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
     struct Set
     {
         const char *name;
-        std::vector<Page> pages;
+        std::function<std::vector<Page>()> make;
         const char *tesseractLanguages;
     };
-    const std::vector<Set> sets{ { "widgets", widgetSet(), "eng" },
-                                 { "mixed", mixedSet(), "eng+chi_sim" },
-                                 { "columns", columnSet(), "eng" } };
-    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE")) {
-        for (const Set &set : sets) {
+    const std::vector<Set> sets{ { "widgets", widgetSet, "eng" },
+                                 { "mixed", mixedSet, "eng+chi_sim" },
+                                 { "columns", columnSet, "eng" } };
+    for (const Set &entry : sets) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(entry.name)))
+            continue;
+        const struct
+        {
+            const char *name;
+            std::vector<Page> pages;
+            const char *tesseractLanguages;
+        } set{ entry.name, entry.make(), entry.tesseractLanguages };
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE")) {
             for (size_t i = 0; i < set.pages.size(); ++i)
                 set.pages[i].image.save(QStringLiteral("%1/bench-%2-%3.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), set.name).arg(i));
         }
-    }
-    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
-    for (const Set &set : sets) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(set.name)))
-            continue;
         Result ours = run(set.pages, readWithZorbel, "zorbel");
+        const StageProfile &profile = stageProfile();
         // Idle: the memory relief after the last task has run its course.
         QEventLoop settle;
         QTimer::singleShot(1500, &settle, &QEventLoop::quit);
         settle.exec();
         ours.idleMb = statusMegabytes("VmRSS:");
         printRow(set.name, "zorbel", n, ours);
+        profile.print(int(set.pages.size()));
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_NO_TESSERACT"))
+            continue;
 
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         if (api->Init(nullptr, set.tesseractLanguages) != 0) {
@@ -569,6 +832,12 @@ int main(int argc, char **argv)
         api->End();
         printRow(set.name, "tesseract", n, theirs);
     }
+    if (only.isEmpty() || only.contains(QLatin1String("memory")))
+        readMemoryPictures(n);
+    // ZORBEL_BENCH_SETS=floor: the bare models on the first columns page;
+    // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of it.
+    if (only.contains(QLatin1String("floor")))
+        measureFloor(columnSet().front(), n, qEnvironmentVariable("ZORBEL_BENCH_ORT_PROFILE"));
     ZorOcrObject::shutdown();
     return 0;
 }

@@ -10,11 +10,22 @@
 
 namespace ZorOcr {
 
-cv::Mat getTextImage(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways, bool rotateTall,
-                     bool rotateAlways)
+namespace {
+
+// Where a box's crop is cut from and the size it is warped to.
+struct CropPlan
+{
+    cv::Rect source;
+    cv::Point2f corners[4]; // the box's corners inside `source`
+    cv::Size size;          // before any turn
+    bool turned = false;
+};
+
+bool planCrop(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways, bool rotateTall,
+              bool rotateAlways, CropPlan &plan)
 {
     if (image.empty() || box.size() < 4)
-        return cv::Mat();
+        return false;
     cv::Point corners[4];
     int minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int i = 0; i < 4; ++i) {
@@ -27,16 +38,15 @@ cv::Mat getTextImage(const cv::Mat &image, const TextBox &box, int targetHeight,
     const int left = std::max(0, minX), top = std::max(0, minY);
     const int right = std::min(image.cols - 1, maxX), bottom = std::min(image.rows - 1, maxY);
     if (right - left <= 0 || bottom - top <= 0)
-        return cv::Mat();
-    const cv::Mat sub = image(cv::Rect(left, top, right - left, bottom - top));
-    cv::Point2f moved[4];
+        return false;
+    plan.source = cv::Rect(left, top, right - left, bottom - top);
     for (int i = 0; i < 4; ++i)
-        moved[i] = cv::Point2f(float(corners[i].x - left), float(corners[i].y - top));
+        plan.corners[i] = cv::Point2f(float(corners[i].x - left), float(corners[i].y - top));
 
-    const int w = int(cv::norm(moved[0] - moved[1]));
-    const int h = int(cv::norm(moved[0] - moved[3]));
+    const int w = int(cv::norm(plan.corners[0] - plan.corners[1]));
+    const int h = int(cv::norm(plan.corners[0] - plan.corners[3]));
     if (w < 1 || h < 1)
-        return cv::Mat();
+        return false;
     int outWidth = w, outHeight = h;
     if (targetHeight != 0 && (targetHeight < h || scaleAlways)) {
         const float s = float(targetHeight) / float(h);
@@ -44,13 +54,37 @@ cv::Mat getTextImage(const cv::Mat &image, const TextBox &box, int targetHeight,
         outHeight = roundHalfAway(double(float(h) * s));
     }
     if (outWidth < 1 || outHeight < 1)
+        return false;
+    plan.size = cv::Size(outWidth, outHeight);
+    plan.turned = rotateAlways || (rotateTall && outHeight >= 1.5 * outWidth);
+    return true;
+}
+
+} // namespace
+
+cv::Size getTextImageSize(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways,
+                          bool rotateTall, bool rotateAlways)
+{
+    CropPlan plan;
+    if (!planCrop(image, box, targetHeight, scaleAlways, rotateTall, rotateAlways, plan))
+        return cv::Size();
+    return plan.turned ? cv::Size(plan.size.height, plan.size.width) : plan.size;
+}
+
+cv::Mat getTextImage(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways, bool rotateTall,
+                     bool rotateAlways)
+{
+    CropPlan plan;
+    if (!planCrop(image, box, targetHeight, scaleAlways, rotateTall, rotateAlways, plan))
         return cv::Mat();
-    const cv::Point2f target[4] = { { 0, 0 }, { float(outWidth), 0 }, { float(outWidth), float(outHeight) },
-                                    { 0, float(outHeight) } };
+    const cv::Point2f target[4] = { { 0, 0 },
+                                    { float(plan.size.width), 0 },
+                                    { float(plan.size.width), float(plan.size.height) },
+                                    { 0, float(plan.size.height) } };
     cv::Mat warped;
-    cv::warpPerspective(sub, warped, cv::getPerspectiveTransform(moved, target), cv::Size(outWidth, outHeight),
+    cv::warpPerspective(image(plan.source), warped, cv::getPerspectiveTransform(plan.corners, target), plan.size,
                         cv::INTER_CUBIC, cv::BORDER_REPLICATE);
-    if (rotateAlways || (rotateTall && warped.rows >= 1.5 * warped.cols)) {
+    if (plan.turned) {
         cv::Mat turned;
         cv::rotate(warped, turned, cv::ROTATE_90_COUNTERCLOCKWISE);
         return turned;

@@ -14,6 +14,9 @@ namespace ZorOcr {
 // Empty when the box cannot be cut (degenerate or outside the image).
 ZOROCR2_EXPORT cv::Mat getTextImage(const cv::Mat &image, const TextBox &box, int targetHeight, bool scaleAlways,
                                     bool rotateTall, bool rotateAlways);
+// The size getTextImage gives for the same arguments, without cutting; empty when it gives none.
+ZOROCR2_EXPORT cv::Size getTextImageSize(const cv::Mat &image, const TextBox &box, int targetHeight,
+                                         bool scaleAlways, bool rotateTall, bool rotateAlways);
 // Base64 JPEGs of the boxes' crops joined by "|"; boxes that cannot be cut are left out.
 ZOROCR2_EXPORT QByteArray packTextBoxImagesB64(const cv::Mat &image, const TextBoxList &boxes, int targetHeight,
                                                bool scaleAlways);

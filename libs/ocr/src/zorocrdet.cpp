@@ -1,6 +1,7 @@
 #include "zorocrdet_p.h"
 #include "zorocrimage_p.h"
 #include "zorocrmodelfiles_p.h"
+#include "zorocrprofile_p.h"
 
 #include "zormodelrunner.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace ZorOcr {
@@ -204,8 +206,21 @@ cv::RotatedRect normaliseFinalRect(cv::RotatedRect rect)
 
 } // namespace DetDetail
 
+QString detectionSizeError(int width, int height)
+{
+    if (qint64(width) * qint64(height) <= kMaxDetectionPixels)
+        return QString();
+    return QStringLiteral("Picture of %1x%2 pixels is too large to read: at most %3 pixels")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxDetectionPixels);
+}
+
 TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
 {
+    const QString sizeError = detectionSizeError(image.cols, image.rows);
+    if (!sizeError.isEmpty())
+        throw std::invalid_argument(sizeError.toStdString());
     const int w = image.cols, h = image.rows;
     const cv::Size padded = DetDetail::paddedSize(w, h);
     const int left = (padded.width - w) / 2, right = padded.width - w - left;
@@ -216,18 +231,24 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
         cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
 
     const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height);
+    std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
-    for (const cv::Rect &tile : tiles)
-        call.inputTensors.append(tileInput(paddedImage, tile));
-    const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
-
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
-    for (int i = 0; i < result.outputTensors.size() && i < int(tiles.size()); ++i)
-        mergeTileMap(canvas, tiles[size_t(i)], result.outputTensors.at(i));
+    // One tile's input and map at a time: a long screenshot has dozens of
+    // tiles, and all of them at once took gigabytes.
+    for (const cv::Rect &tile : tiles) {
+        call.inputTensors = { tileInput(paddedImage, tile) };
+        const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
+        if (!result.outputTensors.isEmpty())
+            mergeTileMap(canvas, tile, result.outputTensors.first());
+    }
+    call.inputTensors.clear();
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();
+    modelTimer.reset();
 
+    const StageTimer boxesTimer("detection boxes");
     TextBoxList boxes;
     calcTextBox(canvas, params.textBoxParams, boxes);
     return boxes;

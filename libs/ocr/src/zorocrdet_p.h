@@ -15,6 +15,12 @@
 
 namespace ZorOcr {
 
+// Bounds what one picture may cost: its copies, the probability map and the tiles.
+constexpr qint64 kMaxDetectionPixels = 50000000;
+// Why a picture of this size is not read; empty when it may be.
+ZOROCR2_EXPORT QString detectionSizeError(int width, int height);
+
+// Throws std::invalid_argument for a picture over kMaxDetectionPixels.
 ZOROCR2_EXPORT TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params);
 ZOROCR2_EXPORT void calcTextBox(cv::Mat &probabilityMap, const TextBoxParams &params, TextBoxList &boxes);
 

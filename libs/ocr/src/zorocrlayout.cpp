@@ -1,11 +1,13 @@
 #include "zorocrgeometry_p.h"
 #include "zorocrlayout_p.h"
+#include "zorocrprofile_p.h"
 #include "zorocrparagraph_p.h"
 #include "zorocrtext.h"
 
 #include <QDebug>
 
 #include <atomic>
+#include <memory>
 #include <cfloat>
 #include <cmath>
 
@@ -128,10 +130,13 @@ TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes, const
     TextBlockList result;
     if (boxes.isEmpty())
         return result;
+    std::unique_ptr<StageTimer> timer = std::make_unique<StageTimer>("layout: line features");
     const ParagraphDocumentInfo info = BuildParagraphDocumentInfo(image, boxes);
     if (info.lines.isEmpty())
         return result;
+    timer = std::make_unique<StageTimer>("layout: paragraphs");
     const QVector<QVector<int>> groups = paragraphGroups(info, params);
+    timer = std::make_unique<StageTimer>("layout: blocks, colours, order");
 
     result.textDirection = direction;
     result.blocks.reserve(groups.size());

@@ -1,5 +1,6 @@
 #include "zorocrobject.h"
 
+#include "zorocrdet_p.h"
 #include "zorocrimage_p.h"
 #include "zorocrrunner_p.h"
 #include "zorocrtext.h"
@@ -101,6 +102,11 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
     if (mode < Det || mode > DetLayoutRec) {
         // No completion signal exists for it: the request would never end.
         error = ZorOcrError::invalidParameter(QStringLiteral("OCR mode %1").arg(int(mode)));
+        return;
+    }
+    const QString sizeError = detectionSizeError(image.width(), image.height());
+    if (!sizeError.isEmpty()) {
+        error = ZorOcrError::detectionFailed(sizeError);
         return;
     }
     const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);

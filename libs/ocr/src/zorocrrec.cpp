@@ -4,12 +4,16 @@
 #include "zorocrkospace_p.h"
 #include "zorocrmodelfiles_p.h"
 #include "zorocrmodels.h"
+#include "zorocrparallel_p.h"
+#include "zorocrprofile_p.h"
 
 #include <QDebug>
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 namespace ZorOcr {
 
@@ -22,29 +26,42 @@ bool fires(const CancelCallback &cancel)
     return cancel && cancel();
 }
 
-// The line's crop as a model input of height `modelHeight`; false when the box is too thin to cut.
-bool lineInput(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical, ZorModelTensor &set)
+// The width of the line's model input of height `modelHeight`; 0 when the box is too thin to cut.
+int lineInputWidth(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical)
+{
+    const cv::Size crop = getTextImageSize(image, line.box, vertical ? 0 : modelHeight, true, true, vertical);
+    if (crop.empty())
+        return 0;
+    if (crop.height == modelHeight)
+        return crop.width;
+    const float scale = float(modelHeight) / float(crop.height);
+    const int width = int(float(crop.width) * scale);
+    const int height = int(float(crop.height) * scale);
+    return width < 1 || height < 1 ? 0 : width;
+}
+
+// The line's crop, scaled to `modelHeight` x `width` and normalised, written
+// as CHW into the batch row `out`, whose rows are `rowWidth` values wide.
+void writeLineInput(const cv::Mat &image, const TextLine &line, int modelHeight, int width, bool vertical,
+                    float *out, int rowWidth)
 {
     cv::Mat crop = getTextImage(image, line.box, vertical ? 0 : modelHeight, true, true, vertical);
     if (crop.empty())
-        return false;
-    if (crop.rows != modelHeight) {
-        const float scale = float(modelHeight) / float(crop.rows);
-        const int width = int(float(crop.cols) * scale);
-        const int height = int(float(crop.rows) * scale);
-        if (width < 1 || height < 1)
-            return false;
-        cv::resize(crop, crop, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
-    }
+        return; // lineInputWidth measured the same cut: not reached
+    if (crop.rows != modelHeight || crop.cols != width)
+        cv::resize(crop, crop, cv::Size(width, modelHeight), 0, 0, cv::INTER_CUBIC);
     cv::Mat pixels;
     crop.convertTo(pixels, CV_32FC3, 1.0f / 255.0f);
     cv::subtract(pixels, cv::Scalar::all(0.5), pixels);
-    QVector<float> data;
-    ConvertImageToCHW(pixels, data);
-    if (data.isEmpty())
-        return false;
-    set.addData({ 1, 3, pixels.rows, pixels.cols }, data);
-    return set.count == 1;
+    const int channels = pixels.channels();
+    for (int y = 0; y < modelHeight; ++y) {
+        const float *row = pixels.ptr<float>(y);
+        for (int c = 0; c < channels; ++c) {
+            float *target = out + (qint64(c) * modelHeight + y) * rowWidth;
+            for (int x = 0; x < width; ++x)
+                target[x] = row[x * channels + c];
+        }
+    }
 }
 
 void markFailed(TextLine &line)
@@ -65,20 +82,15 @@ float meanScore(const QVector<float> &scores)
     return sum / float(scores.size());
 }
 
-void decodeOutput(const ZorModelTensor &output, const QStringList &table, float threshold, TextLine &line)
+void decodeLine(const float *values, int steps, int classes, const QStringList &table, float threshold,
+                TextLine &line)
 {
     line.text.clear();
     line.scores.clear();
     line.leftPos.clear();
     line.centerPos.clear();
     line.rightPos.clear();
-    QVector<qint64> shape;
-    QVector<float> values;
-    output.getFloatData(0, shape, values);
-    if (shape.size() >= 3 && shape.at(1) > 0 && shape.at(2) > 0
-        && values.size() >= shape.at(1) * shape.at(2)) {
-        RecDetail::decodeSteps(values.constData(), int(shape.at(1)), int(shape.at(2)), table, line);
-    }
+    RecDetail::decodeSteps(values, steps, classes, table, line);
     line.textType = DetermineTextType(line.text);
     if (line.text.isEmpty() || meanScore(line.scores) < threshold) {
         markFailed(line);
@@ -212,65 +224,143 @@ bool isMostlyHangul(const QString &text)
     return hangulCount(text) > text.size() / 2;
 }
 
+QVector<RecBatch> groupByWidth(const QVector<int> &widths, int maxLinesPerBatch)
+{
+    QVector<int> order;
+    for (int i = 0; i < widths.size(); ++i) {
+        if (widths.at(i) > 0)
+            order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&widths](int a, int b) { return widths.at(a) < widths.at(b); });
+    QVector<RecBatch> batches;
+    RecBatch current;
+    qint64 usedWidth = 0;
+    for (int index : order) {
+        const int width = widths.at(index);
+        // Ascending widths: the new line is the widest, so the batch runs at its width.
+        const qint64 lines = current.lines.size() + 1;
+        const qint64 paddedWidth = lines * width;
+        const bool fits = !current.lines.isEmpty() && lines <= maxLinesPerBatch
+            && paddedWidth <= kMaxBatchWidthSum
+            && double(paddedWidth - usedWidth - width) <= kMaxBatchPadding * double(paddedWidth);
+        if (!current.lines.isEmpty() && !fits) {
+            batches.append(current);
+            current = RecBatch();
+            usedWidth = 0;
+        }
+        current.lines.append(index);
+        current.width = width;
+        usedWidth += width;
+    }
+    if (!current.lines.isEmpty())
+        batches.append(current);
+    // Widest first: the longest runs start first and the workers finish together.
+    std::reverse(batches.begin(), batches.end());
+    return batches;
+}
+
+int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredSteps)
+{
+    if (declaredSteps > 0 || width >= batchWidth)
+        return batchSteps;
+    // The model gives one step per fixed number of columns (the batch tells
+    // how many), a half-filled last one not counted: a line alone would have
+    // given the steps its own width makes.
+    const int columnsPerStep = std::max(1, int(std::lround(double(batchWidth) / double(batchSteps))));
+    return std::clamp((width + columnsPerStep / 2 - 1) / columnsPerStep, 1, batchSteps);
+}
+
 } // namespace RecDetail
 
 void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const CancelCallback &cancel)
 {
-    QVector<TextLine *> lines;
-    const ZorModelRunner::Result result = runModel(image.clone(), params, list, lines, cancel);
     if (fires(cancel))
         return;
+    const int modelHeight = calcTextRecHeight(list.lang);
     const bool vertical = list.textDirection == Vertical;
+    QVector<TextLine *> lines;
+    QVector<int> widths;
+    {
+        const StageTimer timer("recognition: line widths");
+        for (TextBlock &block : list.blocks) {
+            for (TextLine &line : block.textLines) {
+                const int width = lineInputWidth(image, line, modelHeight, vertical);
+                // A box too thin to cut fails alone; the rest still go to the model.
+                if (width < 1) {
+                    markFailed(line);
+                    line.scores.clear();
+                    line.centerPos.clear();
+                    continue;
+                }
+                lines.append(&line);
+                widths.append(width);
+            }
+        }
+    }
+    if (lines.isEmpty()) {
+        cleanUp(list, params.keepFailedLines);
+        return;
+    }
+
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    ZorModelRunner::Params call;
+    call.modelData = readModelBytes(params.modelPath);
+    call.singleThreaded = true;
+    call.metadataKeys = QStringList{ QStringLiteral("character"), QStringLiteral("ko_space_model") };
+    const ZorModelRunner::Result model = runner->inference(call);
+    call.metadataKeys.clear();
+    const QStringList table = RecDetail::characterTable(model.metadata.value(QStringLiteral("character")));
+    const QVector<qint64> declared = model.declaredOutputShapes.value(0);
+    const qint64 declaredSteps = declared.size() >= 3 ? declared.at(1) : -1;
     const float threshold = vertical ? params.scoreThreshold : kHorizontalScoreThreshold;
-    const QStringList table = RecDetail::characterTable(result.metadata.value(QStringLiteral("character")));
-    for (int i = 0; i < result.outputTensors.size() && i < lines.size(); ++i)
-        decodeOutput(result.outputTensors.at(i), table, threshold, *lines.at(i));
+
+    // Each worker runs whole batches on one thread of its own; more lines per
+    // batch than a fair share would leave workers idle.
+    const int workers = ZorModelRunner::threadCount();
+    const int share = int((lines.size() + workers - 1) / workers);
+    const QVector<RecBatch> batches = RecDetail::groupByWidth(widths, std::clamp(share, 1, kMaxBatchLines));
+    runJobs(batches.size(), workers, [&](int index) {
+        const RecBatch &batch = batches.at(index);
+        const StageTimer timer("recognition: batches", batch.lines.size(), batch.width);
+        const int count = batch.lines.size();
+        const qint64 lineValues = qint64(3) * modelHeight * batch.width;
+        QVector<float> data(int(lineValues * count), 0.0f);
+        for (int k = 0; k < count; ++k) {
+            const int line = batch.lines.at(k);
+            writeLineInput(image, *lines.at(line), modelHeight, widths.at(line), vertical, data.data() + k * lineValues,
+                           batch.width);
+        }
+        ZorModelRunner::Params run = call;
+        run.inputTensors.append(ZorModelTensor());
+        run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
+        data = QVector<float>();
+        const ZorModelRunner::Result result = runner->inference(run);
+        if (result.outputTensors.isEmpty())
+            return; // cancelled
+        QVector<qint64> shape;
+        QVector<float> values;
+        result.outputTensors.first().getFloatData(0, shape, values);
+        if (shape.size() < 3 || shape.at(0) != count || shape.at(1) < 1 || shape.at(2) < 1
+            || values.size() < shape.at(0) * shape.at(1) * shape.at(2))
+            throw std::runtime_error("Recognition output does not match its batch.");
+        const int steps = int(shape.at(1)), classes = int(shape.at(2));
+        for (int k = 0; k < count; ++k) {
+            const int line = batch.lines.at(k);
+            const int own = RecDetail::stepsForWidth(widths.at(line), batch.width, steps, declaredSteps);
+            decodeLine(values.constData() + qint64(k) * steps * classes, own, classes, table, threshold,
+                       *lines.at(line));
+        }
+    }, cancel);
+    if (fires(cancel))
+        return;
 
     const bool anyKorean = std::any_of(list.blocks.cbegin(), list.blocks.cend(), [](const TextBlock &block) {
         return std::any_of(block.textLines.cbegin(), block.textLines.cend(),
                            [](const TextLine &line) { return RecDetail::isMostlyHangul(line.text); });
     });
     if (anyKorean)
-        addKoreanSpaces(list, result.metadata);
+        addKoreanSpaces(list, model.metadata);
     cleanUp(list, params.keepFailedLines);
 }
 
 } // namespace ZorOcr
-
-ZorModelRunner::Result runModel(cv::Mat image, ZorOcr::RecParams params, ZorOcr::TextBlockList &list,
-                                QVector<ZorOcr::TextLine *> &lines, const ZorOcr::CancelCallback &cancel)
-{
-    using namespace ZorOcr;
-    const int modelHeight = calcTextRecHeight(list.lang);
-    const bool vertical = list.textDirection == Vertical;
-    QVector<ZorModelTensor> inputs;
-    bool stopped = false;
-    for (TextBlock &block : list.blocks) {
-        for (TextLine &line : block.textLines) {
-            if (fires(cancel)) {
-                stopped = true;
-                break;
-            }
-            ZorModelTensor set;
-            // A box too thin to cut fails alone; the rest still go to the model in line order.
-            if (!lineInput(image, line, modelHeight, vertical, set)) {
-                markFailed(line);
-                line.scores.clear();
-                line.centerPos.clear();
-                continue;
-            }
-            lines.append(&line);
-            inputs.append(set);
-        }
-        if (stopped)
-            break;
-    }
-    if (inputs.isEmpty() || fires(cancel))
-        return {};
-    ZorModelRunner::Params call;
-    call.modelData = readModelBytes(params.modelPath);
-    call.inputTensors = inputs;
-    call.metadataKeys = QStringList{ QStringLiteral("character"), QStringLiteral("ko_space_model") };
-    call.cancelCallback = cancel;
-    return ZorModelRunner::getInstance()->inference(call);
-}

@@ -21,7 +21,24 @@ namespace ZorOcr {
 
 using CancelCallback = std::function<bool()>;
 
+// Lines run in batches of similar width, on ZorModelRunner::threadCount() workers.
 ZOROCR2_EXPORT void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const CancelCallback &cancel);
+
+// Lines of one model run (indices into the request's lines) and the width they run at.
+struct RecBatch
+{
+    QVector<int> lines;
+    int width = 0;
+};
+
+// A batch pads its narrower lines to its widest, by at most this share of its input.
+constexpr double kMaxBatchPadding = 0.2;
+// Measured on the widget set at one thread, PP-OCRv4 recognition ran a line
+// twice as fast alone (31 ms) as in batches of similar width (60 ms), and
+// alone it reads exactly as before: lines run one per call, in parallel.
+constexpr int kMaxBatchLines = 1;
+// Bounds one batch's input and working memory: the sum of its padded widths.
+constexpr int kMaxBatchWidthSum = 3072;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.
@@ -33,10 +50,12 @@ ZOROCR2_TESTS_EXPORT void decodeSteps(const float *values, int steps, int classe
 ZOROCR2_TESTS_EXPORT void placeCharacters(TextLine &line, float width, float height);
 ZOROCR2_TESTS_EXPORT int hangulCount(const QString &text);
 ZOROCR2_TESTS_EXPORT bool isMostlyHangul(const QString &text);
+// Batches of lines of the given input widths (0: not run), widest batch first.
+ZOROCR2_TESTS_EXPORT QVector<RecBatch> groupByWidth(const QVector<int> &widths, int maxLinesPerBatch);
+// The output steps that belong to a line of `width` in a batch run at `batchWidth`:
+// the steps the line alone would give. `declaredSteps` > 0: the model's steps do not
+// depend on the width.
+ZOROCR2_TESTS_EXPORT int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredSteps);
 } // namespace RecDetail
 
 } // namespace ZorOcr
-
-ZOROCR2_EXPORT ZorModelRunner::Result runModel(cv::Mat image, ZorOcr::RecParams params, ZorOcr::TextBlockList &list,
-                                               QVector<ZorOcr::TextLine *> &lines,
-                                               const ZorOcr::CancelCallback &cancel);

@@ -2,6 +2,7 @@
 
 #include "zorocrdet_p.h"
 #include "zorocrlayout_p.h"
+#include "zorocrprofile_p.h"
 #include "zorocrrec_p.h"
 #include "zorocrrefine_p.h"
 
@@ -181,7 +182,10 @@ TextBoxList ZorOcrRunner::boxesFromDocument(const QJsonDocument &document)
 TextBlockList ZorOcrRunner::layoutPass(const ZorOcrTask &task, const TextBoxList &group, TextDirection direction)
 {
     TextBoxList boxes = group;
-    RefineTextBoxesByProjection(task.image, boxes, direction);
+    {
+        const StageTimer timer("layout: refine boxes");
+        RefineTextBoxesByProjection(task.image, boxes, direction);
+    }
     ParagraphModelParams paragraph = task.params.paragraphParams;
     if (paragraph.modelPath.isEmpty())
         paragraph.modelPath = findParagraphModel();
@@ -209,7 +213,11 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
         RefineTextBoxesByProjection(task.image, refined, Mixed);
         return boxesDocument(refined);
     }
-    const QVector<int> directions = ResolveTextBoxDirectionsByProximity(boxes, task.params.directionParams);
+    QVector<int> directions;
+    {
+        const StageTimer timer("layout: directions");
+        directions = ResolveTextBoxDirectionsByProximity(boxes, task.params.directionParams);
+    }
     TextBoxList horizontal, vertical;
     for (int i = 0; i < boxes.size(); ++i)
         (i < directions.size() && directions.at(i) == Vertical ? vertical : horizontal).append(boxes.at(i));

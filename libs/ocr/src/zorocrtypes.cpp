@@ -19,13 +19,20 @@ QJsonArray floatsToJson(const QVector<float> &values)
     return array;
 }
 
-QVector<float> floatsFromJson(const QJsonValue &value)
+// The numbers of a stored list, each checked after it became a float (1e39
+// is finite as a double but infinite as a float); empty when one is not a
+// number or falls outside [low, high].
+QVector<float> floatsFromJson(const QJsonValue &value, float low, float high)
 {
     QVector<float> values;
     const QJsonArray array = value.toArray();
     values.reserve(array.size());
-    for (const QJsonValue &element : array)
-        values.append(float(element.toDouble()));
+    for (const QJsonValue &element : array) {
+        const float number = float(element.toDouble(qQNaN()));
+        if (!element.isDouble() || !std::isfinite(number) || number < low || number > high)
+            return {};
+        values.append(number);
+    }
     return values;
 }
 
@@ -44,6 +51,11 @@ constexpr double kMaxCoordinate = 16777216.0;
 bool usableCoordinate(double value)
 {
     return std::isfinite(value) && std::abs(value) <= kMaxCoordinate;
+}
+
+QVector<float> positionsFromJson(const QJsonValue &value)
+{
+    return floatsFromJson(value, -float(kMaxCoordinate), float(kMaxCoordinate));
 }
 
 double distance(const QPointF &a, const QPointF &b)
@@ -115,14 +127,14 @@ TextLine TextLine::fromJson(const QJsonObject &object)
     line.recognitionSucceeded = object.value(QStringLiteral("recognitionSucceeded")).toBool(!line.text.isEmpty());
     if (object.contains(QStringLiteral("textType")))
         line.textType = object.value(QStringLiteral("textType")).toInt(0);
-    line.scores = floatsFromJson(object.value(QStringLiteral("scores")));
-    line.leftPos = floatsFromJson(object.value(QStringLiteral("leftPos")));
-    line.centerPos = floatsFromJson(object.value(QStringLiteral("centerPos")));
-    line.rightPos = floatsFromJson(object.value(QStringLiteral("rightPos")));
+    line.scores = floatsFromJson(object.value(QStringLiteral("scores")), 0.0f, 1.0f);
+    line.leftPos = positionsFromJson(object.value(QStringLiteral("leftPos")));
+    line.centerPos = positionsFromJson(object.value(QStringLiteral("centerPos")));
+    line.rightPos = positionsFromJson(object.value(QStringLiteral("rightPos")));
     // Readers index the positions by character: a stored document whose arrays
     // do not fit its text keeps none of them rather than being read past the end.
     const int characters = line.text.size();
-    if (line.scores.size() > characters)
+    if (line.scores.size() != characters)
         line.scores.clear();
     if (line.leftPos.size() != characters || line.centerPos.size() != characters
         || line.rightPos.size() != characters) {

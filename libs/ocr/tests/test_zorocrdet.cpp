@@ -1,6 +1,7 @@
 #include "zorocrdet_p.h"
 #include "zorocrtestmodels.h"
 #include "zorocrtesttext.h"
+#include "zorlogcapture.h"
 
 #include <QtTest>
 
@@ -40,6 +41,8 @@ private slots:
     void unsureBlobIsDropped();
     void tinyBlobsAreDropped();
     void mapOfTheWrongSizeFails();
+    void tilesRunOneAtATime();
+    void pictureOverThePixelCapIsRefused();
     void smallImageBoxesComeBackInItsCoordinates();
 
 private:
@@ -176,6 +179,37 @@ void TestZorOcrDet::mapOfTheWrongSizeFails()
         QFAIL("no exception");
     } catch (const std::runtime_error &e) {
         QCOMPARE(QString::fromUtf8(e.what()), QString("Detection output [1,1,64,64] does not match its 128x128 tile."));
+    }
+}
+
+// A long screenshot's tiles go to the model one by one, never all inputs at once.
+void TestZorOcrDet::tilesRunOneAtATime()
+{
+    const cv::Mat image(2000, 1500, CV_8UC3, cv::Scalar(255, 255, 255));
+    const size_t tiles = DetDetail::tileLayout(DetDetail::paddedSize(1500, 2000).width,
+                                               DetDetail::paddedSize(1500, 2000).height).size();
+    QVERIFY(tiles > 1);
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    ZorLogCapture log;
+    QVERIFY(ZorOcrDetSplitRaw(image, params).isEmpty());
+    const QStringList calls = log.lines().filter("Starting inference.");
+    QCOMPARE(calls.size(), int(tiles));
+    QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles));
+}
+
+void TestZorOcrDet::pictureOverThePixelCapIsRefused()
+{
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    QVERIFY(detectionSizeError(10000, 5000).isEmpty());
+    QVERIFY(detectionSizeError(1920, 24000).isEmpty());
+    const cv::Mat image(5001, 10000, CV_8UC1, cv::Scalar(0));
+    try {
+        ZorOcrDetSplitRaw(image, params);
+        QFAIL("no exception");
+    } catch (const std::invalid_argument &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Picture of 10000x5001 pixels is too large to read: at most 50000000 pixels"));
     }
 }
 

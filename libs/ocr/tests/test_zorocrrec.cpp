@@ -264,9 +264,6 @@ void TestZorOcrRec::cancelBeforeTheModel()
     RecParams params;
     params.modelPath = model("rec_korean.onnx");
     TextBlockList list = listOf({ rectBox(20, 20, 200, 40) });
-    QVector<TextLine *> lines;
-    const auto result = runModel(m_image, params, list, lines, [] { return true; });
-    QVERIFY(result.outputTensors.isEmpty());
     ZorOcrRec(m_image, params, list, [] { return true; });
     QCOMPARE(list.blocks.first().textLines.size(), 1);
     QVERIFY(list.blocks.first().textLines.first().text.isEmpty());

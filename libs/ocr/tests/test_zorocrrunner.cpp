@@ -204,6 +204,8 @@ private slots:
     void errorText();
     void nullImage();
     void modeOutsideTheRange();
+    void pictureOverThePixelCap_data();
+    void pictureOverThePixelCap();
     void argbImageIsConverted();
     void idsInSubmissionOrder();
     void cancelQueuedTask();
@@ -254,6 +256,27 @@ void TestZorOcrRunner::nullImage()
     QCOMPARE(object.getError().toString(), QString("Invalid Image: Input image is null"));
     QTest::qWait(50);
     QCOMPARE(errors.count(), 0);
+}
+
+void TestZorOcrRunner::pictureOverThePixelCap_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("one row over") << QSize(10000, 5001);
+    QTest::newRow("long screenshot over") << QSize(1920, 30000);
+}
+
+// Refused before any copy of the picture is made, with the detection code.
+void TestZorOcrRunner::pictureOverThePixelCap()
+{
+    QFETCH(QSize, size);
+    QImage image(size, QImage::Format_Mono);
+    image.fill(1);
+    ZorOcrObject object(image, requestParams(), Det);
+    QVERIFY(object.hasError());
+    QCOMPARE(object.getError().code, 3002);
+    QCOMPARE(object.getError().message, QStringLiteral("Picture of %1x%2 pixels is too large to read: at most 50000000 pixels")
+                                             .arg(size.width())
+                                             .arg(size.height()));
 }
 
 void TestZorOcrRunner::modeOutsideTheRange()

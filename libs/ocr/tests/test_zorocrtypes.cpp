@@ -28,6 +28,8 @@ private slots:
     void blockDirection();
     void lineScoresMustFitTheText_data();
     void lineScoresMustFitTheText();
+    void lineValuesMustFitAFloat_data();
+    void lineValuesMustFitAFloat();
     void scaleOnce();
     void scaleByOneOnlySetsTheFlag();
     void textType_data();
@@ -160,7 +162,7 @@ void TestZorOcrTypes::linePositionsMustFitTheText()
         return array;
     };
     const QJsonObject json{ { "text", "abc" }, { "leftPos", numbers(left) }, { "centerPos", numbers(centre) },
-                            { "rightPos", numbers(right) }, { "scores", numbers(3) } };
+                            { "rightPos", numbers(right) }, { "scores", QJsonArray{ 0.5, 0.5, 0.5 } } };
     const TextLine line = TextLine::fromJson(json);
     QCOMPARE(line.leftPos.size(), kept ? 3 : 0);
     QCOMPARE(line.centerPos.size(), kept ? 3 : 0);
@@ -230,7 +232,7 @@ void TestZorOcrTypes::lineScoresMustFitTheText_data()
     QTest::addColumn<int>("scores");
     QTest::addColumn<int>("kept");
     QTest::newRow("one per character") << 3 << 3;
-    QTest::newRow("fewer than characters") << 2 << 2;
+    QTest::newRow("fewer than characters") << 2 << 0;
     QTest::newRow("none") << 0 << 0;
     QTest::newRow("one too many") << 4 << 0;
     QTest::newRow("many too many") << 50 << 0;
@@ -245,6 +247,47 @@ void TestZorOcrTypes::lineScoresMustFitTheText()
         array.append(0.5);
     const TextLine line = TextLine::fromJson(QJsonObject{ { "text", "abc" }, { "scores", array } });
     QCOMPARE(line.scores.size(), kept);
+}
+
+void TestZorOcrTypes::lineValuesMustFitAFloat_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("position in range") << "leftPos" << QJsonValue(12.5) << true;
+    QTest::newRow("position past a float") << "leftPos" << QJsonValue(1e39) << false;
+    QTest::newRow("negative position past a float") << "centerPos" << QJsonValue(-1e39) << false;
+    QTest::newRow("position a float holds, past any picture") << "rightPos" << QJsonValue(3e38) << false;
+    QTest::newRow("position as text") << "leftPos" << QJsonValue("12") << false;
+    QTest::newRow("score in range") << "scores" << QJsonValue(0.75) << true;
+    QTest::newRow("score past a float") << "scores" << QJsonValue(1e39) << false;
+    QTest::newRow("score above one") << "scores" << QJsonValue(1.5) << false;
+    QTest::newRow("negative score") << "scores" << QJsonValue(-0.5) << false;
+}
+
+// A value a float cannot hold would read as infinity: the list goes instead.
+void TestZorOcrTypes::lineValuesMustFitAFloat()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QFETCH(bool, kept);
+    QJsonObject json{ { "text", "ab" }, { "leftPos", QJsonArray{ 0, 10 } }, { "centerPos", QJsonArray{ 5, 15 } },
+                      { "rightPos", QJsonArray{ 10, 20 } }, { "scores", QJsonArray{ 0.5, 0.5 } } };
+    QJsonArray values = json.value(key).toArray();
+    values[1] = value;
+    json.insert(key, values);
+    const TextLine line = TextLine::fromJson(json);
+    const QVector<float> &read = key == "scores" ? line.scores
+        : key == "leftPos"                       ? line.leftPos
+        : key == "centerPos"                     ? line.centerPos
+                                                 : line.rightPos;
+    QCOMPARE(read.size(), kept ? 2 : 0);
+    for (const QVector<float> *list : { &line.scores, &line.leftPos, &line.centerPos, &line.rightPos }) {
+        for (float number : *list)
+            QVERIFY(std::isfinite(number));
+    }
+    if (kept)
+        QCOMPARE(read.at(1), float(value.toDouble()));
 }
 
 void TestZorOcrTypes::scaleOnce()

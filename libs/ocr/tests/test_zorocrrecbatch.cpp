@@ -1,0 +1,369 @@
+#include "zorocrimage_p.h"
+#include "zorocrparallel_p.h"
+#include "zorocrprofile_p.h"
+#include "zorocrrec_p.h"
+#include "zorocrtestboxes.h"
+#include "zorocrtestmodels.h"
+#include "zorocrtesttext.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace ZorOcr;
+using ZorOcrTestBoxes::rectBox;
+
+namespace {
+
+constexpr int kLineHeight = 40; // model inputs are 48 high: widths scale by 1.2
+
+TextBlockList oneBlock(const QList<TextBox> &boxes)
+{
+    TextBlockList list;
+    list.lang = QStringLiteral("en-us");
+    list.textDirection = Horizontal;
+    TextBlock block;
+    for (const TextBox &box : boxes) {
+        TextLine line;
+        line.box = box;
+        block.textLines.append(line);
+    }
+    list.blocks.append(block);
+    return list;
+}
+
+// Sixty lines whose model inputs are 40 to 1200 px wide, text filling each box.
+struct LinePage
+{
+    QImage image;
+    QList<TextBox> boxes;
+    QStringList truth;
+};
+
+LinePage linePage()
+{
+    const QStringList words = QStringLiteral(
+        "capture pin window region screen text copy save share translate open close print edit view help "
+        "settings shortcut delay pointer format folder recent history toolbar colour marker arrow")
+                                  .split(' ');
+    LinePage page;
+    page.image = QImage(1100, 60 * (kLineHeight + 6) + 20, QImage::Format_RGB888);
+    page.image.fill(Qt::white);
+    QPainter painter(&page.image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(font);
+    for (int k = 0; k < 60; ++k) {
+        const int modelWidth = 40 + k * (1200 - 40) / 59;
+        const int width = modelWidth * kLineHeight / 48;
+        QString text = words.at(k % words.size()).left(2);
+        for (int w = 1; metrics.horizontalAdvance(text + ' ' + words.at((k + w) % words.size())) < width - 8; ++w)
+            text += ' ' + words.at((k + w) % words.size());
+        const int y = 10 + k * (kLineHeight + 6);
+        painter.drawText(QRect(10, y, width, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+        page.boxes.append(rectBox(10, y, width, kLineHeight));
+        page.truth.append(text);
+    }
+    return page;
+}
+
+QString realRecognitionModel()
+{
+    return ZorOcrTestText::modelPath(getModelParams(QStringLiteral("en-us")).recModelFileName);
+}
+
+// Batches (lines, width) of one ZorOcrRec call.
+struct BatchLog
+{
+    BatchLog() { setStageSink([this](const StageTime &time) { add(time); }); }
+    ~BatchLog() { setStageSink({}); }
+    void add(const StageTime &time)
+    {
+        if (QLatin1String(time.stage) != QLatin1String("recognition: batches"))
+            return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        batches.append(time.lines);
+        threads.insert(std::this_thread::get_id());
+    }
+    int count()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return batches.size();
+    }
+    std::mutex mutex;
+    QVector<int> batches;
+    std::set<std::thread::id> threads;
+};
+
+struct ThreadLimit
+{
+    explicit ThreadLimit(int threads) { qputenv("ZORBEL_OCR_THREADS", QByteArray::number(threads)); }
+    ~ThreadLimit() { qunsetenv("ZORBEL_OCR_THREADS"); }
+};
+
+} // namespace
+
+class TestZorOcrRecBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void groupsStayWithinPadding_data();
+    void groupsStayWithinPadding();
+    void stepsOfALine_data();
+    void stepsOfALine();
+    void groupedEqualsOneByOne();
+    void oneLine();
+    void noLines();
+    void cancelStopsBeforeTheNextBatch();
+    void threadsDriveTheWorkers_data();
+    void threadsDriveTheWorkers();
+    void jobsRunOnTheWorkers();
+    void jobErrorReachesTheCaller();
+
+private:
+    QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
+    QTemporaryDir m_dir;
+};
+
+void TestZorOcrRecBatch::groupsStayWithinPadding_data()
+{
+    QTest::addColumn<QVector<int>>("widths");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<int>("batches");
+    QVector<int> ramp;
+    for (int k = 0; k < 60; ++k)
+        ramp << 40 + k * (1200 - 40) / 59;
+    QTest::newRow("one line") << QVector<int>{ 300 } << 32 << 1;
+    QTest::newRow("equal widths share one batch") << QVector<int>(10, 200) << 32 << 1;
+    QTest::newRow("equal widths, four lines a batch") << QVector<int>(10, 200) << 4 << 3;
+    QTest::newRow("too different to share") << QVector<int>{ 100, 1000 } << 32 << 2;
+    QTest::newRow("lines not run are left out") << QVector<int>{ 0, 120, 0, 118 } << 32 << 1;
+    QTest::newRow("60 lines 40..1200 px") << ramp << 32 << -1;
+    QTest::newRow("wide lines bounded by the width sum") << QVector<int>(40, 1200) << 32 << 20;
+}
+
+void TestZorOcrRecBatch::groupsStayWithinPadding()
+{
+    QFETCH(QVector<int>, widths);
+    QFETCH(int, maxLines);
+    QFETCH(int, batches);
+    const QVector<RecBatch> grouped = RecDetail::groupByWidth(widths, maxLines);
+    if (batches >= 0)
+        QCOMPARE(grouped.size(), batches);
+    QVector<int> seen(widths.size(), 0);
+    int previousWidth = INT_MAX;
+    for (const RecBatch &batch : grouped) {
+        QVERIFY(!batch.lines.isEmpty());
+        QVERIFY(batch.lines.size() <= maxLines);
+        QVERIFY(batch.width <= previousWidth); // widest first
+        previousWidth = batch.width;
+        qint64 used = 0;
+        int widest = 0;
+        for (int line : batch.lines) {
+            ++seen[line];
+            used += widths.at(line);
+            widest = std::max(widest, widths.at(line));
+        }
+        QCOMPARE(batch.width, widest); // each batch runs at its own widest line, never the page's
+        const qint64 padded = qint64(batch.width) * batch.lines.size();
+        QVERIFY(padded <= kMaxBatchWidthSum || batch.lines.size() == 1);
+        QVERIFY2(double(padded - used) <= kMaxBatchPadding * double(padded), qPrintable(QString::number(batch.width)));
+    }
+    for (int i = 0; i < widths.size(); ++i)
+        QCOMPARE(seen.at(i), widths.at(i) > 0 ? 1 : 0);
+}
+
+void TestZorOcrRecBatch::stepsOfALine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("batchWidth");
+    QTest::addColumn<int>("batchSteps");
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("the widest line: all steps") << 800 << 800 << 100 << -1 << 100;
+    QTest::newRow("one step per 8 columns") << 640 << 800 << 100 << -1 << 80;
+    QTest::newRow("less than half a step is none") << 643 << 800 << 100 << -1 << 80;
+    QTest::newRow("half a step is none") << 644 << 800 << 100 << -1 << 80;
+    QTest::newRow("more than half a step is one") << 645 << 800 << 100 << -1 << 81;
+    QTest::newRow("a narrow line has a step") << 2 << 800 << 100 << -1 << 1;
+    QTest::newRow("steps fixed by the model") << 100 << 800 << 5 << 5 << 5;
+}
+
+void TestZorOcrRecBatch::stepsOfALine()
+{
+    QFETCH(int, width);
+    QFETCH(int, batchWidth);
+    QFETCH(int, batchSteps);
+    QFETCH(int, declared);
+    QFETCH(int, steps);
+    QCOMPARE(RecDetail::stepsForWidth(width, batchWidth, batchSteps, declared), steps);
+}
+
+// The real model: each line read in a batch with others reads as it does alone.
+void TestZorOcrRecBatch::groupedEqualsOneByOne()
+{
+    const LinePage page = linePage();
+    page.image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath())).filePath("ocr-rec-batch-lines.png"));
+    const cv::Mat image = toCVMat(page.image);
+    RecParams params;
+    params.modelPath = realRecognitionModel();
+    params.keepFailedLines = true;
+    TextBlockList grouped = oneBlock(page.boxes);
+    {
+        const ThreadLimit threads(1);
+        BatchLog log;
+        ZorOcrRec(image, params, grouped, {});
+        QCOMPARE(log.batches.size(), (page.boxes.size() + kMaxBatchLines - 1) / kMaxBatchLines);
+    }
+    const QList<TextLine> &lines = grouped.blocks.first().textLines;
+    QCOMPARE(lines.size(), page.boxes.size());
+    int read = 0;
+    int rightAlone = 0, rightInBatch = 0;
+    QStringList differences;
+    for (int k = 0; k < page.boxes.size(); ++k) {
+        TextBlockList alone = oneBlock({ page.boxes.at(k) });
+        ZorOcrRec(image, params, alone, {});
+        const TextLine &single = alone.blocks.first().textLines.first();
+        const TextLine &batched = lines.at(k);
+        QCOMPARE(batched.box, page.boxes.at(k)); // still in line order
+        // Padding changes what the model sees past a line's end: a blank or
+        // a dot read there may come or go, and a character may peak one step
+        // (8 model columns) away.
+        const QString text = single.text.trimmed();
+        const int ownSteps = std::max(1, (int(page.boxes.at(k).at(1).x() - page.boxes.at(k).at(0).x()) * 48 / kLineHeight + 3) / 8);
+        const float step = float(page.boxes.at(k).at(1).x() - page.boxes.at(k).at(0).x()) / float(ownSteps);
+        if (batched.text.trimmed() != text)
+            differences << QStringLiteral("line %1: \"%2\" alone, \"%3\" in a batch").arg(k).arg(single.text, batched.text);
+        else {
+            for (int c = 0; c < text.size(); ++c)
+                QVERIFY(std::abs(batched.centerPos.at(c) - single.centerPos.at(c)) <= step * 1.01f);
+        }
+        read += single.text.isEmpty() ? 0 : 1;
+        rightAlone += single.text.trimmed() == page.truth.at(k) ? 1 : 0;
+        rightInBatch += batched.text.trimmed() == page.truth.at(k) ? 1 : 0;
+    }
+    // Where they differ (a dot read in the blank past a line's end, a letter's
+    // case) the batch must not be the worse reader.
+    QVERIFY2(differences.size() <= 6, qPrintable(differences.join("; ")));
+    QVERIFY2(rightInBatch >= rightAlone, qPrintable(differences.join("; ")));
+    if (!differences.isEmpty())
+        qInfo().noquote() << "Lines read differently in a batch:" << differences.join("; ");
+    QVERIFY(read >= 55);
+}
+
+void TestZorOcrRecBatch::oneLine()
+{
+    const LinePage page = linePage();
+    RecParams params;
+    params.modelPath = realRecognitionModel();
+    TextBlockList list = oneBlock({ page.boxes.at(30) });
+    BatchLog log;
+    ZorOcrRec(toCVMat(page.image), params, list, {});
+    QCOMPARE(log.batches, QVector<int>{ 1 });
+    QVERIFY(!list.blocks.first().textLines.first().text.isEmpty());
+}
+
+void TestZorOcrRecBatch::noLines()
+{
+    RecParams params;
+    params.modelPath = model("rec_korean_no_spacing.onnx");
+    TextBlockList list;
+    list.lang = QStringLiteral("en-us");
+    BatchLog log;
+    ZorOcrRec(cv::Mat(100, 100, CV_8UC3, cv::Scalar::all(255)), params, list, {});
+    QVERIFY(list.blocks.isEmpty());
+    QVERIFY(log.batches.isEmpty());
+}
+
+void TestZorOcrRecBatch::cancelStopsBeforeTheNextBatch()
+{
+    RecParams params;
+    params.modelPath = model("rec_korean_no_spacing.onnx");
+    params.keepFailedLines = true;
+    QList<TextBox> boxes;
+    for (int k = 0; k < 5; ++k)
+        boxes << rectBox(10, 10 + k * 45, 20 << k, kLineHeight); // too different to share a batch
+    TextBlockList list = oneBlock(boxes);
+    const ThreadLimit threads(1);
+    BatchLog log;
+    ZorOcrRec(cv::Mat(400, 600, CV_8UC3, cv::Scalar::all(255)), params, list, [&log] { return log.count() >= 2; });
+    QCOMPARE(log.batches.size(), 2);
+    int read = 0;
+    for (const TextLine &line : list.blocks.first().textLines)
+        read += line.text.isEmpty() ? 0 : 1;
+    QCOMPARE(read, 2);
+}
+
+void TestZorOcrRecBatch::threadsDriveTheWorkers_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("1") << 1;
+    QTest::newRow("2") << 2;
+    QTest::newRow("4") << 4;
+}
+
+// Equal lines are shared out so that every worker gets a batch.
+void TestZorOcrRecBatch::threadsDriveTheWorkers()
+{
+    QFETCH(int, threads);
+    if (threads > ZorModelRunner::threadCount())
+        QSKIP("fewer CPUs than workers");
+    RecParams params;
+    params.modelPath = model("rec_korean_no_spacing.onnx");
+    QList<TextBox> boxes;
+    for (int k = 0; k < 16; ++k)
+        boxes << rectBox(10, 10 + k * 45, 150, kLineHeight); // all 16 fit one batch's width
+    TextBlockList list = oneBlock(boxes);
+    const ThreadLimit limit(threads);
+    QCOMPARE(ZorModelRunner::threadCount(), threads);
+    BatchLog log;
+    ZorOcrRec(cv::Mat(800, 400, CV_8UC3, cv::Scalar::all(255)), params, list, {});
+    QCOMPARE(log.batches.size(), std::max(threads, 16 / kMaxBatchLines));
+    QVERIFY(int(log.threads.size()) <= threads);
+    for (const TextLine &line : list.blocks.first().textLines)
+        QCOMPARE(line.text, QString::fromUtf8("가나마바다"));
+}
+
+// Jobs run on as many threads as asked, at the same time.
+void TestZorOcrRecBatch::jobsRunOnTheWorkers()
+{
+    constexpr int kWorkers = 4;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int waiting = 0;
+    std::set<std::thread::id> threads;
+    runJobs(kWorkers, kWorkers, [&](int) {
+        std::unique_lock<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        ++waiting;
+        arrived.notify_all();
+        // Each job waits for all of them: one thread would never get past the first.
+        QVERIFY(arrived.wait_for(lock, std::chrono::seconds(20), [&] { return waiting == kWorkers; }));
+    }, {});
+    QCOMPARE(int(threads.size()), kWorkers);
+}
+
+void TestZorOcrRecBatch::jobErrorReachesTheCaller()
+{
+    std::atomic<int> started{ 0 };
+    try {
+        runJobs(100, 1, [&](int index) {
+            ++started;
+            if (index == 3)
+                throw std::runtime_error("job 3 failed");
+        }, {});
+        QFAIL("no exception");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("job 3 failed"));
+    }
+    QCOMPARE(started.load(), 4);
+}
+
+QTEST_MAIN(TestZorOcrRecBatch)
+#include "test_zorocrrecbatch.moc"
