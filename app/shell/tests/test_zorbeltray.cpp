@@ -1,7 +1,8 @@
 // The built program on a real X server with a real tray host (trayer): the
 // icon embeds, a right click opens its menu, "Exit" ends the program with
-// code 0, and a second start hands over to the first, which shows the
-// "Repeat run" notice, and exits 0. Screen grabs go to the test artifacts.
+// code 0, a left click on the icon opens a capture over the whole screen,
+// and a second start hands over to the first, which shows the "Repeat run"
+// notice, and exits 0. Screen grabs go to the test artifacts.
 
 #include "zortesthttpserver.h"
 
@@ -122,6 +123,7 @@ private slots:
     void init();
     void cleanup();
     void trayMenuAndExit();
+    void leftClickOpensCapture();
     void secondStartReachesFirst();
 
 private:
@@ -208,6 +210,32 @@ void TestZorbelTray::trayMenuAndExit()
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
     QVERIFY2(!QFile::exists(m_socket), "the instance socket outlived the program");
+}
+
+void TestZorbelTray::leftClickOpensCapture()
+{
+    QProcess zorbel;
+    startZorbel(zorbel);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect strip(screen.right() - 400, 0, 400, 64);
+    QPoint icon;
+    QTRY_VERIFY_WITH_TIMEOUT((icon = findIcon(strip)).x() >= 0, 10000);
+    // Settled: the delayed start-up has run, so the click meets a ready program.
+    QTest::qWait(1500);
+
+    const QMap<QString, QRect> before = visibleWindows(zorbel.processId());
+    xdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
+        QStringLiteral("1")});
+    QRect capture;
+    QTRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, visibleWindows(zorbel.processId()))).contains(screen), 10000);
+    QTest::qWait(500);
+    QVERIFY(grab(screen).save(artifact(QStringLiteral("tray-left-click-capture.png"))));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(!newWindow(before, visibleWindows(zorbel.processId())).isValid(), 5000);
+
+    ::kill(pid_t(zorbel.processId()), SIGTERM);
+    QVERIFY(zorbel.waitForFinished(10000));
+    QCOMPARE(zorbel.exitCode(), 0);
 }
 
 void TestZorbelTray::secondStartReachesFirst()
