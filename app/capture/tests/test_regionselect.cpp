@@ -11,7 +11,6 @@
 #include "zorprivatexvfb.h"
 #include "zortestscreens.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QPointer>
@@ -632,19 +631,4 @@ void TestRegionSelect::refusedRecordChangesNothing()
     QCOMPARE(c.item->status(), TrigerGraphicRectSelectItem::StatusCustom);
 }
 
-// The window finder reads the X display's window stack. A display of the
-// test's own holds no window, whatever other tests map meanwhile.
-int main(int argc, char **argv)
-{
-    ZorPrivateXvfb xvfb;
-    if (!xvfb.start("1280x800x24")) {
-        qWarning("could not start a private Xvfb");
-        return 1;
-    }
-    qputenv("DISPLAY", xvfb.display);
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestRegionSelect test;
-    return QTest::qExec(&test, argc, argv);
-}
-#include "test_regionselect.moc"
+ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestRegionSelect)

@@ -128,6 +128,8 @@ private slots:
 
 private:
     void startZorbel(QProcess &process);
+    void startAndFindIcon(QProcess &process, QPoint *icon);
+    static QRect trayStrip();
     QProcess m_trayer;
     QProcessEnvironment m_environment;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -183,14 +185,27 @@ void TestZorbelTray::startZorbel(QProcess &process)
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
 }
 
+// The tray host's strip at the top right, where the icon embeds.
+QRect TestZorbelTray::trayStrip()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QRect(screen.right() - 400, 0, 400, 64);
+}
+
+void TestZorbelTray::startAndFindIcon(QProcess &process, QPoint *icon)
+{
+    startZorbel(process);
+    QTRY_VERIFY_WITH_TIMEOUT((*icon = findIcon(trayStrip())).x() >= 0, 10000);
+}
+
 void TestZorbelTray::trayMenuAndExit()
 {
     QProcess zorbel;
-    startZorbel(zorbel);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect strip(screen.right() - 400, 0, 400, 64);
     QPoint icon;
-    QTRY_VERIFY_WITH_TIMEOUT((icon = findIcon(strip)).x() >= 0, 10000);
+    startAndFindIcon(zorbel, &icon);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect strip = trayStrip();
     QVERIFY(grab(strip).save(artifact(QStringLiteral("tray-icon-embedded.png"))));
 
     const QMap<QString, QRect> before = visibleWindows(zorbel.processId());
@@ -215,11 +230,11 @@ void TestZorbelTray::trayMenuAndExit()
 void TestZorbelTray::leftClickOpensCapture()
 {
     QProcess zorbel;
-    startZorbel(zorbel);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect strip(screen.right() - 400, 0, 400, 64);
     QPoint icon;
-    QTRY_VERIFY_WITH_TIMEOUT((icon = findIcon(strip)).x() >= 0, 10000);
+    startAndFindIcon(zorbel, &icon);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Settled: the delayed start-up has run, so the click meets a ready program.
     QTest::qWait(1500);
 
