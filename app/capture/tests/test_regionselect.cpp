@@ -632,3 +632,4 @@ void TestRegionSelect::refusedRecordChangesNothing()
 }
 
 ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestRegionSelect)
+#include "test_regionselect.moc"
