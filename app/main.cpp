@@ -32,6 +32,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -64,6 +65,18 @@ void connectCommandRoadToSettings()
 
 bool gProgramReady = false;
 
+// Once, after start-up: a slot nobody fills hides a feature that silently
+// does nothing.
+void logEmptySlots(const char *kind, const QMap<QString, bool> &states)
+{
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (!it.value())
+            qInfo("[Zorbel::startup] Empty %s slot: %s", kind, qUtf8Printable(it.key()));
+    }
+    qInfo("[Zorbel::startup] %s slots filled: %d of %d", kind, int(std::count(states.cbegin(), states.cend(), true)),
+          int(states.size()));
+}
+
 // A second start's arguments reach the command handler as the message a
 // start writes: the program followed by its arguments. Scripts that arrive
 // before the delayed start-up has finished wait for its last step.
@@ -78,6 +91,8 @@ void connectSecondStart()
     shellSlots().handleArguments = &HandleSecondStartArguments;
     shellSlots().executePendingScript = [] {
         gProgramReady = true;
+        logEmptySlots("shell", shellSlotStates());
+        logEmptySlots("settings owner", settingsOwnerStates());
         ExecutePendingScript();
     };
     shellSlots().isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
@@ -121,8 +136,23 @@ void connectApplicationSteps()
     shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };
     shellSlots().conflictShortcutList = [] { return ZorbelActionManage::instance()->conflictShortcutList(); };
     shellSlots().runTrayAction = [](int action) {
-        if (action == MainApplication::ToggleShortcuts)
-            Zorbel::instance()->disableShortcuts(!Zorbel::instance()->isDisableShortcuts());
+        Zorbel *zorbel = Zorbel::instance();
+        switch (action) {
+        case MainApplication::Screenshot:
+            zorbel->screenShotAndEdit();
+            break;
+        case MainApplication::PinToScreen:
+            zorbel->screenShotAndPin();
+            break;
+        case MainApplication::ToggleShortcuts:
+            zorbel->disableShortcuts(!zorbel->isDisableShortcuts());
+            break;
+        case MainApplication::HideShowPins:
+            zorbel->hideOrShowAllPin();
+            break;
+        default:
+            break;
+        }
     };
     MainApplication::bindUpgradeSettings(&gSet.systemUpgradeMode, &gSet.systemUpgradeType);
 
@@ -162,7 +192,7 @@ int main(int argc, char *argv[])
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
 
     // One program per user: a second start hands over and ends here.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const QStringList arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
     ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
     if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments))
         return 0;

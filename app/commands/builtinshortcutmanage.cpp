@@ -6,6 +6,7 @@
 #include "zorbelscript.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zw2shortcutinput.h"
 
 #include <QDebug>
 #include <QFile>
@@ -16,27 +17,6 @@
 #include <QMetaObject>
 
 namespace {
-
-// QKeySequence has no name for a lone modifier key (it prints an unknown
-// character), yet several shortcuts are a modifier alone.
-QString shortcutDisplayText(const QKeySequence &sequence)
-{
-    if (sequence.count() == 1) {
-        switch (sequence[0]) {
-        case Qt::Key_Shift:
-            return QStringLiteral("Shift");
-        case Qt::Key_Control:
-            return QStringLiteral("Ctrl");
-        case Qt::Key_Alt:
-            return QStringLiteral("Alt");
-        case Qt::Key_Meta:
-            return QStringLiteral("Meta");
-        default:
-            break;
-        }
-    }
-    return sequence.toString(QKeySequence::NativeText);
-}
 
 BuiltInShortcutManage *gManage = nullptr;
 
@@ -285,7 +265,7 @@ QKeySequence BuiltInShortcutManage::getKeySequenceById(int id, const QString &cl
 QString BuiltInShortcutManage::getShortcutStringById(int id, const QString &className) const
 {
     const BuiltInShortcutItem *item = getShortcutById(id, className);
-    return item ? shortcutDisplayText(item->shortcut) : QString();
+    return item ? ZorWidget2::ShortcutInput::QKeySeqToStr(item->shortcut) : QString();
 }
 
 BuiltInShortcutItem *BuiltInShortcutManage::findCommon(const QString &context, const QKeySequence &key,

@@ -3,6 +3,7 @@
 #include "customscreenshot.h"
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
+#include "threadworker.h"
 #include "zorappintegration.h"
 #include "zorbelactionmanage.h"
 #include "zorbelcommandroute.h"
@@ -166,9 +167,12 @@ void Zorbel::quit()
     }
     m_quitting = true;
     qWarning() << "[Zorbel::quit] Zorbel is quitting";
-    // A hung shutdown step must not keep the process alive.
+    // A hung shutdown step must not keep the process alive; image saves
+    // still being written are not hung and are waited for.
     std::thread([timeoutMs = m_watchdogMs, forceExit = m_forceExit] {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        while (ThreadWorker::pendingSaveCount() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         qWarning() << "[Zorbel::quit] Shutdown timed out, forcing process termination";
         forceExit();
     }).detach();

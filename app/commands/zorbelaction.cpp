@@ -5,6 +5,7 @@
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
+#include "zw2shortcutinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,16 +45,12 @@ QString getConfName(const QJsonObject &conf) { return QStringLiteral("Action.") 
 ZorbelAction::ZorbelAction(const QJsonObject &record, QObject *parent)
     : QObject(parent), conf(record), trayAction(new QAction(parent))
 {
-    trayAction->setShortcutVisibleInContextMenu(true);
     const bool enabled = ZorbelActionManage::instance()->isGlobalShortcutEnabled()
                          || ZorbelActionManage::isDisableOtherShortcut(this);
     hotKey = new QxtGlobalShortcut(QKeySequence(), enabled, this);
     connect(trayAction, &QAction::triggered, this, &ZorbelAction::onTrigger);
     connect(hotKey, &QxtGlobalShortcut::activated, this, &ZorbelAction::onShortcutTriggered);
-    connect(hotKey, &QxtGlobalShortcut::shortcutSeted, trayAction, [tray = trayAction](const QKeySequence &key) {
-        if (tray)
-            tray->setShortcut(key);
-    });
+    connect(hotKey, &QxtGlobalShortcut::shortcutSeted, this, &ZorbelAction::retranslateUi);
     applyConf();
 }
 
@@ -78,12 +75,11 @@ void ZorbelAction::applyConf()
 void ZorbelAction::realApplyConf()
 {
     trayAction->setVisible(ZorbelActionConf::showOnTray(conf));
-    trayAction->setShortcut(ZorbelActionConf::shortCut(conf));
-    retranslateUi();
     const QKeySequence key = ZorbelActionConf::shortCut(conf);
     hotKey->ignoreProgramList = ZorbelActionConf::ignoreProgramList(conf);
     if (hotKey->shortcut() != key)
         hotKey->setShortcut(key);
+    retranslateUi();
     GlobalShortcutAppClass::instance()->onCurrentProcessChanged();
 }
 
@@ -137,12 +133,23 @@ void ZorbelAction::onTrigger(bool)
         qCritical().noquote() << "ZorbelAction::onTrigger: unknown type: " + QString::number(scriptType);
 }
 
+// The key goes after a tab, the menu's shortcut column, in the names a
+// Linux user knows ("Super", not Qt's "Meta"); the QAction itself holds no
+// shortcut, as the key is a global one.
 void ZorbelAction::retranslateUi()
 {
+    if (!trayAction)
+        return;
+    const QKeySequence key = keySequence();
+    trayAction->setText(key.isEmpty() ? displayTitle()
+                                      : displayTitle() + QLatin1Char('\t') + ZorWidget2::ShortcutInput::QKeySeqToStr(key));
+}
+
+QString ZorbelAction::displayTitle() const
+{
     const QString title = ZorbelActionConf::title(conf);
-    trayAction->setText(ZorbelActionConf::isSystemAction(conf)
-                            ? QCoreApplication::translate("QObject", title.toLocal8Bit().constData())
-                            : title);
+    return ZorbelActionConf::isSystemAction(conf) ? QCoreApplication::translate("QObject", title.toLocal8Bit().constData())
+                                                  : title;
 }
 
 QString ZorbelAction::getConfName() const

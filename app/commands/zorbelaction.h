@@ -45,6 +45,8 @@ public:
     void processPendingShortcutTriggers();
     void onTrigger(bool checked = false);
     void retranslateUi();
+    // The title as menus and lists show it, in the user's language.
+    QString displayTitle() const;
     QString getConfName() const;
     QKeySequence keySequence() const;
     QString ignoreProgramList() const;

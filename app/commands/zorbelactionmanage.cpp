@@ -15,6 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,12 +115,14 @@ void ZorbelActionManage::init(QMenu *menu)
     ZorbelActionManage *manage = instance();
     manage->trayMenu = menu;
     manage->traySeparator = menu->addSeparator();
+    manage->sortActions();
     for (ZorbelAction *action : qAsConst(manage->actionList))
         menu->insertAction(manage->traySeparator, action->tray());
 }
 
 QVector<ZorbelAction *> ZorbelActionManage::actions() const
 {
+    sortActions();
     return actionList.toVector();
 }
 
@@ -141,10 +146,11 @@ ZorbelAction *ZorbelActionManage::findActionByConfName(const QString &key) const
 
 QStringList ZorbelActionManage::conflictShortcutList() const
 {
+    sortActions();
     QStringList titles;
     for (ZorbelAction *action : actionList) {
         if (!action->shortcut()->shortcut().isEmpty() && !action->shortcut()->isValid())
-            titles << action->tray()->text();
+            titles << action->displayTitle();
     }
     return titles;
 }
@@ -192,18 +198,20 @@ void ZorbelActionManage::onCreateByConfStore(const QString &key, const QJsonValu
         qCritical() << "ZorbelActionManage::addAction: script is not string";
         return;
     }
-    auto *action = new ZorbelAction(record, this);
-    const int ownIndex = indexOf(action);
-    int position = actionList.size();
-    for (int i = 0; i < actionList.size(); ++i) {
-        if (indexOf(actionList.at(i)) > ownIndex) {
-            position = i;
-            break;
-        }
+    // The program's own actions are never refused.
+    const bool ownAction = ConfStorage::instance()->mDynamicConfPresets.contains(key);
+    if (!ownAction && addedThisLoad >= kMaxActionsPerLoad) {
+        ++refusedThisLoad;
+        scheduleSort();
+        return;
     }
-    actionList.insert(position, action);
+    if (!ownAction)
+        ++addedThisLoad;
+    auto *action = new ZorbelAction(record, this);
+    actionList.append(action);
     if (trayMenu)
         trayMenu->insertAction(traySeparator, action->tray());
+    scheduleSort();
 
     ConfStorage *store = ConfStorage::instance();
     store->addConf(key, &action->conf);
@@ -212,6 +220,41 @@ void ZorbelActionManage::onCreateByConfStore(const QString &key, const QJsonValu
             target->applyConf();
     });
     emit sigNewActionAdded(action);
+}
+
+// All the actions of one load arrive before the event loop runs again: they
+// are sorted once when it does, and the next load counts from zero.
+void ZorbelActionManage::scheduleSort()
+{
+    sortPending = true;
+    if (loadEndScheduled)
+        return;
+    loadEndScheduled = true;
+    QTimer::singleShot(0, this, &ZorbelActionManage::endLoad);
+}
+
+void ZorbelActionManage::endLoad()
+{
+    loadEndScheduled = false;
+    sortActions();
+    if (refusedThisLoad > 0)
+        qWarning("[ZorbelActionManage] A settings file may add at most %d actions: %d more were ignored",
+                 kMaxActionsPerLoad, refusedThisLoad);
+    addedThisLoad = 0;
+    refusedThisLoad = 0;
+}
+
+void ZorbelActionManage::sortActions() const
+{
+    if (!sortPending)
+        return;
+    sortPending = false;
+    std::stable_sort(actionList.begin(), actionList.end(),
+                     [](const ZorbelAction *a, const ZorbelAction *b) { return indexOf(a) < indexOf(b); });
+    if (!trayMenu)
+        return;
+    for (ZorbelAction *action : qAsConst(actionList))
+        trayMenu->insertAction(traySeparator, action->tray());
 }
 
 void ZorbelActionManage::onRemoveByConfStore(const QString &key)

@@ -19,6 +19,9 @@ class ZorbelActionManage : public QObject
     Q_OBJECT
 public:
     static constexpr int kCustomIndexStart = 1000;
+    // How many actions one settings file (one load) may add; the rest are
+    // refused with a warning.
+    static constexpr int kMaxActionsPerLoad = 1000;
 
     static ZorbelActionManage *instance();
     static void deinit();
@@ -48,9 +51,19 @@ private:
     void addSysAction(const char *title, const QString &key, bool showOnTray);
     void onCreateByConfStore(const QString &key, const QJsonValue *value);
     void onRemoveByConfStore(const QString &key);
+    // Puts the actions and their tray entries in index order, once for all
+    // the actions one load created.
+    void scheduleSort();
+    void endLoad();
+    void sortActions() const;
 
     int nextIndex = 0;
-    QList<ZorbelAction *> actionList;
+    // Sorted lazily: readers get index order, a load sorts once.
+    mutable QList<ZorbelAction *> actionList;
+    mutable bool sortPending = false;
+    bool loadEndScheduled = false;
+    int addedThisLoad = 0;
+    int refusedThisLoad = 0;
     QMenu *trayMenu = nullptr;
     QAction *traySeparator = nullptr;
     bool globalShortcutEnabled = true;

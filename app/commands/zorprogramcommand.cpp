@@ -4,6 +4,7 @@
 #include "zorbelscript.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QVariant>
 
@@ -84,6 +85,14 @@ void HandleSecondStartArguments(const QStringList &arguments)
     for (const QString &argument : arguments)
         message.append(argument);
     HandleProgram(QJsonDocument(message).toJson(QJsonDocument::Indented));
+}
+
+QStringList AbsoluteStartArguments(const QStringList &arguments)
+{
+    QStringList absolute = arguments;
+    if (absolute.size() >= 2 && absolute.at(0) == QLatin1String("-f") && !absolute.at(1).isEmpty())
+        absolute[1] = QDir::current().absoluteFilePath(absolute.at(1));
+    return absolute;
 }
 
 void SetPendingScript(const QString &script)

@@ -19,6 +19,9 @@ void HandleCmdRepeatedStart(const QJsonArray &args);
 // The arguments of a second start (without the program), as the single
 // instance channel hands them over.
 void HandleSecondStartArguments(const QStringList &arguments);
+// A start's arguments as the running instance must read them: a script file
+// ("-f") named relative to this start's working folder becomes absolute.
+QStringList AbsoluteStartArguments(const QStringList &arguments);
 
 void SetPendingScript(const QString &script);
 void SetPendingScriptFile(const QString &path);

@@ -150,7 +150,7 @@ void SaveImage(const QPixmap &pixmap, const QString &path, QObject *context, std
     const int quality = gSet.saveQuality;
     const bool exif = gSet.saveWriteExif;
     QPointer<QObject> guard(context ? context : QCoreApplication::instance());
-    ThreadWorker::globalInstance()->runCommonTask([image, path, quality, exif, guard, done] {
+    ThreadWorker::globalInstance()->runSaveTask([image, path, quality, exif, guard, done] {
         const bool ok = SaveQImage(image, path, quality, exif);
         if (!done || !guard)
             return;
@@ -189,7 +189,7 @@ QString AutoSaveImage(const QPixmap &pixmap, const QString &pathTemplate, int co
     image.setDevicePixelRatio(pixmap.devicePixelRatio());
     const int quality = gSet.saveQuality;
     const bool exif = gSet.saveWriteExif;
-    ThreadWorker::globalInstance()->runCommonTask([image, path, quality, exif] {
+    ThreadWorker::globalInstance()->runSaveTask([image, path, quality, exif] {
         if (SaveQImage(image, path, quality, exif))
             qInfo().noquote() << "[PixmapUtils::AutoSaveImage] Image saved path:" << ZorLogSanitizer::SafePathForLog(path);
     });

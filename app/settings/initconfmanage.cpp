@@ -26,6 +26,47 @@ SettingsOwners &settingsOwners()
     return owners;
 }
 
+// A new slot needs its name below.
+static_assert(sizeof(SettingsOwners) == 31 * sizeof(std::function<void()>), "settingsOwnerStates() misses a slot");
+
+QMap<QString, bool> settingsOwnerStates()
+{
+    const SettingsOwners &filled = settingsOwners();
+    return {
+        {QStringLiteral("setAutoRun"), bool(filled.setAutoRun)},
+        {QStringLiteral("applyProxy"), bool(filled.applyProxy)},
+        {QStringLiteral("refreshThemeMode"), bool(filled.refreshThemeMode)},
+        {QStringLiteral("refreshThemeFont"), bool(filled.refreshThemeFont)},
+        {QStringLiteral("refreshThemeColor"), bool(filled.refreshThemeColor)},
+        {QStringLiteral("refreshSystemTrayIcon"), bool(filled.refreshSystemTrayIcon)},
+        {QStringLiteral("upgradeModeChanged"), bool(filled.upgradeModeChanged)},
+        {QStringLiteral("upgradeTypeChanged"), bool(filled.upgradeTypeChanged)},
+        {QStringLiteral("refreshGlobalMouse"), bool(filled.refreshGlobalMouse)},
+        {QStringLiteral("createShortcutManagers"), bool(filled.createShortcutManagers)},
+        {QStringLiteral("loadLegacyBuiltInShortcuts"), bool(filled.loadLegacyBuiltInShortcuts)},
+        {QStringLiteral("loadLegacyGlobalActions"), bool(filled.loadLegacyGlobalActions)},
+        {QStringLiteral("resetShortcutsAndActions"), bool(filled.resetShortcutsAndActions)},
+        {QStringLiteral("builtInShortcutText"), bool(filled.builtInShortcutText)},
+        {QStringLiteral("initShotBtnActionInfoConf"), bool(filled.initShotBtnActionInfoConf)},
+        {QStringLiteral("createPinManager"), bool(filled.createPinManager)},
+        {QStringLiteral("refreshTextPinStyle"), bool(filled.refreshTextPinStyle)},
+        {QStringLiteral("refreshAllPinTitle"), bool(filled.refreshAllPinTitle)},
+        {QStringLiteral("applyPinDesktopPlacement"), bool(filled.applyPinDesktopPlacement)},
+        {QStringLiteral("removeOldPinWindowRecord"), bool(filled.removeOldPinWindowRecord)},
+        {QStringLiteral("refreshPinGroupColor"), bool(filled.refreshPinGroupColor)},
+        {QStringLiteral("pinGroupsAfterConfLoad"), bool(filled.pinGroupsAfterConfLoad)},
+        {QStringLiteral("initDesktopBarConfig"), bool(filled.initDesktopBarConfig)},
+        {QStringLiteral("desktopToolBarChanged"), bool(filled.desktopToolBarChanged)},
+        {QStringLiteral("initAnnotationConfig"), bool(filled.initAnnotationConfig)},
+        {QStringLiteral("resetSerialGlobalCounter"), bool(filled.resetSerialGlobalCounter)},
+        {QStringLiteral("initPresetShotRects"), bool(filled.initPresetShotRects)},
+        {QStringLiteral("migrateLegacyPresetShotRects"), bool(filled.migrateLegacyPresetShotRects)},
+        {QStringLiteral("refreshTranslationModeVisible"), bool(filled.refreshTranslationModeVisible)},
+        {QStringLiteral("accountPageWidget"), bool(filled.accountPageWidget)},
+        {QStringLiteral("aboutPageWidget"), bool(filled.aboutPageWidget)},
+    };
+}
+
 namespace {
 
 // The settings window's page glyphs in the icon font.

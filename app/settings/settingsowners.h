@@ -6,6 +6,7 @@
 // while the settings file loads (before the owners exist) or after shut-down
 // do nothing.
 
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -65,6 +66,9 @@ struct SettingsOwners {
 };
 
 SettingsOwners &settingsOwners();
+
+// Every slot by name, with whether its owner has filled it.
+QMap<QString, bool> settingsOwnerStates();
 
 // Runs a slot when its owner has filled it.
 template <typename Slot, typename... Args> void callOwner(const Slot &slot, Args &&...args)

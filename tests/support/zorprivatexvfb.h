@@ -49,3 +49,21 @@ struct ZorPrivateXvfb
         }
     }
 };
+
+// QTEST_MAIN for a widget test whose code reads the X display's window stack
+// (the capture selection's window finder): the test gets a display of its
+// own, so windows other tests map meanwhile never turn up in its results.
+#define ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestObject)                                                                    \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        ZorPrivateXvfb xvfb;                                                                                           \
+        if (!xvfb.start("1280x800x24")) {                                                                              \
+            qWarning("could not start a private Xvfb");                                                                \
+            return 1;                                                                                                  \
+        }                                                                                                              \
+        qputenv("DISPLAY", xvfb.display);                                                                              \
+        QApplication app(argc, argv);                                                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

@@ -8,6 +8,7 @@
 #include "zorkeymouseutils_p.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
+#include "zorprivatexvfb.h"
 #include "zortestscreens.h"
 
 #include <QCursor>
@@ -474,5 +475,5 @@ void TestRectSelectItem::renderAcrossScreens()
     QVERIFY(near(image.pixel(selection.left() + selection.width() / 2, selection.top() - 2 - 6), Qt::white, 40));
 }
 
-QTEST_MAIN(TestRectSelectItem)
+ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestRectSelectItem)
 #include "test_rectselectitem.moc"

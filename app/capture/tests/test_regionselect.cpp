@@ -8,6 +8,7 @@
 #include "trigergraphicscene.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
+#include "zorprivatexvfb.h"
 #include "zortestscreens.h"
 
 #include <QDir>
@@ -630,5 +631,5 @@ void TestRegionSelect::refusedRecordChangesNothing()
     QCOMPARE(c.item->status(), TrigerGraphicRectSelectItem::StatusCustom);
 }
 
-QTEST_MAIN(TestRegionSelect)
+ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestRegionSelect)
 #include "test_regionselect.moc"

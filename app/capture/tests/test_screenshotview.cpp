@@ -8,6 +8,7 @@
 #include "zorscreenmanager.h"
 #include "zorscreentesting.h"
 #include "zorlocalstorage.h"
+#include "zorprivatexvfb.h"
 #include "zortestscreens.h"
 
 #include <QApplication>
@@ -350,5 +351,5 @@ void TestScreenShotView::altRightAfterStartIsIgnored()
     closeCapture(window);
 }
 
-QTEST_MAIN(TestScreenShotView)
+ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestScreenShotView)
 #include "test_screenshotview.moc"

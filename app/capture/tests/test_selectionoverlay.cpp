@@ -9,6 +9,7 @@
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zorprivatexvfb.h"
 #include "zortestscreens.h"
 
 #include <QDir>
@@ -538,5 +539,5 @@ void TestSelectionOverlay::guideRepaintStrips()
     QVERIFY(!area.contains(uncovered.toPoint()));
 }
 
-QTEST_MAIN(TestSelectionOverlay)
+ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestSelectionOverlay)
 #include "test_selectionoverlay.moc"

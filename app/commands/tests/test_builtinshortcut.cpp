@@ -64,6 +64,8 @@ private slots:
     void heldRefreshKeyFiresOnce();
     void hiddenAuxiliaryLinesSwallowAlt();
     void rebindingKeepsTheEdge();
+    void tipTextNamesSuper_data();
+    void tipTextNamesSuper();
     void conflictQuery();
     void settingsPageLists();
     void legacyFile();
@@ -225,6 +227,26 @@ void TestBuiltInShortcut::rebindingKeepsTheEdge()
     QVERIFY(BuiltInShortcutManage::instance()->execScreenShot(QKeySequence("Ctrl+Q"), &view, false));
     BuiltInShortcutManage::instance()->resetDefault();
     QCOMPARE(close->getShortcut(), QKeySequence(Qt::Key_Escape));
+}
+
+void TestBuiltInShortcut::tipTextNamesSuper_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("chord") << QKeySequence(Qt::META | Qt::Key_C) << "Super+C";
+    QTest::newRow("with Shift") << QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_2) << "Super+Shift+2";
+    QTest::newRow("lone key") << QKeySequence(Qt::Key_Meta) << "Super";
+    QTest::newRow("lone Alt") << QKeySequence(Qt::Key_Alt) << "Alt";
+}
+
+// Tips show the key by its Linux name.
+void TestBuiltInShortcut::tipTextNamesSuper()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, shown);
+    BuiltInShortcutItem *close = BuiltInShortcutManage::instance()->getShortcutById(0);
+    close->setShortcut(key);
+    QCOMPARE(BuiltInShortcutManage::instance()->getShortcutStringById(0), shown);
 }
 
 void TestBuiltInShortcut::conflictQuery()

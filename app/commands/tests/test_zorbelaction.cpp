@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QJsonObject customRecord(const QString &title, const QString &script, int index = -1)
@@ -55,6 +57,7 @@ private slots:
     void legacyImport();
     void legacyScreenshotModeKeys_data();
     void legacyScreenshotModeKeys();
+    void oneLoadIsCappedAndSortedOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -90,8 +93,10 @@ void TestZorbelAction::freshStoreHasTheSystemActions()
     for (QAction *entry : m_menu.actions())
         visible += entry->isVisible() && !entry->isSeparator();
     QCOMPARE(visible, 7);
-    QCOMPARE(m_menu.actions().first()->text(), QStringLiteral("Screenshot"));
-    QCOMPARE(m_menu.actions().first()->shortcut(), QKeySequence(QStringLiteral("Meta+1")));
+    // The menu names the Super key as Linux does; the stored text keeps Qt's.
+    QCOMPARE(m_menu.actions().first()->text(), QStringLiteral("Screenshot\tSuper+1"));
+    QCOMPARE(m_menu.actions().at(2)->text(), QStringLiteral("Screenshot and copy\tSuper+Alt+1"));
+    QCOMPARE(actions.first()->conf.value("shortCut").toString(), QStringLiteral("Meta+1"));
     // Switched off by the stored flag: nothing is taken from the desktop.
     QVERIFY(!actions.first()->shortcut()->isEnabled());
 }
@@ -295,6 +300,44 @@ void TestZorbelAction::legacyScreenshotModeKeys()
     ZorbelActionManage::instance()->loadOldConfig();
     QCOMPARE(shortcuts->getShortcutById(96)->getShortcut(), forward);
     QCOMPARE(shortcuts->getShortcutById(97)->getShortcut(), backward);
+}
+
+// A file with more actions than a load may add, written out of index order:
+// the cap holds with a warning naming it, and the actions and their tray
+// entries come out in index order.
+void TestZorbelAction::oneLoadIsCappedAndSortedOnce()
+{
+    // Earlier tests' loads end when the event loop runs.
+    QCoreApplication::processEvents();
+    ConfStorage *store = ConfStorage::instance();
+    const int before = ZorbelActionManage::instance()->actions().size();
+    const int offered = ZorbelActionManage::kMaxActionsPerLoad + 5;
+    QStringList keys;
+    for (int i = 0; i < offered; ++i) {
+        const QString title = QStringLiteral("Bulk %1").arg(i);
+        keys << QStringLiteral("Action.") + title;
+        store->createDynamicConf(keys.last(), customRecord(title, "1", 20000 + (i * 7919) % offered), nullptr);
+    }
+    QTest::ignoreMessage(QtWarningMsg, "[ZorbelActionManage] A settings file may add at most 1000 actions: 5 more "
+                                       "were ignored");
+    QTest::qWait(ZorbelAction::kApplyDelayMs + 50);
+    const QVector<ZorbelAction *> actions = ZorbelActionManage::instance()->actions();
+    QCOMPARE(actions.size(), before + ZorbelActionManage::kMaxActionsPerLoad);
+    QList<QAction *> trayOrder;
+    for (int i = 1; i < actions.size(); ++i)
+        QVERIFY(actions.at(i - 1)->conf.value("index").toInt() < actions.at(i)->conf.value("index").toInt());
+    for (ZorbelAction *action : actions)
+        trayOrder << action->tray();
+    QList<QAction *> menuOrder = m_menu.actions();
+    menuOrder.erase(std::remove_if(menuOrder.begin(), menuOrder.end(), [](QAction *a) { return a->isSeparator(); }),
+                    menuOrder.end());
+    QCOMPARE(menuOrder, trayOrder);
+
+    for (const QString &key : qAsConst(keys)) {
+        store->removeDynamicConf(key);
+        store->mConfMetas.remove(key);
+    }
+    QCOMPARE(ZorbelActionManage::instance()->actions().size(), before);
 }
 
 QTEST_MAIN(TestZorbelAction)

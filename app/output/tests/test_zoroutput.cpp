@@ -4,6 +4,8 @@
 #include "clipmetadata.h"
 #include "imagesave.h"
 #include "sceneexport.h"
+#include "threadworker.h"
+#include "zorlogcapture.h"
 #include "zordialoganswer.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -182,6 +186,42 @@ private Q_SLOTS:
         writeFile(dir.filePath("file"), "keep");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("PrepareDirectSavePath.*Folder could not be created"));
         QVERIFY(DirectSavePixmap(pixmap, dir.path() + "/file/x.png", FileSaveAddNumericSuffix, false, vars, 0).isEmpty());
+    }
+
+    // Saves queued behind busy workers when the quit begins are all written
+    // before shut-down returns; one asked for afterwards is written at once.
+    void savesSurviveQuit()
+    {
+        QTemporaryDir dir;
+        const QPixmap pixmap = QPixmap::fromImage(patternImage(QSize(64, 48)));
+        ThreadWorker *worker = ThreadWorker::globalInstance();
+        QSemaphore release;
+        for (int i = 0; i < ThreadWorker::kMaxThreads; ++i)
+            worker->runCommonTask([&release] { release.acquire(); });
+        QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), ThreadWorker::kMaxThreads);
+        QStringList paths;
+        for (int i = 0; i < 8; ++i)
+            paths << AutoSaveImage(pixmap, dir.filePath(QStringLiteral("auto-%1.png").arg(i)), FileSaveCover, {});
+        bool dialogSaved = false;
+        const QString dialogPath = dir.filePath(QStringLiteral("dialog.png"));
+        SaveImage(pixmap, dialogPath, nullptr, [&dialogSaved](bool ok) { dialogSaved = ok; });
+        paths << dialogPath;
+        std::thread releaser([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release.release(ThreadWorker::kMaxThreads);
+        });
+        ZorLogCapture capture;
+        ThreadWorker::shutdown(100);
+        releaser.join();
+        for (const QString &path : qAsConst(paths))
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(capture.count(QStringLiteral("[ThreadWorker::shutdown] Waiting for 9 image saves")), 1);
+        QTRY_VERIFY(dialogSaved);
+
+        const QString late = AutoSaveImage(pixmap, dir.filePath(QStringLiteral("late.png")), FileSaveCover, {});
+        QCOMPARE(late, dir.filePath(QStringLiteral("late.png")));
+        QCOMPARE(QImage(late).convertToFormat(QImage::Format_ARGB32), patternImage(QSize(64, 48)));
+        ThreadWorker::resetShutdownForTests();
     }
 
     void dialogSaveCallsWriterWithChosenPath()

@@ -10,6 +10,7 @@
 #include <QRunnable>
 #include <QSet>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -23,6 +24,24 @@ std::atomic_bool gShuttingDown{false};
 // starts, so the set never holds a task the pool already deleted.
 QMutex gQueuedMutex;
 QSet<QRunnable *> gDroppable;
+
+// Saves queued or running; shut-down waits until none is left.
+QMutex gSaveMutex;
+QWaitCondition gSavesDone;
+int gPendingSaves = 0;
+
+void saveFinished()
+{
+    QMutexLocker locker(&gSaveMutex);
+    if (--gPendingSaves == 0)
+        gSavesDone.wakeAll();
+}
+
+// Null once Qt has destroyed the process-wide pool.
+QThreadPool *pool()
+{
+    return QThreadPool::globalInstance();
+}
 
 QMutex gHandlerMutex;
 ThreadWorker::SaveFailedHandler &saveFailedHandler()
@@ -70,6 +89,36 @@ public:
 
 private:
     QRunnable *m_task;
+};
+
+// Leaves the pending count only after the save has run, whatever it did.
+class CountedSave : public QRunnable
+{
+public:
+    explicit CountedSave(QRunnable *save) : m_save(save) { setAutoDelete(true); }
+    ~CountedSave() override { delete m_save; }
+    void run() override
+    {
+        m_save->run();
+        saveFinished();
+    }
+
+private:
+    QRunnable *m_save;
+};
+
+class SaveTask : public QRunnable
+{
+public:
+    explicit SaveTask(std::function<void()> task) : m_task(std::move(task)) { setAutoDelete(true); }
+    void run() override
+    {
+        m_task();
+        ScheduleMemoryPressureRelief();
+    }
+
+private:
+    std::function<void()> m_task;
 };
 
 class SaveImageTask : public QRunnable
@@ -120,16 +169,17 @@ private:
 
 } // namespace
 
-ThreadWorker::ThreadWorker(QObject *parent) : QObject(parent), m_pool(QThreadPool::globalInstance())
+ThreadWorker::ThreadWorker(QObject *parent) : QObject(parent)
 {
-    m_pool->setMaxThreadCount(kMaxThreads);
-    m_pool->setExpiryTimeout(kExpiryTimeoutMs);
+    if (QThreadPool *threads = pool()) {
+        threads->setMaxThreadCount(kMaxThreads);
+        threads->setExpiryTimeout(kExpiryTimeoutMs);
+    }
 }
 
 ThreadWorker::~ThreadWorker()
 {
     dropQueuedTasks();
-    m_pool->clear();
     QMutexLocker locker(&gInstanceMutex);
     if (gInstance == this)
         gInstance = nullptr;
@@ -139,7 +189,7 @@ ThreadWorker *ThreadWorker::globalInstance()
 {
     QMutexLocker locker(&gInstanceMutex);
     if (!gInstance)
-        gInstance = new ThreadWorker(QCoreApplication::instance());
+        gInstance = new ThreadWorker;
     return gInstance;
 }
 
@@ -156,33 +206,53 @@ void ThreadWorker::releaseGlobalInstance()
 
 void ThreadWorker::runCommonTask(std::function<void()> task)
 {
-    if (gShuttingDown)
+    QThreadPool *threads = pool();
+    if (gShuttingDown || !threads)
         return;
     auto *runnable = new CommonTask(std::move(task));
     QMutexLocker locker(&gQueuedMutex);
     gDroppable.insert(runnable);
-    m_pool->start(runnable, 0);
+    threads->start(runnable, 0);
+}
+
+void ThreadWorker::runSaveTask(std::function<void()> task)
+{
+    startSave(new SaveTask(std::move(task)));
+}
+
+void ThreadWorker::startSave(QRunnable *save)
+{
+    QThreadPool *threads = pool();
+    if (gShuttingDown || !threads) {
+        save->run();
+        delete save;
+        return;
+    }
+    {
+        QMutexLocker locker(&gSaveMutex);
+        ++gPendingSaves;
+    }
+    threads->start(new CountedSave(save), 0);
 }
 
 void ThreadWorker::addTask(QRunnable *task)
 {
     if (!task)
         return;
-    if (gShuttingDown) {
+    QThreadPool *threads = pool();
+    if (gShuttingDown || !threads) {
         delete task;
         return;
     }
     auto *runnable = new ForeignTask(task);
     QMutexLocker locker(&gQueuedMutex);
     gDroppable.insert(runnable);
-    m_pool->start(runnable, 0);
+    threads->start(runnable, 0);
 }
 
 void ThreadWorker::savePixmap(QPixmap pixmap, const QString &path, const char *format, int quality)
 {
-    if (gShuttingDown)
-        return;
-    m_pool->start(new SaveImageTask(pixmap.toImage(), path, format, quality), 0);
+    startSave(new SaveImageTask(pixmap.toImage(), path, format, quality));
 }
 
 void ThreadWorker::cancelTask(QRunnable *)
@@ -193,11 +263,18 @@ void ThreadWorker::cancelTask(QRunnable *)
 void ThreadWorker::dropQueuedTasks()
 {
     QMutexLocker locker(&gQueuedMutex);
+    QThreadPool *threads = pool();
     for (QRunnable *task : qAsConst(gDroppable)) {
-        if (m_pool->tryTake(task))
+        if (threads && threads->tryTake(task))
             delete task;
     }
     gDroppable.clear();
+}
+
+int ThreadWorker::pendingSaveCount()
+{
+    QMutexLocker locker(&gSaveMutex);
+    return gPendingSaves;
 }
 
 bool ThreadWorker::shutdown(int timeoutMs)
@@ -211,8 +288,16 @@ bool ThreadWorker::shutdown(int timeoutMs)
     if (!instance)
         return true;
     // Queued image saves stay: dropping them would lose the user's pictures.
-    instance->dropQueuedTasks();
-    if (!instance->m_pool->waitForDone(timeoutMs)) {
+    dropQueuedTasks();
+    {
+        QMutexLocker locker(&gSaveMutex);
+        if (gPendingSaves > 0)
+            qInfo("[ThreadWorker::shutdown] Waiting for %d image saves", gPendingSaves);
+        while (gPendingSaves > 0)
+            gSavesDone.wait(&gSaveMutex);
+    }
+    QThreadPool *threads = pool();
+    if (threads && !threads->waitForDone(timeoutMs)) {
         qWarning("[ThreadWorker::shutdown] Timed out waiting for background tasks after %d ms", timeoutMs);
         return false;
     }

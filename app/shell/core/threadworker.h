@@ -3,7 +3,12 @@
 // The program's entry point for short background jobs (image saving, QR
 // detection, encoding), on Qt's process-wide thread pool: at most 4 threads
 // that expire after 10000 ms idle. Once shut-down has begun, new work is
-// refused for the rest of the process.
+// refused for the rest of the process; a save asked for then runs at once on
+// the caller's thread, so no picture is ever lost.
+//
+// The instance has no parent and keeps no pointer to the pool: the quit path
+// releases it through shutdown(), and a process that ends without that never
+// runs its destructor after Qt has taken the pool down.
 
 #include <QObject>
 #include <QPixmap>
@@ -12,7 +17,6 @@
 #include <functional>
 
 class QRunnable;
-class QThreadPool;
 
 class ThreadWorker : public QObject
 {
@@ -28,6 +32,10 @@ public:
     static void releaseGlobalInstance();
 
     void runCommonTask(std::function<void()> task);
+    // A job that writes the user's file: never dropped, waited for at quit
+    // however long it takes, and run on the caller's thread once shut-down
+    // has begun.
+    void runSaveTask(std::function<void()> task);
     // The pool takes the runnable over according to its auto-delete flag.
     void addTask(QRunnable *task);
     // The pixmap becomes an image here, on the caller's (GUI) thread. A null
@@ -36,9 +44,12 @@ public:
     void cancelTask(QRunnable *task);
 
     // Stops accepting work, drops queued tasks that have not started (image
-    // saves excepted: they still run) and waits for the rest at most
-    // timeoutMs. False when the wait timed out.
+    // saves excepted: they all run, and are waited for without a limit),
+    // waits for the rest at most timeoutMs and releases the instance. False
+    // when that wait timed out.
     static bool shutdown(int timeoutMs);
+    // Saves queued or running; the quit watchdog waits while any are left.
+    static int pendingSaveCount();
 
     // Called on the GUI thread with the target path of an image that could
     // not be written.
@@ -49,7 +60,6 @@ public:
     static void resetShutdownForTests();
 
 private:
-    void dropQueuedTasks();
-
-    QThreadPool *m_pool;
+    static void dropQueuedTasks();
+    static void startSave(QRunnable *save);
 };

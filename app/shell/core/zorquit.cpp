@@ -1,11 +1,11 @@
 #include "zorquit.h"
 
+#include "programmanage.h"
 #include "threadworker.h"
 #include "zorshellsettings.h"
 #include "zorshellslots.h"
 
 #include "zorlocalstorage.h"
-#include "zorprogrammanage.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -49,8 +49,7 @@ void quitApplication()
     ThreadWorker::shutdown(ZorQuitSignalHandler::kWorkerTimeoutMs);
     if (shellSlots().releaseInstanceChannel)
         shellSlots().releaseInstanceChannel();
-    if (ZorProgramManage::instance())
-        ZorProgramManage::runBeforeExit();
+    ProgramManage::runBeforeExit();
     QCoreApplication::exit(0);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The orderly quit: settings and local store saved, background work given
-// 5000 ms to finish (queued image saves included), the lifecycle's last
-// step, then the event loop ends. SIGTERM, SIGINT and SIGHUP (logout, the
+// The orderly quit: settings and local store saved, queued image saves all
+// written, other background work given 5000 ms to finish, the program's
+// expired temporary files removed and the lifecycle's last step, then the
+// event loop ends. SIGTERM, SIGINT and SIGHUP (logout, the
 // upgrade installer) take the same path.
 
 #include <QObject>

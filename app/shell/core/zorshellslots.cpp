@@ -5,3 +5,48 @@ ZorShellSlots &shellSlots()
     static ZorShellSlots instance;
     return instance;
 }
+
+// A new slot needs its name below.
+static_assert(sizeof(ZorShellSlots) == 35 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+
+QMap<QString, bool> shellSlotStates()
+{
+    const ZorShellSlots &filled = shellSlots();
+    return {
+        {QStringLiteral("hasLongShotWidget"), bool(filled.hasLongShotWidget)},
+        {QStringLiteral("onUrlHandler"), bool(filled.onUrlHandler)},
+        {QStringLiteral("isFirstRun"), bool(filled.isFirstRun)},
+        {QStringLiteral("deleteCommandObject"), bool(filled.deleteCommandObject)},
+        {QStringLiteral("quit"), bool(filled.quit)},
+        {QStringLiteral("initAccount"), bool(filled.initAccount)},
+        {QStringLiteral("initImageFormats"), bool(filled.initImageFormats)},
+        {QStringLiteral("createApplication"), bool(filled.createApplication)},
+        {QStringLiteral("createPinManager"), bool(filled.createPinManager)},
+        {QStringLiteral("initSettings"), bool(filled.initSettings)},
+        {QStringLiteral("initOcrLanguages"), bool(filled.initOcrLanguages)},
+        {QStringLiteral("initTranslationLanguages"), bool(filled.initTranslationLanguages)},
+        {QStringLiteral("prepareRecordingRecovery"), bool(filled.prepareRecordingRecovery)},
+        {QStringLiteral("addGlobalActions"), bool(filled.addGlobalActions)},
+        {QStringLiteral("retranslateGlobalActions"), bool(filled.retranslateGlobalActions)},
+        {QStringLiteral("openPinDatabase"), bool(filled.openPinDatabase)},
+        {QStringLiteral("loadBuiltInShortcuts"), bool(filled.loadBuiltInShortcuts)},
+        {QStringLiteral("restorePins"), bool(filled.restorePins)},
+        {QStringLiteral("initGlobalMouseAndUrlHandler"), bool(filled.initGlobalMouseAndUrlHandler)},
+        {QStringLiteral("refreshDesktopBar"), bool(filled.refreshDesktopBar)},
+        {QStringLiteral("createTutorial"), bool(filled.createTutorial)},
+        {QStringLiteral("fetchUserInfo"), bool(filled.fetchUserInfo)},
+        {QStringLiteral("startSettingsSync"), bool(filled.startSettingsSync)},
+        {QStringLiteral("openPendingSettingsPage"), bool(filled.openPendingSettingsPage)},
+        {QStringLiteral("promptRecordingRecovery"), bool(filled.promptRecordingRecovery)},
+        {QStringLiteral("showTutorialOnFirstRun"), bool(filled.showTutorialOnFirstRun)},
+        {QStringLiteral("executePendingScript"), bool(filled.executePendingScript)},
+        {QStringLiteral("openConfigurationWindow"), bool(filled.openConfigurationWindow)},
+        {QStringLiteral("runTrayAction"), bool(filled.runTrayAction)},
+        {QStringLiteral("handleArguments"), bool(filled.handleArguments)},
+        {QStringLiteral("areShortcutsSuspended"), bool(filled.areShortcutsSuspended)},
+        {QStringLiteral("setShortcutsDisabled"), bool(filled.setShortcutsDisabled)},
+        {QStringLiteral("conflictShortcutList"), bool(filled.conflictShortcutList)},
+        {QStringLiteral("releaseInstanceChannel"), bool(filled.releaseInstanceChannel)},
+        {QStringLiteral("shutdownOcr"), bool(filled.shutdownOcr)},
+    };
+}

@@ -5,6 +5,7 @@
 // object and the application object's steps. An empty slot is skipped (or
 // answers false).
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -73,3 +74,7 @@ struct ZorShellSlots
 };
 
 ZorShellSlots &shellSlots();
+
+// Every slot by name, with whether it is filled; the program logs the empty
+// ones once its start-up has finished.
+QMap<QString, bool> shellSlotStates();

@@ -77,6 +77,11 @@ void InitializeBeforeQApp(int &, char **)
 {
     qunsetenv("QT_PLUGIN_PATH");
     qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");
+    // Widget windows are painted by the raster engine. Without this, the
+    // first window made asks the GL driver for a visual, which maps Mesa and
+    // its LLVM (about 50 MB) into a program that never draws with GL; a
+    // window that does need GL still creates its context when it is made.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     WindowUtilsInit();
 }
 

@@ -1,6 +1,8 @@
 // The built program in a fresh home folder: it starts, logs in the log
 // file's format without private text, and a SIGTERM ends it cleanly with
-// the local store saved.
+// the local store saved. It logs the registration slots nobody filled, runs
+// a script file a second start names relative to its own folder, and idles
+// without a GL driver mapped.
 
 #include "zortesthttpserver.h"
 
@@ -13,12 +15,94 @@
 
 #include <csignal>
 
+namespace {
+
+QProcessEnvironment programEnvironment(const QTemporaryDir &home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    // Statistics go nowhere: a closed local port.
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
+    environment.insert(QStringLiteral("ZORBEL_STAT_CN_URL"), closed);
+    environment.insert(QStringLiteral("ZORBEL_STAT_INTL_URL"), closed);
+    environment.insert(QStringLiteral("ZORBEL_UPDATE_URL"), closed);
+    // A runtime folder of its own, so no other running Zorbel takes the start.
+    QDir(home.path()).mkdir(QStringLiteral("runtime"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    return environment;
+}
+
+QString logPath(const QTemporaryDir &home)
+{
+    return home.filePath(QStringLiteral("data/Zorbel/zorbel.log"));
+}
+
+QString readLog(const QTemporaryDir &home)
+{
+    QFile log(logPath(home));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+// Up once the delayed start has run its last step.
+bool startUpFinished(const QTemporaryDir &home)
+{
+    return readLog(home).contains(QStringLiteral("[Zorbel::startup] settings owner slots filled"));
+}
+
+void startProgram(QProcess &zorbel, const QTemporaryDir &home, const QString &folder = QString())
+{
+    zorbel.setProcessEnvironment(programEnvironment(home));
+    zorbel.setProcessChannelMode(QProcess::MergedChannels);
+    if (!folder.isEmpty())
+        zorbel.setWorkingDirectory(folder);
+    zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
+    QVERIFY(zorbel.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(startUpFinished(home), 20000);
+}
+
+void stopProgram(QProcess &zorbel)
+{
+    if (zorbel.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(zorbel.processId()), SIGTERM);
+    if (!zorbel.waitForFinished(10000))
+        zorbel.kill();
+}
+
+// The slots the shipped program fills today. A later change that leaves
+// one of them empty has cut a feature off; one that fills a new slot adds
+// its name here.
+const QStringList kFilledShellSlots{
+    QStringLiteral("addGlobalActions"), QStringLiteral("areShortcutsSuspended"), QStringLiteral("conflictShortcutList"),
+    QStringLiteral("createTutorial"), QStringLiteral("deleteCommandObject"), QStringLiteral("executePendingScript"),
+    QStringLiteral("handleArguments"), QStringLiteral("hasLongShotWidget"), QStringLiteral("initAccount"),
+    QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initSettings"), QStringLiteral("isFirstRun"),
+    QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("quit"),
+    QStringLiteral("releaseInstanceChannel"), QStringLiteral("retranslateGlobalActions"),
+    QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showTutorialOnFirstRun"),
+};
+const QStringList kFilledSettingsOwners{
+    QStringLiteral("applyProxy"), QStringLiteral("createShortcutManagers"), QStringLiteral("loadLegacyGlobalActions"),
+    QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
+    QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
+    QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
+};
+
+} // namespace
+
 class TestZorbelProcess : public QObject
 {
     Q_OBJECT
 private slots:
     void terminateEndsCleanly_data();
     void terminateEndsCleanly();
+    void emptySlotsAreLogged_data();
+    void emptySlotsAreLogged();
+    void secondStartRunsRelativeScriptFile();
+    void idleProgramMapsNoGlDriver();
 };
 
 void TestZorbelProcess::terminateEndsCleanly_data()
@@ -34,31 +118,9 @@ void TestZorbelProcess::terminateEndsCleanly()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString root = home.filePath(QStringLiteral("data/Zorbel"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    // Statistics go nowhere: a closed local port.
-    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
-    environment.insert(QStringLiteral("ZORBEL_STAT_CN_URL"), closed);
-    environment.insert(QStringLiteral("ZORBEL_STAT_INTL_URL"), closed);
-    environment.insert(QStringLiteral("ZORBEL_UPDATE_URL"), closed);
-    // A runtime folder of its own, so no other running Zorbel takes the start.
-    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-
     QProcess zorbel;
-    zorbel.setProcessEnvironment(environment);
-    zorbel.setProcessChannelMode(QProcess::MergedChannels);
-    zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(zorbel.waitForStarted(5000));
+    startProgram(zorbel, home);
     const QString logPath = root + QStringLiteral("/zorbel.log");
-    // Up once the delayed start has reported to statistics.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(logPath).size() > 0 && [&] {
-        QFile log(logPath);
-        return log.open(QIODevice::ReadOnly) && log.readAll().contains("ZorTrack");
-    }(), 15000);
     ::kill(pid_t(zorbel.processId()), signalNumber);
     QVERIFY(zorbel.waitForFinished(10000));
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
@@ -82,6 +144,88 @@ void TestZorbelProcess::terminateEndsCleanly()
     QVERIFY2(!text.contains(home.path()), "a path in clear");
     QVERIFY2(!text.contains(QStringLiteral("://")), "a URL in clear");
     QVERIFY2(!text.contains(QStringLiteral("LocalStorage.data")), "a file name in clear");
+}
+
+void TestZorbelProcess::emptySlotsAreLogged_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("filledToday");
+    QTest::newRow("shell") << QStringLiteral("shell") << kFilledShellSlots;
+    QTest::newRow("settings owner") << QStringLiteral("settings owner") << kFilledSettingsOwners;
+}
+
+void TestZorbelProcess::emptySlotsAreLogged()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, filledToday);
+    QTemporaryDir home;
+    QProcess zorbel;
+    startProgram(zorbel, home);
+    const QString text = readLog(home);
+    stopProgram(zorbel);
+
+    const QRegularExpression summary(QStringLiteral("\\[Zorbel::startup\\] %1 slots filled: (\\d+) of (\\d+)").arg(kind));
+    const QRegularExpressionMatch counts = summary.match(text);
+    QVERIFY2(counts.hasMatch(), "no summary of the slots after start-up");
+    QStringList empty;
+    const QRegularExpression emptyLine(QStringLiteral("\\[Zorbel::startup\\] Empty %1 slot: (\\w+)").arg(kind));
+    for (auto it = emptyLine.globalMatch(text); it.hasNext();)
+        empty << it.next().captured(1);
+    for (const QString &name : filledToday)
+        QVERIFY2(!empty.contains(name), qPrintable(name + QStringLiteral(" became empty")));
+    QCOMPARE(empty.removeDuplicates(), 0);
+    QCOMPARE(counts.captured(1).toInt(), filledToday.size());
+    QCOMPARE(empty.size(), counts.captured(2).toInt() - filledToday.size());
+}
+
+// The first instance runs in one folder; a second start in another names a
+// script file there relatively. The script ends the program.
+void TestZorbelProcess::secondStartRunsRelativeScriptFile()
+{
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("first")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("second")));
+    QFile script(home.filePath(QStringLiteral("second/s.js")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("zorbel.quit()\n");
+    script.close();
+    QProcess zorbel;
+    startProgram(zorbel, home, home.filePath(QStringLiteral("first")));
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(home));
+    second.setWorkingDirectory(home.filePath(QStringLiteral("second")));
+    second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-f"), QStringLiteral("s.js")});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    const bool ended = zorbel.waitForFinished(15000);
+    stopProgram(zorbel);
+    QVERIFY2(ended, "the script file did not run");
+    QCOMPARE(zorbel.exitCode(), 0);
+    QVERIFY(!readLog(home).contains(QStringLiteral("Failed to open script file")));
+}
+
+// Nothing is drawn with OpenGL until a window needs it, so the idle program
+// maps no GL driver; its resident size is logged for the record.
+void TestZorbelProcess::idleProgramMapsNoGlDriver()
+{
+    QTemporaryDir home;
+    QProcess zorbel;
+    startProgram(zorbel, home);
+    QTest::qWait(2000);
+    const QString proc = QStringLiteral("/proc/%1/").arg(zorbel.processId());
+    QFile maps(proc + QStringLiteral("smaps_rollup"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QString rollup = QString::fromUtf8(maps.readAll());
+    QFile mapped(proc + QStringLiteral("maps"));
+    QVERIFY(mapped.open(QIODevice::ReadOnly));
+    const QString libraries = QString::fromUtf8(mapped.readAll());
+    stopProgram(zorbel);
+    const QRegularExpressionMatch rss = QRegularExpression(QStringLiteral("\\nRss:\\s+(\\d+) kB")).match(rollup);
+    QVERIFY(rss.hasMatch());
+    qInfo("idle resident: %d kB", rss.captured(1).toInt());
+    QVERIFY2(!libraries.contains(QStringLiteral("libLLVM")), "libLLVM is mapped at idle");
+    QVERIFY2(!libraries.contains(QStringLiteral("_dri.so")), "a GL driver is mapped at idle");
 }
 
 QTEST_GUILESS_MAIN(TestZorbelProcess)

@@ -1,7 +1,8 @@
 // The built program on a real X server with a real tray host (trayer): the
 // icon embeds, a right click opens its menu, "Exit" ends the program with
-// code 0, and a second start hands over to the first, which shows the
-// "Repeat run" notice, and exits 0. Screen grabs go to the test artifacts.
+// code 0, a left click on the icon opens a capture over the whole screen,
+// and a second start hands over to the first, which shows the "Repeat run"
+// notice, and exits 0. Screen grabs go to the test artifacts.
 
 #include "zortesthttpserver.h"
 
@@ -122,10 +123,13 @@ private slots:
     void init();
     void cleanup();
     void trayMenuAndExit();
+    void leftClickOpensCapture();
     void secondStartReachesFirst();
 
 private:
     void startZorbel(QProcess &process);
+    void startAndFindIcon(QProcess &process, QPoint *icon);
+    static QRect trayStrip();
     QProcess m_trayer;
     QProcessEnvironment m_environment;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -181,14 +185,27 @@ void TestZorbelTray::startZorbel(QProcess &process)
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
 }
 
+// The tray host's strip at the top right, where the icon embeds.
+QRect TestZorbelTray::trayStrip()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return QRect(screen.right() - 400, 0, 400, 64);
+}
+
+void TestZorbelTray::startAndFindIcon(QProcess &process, QPoint *icon)
+{
+    startZorbel(process);
+    QTRY_VERIFY_WITH_TIMEOUT((*icon = findIcon(trayStrip())).x() >= 0, 10000);
+}
+
 void TestZorbelTray::trayMenuAndExit()
 {
     QProcess zorbel;
-    startZorbel(zorbel);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect strip(screen.right() - 400, 0, 400, 64);
     QPoint icon;
-    QTRY_VERIFY_WITH_TIMEOUT((icon = findIcon(strip)).x() >= 0, 10000);
+    startAndFindIcon(zorbel, &icon);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect strip = trayStrip();
     QVERIFY(grab(strip).save(artifact(QStringLiteral("tray-icon-embedded.png"))));
 
     const QMap<QString, QRect> before = visibleWindows(zorbel.processId());
@@ -208,6 +225,32 @@ void TestZorbelTray::trayMenuAndExit()
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
     QVERIFY2(!QFile::exists(m_socket), "the instance socket outlived the program");
+}
+
+void TestZorbelTray::leftClickOpensCapture()
+{
+    QProcess zorbel;
+    QPoint icon;
+    startAndFindIcon(zorbel, &icon);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Settled: the delayed start-up has run, so the click meets a ready program.
+    QTest::qWait(1500);
+
+    const QMap<QString, QRect> before = visibleWindows(zorbel.processId());
+    xdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
+        QStringLiteral("1")});
+    QRect capture;
+    QTRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, visibleWindows(zorbel.processId()))).contains(screen), 10000);
+    QTest::qWait(500);
+    QVERIFY(grab(screen).save(artifact(QStringLiteral("tray-left-click-capture.png"))));
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(!newWindow(before, visibleWindows(zorbel.processId())).isValid(), 5000);
+
+    ::kill(pid_t(zorbel.processId()), SIGTERM);
+    QVERIFY(zorbel.waitForFinished(10000));
+    QCOMPARE(zorbel.exitCode(), 0);
 }
 
 void TestZorbelTray::secondStartReachesFirst()

@@ -105,7 +105,8 @@ AtspiAccessible *applicationOf(int pid)
 }
 
 // Breadth-first through the showing part of the application's tree, bounded.
-// Takes the reference to `application`.
+// Takes the reference to `application`. The lock is held for one node at a
+// time, so the element finder's thread is never held off for a whole walk.
 bool focusedElementTakesText(AtspiAccessible *application)
 {
     QQueue<AtspiAccessible *> queue;
@@ -113,6 +114,7 @@ bool focusedElementTakesText(AtspiAccessible *application)
     bool result = false;
     bool found = false;
     for (int visited = 0; !queue.isEmpty() && !found && visited < kMaxVisited; ++visited) {
+        ZorAtspiLock lock;
         AtspiAccessible *node = queue.dequeue();
         if (hasState(node, ATSPI_STATE_FOCUSED)) {
             found = true;
@@ -129,6 +131,7 @@ bool focusedElementTakesText(AtspiAccessible *application)
         }
         g_object_unref(node);
     }
+    ZorAtspiLock lock;
     for (AtspiAccessible *left : queue)
         g_object_unref(left);
     return result;
@@ -147,8 +150,11 @@ public:
             return ownFocusTakesText();
         if (!ZorAtspiAccess::ready())
             return false;
-        ZorAtspiLock lock;
-        AtspiAccessible *application = applicationOf(pid);
+        AtspiAccessible *application = nullptr;
+        {
+            ZorAtspiLock lock;
+            application = applicationOf(pid);
+        }
         return application && focusedElementTakesText(application);
     }
 

@@ -1,5 +1,6 @@
 // ZorFocusUtils through the X11 back end: the application's own widgets,
 // XTest paste and another application over AT-SPI.
+#include "zoratspiaccess.h"
 #include "zorfocusutils.h"
 #include "zorplatformhooks.h"
 
@@ -86,6 +87,10 @@ void TestZorFocusBackend::otherApplicationOverAtSpi()
     QTRY_VERIFY_WITH_TIMEOUT(app.canReadLine(), 10000);
     if (takesText) {
         QTRY_VERIFY_WITH_TIMEOUT(ZorFocusUtils::hasSystemInputFocus(), 15000);
+        // The walk takes the lock node by node, never for the whole tree.
+        const quint64 before = ZorAtspiLock::takenOnThisThreadForTesting();
+        QVERIFY(ZorFocusUtils::hasSystemInputFocus());
+        QVERIFY2(ZorAtspiLock::takenOnThisThreadForTesting() - before > 2, "one lock for the whole walk");
     } else {
         // The field case shows the application is reachable; here the answer
         // must stay false once its window is the active one.

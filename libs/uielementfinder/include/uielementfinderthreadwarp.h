@@ -14,11 +14,14 @@
 struct UiElementFinderWorkerState;
 
 // Runs a UiElementFinder on a thread of its own. Rectangle queries answer by
-// sigNewRectDetected; title, process name and SyncGetWinRectByPoint wait.
+// sigNewRectDetected; title, process name and SyncGetWinRectByPoint wait at
+// most kAnswerTimeoutMs and answer empty after that.
 class UIELEMENTFINDER_EXPORT UiElementFinderThreadWarp : public QThread
 {
     Q_OBJECT
 public:
+    static constexpr int kAnswerTimeoutMs = 1000;
+
     using FinderFactory = std::function<std::unique_ptr<UiElementFinder>(const UiElementFinderParams &)>;
 
     explicit UiElementFinderThreadWarp(const UiElementFinderParams &params);

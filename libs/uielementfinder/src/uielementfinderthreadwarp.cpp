@@ -1,6 +1,7 @@
 #include "uielementfinderthreadwarp.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QList>
 #include <QMutex>
@@ -85,7 +86,10 @@ struct UiElementFinderWorkerState
         changed.wakeAll();
     }
 
-    RequestPtr postAndWait(int kind, const QPoint &point)
+    // Waits at most timeoutMs: the caller is usually the GUI thread, and an
+    // accessibility call can hang for seconds. A request given up on leaves
+    // the queue, or is answered into nobody's hands.
+    RequestPtr postAndWait(int kind, const QPoint &point, int timeoutMs)
     {
         QMutexLocker locker(&lock);
         RequestPtr request = makeRequest(kind, point);
@@ -94,8 +98,17 @@ struct UiElementFinderWorkerState
             return request;
         queue.append(request);
         changed.wakeAll();
-        while (running && !request->done)
-            changed.wait(&lock);
+        const QDeadlineTimer deadline(timeoutMs);
+        while (running && !request->done) {
+            if (!changed.wait(&lock, deadline))
+                break;
+        }
+        if (!request->done && running) {
+            qWarning() << "[UiElementFinderThreadWarp] No answer within" << timeoutMs << "ms, kind" << kind;
+            queue.removeOne(request);
+            request->waiting = false;
+            changed.wakeAll();
+        }
         return request;
     }
 
@@ -168,7 +181,7 @@ namespace {
 // deleted from another thread while this call still waits for its answer.
 Request answerOf(std::shared_ptr<UiElementFinderWorkerState> state, int kind, const QPoint &point)
 {
-    const RequestPtr request = state->postAndWait(kind, point);
+    const RequestPtr request = state->postAndWait(kind, point, UiElementFinderThreadWarp::kAnswerTimeoutMs);
     QMutexLocker locker(&state->lock);
     return *request;
 }

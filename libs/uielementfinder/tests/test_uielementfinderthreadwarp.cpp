@@ -21,6 +21,8 @@ private slots:
     void stopAnswersWaitingCaller();
     void destructorAnswersWaitingCaller();
     void waitingCallAfterStopReturnsAtOnce();
+    void waitsAreBounded_data();
+    void waitsAreBounded();
 
 private:
     // The worker builds its finder only when the gate opens, so tests can
@@ -145,6 +147,44 @@ void TestUiElementFinderThreadWarp::destructorAnswersWaitingCaller()
     caller.join();
     opener.join();
     QCOMPARE(title, QString("Other"));
+}
+
+void TestUiElementFinderThreadWarp::waitsAreBounded_data()
+{
+    QTest::addColumn<int>("query");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("title") << 0 << QStringLiteral("Editor");
+    QTest::newRow("process name") << 1 << QStringLiteral("Other");
+    QTest::newRow("rectangle") << 2 << QStringLiteral("10,10 50x20");
+}
+
+// A worker that does not answer (its finder is stuck) leaves the caller with
+// an empty answer after the bound, not waiting for good; once the worker is
+// free again, the same question is answered.
+void TestUiElementFinderThreadWarp::waitsAreBounded()
+{
+    QFETCH(int, query);
+    QFETCH(QString, answer);
+    std::unique_ptr<UiElementFinderThreadWarp> worker(startWorker());
+    const auto ask = [&worker, query] {
+        const QPoint point(20, 20);
+        if (query == 0)
+            return worker->GetWinTitle(point);
+        if (query == 1)
+            return worker->GetWinProcessName(point);
+        const QRect rect = worker->SyncGetWinRectByPoint(point);
+        return rect.isNull() ? QString() : QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    };
+    // The gate opens only well after the bound, should the call still wait.
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(UiElementFinderThreadWarp::kAnswerTimeoutMs * 2));
+        openGate();
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No answer within"));
+    QCOMPARE(ask(), QString());
+    QCOMPARE(worker->queuedRequestCount(), 1); // the given-up question left the queue
+    opener.join();
+    QCOMPARE(ask(), answer);
 }
 
 void TestUiElementFinderThreadWarp::waitingCallAfterStopReturnsAtOnce()
