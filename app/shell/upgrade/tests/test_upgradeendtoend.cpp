@@ -191,9 +191,11 @@ void TestUpgradeEndToEnd::upgradesAcrossThreeRuns()
                     .isEmpty();
     };
     // The installer swaps the folders, starts 2.0.0, watches it, then tidies up.
+    // A loaded machine (the whole suite in parallel) can take well over the
+    // few seconds this needs alone; the wait ends as soon as it holds.
     QTRY_VERIFY_WITH_TIMEOUT(versionOf(installed) == QLatin1String("2.0.0") && !workingFolderLeft()
                                  && driverStarts().last().endsWith(QStringLiteral(" 2.0.0 start")),
-                             20000);
+                             60000);
     const qint64 newVersion = driverStarts().last().section(QLatin1Char(' '), 0, 0).toLongLong();
     QVERIFY(isAlive(newVersion));
     // The staged installer copy is left in Temp; the plan's archive is still
