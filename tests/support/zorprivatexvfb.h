@@ -53,6 +53,8 @@ struct ZorPrivateXvfb
 // QTEST_MAIN for a widget test whose code reads the X display's window stack
 // (the capture selection's window finder): the test gets a display of its
 // own, so windows other tests map meanwhile never turn up in its results.
+// It also leaves the session bus, whose accessibility bus would still show
+// other tests' elements at screen points, so the finder sees windows only.
 #define ZOR_TEST_MAIN_ON_PRIVATE_DISPLAY(TestObject)                                                                    \
     int main(int argc, char **argv)                                                                                    \
     {                                                                                                                  \
@@ -62,6 +64,8 @@ struct ZorPrivateXvfb
             return 1;                                                                                                  \
         }                                                                                                              \
         qputenv("DISPLAY", xvfb.display);                                                                              \
+        qunsetenv("AT_SPI_BUS_ADDRESS");                                                                               \
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                                         \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestObject test;                                                                                               \
