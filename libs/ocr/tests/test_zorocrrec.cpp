@@ -6,24 +6,10 @@
 #include <QtTest>
 
 using namespace ZorOcr;
+using ZorOcrTestBoxes::blockOfLines;
 using ZorOcrTestBoxes::rectBox;
 
 namespace {
-
-TextBlockList listOf(const QList<TextBox> &lineBoxes, int direction = Horizontal)
-{
-    TextBlockList list;
-    list.lang = QStringLiteral("en-us");
-    list.textDirection = direction;
-    TextBlock block;
-    for (const TextBox &box : lineBoxes) {
-        TextLine line;
-        line.box = box;
-        block.textLines.append(line);
-    }
-    list.blocks.append(block);
-    return list;
-}
 
 // One step per symbol index; the chosen symbol gets 0.9, the rest share the remainder.
 QVector<float> steps(const QVector<int> &best, int classes)
@@ -174,7 +160,7 @@ void TestZorOcrRec::koreanLinesGetTheirSpaces()
 {
     RecParams params;
     params.modelPath = model("rec_korean.onnx");
-    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) });
+    TextBlockList list = blockOfLines({ rectBox(20, 20, 200, 40) });
     ZorOcrRec(m_image, params, list, {});
     QCOMPARE(list.blocks.size(), 1);
     const TextLine &line = list.blocks.first().textLines.first();
@@ -190,7 +176,7 @@ void TestZorOcrRec::missingSpacingModelWarnsOnce()
 {
     RecParams params;
     params.modelPath = model("rec_korean_no_spacing.onnx");
-    TextBlockList list = listOf({ rectBox(20, 20, 200, 40), rectBox(20, 100, 200, 40) });
+    TextBlockList list = blockOfLines({ rectBox(20, 20, 200, 40), rectBox(20, 100, 200, 40) });
     ZorLogCapture log;
     ZorOcrRec(m_image, params, list, {});
     QCOMPARE(log.count("[ZorOcrRec] Korean text detected, but ko_space_model metadata is missing"), 1);
@@ -221,7 +207,7 @@ void TestZorOcrRec::unsureLines()
     params.modelPath = model("rec_unsure.onnx");
     params.scoreThreshold = threshold;
     params.keepFailedLines = keepFailed;
-    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) }, direction);
+    TextBlockList list = blockOfLines({ rectBox(20, 20, 200, 40) }, direction);
     ZorOcrRec(m_image, params, list, {});
     QCOMPARE(list.blocks.size(), blocks);
     if (blocks == 1) {
@@ -246,7 +232,7 @@ void TestZorOcrRec::thinBoxFailsAlone()
     params.modelPath = model("rec_korean_no_spacing.onnx");
     params.keepFailedLines = keepFailed;
     const TextBox thin{ { 30, 150 }, { 30.2, 150 }, { 30.2, 190 }, { 30, 190 } };
-    TextBlockList list = listOf({ thin, rectBox(20, 20, 200, 40) });
+    TextBlockList list = blockOfLines({ thin, rectBox(20, 20, 200, 40) });
     ZorOcrRec(m_image, params, list, {});
     QCOMPARE(list.blocks.size(), 1);
     const QList<TextLine> &lines = list.blocks.first().textLines;
@@ -263,7 +249,7 @@ void TestZorOcrRec::cancelBeforeTheModel()
 {
     RecParams params;
     params.modelPath = model("rec_korean.onnx");
-    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) });
+    TextBlockList list = blockOfLines({ rectBox(20, 20, 200, 40) });
     ZorOcrRec(m_image, params, list, [] { return true; });
     QCOMPARE(list.blocks.first().textLines.size(), 1);
     QVERIFY(list.blocks.first().textLines.first().text.isEmpty());
@@ -273,7 +259,7 @@ void TestZorOcrRec::missingModelFile()
 {
     RecParams params;
     params.modelPath = QDir(m_dir.path()).filePath("0123.bin");
-    TextBlockList list = listOf({ rectBox(20, 20, 200, 40) });
+    TextBlockList list = blockOfLines({ rectBox(20, 20, 200, 40) });
     try {
         ZorOcrRec(m_image, params, list, {});
         QFAIL("no exception");

@@ -15,26 +15,13 @@
 #include <thread>
 
 using namespace ZorOcr;
+using ZorOcrTestBoxes::blockOfLines;
 using ZorOcrTestBoxes::rectBox;
 
 namespace {
 
 constexpr int kLineHeight = 40; // model inputs are 48 high: widths scale by 1.2
 
-TextBlockList oneBlock(const QList<TextBox> &boxes)
-{
-    TextBlockList list;
-    list.lang = QStringLiteral("en-us");
-    list.textDirection = Horizontal;
-    TextBlock block;
-    for (const TextBox &box : boxes) {
-        TextLine line;
-        line.box = box;
-        block.textLines.append(line);
-    }
-    list.blocks.append(block);
-    return list;
-}
 
 // Sixty lines whose model inputs are 40 to 1200 px wide, text filling each box.
 struct LinePage
@@ -214,7 +201,7 @@ void TestZorOcrRecBatch::groupedEqualsOneByOne()
     RecParams params;
     params.modelPath = realRecognitionModel();
     params.keepFailedLines = true;
-    TextBlockList grouped = oneBlock(page.boxes);
+    TextBlockList grouped = blockOfLines(page.boxes);
     {
         const ThreadLimit threads(1);
         BatchLog log;
@@ -227,7 +214,7 @@ void TestZorOcrRecBatch::groupedEqualsOneByOne()
     int rightAlone = 0, rightInBatch = 0;
     QStringList differences;
     for (int k = 0; k < page.boxes.size(); ++k) {
-        TextBlockList alone = oneBlock({ page.boxes.at(k) });
+        TextBlockList alone = blockOfLines({ page.boxes.at(k) });
         ZorOcrRec(image, params, alone, {});
         const TextLine &single = alone.blocks.first().textLines.first();
         const TextLine &batched = lines.at(k);
@@ -262,7 +249,7 @@ void TestZorOcrRecBatch::oneLine()
     const LinePage page = linePage();
     RecParams params;
     params.modelPath = realRecognitionModel();
-    TextBlockList list = oneBlock({ page.boxes.at(30) });
+    TextBlockList list = blockOfLines({ page.boxes.at(30) });
     BatchLog log;
     ZorOcrRec(toCVMat(page.image), params, list, {});
     QCOMPARE(log.batches, QVector<int>{ 1 });
@@ -289,7 +276,7 @@ void TestZorOcrRecBatch::cancelStopsBeforeTheNextBatch()
     QList<TextBox> boxes;
     for (int k = 0; k < 5; ++k)
         boxes << rectBox(10, 10 + k * 45, 20 << k, kLineHeight); // too different to share a batch
-    TextBlockList list = oneBlock(boxes);
+    TextBlockList list = blockOfLines(boxes);
     const ThreadLimit threads(1);
     BatchLog log;
     ZorOcrRec(cv::Mat(400, 600, CV_8UC3, cv::Scalar::all(255)), params, list, [&log] { return log.count() >= 2; });
@@ -319,7 +306,7 @@ void TestZorOcrRecBatch::threadsDriveTheWorkers()
     QList<TextBox> boxes;
     for (int k = 0; k < 16; ++k)
         boxes << rectBox(10, 10 + k * 45, 150, kLineHeight); // all 16 fit one batch's width
-    TextBlockList list = oneBlock(boxes);
+    TextBlockList list = blockOfLines(boxes);
     const ThreadLimit limit(threads);
     QCOMPARE(ZorModelRunner::threadCount(), threads);
     BatchLog log;

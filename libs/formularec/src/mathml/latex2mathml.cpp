@@ -307,6 +307,12 @@ private:
             element = limits ? QStringLiteral("mover") : QStringLiteral("msup");
         else
             element = limits ? QStringLiteral("munder") : QStringLiteral("msub");
+        writeBaseWithScripts(element, atom);
+    }
+
+    // MathML takes the base, then the lower, then the upper part.
+    void writeBaseWithScripts(const QString &element, const Atom &atom)
+    {
         m_xml.writeStartElement(element);
         writeAtom(atom.first);
         if (atom.third)
@@ -346,13 +352,7 @@ private:
         const QString element = atom.second && atom.third ? QStringLiteral("munderover")
             : atom.second                                   ? QStringLiteral("mover")
                                                             : QStringLiteral("munder");
-        m_xml.writeStartElement(element);
-        writeAtom(atom.first);
-        if (atom.third)
-            writeAtom(atom.third);
-        if (atom.second)
-            writeAtom(atom.second);
-        m_xml.writeEndElement();
+        writeBaseWithScripts(element, atom);
     }
 
     void writeArray(const Atom &atom)
