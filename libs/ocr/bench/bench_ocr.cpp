@@ -27,7 +27,8 @@
 // then the time of each stage per image and how recognition ran its lines.
 //
 // ZORBEL_BENCH_SETS=memory reads a 3840x2160 screen and a 1920x24000 long
-// screenshot and gives the peak resident size of each.
+// screenshot and gives the peak resident size of each (ZORBEL_BENCH_PICTURES=
+// 1920x24000 reads only that one).
 
 #include "zorocrcrop_p.h"
 #include "zorocrdet_p.h"
@@ -738,7 +739,10 @@ void readMemoryPictures(int n)
         const char *name;
         int width, height, pixelSize, itemsPerRow;
     } pictures[] = { { "3840x2160", 3840, 2160, 20, 6 }, { "1920x24000", 1920, 24000, 22, 1 } };
+    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_PICTURES").split(',', Qt::SkipEmptyParts);
     for (const auto &picture : pictures) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(picture.name)))
+            continue;
         QImage image = filledPicture(picture.width, picture.height, picture.pixelSize, picture.itemsPerRow);
         if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE"))
             image.save(QStringLiteral("%1/bench-memory-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), picture.name));
