@@ -161,7 +161,7 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
 {
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment.";
     zorOrtInitApi();
-    zorKeepFreedTensorMemory();
+    zorBoundTensorHeap();
     OrtThreadingOptions *threadingOptions = nullptr;
     Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
     if (!threadingOptions)

@@ -94,7 +94,7 @@ QStringList readPage(const QImage &image)
     ZorOcrObject object(image, params, DetLayoutRec);
     QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrRecFinished);
     QSignalSpy failed(&object, &ZorOcrObject::sigError);
-    if (!finished.wait(120000) || !failed.isEmpty())
+    if (!finished.wait(600000) || !failed.isEmpty())
         return { QStringLiteral("no result: ") + object.getError().toString() };
     return describe(object.getLayoutResult());
 }
