@@ -8,16 +8,15 @@
 
 namespace {
 
-// Sessions run without the runtime's arena, so every operator allocates and
-// frees its tensors through malloc. Blocks up to 32 MiB stay on the heaps
-// instead of being mapped and unmapped around every operator (with glibc's
-// own thresholds each run paid for tens of thousands of fresh zeroed pages,
-// and a threshold of 1 or 4 MiB still made a request two to six times
-// slower). A heap's free top goes back once it passes kTrimThreshold: the
-// 512 MiB threshold and 64 MiB top pad kept before meant the heaps of the
-// OCR runner and of every worker thread never shrank (malloc_trim does not
-// shrink a thread arena's heap), which held a long screenshot read on eight
-// threads at 1.3 GB instead of under 0.9 GB.
+// Sessions of one thread run without the runtime's arena, so their operators
+// allocate and free tensors through malloc. Blocks up to 32 MiB stay on the
+// heaps instead of being mapped and unmapped around every operator (with
+// glibc's own thresholds each run paid for tens of thousands of fresh zeroed
+// pages, and a threshold of 1 or 4 MiB still made a request several times
+// slower). A heap's free top goes back once it passes kTrimThreshold: with the
+// 512 MiB threshold and 64 MiB top pad kept before, the heaps of the OCR
+// runner and of every worker thread never shrank (malloc_trim does not shrink
+// a thread arena's heap) and a request kept its largest moment's memory.
 constexpr int kMmapThreshold = 32 * 1024 * 1024; // glibc's upper limit for this setting
 constexpr int kTrimThreshold = 8 * 1024 * 1024;
 
