@@ -161,7 +161,7 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
 {
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment.";
     zorOrtInitApi();
-    zorKeepFreedTensorMemory();
+    zorBoundTensorHeap();
     OrtThreadingOptions *threadingOptions = nullptr;
     Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
     if (!threadingOptions)
@@ -265,11 +265,16 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteAr
         options.SetIntraOpNumThreads(1);
         options.SetInterOpNumThreads(1);
         options.AddConfigEntry("session.intra_op.allow_spinning", "0");
+        options.DisableCpuMemArena();
     } else {
         options.DisablePerSessionThreads();
+        // A detection tile's activations (about 130 MB) come and go in blocks
+        // of 1 to 30 MB; through malloc they scattered over the runner's heaps
+        // and stayed resident. The arena reuses its own blocks within a run
+        // and hands them all back at its end (see runOnce).
+        options.EnableCpuMemArena();
     }
     options.DisableMemPattern();
-    options.DisableCpuMemArena();
     options.AddConfigEntry("session.use_env_allocators", "1");
     return std::make_shared<Ort::Session>(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
 }
@@ -308,7 +313,8 @@ QVector<QVector<qint64>> ZorModelRunnerPrivate::declaredOutputShapes(Ort::Sessio
     return shapes;
 }
 
-ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorModelTensor &inputs) const
+ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorModelTensor &inputs,
+                                              bool shrinkArena) const
 {
     Ort::AllocatorWithDefaultOptions allocator;
     const size_t inputCount = session.GetInputCount();
@@ -336,7 +342,10 @@ ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorMo
     for (size_t i = 0; i < inputCount; ++i)
         inputValues.push_back(makeInputTensor(inputs, int(i), memoryInfo));
 
-    std::vector<Ort::Value> outputs = session.Run(Ort::RunOptions{ nullptr }, inputNames.data(), inputValues.data(),
+    Ort::RunOptions runOptions;
+    if (shrinkArena)
+        runOptions.AddConfigEntry("memory.enable_memory_arena_shrinkage", "cpu:0");
+    std::vector<Ort::Value> outputs = session.Run(runOptions, inputNames.data(), inputValues.data(),
                                                   inputValues.size(), outputNames.data(), outputNames.size());
     ZorModelTensor result;
     for (size_t j = 0; j < outputs.size(); ++j) {
@@ -492,7 +501,7 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
             outcome = QStringLiteral("canceled");
             break;
         }
-        result.outputTensors.append(runOnce(*session, inputs));
+        result.outputTensors.append(runOnce(*session, inputs, !params.singleThreaded));
     }
 
     qInfo() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"

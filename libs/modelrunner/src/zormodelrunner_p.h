@@ -48,6 +48,7 @@ private:
     std::shared_ptr<Ort::Session> session(const ZorModelRunner::Params &params, QString &outcome);
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;
-    ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs) const;
+    // With shrinkArena, the session's arena hands back its free blocks when the run ends.
+    ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs, bool shrinkArena) const;
     void logMemoryStats(const QString &phase) const;
 };

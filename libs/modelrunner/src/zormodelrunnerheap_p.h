@@ -1,5 +1,5 @@
 #pragma once
 
-// The heap behaviour model runs rely on: freed tensor memory stays in the
-// process for reuse until the program's memory relief hands it back.
-void zorKeepFreedTensorMemory();
+// The heap behaviour model runs rely on: tensors up to 32 MiB are reused from
+// the heaps, and no heap keeps a large free top.
+void zorBoundTensorHeap();

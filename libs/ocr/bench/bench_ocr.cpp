@@ -27,7 +27,8 @@
 // then the time of each stage per image and how recognition ran its lines.
 //
 // ZORBEL_BENCH_SETS=memory reads a 3840x2160 screen and a 1920x24000 long
-// screenshot and gives the peak resident size of each.
+// screenshot and gives the peak resident size of each (ZORBEL_BENCH_PICTURES=
+// 1920x24000 reads only that one).
 
 #include "zorocrcrop_p.h"
 #include "zorocrdet_p.h"
@@ -75,6 +76,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -126,17 +128,20 @@ public:
         QMutexLocker locker(&m_mutex);
         m_stages.clear();
         m_ms.clear();
+        m_peakMb.clear();
         m_batches = m_lines = 0;
         m_lineWidths = m_batchMs = 0;
     }
 
     void add(const StageTime &time)
     {
+        const double peak = m_trackPeak ? statusMegabytes("VmHWM:") : 0;
         QMutexLocker locker(&m_mutex);
         const QString stage = QString::fromLatin1(time.stage);
         if (!m_ms.contains(stage))
             m_stages << stage;
         m_ms[stage] += time.ms;
+        m_peakMb[stage] = std::max(m_peakMb.value(stage), peak);
         if (time.lines > 0) {
             ++m_batches;
             m_lines += time.lines;
@@ -158,10 +163,23 @@ public:
         fflush(stdout);
     }
 
+    // The peak resident size when each stage ended, to find the stage that raised it.
+    void trackPeak(bool on) { m_trackPeak = on; }
+
+    void printPeaks() const
+    {
+        QMutexLocker locker(&m_mutex);
+        for (const QString &stage : m_stages)
+            printf("    peak_RSS_MB at the end of %-34s %7.1f\n", qPrintable(stage), m_peakMb.value(stage));
+        fflush(stdout);
+    }
+
 private:
     mutable QMutex m_mutex;
+    std::atomic<bool> m_trackPeak{ false };
     QStringList m_stages;
     QMap<QString, double> m_ms;
+    QMap<QString, double> m_peakMb;
     int m_batches = 0;
     int m_lines = 0;
     double m_lineWidths = 0;
@@ -738,7 +756,10 @@ void readMemoryPictures(int n)
         const char *name;
         int width, height, pixelSize, itemsPerRow;
     } pictures[] = { { "3840x2160", 3840, 2160, 20, 6 }, { "1920x24000", 1920, 24000, 22, 1 } };
+    const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_PICTURES").split(',', Qt::SkipEmptyParts);
     for (const auto &picture : pictures) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(picture.name)))
+            continue;
         QImage image = filledPicture(picture.width, picture.height, picture.pixelSize, picture.itemsPerRow);
         if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE"))
             image.save(QStringLiteral("%1/bench-memory-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), picture.name));
@@ -747,6 +768,8 @@ void readMemoryPictures(int n)
         QTimer::singleShot(2000, &settle, &QEventLoop::quit);
         settle.exec();
         const double before = statusMegabytes("VmRSS:");
+        stageProfile().clear();
+        stageProfile().trackPeak(true);
         resetPeakResident();
         QElapsedTimer timer;
         timer.start();
@@ -754,7 +777,8 @@ void readMemoryPictures(int n)
         printf("memory   %-10s threads=%-2d lines=%4d  ms=%8.1f  RSS_before_MB=%7.1f  peak_RSS_MB=%7.1f\n",
                picture.name, n, int(text.count('\n')) + (text.isEmpty() ? 0 : 1), timer.nsecsElapsed() / 1e6, before,
                statusMegabytes("VmHWM:"));
-        fflush(stdout);
+        stageProfile().trackPeak(false);
+        stageProfile().printPeaks();
     }
 }
 

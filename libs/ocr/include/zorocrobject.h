@@ -2,6 +2,8 @@
 
 // One OCR request on one image: submitted to the engine's runner thread at
 // construction, answered by exactly one signal (or none once cancelled).
+// An RGB888 image is read without a copy (QImage shares its pixels): an image
+// over a buffer of the caller's keeps that buffer valid until the task ends.
 
 #include "zorocr2_export.h"
 #include "zorocrparams.h"

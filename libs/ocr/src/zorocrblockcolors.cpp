@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace ZorOcr {
 
@@ -173,33 +174,32 @@ QColor ResolveBlockForegroundColor(const cv::Mat &image, const TextBox &blockBox
     }
     if (cv::countNonZero(lineMask) == 0)
         return fallback;
-    const cv::Mat lab = convertRoiToLab(image, region);
-    if (lab.empty())
+    if (convertRoiToLab(image, cv::Rect(region.x, region.y, 1, 1)).empty())
         return fallback;
+    // Lab row by row, and each distance worked out again instead of kept: a
+    // block of a long screenshot is as large as the page.
     const cv::Vec3b bg = convertColorToLab(background);
-    cv::Mat distances(region.size(), CV_64FC1, cv::Scalar(0));
-    double largest = 0.0;
-    for (int y = 0; y < lab.rows; ++y) {
-        for (int x = 0; x < lab.cols; ++x) {
-            if (!lineMask.at<uchar>(y, x))
-                continue;
-            const cv::Vec3b p = lab.at<cv::Vec3b>(y, x);
-            const double dl = (double(p[0]) - bg[0]) / 2.55, da = double(p[1]) - bg[1], db = double(p[2]) - bg[2];
-            const double d = std::sqrt(dl * dl + da * da + db * db);
-            distances.at<double>(y, x) = d;
-            largest = std::max(largest, d);
+    const auto forEachLinePixel = [&](const std::function<void(uchar &, double)> &visit) {
+        for (int y = 0; y < region.height; ++y) {
+            const cv::Mat lab = convertRoiToLab(image, cv::Rect(region.x, region.y + y, region.width, 1));
+            uchar *mask = lineMask.ptr<uchar>(y);
+            for (int x = 0; x < region.width; ++x) {
+                if (!mask[x])
+                    continue;
+                const cv::Vec3b p = lab.at<cv::Vec3b>(0, x);
+                const double dl = (double(p[0]) - bg[0]) / 2.55, da = double(p[1]) - bg[1], db = double(p[2]) - bg[2];
+                visit(mask[x], std::sqrt(dl * dl + da * da + db * db));
+            }
         }
-    }
+    };
+    double largest = 0.0;
+    forEachLinePixel([&largest](uchar &, double d) { largest = std::max(largest, d); });
     if (largest < 8.0)
         return fallback;
     const double cut = std::max(0.6 * largest, 8.0);
-    cv::Mat textMask = cv::Mat::zeros(region.size(), CV_8UC1);
-    for (int y = 0; y < lab.rows; ++y) {
-        for (int x = 0; x < lab.cols; ++x) {
-            if (lineMask.at<uchar>(y, x) && distances.at<double>(y, x) >= cut)
-                textMask.at<uchar>(y, x) = 255;
-        }
-    }
+    // The line mask becomes the text mask: line pixels far enough from the background.
+    forEachLinePixel([cut](uchar &mask, double d) { mask = d >= cut ? 255 : 0; });
+    const cv::Mat &textMask = lineMask;
     if (cv::countNonZero(textMask) <= 2)
         return fallback;
     const QColor colour = LayoutDetail::DominantColorInMask(image, region, textMask);

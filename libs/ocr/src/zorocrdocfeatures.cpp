@@ -83,18 +83,20 @@ QVector<float> hsvToColorFeature(const HsvSample &sample)
     return feature;
 }
 
-void measureColours(const cv::Mat &bgr, const TextBox &box, HsvSample &text, HsvSample &background)
+// `image` is RGB, RGBA or grey; only the box's bounding region is turned into BGR.
+void measureColours(const cv::Mat &image, int toBgr, const TextBox &box, HsvSample &text, HsvSample &background)
 {
     std::vector<cv::Point> points;
     for (int k = 0; k < 4; ++k) {
-        const float x = std::clamp(float(box.at(k).x()), 0.0f, float(bgr.cols - 1));
-        const float y = std::clamp(float(box.at(k).y()), 0.0f, float(bgr.rows - 1));
+        const float x = std::clamp(float(box.at(k).x()), 0.0f, float(image.cols - 1));
+        const float y = std::clamp(float(box.at(k).y()), 0.0f, float(image.rows - 1));
         points.emplace_back(int(std::nearbyint(x)), int(std::nearbyint(y)));
     }
     const cv::Rect rect = cv::boundingRect(points);
     if (rect.width <= 0 || rect.height <= 0)
         return;
-    const cv::Mat region = bgr(rect).clone();
+    cv::Mat region;
+    cv::cvtColor(image(rect), region, toBgr);
     cv::Mat grey;
     cv::cvtColor(region, grey, cv::COLOR_BGR2GRAY);
     for (cv::Point &p : points)
@@ -178,13 +180,14 @@ ParagraphDocumentInfo BuildParagraphDocumentInfo(const cv::Mat &image, const Tex
             scale = 32.0f / median;
     }
 
-    cv::Mat bgr;
+    // Each box converts its own region: a whole-page copy of a long screenshot is large.
+    int toBgr = -1;
     if (image.channels() == 3)
-        cv::cvtColor(image, bgr, cv::COLOR_RGB2BGR);
+        toBgr = cv::COLOR_RGB2BGR;
     else if (image.channels() == 4)
-        cv::cvtColor(image, bgr, cv::COLOR_RGBA2BGR);
+        toBgr = cv::COLOR_RGBA2BGR;
     else if (image.channels() == 1 && !image.empty())
-        cv::cvtColor(image, bgr, cv::COLOR_GRAY2BGR); // other channel counts: no colours
+        toBgr = cv::COLOR_GRAY2BGR; // other channel counts: no colours
 
     info.lines.reserve(boxes.size());
     for (const TextBox &box : boxes) {
@@ -196,8 +199,8 @@ ParagraphDocumentInfo BuildParagraphDocumentInfo(const cv::Mat &image, const Tex
         record.edgeRatio = e.longLength > 1e-6f ? e.shortLength / e.longLength : 0.0f;
         record.heightScale = scale;
         HsvSample text, background;
-        if (!bgr.empty() && box.size() == 4)
-            measureColours(bgr, box, text, background);
+        if (toBgr >= 0 && !image.empty() && box.size() == 4)
+            measureColours(image, toBgr, box, text, background);
         record.foregroundFeature = hsvToColorFeature(text);
         record.backgroundFeature = hsvToColorFeature(background);
         const QVector<float> &fg = record.foregroundFeature, &bg = record.backgroundFeature;

@@ -10,15 +10,19 @@
 
 namespace ZorOcr {
 
-cv::Mat toCVMat(const QImage &image)
+cv::Mat viewCVMat(const QImage &image)
 {
     if (image.format() != QImage::Format_RGB888) {
         qWarning() << "Warning: image is not a RGB888 image";
         return cv::Mat();
     }
-    const cv::Mat view(image.height(), image.width(), CV_8UC3, const_cast<uchar *>(image.constBits()),
-                       size_t(image.bytesPerLine()));
-    return view.clone();
+    return cv::Mat(image.height(), image.width(), CV_8UC3, const_cast<uchar *>(image.constBits()),
+                   size_t(image.bytesPerLine()));
+}
+
+cv::Mat toCVMat(const QImage &image)
+{
+    return viewCVMat(image).clone();
 }
 
 QImage toQImage(const cv::Mat &mat)

@@ -17,6 +17,8 @@
 namespace ZorOcr {
 
 ZOROCR2_EXPORT cv::Mat toCVMat(const QImage &image);
+// The RGB888 image's pixels without a copy: valid while the image lives unchanged.
+ZOROCR2_EXPORT cv::Mat viewCVMat(const QImage &image);
 ZOROCR2_EXPORT QImage toQImage(const cv::Mat &mat);
 ZOROCR2_EXPORT void saveMatToFile(const cv::Mat &mat, const QString &path);
 // Planar copy of a 3-channel float image: all of channel 0, then 1, then 2.

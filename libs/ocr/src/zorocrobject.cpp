@@ -115,7 +115,10 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
         return;
     }
     ZorOcrRunner::Params task;
-    task.image = toCVMat(rgb);
+    // A long screenshot's pixels are large: the task reads the caller's
+    // (or the converted) pixels in place instead of copying them.
+    task.pixels = rgb;
+    task.image = viewCVMat(task.pixels);
     task.params = params;
     task.params.recParams.keepFailedLines = keepFailedLines;
     task.mode = mode;

@@ -85,7 +85,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
                 Qt::DirectConnection);
     }
     const QString id = QString::number(++taskCounter);
-    queue.append({ id, params.image, params.params, params.mode });
+    queue.append({ id, params.image, params.pixels, params.params, params.mode });
     qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
@@ -107,6 +107,7 @@ bool ZorOcrRunner::cancelTask(const QString &taskId)
             ZorOcrTask removed = queue.takeAt(i);
             locker.unlock();
             removed.image.release();
+            removed.pixels = QImage();
             qInfo() << "[ZorOcrRunner::cancelTask] Queued OCR task removed" << "taskID:" << taskId;
             return true;
         }
@@ -266,6 +267,7 @@ void ZorOcrRunner::run()
         if (!errorText.isEmpty())
             qWarning() << "[ZorOcrRunner::run] OCR processing failed for task" << task.taskId << ":" << errorText;
         task.image.release();
+        task.pixels = QImage();
         const bool willNotify = finishTask(task.taskId);
         const bool hasResult = !document.isNull();
         qInfo() << "[ZorOcrRunner::run] OCR task finished" << "taskID:" << task.taskId << "mode:" << int(task.mode)

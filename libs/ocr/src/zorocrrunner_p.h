@@ -7,6 +7,7 @@
 #include "zorocrparams.h"
 #include "zorocrtypes.h"
 
+#include <QImage>
 #include <QJsonDocument>
 #include <QList>
 #include <QMutex>
@@ -25,7 +26,8 @@ class ZOROCR2_EXPORT ZorOcrRunner : public QThread
 public:
     struct Params
     {
-        cv::Mat image; // RGB, 8 bits per channel, owning its pixels
+        cv::Mat image; // RGB, 8 bits per channel: its own pixels or a view of `pixels`
+        QImage pixels; // holds the pixels a view points at (shared with the caller, not copied)
         ZorOcrParams params;
         OcrMode mode = DetLayoutRec;
     };
@@ -62,6 +64,7 @@ private:
     {
         QString taskId;
         cv::Mat image;
+        QImage pixels;
         ZorOcrParams params;
         OcrMode mode = DetLayoutRec;
     };

@@ -1,0 +1,133 @@
+#include "zorocrmodels.h"
+#include "zorocrobject.h"
+#include "zorocrtestpages.h"
+#include "zorocrtesttext.h"
+
+#include <QtTest>
+
+using namespace ZorOcr;
+
+// The whole request (detection, layout, recognition, block colours) over
+// pictures drawn here gives exactly the results kept in data/results: a
+// change to memory use or speed must not move a box, a colour or a character.
+// ZORBEL_OCR_RESULTS_OUT=<folder> writes the results there instead of
+// comparing them (to renew the kept files after a deliberate change).
+class TestZorOcrResults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sameResultsAsKept_data();
+    void sameResultsAsKept();
+};
+
+namespace {
+
+QImage mixedPage()
+{
+    QImage image(1000, 420, QImage::Format_RGB888);
+    image.fill(QColor(38, 40, 46));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(22);
+    painter.setFont(font);
+    painter.setPen(QColor(230, 230, 230));
+    int y = 82;
+    for (const char *line : { "设置 Settings", "保存截图 Save screenshot", "快捷键 Ctrl+Shift+A", "确定 OK 取消 Cancel" }) {
+        painter.drawText(48, y, QString::fromUtf8(line));
+        y += 44;
+    }
+    return image;
+}
+
+QImage columnsPage()
+{
+    const QString text = QStringLiteral("Each column of text reads from top to bottom before the next column starts, "
+                                        "and recognised words stay on this computer so private documents remain private.");
+    return ZorOcrTestPages::twoColumnPage(QStringLiteral("Quarterly Review"), { text, text }, { text },
+                                          QStringLiteral("Page 1 of 1"))
+        .image;
+}
+
+// Taller than one detection tile, so the page is read in overlapping tiles.
+QImage longPage()
+{
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("Line %1 of a long screenshot with pinned windows").arg(i + 1);
+    return ZorOcrTestText::render(lines, { QStringLiteral("DejaVu Sans"), 24, QColor(20, 20, 20), QColor(250, 250, 250) },
+                                  QSize(900, 2000));
+}
+
+QString point(const QPointF &p)
+{
+    return QStringLiteral("%1,%2").arg(p.x(), 0, 'f', 1).arg(p.y(), 0, 'f', 1);
+}
+
+// One row per block and per line: corners, colours, text.
+QStringList describe(const TextBlockList &list)
+{
+    QStringList rows;
+    for (const TextBlock &block : list.blocks) {
+        QStringList corners;
+        for (const QPointF &p : block.box)
+            corners << point(p);
+        rows << QStringLiteral("block %1 fg %2 bg %3")
+                    .arg(corners.join(' '), block.foregroundColor.name(), block.backgroundColor.name());
+        for (const TextLine &line : block.textLines) {
+            QStringList lineCorners;
+            for (const QPointF &p : line.box)
+                lineCorners << point(p);
+            rows << QStringLiteral("  line %1 | %2").arg(lineCorners.join(' '), line.text);
+        }
+    }
+    return rows;
+}
+
+QStringList readPage(const QImage &image)
+{
+    ZorOcrParams params;
+    const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
+    params.lang = QStringLiteral("zh-cn");
+    params.detParams.modelPath = ZorOcrTestText::modelPath(files.detModelFileName);
+    params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
+    ZorOcrObject object(image, params, DetLayoutRec);
+    QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrRecFinished);
+    QSignalSpy failed(&object, &ZorOcrObject::sigError);
+    if (!finished.wait(600000) || !failed.isEmpty())
+        return { QStringLiteral("no result: ") + object.getError().toString() };
+    return describe(object.getLayoutResult());
+}
+
+} // namespace
+
+void TestZorOcrResults::sameResultsAsKept_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::newRow("mixed") << mixedPage();
+    QTest::newRow("columns") << columnsPage();
+    QTest::newRow("long") << longPage();
+}
+
+void TestZorOcrResults::sameResultsAsKept()
+{
+    QFETCH(QImage, image);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
+                   .filePath(QStringLiteral("ocr-results-%1.png").arg(name)));
+    const QStringList rows = readPage(image);
+    const QString out = qEnvironmentVariable("ZORBEL_OCR_RESULTS_OUT");
+    if (!out.isEmpty()) {
+        QFile file(QDir(out).filePath(name + QStringLiteral(".txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(rows.join('\n').toUtf8() + '\n');
+        QSKIP("results written, not compared");
+    }
+    QFile kept(QStringLiteral(ZORBEL_TEST_DATA_DIR "/results/%1.txt").arg(name));
+    QVERIFY2(kept.open(QIODevice::ReadOnly), qPrintable(kept.fileName()));
+    const QStringList expected = QString::fromUtf8(kept.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(rows, expected);
+}
+
+QTEST_MAIN(TestZorOcrResults)
+#include "test_zorocrresults.moc"
