@@ -35,3 +35,7 @@ class ZORAVCODEC_EXPORT ZorAudioConverter
 public:
     static bool ConvertWavToMp3(const QString &wavPath, const QString &mp3Path, QString *error = nullptr);
 };
+
+// The soft limiter of amplified audio: samples beyond ±0.95 bend into the
+// last 0.05 with tanh, so the output never leaves -1..1.
+ZORAVCODEC_EXPORT float ZorSoftLimit(float x);

@@ -34,6 +34,7 @@ inline const char *const kKeyMetaFile = "/keyboard.keymeta";
 
 constexpr qint64 kMaxJsonBytes = 64 * 1024 * 1024;
 constexpr int kMaxFrameIndexes = 1000000;
+constexpr qint64 kMaxKeyRecords = 16 * 1000 * 1000;
 
 } // namespace ZorRecordFolder
 

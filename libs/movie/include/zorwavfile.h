@@ -10,7 +10,7 @@
 
 class QIODevice;
 
-struct ZorWavInfo
+struct ZORMOVIE_EXPORT ZorWavInfo
 {
     int formatTag = 0; // 1 PCM, 3 IEEE float, 0xFFFE extensible
     int channels = 0;
