@@ -55,7 +55,7 @@ struct ZorMovieConfig
     int cursorSize = 100;
 
     // Playback: keyboard.
-    QFont keyboardFont;
+    QFont keyboardFont = QFont(QStringLiteral("Sans Serif"), 14);
     int keyboardFontPixelSize = 24;
     QColor keyboardTextColor = QColor(0xff, 0xff, 0xff);
     QColor keyboardBackgroundColor = QColor(0, 0, 0, 0xb3);
