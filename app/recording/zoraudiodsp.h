@@ -18,11 +18,17 @@ double nextGain(double current, double target);
 // samples; other formats are returned unchanged.
 QByteArray applyGain(const QByteArray &chunk, const QAudioFormat &format, double gain);
 // Overlap-add tempo change with a 1024-frame Hann window: `rate` times as
-// fast, pitch kept. Fewer than 1024 frames in or out give silence.
-QByteArray changeTempo(const QByteArray &chunk, const QAudioFormat &format, double rate);
+// fast, pitch kept. Fewer than 1024 frames in or out give silence. With an
+// alignSearch each grain may move that many frames to continue the previous
+// one's waveform, so steady tones do not cancel out (slower; for files).
+QByteArray changeTempo(const QByteArray &chunk, const QAudioFormat &format, double rate, int alignSearch = 0);
+constexpr int kAlignSearch = 128;
 int analysisHop(double rate);
 // True for the formats gain and tempo apply to.
 bool isProcessable(const QAudioFormat &format);
+// Milliseconds of the file played once bytesWritten processed bytes were
+// pushed at `rate`, counted from startMs.
+qint64 positionMs(qint64 bytesWritten, double rate, int bytesPerFrame, int sampleRate, qint64 startMs);
 // The Hann window value i of 1024.
 float window(int i);
 
