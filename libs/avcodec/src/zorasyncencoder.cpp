@@ -76,16 +76,8 @@ ZorAsyncEncoder::ZorAsyncEncoder(const Params &params)
     config.fragmented = params.fragmented;
     QString error;
     if (!params.frameSize.isEmpty() && !params.outputPath.isEmpty()) {
-        if (params.hardwareAcceleration) {
-            VideoWriter::Config hw = config;
-            hw.codec = "h264_vaapi";
-            hw.vaapi = true;
-            d->valid = d->writer->open(hw, &error);
-            if (!d->valid)
-                d->writer = std::make_unique<VideoWriter>();
-        }
-        if (!d->valid)
-            d->valid = d->writer->open(config, &error);
+        d->writer = VideoWriter::openH264(config, params.hardwareAcceleration, &error);
+        d->valid = d->writer->isOpen();
     }
     if (!d->valid)
         qWarning() << "[ZorAsyncEncoder::ZorAsyncEncoder] Failed to open encoder:" << error << safePath(params.outputPath);

@@ -201,6 +201,22 @@ bool VideoWriter::open(const Config &config, QString *error)
     return true;
 }
 
+std::unique_ptr<VideoWriter> VideoWriter::openH264(const Config &config, bool hardware, QString *error)
+{
+    auto writer = std::make_unique<VideoWriter>();
+    if (hardware) {
+        Config vaapi = config;
+        vaapi.codec = "h264_vaapi";
+        vaapi.vaapi = true;
+        if (writer->open(vaapi, error))
+            return writer;
+        qInfo() << "[VideoWriter::openH264] Hardware encoder unavailable, using software:" << *error;
+        writer = std::make_unique<VideoWriter>();
+    }
+    writer->open(config, error);
+    return writer;
+}
+
 bool VideoWriter::writeImage(const QImage &image, int64_t pts)
 {
     if (!mOpen || mFailed || mFinished)

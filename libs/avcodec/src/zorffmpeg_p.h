@@ -75,6 +75,9 @@ public:
     VideoWriter &operator=(const VideoWriter &) = delete;
 
     bool open(const Config &config, QString *error);
+    // H.264 through VAAPI when asked for and available, else libx264; a
+    // writer that is not open when neither works.
+    static std::unique_ptr<VideoWriter> openH264(const Config &config, bool hardware, QString *error);
     bool isOpen() const { return mOpen; }
     bool writeImage(const QImage &image, int64_t pts);
     // Flushes the encoder and writes the trailer; false when anything failed.

@@ -43,18 +43,9 @@ h264Encoder::h264Encoder(const Params &params)
     config.gop = qMax(1, params.fps) * 2;
     config.fragmented = params.fragmented;
     QString error;
-    if (params.hardwareAcceleration) {
-        VideoWriter::Config hw = config;
-        hw.codec = "h264_vaapi";
-        hw.vaapi = true;
-        if (d->writer->open(hw, &error)) {
-            d->hardware = true;
-            return;
-        }
-        qInfo() << "[h264Encoder::h264Encoder] Hardware encoder unavailable, using software:" << error;
-        d->writer = std::make_unique<VideoWriter>();
-    }
-    if (!d->writer->open(config, &error))
+    d->writer = VideoWriter::openH264(config, params.hardwareAcceleration, &error);
+    d->hardware = d->writer->usesHardware();
+    if (!d->writer->isOpen())
         qWarning() << "[h264Encoder::h264Encoder] Failed to open encoder:" << error << safePath(params.outputPath);
 }
 
