@@ -239,8 +239,8 @@ void TestMovieFormat::hostileKeyMeta_data()
     QByteArray negative = header;
     qToLittleEndian<qint32>(-1, negative.data() + 4);
     QByteArray wraps = header + QByteArray(12, '\0');
-    // 12 x 0x15555556 wraps to 8 in 32 bits, which 32 + 12 bytes would match.
-    qToLittleEndian<qint32>(0x15555556, wraps.data() + 4);
+    // 32 + 12 x 0x40000001 is 44 in 32 bits: the size of this file.
+    qToLittleEndian<qint32>(0x40000001, wraps.data() + 4);
     QByteArray cut = header;
     qToLittleEndian<qint32>(2, cut.data() + 4);
     cut += QByteArray(20, '\0');
