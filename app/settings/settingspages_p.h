@@ -6,6 +6,8 @@ void InitPinSystemConf();
 void InitAccoutConf();
 void InitAppearanceConf();
 void InitScreenshotConf();
+// Hands the settings interface to the recorder library, which declares its own.
+void InitScreenRecordConf();
 void InitPinConf();
 void InitTextPinConf();
 void InitSaveConf();

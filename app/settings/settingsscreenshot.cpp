@@ -1,11 +1,13 @@
 // The "Screenshot" page, the selection settings the capture window keeps
 // without a row, and the "Global Mouse" page.
 
+#include "configurationio.h"
 #include "confdeclare.h"
 #include "kvconfmanage.h"
 #include "settingsowners.h"
 #include "settingspages_p.h"
 #include "zorsettings.h"
+#include "zormovieconfig.h"
 
 #include <QCoreApplication>
 
@@ -26,7 +28,60 @@ void addGlobalMouseAction(const char *label, int *member, const char *name)
     setConfChangeHook(item, memberHook(refreshGlobalMouse));
 }
 
+// A recording row stored under its own explicit key, bound to the
+// recorder's member (which the recorder may already have declared).
+KvConf::ConfParams recordingRow(const char *label, const char *key, const char *subName, int min = 0, int max = -1)
+{
+    KvConf::ConfParams params;
+    params.explicitKey = QString::fromLatin1(key);
+    params.className = QStringLiteral("Screenshot");
+    params.name = QStringLiteral("Dynamic Screenshot");
+    params.subName = QString::fromLatin1(subName);
+    params.label = label;
+    if (max >= min) {
+        params.params.insert(QStringLiteral("MinValue"), min);
+        params.params.insert(QStringLiteral("MaxValue"), max);
+    }
+    return params;
+}
+
+void addDynamicScreenshotRows()
+{
+    auto *registry = KvConf::KvConfManage::instance();
+    ZorMovieConfig &movie = gZorMovieConfig;
+    KvConf::ConfParams row = recordingRow("Exit recording after encoding", "ZorMovie.encode.exitRecordAfterEncode",
+                                          "ExitRecordAfterEncode");
+    registry->addConfBool(&movie.exitRecordAfterEncode, row);
+    row = recordingRow("Don't show audio recording warning again", "ZorMovie.record.dontShowRecordingWarning",
+                       "DontShowRecordingWarning");
+    registry->addConfBool(&movie.dontShowRecordingWarning, row);
+    // A plain switch until the settings pages bring the editor that tests the encoder first.
+    row = recordingRow("Enable hardware acceleration", "EnableHardwareAcceleration", "EnableHardwareAcceleration");
+    registry->addConfBool(&movie.hardwareAcceleration, row);
+    row = recordingRow("Smooth mouse track", "ZorMovie.playback.mouse.smoothTrack", "SmoothMouseTrack");
+    registry->addConfBool(&movie.smoothMouseTrack, row);
+    addConfInt32WithCombobox("Toolbar display mode when recording",
+                             {"Ask each time", "Always show", "Always hide in capture"},
+                             &movie.recordToolbarDisplayType, QStringLiteral("Screenshot"),
+                             QStringLiteral("Dynamic Screenshot"), QStringLiteral("ZorMovie.record.recordToolbarDisplayType"));
+    row = recordingRow("Number of key history records", "ZorMovie.playback.keyboard.maxHistoryCount",
+                       "KeyboardMaxHistoryCount", 1, 10);
+    registry->addConfInt32(&movie.keyboardMaxHistoryCount, row);
+    row = recordingRow("Key display time in seconds", "ZorMovie.playback.keyboard.keepTime", "KeyboardKeepTime", 1, 10);
+    registry->addConfInt32(&movie.keyboardKeepTime, row);
+    row = recordingRow("Maximum number of character keys to merge", "ZorMovie.playback.keyboard.maxContinueChar",
+                       "KeyboardMaxContinueChar", 1, 50);
+    registry->addConfInt32(&movie.keyboardMaxContinueChar, row);
+    row = recordingRow("Simplify mouse animations", "ZorMovie.playback.mouse.simplifyAnimation", "SimplifyMouseAnimation");
+    registry->addConfBool(&movie.simplifyMouseAnimation, row);
+}
+
 } // namespace
+
+void InitScreenRecordConf()
+{
+    ZorMovieConfigInit(gConfigurationIO);
+}
 
 QString cursorCaptureTypeLabel()
 {
@@ -130,6 +185,9 @@ void InitScreenshotConf()
     addConfBool("Adjustment of function buttons", &gSet.placeholder, page, QStringLiteral("AdjustmentFunctionButtons"));
     addConfBool("Display secondary button area", &gSet.screenshotDisplaySecondaryButton, page,
                 QStringLiteral("DisplaySecondaryButton"));
+
+    InitScreenRecordConf();
+    addDynamicScreenshotRows();
 }
 
 void InitGlobalMouseConf()

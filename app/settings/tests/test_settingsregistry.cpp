@@ -3,6 +3,7 @@
 // recorder interface and what reaches the settings file and the export.
 
 #include "configurationio.h"
+#include "zormovieconfig.h"
 #include "confdeclare.h"
 #include "configitemwidget.h"
 #include "kvconfmanage.h"
@@ -199,11 +200,11 @@ struct FakeRecorder {
     QFont font = QFont(QStringLiteral("Sans"), 12);
     void declare(ZorConfigIO *io)
     {
-        io->addInt(QStringLiteral("ZorMovie.record.fps"), &fps);
-        io->addBool(QStringLiteral("ZorMovie.record.showCursor"), &showCursor);
-        io->addColor(QStringLiteral("ZorMovie.record.highlight"), &highlight);
-        io->addDouble(QStringLiteral("ZorMovie.record.scale"), &scale);
-        io->addFont(QStringLiteral("ZorMovie.record.font"), &font);
+        io->addInt(QStringLiteral("FakeRecorder.record.fps"), &fps);
+        io->addBool(QStringLiteral("FakeRecorder.record.showCursor"), &showCursor);
+        io->addColor(QStringLiteral("FakeRecorder.record.highlight"), &highlight);
+        io->addDouble(QStringLiteral("FakeRecorder.record.scale"), &scale);
+        io->addFont(QStringLiteral("FakeRecorder.record.font"), &font);
     }
 };
 
@@ -231,6 +232,7 @@ private slots:
     void writers();
     void autoRunWriterLogsAndReachesLifecycle();
     void recorderInterfaceForwardsToTheStore();
+    void recordingRowsCloseTheScreenshotPage();
     void cursorLabelShowsTheToggleShortcut();
     void boldLabelsFollowTheExportPageSwitch();
     void fileAndExportForms();
@@ -552,31 +554,54 @@ void TestSettingsRegistry::recorderInterfaceForwardsToTheStore()
     static FakeRecorder recorder;
     ZorConfigIO *io = gConfigurationIO;
     recorder.declare(io);
-    QCOMPARE(store->get<int>(QStringLiteral("ZorMovie.record.fps")), 30);
-    QVERIFY(store->isDefault(QStringLiteral("ZorMovie.record.fps")));
+    QCOMPARE(store->get<int>(QStringLiteral("FakeRecorder.record.fps")), 30);
+    QVERIFY(store->isDefault(QStringLiteral("FakeRecorder.record.fps")));
 
     int hookRuns = 0;
-    store->setChangeHook(QStringLiteral("ZorMovie.record.fps"), [&hookRuns](const QString &, const ConfValue *) {
+    store->setChangeHook(QStringLiteral("FakeRecorder.record.fps"), [&hookRuns](const QString &, const ConfValue *) {
         ++hookRuns;
     });
-    io->setInt(QStringLiteral("ZorMovie.record.fps"), 60);
-    io->setBool(QStringLiteral("ZorMovie.record.showCursor"), false);
-    io->setColor(QStringLiteral("ZorMovie.record.highlight"), QColor(0, 0xff, 0));
-    io->setDouble(QStringLiteral("ZorMovie.record.scale"), 2.0);
-    io->setFont(QStringLiteral("ZorMovie.record.font"), QFont(QStringLiteral("Serif"), 9));
+    io->setInt(QStringLiteral("FakeRecorder.record.fps"), 60);
+    io->setBool(QStringLiteral("FakeRecorder.record.showCursor"), false);
+    io->setColor(QStringLiteral("FakeRecorder.record.highlight"), QColor(0, 0xff, 0));
+    io->setDouble(QStringLiteral("FakeRecorder.record.scale"), 2.0);
+    io->setFont(QStringLiteral("FakeRecorder.record.font"), QFont(QStringLiteral("Serif"), 9));
     QCOMPARE(recorder.fps, 60);
     QCOMPARE(recorder.showCursor, false);
     QCOMPARE(recorder.highlight, QColor(0, 0xff, 0));
     QCOMPARE(recorder.scale, 2.0);
     QCOMPARE(recorder.font.family(), QStringLiteral("Serif"));
     QCOMPARE(hookRuns, 1);
-    QVERIFY(store->mConfMetas.value(QStringLiteral("ZorMovie.record.fps")).time.isValid());
+    QVERIFY(store->mConfMetas.value(QStringLiteral("FakeRecorder.record.fps")).time.isValid());
 
     // A second declaration of an existing key keeps the first binding and value.
     int other = 5;
-    io->addInt(QStringLiteral("ZorMovie.record.fps"), &other);
-    QCOMPARE(store->get<int>(QStringLiteral("ZorMovie.record.fps")), 60);
+    io->addInt(QStringLiteral("FakeRecorder.record.fps"), &other);
+    QCOMPARE(store->get<int>(QStringLiteral("FakeRecorder.record.fps")), 60);
     QCOMPARE(other, 5);
+}
+
+void TestSettingsRegistry::recordingRowsCloseTheScreenshotPage()
+{
+    QCOMPARE(gZorMovieConfigIO, static_cast<ZorConfigIO *>(gConfigurationIO));
+    QStringList keys;
+    for (KvConf::ConfItem *item : KvConf::KvConfManage::instance()->getConfItemList(QStringLiteral("Screenshot")))
+        keys << item->key();
+    QCOMPARE(keys.mid(keys.size() - 9),
+             QStringList({"ZorMovie.encode.exitRecordAfterEncode", "ZorMovie.record.dontShowRecordingWarning",
+                          "EnableHardwareAcceleration", "ZorMovie.playback.mouse.smoothTrack",
+                          "Screenshot.Dynamic Screenshot.ZorMovie.record.recordToolbarDisplayType",
+                          "ZorMovie.playback.keyboard.maxHistoryCount", "ZorMovie.playback.keyboard.keepTime",
+                          "ZorMovie.playback.keyboard.maxContinueChar", "ZorMovie.playback.mouse.simplifyAnimation"}));
+    // The rows and the recorder share one member: a write through either shows in the record.
+    auto *store = ConfStorage::instance();
+    store->set<int>(QStringLiteral("ZorMovie.playback.keyboard.keepTime"), 7);
+    QCOMPARE(gZorMovieConfig.keyboardKeepTime, 7);
+    gZorMovieConfigIO->setBool(QStringLiteral("EnableHardwareAcceleration"), true);
+    QVERIFY(gZorMovieConfig.hardwareAcceleration);
+    QVERIFY(store->get<bool>(QStringLiteral("EnableHardwareAcceleration")));
+    store->set<int>(QStringLiteral("ZorMovie.playback.keyboard.keepTime"), 3);
+    gZorMovieConfigIO->setBool(QStringLiteral("EnableHardwareAcceleration"), false);
 }
 
 void TestSettingsRegistry::cursorLabelShowsTheToggleShortcut()

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QListView>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,6 +27,7 @@ private slots:
     void pagesHaveRows();
     void render_data();
     void render();
+    void recordingRowsShowOnTheScreenshotPage();
 
 private:
     KvConf::ConfigurationWindow *open(const QString &page);
@@ -101,6 +103,38 @@ void TestSettingsWindow::render()
     QVERIFY(image.save(QDir(folder).filePath(file)));
     const QColor background = ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorBg0);
     QCOMPARE(image.pixelColor(image.width() / 40, image.height() - 4).name(), background.name());
+}
+
+void TestSettingsWindow::recordingRowsShowOnTheScreenshotPage()
+{
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Light);
+    KvConf::ConfigurationWindow *window = open(QStringLiteral("Screenshot"));
+    QVERIFY(window);
+    window->resize(900, 1180);
+    QCoreApplication::processEvents();
+    const QStringList keys = {"ZorMovie.encode.exitRecordAfterEncode", "ZorMovie.record.dontShowRecordingWarning",
+                              "EnableHardwareAcceleration", "ZorMovie.playback.mouse.smoothTrack",
+                              "Screenshot.Dynamic Screenshot.ZorMovie.record.recordToolbarDisplayType",
+                              "ZorMovie.playback.keyboard.maxHistoryCount", "ZorMovie.playback.keyboard.keepTime",
+                              "ZorMovie.playback.keyboard.maxContinueChar", "ZorMovie.playback.mouse.simplifyAnimation"};
+    KvConf::ConfigItemWidget *last = nullptr;
+    for (const QString &key : keys) {
+        KvConf::ConfigItemWidget *found = nullptr;
+        for (KvConf::ConfigItemWidget *row : window->itemWidgets())
+            if (row->item()->key() == key)
+                found = row;
+        QVERIFY2(found, qPrintable(key));
+        last = found;
+    }
+    // Scrolled to the end of the page, where the recording section sits.
+    for (QScrollArea *area : window->findChildren<QScrollArea *>())
+        if (area->isAncestorOf(last))
+            area->ensureWidgetVisible(last);
+    QCoreApplication::processEvents();
+    const QImage sheet = window->grab().toImage();
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(folder);
+    QVERIFY(sheet.save(QDir(folder).filePath(QStringLiteral("settings-dynamic-screenshot-rows.png"))));
 }
 
 ZOR_SETTINGS_TEST_MAIN(TestSettingsWindow)

@@ -1,0 +1,482 @@
+// Real encoders and decoders on small files: what goes in comes back out.
+
+#include "zorasyncencoder.h"
+#include "zoraudiotracks.h"
+#include "zorvideodecoder.h"
+#include "zorvideoencoder.h"
+#include "zorwavfile.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtMath>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QSize kSize(160, 120);
+constexpr int kFrames = 30;
+
+QColor frameColour(int k)
+{
+    return QColor::fromHsv((k * 12) % 360, 200, 220);
+}
+
+// A flat colour per frame, with a white bar whose position also tells k.
+QImage frameImage(int k, const QSize &size = kSize)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(frameColour(k));
+    for (int y = 0; y < 8; ++y)
+        for (int x = k * 5; x < k * 5 + 5 && x < size.width(); ++x)
+            image.setPixel(x, size.height() - 1 - y, qRgb(255, 255, 255));
+    return image;
+}
+
+// Mean distance per channel over the flat part of the frame.
+double colourError(const QImage &decoded, int k)
+{
+    const QColor want = frameColour(k);
+    double sum = 0;
+    int n = 0;
+    for (int y = 4; y < decoded.height() - 16; y += 3) {
+        for (int x = 4; x < decoded.width() - 4; x += 3) {
+            const QColor got = decoded.pixelColor(x, y);
+            sum += qAbs(got.red() - want.red()) + qAbs(got.green() - want.green()) + qAbs(got.blue() - want.blue());
+            n += 3;
+        }
+    }
+    return sum / n;
+}
+
+bool sameRgb(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff))
+                return false;
+    return true;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeTone(const QString &path, double hz, double seconds, int rate = 44100)
+{
+    ZorWavWriter writer;
+    QVERIFY(writer.open(path, rate, 1, 16));
+    QByteArray bytes;
+    const int n = int(seconds * rate);
+    bytes.resize(n * 2);
+    auto *samples = reinterpret_cast<qint16 *>(bytes.data());
+    for (int i = 0; i < n; ++i)
+        samples[i] = qint16(12000 * qSin(2 * M_PI * hz * i / rate));
+    QVERIFY(writer.write(bytes));
+    QVERIFY(writer.close());
+}
+
+double goertzel(const QVector<float> &x, int begin, int end, double hz, int rate)
+{
+    const double w = 2 * M_PI * hz / rate;
+    const double c = 2 * qCos(w);
+    double s1 = 0, s2 = 0;
+    for (int i = begin; i < end; ++i) {
+        const double s = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return qSqrt(qMax(0.0, power)) / qMax(1, end - begin);
+}
+
+// The first audio stream as mono float at 48 kHz, through the ffmpeg tool.
+QVector<float> decodeAudioTrack(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                            QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                                            QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                            QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
+    ffmpeg.waitForFinished(60000);
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    QVector<float> samples(bytes.size() / 4);
+    memcpy(samples.data(), bytes.constData(), size_t(samples.size()) * 4);
+    return samples;
+}
+
+double probeDuration(const QString &path, const QString &stream = QStringLiteral("format"))
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            stream + QStringLiteral("=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), path});
+    probe.waitForFinished(30000);
+    return QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed().toDouble();
+}
+
+std::unique_ptr<ZorVideoDecoder> openDecoder(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".mkv")))
+        return std::make_unique<ffv1Decoder>(path);
+    return std::make_unique<h264Decoder>(path, h264Decoder::PreferH264DecodeParams(false));
+}
+
+void writeH264(const QString &path, int frames, bool fragmented, const QSize &size = kSize)
+{
+    ZorAsyncEncoder::Params params;
+    params.frameSize = size;
+    params.outputPath = path;
+    params.fps = 10;
+    params.quality = 90;
+    params.maxKeyInterval = params.minKeyInterval = 5;
+    params.fragmented = fragmented;
+    ZorAsyncEncoder encoder(params);
+    QVERIFY(encoder.isValid());
+    for (int k = 0; k < frames; ++k) {
+        while (encoder.addFrame(k, frameImage(k, size)) < 0)
+            QThread::msleep(1);
+    }
+    encoder.waitForClosed();
+    QVERIFY(encoder.isClosed());
+    QVERIFY(!encoder.hasFailed());
+}
+
+} // namespace
+
+class TestAvCodec : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(mDir.isValid()); }
+
+    void roundTrip_data();
+    void roundTrip();
+    void oddSizeIsPaddedToEven();
+    void animatedFormatsHoldEveryFrame_data();
+    void animatedFormatsHoldEveryFrame();
+    void pngSequenceIsNumbered();
+    void asyncEncoderRefusesWhenFull();
+    void cutFragmentedMp4IsRepaired();
+    void repairRefusesWhatCannotPlay_data();
+    void repairRefusesWhatCannotPlay();
+    void mixCutsScalesAndSums();
+    void mixFailsWithoutOutput_data();
+    void mixFailsWithoutOutput();
+    void wavBecomesMp3();
+    void hardwareRequestFallsBackHonestly();
+
+private:
+    QTemporaryDir mDir;
+};
+
+void TestAvCodec::roundTrip_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<int>("seeks");
+    // Keyframes every 20 frames, every 5, and every frame.
+    QTest::newRow("h264") << "h264" << 10.0 << 3;
+    QTest::newRow("h264 async fragmented") << "async" << 10.0 << 4;
+    QTest::newRow("ffv1") << "ffv1" << 0.0 << 4;
+}
+
+void TestAvCodec::roundTrip()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, tolerance);
+    QFETCH(int, seeks);
+    const QString path = mDir.filePath(kind + (kind == QLatin1String("ffv1") ? QStringLiteral(".mkv") : QStringLiteral(".mp4")));
+    if (kind == QLatin1String("h264")) {
+        h264Encoder::Params params;
+        params.frameSize = kSize;
+        params.outputPath = path;
+        params.fps = 10;
+        params.quality = 90;
+        h264Encoder encoder(params);
+        QVERIFY(encoder.isValid());
+        QVERIFY(!encoder.isUsingHardwareAcceleration());
+        for (int k = 0; k < kFrames; ++k)
+            QVERIFY(encoder.addFrame(quint64(k), frameImage(k)));
+        encoder.close();
+    } else if (kind == QLatin1String("async")) {
+        writeH264(path, kFrames, true);
+    } else {
+        ffv1Encoder encoder({kSize, path, 10});
+        QVERIFY(encoder.isValid());
+        for (int k = 0; k < kFrames; ++k)
+            QVERIFY(encoder.addFrame(quint64(k), frameImage(k)));
+        encoder.close();
+    }
+
+    auto decoder = openDecoder(path);
+    QVERIFY(decoder->isValid());
+    QCOMPARE(decoder->getFrameCount(), kFrames);
+    QCOMPARE(decoder->frameSize(), kSize);
+    QCOMPARE(decoder->frameRate(), 10);
+    QCOMPARE(probeDuration(path), 3.0);
+    for (int k : {7, 2, 29, 0, 1, 2, 3}) {
+        const QImage image = decoder->decodeFrame(k);
+        QVERIFY2(!image.isNull(), qPrintable(QString::number(k)));
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        if (tolerance == 0.0)
+            QVERIFY2(sameRgb(image, frameImage(k)), qPrintable(QStringLiteral("frame %1").arg(k)));
+        else
+            QVERIFY2(colourError(image, k) < tolerance, qPrintable(QStringLiteral("frame %1: %2").arg(k).arg(colourError(image, k))));
+        // The neighbours differ by 12 degrees of hue: a wrong frame shows.
+        if (k > 0)
+            QVERIFY(colourError(image, k) < colourError(image, k - 1));
+    }
+    // 2 and 0 lie behind, 29 beyond a keyframe; 7 too when a keyframe precedes
+    // it. 1, 2, 3 after 0 run forward.
+    QCOMPARE(decoder->seekCount(), seeks);
+    QVERIFY(decoder->decodeFrame(kFrames).isNull());
+    QVERIFY(decoder->decodeFrame(-1).isNull());
+    decoder->close();
+}
+
+void TestAvCodec::oddSizeIsPaddedToEven()
+{
+    const QString path = mDir.filePath(QStringLiteral("odd.mp4"));
+    h264Encoder encoder({false, QSize(161, 121), QImage::Format_ARGB32_Premultiplied, path, 10, 80, false});
+    QVERIFY(encoder.isValid());
+    QCOMPARE(encoder.encodedSize(), QSize(162, 122));
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(encoder.addFrame(quint64(k), frameImage(k, QSize(161, 121))));
+    encoder.close();
+    h264Decoder decoder(path, H264DecodeParams());
+    QCOMPARE(decoder.frameSize(), QSize(162, 122));
+    QCOMPARE(decoder.getFrameCount(), 3);
+}
+
+void TestAvCodec::animatedFormatsHoldEveryFrame_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("gif") << "gif";
+    QTest::newRow("webp") << "webp";
+}
+
+void TestAvCodec::animatedFormatsHoldEveryFrame()
+{
+    QFETCH(QString, suffix);
+    const QString path = mDir.filePath(QStringLiteral("anim.") + suffix);
+    const ZorImageSequenceParams params{kSize, path, 10, 80, QString()};
+    std::unique_ptr<ZorVideoEncoder> encoder;
+    if (suffix == QLatin1String("gif"))
+        encoder = std::make_unique<zorGifEncoder>(params);
+    else
+        encoder = std::make_unique<webpEncoder>(params);
+    QVERIFY(encoder->isValid());
+    for (int k = 0; k < 10; ++k)
+        QVERIFY(encoder->addFrame(quint64(k), frameImage(k * 3)));
+    encoder->close();
+
+    QImageReader reader(path);
+    QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+    QCOMPARE(reader.imageCount(), 10);
+    for (int k = 0; k < 10; ++k) {
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(QStringLiteral("frame %1").arg(k)));
+        QCOMPARE(image.size(), kSize);
+        QVERIFY2(colourError(image.convertToFormat(QImage::Format_ARGB32), k * 3) < 14,
+            qPrintable(QStringLiteral("frame %1").arg(k)));
+        if (suffix == QLatin1String("gif"))
+            QCOMPARE(reader.nextImageDelay(), 100);
+    }
+}
+
+void TestAvCodec::pngSequenceIsNumbered()
+{
+    const QString path = mDir.filePath(QStringLiteral("seq/shot.png"));
+    pngEncoder encoder({kSize, path, 10, 80, QString()});
+    QVERIFY(encoder.isValid());
+    for (int k = 0; k < 3; ++k)
+        QVERIFY(encoder.addFrame(quint64(k), frameImage(k)));
+    encoder.close();
+    QCOMPARE(pngEncoder::framePath(path, 2), mDir.filePath(QStringLiteral("seq/shot_000002.png")));
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(sameRgb(QImage(pngEncoder::framePath(path, n)), frameImage(n - 1)));
+    QVERIFY(!QFile::exists(pngEncoder::framePath(path, 4)));
+}
+
+void TestAvCodec::asyncEncoderRefusesWhenFull()
+{
+    ZorAsyncEncoder::Params params;
+    params.frameSize = QSize(1280, 720);
+    params.outputPath = mDir.filePath(QStringLiteral("pressure.mp4"));
+    params.fps = 25;
+    ZorAsyncEncoder encoder(params);
+    QVERIFY(encoder.isValid());
+    const QImage big = frameImage(1, params.frameSize);
+    int refused = 0;
+    int accepted = 0;
+    for (int i = 0; i < 200 && refused == 0; ++i) {
+        if (encoder.addFrame(accepted, big) < 0)
+            ++refused;
+        else
+            ++accepted;
+    }
+    QCOMPARE(refused, 1);
+    QVERIFY(accepted >= ZorAsyncEncoder::kQueueLimit);
+    encoder.waitForClosed();
+    QVERIFY(encoder.isAllWorkersIdle());
+    QCOMPARE(encoder.addFrame(accepted, big), -1);
+    h264Decoder decoder(params.outputPath, H264DecodeParams());
+    QCOMPARE(decoder.getFrameCount(), accepted);
+}
+
+void TestAvCodec::cutFragmentedMp4IsRepaired()
+{
+    const QString whole = mDir.filePath(QStringLiteral("whole.mp4"));
+    writeH264(whole, kFrames, true);
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // Fragments start at keyframes, every 5 frames: cut inside the last mdat.
+    const int lastMoof = bytes.lastIndexOf("moof");
+    QVERIFY(lastMoof > 0);
+    const QString cut = mDir.filePath(QStringLiteral("cut.mp4"));
+    {
+        QFile out(cut);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(lastMoof + 200));
+    }
+    const QByteArray before = fileHash(cut);
+    const QString repaired = mDir.filePath(QStringLiteral("repaired.mp4"));
+    QVERIFY(RecoverFragmentedMp4Tail(cut, repaired));
+    QCOMPARE(fileHash(cut), before);
+    h264Decoder decoder(repaired, H264DecodeParams());
+    QVERIFY(decoder.isValid());
+    QCOMPARE(decoder.getFrameCount(), kFrames - 5);
+    for (int k : {0, 12, kFrames - 6})
+        QVERIFY(colourError(decoder.decodeFrame(k), k) < 10);
+}
+
+void TestAvCodec::repairRefusesWhatCannotPlay_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbage") << QByteArray(5000, 'x');
+    QTest::newRow("huge box size") << QByteArray::fromHex("7fffffff66747970") + QByteArray(100, '\0');
+    QTest::newRow("ftyp only") << QByteArray::fromHex("0000001066747970") + QByteArray(8, 'a');
+}
+
+void TestAvCodec::repairRefusesWhatCannotPlay()
+{
+    QFETCH(QByteArray, content);
+    const QString in = mDir.filePath(QStringLiteral("bad.mp4"));
+    const QString out = mDir.filePath(QStringLiteral("bad_recovered.mp4"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    QVERIFY(!RecoverFragmentedMp4Tail(in, out));
+    QVERIFY(!QFile::exists(out));
+    QCOMPARE(QFileInfo(in).size(), qint64(content.size()));
+}
+
+void TestAvCodec::mixCutsScalesAndSums()
+{
+    const QString video = mDir.filePath(QStringLiteral("two_seconds.mp4"));
+    writeH264(video, 20, false);
+    const QString low = mDir.filePath(QStringLiteral("a440.wav"));
+    const QString high = mDir.filePath(QStringLiteral("a880.wav"));
+    writeTone(low, 440, 2.0, 44100);
+    writeTone(high, 880, 2.0, 48000);
+    const QString out = mDir.filePath(QStringLiteral("mixed.mp4"));
+    QVector<int> progress;
+    QVERIFY(MixAudioVideoTracks(video, {{low, 0, 500, 1500, 1.0}, {high, 0, 500, 1500, 1.0}}, out,
+        [&progress](int p) { progress.append(p); }));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last(), 100);
+    QVERIFY(!QFile::exists(out + QStringLiteral(".mixing.mp4")));
+    h264Decoder decoder(out, H264DecodeParams());
+    QCOMPARE(decoder.getFrameCount(), 20);
+    const QVector<float> audio = decodeAudioTrack(out);
+    QVERIFY2(qAbs(audio.size() - 48000) < 2048, qPrintable(QString::number(audio.size())));
+    const int from = 4800, to = 43200;
+    const double a440 = goertzel(audio, from, to, 440, 48000);
+    const double a880 = goertzel(audio, from, to, 880, 48000);
+    const double a660 = goertzel(audio, from, to, 660, 48000);
+    QVERIFY2(a440 > 0.1 && a880 > 0.1, qPrintable(QStringLiteral("%1 %2").arg(a440).arg(a880)));
+    QVERIFY(a660 < a440 / 20);
+
+    const QString silent = mDir.filePath(QStringLiteral("silent.mp4"));
+    QVERIFY(MixAudioVideoTracks(video, {{low, 0, -1, -1, 0.0}}, silent));
+    const QVector<float> quiet = decodeAudioTrack(silent);
+    QVERIFY(quiet.size() > 48000);
+    float peak = 0;
+    for (float s : quiet)
+        peak = qMax(peak, qAbs(s));
+    QVERIFY2(peak < 0.001f, qPrintable(QString::number(peak)));
+}
+
+void TestAvCodec::mixFailsWithoutOutput_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("wav");
+    QTest::newRow("missing wav") << "two_seconds.mp4" << "missing.wav";
+    QTest::newRow("wav is not audio") << "two_seconds.mp4" << "notaudio.wav";
+    QTest::newRow("missing video") << "nothing.mp4" << "a440.wav";
+}
+
+void TestAvCodec::mixFailsWithoutOutput()
+{
+    QFETCH(QString, video);
+    QFETCH(QString, wav);
+    {
+        QFile junk(mDir.filePath(QStringLiteral("notaudio.wav")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("RIFF....WAVEjunkjunk");
+    }
+    if (!QFile::exists(mDir.filePath(QStringLiteral("two_seconds.mp4"))))
+        writeH264(mDir.filePath(QStringLiteral("two_seconds.mp4")), 20, false);
+    if (!QFile::exists(mDir.filePath(QStringLiteral("a440.wav"))))
+        writeTone(mDir.filePath(QStringLiteral("a440.wav")), 440, 2.0);
+    const QString out = mDir.filePath(QStringLiteral("never.mp4"));
+    QVERIFY(!MixAudioVideoTracks(mDir.filePath(video), {{mDir.filePath(wav), 0, -1, -1, 1.0}}, out));
+    QVERIFY(!QFile::exists(out));
+    QVERIFY(!QFile::exists(out + QStringLiteral(".mixing.mp4")));
+}
+
+void TestAvCodec::wavBecomesMp3()
+{
+    const QString wav = mDir.filePath(QStringLiteral("tone.wav"));
+    writeTone(wav, 440, 1.5, 44100);
+    const QString mp3 = mDir.filePath(QStringLiteral("tone.mp3"));
+    QString error;
+    QVERIFY2(ZorAudioConverter::ConvertWavToMp3(wav, mp3, &error), qPrintable(error));
+    QVERIFY(qAbs(probeDuration(mp3) - 1.5) < 0.1);
+    QVERIFY(!ZorAudioConverter::ConvertWavToMp3(mDir.filePath(QStringLiteral("missing.wav")), mp3 + "x", &error));
+    QVERIFY(error.startsWith(QLatin1String("Cannot read the WAV file")));
+    QVERIFY(!QFile::exists(mp3 + "x"));
+}
+
+void TestAvCodec::hardwareRequestFallsBackHonestly()
+{
+    if (QDir(QStringLiteral("/dev/dri")).exists())
+        QSKIP("a render node exists here");
+    h264Encoder::Params params;
+    params.hardwareAcceleration = true;
+    params.frameSize = kSize;
+    params.outputPath = mDir.filePath(QStringLiteral("hw.mp4"));
+    h264Encoder encoder(params);
+    QVERIFY(encoder.isValid());
+    QVERIFY(!encoder.isUsingHardwareAcceleration());
+    QVERIFY(h264Decoder::PreferH264DecodeParams(true).hwDevice.isEmpty());
+    QCOMPARE(h264Decoder::PreferH264DecodeParams(true).decoderName, QStringLiteral("h264"));
+}
+
+QTEST_GUILESS_MAIN(TestAvCodec)
+#include "test_avcodec.moc"
