@@ -178,13 +178,75 @@ QString datePattern(const QString &format)
     return out;
 }
 
-void hideCaptureWindows()
+bool isCaptureWindow(QWidget *widget)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible()
-            && (widget->qt_metacast("ScreenShotWindow") || widget->qt_metacast("AuxiliaryShotWindow")))
-            widget->hide();
+    return widget->inherits("ScreenShotWindow") || widget->inherits("AuxiliaryShotWindow");
+}
+
+// The windows a save dialog must not sit under: the capture windows and the
+// caller's window, hidden for the dialog's time and shown again after it.
+class SaveDialogCover
+{
+public:
+    explicit SaveDialogCover(QWidget *parent) : m_parent(parent)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && isCaptureWindow(widget)) {
+                m_hidden << widget;
+                widget->hide();
+            }
+        }
+        if (parent && parent->isVisible() && !m_hidden.contains(parent)) {
+            QMetaObject::invokeMethod(parent, "onParentWindowTempHideForSaveDialog", Qt::DirectConnection);
+            m_hidden << parent;
+            parent->hide();
+            m_parentHidden = true;
+        }
+        if (!m_hidden.isEmpty())
+            QCoreApplication::processEvents();
     }
+    ~SaveDialogCover()
+    {
+        for (const QPointer<QWidget> &widget : qAsConst(m_hidden))
+            if (widget)
+                widget->show();
+        if (m_parentHidden && m_parent)
+            QMetaObject::invokeMethod(m_parent, "onParentWindowRestoreFromSaveDialog", Qt::DirectConnection);
+        if (!m_hidden.isEmpty())
+            QCoreApplication::processEvents();
+    }
+
+private:
+    QPointer<QWidget> m_parent;
+    QList<QPointer<QWidget>> m_hidden;
+    bool m_parentHidden = false;
+};
+
+const char *const kClassicFilters[][2] = {
+    {"png", "Portable Network Graphics (*.png)"},
+    {"jpg", "Joint Photographic Experts Group (*.jpg)"},
+    {"bmp", "Windows Bitmap (*.bmp)"},
+    {"webp", "WebP (*.webp)"},
+    {"avif", "AV1 Image File Format (*.avif)"},
+};
+
+QString classicFilterFor(QString suffix)
+{
+    suffix = suffix.toLower();
+    if (suffix == QLatin1String("jpeg"))
+        suffix = QStringLiteral("jpg");
+    for (const auto &filter : kClassicFilters)
+        if (suffix == QLatin1String(filter[0]))
+            return QString::fromLatin1(filter[1]);
+    return QString();
+}
+
+QString classicFilters()
+{
+    QStringList filters;
+    for (const auto &filter : kClassicFilters)
+        filters << QString::fromLatin1(filter[1]);
+    return filters.join(QLatin1String(";;"));
 }
 
 } // namespace
@@ -559,38 +621,33 @@ void SyncManualSaveImageExtensionToConfig(const QString &extension)
     saveSettingsNow();
 }
 
-namespace {
-
-QString proposedDialogPath(const ZorPathVarFunc &varFunc)
-{
-    QString suffix;
-    return GetSaveImagePath(suffix, QString(), varFunc);
-}
-
-} // namespace
 
 QString SaveImageWithDialog(const ZorImageWriter &writer, const QPixmap &pixmap, const ZorPathVarFunc &varFunc,
                             QWidget *parent, std::function<void(bool, const QString &)> completion)
 {
     Q_UNUSED(pixmap)
-    hideCaptureWindows();
-    if (parent)
-        QMetaObject::invokeMethod(parent, "onParentWindowTempHideForSaveDialog");
-
-    QFileDialog dialog(parent, QCoreApplication::translate("ImageSave", "Save Image"), proposedDialogPath(varFunc),
-                       QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg);;WebP (*.webp);;BMP (*.bmp)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    QString suffix;
+    const QString proposed = GetSaveImagePath(suffix, QString(), varFunc);
     QString path;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = dialog.selectedFiles().constFirst();
-    if (path.isEmpty()) {
-        if (completion)
-            completion(false, QString());
-        return QString();
+    {
+        const SaveDialogCover cover(parent);
+        QFileDialog dialog(parent, QCoreApplication::translate("PixmapUtils", "Save Image"), proposed, classicFilters());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        const QString filter = classicFilterFor(suffix);
+        if (!filter.isEmpty())
+            dialog.selectNameFilter(filter);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
     }
-    setLastSaveInfo(SaveInfoType::SaveInfoPath, QFileInfo(path).absolutePath());
-    const bool ok = writer && writer(path);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1String(".png");
+    const bool ok = !path.isEmpty() && writer && writer(path);
+    if (ok) {
+        SyncManualSaveImageExtensionToConfig(QFileInfo(path).suffix().toLower());
+        setLastSaveInfo(SaveInfoType::SaveInfoPath, QFileInfo(path).absolutePath());
+    }
     if (completion)
         completion(ok, ok ? path : QString());
     return ok ? path : QString();

@@ -2,6 +2,7 @@
 // the atomic saves and the scene export.
 #include "clipboardoutput.h"
 #include "clipmetadata.h"
+#include "imageprint.h"
 #include "imagesave.h"
 #include "sceneexport.h"
 #include "threadworker.h"
@@ -14,12 +15,25 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <thread>
 
 namespace {
+
+// A caller's window that is told when a save dialog hides and restores it.
+class DialogParent : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+public Q_SLOTS:
+    void onParentWindowTempHideForSaveDialog() { calls << QStringLiteral("hide") + (isVisible() ? "" : " (hidden)"); }
+    void onParentWindowRestoreFromSaveDialog() { calls << QStringLiteral("restore") + (isVisible() ? "" : " (hidden)"); }
+};
 
 QImage patternImage(const QSize &size)
 {
@@ -245,6 +259,71 @@ private Q_SLOTS:
         QVERIFY(SaveImageWithDialog([&](const QString &path) { written = path; return true; }, QPixmap(4, 4), {}, nullptr)
                     .isEmpty());
         QVERIFY(written.isEmpty());
+    }
+
+    void classicDialogHidesAndRestoresParent()
+    {
+        QTemporaryDir dir;
+        DialogParent parent;
+        parent.show();
+        bool parentVisibleDuringDialog = true;
+        QStringList filters;
+        zorAnswerNextDialog([&](QDialog *dialog) {
+            parentVisibleDuringDialog = parent.isVisible();
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            filters = files->nameFilters();
+            files->selectFile(dir.filePath("typed"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        QString written;
+        SaveImageWithDialog([&](const QString &path) { written = path; return true; }, QPixmap(4, 4), {}, &parent);
+        QVERIFY(!parentVisibleDuringDialog);
+        QVERIFY(parent.isVisible());
+        QCOMPARE(parent.calls, (QStringList{"hide", "restore"}));
+        QCOMPARE(filters.size(), 5);
+        QCOMPARE(written, dir.filePath("typed.png"));
+    }
+
+    void printPlacement_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("small stays") << QSize(1000, 500) << QSize(4000, 6000) << QSize(1000, 500) << QPoint(1500, 2750);
+        QTest::newRow("wide shrinks") << QSize(8000, 4000) << QSize(4000, 6000) << QSize(4000, 2000) << QPoint(0, 2000);
+        QTest::newRow("tall shrinks") << QSize(1000, 12000) << QSize(4000, 6000) << QSize(500, 6000) << QPoint(1750, 0);
+        QTest::newRow("odd halves") << QSize(3, 3) << QSize(10, 10) << QSize(3, 3) << QPoint(3, 3);
+    }
+    void printPlacement()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QSize, page);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, topLeft);
+        const ImagePrintPlacement place = PlaceImageOnPage(image, page);
+        QCOMPARE(place.size, size);
+        QCOMPARE(place.topLeft, topLeft);
+    }
+
+    void printToPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("printed.pdf");
+        QString askedTitle;
+        SetPrintDialogRunner([&](QPrinter *printer, const QString &title, QWidget *) {
+            askedTitle = title;
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return true;
+        });
+        QVERIFY(PrintImage(QPixmap::fromImage(patternImage(QSize(400, 300))), "Print pin", nullptr));
+        QCOMPARE(askedTitle, QStringLiteral("Print pin"));
+        QVERIFY(readFile(pdf).startsWith("%PDF"));
+
+        SetPrintDialogRunner([](QPrinter *, const QString &, QWidget *) { return false; });
+        QVERIFY(!PrintImage(QPixmap(10, 10), "Print", nullptr));
+        SetPrintDialogRunner({});
     }
 
     void sceneExport_data()
