@@ -3,27 +3,27 @@
 #include "clipboardoutput.h"
 #include "savenamereservations.h"
 #include "threadworker.h"
-#include "zormsgbox.h"
-#include "zorshellintegration.h"
-#include "zorshellsettings.h"
 #include "zorfileutils.h"
 #include "zorimageoutput.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zormsgbox.h"
 #include "zorsettings.h"
+#include "zorshellintegration.h"
+#include "zorshellsettings.h"
 #include "zortraymessage.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
-#include <QUrl>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -279,63 +279,58 @@ QString PrepareDirectSavePath(const QString &pathTemplate, int conflict, const Z
     return hold ? *hold : QString();
 }
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
+namespace {
+
+bool fileFailed(const QFileDevice &file, QString *reason)
+{
+    if (reason)
+        *reason = GetSaveFileErrorMessage(file.error(), file.errorString());
+    return false;
+}
+
+// Opens a save file on path, lets fill write it and commits; false (with the
+// file's reason unless fill gave one) leaves the target as it was.
+bool writeThroughSaveFile(const QString &path, const std::function<bool(QSaveFile &, QString *)> &fill,
+                          QString *reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (reason)
-            *reason = GetSaveFileErrorMessage(file.error(), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        if (reason)
-            *reason = GetSaveFileErrorMessage(file.error(), file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return fileFailed(file, reason);
+    QString fillReason;
+    if (!fill(file, &fillReason)) {
+        if (!fillReason.isEmpty() && reason)
+            *reason = fillReason;
+        else
+            fileFailed(file, reason);
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        if (reason)
-            *reason = GetSaveFileErrorMessage(file.error(), file.errorString());
-        return false;
-    }
-    return true;
+    return file.commit() || fileFailed(file, reason);
+}
+
+} // namespace
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    return writeThroughSaveFile(
+        path, [&bytes](QSaveFile &file, QString *) { return file.write(bytes) == bytes.size(); }, reason);
 }
 
 bool CopyFileAtomically(const QString &source, const QString &target, QString *reason)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (reason)
-            *reason = GetSaveFileErrorMessage(in.error(), in.errorString());
-        return false;
-    }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (reason)
-            *reason = GetSaveFileErrorMessage(out.error(), out.errorString());
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            if (reason)
-                *reason = GetSaveFileErrorMessage(out.error(), out.errorString());
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = GetSaveFileErrorMessage(in.error(), in.errorString());
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        if (reason)
-            *reason = GetSaveFileErrorMessage(out.error(), out.errorString());
-        return false;
-    }
-    return true;
+    if (!in.open(QIODevice::ReadOnly))
+        return fileFailed(in, reason);
+    return writeThroughSaveFile(
+        target,
+        [&in](QSaveFile &file, QString *readReason) {
+            QByteArray chunk;
+            while (!(chunk = in.read(1 << 20)).isEmpty())
+                if (file.write(chunk) != chunk.size())
+                    return false;
+            return in.error() == QFileDevice::NoError || fileFailed(in, readReason);
+        },
+        reason);
 }
 
 bool SaveQImage(const QImage &image, const QString &path, int quality, bool writeExif, QString *reason)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMimeData>
@@ -20,9 +21,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <thread>
 
 namespace {
+
+// Stands in for the annotation scene, which keeps the paint flags.
+class TrigerGraphicScene : public QGraphicsScene
+{
+    Q_OBJECT
+};
 
 // A caller's window that is told when a save dialog hides and restores it.
 class DialogParent : public QWidget
@@ -324,6 +332,73 @@ private Q_SLOTS:
         SetPrintDialogRunner([](QPrinter *, const QString &, QWidget *) { return false; });
         QVERIFY(!PrintImage(QPixmap(10, 10), "Print", nullptr));
         SetPrintDialogRunner({});
+    }
+
+    void renderScene_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRectF>("source");
+        QTest::addColumn<QSize>("result");
+        QTest::newRow("scene rect at its size") << QSize() << QRectF() << QSize(121, 60);
+        QTest::newRow("half-open size takes the rectangle") << QSize(200, 0) << QRectF(0, 0, 50.4, 20.6) << QSize(50, 21);
+        QTest::newRow("given size") << QSize(30, 15) << QRectF(0, 0, 100, 50) << QSize(30, 15);
+    }
+    void renderScene()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRectF, source);
+        QFETCH(QSize, result);
+        TrigerGraphicScene scene;
+        scene.setProperty("SceneRect", QRectF(0, 0, 120.6, 60.2));
+        scene.addItem(new QGraphicsPixmapItem(QPixmap::fromImage(patternImage(QSize(200, 100)))));
+        QPainterFlag::setPaintFlags(&scene, QPainterFlag::NoEditItem);
+        const QPixmap out = renderSceneToPixmap(&scene, size, source, QPainterFlag::NoRectSelection);
+        QCOMPARE(out.size(), result);
+        QCOMPARE(QPainterFlag::getPaintFlags(&scene), 0);
+    }
+
+    void paintFlagsLiveOnTheAnnotationScene()
+    {
+        TrigerGraphicScene triger;
+        QPainterFlag::setPaintMaxZValue(&triger, 12.5);
+        QCOMPARE(QPainterFlag::getPaintMaxZValue(&triger), 12.5);
+        QGraphicsScene plain;
+        QTest::ignoreMessage(QtWarningMsg, "[QPainterFlag::GetTrigerGraphicScene] Expected TrigerGraphicScene");
+        QPainterFlag::setPaintFlags(&plain, 3);
+        QTest::ignoreMessage(QtWarningMsg, "[QPainterFlag::GetTrigerGraphicScene] Expected TrigerGraphicScene");
+        QCOMPARE(QPainterFlag::getPaintFlags(&plain), 0);
+        QCOMPARE(QPainterFlag::getPaintMaxZValue(nullptr), std::numeric_limits<double>::max());
+    }
+
+    void imageItem_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::newRow("ratio below 1 counts as 1") << 0.5 << QRectF(0, 0, 80, 40);
+        QTest::newRow("ratio 2 halves") << 2.0 << QRectF(0, 0, 40, 20);
+    }
+    void imageItem()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QRectF, bounds);
+        QPixmap pixmap = QPixmap::fromImage(patternImage(QSize(80, 40)));
+        pixmap.setDevicePixelRatio(ratio);
+        QGraphicsScene scene;
+        auto *item = new TrigerGraphicImageItem(&pixmap, &scene, TrigerGraphicImageItem::NoCache);
+        QCOMPARE(item->boundingRect(), bounds);
+        QCOMPARE(item->scene(), &scene);
+    }
+
+    void pixmapHelpers()
+    {
+        const QPixmap source = QPixmap::fromImage(patternImage(QSize(40, 20)));
+        const QImage mosaic = applyMosaicToPixmap(source, 10).toImage();
+        QCOMPARE(mosaic.size(), QSize(40, 20));
+        QCOMPARE(mosaic.pixel(0, 0), mosaic.pixel(9, 9)); // one block
+        QCOMPARE(applyMosaicToPixmap(source, 1000).toImage().pixel(5, 5), qRgba(0, 0, 0, 0));
+        QCOMPARE(resizePixmap(source, QSize(10, 30)).size(), QSize(10, 30));
+        QVERIFY(applyEffectToPixmap(QPixmap(), new QGraphicsBlurEffect).isNull());
+        QCOMPARE(applyEffectToPixmap(source, new QGraphicsOpacityEffect).size(), QSize(40, 20));
     }
 
     void sceneExport_data()
