@@ -2,17 +2,50 @@
 
 // Copies to the system clipboard. Every call replaces the whole clipboard
 // content with new mime data. GUI thread.
+//
+// On X11 the clipboard is served by the program that owns it: it empties
+// when Zorbel exits unless a clipboard manager keeps a copy.
 
 #include "clipmetadata.h"
 
+#include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
-// The image with its pixel ratio as image data, the same pixels as
-// "image/png" bytes of the fast codec, and the metadata under "ZorbelData"
-// (present and empty without a record). An empty format means PNG, the only
-// file format offered here. False for a null image.
-bool ClipSetPixmap(const QPixmap &pixmap, const ClipMetaData *metaData, const QString &format = QString());
+// Copies an image with its metadata ("ZorbelData", present and empty
+// without a record). A filePath that already holds this image goes along as
+// its file URL. Otherwise the "Copy image as file" setting decides: plain
+// image data (with fast-codec "image/png" bytes), or a file written in the
+// temporary folder on the worker pool and then put on the clipboard as file,
+// image bytes and metadata - unless something newer reached the clipboard
+// meanwhile. False for a null image or a name template that cannot be
+// resolved.
+bool ClipSetImage(const QImage &image, const ClipMetaData *metaData, const QString &filePath);
+bool ClipSetPixmap(const QPixmap &pixmap, const ClipMetaData *metaData, const QString &filePath = QString());
+bool ClipSetUrl(const QUrl &url);
+bool ClipSetUrl(const QList<QUrl> &urls);
+bool ClipSetFile(const QString &path);
+bool ClipSetFileList(const QStringList &paths);
 bool ClipSetText(const QString &text);
+bool ClipSetText(const QString &text, const QString &html);
+// Nothing to register on this platform: the metadata travels under its own
+// mime format.
+void EnsureMacPasteboardMimeRegistered();
 // Paths go to the clipboard unchanged on this platform.
 QString NormalizePathForClipboard(const QString &path);
+
+// The file extension a copy of image is written as under the "Copy image as
+// file" value, empty for plain image data. "Auto" (4) writes a PNG only for
+// an image with a pixel that is not fully opaque.
+QString ClipImageFileExtension(int copyImageFileFormat, const QImage &image);
+// The temporary file a copy as extension goes to: the manual-save template
+// with that extension, in the program's temporary folder. Empty with error
+// set when the template cannot be resolved.
+QString ClipImageTempFileName(const QString &extension, QString *error = nullptr);
+// Counts clipboard writes of this program and clipboard takeovers by
+// others; a background copy lands only when the count is still the one it
+// started with.
+quint64 ClipboardWriteSequence();

@@ -1,9 +1,47 @@
 #include "clipmetadata.h"
 
+#include <QColor>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QImage>
 #include <QJsonDocument>
+#include <QMap>
 #include <QMimeData>
+#include <QUrl>
+
+#include <cmath>
 
 const char kClipMetaDataMimeFormat[] = "ZorbelData";
+
+namespace {
+
+// Metadata may come from another program: a ratio that cannot scale reads 1,
+// a length that is not a number reads 0.
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+double usableRatio(double value)
+{
+    return std::isfinite(value) && value > 0.0 ? value : 1.0;
+}
+
+QJsonObject saneBorderParams(QJsonObject params)
+{
+    const QString strength = QStringLiteral("strength");
+    if (params.contains(strength) && params.value(strength).isDouble())
+        params.insert(strength, finiteOrZero(params.value(strength).toDouble()));
+    return params;
+}
+
+QMap<QString, QByteArray> &savedMimeData()
+{
+    static QMap<QString, QByteArray> saved;
+    return saved;
+}
+
+} // namespace
 
 QByteArray ClipMetaData::toJson() const
 {
@@ -32,15 +70,15 @@ ClipMetaData ClipMetaData::fromJson(const QByteArray &json)
         data.pastePos = QPoint(pos.value(QLatin1String("x")).toInt(), pos.value(QLatin1String("y")).toInt());
     }
     if (object.contains(QLatin1String("borderRadius")))
-        data.borderRadius = object.value(QLatin1String("borderRadius")).toDouble();
+        data.borderRadius = finiteOrZero(object.value(QLatin1String("borderRadius")).toDouble());
     if (object.contains(QLatin1String("devicePixelRatio")))
-        data.devicePixelRatio = object.value(QLatin1String("devicePixelRatio")).toDouble();
+        data.devicePixelRatio = usableRatio(object.value(QLatin1String("devicePixelRatio")).toDouble());
     if (object.contains(QLatin1String("winTitle")))
         data.winTitle = object.value(QLatin1String("winTitle")).toString();
     if (object.contains(QLatin1String("processName")))
         data.processName = object.value(QLatin1String("processName")).toString();
     if (object.contains(QLatin1String("borderParams")))
-        data.borderParams = object.value(QLatin1String("borderParams")).toObject();
+        data.borderParams = saneBorderParams(object.value(QLatin1String("borderParams")).toObject());
     return data;
 }
 
@@ -58,4 +96,64 @@ ClipMetaData GetClipMetaDataToMimeData(const QMimeData *mimeData)
         return ClipMetaData();
     const QByteArray bytes = mimeData->data(format);
     return bytes.isEmpty() ? ClipMetaData() : ClipMetaData::fromJson(bytes);
+}
+
+QByteArray CalcMimieDataHash(const QMimeData *mimeData)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (mimeData) {
+        if (mimeData->hasImage()) {
+            const QImage image = qvariant_cast<QImage>(mimeData->imageData());
+            hash.addData(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
+        }
+        if (mimeData->hasColor()) {
+            QByteArray colour;
+            {
+                QDataStream stream(&colour, QIODevice::WriteOnly);
+                stream << qvariant_cast<QColor>(mimeData->colorData());
+            }
+            hash.addData(colour);
+        }
+        if (mimeData->hasHtml())
+            hash.addData(mimeData->html().toLocal8Bit());
+        if (mimeData->hasText())
+            hash.addData(mimeData->text().toLocal8Bit());
+        if (mimeData->hasUrls())
+            for (const QUrl &url : mimeData->urls())
+                hash.addData(url.toString().toLocal8Bit());
+    }
+    return hash.result();
+}
+
+void SaveQMimeData(const QMimeData *mimeData)
+{
+    QMap<QString, QByteArray> &saved = savedMimeData();
+    saved.clear();
+    if (!mimeData)
+        return;
+    for (const QString &format : mimeData->formats())
+        saved.insert(format, mimeData->data(format));
+}
+
+void LoadQMimeData(QMimeData *mimeData)
+{
+    if (!mimeData)
+        return;
+    const QMap<QString, QByteArray> &saved = savedMimeData();
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        mimeData->setData(it.key(), it.value());
+}
+
+void ShowQMimeDataInfo(const QMimeData *mimeData)
+{
+    if (!mimeData)
+        return;
+    for (const QString &format : mimeData->formats())
+        (void)mimeData->data(format);
+    (void)mimeData->hasColor();
+    (void)mimeData->hasImage();
+    (void)mimeData->hasHtml();
+    (void)mimeData->hasText();
+    (void)mimeData->hasUrls();
+    (void)mimeData->urls();
 }

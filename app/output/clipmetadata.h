@@ -34,3 +34,16 @@ extern const char kClipMetaDataMimeFormat[]; // "ZorbelData"
 // A null record leaves the format present and empty.
 void SetClipMetaDataToMimeData(QMimeData *mimeData, const ClipMetaData *metaData);
 ClipMetaData GetClipMetaDataToMimeData(const QMimeData *mimeData);
+
+// The raw 16-byte MD5 of the content a user sees: image pixels, colour, HTML,
+// text and URLs in that order. Custom formats are left out, so the same
+// pixels copied from two places digest alike.
+QByteArray CalcMimieDataHash(const QMimeData *mimeData);
+
+// One process-wide snapshot of every format of a mime data object (GUI
+// thread). Saving replaces it; loading sets the formats in name order and
+// keeps the snapshot, so it can be restored again.
+void SaveQMimeData(const QMimeData *mimeData);
+void LoadQMimeData(QMimeData *mimeData);
+// Reads every part of the mime data, for stepping through in a debugger.
+void ShowQMimeDataInfo(const QMimeData *mimeData);

@@ -1,21 +1,31 @@
 #include "imagesave.h"
 
+#include "clipboardoutput.h"
+#include "savenamereservations.h"
 #include "threadworker.h"
 #include "zorfileutils.h"
 #include "zorimageoutput.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zormsgbox.h"
 #include "zorsettings.h"
+#include "zorshellintegration.h"
+#include "zorshellsettings.h"
 #include "zortraymessage.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +34,7 @@ const char kSaveInfoPathKey[] = "SaveInfoPath";
 
 QString saveTitle()
 {
-    return QCoreApplication::translate("ImageSave", "Save Image");
+    return QCoreApplication::translate("PixmapUtils", "Save Image");
 }
 
 void failSave(const QString &path, const QImage &image, int code, const QString &text, QString *reason)
@@ -36,35 +46,220 @@ void failSave(const QString &path, const QImage &image, int code, const QString 
                          << "reason:" << ZorLogSanitizer::SafeTextForLog(text);
 }
 
-// The file name the save dialog proposes: the manual-save template, in the
-// folder of the last dialog save or on the desktop.
-QString proposedSavePath(const ZorPathVarFunc &varFunc)
+QString kManualSaveKey()
 {
-    QString name = parseFormattedPath(gSet.saveManualSave, varFunc);
-    if (name.isEmpty())
-        name = parseFormattedPath(QString::fromLatin1(kDefaultImageName));
-    QString folder = LocalStorage.get(QString::fromLatin1(kSaveInfoPathKey)).toString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return QDir(folder).filePath(QFileInfo(name).fileName());
+    return QStringLiteral("Save.ManualSave");
 }
 
-void hideCaptureWindows()
+// The path prepared as PrepareDirectSavePath does, held against other saves
+// until the hold is released (a name picked for a conflict is reserved).
+SaveNameHold prepareHeldSavePath(const QString &pathTemplate, int conflict, const ZorPathVarFunc &varFunc,
+                                 QString *error, const QString &title)
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible()
-            && (widget->qt_metacast("ScreenShotWindow") || widget->qt_metacast("AuxiliaryShotWindow")))
-            widget->hide();
+    const QString heading = title.isEmpty() ? saveTitle() : title;
+    QString parseError;
+    const QString expanded = parseFormattedPath(pathTemplate, varFunc, &parseError);
+    if (!parseError.isEmpty() || expanded.isEmpty()) {
+        if (error)
+            *error = QCoreApplication::translate("PixmapUtils", "The save path is invalid: %1").arg(parseError);
+        ShowTrayMessage(heading, QCoreApplication::translate("PixmapUtils", "Wrong save path \n %1").arg(parseError));
+        return {};
     }
+    SaveNameHold hold = conflict == FileSaveAddNumericSuffix ? SaveNameReservations::reserveFree(expanded)
+                                                             : SaveNameReservations::reserve(expanded);
+    const QString folder = QFileInfo(*hold).absolutePath();
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
+        return hold;
+    if (error)
+        *error = QCoreApplication::translate(
+            "PixmapUtils", "The destination folder could not be created. Check that the path is valid and writable.");
+    ShowTrayMessage(heading, QCoreApplication::translate("PixmapUtils", "Failed create dir \n %1").arg(folder));
+    qWarning().noquote() << "[PixmapUtils::PrepareDirectSavePath] Folder could not be created"
+                         << ZorLogSanitizer::SafePathForLog(folder);
+    return {};
+}
+
+void showSavedNotification(const QString &path, int clickAction)
+{
+    QString button;
+    std::function<void()> action;
+    if (clickAction == 1) {
+        button = QCoreApplication::translate("PixmapUtils", "Copy file");
+        action = [path] {
+            auto *mime = new QMimeData;
+            mime->setUrls({QUrl::fromLocalFile(path)});
+            QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+        };
+    } else if (clickAction == 2) {
+        button = QCoreApplication::translate("PixmapUtils", "Copy path");
+        action = [path] { QGuiApplication::clipboard()->setText(NormalizePathForClipboard(path), QClipboard::Clipboard); };
+    } else {
+        button = QCoreApplication::translate("PixmapUtils", "Locating file");
+        action = [path] { RevealInExplorerView(path); };
+    }
+    ShowTrayMessage(saveTitle(), QCoreApplication::translate("PixmapUtils", "Success save to \n %1").arg(path),
+                    TrayMessageType::Information, button, action);
+}
+
+bool gFailureBoxOpen = false;
+
+// Long paths wrap at their separators.
+QString wrappableLocation(const QString &location)
+{
+    const QString escaped = QDir::toNativeSeparators(location).toHtmlEscaped();
+    QString out;
+    for (const QChar c : escaped) {
+        out += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            out += QLatin1String("<wbr/>");
+    }
+    return out;
+}
+
+void showAutoSaveFailureBox(const QString &location, const QString &reason)
+{
+    const QString dontAskKey = QStringLiteral("AutoSave.FailureDialog.DontAskAgain");
+    if (gFailureBoxOpen || LocalStorage.get(dontAskKey, false).toBool())
+        return;
+    QString because = reason.trimmed();
+    if (because.isEmpty())
+        because = QCoreApplication::translate("PixmapUtils", "The file could not be saved for an unknown reason. "
+                                                             "Please try a different save location and try again.");
+    const QString message =
+        QStringLiteral("<b>%1</b><br/><br/>%2<br/><span style=\"color:#8C8C8C;\">%3</span><br/><br/>%4<br/>"
+                       "<span style=\"color:#8C8C8C;\">%5</span>")
+            .arg(QCoreApplication::translate("PixmapUtils", "Automatic save failed."),
+                 QCoreApplication::translate("PixmapUtils", "Location:"), wrappableLocation(location),
+                 QCoreApplication::translate("PixmapUtils", "Reason:"), because.toHtmlEscaped());
+    gFailureBoxOpen = true;
+    ZorMsgBox box;
+    box.setTitle(QCoreApplication::translate("PixmapUtils", "Auto Save Failed"));
+    box.setRichMessage(message);
+    box.setButton(ZorMsgBox::Confirm, QCoreApplication::translate("PixmapUtils", "OK"), ZorMsgBox::Main);
+    box.setNotAskAgainVisible(true);
+    box.setNotAskAgainText(QCoreApplication::translate("PixmapUtils", "Don't ask again"));
+    box.exec();
+    if (box.isNotAskAgainChecked()) {
+        LocalStorage.set(dontAskKey, true);
+        LocalStorage.save();
+    }
+    gFailureBoxOpen = false;
+}
+
+// Digits for the numeric fields of a date format, letters for names.
+QString datePattern(const QString &format)
+{
+    QString out;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            const int end = format.indexOf(QLatin1Char('\''), i + 1);
+            const QString quoted = end < 0 ? format.mid(i + 1) : format.mid(i + 1, end - i - 1);
+            out += quoted.isEmpty() && end == i + 1 ? QStringLiteral("'") : QRegularExpression::escape(quoted);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        int run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        i += run;
+        const char letter = c.toLatin1();
+        if (QByteArrayLiteral("yMdHhmsz").contains(letter)) {
+            if ((letter == 'M' || letter == 'd') && run >= 3)
+                out += QLatin1String("\\p{L}+");
+            else
+                out += QStringLiteral("\\d{1,%1}").arg(letter == 'y' ? 4 : letter == 'z' ? 3 : 2);
+        } else if (letter == 'A' || letter == 'a' || letter == 'P' || letter == 'p') {
+            out += QLatin1String("[AaPp][Mm]");
+        } else {
+            out += QRegularExpression::escape(QString(run, c));
+        }
+    }
+    return out;
+}
+
+bool isCaptureWindow(QWidget *widget)
+{
+    return widget->inherits("ScreenShotWindow") || widget->inherits("AuxiliaryShotWindow");
+}
+
+// The windows a save dialog must not sit under: the capture windows and the
+// caller's window, hidden for the dialog's time and shown again after it.
+class SaveDialogCover
+{
+public:
+    explicit SaveDialogCover(QWidget *parent) : m_parent(parent)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && isCaptureWindow(widget)) {
+                m_hidden << widget;
+                widget->hide();
+            }
+        }
+        if (parent && parent->isVisible() && !m_hidden.contains(parent)) {
+            QMetaObject::invokeMethod(parent, "onParentWindowTempHideForSaveDialog", Qt::DirectConnection);
+            m_hidden << parent;
+            parent->hide();
+            m_parentHidden = true;
+        }
+        if (!m_hidden.isEmpty())
+            QCoreApplication::processEvents();
+    }
+    ~SaveDialogCover()
+    {
+        for (const QPointer<QWidget> &widget : qAsConst(m_hidden))
+            if (widget)
+                widget->show();
+        if (m_parentHidden && m_parent)
+            QMetaObject::invokeMethod(m_parent, "onParentWindowRestoreFromSaveDialog", Qt::DirectConnection);
+        if (!m_hidden.isEmpty())
+            QCoreApplication::processEvents();
+    }
+
+private:
+    QPointer<QWidget> m_parent;
+    QList<QPointer<QWidget>> m_hidden;
+    bool m_parentHidden = false;
+};
+
+const char *const kClassicFilters[][2] = {
+    {"png", "Portable Network Graphics (*.png)"},
+    {"jpg", "Joint Photographic Experts Group (*.jpg)"},
+    {"bmp", "Windows Bitmap (*.bmp)"},
+    {"webp", "WebP (*.webp)"},
+    {"avif", "AV1 Image File Format (*.avif)"},
+};
+
+QString classicFilterFor(QString suffix)
+{
+    suffix = suffix.toLower();
+    if (suffix == QLatin1String("jpeg"))
+        suffix = QStringLiteral("jpg");
+    for (const auto &filter : kClassicFilters)
+        if (suffix == QLatin1String(filter[0]))
+            return QString::fromLatin1(filter[1]);
+    return QString();
+}
+
+QString classicFilters()
+{
+    QStringList filters;
+    for (const auto &filter : kClassicFilters)
+        filters << QString::fromLatin1(filter[1]);
+    return filters.join(QLatin1String(";;"));
 }
 
 } // namespace
 
 QString HandleFileNameConflict(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    const auto taken = [](const QString &candidate) {
+        const QFileInfo info(candidate);
+        return info.exists() || info.isSymLink() || SaveNameReservations::isReserved(candidate);
+    };
+    if (!taken(path))
         return path;
+    const QFileInfo info(path);
     const QString folder = info.absolutePath();
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix();
@@ -72,41 +267,77 @@ QString HandleFileNameConflict(const QString &path)
         QString candidate = folder + QLatin1Char('/') + base + QLatin1Char('_') + QString::number(n);
         if (!suffix.isEmpty())
             candidate += QLatin1Char('.') + suffix;
-        const QFileInfo next(candidate);
-        if (!next.exists() && !next.isSymLink())
+        if (!taken(candidate))
             return candidate;
     }
 }
 
-QString PrepareDirectSavePath(const QString &pathTemplate, int conflict, const ZorPathVarFunc &varFunc, QString *error)
+QString PrepareDirectSavePath(const QString &pathTemplate, int conflict, const ZorPathVarFunc &varFunc, QString *error,
+                              const QString &title)
 {
-    QString parseError;
-    QString path = parseFormattedPath(pathTemplate, varFunc, &parseError);
-    if (!parseError.isEmpty() || path.isEmpty()) {
-        if (error)
-            *error = QCoreApplication::translate("ImageSave", "The save path is invalid: %1").arg(parseError);
-        ShowTrayMessage(saveTitle(), QCoreApplication::translate("ImageSave", "Wrong save path \n %1").arg(parseError));
-        return QString();
+    const SaveNameHold hold = prepareHeldSavePath(pathTemplate, conflict, varFunc, error, title);
+    return hold ? *hold : QString();
+}
+
+namespace {
+
+bool fileFailed(const QFileDevice &file, QString *reason)
+{
+    if (reason)
+        *reason = GetSaveFileErrorMessage(file.error(), file.errorString());
+    return false;
+}
+
+// Opens a save file on path, lets fill write it and commits; false (with the
+// file's reason unless fill gave one) leaves the target as it was.
+bool writeThroughSaveFile(const QString &path, const std::function<bool(QSaveFile &, QString *)> &fill,
+                          QString *reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileFailed(file, reason);
+    QString fillReason;
+    if (!fill(file, &fillReason)) {
+        if (!fillReason.isEmpty() && reason)
+            *reason = fillReason;
+        else
+            fileFailed(file, reason);
+        file.cancelWriting();
+        return false;
     }
-    if (conflict == FileSaveAddNumericSuffix)
-        path = HandleFileNameConflict(path);
-    const QString folder = QFileInfo(path).absolutePath();
-    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
-        return path;
-    if (error)
-        *error = QCoreApplication::translate(
-            "ImageSave", "The destination folder could not be created. Check that the path is valid and writable.");
-    ShowTrayMessage(saveTitle(), QCoreApplication::translate("ImageSave", "Failed create dir \n %1").arg(folder));
-    qWarning().noquote() << "[PixmapUtils::PrepareDirectSavePath] Folder could not be created"
-                         << ZorLogSanitizer::SafePathForLog(folder);
-    return QString();
+    return file.commit() || fileFailed(file, reason);
+}
+
+} // namespace
+
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    return writeThroughSaveFile(
+        path, [&bytes](QSaveFile &file, QString *) { return file.write(bytes) == bytes.size(); }, reason);
+}
+
+bool CopyFileAtomically(const QString &source, const QString &target, QString *reason)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fileFailed(in, reason);
+    return writeThroughSaveFile(
+        target,
+        [&in](QSaveFile &file, QString *readReason) {
+            QByteArray chunk;
+            while (!(chunk = in.read(1 << 20)).isEmpty())
+                if (file.write(chunk) != chunk.size())
+                    return false;
+            return in.error() == QFileDevice::NoError || fileFailed(in, readReason);
+        },
+        reason);
 }
 
 bool SaveQImage(const QImage &image, const QString &path, int quality, bool writeExif, QString *reason)
 {
     if (image.isNull()) {
         failSave(path, image, QFileDevice::UnspecifiedError,
-                 QCoreApplication::translate("ImageSave", "The source image is empty and cannot be saved."), reason);
+                 QCoreApplication::translate("PixmapUtils", "The source image is empty and cannot be saved."), reason);
         return false;
     }
     QString format = QFileInfo(path).suffix().toLower();
@@ -118,26 +349,16 @@ bool SaveQImage(const QImage &image, const QString &path, int quality, bool writ
     if (bytes.isEmpty()) {
         failSave(path, image, QFileDevice::UnspecifiedError,
                  encodeError.isEmpty()
-                     ? QCoreApplication::translate("ImageSave", "The image could not be encoded. The image may be too "
-                                                                "large or the selected image format may be unavailable.")
+                     ? QCoreApplication::translate("PixmapUtils", "The image could not be encoded. The image may be "
+                                                                  "too large or the selected image format may be "
+                                                                  "unavailable.")
                      : encodeError,
                  reason);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        failSave(path, image, file.error(), GetSaveFileErrorMessage(file.error(), file.errorString()), reason);
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const auto error = file.error();
-        const QString text = GetSaveFileErrorMessage(error, file.errorString());
-        file.cancelWriting();
-        failSave(path, image, error, text, reason);
-        return false;
-    }
-    if (!file.commit()) {
-        failSave(path, image, file.error(), GetSaveFileErrorMessage(file.error(), file.errorString()), reason);
+    QString writeError;
+    if (!WriteFileAtomically(path, bytes, &writeError)) {
+        failSave(path, image, QFileDevice::WriteError, writeError, reason);
         return false;
     }
     return true;
@@ -158,66 +379,270 @@ void SaveImage(const QPixmap &pixmap, const QString &path, QObject *context, std
     });
 }
 
-QString DirectSavePixmap(const QPixmap &pixmap, const QString &pathTemplate, int conflict, bool notify,
+QString DirectSavePixmap(const ZorPathWriter &writer, const QString &pathTemplate, int conflict, bool notify,
                          const ZorPathVarFunc &varFunc, int clickAction)
 {
-    Q_UNUSED(clickAction)
-    const QString path = PrepareDirectSavePath(pathTemplate, conflict, varFunc);
-    if (path.isEmpty())
+    const SaveNameHold hold = prepareHeldSavePath(pathTemplate, conflict, varFunc, nullptr, QString());
+    if (!hold)
         return QString();
-    QImage image = pixmap.toImage();
-    image.setDevicePixelRatio(pixmap.devicePixelRatio());
-    if (!SaveQImage(image, path, gSet.saveQuality, gSet.saveWriteExif)) {
-        ShowTrayMessage(saveTitle(), QCoreApplication::translate("ImageSave", "Failed save to \n %1").arg(path));
+    QString path = *hold;
+    if (!writer || !writer(path)) {
+        ShowTrayMessage(saveTitle(), QCoreApplication::translate("PixmapUtils", "Failed save to \n %1").arg(path));
         return QString();
     }
     if (notify)
-        ShowTrayMessage(saveTitle(), QCoreApplication::translate("ImageSave", "Success save to \n %1").arg(path));
+        showSavedNotification(path, clickAction);
     return path;
+}
+
+QString DirectSavePixmap(const QImage &image, const QString &pathTemplate, int conflict, bool notify,
+                         const ZorPathVarFunc &varFunc, int clickAction)
+{
+    const int quality = gSet.saveQuality;
+    const bool exif = gSet.saveWriteExif;
+    return DirectSavePixmap(
+        [&image, quality, exif](QString &path) { return SaveQImage(image, path, quality, exif); }, pathTemplate,
+        conflict, notify, varFunc, clickAction);
+}
+
+QString DirectSavePixmap(const QPixmap &pixmap, const QString &pathTemplate, int conflict, bool notify,
+                         const ZorPathVarFunc &varFunc, int clickAction)
+{
+    QImage image = pixmap.toImage();
+    image.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return DirectSavePixmap(image, pathTemplate, conflict, notify, varFunc, clickAction);
+}
+
+QString DirectSavePixmap(const QString &sourceFile, const QString &pathTemplate, int conflict, bool notify,
+                         const ZorPathVarFunc &varFunc, int clickAction)
+{
+    return DirectSavePixmap(
+        [&sourceFile](QString &path) {
+            QString reason;
+            if (CopyFileAtomically(sourceFile, path, &reason))
+                return true;
+            qWarning().noquote() << "[PixmapUtils::DirectSavePixmap] Copy failed path:"
+                                 << ZorLogSanitizer::SafePathForLog(path)
+                                 << "reason:" << ZorLogSanitizer::SafeTextForLog(reason);
+            return false;
+        },
+        pathTemplate, conflict, notify, varFunc, clickAction);
+}
+
+QString AutoSaveImage(const QImage &image, const QString &pathTemplate, int conflict, const ZorPathVarFunc &varFunc)
+{
+    QString error;
+    const SaveNameHold hold = prepareHeldSavePath(pathTemplate, conflict, varFunc, &error, QString());
+    if (!hold) {
+        qWarning().noquote() << "[PixmapUtils::AutoSaveImage] Path could not be prepared reason:"
+                             << ZorLogSanitizer::SafeTextForLog(error);
+        ShowAutoSaveFailureDialog(pathTemplate, error);
+        return QString();
+    }
+    const int quality = gSet.saveQuality;
+    const bool exif = gSet.saveWriteExif;
+    ThreadWorker::globalInstance()->runSaveTask([image, hold, quality, exif, pathTemplate] {
+        const QString &path = *hold;
+        QString reason;
+        if (!SaveQImage(image, path, quality, exif, &reason)) {
+            ShowAutoSaveFailureDialog(path, reason);
+            return;
+        }
+        qInfo().noquote() << "[PixmapUtils::AutoSaveImage] Image saved path:" << ZorLogSanitizer::SafePathForLog(path);
+        QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                  [path, pathTemplate] { CleanupOldImageFiles(path, pathTemplate); },
+                                  Qt::QueuedConnection);
+    });
+    return *hold;
 }
 
 QString AutoSaveImage(const QPixmap &pixmap, const QString &pathTemplate, int conflict, const ZorPathVarFunc &varFunc)
 {
-    QString error;
-    const QString path = PrepareDirectSavePath(pathTemplate, conflict, varFunc, &error);
-    if (path.isEmpty()) {
-        qWarning().noquote() << "[PixmapUtils::AutoSaveImage] Path could not be prepared reason:"
-                             << ZorLogSanitizer::SafeTextForLog(error);
-        return QString();
-    }
     QImage image = pixmap.toImage();
     image.setDevicePixelRatio(pixmap.devicePixelRatio());
-    const int quality = gSet.saveQuality;
-    const bool exif = gSet.saveWriteExif;
-    ThreadWorker::globalInstance()->runSaveTask([image, path, quality, exif] {
-        if (SaveQImage(image, path, quality, exif))
-            qInfo().noquote() << "[PixmapUtils::AutoSaveImage] Image saved path:" << ZorLogSanitizer::SafePathForLog(path);
-    });
-    return path;
+    return AutoSaveImage(image, pathTemplate, conflict, varFunc);
 }
+
+void ShowAutoSaveFailureDialog(const QString &location, const QString &reason)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, [location, reason] { showAutoSaveFailureBox(location, reason); },
+                              Qt::QueuedConnection);
+}
+
+QRegularExpression AutoSaveNamePattern(const QString &pathTemplate)
+{
+    QString name = pathTemplate;
+    const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    name = name.mid(slash + 1);
+    if (name.isEmpty())
+        name = QString::fromLatin1(kDefaultImageName);
+    else if (name.endsWith(QLatin1Char('.')))
+        name += QLatin1String("png");
+    else if (!pathTemplate.contains(QLatin1Char('.')))
+        name += QLatin1String(".png");
+
+    QString pattern;
+    bool dateField = false;
+    for (int i = 0; i < name.size();) {
+        const QChar c = name.at(i);
+        const QChar close = c == QLatin1Char('$') || c == QLatin1Char('%') ? c : QChar();
+        if (close.isNull()) {
+            pattern += QRegularExpression::escape(QString(c));
+            ++i;
+            continue;
+        }
+        const int end = name.indexOf(close, i + 1);
+        if (end < 0)
+            return QRegularExpression(QStringLiteral("(?!)"));
+        const QString field = name.mid(i + 1, end - i - 1);
+        i = end + 1;
+        if (field.isEmpty()) {
+            pattern += QRegularExpression::escape(QString(close));
+        } else if (close == QLatin1Char('%')) {
+            pattern += QLatin1String("[^/]*");
+        } else {
+            pattern += datePattern(field);
+            dateField = true;
+        }
+    }
+    if (!dateField)
+        return QRegularExpression(QStringLiteral("(?!)"));
+    // A numeric suffix from a name conflict sits before the extension.
+    const int dot = pattern.lastIndexOf(QLatin1String("\\."));
+    if (dot >= 0)
+        pattern.insert(dot, QLatin1String("(?:_\\d+)?"));
+    else
+        pattern += QLatin1String("(?:_\\d+)?");
+    return QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$'),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+QStringList RemoveOldImageFiles(const QString &folder, const QRegularExpression &pattern, const QDateTime &cutoff)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    if (!dir.exists() || !pattern.isValid())
+        return removed;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo &file : files) {
+        if (file.isSymLink() || !pattern.match(file.fileName()).hasMatch() || file.lastModified() >= cutoff)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            removed << file.fileName();
+    }
+    return removed;
+}
+
+void CleanupOldImageFiles(const QString &savedPath, const QString &pathTemplate)
+{
+    if (!gSet.saveAutoSaveAutoCleanupEnabled)
+        return;
+    const int days = gSet.saveAutoSaveCleanupDays;
+    const QFileInfo saved(savedPath);
+    if (days <= 0 || saved.suffix().isEmpty())
+        return;
+    const QString folder = saved.absolutePath();
+    const QRegularExpression pattern = AutoSaveNamePattern(pathTemplate);
+    ThreadWorker::globalInstance()->runCommonTask([folder, pattern, days] {
+        const QStringList removed = RemoveOldImageFiles(folder, pattern, QDateTime::currentDateTime().addDays(-days));
+        if (!removed.isEmpty())
+            qInfo().noquote() << "[PixmapUtils::CleanupOldImageFiles] Removed" << removed.size() << "old files";
+    });
+}
+
+QString GetSaveImagePresetFileName(const QString &extension, QString &error, const ZorPathVarFunc &varFunc)
+{
+    QString name = parseFormattedPath(gSet.saveManualSave, varFunc, &error);
+    if (name.isEmpty())
+        name = parseFormattedPath(QString::fromLatin1(kDefaultImageName));
+    if (!extension.isEmpty()) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        name = (dot >= 0 ? name.left(dot + 1) : name + QLatin1Char('.')) + extension;
+    }
+    return name;
+}
+
+QString GetSaveImagePath(QString &suffix, const QString &extension, const ZorPathVarFunc &varFunc)
+{
+    QString error;
+    const QString name = GetSaveImagePresetFileName(extension, error, varFunc);
+    suffix = QFileInfo(name).suffix();
+    QString folder = getLastSaveInfo(SaveInfoType::SaveInfoPath);
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return folder + QLatin1Char('/') + name;
+}
+
+QString getLastSaveInfo(SaveInfoType type)
+{
+    if (type != SaveInfoType::SaveInfoPath)
+        return QString();
+    return LocalStorage.get(QString::fromLatin1(kSaveInfoPathKey)).toString();
+}
+
+void setLastSaveInfo(SaveInfoType type, const QString &value)
+{
+    if (type == SaveInfoType::SaveInfoPath)
+        LocalStorage.set(QString::fromLatin1(kSaveInfoPathKey), value);
+}
+
+void SyncManualSaveImageExtensionToConfig(const QString &extension)
+{
+    if (!gSet.saveManualSaveRememberLastExt)
+        return;
+    QString ext = extension.trimmed().toLower();
+    static const QStringList known{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                   QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("avif")};
+    if (!known.contains(ext))
+        return;
+    if (ext == QLatin1String("jpeg"))
+        ext = QStringLiteral("jpg");
+    const QString current = gSet.saveManualSave.isEmpty() ? QString::fromLatin1(kDefaultImageName) : gSet.saveManualSave;
+    const int slash = std::max(current.lastIndexOf(QLatin1Char('/')), current.lastIndexOf(QLatin1Char('\\')));
+    const int dot = current.lastIndexOf(QLatin1Char('.'));
+    const QString updated = slash + 1 < dot ? current.left(dot + 1) + ext : current + QLatin1Char('.') + ext;
+    if (updated == gSet.saveManualSave)
+        return;
+    ConfStorage *store = ConfStorage::instance();
+    if (store->mConfValues.contains(kManualSaveKey())) {
+        store->set<QString>(kManualSaveKey(), updated);
+    } else {
+        qWarning() << "[PixmapUtils::SyncManualSaveImageExtensionToConfig] ManualSave config item not found";
+        gSet.saveManualSave = updated;
+    }
+    saveSettingsNow();
+}
+
 
 QString SaveImageWithDialog(const ZorImageWriter &writer, const QPixmap &pixmap, const ZorPathVarFunc &varFunc,
                             QWidget *parent, std::function<void(bool, const QString &)> completion)
 {
     Q_UNUSED(pixmap)
-    hideCaptureWindows();
-    if (parent)
-        QMetaObject::invokeMethod(parent, "onParentWindowTempHideForSaveDialog");
-
-    QFileDialog dialog(parent, QCoreApplication::translate("ImageSave", "Save Image"), proposedSavePath(varFunc),
-                       QStringLiteral("PNG (*.png);;JPEG (*.jpg *.jpeg);;WebP (*.webp);;BMP (*.bmp)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    QString suffix;
+    const QString proposed = GetSaveImagePath(suffix, QString(), varFunc);
     QString path;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = dialog.selectedFiles().constFirst();
-    if (path.isEmpty()) {
-        if (completion)
-            completion(false, QString());
-        return QString();
+    {
+        const SaveDialogCover cover(parent);
+        QFileDialog dialog(parent, QCoreApplication::translate("PixmapUtils", "Save Image"), proposed, classicFilters());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("png"));
+        const QString filter = classicFilterFor(suffix);
+        if (!filter.isEmpty())
+            dialog.selectNameFilter(filter);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
     }
-    LocalStorage.set(QString::fromLatin1(kSaveInfoPathKey), QFileInfo(path).absolutePath());
-    const bool ok = writer && writer(path);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1String(".png");
+    const bool ok = !path.isEmpty() && writer && writer(path);
+    if (ok) {
+        SyncManualSaveImageExtensionToConfig(QFileInfo(path).suffix().toLower());
+        setLastSaveInfo(SaveInfoType::SaveInfoPath, QFileInfo(path).absolutePath());
+    }
     if (completion)
         completion(ok, ok ? path : QString());
     return ok ? path : QString();

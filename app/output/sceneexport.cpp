@@ -2,19 +2,31 @@
 
 #include "zorsettings.h"
 
+#include <QDebug>
+#include <QGraphicsEffect>
+#include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariant>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const char kPaintFlagsProperty[] = "paintFlags";
+const char kPaintMaxZProperty[] = "paintMaxZValue";
 
 bool hasPaintFlags(QGraphicsScene *scene)
 {
-    return scene && scene->inherits("TrigerGraphicScene");
+    if (!scene)
+        return false;
+    if (scene->inherits("TrigerGraphicScene"))
+        return true;
+    qWarning() << "[QPainterFlag::GetTrigerGraphicScene] Expected TrigerGraphicScene";
+    return false;
 }
 
 QPixmap transparentPixmap(const QSize &pixels, double ratio)
@@ -36,6 +48,160 @@ void QPainterFlag::setPaintFlags(QGraphicsScene *scene, int flags)
 {
     if (hasPaintFlags(scene))
         scene->setProperty(kPaintFlagsProperty, flags);
+}
+
+double QPainterFlag::getPaintMaxZValue(QGraphicsScene *scene)
+{
+    const double none = std::numeric_limits<double>::max();
+    if (!hasPaintFlags(scene))
+        return none;
+    const QVariant z = scene->property(kPaintMaxZProperty);
+    return z.isValid() ? z.toDouble() : none;
+}
+
+void QPainterFlag::setPaintMaxZValue(QGraphicsScene *scene, double z)
+{
+    if (hasPaintFlags(scene))
+        scene->setProperty(kPaintMaxZProperty, z);
+}
+
+QRectF sceneExportRect(QGraphicsScene *scene)
+{
+    return scene ? scene->property("SceneRect").toRectF() : QRectF();
+}
+
+QPixmap renderSceneToPixmap(QGraphicsScene *scene, const QSize &size, const QRectF &source, int flags)
+{
+    const QRectF from = source.width() > 0 && source.height() > 0 ? source : sceneExportRect(scene);
+    const QSize pixels = size.width() > 0 && size.height() > 0 ? size
+                                                                : QSize(qRound(from.width()), qRound(from.height()));
+    if (pixels.isEmpty())
+        return QPixmap();
+    QPixmap pixmap = transparentPixmap(pixels, 1.0);
+    if (!scene)
+        return pixmap;
+    QPainterFlag::setPaintFlags(scene, flags | QPainterFlag::NoOverlayItems);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        scene->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), from, Qt::KeepAspectRatio);
+    }
+    QPainterFlag::setPaintFlags(scene, 0);
+    return pixmap;
+}
+
+QPixmap getViewExportRectPixmap(QGraphicsView *view, const QRect &rect, double devicePixelRatio, double opacity,
+                                double cornerRadius)
+{
+    if (!view)
+        return QPixmap();
+    const ZorSceneDrawFunc render = [view](QPainter *painter, const QRectF &target, const QRect &source,
+                                           Qt::AspectRatioMode mode) { view->render(painter, target, source, mode); };
+    return getSceneExportRectPixmap(view->scene(), render, rect, devicePixelRatio, opacity, cornerRadius);
+}
+
+namespace {
+
+QPixmap blocksFrom(const QImage &source, const QSize &reduced, const QSize &target)
+{
+    QPixmap result = transparentPixmap(target, 1.0);
+    if (reduced.isEmpty() || source.isNull())
+        return result;
+    const QImage small = source.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(QPoint(0, 0), target), small);
+    return result;
+}
+
+} // namespace
+
+QPixmap applyMosaicToPixmap(const QPixmap &pixmap, double blockSize)
+{
+    if (pixmap.isNull() || !(blockSize > 0))
+        return pixmap;
+    QImage image = pixmap.toImage();
+    image.setDevicePixelRatio(1.0);
+    const QSize reduced(qRound(image.width() / blockSize), qRound(image.height() / blockSize));
+    return blocksFrom(image, reduced, image.size());
+}
+
+QPixmap applyMosaicFromSceneToPixmap(QGraphicsScene *scene, double blockSize)
+{
+    const QRectF rect = sceneExportRect(scene);
+    if (!scene || !(blockSize > 0) || rect.isEmpty())
+        return QPixmap();
+    const QImage whole = renderSceneToPixmap(scene, QSize(), QRectF(), QPainterFlag::NoRectSelection).toImage();
+    const QSize reduced(qRound(rect.width() / blockSize), qRound(rect.height() / blockSize));
+    return blocksFrom(whole, reduced, QSize(qRound(rect.width()), qRound(rect.height())));
+}
+
+QPixmap resizePixmap(const QPixmap &pixmap, const QSize &size)
+{
+    if (size.isEmpty())
+        return QPixmap();
+    QPixmap result = transparentPixmap(size, 1.0);
+    if (pixmap.isNull())
+        return result;
+    QPixmap source = pixmap;
+    source.setDevicePixelRatio(1.0);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(QRect(QPoint(0, 0), size), source);
+    return result;
+}
+
+QPixmap applyEffectToPixmap(const QPixmap &pixmap, QGraphicsEffect *effect)
+{
+    if (pixmap.isNull()) {
+        delete effect;
+        return QPixmap();
+    }
+    if (!effect)
+        return pixmap;
+    QPixmap source = pixmap;
+    source.setDevicePixelRatio(1.0);
+    QGraphicsScene scene;
+    auto *item = new QGraphicsPixmapItem(source);
+    item->setGraphicsEffect(effect);
+    scene.addItem(item);
+    QPixmap result = transparentPixmap(source.size(), 1.0);
+    {
+        QPainter painter(&result);
+        scene.render(&painter, QRectF(result.rect()), QRectF(source.rect()), Qt::KeepAspectRatio);
+    }
+    return result;
+}
+
+TrigerGraphicImageItem::TrigerGraphicImageItem(const QPixmap *pixmap, QGraphicsScene *scene, CachePolicy cache)
+    : m_pixmap(pixmap)
+{
+    setCacheMode(cache == NoCache ? QGraphicsItem::NoCache : QGraphicsItem::ItemCoordinateCache);
+    if (scene)
+        scene->addItem(this);
+}
+
+TrigerGraphicImageItem::~TrigerGraphicImageItem() = default;
+
+QRectF TrigerGraphicImageItem::boundingRect() const
+{
+    if (!m_pixmap || m_pixmap->isNull())
+        return QRectF();
+    const double ratio = std::max(1.0, m_pixmap->devicePixelRatio());
+    return QRectF(0, 0, m_pixmap->width() / ratio, m_pixmap->height() / ratio);
+}
+
+void TrigerGraphicImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    paint(painter);
+}
+
+void TrigerGraphicImageItem::paint(QPainter *painter)
+{
+    if (!m_pixmap || m_pixmap->isNull())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, m_smooth);
+    painter->drawPixmap(boundingRect(), *m_pixmap, QRectF(m_pixmap->rect()));
 }
 
 QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &draw, const QRect &rect,

@@ -8,7 +8,11 @@
 
 #include <functional>
 
+#include <QGraphicsItem>
+
+class QGraphicsEffect;
 class QGraphicsScene;
+class QGraphicsView;
 class QPainter;
 
 // Flags a TrigerGraphicScene honours while it renders. The scene keeps them
@@ -30,9 +34,24 @@ enum PaintFlag {
 // What an export hides: every bit from 0x001 to 0x100 except NoEditItem.
 constexpr int kExportFlags = 0x17F;
 
+// Flags and the paint maximum z live on TrigerGraphicScene only: a null
+// scene reads 0 (the largest double) silently, another scene the same with
+// a warning, and writes to either do nothing. The maximum z is kept in the
+// Qt property "paintMaxZValue" (double).
 int getPaintFlags(QGraphicsScene *scene);
 void setPaintFlags(QGraphicsScene *scene, int flags);
+double getPaintMaxZValue(QGraphicsScene *scene);
+void setPaintMaxZValue(QGraphicsScene *scene, double z);
 } // namespace QPainterFlag
+
+// The scene's own rectangle for renders without a source: the Qt property
+// "SceneRect" (QRectF).
+QRectF sceneExportRect(QGraphicsScene *scene);
+
+// The scene's source rectangle (its "SceneRect" when empty) on a
+// transparent pixmap of size (the rounded source size unless both sides are
+// positive), overlays left out besides flags. The flags read 0 afterwards.
+QPixmap renderSceneToPixmap(QGraphicsScene *scene, const QSize &size, const QRectF &source, int flags);
 
 // Draws the source rectangle of the scene into the target on the painter.
 using ZorSceneDrawFunc = std::function<void(QPainter *painter, const QRectF &target, const QRect &source,
@@ -47,6 +66,42 @@ QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const ZorSceneDrawFunc &
 // The same with the scene's own render as the draw function.
 QPixmap getSceneExportRectPixmap(QGraphicsScene *scene, const QRect &rect, double devicePixelRatio, double opacity,
                                  double cornerRadius, const QTransform &transform = QTransform());
+
+// The view's content inside rect (view coordinates) as the export shows it,
+// with the view's scene holding the export flags.
+QPixmap getViewExportRectPixmap(QGraphicsView *view, const QRect &rect, double devicePixelRatio, double opacity,
+                                double cornerRadius);
+
+// Pixel blocks of blockSize device pixels; a size that rounds to nothing
+// gives a transparent pixmap.
+QPixmap applyMosaicToPixmap(const QPixmap &pixmap, double blockSize);
+// The same over the whole scene's render (the selection item left out).
+QPixmap applyMosaicFromSceneToPixmap(QGraphicsScene *scene, double blockSize);
+// The pixmap's device pixels stretched over size (ratio 1).
+QPixmap resizePixmap(const QPixmap &pixmap, const QSize &size);
+// The pixmap rendered through effect, which this call takes over and
+// deletes.
+QPixmap applyEffectToPixmap(const QPixmap &pixmap, QGraphicsEffect *effect);
+
+// Shows a pixmap it does not own at its logical size (the pixmap's ratio,
+// at least 1). The owner keeps the pixmap alive and its size unchanged.
+class TrigerGraphicImageItem : public QGraphicsItem
+{
+public:
+    enum CachePolicy { ItemCoordinateCache = 0, NoCache = 1 };
+    explicit TrigerGraphicImageItem(const QPixmap *pixmap, QGraphicsScene *scene = nullptr,
+                                    CachePolicy cache = ItemCoordinateCache);
+    ~TrigerGraphicImageItem() override;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    void paint(QPainter *painter);
+    void setSmooth(bool smooth) { m_smooth = smooth; }
+
+private:
+    const QPixmap *m_pixmap;
+    bool m_smooth = true;
+};
 
 // The paint flags a magnifier render sets for the "Magnifying content" flags:
 // 8 keeps the selection, 16 its anchor markers, 32 annotations, 64 their

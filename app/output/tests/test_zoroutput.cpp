@@ -2,6 +2,7 @@
 // the atomic saves and the scene export.
 #include "clipboardoutput.h"
 #include "clipmetadata.h"
+#include "imageprint.h"
 #include "imagesave.h"
 #include "sceneexport.h"
 #include "threadworker.h"
@@ -11,15 +12,36 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <thread>
 
 namespace {
+
+// Stands in for the annotation scene, which keeps the paint flags.
+class TrigerGraphicScene : public QGraphicsScene
+{
+    Q_OBJECT
+};
+
+// A caller's window that is told when a save dialog hides and restores it.
+class DialogParent : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+public Q_SLOTS:
+    void onParentWindowTempHideForSaveDialog() { calls << QStringLiteral("hide") + (isVisible() ? "" : " (hidden)"); }
+    void onParentWindowRestoreFromSaveDialog() { calls << QStringLiteral("restore") + (isVisible() ? "" : " (hidden)"); }
+};
 
 QImage patternImage(const QSize &size)
 {
@@ -245,6 +267,138 @@ private Q_SLOTS:
         QVERIFY(SaveImageWithDialog([&](const QString &path) { written = path; return true; }, QPixmap(4, 4), {}, nullptr)
                     .isEmpty());
         QVERIFY(written.isEmpty());
+    }
+
+    void classicDialogHidesAndRestoresParent()
+    {
+        QTemporaryDir dir;
+        DialogParent parent;
+        parent.show();
+        bool parentVisibleDuringDialog = true;
+        QStringList filters;
+        zorAnswerNextDialog([&](QDialog *dialog) {
+            parentVisibleDuringDialog = parent.isVisible();
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            filters = files->nameFilters();
+            files->selectFile(dir.filePath("typed"));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        QString written;
+        SaveImageWithDialog([&](const QString &path) { written = path; return true; }, QPixmap(4, 4), {}, &parent);
+        QVERIFY(!parentVisibleDuringDialog);
+        QVERIFY(parent.isVisible());
+        QCOMPARE(parent.calls, (QStringList{"hide", "restore"}));
+        QCOMPARE(filters.size(), 5);
+        QCOMPARE(written, dir.filePath("typed.png"));
+    }
+
+    void printPlacement_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("small stays") << QSize(1000, 500) << QSize(4000, 6000) << QSize(1000, 500) << QPoint(1500, 2750);
+        QTest::newRow("wide shrinks") << QSize(8000, 4000) << QSize(4000, 6000) << QSize(4000, 2000) << QPoint(0, 2000);
+        QTest::newRow("tall shrinks") << QSize(1000, 12000) << QSize(4000, 6000) << QSize(500, 6000) << QPoint(1750, 0);
+        QTest::newRow("odd halves") << QSize(3, 3) << QSize(10, 10) << QSize(3, 3) << QPoint(3, 3);
+    }
+    void printPlacement()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QSize, page);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, topLeft);
+        const ImagePrintPlacement place = PlaceImageOnPage(image, page);
+        QCOMPARE(place.size, size);
+        QCOMPARE(place.topLeft, topLeft);
+    }
+
+    void printToPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("printed.pdf");
+        QString askedTitle;
+        SetPrintDialogRunner([&](QPrinter *printer, const QString &title, QWidget *) {
+            askedTitle = title;
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return true;
+        });
+        QVERIFY(PrintImage(QPixmap::fromImage(patternImage(QSize(400, 300))), "Print pin", nullptr));
+        QCOMPARE(askedTitle, QStringLiteral("Print pin"));
+        QVERIFY(readFile(pdf).startsWith("%PDF"));
+
+        SetPrintDialogRunner([](QPrinter *, const QString &, QWidget *) { return false; });
+        QVERIFY(!PrintImage(QPixmap(10, 10), "Print", nullptr));
+        SetPrintDialogRunner({});
+    }
+
+    void renderScene_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRectF>("source");
+        QTest::addColumn<QSize>("result");
+        QTest::newRow("scene rect at its size") << QSize() << QRectF() << QSize(121, 60);
+        QTest::newRow("half-open size takes the rectangle") << QSize(200, 0) << QRectF(0, 0, 50.4, 20.6) << QSize(50, 21);
+        QTest::newRow("given size") << QSize(30, 15) << QRectF(0, 0, 100, 50) << QSize(30, 15);
+    }
+    void renderScene()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRectF, source);
+        QFETCH(QSize, result);
+        TrigerGraphicScene scene;
+        scene.setProperty("SceneRect", QRectF(0, 0, 120.6, 60.2));
+        scene.addItem(new QGraphicsPixmapItem(QPixmap::fromImage(patternImage(QSize(200, 100)))));
+        QPainterFlag::setPaintFlags(&scene, QPainterFlag::NoEditItem);
+        const QPixmap out = renderSceneToPixmap(&scene, size, source, QPainterFlag::NoRectSelection);
+        QCOMPARE(out.size(), result);
+        QCOMPARE(QPainterFlag::getPaintFlags(&scene), 0);
+    }
+
+    void paintFlagsLiveOnTheAnnotationScene()
+    {
+        TrigerGraphicScene triger;
+        QPainterFlag::setPaintMaxZValue(&triger, 12.5);
+        QCOMPARE(QPainterFlag::getPaintMaxZValue(&triger), 12.5);
+        QGraphicsScene plain;
+        QTest::ignoreMessage(QtWarningMsg, "[QPainterFlag::GetTrigerGraphicScene] Expected TrigerGraphicScene");
+        QPainterFlag::setPaintFlags(&plain, 3);
+        QTest::ignoreMessage(QtWarningMsg, "[QPainterFlag::GetTrigerGraphicScene] Expected TrigerGraphicScene");
+        QCOMPARE(QPainterFlag::getPaintFlags(&plain), 0);
+        QCOMPARE(QPainterFlag::getPaintMaxZValue(nullptr), std::numeric_limits<double>::max());
+    }
+
+    void imageItem_data()
+    {
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QRectF>("bounds");
+        QTest::newRow("ratio below 1 counts as 1") << 0.5 << QRectF(0, 0, 80, 40);
+        QTest::newRow("ratio 2 halves") << 2.0 << QRectF(0, 0, 40, 20);
+    }
+    void imageItem()
+    {
+        QFETCH(double, ratio);
+        QFETCH(QRectF, bounds);
+        QPixmap pixmap = QPixmap::fromImage(patternImage(QSize(80, 40)));
+        pixmap.setDevicePixelRatio(ratio);
+        QGraphicsScene scene;
+        auto *item = new TrigerGraphicImageItem(&pixmap, &scene, TrigerGraphicImageItem::NoCache);
+        QCOMPARE(item->boundingRect(), bounds);
+        QCOMPARE(item->scene(), &scene);
+    }
+
+    void pixmapHelpers()
+    {
+        const QPixmap source = QPixmap::fromImage(patternImage(QSize(40, 20)));
+        const QImage mosaic = applyMosaicToPixmap(source, 10).toImage();
+        QCOMPARE(mosaic.size(), QSize(40, 20));
+        QCOMPARE(mosaic.pixel(0, 0), mosaic.pixel(9, 9)); // one block
+        QCOMPARE(applyMosaicToPixmap(source, 1000).toImage().pixel(5, 5), qRgba(0, 0, 0, 0));
+        QCOMPARE(resizePixmap(source, QSize(10, 30)).size(), QSize(10, 30));
+        QVERIFY(applyEffectToPixmap(QPixmap(), new QGraphicsBlurEffect).isNull());
+        QCOMPARE(applyEffectToPixmap(source, new QGraphicsOpacityEffect).size(), QSize(40, 20));
     }
 
     void sceneExport_data()

@@ -1,0 +1,29 @@
+#pragma once
+
+// Printing a capture or a pin: one page, the image centred in the page's
+// paint rectangle, shrunk to fit but never enlarged.
+
+#include <QPixmap>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+struct ImagePrintPlacement {
+    QSize size;     // printed size in printer pixels
+    QPoint topLeft; // inside the paint rectangle
+};
+ImagePrintPlacement PlaceImageOnPage(const QSize &image, const QSize &paintRect);
+
+// Asks the user about printer; true to print. The program's runner is the
+// platform print dialog, raised above our topmost windows.
+using ZorPrintDialogRunner = std::function<bool(QPrinter *printer, const QString &title, QWidget *parent)>;
+// An empty runner brings the print dialog back.
+void SetPrintDialogRunner(ZorPrintDialogRunner runner);
+
+// True when the user confirmed the dialog (and the page was printed).
+bool PrintImage(QPixmap pixmap, const QString &title, QWidget *parent);

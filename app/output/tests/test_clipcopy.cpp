@@ -1,0 +1,262 @@
+// Copying images: the metadata read from other programs, the content
+// digest and snapshot, and the choice between image data and a file.
+#include "clipboardoutput.h"
+#include "clipmetadata.h"
+#include "threadworker.h"
+#include "zorlogcapture.h"
+#include "zorsettings.h"
+
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QImage opaqueImage(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 9 & 255, y * 3 & 255, 90, 255));
+    return image;
+}
+
+QImage withAlphaAt(QImage image, const QPoint &at, int alpha)
+{
+    const QRgb pixel = image.pixel(at);
+    image.setPixel(at, qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha));
+    return image;
+}
+
+// Occupies every worker of the pool until release().
+class PoolLatch
+{
+public:
+    PoolLatch()
+    {
+        for (int i = 0; i < ThreadWorker::kMaxThreads; ++i)
+            ThreadWorker::globalInstance()->runCommonTask([this] { m_gate.acquire(); });
+    }
+    ~PoolLatch() { release(); }
+    void release()
+    {
+        if (!m_released)
+            m_gate.release(ThreadWorker::kMaxThreads);
+        m_released = true;
+    }
+
+private:
+    QSemaphore m_gate;
+    bool m_released = false;
+};
+
+} // namespace
+
+class TestClipCopy : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() { gSet.systemCopyImageFileFormat = 4; }
+
+    // Metadata from another program must not scale or offset a pin into
+    // nonsense.
+    void foreignMetaData_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("strength");
+        QTest::newRow("negative ratio") << QByteArray(R"({"devicePixelRatio":-2})") << 1.0 << 0.0 << -1.0;
+        QTest::newRow("zero ratio") << QByteArray(R"({"devicePixelRatio":0})") << 1.0 << 0.0 << -1.0;
+        QTest::newRow("infinite ratio") << QByteArray(R"({"devicePixelRatio":1e400})") << 1.0 << 0.0 << -1.0;
+        QTest::newRow("ratio as text") << QByteArray(R"({"devicePixelRatio":"2"})") << 1.0 << 0.0 << -1.0;
+        QTest::newRow("fine ratio") << QByteArray(R"({"devicePixelRatio":1.5})") << 1.5 << 0.0 << -1.0;
+        QTest::newRow("infinite radius") << QByteArray(R"({"borderRadius":-1e400})") << 1.0 << 0.0 << -1.0;
+        QTest::newRow("infinite strength") << QByteArray(R"({"borderParams":{"strength":1e400,"module":1}})") << 1.0
+                                           << 0.0 << 0.0;
+        QTest::newRow("fine strength") << QByteArray(R"({"borderParams":{"strength":6}})") << 1.0 << 0.0 << 6.0;
+    }
+    void foreignMetaData()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(double, ratio);
+        QFETCH(double, radius);
+        QFETCH(double, strength);
+        const ClipMetaData data = ClipMetaData::fromJson(json);
+        QCOMPARE(data.devicePixelRatio, ratio);
+        QCOMPARE(data.borderRadius, radius);
+        if (strength >= 0)
+            QCOMPARE(data.borderParams.value("strength").toDouble(), strength);
+    }
+
+    void digest()
+    {
+        QMimeData empty;
+        QCOMPARE(CalcMimieDataHash(&empty), QCryptographicHash::hash(QByteArray(), QCryptographicHash::Md5));
+        QCOMPARE(CalcMimieDataHash(&empty).size(), 16);
+
+        QMimeData text;
+        text.setText("same");
+        QMimeData both;
+        both.setText("same");
+        both.setHtml("same");
+        QVERIFY(CalcMimieDataHash(&text) != CalcMimieDataHash(&both));
+
+        // The same pixels from two places digest alike.
+        QMimeData first;
+        first.setImageData(opaqueImage(QSize(8, 8)));
+        first.setData("ZorbelData", R"({"winTitle":"A"})");
+        QMimeData second;
+        second.setImageData(opaqueImage(QSize(8, 8)));
+        second.setData("ZorbelData", R"({"winTitle":"B"})");
+        QCOMPARE(CalcMimieDataHash(&first), CalcMimieDataHash(&second));
+        second.setImageData(withAlphaAt(opaqueImage(QSize(8, 8)), QPoint(1, 1), 7));
+        QVERIFY(CalcMimieDataHash(&first) != CalcMimieDataHash(&second));
+    }
+
+    void snapshotRestoresTwice()
+    {
+        QMimeData source;
+        source.setText("words");
+        source.setData("ZorbelData", "{}");
+        source.setData("application/x-b", "bee");
+        SaveQMimeData(&source);
+        source.setText("changed later");
+        for (int round = 0; round < 2; ++round) {
+            QMimeData target;
+            LoadQMimeData(&target);
+            QCOMPARE(target.text(), QStringLiteral("words"));
+            QCOMPARE(target.data("application/x-b"), QByteArray("bee"));
+            QCOMPARE(target.data("ZorbelData"), QByteArray("{}"));
+        }
+    }
+
+    void copyFormat_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QString>("extension");
+        const QImage opaque = opaqueImage(QSize(40, 30));
+        QTest::newRow("disable") << -1 << opaque << QString();
+        QTest::newRow("png") << 0 << opaque << "png";
+        QTest::newRow("jpg") << 1 << opaque << "jpg";
+        QTest::newRow("webp") << 2 << opaque << "webp";
+        QTest::newRow("bmp") << 3 << opaque << "bmp";
+        QTest::newRow("avif") << 7 << opaque << "avif";
+        QTest::newRow("auto, opaque with alpha channel") << 4 << opaque << QString();
+        QTest::newRow("auto, opaque without alpha channel") << 4 << opaque.convertToFormat(QImage::Format_RGB32)
+                                                            << QString();
+        QTest::newRow("auto, one pixel 254") << 4 << withAlphaAt(opaque, QPoint(39, 29), 254) << "png";
+        QTest::newRow("auto, premultiplied translucent")
+            << 4 << withAlphaAt(opaque, QPoint(3, 3), 0).convertToFormat(QImage::Format_ARGB32_Premultiplied) << "png";
+        QTest::newRow("unknown") << 5 << opaque << "png";
+    }
+    void copyFormat()
+    {
+        QFETCH(int, format);
+        QFETCH(QImage, image);
+        QFETCH(QString, extension);
+        if (format == 5)
+            QTest::ignoreMessage(QtWarningMsg, "Unknown image format 5");
+        QCOMPARE(ClipImageFileExtension(format, image), extension);
+        if (extension.isEmpty())
+            return;
+        const QString temp = ClipImageTempFileName(extension);
+        QCOMPARE(QFileInfo(temp).suffix(), extension);
+        QVERIFY(temp.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    }
+
+    void templateDotInsideDateFieldCannotResolve()
+    {
+        const QString saved = gSet.saveManualSave;
+        gSet.saveManualSave = QStringLiteral("shot_$yyyy.MM$");
+        QString error;
+        QVERIFY(ClipImageTempFileName("png", &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+        gSet.systemCopyImageFileFormat = 0;
+        QVERIFY(!ClipSetImage(opaqueImage(QSize(4, 4)), nullptr, QString()));
+        gSet.saveManualSave = saved;
+    }
+
+    void aPathBeatsDisable()
+    {
+        gSet.systemCopyImageFileFormat = -1;
+        const QString path = QStringLiteral("/tmp/already-written.png");
+        ClipMetaData meta;
+        meta.winTitle = QStringLiteral("W");
+        QVERIFY(ClipSetImage(opaqueImage(QSize(6, 6)), &meta, path));
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(mime->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+        QVERIFY(mime->hasImage());
+        QCOMPARE(ClipMetaData::fromJson(mime->data("ZorbelData")).winTitle, QStringLiteral("W"));
+    }
+
+    void fileCopyLands_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("imageType");
+        QTest::newRow("png") << 0 << "image/png";
+        QTest::newRow("webp") << 2 << QString();
+    }
+    void fileCopyLands()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, imageType);
+        gSet.systemCopyImageFileFormat = format;
+        ClipMetaData meta;
+        meta.pastePos = QPoint(3, 4);
+        QVERIFY(ClipSetText(QString()));
+        QVERIFY(ClipSetImage(opaqueImage(QSize(30, 20)), &meta, QString()));
+        QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        const QString file = mime->urls().constFirst().toLocalFile();
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(QImage(file).size(), QSize(30, 20));
+        QVERIFY(mime->data("x-special/gnome-copied-files").startsWith("copy\n"));
+        QCOMPARE(ClipMetaData::fromJson(mime->data("ZorbelData")).pastePos, QPoint(3, 4));
+        if (!imageType.isEmpty())
+            QCOMPARE(QImage::fromData(mime->data(imageType)).size(), QSize(30, 20));
+    }
+
+    // A file copy still being written must not replace what was copied
+    // after it.
+    void newerCopySurvivesSlowFileCopy()
+    {
+        gSet.systemCopyImageFileFormat = 0;
+        ZorLogCapture log;
+        {
+            PoolLatch latch;
+            QVERIFY(ClipSetImage(opaqueImage(QSize(20, 20)), nullptr, QString()));
+            QVERIFY(ClipSetText(QStringLiteral("newer")));
+            latch.release();
+            QTRY_COMPARE(log.count(QStringLiteral("A newer clipboard content stands")), 1);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("newer"));
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasUrls());
+    }
+
+    void writers()
+    {
+        QVERIFY(ClipSetText("plain", "<b>bold</b>"));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->html(), QStringLiteral("<b>bold</b>"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("plain"));
+        QVERIFY(ClipSetFileList({"/tmp/a.png", "/tmp/b c.png"}));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(),
+                 (QList<QUrl>{QUrl::fromLocalFile("/tmp/a.png"), QUrl::fromLocalFile("/tmp/b c.png")}));
+        QVERIFY(ClipSetFileList({}));
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->urls().isEmpty());
+        QVERIFY(ClipSetUrl(QUrl("https://example.org/x")));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->urls(), QList<QUrl>{QUrl("https://example.org/x")});
+    }
+};
+
+QTEST_MAIN(TestClipCopy)
+#include "test_clipcopy.moc"
