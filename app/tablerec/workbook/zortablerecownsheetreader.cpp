@@ -18,7 +18,7 @@ struct Token
     QByteArray bytes() const { return QByteArray::fromRawData(begin, length); }
     bool operator==(const Token &other) const
     {
-        return length == other.length && std::memcmp(begin, other.begin, size_t(length)) == 0;
+        return length == other.length && (length == 0 || std::memcmp(begin, other.begin, size_t(length)) == 0);
     }
 };
 

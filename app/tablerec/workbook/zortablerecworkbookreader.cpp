@@ -317,7 +317,8 @@ private:
     void readCell(QXmlStreamReader &xml, ZorTableRecSheetContent *sheet);
     const QStringList &sharedStrings();
     QStandardItemModel *buildModel(const QString &name, const ZorTableRecSheetContent &sheet);
-    static void stripHeadings(QStandardItemModel *model, ZorTableRecSheetContent *sheet, ZorTableRecCellStyleIds *styleIds);
+    static void stripHeadings(QStandardItemModel *model, ZorTableRecSheetContent *sheet,
+                              ZorTableRecCellStyleIds *styleIds);
 
     ZorTableRecWorkbook *m_workbook;
     QStringList m_sharedStrings;

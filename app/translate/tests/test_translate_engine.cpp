@@ -135,8 +135,10 @@ void TestTranslateEngine::initTestCase()
 void TestTranslateEngine::registerEndpoints()
 {
     ZorNetwork *network = ZorNetwork::instance();
-    network->registerEndpoint(QStringLiteral("TranslateText"), {m_server.url(QStringLiteral("/api2/tr/translate/text")), true, {}, {}});
-    network->registerEndpoint(QStringLiteral("TranslateImage"), {m_server.url(QStringLiteral("/api2/tr/translate/image")), true, {}, {}});
+    network->registerEndpoint(QStringLiteral("TranslateText"),
+                              {m_server.url(QStringLiteral("/api2/tr/translate/text")), true, {}, {}});
+    network->registerEndpoint(QStringLiteral("TranslateImage"),
+                              {m_server.url(QStringLiteral("/api2/tr/translate/image")), true, {}, {}});
     QVERIFY(network->hasEndpoint(QStringLiteral("TranslateText")));
 }
 
@@ -273,7 +275,8 @@ void TestTranslateEngine::baseFinishAndFailureOrder()
     QCOMPARE(m_server.requests().first().header("authorization"), QByteArray());
 
     m_response = ZorTestHttpResponse::json("{}", 500);
-    engine.postRequest(m_server.url(QStringLiteral("/form")), "a=1", QStringLiteral("application/x-www-form-urlencoded"));
+    engine.postRequest(m_server.url(QStringLiteral("/form")), "a=1",
+                       QStringLiteral("application/x-www-form-urlencoded"));
     QVERIFY(answers.wait());
     QVERIFY(!engine.currentReply);
     QCOMPARE(engine.handled.size(), 1);

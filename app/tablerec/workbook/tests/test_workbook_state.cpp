@@ -37,12 +37,17 @@ QStringList describe(ZorTableRecWorkbook *workbook)
         }
         lines << QStringLiteral("%1 %2x%3").arg(sheet).arg(model->rowCount()).arg(model->columnCount());
         for (const ZorTableRecCellSpan &span : workbook->currentSpans())
-            lines << QStringLiteral("%1 span %2,%3 %4x%5").arg(sheet).arg(span.row).arg(span.column).arg(span.rowSpan).arg(span.columnSpan);
+            lines << QStringLiteral("%1 span %2,%3 %4x%5")
+                         .arg(sheet)
+                         .arg(span.row)
+                         .arg(span.column)
+                         .arg(span.rowSpan)
+                         .arg(span.columnSpan);
         for (const double width : workbook->currentColumnWidths())
             lines << QStringLiteral("%1 width %2").arg(sheet).arg(width, 0, 'g', 17);
         const ZorTableRecCellStyleIds ids = workbook->cellStyleIds(sheet);
         for (auto it = ids.cbegin(); it != ids.cend(); ++it)
-            lines << QStringLiteral("%1 style %2,%3 %4").arg(sheet).arg(it.key().first).arg(it.key().second).arg(it.value());
+            lines << QStringLiteral("%1 style %2,%3 %4").arg(sheet).arg(it.key().first).arg(it.key().second).arg(*it);
         for (int r = 0; r < model->rowCount(); ++r) {
             for (int c = 0; c < model->columnCount(); ++c) {
                 const QStandardItem *item = model->item(r, c);
@@ -131,7 +136,8 @@ void TestWorkbookState::cellRoundTrip_data()
     QTest::newRow("line breaks and tab") << QVariant(lines) << QVariant(lines);
     const QString wide = QStringLiteral("中文 €") + QString::fromUcs4(U"\U0001F600");
     QTest::newRow("wide characters and an emoji") << QVariant(wide) << QVariant(wide);
-    QTest::newRow("control character dropped") << QVariant(QStringLiteral("a\x01" "b")) << QVariant(QStringLiteral("ab"));
+    QTest::newRow("control character dropped")
+        << QVariant(QStringLiteral("a\x01" "b")) << QVariant(QStringLiteral("ab"));
     QTest::newRow("empty text") << QVariant(QString(QLatin1String(""))) << QVariant(QString());
     QTest::newRow("digits as text stay text") << QVariant(QStringLiteral("12")) << QVariant(QStringLiteral("12"));
     QTest::newRow("zero") << QVariant(qlonglong(0)) << QVariant(qlonglong(0));
@@ -227,8 +233,8 @@ void TestWorkbookState::ownPackageInOtherShapes_data()
                                          << none;
     QTest::newRow("reference past the sheet")
         << QByteArray("<row r=\"1\"><c r=\"XFE1\"><v>5</v></c><c r=\"A2\"><v>6</v></c></row>") << merges << none;
-    QTest::newRow("bytes that are no UTF-8") << QByteArray("<row r=\"1\">" + inlineCell("A1", "a\xff\xfe" "b") + "</row>")
-                                             << merges << none;
+    QTest::newRow("bytes that are no UTF-8")
+        << QByteArray("<row r=\"1\">" + inlineCell("A1", "a\xff\xfe" "b") + "</row>") << merges << none;
     QTest::newRow("a character XML does not allow")
         << QByteArray("<row r=\"1\">" + inlineCell("A1", "a\xef\xbf\xbf" "b") + "</row>") << merges << none;
     QTest::newRow("merges in another shape") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>")
