@@ -28,6 +28,7 @@
 #include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
+#include "zortranslatelanguage.h"
 #include "zorupgrade.h"
 
 #include <QApplication>
@@ -129,6 +130,7 @@ void connectApplicationSteps()
     };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
+    shellSlots().initTranslationLanguages = [] { setTranslateLanguageList(defaultTranslateLanguageCodes()); };
     TutorialController::connectToShell();
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     connectSecondStart();

@@ -268,12 +268,23 @@ QString ZorTableRecWorkbook::columnLetters(int column)
     return letters;
 }
 
+// Labels go into new header items before they join the model: changing a
+// header item inside the model looks it up among all header items, which
+// made labelling a long sheet quadratic.
 void ZorTableRecWorkbook::refreshHeaderLabels(QStandardItemModel *model)
 {
-    for (int c = 0; c < model->columnCount(); ++c)
-        model->setHeaderData(c, Qt::Horizontal, columnLetters(c + 1), Qt::EditRole);
-    for (int r = 0; r < model->rowCount(); ++r)
-        model->setHeaderData(r, Qt::Vertical, QString::number(r + 1), Qt::EditRole);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString label = columnLetters(c + 1);
+        const QStandardItem *item = model->horizontalHeaderItem(c);
+        if (!item || item->text() != label)
+            model->setHorizontalHeaderItem(c, new QStandardItem(label));
+    }
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString label = QString::number(r + 1);
+        const QStandardItem *item = model->verticalHeaderItem(r);
+        if (!item || item->text() != label)
+            model->setVerticalHeaderItem(r, new QStandardItem(label));
+    }
 }
 
 QByteArray ZorTableRecWorkbook::packageMarker()

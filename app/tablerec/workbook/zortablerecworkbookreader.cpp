@@ -4,7 +4,9 @@
 // limits, so that no package can make the reader allocate without end.
 
 #include "zortablerecworkbook.h"
+#include "zortablerecownsheetreader.h"
 #include "zortablerecreadlimits.h"
+#include "zortablerecsheetcontent.h"
 #include "zortablereczip.h"
 #include "zortablerecxml.h"
 
@@ -36,23 +38,6 @@ struct CellStyle
     QBrush background;
     bool hasBackground = false;
     int alignment = 0;
-};
-
-struct CellRecord
-{
-    int row = 0;
-    int column = 0;
-    QVariant value;
-    QString styleId;
-};
-
-struct SheetContent
-{
-    QVector<CellRecord> cells;
-    QVector<ZorTableRecCellSpan> spans;
-    QVector<double> widths;
-    int rows = 0;
-    int columns = 0;
 };
 
 // Attribute by qualified name, then by the bare name without a namespace.
@@ -244,10 +229,10 @@ QHash<QString, QString> readRelationships(const QByteArray &bytes)
     return targets;
 }
 
-// Cell text to its value: shared string, boolean, inline or formula text,
-// else a number (integral ones as qlonglong) or the text itself.
-QVariant cellValue(const QString &type, const QString &valueText, const QString &inlineText,
-                   const QStringList &sharedStrings)
+} // namespace
+
+QVariant zorTableRecCellValue(const QString &type, const QString &valueText, const QString &inlineText,
+                              const QStringList &sharedStrings)
 {
     if (type == QLatin1String("s")) {
         bool ok = false;
@@ -274,7 +259,45 @@ QVariant cellValue(const QString &type, const QString &valueText, const QString 
     return valueText.isEmpty() ? QVariant() : QVariant(valueText);
 }
 
-} // namespace
+void ZorTableRecSheetContent::addCell(int row, int column, const QVariant &value, const QString &styleId)
+{
+    cells.append({row, column, value, styleId});
+    rows = std::max(rows, row);
+    columns = std::max(columns, column);
+}
+
+bool ZorTableRecSheetContent::addSpan(const QString &reference)
+{
+    const QStringList ends = reference.split(QLatin1Char(':'));
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (ends.size() != 2 || !ZorTableRecWorkbook::parseCellReference(ends.at(0), &r1, &c1)
+        || !ZorTableRecWorkbook::parseCellReference(ends.at(1), &r2, &c2))
+        return false;
+    const int top = std::min(r1, r2), left = std::min(c1, c2);
+    const int bottom = std::min(std::max(r1, r2), int(ZorTableRecWorkbook::kMaxRows));
+    const int right = std::min(std::max(c1, c2), int(ZorTableRecWorkbook::kMaxColumns));
+    if (top > bottom || left > right)
+        return false;
+    spans << ZorTableRecCellSpan{top - 1, left - 1, bottom - top + 1, right - left + 1};
+    return true;
+}
+
+void ZorTableRecSheetContent::setColumnWidths(int min, int max, double width)
+{
+    max = std::min(max, int(ZorTableRecWorkbook::kMaxColumns));
+    if (min <= 0 || max < min || !(width > 0) || !std::isfinite(width))
+        return;
+    if (widths.size() < max)
+        widths.resize(max);
+    std::fill(widths.begin() + (min - 1), widths.begin() + max, width);
+    columns = std::max(columns, int(widths.size()));
+}
+
+bool ZorTableRecSheetContent::withinLimits() const
+{
+    using ZorTableRecReadLimits::kMaxSheetCells;
+    return cells.size() <= kMaxSheetCells && qint64(std::max(rows, 1)) * std::max(columns, 1) <= kMaxSheetCells;
+}
 
 class ZorTableRecWorkbookReader
 {
@@ -290,11 +313,12 @@ private:
     bool readParts(const ZorTableRecZipReader &zip);
     void listSheets();
     bool readSheet(const QString &name, const QByteArray &bytes, bool headingDetection);
-    bool readWorksheet(const QByteArray &bytes, SheetContent *sheet);
-    void readCell(QXmlStreamReader &xml, SheetContent *sheet);
+    bool readWorksheet(const QByteArray &bytes, ZorTableRecSheetContent *sheet);
+    void readCell(QXmlStreamReader &xml, ZorTableRecSheetContent *sheet);
     const QStringList &sharedStrings();
-    QStandardItemModel *buildModel(const QString &name, const SheetContent &sheet);
-    static void stripHeadings(QStandardItemModel *model, SheetContent *sheet, ZorTableRecCellStyleIds *styleIds);
+    QStandardItemModel *buildModel(const QString &name, const ZorTableRecSheetContent &sheet);
+    static void stripHeadings(QStandardItemModel *model, ZorTableRecSheetContent *sheet,
+                              ZorTableRecCellStyleIds *styleIds);
 
     ZorTableRecWorkbook *m_workbook;
     QStringList m_sharedStrings;
@@ -302,6 +326,7 @@ private:
     QHash<QString, CellStyle> m_styles;
     qint64 m_workbookCells = 0;
     qint64 m_worksheetBytes = 0;
+    bool m_ownPackage = false;
 };
 
 bool ZorTableRecWorkbookReader::read(QIODevice *device, bool headingDetection)
@@ -321,7 +346,8 @@ bool ZorTableRecWorkbookReader::read(QIODevice *device, bool headingDetection)
     if (!readParts(zip))
         return false;
     // Headings are recognition output; a package we wrote holds the user's own cells.
-    if (zip.comment() == ZorTableRecWorkbook::packageMarker())
+    m_ownPackage = zip.comment() == ZorTableRecWorkbook::packageMarker();
+    if (m_ownPackage)
         headingDetection = false;
 
     const QHash<QString, QByteArray> &parts = m_workbook->m_parts;
@@ -404,8 +430,15 @@ bool ZorTableRecWorkbookReader::readSheet(const QString &name, const QByteArray 
     m_workbook->m_cellStyleIds.remove(name);
     m_workbook->m_spans.remove(name);
     m_workbook->m_columnWidths.remove(name);
-    SheetContent sheet;
-    if (!readWorksheet(bytes, &sheet)) {
+    ZorTableRecSheetContent sheet;
+    // Our own parts take the short road; whatever it does not know, the general one.
+    ZorTableRecOwnSheetResult own =
+        m_ownPackage ? zorTableRecReadOwnWorksheet(bytes, &sheet) : ZorTableRecOwnSheetResult::NotOwnShape;
+    if (own == ZorTableRecOwnSheetResult::NotOwnShape) {
+        sheet = ZorTableRecSheetContent();
+        own = readWorksheet(bytes, &sheet) ? ZorTableRecOwnSheetResult::Read : ZorTableRecOwnSheetResult::TooLarge;
+    }
+    if (own == ZorTableRecOwnSheetResult::TooLarge) {
         qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx sheet exceeds %d cells", kMaxSheetCells);
         return false;
     }
@@ -440,59 +473,37 @@ const QStringList &ZorTableRecWorkbookReader::sharedStrings()
     return m_sharedStrings;
 }
 
-bool ZorTableRecWorkbookReader::readWorksheet(const QByteArray &bytes, SheetContent *sheet)
+bool ZorTableRecWorkbookReader::readWorksheet(const QByteArray &bytes, ZorTableRecSheetContent *sheet)
 {
-    using namespace ZorTableRecReadLimits;
     bool withinLimit = true;
     walkTokens(bytes, [&](QXmlStreamReader &xml) {
         if (isStart(xml, QLatin1String("c"))) {
             readCell(xml, sheet);
         } else if (isStart(xml, QLatin1String("mergeCells"))) {
-            QVector<ZorTableRecCellSpan> spans;
+            sheet->spans.clear();
             while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("mergeCells"))) {
                 xml.readNext();
-                if (!isStart(xml, QLatin1String("mergeCell")))
-                    continue;
-                const QStringList ends = attribute(xml, QStringLiteral("ref")).split(QLatin1Char(':'));
-                int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-                if (ends.size() != 2 || !ZorTableRecWorkbook::parseCellReference(ends.at(0), &r1, &c1)
-                    || !ZorTableRecWorkbook::parseCellReference(ends.at(1), &r2, &c2))
-                    continue;
-                // Either corner may come first; the range is clipped to the sheet.
-                const int top = std::min(r1, r2), left = std::min(c1, c2);
-                const int bottom = std::min(std::max(r1, r2), int(ZorTableRecWorkbook::kMaxRows));
-                const int right = std::min(std::max(c1, c2), int(ZorTableRecWorkbook::kMaxColumns));
-                if (top <= bottom && left <= right)
-                    spans << ZorTableRecCellSpan{top - 1, left - 1, bottom - top + 1, right - left + 1};
+                if (isStart(xml, QLatin1String("mergeCell")))
+                    sheet->addSpan(attribute(xml, QStringLiteral("ref")));
             }
-            sheet->spans = spans;
         } else if (isStart(xml, QLatin1String("cols"))) {
-            QVector<double> widths;
+            sheet->widths.clear();
             while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("cols"))) {
                 xml.readNext();
-                if (!isStart(xml, QLatin1String("col")))
-                    continue;
-                const int min = attribute(xml, QStringLiteral("min")).toInt();
-                const int max = std::min(attribute(xml, QStringLiteral("max")).toInt(),
-                                         int(ZorTableRecWorkbook::kMaxColumns));
-                const double width = attribute(xml, QStringLiteral("width")).toDouble();
-                if (min <= 0 || max < min || !(width > 0) || !std::isfinite(width))
-                    continue;
-                if (widths.size() < max)
-                    widths.resize(max);
-                std::fill(widths.begin() + (min - 1), widths.begin() + max, width);
+                if (isStart(xml, QLatin1String("col"))) {
+                    sheet->setColumnWidths(attribute(xml, QStringLiteral("min")).toInt(),
+                                           attribute(xml, QStringLiteral("max")).toInt(),
+                                           attribute(xml, QStringLiteral("width")).toDouble());
+                }
             }
-            sheet->widths = widths;
-            sheet->columns = std::max(sheet->columns, int(widths.size()));
         }
-        withinLimit = sheet->cells.size() <= kMaxSheetCells
-            && qint64(std::max(sheet->rows, 1)) * std::max(sheet->columns, 1) <= kMaxSheetCells;
+        withinLimit = sheet->withinLimits();
         return withinLimit;
     });
     return withinLimit;
 }
 
-void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, SheetContent *sheet)
+void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, ZorTableRecSheetContent *sheet)
 {
     // One pass over the attributes: a sheet has a "c" for every cell.
     QStringRef reference, styleRef, typeRef;
@@ -525,16 +536,14 @@ void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, SheetContent *sh
         return;
     static const QStringList noStrings;
     const QStringList &strings = type == QLatin1String("s") ? sharedStrings() : noStrings;
-    sheet->cells.append({row, column, cellValue(type, valueText, inlineText, strings), styleId});
-    sheet->rows = std::max(sheet->rows, row);
-    sheet->columns = std::max(sheet->columns, column);
+    sheet->addCell(row, column, zorTableRecCellValue(type, valueText, inlineText, strings), styleId);
 }
 
-QStandardItemModel *ZorTableRecWorkbookReader::buildModel(const QString &name, const SheetContent &sheet)
+QStandardItemModel *ZorTableRecWorkbookReader::buildModel(const QString &name, const ZorTableRecSheetContent &sheet)
 {
     auto *model = new QStandardItemModel(std::max(sheet.rows, 1), std::max(sheet.columns, 1), m_workbook);
     ZorTableRecCellStyleIds &styleIds = m_workbook->m_cellStyleIds[name];
-    for (const CellRecord &cell : sheet.cells) {
+    for (const ZorTableRecCellRecord &cell : sheet.cells) {
         auto *item = new QStandardItem;
         if (cell.value.isValid()) {
             item->setData(cell.value, Qt::EditRole);
@@ -564,7 +573,7 @@ QStandardItemModel *ZorTableRecWorkbookReader::buildModel(const QString &name, c
 
 // Column letters across the first row and row numbers down the first
 // column, as a screenshot of a spreadsheet shows them, are not table content.
-void ZorTableRecWorkbookReader::stripHeadings(QStandardItemModel *model, SheetContent *sheet,
+void ZorTableRecWorkbookReader::stripHeadings(QStandardItemModel *model, ZorTableRecSheetContent *sheet,
                                               ZorTableRecCellStyleIds *styleIds)
 {
     if (model->rowCount() <= 1 || model->columnCount() <= 1)

@@ -13,8 +13,6 @@
 
 namespace {
 
-const char *const kMainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char *const kRelationshipsNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr double kMinimumWidth = 6.0;
 constexpr double kMaximumWidth = 80.0;
 
@@ -281,15 +279,11 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
         letters << ZorTableRecWorkbook::columnLetters(c - b.firstColumn + 1).toLatin1();
 
     QByteArray bytes;
-    bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"");
-    bytes.append(kMainNamespace);
-    bytes.append("\" xmlns:r=\"");
-    bytes.append(kRelationshipsNamespace);
-    bytes.append("\"><dimension ref=\"A1:");
+    bytes.append(kZorTableRecWorksheetOpening);
+    bytes.append("A1:");
     bytes.append(cellReference(std::max(b.lastRow - b.firstRow, 0) + 1, std::max(b.lastColumn - b.firstColumn, 0) + 1)
                      .toLatin1());
-    bytes.append("\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
-                 "<sheetFormatPr defaultRowHeight=\"15\"/>");
+    bytes.append(kZorTableRecWorksheetViews);
 
     const QVector<double> widths = columnWidths(model, m_columnWidths.value(sheetName));
     if (b.lastColumn >= b.firstColumn) {
@@ -304,19 +298,23 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
         bytes.append("</cols>");
     }
 
-    QByteArray rows;
-    rows.reserve(int(std::min<qint64>(qint64(b.lastRow - b.firstRow + 1) * (b.lastColumn - b.firstColumn + 1) * 48,
-                                      64 << 20)));
+    // Rows go straight after the header: a large sheet is copied no more.
+    const int sheetDataStart = bytes.size();
+    bytes.append("<sheetData>");
+    const int rowsStart = bytes.size();
+    bytes.reserve(rowsStart
+                  + int(std::min<qint64>(qint64(b.lastRow - b.firstRow + 1) * (b.lastColumn - b.firstColumn + 1) * 48,
+                                         64 << 20)));
     const bool anyStyleIds = !styleIds.isEmpty();
     for (int r = b.firstRow; r <= b.lastRow && b.lastColumn >= b.firstColumn; ++r) {
         // The row is written when a cell holds a value (a null one too), or
         // must be written for its border or its kept format.
-        const int rowStart = rows.size();
+        const int rowStart = bytes.size();
         const QByteArray rowNumber = QByteArray::number(r - b.firstRow + 1);
-        rows.append("<row r=\"");
-        rows.append(rowNumber);
-        rows.append("\">");
-        const int cellsStart = rows.size();
+        bytes.append("<row r=\"");
+        bytes.append(rowNumber);
+        bytes.append("\">");
+        const int cellsStart = bytes.size();
         bool rowWanted = false;
         for (int c = b.firstColumn; c <= b.lastColumn; ++c) {
             const QVariant value = cellValue(model->item(r, c));
@@ -326,33 +324,32 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
             rowWanted = rowWanted || value.isValid() || bordered || kept;
             if ((!value.isValid() || value.isNull()) && !bordered && !kept)
                 continue;
-            rows.append("<c r=\"");
-            rows.append(letters.at(c - b.firstColumn));
-            rows.append(rowNumber);
-            rows.append('"');
+            bytes.append("<c r=\"");
+            bytes.append(letters.at(c - b.firstColumn));
+            bytes.append(rowNumber);
+            bytes.append('"');
             const QString format =
                 cells.formatIndex(recorded != styleIds.cend() ? *recorded : QString(), cells.sideMask(r, c));
             if (!format.isEmpty()) {
-                rows.append(" s=\"");
-                zorTableRecAppendXml(&rows, format, true);
-                rows.append('"');
+                bytes.append(" s=\"");
+                zorTableRecAppendXml(&bytes, format, true);
+                bytes.append('"');
             }
-            appendValue(&rows, value);
+            appendValue(&bytes, value);
         }
         if (!rowWanted) {
-            rows.truncate(rowStart);
-        } else if (rows.size() == cellsStart) {
-            rows.chop(1); // only null values: an empty row element
-            rows.append("/>");
+            bytes.truncate(rowStart);
+        } else if (bytes.size() == cellsStart) {
+            bytes.chop(1); // only null values: an empty row element
+            bytes.append("/>");
         } else {
-            rows.append("</row>");
+            bytes.append("</row>");
         }
     }
-    if (rows.isEmpty()) {
+    if (bytes.size() == rowsStart) {
+        bytes.truncate(sheetDataStart);
         bytes.append("<sheetData/>");
     } else {
-        bytes.append("<sheetData>");
-        bytes.append(rows);
         bytes.append("</sheetData>");
     }
 

@@ -2,7 +2,7 @@
 // workbook (shared-string texts, integers, decimals, merged ranges, column
 // widths and a few cell formats):
 // - ours: loadFromData, saveToData and one undo snapshot (saveState, then
-//   restoreState), each the median of 5;
+//   restoreState, and each of the two alone), each the median of 5;
 // - openpyxl (bench_workbook_openpyxl.py): load_workbook and save of the same
 //   file, medians of 5;
 // - peak resident memory of both processes.
@@ -196,6 +196,9 @@ int main(int argc, char **argv)
     const double bordered = medianMs([&] { saved = workbook.saveToData(AllCellBorders, CenterAlignment); },
                                      [&] { return !saved.isEmpty(); });
     const double snapshot = medianMs([&] { workbook.restoreState(workbook.saveState()); }, complete);
+    QByteArray state;
+    const double stateSave = medianMs([&] { state = workbook.saveState(); }, [&] { return !state.isEmpty(); });
+    const double stateRestore = medianMs([&] { workbook.restoreState(state); }, complete);
     const double ourPeak = peakRssMib(RUSAGE_SELF);
 
     QProcess python;
@@ -216,6 +219,8 @@ int main(int argc, char **argv)
     std::printf("%-44s %10.1f %12.1f\n", "ours: saveToData (no borders)", save, theirSave / 4);
     std::printf("%-44s %10.1f %12s\n", "ours: saveToData (all borders, centred)", bordered, "-");
     std::printf("%-44s %10.1f %12.1f\n", "ours: snapshot (saveState + restoreState)", snapshot, theirSave / 4);
+    std::printf("%-44s %10.1f %12s\n", "  of which saveState", stateSave, "-");
+    std::printf("%-44s %10.1f %12s\n", "  of which restoreState", stateRestore, "-");
     std::printf("%-44s %10.1f\n", qPrintable(QStringLiteral("openpyxl %1: load_workbook")
                                                 .arg(theirs.value(QStringLiteral("version")).toString())),
                 theirLoad);
