@@ -16,6 +16,8 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "kvconfmanage.h"
+#include "ocrconfirmeddialog.h"
+#include "ocrshellsetup.h"
 #include "screenshotcaptureport.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
@@ -130,6 +132,8 @@ void connectApplicationSteps()
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
     TutorialController::connectToShell();
+    ConnectOcrToShell();
+    SetOcrFeatureUsedReporter([](int feature) { emit Zorbel::instance()->sigFeatureUsed(feature); });
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
