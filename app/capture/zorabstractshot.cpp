@@ -179,6 +179,7 @@ void ZorAbstractShot::runAction(int action)
     case ShotAction::Edit:
     case ShotAction::LongShot:
     case ShotAction::GifShot:
+    case ShotAction::CopyOcrText: // the capture kinds recognise their own image
     case ShotAction::Close:
         break;
     case ShotAction::Translate:

@@ -70,6 +70,29 @@ QFrame *styledFrame(const QString &name, QWidget *parent)
     return frame;
 }
 
+// A named widget with a box layout without margins; a negative spacing
+// keeps the style's.
+template <class Layout>
+Layout *namedBox(QWidget **widget, const QString &name, int spacing = -1)
+{
+    *widget = new QWidget;
+    (*widget)->setObjectName(name);
+    auto *layout = new Layout(*widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (spacing >= 0)
+        layout->setSpacing(spacing);
+    return layout;
+}
+
+ZorImageView *imageView(const QString &name)
+{
+    auto *view = new ZorImageView;
+    view->setObjectName(name);
+    view->setDotBackgroundEnabled(true);
+    view->setDragMode(QGraphicsView::ScrollHandDrag);
+    return view;
+}
+
 void setSpacing(QWidget *widget, int spacing)
 {
     if (widget && widget->layout())
@@ -199,19 +222,11 @@ void RecognitionWindowFrame::build(QWidget *resultFrame, const QList<ZorFlatButt
 
 void RecognitionWindowFrame::buildLoadingPane()
 {
-    m_loadingPane = new QWidget;
-    m_loadingPane->setObjectName(QStringLiteral("loadingWidget"));
-    auto *layout = new QVBoxLayout(m_loadingPane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *outer = new QWidget;
-    outer->setObjectName(QStringLiteral("loadingStatusOuterWidget"));
-    auto *outerLayout = new QHBoxLayout(outer);
-    outerLayout->setContentsMargins(0, 0, 0, 0);
-    outerLayout->setSpacing(0);
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("loadingStatusBlock"));
-    auto *blockLayout = new QHBoxLayout(block);
-    blockLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *layout = namedBox<QVBoxLayout>(&m_loadingPane, QStringLiteral("loadingWidget"));
+    QWidget *outer = nullptr;
+    QHBoxLayout *outerLayout = namedBox<QHBoxLayout>(&outer, QStringLiteral("loadingStatusOuterWidget"), 0);
+    QWidget *block = nullptr;
+    QHBoxLayout *blockLayout = namedBox<QHBoxLayout>(&block, QStringLiteral("loadingStatusBlock"));
     auto *spinner = new RotatingLabel;
     spinner->setObjectName(QStringLiteral("loadingIconLabel"));
     spinner->setAlignment(Qt::AlignCenter);
@@ -227,10 +242,7 @@ void RecognitionWindowFrame::buildLoadingPane()
     QFrame *imageFrame = styledFrame(QStringLiteral("loadingImageFrame"), nullptr);
     auto *imageLayout = new QVBoxLayout(imageFrame);
     imageLayout->setSpacing(0);
-    m_loadingImageView = new ZorImageView;
-    m_loadingImageView->setObjectName(QStringLiteral("loadingImageView"));
-    m_loadingImageView->setDotBackgroundEnabled(true);
-    m_loadingImageView->setDragMode(QGraphicsView::ScrollHandDrag);
+    m_loadingImageView = imageView(QStringLiteral("loadingImageView"));
     imageLayout->addWidget(m_loadingImageView);
     layout->addWidget(imageFrame, 1);
 
@@ -248,20 +260,11 @@ void RecognitionWindowFrame::buildLoadingPane()
 void RecognitionWindowFrame::buildContentPane(QWidget *resultFrame, const QList<ZorFlatButton *> &actionButtons,
                                               QWidget *bottomRow)
 {
-    m_contentPane = new QWidget;
-    m_contentPane->setObjectName(QStringLiteral("contentWidget"));
-    auto *layout = new QVBoxLayout(m_contentPane);
-    layout->setContentsMargins(0, 0, 0, 0);
-
-    auto *actionRow = new QWidget;
-    actionRow->setObjectName(QStringLiteral("contentActionRow"));
-    auto *rowLayout = new QHBoxLayout(actionRow);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    auto *block = new QWidget;
-    block->setObjectName(QStringLiteral("actionButtonBlock"));
-    auto *blockLayout = new QHBoxLayout(block);
-    blockLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *layout = namedBox<QVBoxLayout>(&m_contentPane, QStringLiteral("contentWidget"));
+    QWidget *actionRow = nullptr;
+    QHBoxLayout *rowLayout = namedBox<QHBoxLayout>(&actionRow, QStringLiteral("contentActionRow"), 0);
+    QWidget *block = nullptr;
+    QHBoxLayout *blockLayout = namedBox<QHBoxLayout>(&block, QStringLiteral("actionButtonBlock"));
     m_actionButtons = actionButtons;
     for (ZorFlatButton *button : actionButtons)
         blockLayout->addWidget(button);
@@ -287,10 +290,7 @@ void RecognitionWindowFrame::buildContentPane(QWidget *resultFrame, const QList<
     m_imageFrame->setMinimumWidth(m_metrics.imageMinimumWidth);
     auto *imageLayout = new QVBoxLayout(m_imageFrame);
     imageLayout->setSpacing(0);
-    m_originalImageView = new ZorImageView;
-    m_originalImageView->setObjectName(QStringLiteral("originalImageView"));
-    m_originalImageView->setDotBackgroundEnabled(true);
-    m_originalImageView->setDragMode(QGraphicsView::ScrollHandDrag);
+    m_originalImageView = imageView(QStringLiteral("originalImageView"));
     imageLayout->addWidget(m_originalImageView, 1);
     if (m_metrics.imageToolbar) {
         m_originalImageView->setTextSelectable(true);

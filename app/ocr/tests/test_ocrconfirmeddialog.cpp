@@ -88,6 +88,16 @@ private Q_SLOTS:
     void renders();
 
 private:
+    // Model files that do not exist: the engine refuses the request.
+    ZorOcr::OcrLanguageInfo languageWithoutModels() const
+    {
+        ZorOcr::OcrLanguageInfo missing;
+        missing.languageCode = QStringLiteral("ko-kr");
+        missing.recModelFilePath = m_home.filePath(QStringLiteral("none.bin"));
+        missing.detModelFilePath = m_home.filePath(QStringLiteral("none.bin"));
+        return missing;
+    }
+
     QTemporaryDir m_home;
     const QString m_line = QStringLiteral("Hello Zorbel 2026");
 };
@@ -163,15 +173,8 @@ void TestOcrConfirmedDialog::failingRequestEndsDirectCopyAtOnce()
     param.image = textLine(m_line, QSize(600, 120));
     param.directCopy = true;
     OcrConfirmedDialog dialog(param);
-    // A language without models: the engine refuses the request.
-    ZorOcr::OcrLanguageInfo missing;
-    missing.languageCode = QStringLiteral("ko-kr");
-    missing.recModelFilePath = m_home.filePath(QStringLiteral("none.bin"));
-    missing.detModelFilePath = m_home.filePath(QStringLiteral("none.bin"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("OcrConfirmedDialog::onZorOcrError")));
-    dialog.startOcr(missing);
-    QElapsedTimer clock;
-    clock.start();
+    dialog.startOcr(languageWithoutModels());
     QCOMPARE(dialog.exec(), 0);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
 }
@@ -260,12 +263,8 @@ void TestOcrConfirmedDialog::staleResultAfterALanguageChange()
     QSignalSpy recognised(&dialog, &OcrConfirmedDialog::sigRecognitionFinished);
     QVERIFY(dialog.frame()->isLoading());
     // Another language while the first request runs: only its answer counts.
-    ZorOcr::OcrLanguageInfo missing;
-    missing.languageCode = QStringLiteral("ko-kr");
-    missing.recModelFilePath = m_home.filePath(QStringLiteral("none.bin"));
-    missing.detModelFilePath = m_home.filePath(QStringLiteral("none.bin"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("OcrConfirmedDialog::onZorOcrError")));
-    dialog.startOcr(missing);
+    dialog.startOcr(languageWithoutModels());
     QTRY_VERIFY(!dialog.frame()->isLoading());
     QTest::qWait(3000);
     QCOMPARE(recognised.count(), 0);

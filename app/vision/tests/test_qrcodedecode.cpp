@@ -1,5 +1,6 @@
 // Codes drawn with qrcodegen are read back with their texts and corners;
 // the JSON form survives a round trip and the picking order is top, then left.
+#include "qrcoderunable.h"
 #include "zorqrcode.h"
 
 #include <QImage>
@@ -7,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <qrcodegen.hpp>
@@ -39,6 +43,7 @@ private Q_SLOTS:
     void decodesTextAndCorners_data();
     void decodesTextAndCorners();
     void offsetMovesEveryCorner();
+    void workerReportsShiftedJson();
     void jsonRoundTrip();
     void jsonOfOtherShapes_data();
     void jsonOfOtherShapes();
@@ -84,6 +89,27 @@ void TestQrCodeDecode::offsetMovesEveryCorner()
     const QRect before = result.boundRect(0);
     result.translate(QPointF(100, 50));
     QCOMPARE(result.boundRect(0), before.translated(100, 50));
+}
+
+void TestQrCodeDecode::workerReportsShiftedJson()
+{
+    const QImage code = codeImage(QStringLiteral("worker"), 4);
+    const QRect inImage = DecodeQRCode(code).boundRect(0);
+    auto *job = new QRCodeRunable(QPixmap::fromImage(code), QPoint(100, 50));
+    QSignalSpy finished(job, &QRCodeRunable::finished);
+    QThreadPool pool;
+    pool.start(job);
+    QVERIFY(finished.wait(10000));
+    const QRCodeResult result = QRCodeResult::fromJson(finished.at(0).at(0).toString());
+    QCOMPARE(result.textList, QStringList{QStringLiteral("worker")});
+    QCOMPARE(result.boundRect(0), inImage.translated(100, 50));
+
+    auto *empty = new QRCodeRunable(QPixmap(), QPoint());
+    QSignalSpy none(empty, &QRCodeRunable::finished);
+    QTest::ignoreMessage(QtWarningMsg, "QRCodeRunable: Image is null!");
+    pool.start(empty);
+    QVERIFY(none.wait(10000));
+    QVERIFY(none.at(0).at(0).toString().isEmpty());
 }
 
 void TestQrCodeDecode::jsonRoundTrip()
@@ -165,5 +191,5 @@ void TestQrCodeDecode::nullImageHasNoCodes()
     QVERIFY(DecodeQRCode(blank).isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestQrCodeDecode)
+QTEST_MAIN(TestQrCodeDecode)
 #include "test_qrcodedecode.moc"
