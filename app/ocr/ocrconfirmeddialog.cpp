@@ -1,5 +1,6 @@
 #include "ocrconfirmeddialog.h"
 
+#include "ocrlanguagemenu.h"
 #include "ocrresources.h"
 #include "ocrtexthighlightmatcher.h"
 #include "recognitionwindowframe.h"
@@ -17,6 +18,7 @@
 #include <zortoastsmessage.h>
 #include <zortrack.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,6 +29,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextDocument>
@@ -71,6 +75,55 @@ void showToastWithQuestion(const QString &showKey, const QString &dontAskKey, Zo
     });
 }
 
+// The window's sheets on a menu and its submenus.
+void applyMenuStyleSheets(QMenu *menu, double ratio)
+{
+    AppleStyleParams params;
+    params.qssFiles = QStringList{QStringLiteral(":/ZorStyle/MainQss"), QStringLiteral(":/ZorOcrUI/OcrConfirmedDialog")};
+    params.pixelRatio = ratio;
+    params.addCommonQss = false;
+    ZorStyleTheme::instance()->appleStyleTo(menu, params);
+    menu->style()->unpolish(menu);
+    menu->style()->polish(menu);
+    for (QAction *action : menu->actions()) {
+        if (QMenu *sub = action->menu()) {
+            ZorStyleTheme::instance()->preProcess(sub, true);
+            applyMenuStyleSheets(sub, ratio);
+        }
+    }
+}
+
+// One checkable entry per choice, exclusive; `choose` gets the index.
+QMenu *addChoices(QMenu *menu, const QString &title, const QStringList &entries, int checked,
+                  const std::function<void(int)> &choose)
+{
+    QMenu *target = menu;
+    if (!title.isEmpty()) {
+        target = new QMenu(title, menu);
+        target->setObjectName(QStringLiteral("ocrLayoutSubMenu"));
+        menu->addMenu(target);
+    }
+    auto *group = new QActionGroup(target);
+    group->setExclusive(true);
+    for (int i = 0; i < entries.size(); ++i) {
+        QAction *action = target->addAction(entries.at(i));
+        action->setCheckable(true);
+        action->setChecked(i == checked);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, target, [choose, i] { choose(i); });
+    }
+    return target;
+}
+
+QAction *addToggle(QMenu *menu, const QString &text, bool checked, const std::function<void(bool)> &toggled)
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    QObject::connect(action, &QAction::toggled, menu, toggled);
+    return action;
+}
+
 std::function<void(int)> &featureUsedReporter()
 {
     static std::function<void(int)> reporter;
@@ -98,6 +151,8 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     m_closeAfterCopySelected = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopySelectedText"), false).toBool();
     m_removeSpaces = param.removeSpaces;
     initUI();
+    initLayoutMenu();
+    initCopySettingsMenu();
 
     if (!param.showLanguage)
         m_languageBlock->hide();
@@ -108,6 +163,7 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
         m_textEdit->setPlainText(m_removeSpaces ? OcrTextHighlightMatcher::removeHorizontalSpaces(param.text)
                                                 : param.text);
         m_languageBlock->hide();
+        m_layoutButton->hide();
         m_frame->showContent();
     } else if (param.image.isNull()) {
         m_frame->showContent();
@@ -131,6 +187,8 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
             m_languageCode = m_language.languageCode;
             setOcrResult(param.ocrResult);
         }
+        if (param.showLanguage)
+            initLanguageMenu(m_languageCode);
     }
     if (param.directCopy)
         hide();
@@ -177,6 +235,17 @@ void OcrConfirmedDialog::initUI()
     m_copyButton->setObjectName(QStringLiteral("btnCopyText"));
     m_copyButton->setPrimary(true);
     connect(m_copyButton, &QAbstractButton::clicked, this, &OcrConfirmedDialog::onBtnCopyClick);
+    m_layoutButton = new ZorFlatButton(QChar(0xF307), tr("Layout Settings"));
+    m_layoutButton->setObjectName(QStringLiteral("btnLayoutSettings"));
+    connect(m_layoutButton, &QAbstractButton::clicked, this, [this] {
+        popupMenu(m_layoutMenu, m_layoutButton->mapToGlobal(m_layoutButton->rect().bottomLeft()), false);
+    });
+    m_copySettingsButton = new ZorFlatButton(QChar(0xE695), tr("Settings"));
+    m_copySettingsButton->setObjectName(QStringLiteral("btnCopySettings"));
+    connect(m_copySettingsButton, &QAbstractButton::clicked, this, [this] {
+        popupMenu(m_copySettingsMenu,
+                  m_copySettingsButton->mapToGlobal(m_copySettingsButton->rect().bottomLeft()), false);
+    });
 
     auto *bottomRow = new QWidget;
     bottomRow->setObjectName(QStringLiteral("bottomRowWidget"));
@@ -198,6 +267,10 @@ void OcrConfirmedDialog::initUI()
     m_languageButton->setFocusPolicy(Qt::NoFocus);
     m_languageButton->setCursor(Qt::PointingHandCursor);
     languageLayout->addWidget(m_languageButton);
+    connect(m_languageButton, &QPushButton::clicked, this, [this] {
+        if (m_languageMenu)
+            popupMenu(m_languageMenu, QCursor::pos(), true);
+    });
     bottomLayout->addWidget(m_copyDirectly, 0, Qt::AlignVCenter);
     bottomLayout->addStretch();
     bottomLayout->addWidget(m_languageBlock);
@@ -222,7 +295,13 @@ void OcrConfirmedDialog::initUI()
         return std::max(RecognitionFrameMath::scaled(120, ratio), int(std::ceil(scratch.size().height()))) + 24
                + 2 * m_textEdit->frameWidth() + std::max(16, RecognitionFrameMath::scaled(16, ratio));
     };
-    m_frame->build(textFrame, {m_copyButton}, bottomRow);
+    m_frame->restyle = [this](double ratio) {
+        for (QMenu *menu : {m_layoutMenu, m_copySettingsMenu}) {
+            if (menu)
+                applyMenuStyleSheets(menu, ratio);
+        }
+    };
+    m_frame->build(textFrame, {m_copyButton, m_layoutButton, m_copySettingsButton}, bottomRow);
     connect(m_frame->copyImageButton(), &QAbstractButton::clicked, this,
             &OcrConfirmedDialog::copyOriginalImageToClipboard);
     connect(m_frame->originalImageView(), &ZorImageView::sigSelectedTextCopied, this,
@@ -238,6 +317,103 @@ void OcrConfirmedDialog::initUI()
         LocalStorage.save();
     });
     updateLanguageButtonText();
+}
+
+void OcrConfirmedDialog::initLayoutMenu()
+{
+    m_layoutMenu = new QMenu(tr("Layout"), this);
+    m_layoutMenu->setObjectName(QStringLiteral("ocrLayoutMenu"));
+    ZorStyleTheme::instance()->preProcess(m_layoutMenu, false);
+    addChoices(m_layoutMenu, QString(), {tr("Auto"), tr("Remove Line Breaks"), tr("MultiLine")}, m_layoutType,
+               [this](int layout) {
+                   m_layoutType = layout;
+                   LocalStorage.set(QStringLiteral("Ocr.LayoutType"), layout);
+                   setOcrResult(m_param.ocrResult);
+               });
+    m_layoutMenu->addSeparator();
+    addToggle(m_layoutMenu, tr("Remove Spaces"), m_removeSpaces, [this](bool on) {
+        m_removeSpaces = on;
+        emit sigRemoveSpacesChanged(on);
+        setOcrResult(m_param.ocrResult);
+    });
+    addToggle(m_layoutMenu, tr("Copy Text on Close"), m_copyTextOnClose, [this](bool on) {
+        m_copyTextOnClose = on;
+        LocalStorage.set(QStringLiteral("Ocr.CopyTextOnClose"), on);
+    });
+    m_layoutMenu->addSeparator();
+    addChoices(m_layoutMenu, tr("Punctuation"), {tr("None"), tr("English symbols"), tr("Chinese and Japanese symbols")},
+               m_punctuationType, [this](int punctuation) {
+                   m_punctuationType = punctuation;
+                   LocalStorage.set(QStringLiteral("Ocr.PunctuationType"), punctuation);
+                   setOcrResult(m_param.ocrResult);
+               });
+    addChoices(m_layoutMenu, tr("Vertical Text"), {tr("Right to Left"), tr("Left to Right")}, m_verticalReadingOrder,
+               [this](int order) {
+                   m_verticalReadingOrder = order;
+                   LocalStorage.set(QStringLiteral("Ocr.VerticalReadingOrder"), order);
+                   LocalStorage.save();
+                   setOcrResult(m_param.ocrResult);
+               });
+    applyMenuStyleSheets(m_layoutMenu, m_frame->pixelRatio());
+}
+
+void OcrConfirmedDialog::initCopySettingsMenu()
+{
+    m_copySettingsMenu = new QMenu(m_copySettingsButton);
+    m_copySettingsMenu->setObjectName(QStringLiteral("ocrCopySettingsMenu"));
+    ZorStyleTheme::instance()->preProcess(m_copySettingsMenu, false);
+    auto *autoClose = new QMenu(tr("Auto-close Window"), m_copySettingsMenu);
+    autoClose->setObjectName(QStringLiteral("ocrCopySettingsSubMenu"));
+    m_copySettingsMenu->addMenu(autoClose);
+    addToggle(autoClose, tr("Copy All Text"), m_closeAfterCopyAll, [this](bool on) {
+        m_closeAfterCopyAll = on;
+        LocalStorage.set(QStringLiteral("Ocr.CloseAfterCopyAllText"), on);
+    });
+    addToggle(autoClose, tr("Copy Selected Text"), m_closeAfterCopySelected, [this](bool on) {
+        m_closeAfterCopySelected = on;
+        LocalStorage.set(QStringLiteral("Ocr.CloseAfterCopySelectedText"), on);
+    });
+    m_copySettingsMenu->addSeparator();
+    addToggle(m_copySettingsMenu, tr("Auto-close Pin After Recognition"),
+              LocalStorage.get(QStringLiteral("Ocr.CloseSourcePinAfterRecognition"), false).toBool(),
+              [](bool on) { LocalStorage.set(QStringLiteral("Ocr.CloseSourcePinAfterRecognition"), on); });
+    applyMenuStyleSheets(m_copySettingsMenu, m_frame->pixelRatio());
+}
+
+void OcrConfirmedDialog::initLanguageMenu(const QString &code)
+{
+    m_languageMenu = new QMenu(tr("Language"), this);
+    m_languageMenu->setWindowFlags(m_languageMenu->windowFlags() | Qt::FramelessWindowHint
+                                   | Qt::NoDropShadowWindowHint);
+    m_languageMenu->setAttribute(Qt::WA_TranslucentBackground);
+    auto *languages = new OcrLanguageMenu(code, m_languageMenu, this);
+    connect(languages, &OcrLanguageMenu::sigLanguageChanged, this, &OcrConfirmedDialog::startOcr);
+}
+
+void OcrConfirmedDialog::popupMenu(QMenu *menu, const QPoint &anchor, bool modal)
+{
+    if (!menu)
+        return;
+    const QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QPoint at = anchor;
+    const QSize size = menu->sizeHint();
+    if (screen && size.width() > 0 && size.height() > 0) {
+        const QRect area = screen->availableGeometry();
+        menu->setMaximumSize(area.size());
+        if (at.y() + size.height() > area.bottom() + 1)
+            at.setY(at.y() - size.height());
+        if (at.x() + size.width() > area.right() + 1)
+            at.setX(area.right() - size.width() + 1);
+        at.setX(std::max(at.x(), area.left()));
+        if (at.y() < area.top())
+            at.setY(std::max(area.top(), area.bottom() + 1 - size.height()));
+    }
+    if (modal)
+        menu->exec(at);
+    else
+        menu->popup(at);
 }
 
 void OcrConfirmedDialog::updateLanguageButtonText()

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QCheckBox;
+class QMenu;
 class QPushButton;
 class QTextEdit;
 class RecognitionWindowFrame;
@@ -63,6 +64,9 @@ public:
     QString languageCode() const { return m_languageCode; }
     RecognitionWindowFrame *frame() const { return m_frame; }
     QTextEdit *textEdit() const { return m_textEdit; }
+    QMenu *layoutMenu() const { return m_layoutMenu; }
+    QMenu *copySettingsMenu() const { return m_copySettingsMenu; }
+    QMenu *languageMenu() const { return m_languageMenu; }
 
     static void showCopySuccessToast();
     static void showNoTextDetectedToast();
@@ -88,6 +92,11 @@ private:
     void handleCopyShortcut();
     void onBtnCopyClick();
     void updateLanguageButtonText();
+    void initLayoutMenu();
+    void initCopySettingsMenu();
+    void initLanguageMenu(const QString &code);
+    // Opens a menu below the anchor, kept on the anchor's screen.
+    void popupMenu(QMenu *menu, const QPoint &anchor, bool modal);
     // Marks the text handled; copies it when "Copy Text on Close" is on.
     void finishText();
     void finishDirectCopy(DirectResult result);
@@ -96,6 +105,11 @@ private:
     RecognitionWindowFrame *m_frame = nullptr;
     QTextEdit *m_textEdit = nullptr;
     ZorFlatButton *m_copyButton = nullptr;
+    ZorFlatButton *m_layoutButton = nullptr;
+    ZorFlatButton *m_copySettingsButton = nullptr;
+    QMenu *m_layoutMenu = nullptr;
+    QMenu *m_copySettingsMenu = nullptr;
+    QMenu *m_languageMenu = nullptr;
     QCheckBox *m_copyDirectly = nullptr;
     QWidget *m_languageBlock = nullptr;
     QPushButton *m_languageButton = nullptr;

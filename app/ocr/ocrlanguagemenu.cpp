@@ -32,6 +32,8 @@ LanguageDownloadDialog::LanguageDownloadDialog(const ZorOcr::OcrLanguageInfo &in
     layout->setObjectName(QStringLiteral("verticalLayout"));
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    // Four pixels high: a percentage would not fit inside.
+    m_progressBar->setTextVisible(false);
     layout->addWidget(m_progressBar);
     auto *row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout"));

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFont>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void copyShortcut();
     void copyOnCloseAndCopyButton();
     void staleResultAfterALanguageChange();
+    void optionMenusRenderAgain();
     void frameSizes_data();
     void frameSizes();
     void zoomAndRatioChangeSteps();
@@ -270,6 +272,41 @@ void TestOcrConfirmedDialog::staleResultAfterALanguageChange()
     QCOMPARE(recognised.count(), 0);
     QVERIFY(dialog.textEdit()->toPlainText().isEmpty());
     QCOMPARE(dialog.languageCode(), QStringLiteral("ko-kr"));
+}
+
+void TestOcrConfirmedDialog::optionMenusRenderAgain()
+{
+    OcrConfirmedDialogParam param;
+    param.image = textLine(m_line, QSize(600, 120));
+    param.languageCode = QStringLiteral("en-us");
+    param.showLanguage = true;
+    OcrConfirmedDialog dialog(param);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.frame()->isLoading(), 30000);
+    QCOMPARE(squeezed(dialog.textEdit()->toPlainText()), squeezed(m_line));
+    QVERIFY(dialog.textEdit()->toPlainText().contains(QLatin1Char(' ')));
+    auto action = [](QMenu *menu, const QString &text) -> QAction * {
+        for (QAction *each : menu->actions()) {
+            if (each->text() == text)
+                return each;
+        }
+        return nullptr;
+    };
+    QSignalSpy removeSpaces(&dialog, &OcrConfirmedDialog::sigRemoveSpacesChanged);
+    action(dialog.layoutMenu(), QStringLiteral("Remove Spaces"))->trigger();
+    QCOMPARE(removeSpaces.count(), 1);
+    QCOMPARE(removeSpaces.at(0).at(0).toBool(), true);
+    QCOMPARE(dialog.textEdit()->toPlainText(), squeezed(m_line));
+    action(dialog.layoutMenu(), QStringLiteral("MultiLine"))->trigger();
+    QCOMPARE(LocalStorage.get(QStringLiteral("Ocr.LayoutType")).toInt(), 2);
+    QMenu *autoClose = action(dialog.copySettingsMenu(), QStringLiteral("Auto-close Window"))->menu();
+    action(autoClose, QStringLiteral("Copy All Text"))->trigger();
+    QCOMPARE(LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopyAllText")).toBool(), false);
+    // The language menu lists the configuration's languages, the current
+    // one marked.
+    const QList<QAction *> languages = dialog.languageMenu()->actions();
+    QCOMPARE(languages.size(), 3);
+    QVERIFY(languages.at(1)->isChecked());
+    LocalStorage.remove(QStringLiteral("Ocr.LayoutType"));
 }
 
 void TestOcrConfirmedDialog::frameSizes_data()

@@ -240,6 +240,9 @@ void TestOcrLanguages::downloadDialog()
         dialog.show();
         QTRY_COMPARE(dialog.errorLabel()->text(), QStringLiteral("Language download failed"));
         QVERIFY(dialog.isVisible());
+        const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+        if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+            dialog.grab().save(QDir(artifacts).filePath(QStringLiteral("ocr_language_download_failed.png")));
         QVERIFY(!info.isDownloaded());
     }
     // Nothing but the model file (and the download's own partial files,
