@@ -190,8 +190,18 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
         if (param.showLanguage)
             initLanguageMenu(m_languageCode);
     }
-    if (param.directCopy)
+    if (param.directCopy) {
         hide();
+        // Nothing to recognise: a hidden window must not wait for a result
+        // that never comes.
+        if (!m_ocr && m_directResult == DirectResult::Pending) {
+            m_textHandled = true;
+            if (copyCurrentTextToClipboard())
+                finishDirectCopy(DirectResult::Accepted);
+            else
+                finishDirectCopy(DirectResult::Rejected);
+        }
+    }
 }
 
 OcrConfirmedDialog::~OcrConfirmedDialog()

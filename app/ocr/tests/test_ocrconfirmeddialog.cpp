@@ -78,6 +78,8 @@ private Q_SLOTS:
     void givenTextShowsWithoutRecognition();
     void directCopyOfARenderedLine();
     void failingRequestEndsDirectCopyAtOnce();
+    void directCopyWithoutImage_data();
+    void directCopyWithoutImage();
     void copyShortcut_data();
     void copyShortcut();
     void copyOnCloseAndCopyButton();
@@ -179,6 +181,29 @@ void TestOcrConfirmedDialog::failingRequestEndsDirectCopyAtOnce()
     dialog.startOcr(languageWithoutModels());
     QCOMPARE(dialog.exec(), 0);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
+}
+
+void TestOcrConfirmedDialog::directCopyWithoutImage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("no image, no text") << QString() << 0 << QStringLiteral("old");
+    QTest::newRow("given text") << QStringLiteral("given") << 1 << QStringLiteral("given");
+}
+
+// Nothing to recognise: exec() returns at once instead of waiting forever.
+void TestOcrConfirmedDialog::directCopyWithoutImage()
+{
+    QFETCH(QString, text);
+    QFETCH(int, result);
+    QFETCH(QString, clipboard);
+    OcrConfirmedDialogParam param;
+    param.text = text;
+    param.directCopy = true;
+    OcrConfirmedDialog dialog(param);
+    QCOMPARE(dialog.exec(), result);
+    QCOMPARE(QApplication::clipboard()->text(), clipboard);
 }
 
 void TestOcrConfirmedDialog::copyShortcut_data()
