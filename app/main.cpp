@@ -16,6 +16,8 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "kvconfmanage.h"
+#include "ocrconfirmeddialog.h"
+#include "ocrshellsetup.h"
 #include "screenshotcaptureport.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
@@ -132,6 +134,8 @@ void connectApplicationSteps()
     shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
     shellSlots().initTranslationLanguages = [] { setTranslateLanguageList(defaultTranslateLanguageCodes()); };
     TutorialController::connectToShell();
+    ConnectOcrToShell();
+    SetOcrFeatureUsedReporter([](int feature) { emit Zorbel::instance()->sigFeatureUsed(feature); });
     shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
     connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };

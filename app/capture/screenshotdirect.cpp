@@ -1,6 +1,7 @@
 #include "screenshotdirect.h"
 
 #include "imagesave.h"
+#include "ocrcapturerun.h"
 #include "uielementfinder.h"
 #include "zorbelenums.h"
 #include "zorscreenmanager.h"
@@ -63,11 +64,17 @@ QString ScreenShotDirect::getPathVar(QString name, bool *ok)
 
 void ScreenShotDirect::runAction(int action)
 {
-    if (action == ShotAction::CopyOcrText)
-        qWarning().noquote() << "[ScreenShotDirect::runAction] Text recognition is not available in this build action="
-                             << action;
-    else
+    if (action == ShotAction::CopyOcrText) {
+        // The base has no text recognition: a direct capture always copies
+        // without asking.
+        const QPixmap image = getExportPixmap(true);
+        tryAutoSave(image, 4);
+        OcrConfirmedDialog *dialog = CreateConfiguredOcrConfirmedDialog(CaptureOcrParam(image, true), nullptr);
+        dialog->exec();
+        delete dialog;
+    } else {
         ZorAbstractShot::runAction(action);
+    }
     trackAction(action, QStringLiteral("Direct"));
 }
 

@@ -4,16 +4,19 @@
 #include "screenshotview.h"
 
 #include "clipmetadata.h"
+#include "ocrcapturerun.h"
 #include "sceneexport.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
 #include "zorwindowfocus.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,7 +28,7 @@ namespace {
 bool isUnavailableAction(int action)
 {
     switch (action) {
-    case 5: case 8: case 10: case 11: case 12: case 13: case 14: case 15: case 17:
+    case 8: case 10: case 11: case 12: case 13: case 15: case 17:
         return true;
     default:
         return false;
@@ -199,6 +202,9 @@ void ScreenShotView::runAction(int action)
     case 4:
         gifShot();
         break;
+    case 5:
+        copyOcrText();
+        break;
     default:
         if (inSet(action, {2, 9}))
             exitShot();
@@ -244,5 +250,11 @@ void ScreenShotView::gifShot()
 
 void ScreenShotView::copyOcrText()
 {
-    qWarning("[ScreenShotView::copyOcrText] Text recognition is not available in this build");
+    const QPixmap image = getExportPixmap(true);
+    tryAutoSave(image, 4);
+    setPointInfoVisible(false);
+    const OcrConfirmedDialogParam param = CaptureOcrParam(image, CaptureCopiesTextDirectly());
+    // The capture is gone from the screen before the window appears.
+    QTimer::singleShot(0, qApp, [param] { RunCaptureOcrDialog(param); });
+    exitShot();
 }

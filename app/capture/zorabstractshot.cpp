@@ -7,10 +7,12 @@
 #include "zorcommandroute.h"
 #include "zorfocusutils.h"
 #include "zornotification.h"
+#include "zorqrcode.h"
 #include "zorpathpainter.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
 #include "zorshellutils.h"
+#include "zortoastsmessage.h"
 #include "zortrack.h"
 #include "zortraymessage.h"
 #include "zorwindowfocus.h"
@@ -177,6 +179,7 @@ void ZorAbstractShot::runAction(int action)
     case ShotAction::Edit:
     case ShotAction::LongShot:
     case ShotAction::GifShot:
+    case ShotAction::CopyOcrText: // the capture kinds recognise their own image
     case ShotAction::Close:
         break;
     case ShotAction::Translate:
@@ -195,7 +198,7 @@ void ZorAbstractShot::runAction(int action)
         reportUnavailable(action, "print");
         break;
     case ShotAction::CopyQRCodeText:
-        reportUnavailable(action, "copyQRCodeText");
+        copyQRCodeText();
         break;
     case ShotAction::AirDrop:
         reportUnavailable(action, "airDrop");
@@ -215,6 +218,30 @@ void ZorAbstractShot::reportUnavailable(int action, const char *name)
     qWarning().noquote() << QStringLiteral("[ZorAbstractShot::%1] Action is not available in this build; capture stays open action=%2")
                                 .arg(QLatin1String(name))
                                 .arg(action);
+}
+
+void ZorAbstractShot::copyQRCodeText()
+{
+    const QPixmap image = getRawPixmap(true);
+    if (image.isNull()) {
+        qWarning() << "[ZorAbstractShot::copyQRCodeText] Invalid pixmap for QR code detection";
+        exitShot();
+        return;
+    }
+    const QRCodeResult codes = DecodeQRCode(image.toImage());
+    const int picked = TopLeftMostCode(codes);
+    if (picked < 0) {
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Message;
+        params.message = QObject::tr("No QR code detected");
+        params.duration = 3000;
+        ZorToastsMessage::showMessage(params);
+        exitShot();
+        return;
+    }
+    ClipSetText(codes.textList.at(picked));
+    PlayScreenshotSound(SoundOnCopy);
+    exitShot();
 }
 
 void ZorAbstractShot::copyImage()

@@ -90,6 +90,9 @@ public:
     bool autoSaved() const { return m_autoSaved; }
 
     void copyImage();
+    // The text of the top-most, then left-most code to the clipboard; ends
+    // the capture either way.
+    void copyQRCodeText();
     // Hands the image and its "ZorbelData" to the pin manager
     // (PinWindowRoute); the pin made, or null.
     QWidget *pinToScreen();

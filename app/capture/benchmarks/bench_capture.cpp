@@ -10,7 +10,7 @@
 // - xwdRoot: "xwd -root" of the same screen, the yardstick for the copy.
 // Each runs 20 times; the medians and the copy / xwd ratio are printed.
 // Run it inside scripts/test-session.sh (the program wants a session bus).
-#include "../tests/zorcapturedesktop_x11.h"
+#include "zorcapturedesktop_x11.h"
 #include "zorxinput_x11.h"
 
 #include <QCryptographicHash>

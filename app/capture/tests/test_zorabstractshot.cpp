@@ -141,6 +141,7 @@ private Q_SLOTS:
     void usageEvents();
     void unavailableActionsKeepCaptureOpen_data();
     void unavailableActionsKeepCaptureOpen();
+    void qrCodeTextWithoutCodeEndsCapture();
     void directPathVariables();
     void directFailuresAreReported();
 
@@ -460,7 +461,7 @@ void TestZorAbstractShot::usageEvents()
 void TestZorAbstractShot::unavailableActionsKeepCaptureOpen_data()
 {
     QTest::addColumn<int>("action");
-    for (int action : {5, 8, 10, 11, 12, 13, 14, 15})
+    for (int action : {8, 10, 11, 12, 13, 15})
         QTest::newRow(qPrintable(QString::number(action))) << action;
 }
 
@@ -471,6 +472,15 @@ void TestZorAbstractShot::unavailableActionsKeepCaptureOpen()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not available"));
     shot.runAction(action);
     QCOMPARE(shot.exits, 0);
+}
+
+void TestZorAbstractShot::qrCodeTextWithoutCodeEndsCapture()
+{
+    CountingShot shot;
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    shot.runAction(14);
+    QCOMPARE(shot.exits, 1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("old"));
 }
 
 void TestZorAbstractShot::directPathVariables()

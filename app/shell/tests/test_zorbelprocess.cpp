@@ -79,11 +79,12 @@ const QStringList kFilledShellSlots{
     QStringLiteral("addGlobalActions"), QStringLiteral("areShortcutsSuspended"), QStringLiteral("conflictShortcutList"),
     QStringLiteral("createTutorial"), QStringLiteral("deleteCommandObject"), QStringLiteral("executePendingScript"),
     QStringLiteral("handleArguments"), QStringLiteral("hasLongShotWidget"), QStringLiteral("initAccount"),
-    QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initSettings"),
+    QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initOcrLanguages"), QStringLiteral("initSettings"),
     QStringLiteral("initTranslationLanguages"), QStringLiteral("isFirstRun"),
     QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("quit"),
     QStringLiteral("releaseInstanceChannel"), QStringLiteral("retranslateGlobalActions"),
     QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showTutorialOnFirstRun"),
+    QStringLiteral("shutdownOcr"),
 };
 const QStringList kFilledSettingsOwners{
     QStringLiteral("applyProxy"), QStringLiteral("createShortcutManagers"), QStringLiteral("loadLegacyGlobalActions"),

@@ -25,6 +25,10 @@ inline const char *const WebOriginIntl = "WEB_ORIGIN_INTL";
 inline const char *const RequestHashSeed = "XHASH_SEED";
 // Origin of the update check service.
 inline const char *const UpdateService = "UPDATE";
+// Origins of the OCR language-pack mirrors, tried in this order.
+inline const char *const OcrMirrorCn = "OCR_MIRROR_CN";
+inline const char *const OcrMirrorCdn = "OCR_MIRROR_CDN";
+inline const char *const OcrMirrorIntl = "OCR_MIRROR_INTL";
 // PEM text of the Ed25519 key that update manifests must be signed with.
 inline const char *const UpdatePublicKey = "UPDATE_PUBLIC_KEY";
 

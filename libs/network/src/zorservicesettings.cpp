@@ -23,6 +23,9 @@ constexpr Entry kEntries[] = {
     {ZorServiceSettings::WebOriginCn, "https://www.zorbel.cn", true},
     {ZorServiceSettings::WebOriginIntl, "https://www.zorbel.com", true},
     {ZorServiceSettings::UpdateService, "https://update.zorbel.com", true},
+    {ZorServiceSettings::OcrMirrorCn, "https://download.zorbel.cn", true},
+    {ZorServiceSettings::OcrMirrorCdn, "https://cdn.zorbel.com", true},
+    {ZorServiceSettings::OcrMirrorIntl, "https://download.zorbel.com", true},
     // The request-signature key shared with the web service.
     {ZorServiceSettings::RequestHashSeed, "5a6f7262656c0001", false},
     {ZorServiceSettings::UpdatePublicKey, kZorUpdatePublicKeyPem, false},

@@ -257,8 +257,36 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("zorbel-output.log")));
+        m_environment = env;
         m_process.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
         return m_process.waitForStarted(10000);
+    }
+    // True once the program has finished starting (it then owns the
+    // single-instance channel that second starts talk to).
+    bool waitUntilReady(int timeoutMs = 60000) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            if (log(-1).contains(QLatin1String("[Zorbel::startup] settings owner slots filled")))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    // A second start with arguments, as a user's shell would run it; the
+    // running program gets them. True once it has handed them over.
+    bool secondStart(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(m_environment);
+        second.start(QStringLiteral(ZORBEL_PROGRAM), arguments);
+        if (!second.waitForFinished(20000)) {
+            second.kill();
+            second.waitForFinished(2000);
+            return false;
+        }
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
     }
     ~RunningZorbel()
     {
@@ -270,20 +298,25 @@ public:
         }
     }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
-    // The tail of the program's log file (its output when it wrote none).
-    QString log() const
+    // The tail of the program's log file (its output when it wrote none);
+    // a negative length gives all of it.
+    QString log(int tailLength = 6000) const
     {
         QString path = m_home.filePath(QStringLiteral("zorbel-output.log"));
         QDirIterator it(m_home.path(), {QStringLiteral("zorbel.log")}, QDir::Files, QDirIterator::Subdirectories);
         if (it.hasNext())
             path = it.next();
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().right(6000)) : QString();
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray text = file.readAll();
+        return QString::fromLocal8Bit(tailLength < 0 ? text : text.right(tailLength));
     }
 
 private:
     QTemporaryDir m_home;
     QProcess m_process;
+    QProcessEnvironment m_environment;
 };
 
 } // namespace ZorCaptureDesktop

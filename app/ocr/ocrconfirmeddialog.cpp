@@ -1,0 +1,713 @@
+#include "ocrconfirmeddialog.h"
+
+#include "ocrlanguagemenu.h"
+#include "ocrresources.h"
+#include "ocrtexthighlightmatcher.h"
+#include "recognitionwindowframe.h"
+#include "zorsettings.h"
+
+#include <confstorage.h>
+#include <zorflatbutton.h>
+#include <zoriconbutton.h>
+#include <zorimageview.h>
+#include <zorlocalstorage.h>
+#include <zormsgbox.h>
+#include <zorocrobject.h>
+#include <zorpixelratio.h>
+#include <zorstyletheme.h>
+#include <zortoastsmessage.h>
+#include <zortrack.h>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kRemoveSpacesSetting = QStringLiteral("System.Text Recognition.RemoveSpaces");
+
+// A toast whose manual close asks once whether to keep showing it.
+void showToastWithQuestion(const QString &showKey, const QString &dontAskKey, ZorToastsMessage::MessageType type,
+                           const QString &text, const QString &question)
+{
+    if (!LocalStorage.get(showKey, true).toBool())
+        return;
+    ZorToastsMessage::Params params;
+    params.type = type;
+    params.message = text;
+    params.duration = 3000;
+    params.showCloseButton = true;
+    ZorToastsMessage *toast = ZorToastsMessage::showMessage(params);
+    QObject::connect(toast, &ZorToastsMessage::sigMessageManuallyClosed, qApp, [showKey, dontAskKey, question] {
+        if (LocalStorage.get(dontAskKey, false).toBool())
+            return;
+        QTimer::singleShot(100, qApp, [showKey, dontAskKey, question] {
+            ZorMsgBox box;
+            box.setTitle(QObject::tr("Tip"));
+            box.setMessage(question);
+            box.setButton(ZorMsgBox::Cancel, QObject::tr("Continue to show"));
+            box.setButton(ZorMsgBox::Confirm, QObject::tr("Don't show again"), ZorMsgBox::Danger);
+            box.setNotAskAgainVisible(true);
+            box.setNotAskAgainText(QObject::tr("Don't ask again"));
+            const bool accepted = box.exec() == QDialog::Accepted;
+            LocalStorage.set(showKey, !accepted);
+            if (box.isNotAskAgainChecked())
+                LocalStorage.set(dontAskKey, true);
+        });
+    });
+}
+
+// The window's sheets on a menu and its submenus.
+void applyMenuStyleSheets(QMenu *menu, double ratio)
+{
+    AppleStyleParams params;
+    params.qssFiles = QStringList{QStringLiteral(":/ZorStyle/MainQss"), QStringLiteral(":/ZorOcrUI/OcrConfirmedDialog")};
+    params.pixelRatio = ratio;
+    params.addCommonQss = false;
+    ZorStyleTheme::instance()->appleStyleTo(menu, params);
+    menu->style()->unpolish(menu);
+    menu->style()->polish(menu);
+    for (QAction *action : menu->actions()) {
+        if (QMenu *sub = action->menu()) {
+            ZorStyleTheme::instance()->preProcess(sub, true);
+            applyMenuStyleSheets(sub, ratio);
+        }
+    }
+}
+
+// One checkable entry per choice, exclusive; `choose` gets the index.
+QMenu *addChoices(QMenu *menu, const QString &title, const QStringList &entries, int checked,
+                  const std::function<void(int)> &choose)
+{
+    QMenu *target = menu;
+    if (!title.isEmpty()) {
+        target = new QMenu(title, menu);
+        target->setObjectName(QStringLiteral("ocrLayoutSubMenu"));
+        menu->addMenu(target);
+    }
+    auto *group = new QActionGroup(target);
+    group->setExclusive(true);
+    for (int i = 0; i < entries.size(); ++i) {
+        QAction *action = target->addAction(entries.at(i));
+        action->setCheckable(true);
+        action->setChecked(i == checked);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, target, [choose, i] { choose(i); });
+    }
+    return target;
+}
+
+QAction *addToggle(QMenu *menu, const QString &text, bool checked, const std::function<void(bool)> &toggled)
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setChecked(checked);
+    QObject::connect(action, &QAction::toggled, menu, toggled);
+    return action;
+}
+
+std::function<void(int)> &featureUsedReporter()
+{
+    static std::function<void(int)> reporter;
+    return reporter;
+}
+
+} // namespace
+
+void SetOcrFeatureUsedReporter(std::function<void(int feature)> reporter)
+{
+    featureUsedReporter() = std::move(reporter);
+}
+
+OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWidget *)
+    : ZorDialog(nullptr, (InitOcrUiResources(), QStringList{QStringLiteral(":/ZorWidget/ZorFlatButtonQss"),
+                                                       QStringLiteral(":/ZorOcrUI/OcrConfirmedDialog")}))
+    , m_param(param)
+{
+    setObjectName(QStringLiteral("OcrConfirmedDialog"));
+    m_layoutType = LocalStorage.get(QStringLiteral("Ocr.LayoutType"), param.layoutType).toInt();
+    m_punctuationType = LocalStorage.get(QStringLiteral("Ocr.PunctuationType"), param.punctuationType).toInt();
+    m_verticalReadingOrder = LocalStorage.get(QStringLiteral("Ocr.VerticalReadingOrder"), 0).toInt();
+    m_copyTextOnClose = LocalStorage.get(QStringLiteral("Ocr.CopyTextOnClose"), false).toBool();
+    m_closeAfterCopyAll = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopyAllText"), true).toBool();
+    m_closeAfterCopySelected = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopySelectedText"), false).toBool();
+    m_removeSpaces = param.removeSpaces;
+    initUI();
+    initLayoutMenu();
+    initCopySettingsMenu();
+
+    if (!param.showLanguage)
+        m_languageBlock->hide();
+    m_frame->setImage(param.image);
+    m_frame->updateOriginalImageVisibility();
+
+    if (!param.text.isEmpty()) {
+        m_textEdit->setPlainText(m_removeSpaces ? OcrTextHighlightMatcher::removeHorizontalSpaces(param.text)
+                                                : param.text);
+        m_languageBlock->hide();
+        m_layoutButton->hide();
+        m_frame->showContent();
+    } else if (param.image.isNull()) {
+        m_frame->showContent();
+    } else {
+        ZorOcr::LanguageConfig *config = ZorOcr::LanguageConfig::getInstance();
+        if (param.ocrResult.blocks.isEmpty()) {
+            ZorOcr::OcrLanguageInfo info;
+            if (config) {
+                const ZorOcr::OcrLanguageInfo chosen = config->getLanguageInfo(param.languageCode);
+                info = !param.languageCode.isEmpty() && chosen.isDownloaded() ? chosen
+                                                                               : config->getDefaultLanguageInfo();
+            }
+            m_languageCode = info.languageCode;
+            startOcr(info);
+        } else {
+            if (config) {
+                m_language = config->getLanguageInfo(param.languageCode);
+                if (m_language.languageCode.isEmpty())
+                    m_language = config->getDefaultLanguageInfo();
+            }
+            m_languageCode = m_language.languageCode;
+            setOcrResult(param.ocrResult);
+        }
+        if (param.showLanguage)
+            initLanguageMenu(m_languageCode);
+    }
+    if (param.directCopy) {
+        hide();
+        // Nothing to recognise: a hidden window must not wait for a result
+        // that never comes.
+        if (!m_ocr && m_directResult == DirectResult::Pending) {
+            m_textHandled = true;
+            if (copyCurrentTextToClipboard())
+                finishDirectCopy(DirectResult::Accepted);
+            else
+                finishDirectCopy(DirectResult::Rejected);
+        }
+    }
+}
+
+OcrConfirmedDialog::~OcrConfirmedDialog()
+{
+    if (m_frame && m_frame->showOriginalCheckBox())
+        LocalStorage.set(QStringLiteral("Ocr.ShowOriginalImage"), m_frame->showOriginalCheckBox()->isChecked());
+    clearOcrObject();
+}
+
+void OcrConfirmedDialog::initUI()
+{
+    setWindowTitle(tr("Zorbel Text Recognition"));
+    setTitleIconChar(QChar(0xE6AC));
+    auto *closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
+
+    auto *textFrame = new QFrame;
+    textFrame->setObjectName(QStringLiteral("textFrame"));
+    textFrame->setFrameShape(QFrame::NoFrame);
+    textFrame->setAttribute(Qt::WA_StyledBackground);
+    textFrame->setMinimumWidth(200);
+    auto *textLayout = new QVBoxLayout(textFrame);
+    textLayout->setContentsMargins(16, 16, 16, 8);
+    m_textEdit = new QTextEdit;
+    m_textEdit->setObjectName(QStringLiteral("ocrTextEdit"));
+    m_textEdit->setAcceptRichText(false);
+    m_textEdit->setWordWrapMode(QTextOption::WordWrap);
+    m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_textEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QPalette palette = m_textEdit->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Highlight));
+    palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.brush(QPalette::Active, QPalette::HighlightedText));
+    m_textEdit->setPalette(palette);
+    m_textEdit->installEventFilter(this);
+    m_textEdit->viewport()->installEventFilter(this);
+    textLayout->addWidget(m_textEdit);
+
+    m_copyButton = new ZorFlatButton(QChar(0xE607), tr("Copy"));
+    m_copyButton->setObjectName(QStringLiteral("btnCopyText"));
+    m_copyButton->setPrimary(true);
+    connect(m_copyButton, &QAbstractButton::clicked, this, &OcrConfirmedDialog::onBtnCopyClick);
+    m_layoutButton = new ZorFlatButton(QChar(0xF307), tr("Layout Settings"));
+    m_layoutButton->setObjectName(QStringLiteral("btnLayoutSettings"));
+    connect(m_layoutButton, &QAbstractButton::clicked, this, [this] {
+        popupMenu(m_layoutMenu, m_layoutButton->mapToGlobal(m_layoutButton->rect().bottomLeft()), false);
+    });
+    m_copySettingsButton = new ZorFlatButton(QChar(0xE695), tr("Settings"));
+    m_copySettingsButton->setObjectName(QStringLiteral("btnCopySettings"));
+    connect(m_copySettingsButton, &QAbstractButton::clicked, this, [this] {
+        popupMenu(m_copySettingsMenu,
+                  m_copySettingsButton->mapToGlobal(m_copySettingsButton->rect().bottomLeft()), false);
+    });
+
+    auto *bottomRow = new QWidget;
+    bottomRow->setObjectName(QStringLiteral("bottomRowWidget"));
+    auto *bottomLayout = new QHBoxLayout(bottomRow);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(0);
+    m_copyDirectly = new QCheckBox(tr("Next time copy the text directly"));
+    m_copyDirectly->setObjectName(QStringLiteral("cboxCopyDirectly"));
+    m_copyDirectly->setFocusPolicy(Qt::NoFocus);
+    m_copyDirectly->setCursor(Qt::PointingHandCursor);
+    m_languageBlock = new QWidget;
+    m_languageBlock->setObjectName(QStringLiteral("languageBlock"));
+    auto *languageLayout = new QHBoxLayout(m_languageBlock);
+    languageLayout->setContentsMargins(0, 0, 0, 0);
+    languageLayout->setSpacing(4);
+    m_languageButton = new QPushButton;
+    m_languageButton->setObjectName(QStringLiteral("btnLanguage"));
+    m_languageButton->setFlat(true);
+    m_languageButton->setFocusPolicy(Qt::NoFocus);
+    m_languageButton->setCursor(Qt::PointingHandCursor);
+    languageLayout->addWidget(m_languageButton);
+    connect(m_languageButton, &QPushButton::clicked, this, [this] {
+        if (m_languageMenu)
+            popupMenu(m_languageMenu, QCursor::pos(), true);
+    });
+    bottomLayout->addWidget(m_copyDirectly, 0, Qt::AlignVCenter);
+    bottomLayout->addStretch();
+    bottomLayout->addWidget(m_languageBlock);
+
+    m_frame = new RecognitionWindowFrame(this, RecognitionFrameMetrics::textWindow());
+    m_frame->preferredResultWidth = [this] {
+        const QFontMetrics metrics(m_textEdit->font());
+        int widest = 0;
+        for (const QString &line : m_textEdit->toPlainText().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+        const int margins = 32 + 2 * m_textEdit->frameWidth() + int(std::lround(2 * m_textEdit->document()->documentMargin()))
+                            + m_textEdit->verticalScrollBar()->sizeHint().width();
+        return widest + margins;
+    };
+    m_frame->resultHeightForWidth = [this](int width) {
+        QTextDocument scratch;
+        scratch.setDefaultFont(m_textEdit->font());
+        scratch.setDocumentMargin(m_textEdit->document()->documentMargin());
+        scratch.setPlainText(m_textEdit->toPlainText());
+        scratch.setTextWidth(std::max(1, width - 32));
+        const double ratio = m_frame->pixelRatio();
+        return std::max(RecognitionFrameMath::scaled(120, ratio), int(std::ceil(scratch.size().height()))) + 24
+               + 2 * m_textEdit->frameWidth() + std::max(16, RecognitionFrameMath::scaled(16, ratio));
+    };
+    m_frame->restyle = [this](double ratio) {
+        for (QMenu *menu : {m_layoutMenu, m_copySettingsMenu}) {
+            if (menu)
+                applyMenuStyleSheets(menu, ratio);
+        }
+    };
+    m_frame->build(textFrame, {m_copyButton, m_layoutButton, m_copySettingsButton}, bottomRow);
+    connect(m_frame->copyImageButton(), &QAbstractButton::clicked, this,
+            &OcrConfirmedDialog::copyOriginalImageToClipboard);
+    connect(m_frame->originalImageView(), &ZorImageView::sigSelectedTextCopied, this,
+            [] { OcrConfirmedDialog::showCopySuccessToast(); });
+
+    setMouseTracking(true);
+    for (QWidget *child : findChildren<QWidget *>())
+        child->setMouseTracking(true);
+    enableSizeAdjustment(true);
+    setTopmost(LocalStorage.get(QStringLiteral("Ocr.ConfirmedDialogTopmost"), true).toBool(), false);
+    connect(this, &ZorDialog::sigTopmostChanged, this, [](bool topmost) {
+        LocalStorage.set(QStringLiteral("Ocr.ConfirmedDialogTopmost"), topmost);
+        LocalStorage.save();
+    });
+    updateLanguageButtonText();
+}
+
+void OcrConfirmedDialog::initLayoutMenu()
+{
+    m_layoutMenu = new QMenu(tr("Layout"), this);
+    m_layoutMenu->setObjectName(QStringLiteral("ocrLayoutMenu"));
+    ZorStyleTheme::instance()->preProcess(m_layoutMenu, false);
+    addChoices(m_layoutMenu, QString(), {tr("Auto"), tr("Remove Line Breaks"), tr("MultiLine")}, m_layoutType,
+               [this](int layout) {
+                   m_layoutType = layout;
+                   LocalStorage.set(QStringLiteral("Ocr.LayoutType"), layout);
+                   setOcrResult(m_param.ocrResult);
+               });
+    m_layoutMenu->addSeparator();
+    addToggle(m_layoutMenu, tr("Remove Spaces"), m_removeSpaces, [this](bool on) {
+        m_removeSpaces = on;
+        emit sigRemoveSpacesChanged(on);
+        setOcrResult(m_param.ocrResult);
+    });
+    addToggle(m_layoutMenu, tr("Copy Text on Close"), m_copyTextOnClose, [this](bool on) {
+        m_copyTextOnClose = on;
+        LocalStorage.set(QStringLiteral("Ocr.CopyTextOnClose"), on);
+    });
+    m_layoutMenu->addSeparator();
+    addChoices(m_layoutMenu, tr("Punctuation"), {tr("None"), tr("English symbols"), tr("Chinese and Japanese symbols")},
+               m_punctuationType, [this](int punctuation) {
+                   m_punctuationType = punctuation;
+                   LocalStorage.set(QStringLiteral("Ocr.PunctuationType"), punctuation);
+                   setOcrResult(m_param.ocrResult);
+               });
+    addChoices(m_layoutMenu, tr("Vertical Text"), {tr("Right to Left"), tr("Left to Right")}, m_verticalReadingOrder,
+               [this](int order) {
+                   m_verticalReadingOrder = order;
+                   LocalStorage.set(QStringLiteral("Ocr.VerticalReadingOrder"), order);
+                   LocalStorage.save();
+                   setOcrResult(m_param.ocrResult);
+               });
+    applyMenuStyleSheets(m_layoutMenu, m_frame->pixelRatio());
+}
+
+void OcrConfirmedDialog::initCopySettingsMenu()
+{
+    m_copySettingsMenu = new QMenu(m_copySettingsButton);
+    m_copySettingsMenu->setObjectName(QStringLiteral("ocrCopySettingsMenu"));
+    ZorStyleTheme::instance()->preProcess(m_copySettingsMenu, false);
+    auto *autoClose = new QMenu(tr("Auto-close Window"), m_copySettingsMenu);
+    autoClose->setObjectName(QStringLiteral("ocrCopySettingsSubMenu"));
+    m_copySettingsMenu->addMenu(autoClose);
+    addToggle(autoClose, tr("Copy All Text"), m_closeAfterCopyAll, [this](bool on) {
+        m_closeAfterCopyAll = on;
+        LocalStorage.set(QStringLiteral("Ocr.CloseAfterCopyAllText"), on);
+    });
+    addToggle(autoClose, tr("Copy Selected Text"), m_closeAfterCopySelected, [this](bool on) {
+        m_closeAfterCopySelected = on;
+        LocalStorage.set(QStringLiteral("Ocr.CloseAfterCopySelectedText"), on);
+    });
+    m_copySettingsMenu->addSeparator();
+    addToggle(m_copySettingsMenu, tr("Auto-close Pin After Recognition"),
+              LocalStorage.get(QStringLiteral("Ocr.CloseSourcePinAfterRecognition"), false).toBool(),
+              [](bool on) { LocalStorage.set(QStringLiteral("Ocr.CloseSourcePinAfterRecognition"), on); });
+    applyMenuStyleSheets(m_copySettingsMenu, m_frame->pixelRatio());
+}
+
+void OcrConfirmedDialog::initLanguageMenu(const QString &code)
+{
+    m_languageMenu = new QMenu(tr("Language"), this);
+    m_languageMenu->setWindowFlags(m_languageMenu->windowFlags() | Qt::FramelessWindowHint
+                                   | Qt::NoDropShadowWindowHint);
+    m_languageMenu->setAttribute(Qt::WA_TranslucentBackground);
+    auto *languages = new OcrLanguageMenu(code, m_languageMenu, this);
+    connect(languages, &OcrLanguageMenu::sigLanguageChanged, this, &OcrConfirmedDialog::startOcr);
+}
+
+void OcrConfirmedDialog::popupMenu(QMenu *menu, const QPoint &anchor, bool modal)
+{
+    if (!menu)
+        return;
+    const QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QPoint at = anchor;
+    const QSize size = menu->sizeHint();
+    if (screen && size.width() > 0 && size.height() > 0) {
+        const QRect area = screen->availableGeometry();
+        menu->setMaximumSize(area.size());
+        if (at.y() + size.height() > area.bottom() + 1)
+            at.setY(at.y() - size.height());
+        if (at.x() + size.width() > area.right() + 1)
+            at.setX(area.right() - size.width() + 1);
+        at.setX(std::max(at.x(), area.left()));
+        if (at.y() < area.top())
+            at.setY(std::max(area.top(), area.bottom() + 1 - size.height()));
+    }
+    if (modal)
+        menu->exec(at);
+    else
+        menu->popup(at);
+}
+
+void OcrConfirmedDialog::updateLanguageButtonText()
+{
+    m_languageButton->setText(tr("Recognition Language:") + QLatin1Char(' ') + m_language.languageName());
+}
+
+void OcrConfirmedDialog::clearOcrObject()
+{
+    if (!m_ocr)
+        return;
+    m_ocr->disconnect(this);
+    m_ocr->cancel();
+    m_ocr->deleteLater();
+    m_ocr = nullptr;
+}
+
+void OcrConfirmedDialog::startOcr(const ZorOcr::OcrLanguageInfo &info)
+{
+    clearOcrObject();
+    m_recognitionFinished = false;
+    ZorOcr::ZorOcrParams params;
+    params.detParams.modelPath = info.detModelFilePath;
+    params.recParams.modelPath = info.recModelFilePath;
+    params.lang = info.languageCode;
+    m_ocr = new ZorOcr::ZorOcrObject(m_param.image.copy(), params, ZorOcr::DetLayoutRec, this);
+    connect(m_ocr, &ZorOcr::ZorOcrObject::sigZorOcrRecFinished, this, &OcrConfirmedDialog::onZorOcrFinished);
+    connect(m_ocr, &ZorOcr::ZorOcrObject::sigError, this, &OcrConfirmedDialog::onZorOcrError);
+    m_language = info;
+    m_languageCode = info.languageCode;
+    updateLanguageButtonText();
+    m_frame->showLoading();
+    if (m_ocr->hasError())
+        onZorOcrError(m_ocr->getError());
+}
+
+void OcrConfirmedDialog::onZorOcrFinished()
+{
+    auto *sender = qobject_cast<ZorOcr::ZorOcrObject *>(QObject::sender());
+    if (!sender)
+        return;
+    if (sender != m_ocr) {
+        sender->deleteLater();
+        return;
+    }
+    m_recognitionFinished = true;
+    m_param.ocrResult = m_ocr->getLayoutResult();
+    m_ocr->disconnect(this);
+    m_ocr->deleteLater();
+    m_ocr = nullptr;
+    if (!m_param.directCopy) {
+        const double ratio = getPixelRatio(frameGeometry().center());
+        if (std::abs(ratio - m_frame->pixelRatio()) >= 0.01)
+            m_frame->onPixelRatioChanged(ratio);
+    }
+    setOcrResult(m_param.ocrResult);
+    emit sigRecognitionFinished(m_param.ocrResult);
+    if (LocalStorage.get(QStringLiteral("Ocr.CloseSourcePinAfterRecognition"), false).toBool())
+        emit sigCloseSourcePinRequested();
+    if (m_param.directCopy) {
+        m_textHandled = true;
+        copyCurrentTextToClipboard();
+        accept();
+    }
+}
+
+void OcrConfirmedDialog::onZorOcrError(const ZorOcr::ZorOcrError &error)
+{
+    auto *sender = qobject_cast<ZorOcr::ZorOcrObject *>(QObject::sender());
+    if (sender && sender != m_ocr) {
+        sender->deleteLater();
+        return;
+    }
+    if (!m_ocr)
+        return;
+    qWarning().noquote() << "[OcrConfirmedDialog::onZorOcrError] OCR failed:" << error.toString();
+    ZorTrack::instance()->trackFailure(QStringLiteral("ocr"), QStringLiteral("recognition_failed"),
+                                       QStringLiteral("recognize"));
+    clearOcrObject();
+    showNoTextDetectedToast();
+    if (m_param.directCopy)
+        reject();
+    else
+        m_frame->showContent();
+}
+
+void OcrConfirmedDialog::setOcrResult(const ZorOcr::TextBlockList &result)
+{
+    m_param.ocrResult = result;
+    QString text = result.getText(ZorOcr::LayoutType(m_layoutType), ZorOcr::PunctuationType(m_punctuationType),
+                                  ZorOcr::VerticalReadingOrder(m_verticalReadingOrder));
+    if (m_removeSpaces)
+        text = OcrTextHighlightMatcher::removeHorizontalSpaces(text);
+    m_textEdit->setPlainText(text);
+    m_frame->showContent();
+}
+
+QString OcrConfirmedDialog::getText() const
+{
+    if (!m_textEdit)
+        return QString();
+    const QTextCursor cursor = m_textEdit->textCursor();
+    if (!cursor.hasSelection())
+        return m_textEdit->toPlainText();
+    QString text = cursor.selectedText();
+    text.replace(QChar(0x2029), QLatin1Char('\n'));
+    text.replace(QChar(0x2028), QLatin1Char('\n'));
+    return text;
+}
+
+bool OcrConfirmedDialog::copyCurrentTextToClipboard()
+{
+    const QString text = getText();
+    if (text.isEmpty()) {
+        showNoTextDetectedToast();
+        return false;
+    }
+    QApplication::clipboard()->setText(text);
+    showCopySuccessToast();
+    return true;
+}
+
+void OcrConfirmedDialog::finishText()
+{
+    if (m_textHandled)
+        return;
+    m_textHandled = true;
+    if (m_copyTextOnClose)
+        copyCurrentTextToClipboard();
+}
+
+void OcrConfirmedDialog::copyTextBeforeClose()
+{
+    finishText();
+}
+
+void OcrConfirmedDialog::copyOriginalImageToClipboard()
+{
+    const QImage image = m_frame->originalImageView()->image();
+    if (image.isNull())
+        return;
+    QApplication::clipboard()->setImage(image);
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Success;
+    params.message = tr("Copied to clipboard successfully");
+    params.duration = 1500;
+    ZorToastsMessage::showMessage(params, this);
+}
+
+bool OcrConfirmedDialog::isDirectCopyNextTime() const
+{
+    return m_copyDirectly && m_copyDirectly->isChecked();
+}
+
+void OcrConfirmedDialog::onBtnCopyClick()
+{
+    m_textHandled = true;
+    copyCurrentTextToClipboard();
+    accept();
+}
+
+void OcrConfirmedDialog::handleCopyShortcut()
+{
+    const bool selection = m_textEdit->textCursor().hasSelection();
+    copyCurrentTextToClipboard();
+    if (selection ? m_closeAfterCopySelected : m_closeAfterCopyAll) {
+        m_textHandled = true;
+        accept();
+    }
+}
+
+void OcrConfirmedDialog::finishDirectCopy(DirectResult result)
+{
+    if (m_directResult != DirectResult::Pending)
+        return;
+    m_directResult = result;
+    emit sigDirectCopyFinished();
+}
+
+int OcrConfirmedDialog::exec()
+{
+    if (!m_param.directCopy)
+        return ZorDialog::exec();
+    QPointer<OcrConfirmedDialog> self(this);
+    if (m_directResult == DirectResult::Pending) {
+        QEventLoop loop;
+        connect(this, &OcrConfirmedDialog::sigDirectCopyFinished, &loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!self)
+        return 0;
+    return m_directResult == DirectResult::Accepted ? 1 : 0;
+}
+
+void OcrConfirmedDialog::accept()
+{
+    finishText();
+    if (m_param.directCopy)
+        finishDirectCopy(DirectResult::Accepted);
+    else
+        ZorDialog::accept();
+}
+
+void OcrConfirmedDialog::reject()
+{
+    finishText();
+    if (m_param.directCopy)
+        finishDirectCopy(DirectResult::Rejected);
+    else
+        ZorDialog::reject();
+}
+
+void OcrConfirmedDialog::closeEvent(QCloseEvent *event)
+{
+    for (QFileDialog *dialog : findChildren<QFileDialog *>())
+        dialog->reject();
+    finishText();
+    ZorDialog::closeEvent(event);
+}
+
+void OcrConfirmedDialog::moveEvent(QMoveEvent *event)
+{
+    ZorDialog::moveEvent(event);
+    if (m_frame)
+        m_frame->handleMove();
+}
+
+void OcrConfirmedDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        handleCopyShortcut();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    ZorDialog::keyPressEvent(event);
+}
+
+bool OcrConfirmedDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_textEdit && (watched == m_textEdit || watched == m_textEdit->viewport())) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+            handleCopyShortcut();
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+            QMenu *menu = m_textEdit->createStandardContextMenu();
+            ZorStyleTheme::instance()->preProcess(menu, false);
+            menu->exec(menuEvent->globalPos());
+            delete menu;
+            return true;
+        }
+    }
+    return ZorDialog::eventFilter(watched, event);
+}
+
+void OcrConfirmedDialog::showCopySuccessToast()
+{
+    showToastWithQuestion(QStringLiteral("Ocr.SuccessToast.ShowToast"), QStringLiteral("Ocr.SuccessToast.DontAskAgain"),
+                          ZorToastsMessage::Success, tr("Text copied successfully"),
+                          tr("Do you want to stop showing text copy success notifications in the future?"));
+}
+
+void OcrConfirmedDialog::showNoTextDetectedToast()
+{
+    showToastWithQuestion(QStringLiteral("Ocr.NoTextToast.ShowToast"), QStringLiteral("Ocr.NoTextToast.DontAskAgain"),
+                          ZorToastsMessage::Warning, tr("No text detected"),
+                          tr("Do you want to stop showing notifications when no text is detected?"));
+}
+
+OcrConfirmedDialog *CreateConfiguredOcrConfirmedDialog(OcrConfirmedDialogParam param, QWidget *parent)
+{
+    param.removeSpaces = gSet.systemOcrRemoveSpaces;
+    auto *dialog = new OcrConfirmedDialog(param, parent);
+    if (param.directCopy && featureUsedReporter())
+        featureUsedReporter()(3);
+    QObject::connect(dialog, &OcrConfirmedDialog::sigRemoveSpacesChanged, [](bool removeSpaces) {
+        ConfStorage::instance()->set<bool>(kRemoveSpacesSetting, removeSpaces);
+    });
+    return dialog;
+}
