@@ -170,7 +170,24 @@ QByteArray writeStream(const T &value)
 
 } // namespace
 
-QByteArray toQByteArray(const QMap<QString, QVariant> &map) { return writeStream(map); }
+void writeVariantMap(QDataStream &stream, const QMap<QString, QVariant> &map)
+{
+    stream << quint32(map.size());
+    for (auto it = map.constEnd(); it != map.constBegin();) {
+        --it;
+        stream << it.key() << it.value();
+    }
+}
+
+QByteArray toQByteArray(const QMap<QString, QVariant> &map)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    writeVariantMap(stream, map);
+    return bytes;
+}
 QByteArray toQByteArray(const QList<QVariant> &list) { return writeStream(list); }
 QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes) { return ZorBoundedReader::readVariantMap(bytes); }
 QList<QVariant> toQVariantList(const QByteArray &bytes) { return ZorBoundedReader::readVariantList(bytes); }
