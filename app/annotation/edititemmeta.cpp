@@ -1,5 +1,7 @@
 #include "edititemmeta.h"
 
+#include "edititemgeometry.h"
+
 #include <QStringList>
 
 namespace {
@@ -67,6 +69,7 @@ void initEditItemMeta()
         reg.byName.insert(meta->name, meta);
         reg.ordered.append(meta);
     }
+    EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)

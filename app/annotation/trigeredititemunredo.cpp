@@ -5,7 +5,6 @@
 #include "trigergraphicscene.h"
 #include "zorboundedreader.h"
 #include "zorcommandroute.h"
-#include "zorlocalstorage.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -29,7 +28,7 @@ bool isStoredKind(qint32 kind)
 QDataStream &operator<<(QDataStream &stream, const EditItemOperate &operate)
 {
     stream << operate.itemID;
-    writeVariantMap(stream, operate.params);
+    ZorBoundedReader::writeVariantMap(stream, operate.params);
     stream << operate.time << operate.kind;
     return stream;
 }

@@ -3,6 +3,7 @@
 #include "edititem.h"
 #include "edititemmeta.h"
 #include "edititemtypeparams.h"
+#include "markgeometryconfig.h"
 #include "trigeredititemunredo.h"
 #include "trigereditviewport.h"
 #include "trigergraphicscene.h"
@@ -58,6 +59,13 @@ TrigerGraphicEditManage::~TrigerGraphicEditManage()
     mTypeParams.clear();
     // Items go with the graphics item; they must not reach the history on the way.
     clearAltDragState();
+}
+
+void TrigerGraphicEditManage::initConfig()
+{
+    markCommonConfig().loadConfig();
+    markGeometryConfig().loadConfig();
+    initEditItemMeta();
 }
 
 TrigerGraphicScene *TrigerGraphicEditManage::trigerScene() const

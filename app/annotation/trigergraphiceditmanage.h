@@ -42,6 +42,10 @@ public:
                             std::function<bool()> itemFocusTest = {});
     ~TrigerGraphicEditManage() override;
 
+    // Declares the tools' settings and fills the tool registry; once, while
+    // the program declares its settings.
+    static void initConfig();
+
     TrigerGraphicScene *trigerScene() const;
     QGraphicsView *view() const { return mView; }
     TrigerEditItemUnredo *unredo() const { return mUnredo; }

@@ -5,7 +5,6 @@
 #include "trigeredititemunredo.h"
 #include "trigergraphiceditmanage.h"
 #include "zorboundedreader.h"
-#include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
 
 #include <QBuffer>
@@ -61,7 +60,7 @@ void TrigerGraphicEditManage::saveAllEditItemToFile(QIODevice *device)
     QDataStream stream(device);
     stream << quint32(entries.size());
     for (const QMap<QString, QVariant> &entry : entries)
-        writeVariantMap(stream, entry);
+        ZorBoundedReader::writeVariantMap(stream, entry);
     mUnredo->dumpToDataStream(stream);
 }
 

@@ -32,6 +32,11 @@ ZORUTILS_EXPORT QVariantList readVariantList(const QByteArray &bytes, int versio
 // one of the accepted types. Bytes after the variant are ignored, as Qt does.
 ZORUTILS_EXPORT bool readVariant(const QByteArray &bytes, int version, QVariant *value);
 
+// Qt 5.15's form of a map: the count, then the entries from the last key to
+// the first. The build leaves out Qt's deprecated parts, which turns the
+// order of Qt's own map writer around; readers take either order.
+ZORUTILS_EXPORT void writeVariantMap(QDataStream &stream, const QVariantMap &map);
+
 class Reader;
 
 // Reads a record of several fields in turn. Each read returns false once the

@@ -6,7 +6,6 @@
 #include "zorutils_export.h"
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -53,10 +52,6 @@ ZORUTILS_EXPORT extern ZorLocalStorage LocalStorage;
 // through the bounded reader (zorboundedreader.h): bytes holding a type it
 // does not accept read as empty.
 ZORUTILS_EXPORT QByteArray toQByteArray(const QMap<QString, QVariant> &map);
-// Qt 5.15's form of a map: the count, then the entries from the last key to
-// the first. The build leaves out Qt's deprecated parts, which turns the
-// order of its own map writer around; readers take either order.
-ZORUTILS_EXPORT void writeVariantMap(QDataStream &stream, const QMap<QString, QVariant> &map);
 ZORUTILS_EXPORT QByteArray toQByteArray(const QList<QVariant> &list);
 ZORUTILS_EXPORT QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes);
 ZORUTILS_EXPORT QList<QVariant> toQVariantList(const QByteArray &bytes);

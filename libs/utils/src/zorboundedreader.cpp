@@ -473,6 +473,15 @@ bool ZorBoundedStream::readInt64(qint64 *value)
     return settle(*d, ok() && d->plain(*value));
 }
 
+void writeVariantMap(QDataStream &stream, const QVariantMap &map)
+{
+    stream << quint32(map.size());
+    for (auto it = map.constEnd(); it != map.constBegin();) {
+        --it;
+        stream << it.key() << it.value();
+    }
+}
+
 QVariantMap readVariantMap(const QByteArray &bytes, int version)
 {
     Reader reader(bytes, version);

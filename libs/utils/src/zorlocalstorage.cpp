@@ -170,22 +170,13 @@ QByteArray writeStream(const T &value)
 
 } // namespace
 
-void writeVariantMap(QDataStream &stream, const QMap<QString, QVariant> &map)
-{
-    stream << quint32(map.size());
-    for (auto it = map.constEnd(); it != map.constBegin();) {
-        --it;
-        stream << it.key() << it.value();
-    }
-}
-
 QByteArray toQByteArray(const QMap<QString, QVariant> &map)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QDataStream stream(&buffer);
-    writeVariantMap(stream, map);
+    ZorBoundedReader::writeVariantMap(stream, map);
     return bytes;
 }
 QByteArray toQByteArray(const QList<QVariant> &list) { return writeStream(list); }
