@@ -39,9 +39,11 @@ EditItem::EditItem(TrigerGraphicEditManage *manager)
 
 EditItem::~EditItem()
 {
+    // The item may be destroyed from the timer's own timeout.
     if (mDeleteTimer) {
         mDeleteTimer->stop();
-        delete mDeleteTimer;
+        mDeleteTimer->disconnect();
+        mDeleteTimer->deleteLater();
     }
 }
 

@@ -211,74 +211,47 @@ EditItem *TrigerEditItemUnredo::recreate(EditItemOperate &operate)
 
 EditItem *TrigerEditItemUnredo::undoSingleOperate(EditItemOperate &operate)
 {
-    mOperating = true;
-    if (operate.kind == EditItemOperate::Custom) {
-        if (operate.undoCallback)
-            operate.undoCallback();
-        return nullptr;
-    }
-    EditItem *item = mManager ? mManager->findEditItemWithID(operate.itemID) : nullptr;
-    switch (operate.kind) {
-    case EditItemOperate::New:
-        if (!item)
-            break;
-        operate.params = item->dumpSaveParams();
-        removeAndDelete(item, true);
-        return nullptr;
-    case EditItemOperate::Change:
-        if (!item)
-            break;
-        operate.params = item->restoreParams(operate.params);
-        return item;
-    case EditItemOperate::Delete:
-        if (item) {
-            qWarning().noquote() << "undo : can not delete item with id:" << operate.itemID << " alread has item "
-                                 << item->getParamsItemID();
-            mOperating = false;
-            return nullptr;
-        }
-        return mManager ? recreate(operate) : nullptr;
-    default:
-        break;
-    }
-    qWarning() << "undo : can not find item with id:" << operate.itemID;
-    mOperating = false;
-    return nullptr;
+    return applyStep(operate, true);
 }
 
 EditItem *TrigerEditItemUnredo::redoSingleOperate(EditItemOperate &operate)
 {
+    return applyStep(operate, false);
+}
+
+// Undo and redo mirror each other: undo removes what a creation made and
+// brings back what a deletion took; redo the reverse. A change swaps the
+// stored values with the item's either way.
+EditItem *TrigerEditItemUnredo::applyStep(EditItemOperate &operate, bool undo)
+{
     mOperating = true;
     if (operate.kind == EditItemOperate::Custom) {
-        if (operate.redoCallback)
-            operate.redoCallback();
+        const std::function<void()> &callback = undo ? operate.undoCallback : operate.redoCallback;
+        if (callback)
+            callback();
         return nullptr;
     }
+    const char *direction = undo ? "undo" : "redo";
+    const qint32 removing = undo ? EditItemOperate::New : EditItemOperate::Delete;
     EditItem *item = mManager ? mManager->findEditItemWithID(operate.itemID) : nullptr;
-    switch (operate.kind) {
-    case EditItemOperate::New:
-        if (item) {
-            qWarning().noquote() << "redo : can not new item with id:" << operate.itemID << " alread has item "
-                                 << item->getParamsItemID();
-            mOperating = false;
-            return nullptr;
-        }
-        return mManager ? recreate(operate) : nullptr;
-    case EditItemOperate::Change:
-        if (!item)
-            break;
+    if (operate.kind == EditItemOperate::Change && item) {
         operate.params = item->restoreParams(operate.params);
         return item;
-    case EditItemOperate::Delete:
-        if (!item)
-            break;
-        operate.params = item->dumpSaveParams();
-        removeAndDelete(item, false);
-        return nullptr;
-    default:
-        break;
     }
-    qWarning() << "redo : can not find item with id:" << operate.itemID;
+    if (operate.kind == removing && item) {
+        operate.params = item->dumpSaveParams();
+        removeAndDelete(item, undo);
+        return nullptr;
+    }
+    if (operate.kind != EditItemOperate::Change && operate.kind != removing) {
+        if (!item)
+            return mManager ? recreate(operate) : nullptr;
+        qWarning().noquote() << direction << (undo ? ": can not delete item with id:" : ": can not new item with id:")
+                             << operate.itemID << " alread has item " << item->getParamsItemID();
+        mOperating = false;
+        return nullptr;
+    }
+    qWarning().noquote() << direction << ": can not find item with id:" << operate.itemID;
     mOperating = false;
     return nullptr;
 }

@@ -94,6 +94,7 @@ private:
     void addEditItemOperate(EditItemOperate &operate);
     EditItem *undoSingleOperate(EditItemOperate &operate);
     EditItem *redoSingleOperate(EditItemOperate &operate);
+    EditItem *applyStep(EditItemOperate &operate, bool undo);
     void finishStep(EditItem *lastItem);
     void removeAndDelete(EditItem *item, bool beforeDelete);
     EditItem *recreate(EditItemOperate &operate);
