@@ -21,6 +21,7 @@
 #include "screenshotcaptureport.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
+#include "trigergraphiceditmanage.h"
 #include "zorappintegration.h"
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
@@ -64,6 +65,13 @@ void connectCommandRoadToSettings()
     settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
     settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
+}
+
+// The annotation tools' settings and the tool order are declared before the
+// settings file loads.
+void connectAnnotationToSettings()
+{
+    settingsOwners().initAnnotationConfig = [] { TrigerGraphicEditManage::initConfig(); };
 }
 
 bool gProgramReady = false;
@@ -125,6 +133,7 @@ void connectApplicationSteps()
 {
     shellSlots().initSettings = [] {
         connectCommandRoadToSettings();
+        connectAnnotationToSettings();
         InitConfManage();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {

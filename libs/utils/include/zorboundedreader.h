@@ -4,8 +4,10 @@
 // Qt's own readers reserve whatever a count claims and walk it to the end, so
 // a few hostile bytes abort the process or keep it busy. This reader checks every count against the bytes left, limits
 // nesting and accepts only plain value types: numbers, text, bytes, text
-// lists, points, sizes, lines, rectangles, colours, ids and nested variant
-// lists, maps and hashes. Anything else reads as a failure.
+// lists, points, sizes, lines, rectangles, colours, ids, finite transforms,
+// pens and brushes without textures, fonts, the registered "QPainterPath"
+// and "QPointFVec", and nested variant lists, maps and hashes. Anything else
+// reads as a failure.
 
 #include "zorutils_export.h"
 
@@ -14,6 +16,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace ZorBoundedReader {
 
@@ -27,5 +31,34 @@ ZORUTILS_EXPORT QVariantList readVariantList(const QByteArray &bytes, int versio
 // One streamed QVariant; false (and value untouched) when the bytes are not
 // one of the accepted types. Bytes after the variant are ignored, as Qt does.
 ZORUTILS_EXPORT bool readVariant(const QByteArray &bytes, int version, QVariant *value);
+
+// Qt 5.15's form of a map: the count, then the entries from the last key to
+// the first. The build leaves out Qt's deprecated parts, which turns the
+// order of Qt's own map writer around; readers take either order.
+ZORUTILS_EXPORT void writeVariantMap(QDataStream &stream, const QVariantMap &map);
+
+class Reader;
+
+// Reads a record of several fields in turn. Each read returns false once the
+// bytes do not hold what is asked for; later reads then fail too.
+class ZORUTILS_EXPORT ZorBoundedStream
+{
+public:
+    explicit ZorBoundedStream(const QByteArray &bytes, int version = kDefaultVersion);
+    ~ZorBoundedStream();
+
+    bool ok() const;
+    bool atEnd();
+    bool readVariantMap(QVariantMap *out);
+    bool readString(QString *out);
+    // A count of entries taking at least minBytesEach bytes each, checked
+    // against the bytes left.
+    bool readCount(quint32 *n, qint64 minBytesEach);
+    bool readInt32(qint32 *value);
+    bool readInt64(qint64 *value);
+
+private:
+    std::unique_ptr<Reader> d;
+};
 
 } // namespace ZorBoundedReader

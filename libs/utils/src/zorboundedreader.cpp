@@ -1,13 +1,21 @@
 #include "zorboundedreader.h"
 
+#include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QLine>
+#include <QPainterPath>
+#include <QPen>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QTransform>
 #include <QUuid>
+#include <QVector>
 #include <QtEndian>
+
+#include <cmath>
 
 namespace {
 
@@ -27,10 +35,14 @@ quint32 qt5TypeId(quint32 typeId, int version)
     return typeId;
 }
 
+} // namespace
+
+namespace ZorBoundedReader {
+
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, int version) : m_stream(bytes) { m_stream.setVersion(version); }
+    Reader(const QByteArray &bytes, int version) : m_bytes(bytes), m_stream(m_bytes) { m_stream.setVersion(version); }
 
     bool usableVersion() const { return m_stream.version() >= QDataStream::Qt_4_0; }
 
@@ -84,18 +96,34 @@ public:
     }
 
     bool ok() const { return m_stream.status() == QDataStream::Ok; }
-
-private:
-    static constexpr qint64 kMinStringBytes = 4;
-
+    QDataStream &stream() { return m_stream; }
     qint64 left() { return m_stream.device()->bytesAvailable(); }
-    qint64 minVariantBytes() const { return m_stream.version() >= QDataStream::Qt_4_2 ? 5 : 4; }
 
     bool count(quint32 &n, qint64 minBytesEach)
     {
         m_stream >> n;
         return ok() && qint64(n) * minBytesEach <= left();
     }
+
+    bool string(QString &out)
+    {
+        if (!lengthFits(true))
+            return false;
+        m_stream >> out;
+        return ok();
+    }
+
+    template <typename T>
+    bool plain(T &value)
+    {
+        m_stream >> value;
+        return ok();
+    }
+
+private:
+    static constexpr qint64 kMinStringBytes = 4;
+
+    qint64 minVariantBytes() const { return m_stream.version() >= QDataStream::Qt_4_2 ? 5 : 4; }
 
     // Whether the length prefix ahead fits the bytes left; Qt then reads it.
     bool lengthFits(bool utf16)
@@ -108,14 +136,6 @@ private:
         if (length == 0xffffffff)
             return true;   // the null form
         return !(utf16 && length % 2) && length <= left() - 4;
-    }
-
-    bool string(QString &out)
-    {
-        if (!lengthFits(true))
-            return false;
-        m_stream >> out;
-        return ok();
     }
 
     bool byteArray(QByteArray &out)
@@ -196,17 +216,271 @@ private:
             return container<QVariantMap>(out, [this, depth](QVariantMap &v) { return variantMap(v, depth); });
         case QMetaType::QVariantHash:
             return container<QVariantHash>(out, [this, depth](QVariantHash &v) { return variantMap(v, depth); });
+        case QMetaType::QTransform: return transform(out);
+        case QMetaType::QPen: return delegated<QPen>(out, [this] { return penLayout(); });
+        case QMetaType::QBrush: return delegated<QBrush>(out, [this] { return brushLayout(); });
+        case QMetaType::QFont: return delegated<QFont>(out, [this] { return fontLayout(); });
+        case QMetaType::User: return userType(out);
         default:
             return false;   // not a type our records hold
         }
     }
 
+    // Nine finite doubles; Qt takes any number, NaN included.
+    bool transform(QVariant &out)
+    {
+        double m[9];
+        for (double &value : m) {
+            m_stream >> value;
+            if (!ok() || !std::isfinite(value))
+                return false;
+        }
+        out = QVariant::fromValue(QTransform(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]));
+        return true;
+    }
+
+    bool skip(qint64 bytes)
+    {
+        if (bytes > left())
+            return false;
+        return m_stream.skipRawData(int(bytes)) == bytes;
+    }
+
+    // Walks a value's stream form with every count checked, then lets Qt
+    // read exactly those bytes: its reader then cannot reach past them.
+    template <typename T, typename Layout>
+    bool delegated(QVariant &out, Layout layout)
+    {
+        const qint64 start = m_stream.device()->pos();
+        if (!layout() || !ok())
+            return false;
+        const qint64 end = m_stream.device()->pos();
+        QDataStream slice(m_bytes.mid(int(start), int(end - start)));
+        slice.setVersion(m_stream.version());
+        T value;
+        slice >> value;
+        if (slice.status() != QDataStream::Ok || !slice.atEnd())
+            return false;
+        out = QVariant::fromValue(value);
+        return true;
+    }
+
+    static constexpr qint64 kColorBytes = 11;
+    static constexpr qint64 kPointFBytes = 16;
+
+    // Brushes with textures are refused: pictures have no place in our records.
+    bool brushLayout()
+    {
+        if (m_stream.version() < QDataStream::Qt_5_0)
+            return false;
+        quint8 style = 0;
+        if (!plain(style) || style == Qt::TexturePattern || !skip(kColorBytes))
+            return false;
+        if (style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern
+            || style == Qt::ConicalGradientPattern) {
+            qint32 type = 0;
+            if (!plain(type) || !skip(3 * 4))   // spread, coordinate mode, interpolation
+                return false;
+            quint32 stops = 0;
+            if (!count(stops, 8 + kColorBytes) || !skip(qint64(stops) * (8 + kColorBytes)))
+                return false;
+            const qint64 geometry = type == QGradient::LinearGradient ? 2 * kPointFBytes
+                : type == QGradient::RadialGradient                  ? 2 * kPointFBytes + 8
+                                                                      : kPointFBytes + 8;
+            if (!skip(geometry))
+                return false;
+        }
+        return skip(9 * 8);   // the brush transform
+    }
+
+    bool penLayout()
+    {
+        if (m_stream.version() < QDataStream::Qt_5_0)
+            return false;
+        // Style bits, cosmetic, width, brush, miter limit, dashes, dash offset, default width.
+        if (!skip(2 + 1 + 8) || !brushLayout() || !skip(8))
+            return false;
+        quint32 dashes = 0;
+        return count(dashes, 8) && skip(qint64(dashes) * 8) && skip(8 + 1);
+    }
+
+    bool fontLayout()
+    {
+        const int version = m_stream.version();
+        if (version < QDataStream::Qt_5_4)
+            return false;
+        QString text;
+        if (!string(text) || !string(text))   // family, style name
+            return false;
+        // Point and pixel size, style hint, strategy, a zero, weight, bits,
+        // stretch, extended bits, letter and word spacing, hinting.
+        if (!skip(8 + 4 + 1 + 2 + 1 + 1 + 1 + 2 + 1 + 4 + 4 + 1))
+            return false;
+        if (version >= QDataStream::Qt_5_6 && !skip(1))   // capitalisation
+            return false;
+        if (version >= QDataStream::Qt_5_13) {
+            quint32 families = 0;
+            if (!count(families, kMinStringBytes))
+                return false;
+            for (quint32 i = 0; i < families; ++i) {
+                if (!string(text))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Registered types our records hold: painter paths and point lists.
+    bool userType(QVariant &out)
+    {
+        QByteArray name;
+        if (!byteArray(name))
+            return false;
+        if (name.endsWith('\0'))
+            name.chop(1);
+        const int id = QMetaType::type(name.constData());
+        if (id == QMetaType::UnknownType)
+            return false;
+        if (name == "QPainterPath") {
+            QPainterPath path;
+            if (!painterPath(path))
+                return false;
+            out = QVariant(id, &path);
+            return true;
+        }
+        if (name == "QPointFVec") {
+            QVector<QPointF> points;
+            if (!pointList(points))
+                return false;
+            out = QVariant(id, &points);
+            return true;
+        }
+        return false;
+    }
+
+    bool painterPath(QPainterPath &path)
+    {
+        qint32 size = 0;
+        if (!plain(size) || size < 0 || qint64(size) * (4 + 8 + 8) > left())
+            return false;
+        for (qint32 i = 0; i < size; ++i) {
+            qint32 type = 0;
+            double x = 0;
+            double y = 0;
+            m_stream >> type >> x >> y;
+            if (!ok() || !std::isfinite(x) || !std::isfinite(y))
+                return false;
+            switch (type) {
+            case QPainterPath::MoveToElement: path.moveTo(x, y); break;
+            case QPainterPath::LineToElement: path.lineTo(x, y); break;
+            case QPainterPath::CurveToElement: {
+                // A curve is three elements: the control points, then the end.
+                double c2x = 0, c2y = 0, ex = 0, ey = 0;
+                qint32 t2 = 0, t3 = 0;
+                if (i + 2 >= size)
+                    return false;
+                m_stream >> t2 >> c2x >> c2y >> t3 >> ex >> ey;
+                if (!ok() || t2 != QPainterPath::CurveToDataElement || t3 != QPainterPath::CurveToDataElement)
+                    return false;
+                path.cubicTo(x, y, c2x, c2y, ex, ey);
+                i += 2;
+                break;
+            }
+            default: return false;
+            }
+        }
+        if (size == 0)
+            return true;
+        qint32 fillRule = 0;
+        if (!plain(fillRule) || (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill))
+            return false;
+        path.setFillRule(Qt::FillRule(fillRule));
+        return true;
+    }
+
+    bool pointList(QVector<QPointF> &points)
+    {
+        quint32 n = 0;
+        if (!count(n, kPointFBytes))
+            return false;
+        points.reserve(int(n));
+        for (quint32 i = 0; i < n; ++i) {
+            QPointF point;
+            m_stream >> point;
+            if (!ok())
+                return false;
+            points.append(point);
+        }
+        return true;
+    }
+
+    QByteArray m_bytes;
     QDataStream m_stream;
 };
 
-} // namespace
 
-namespace ZorBoundedReader {
+ZorBoundedStream::ZorBoundedStream(const QByteArray &bytes, int version)
+    : d(new Reader(bytes, version))
+{
+}
+
+ZorBoundedStream::~ZorBoundedStream() = default;
+
+bool ZorBoundedStream::ok() const
+{
+    return d->usableVersion() && d->ok();
+}
+
+bool ZorBoundedStream::atEnd()
+{
+    return d->left() == 0;
+}
+
+// A failed read leaves the stream failed, so later reads fail as well.
+static bool settle(Reader &reader, bool result)
+{
+    if (!result)
+        reader.stream().setStatus(QDataStream::ReadCorruptData);
+    return result;
+}
+
+bool ZorBoundedStream::readVariantMap(QVariantMap *out)
+{
+    QVariantMap map;
+    if (!settle(*d, ok() && d->variantMap(map, 0)))
+        return false;
+    *out = map;
+    return true;
+}
+
+bool ZorBoundedStream::readString(QString *out)
+{
+    return settle(*d, ok() && d->string(*out));
+}
+
+bool ZorBoundedStream::readCount(quint32 *n, qint64 minBytesEach)
+{
+    return settle(*d, ok() && d->count(*n, minBytesEach));
+}
+
+bool ZorBoundedStream::readInt32(qint32 *value)
+{
+    return settle(*d, ok() && d->plain(*value));
+}
+
+bool ZorBoundedStream::readInt64(qint64 *value)
+{
+    return settle(*d, ok() && d->plain(*value));
+}
+
+void writeVariantMap(QDataStream &stream, const QVariantMap &map)
+{
+    stream << quint32(map.size());
+    for (auto it = map.constEnd(); it != map.constBegin();) {
+        --it;
+        stream << it.key() << it.value();
+    }
+}
 
 QVariantMap readVariantMap(const QByteArray &bytes, int version)
 {

@@ -170,7 +170,15 @@ QByteArray writeStream(const T &value)
 
 } // namespace
 
-QByteArray toQByteArray(const QMap<QString, QVariant> &map) { return writeStream(map); }
+QByteArray toQByteArray(const QMap<QString, QVariant> &map)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    ZorBoundedReader::writeVariantMap(stream, map);
+    return bytes;
+}
 QByteArray toQByteArray(const QList<QVariant> &list) { return writeStream(list); }
 QMap<QString, QVariant> toQVariantMap(const QByteArray &bytes) { return ZorBoundedReader::readVariantMap(bytes); }
 QList<QVariant> toQVariantList(const QByteArray &bytes) { return ZorBoundedReader::readVariantList(bytes); }

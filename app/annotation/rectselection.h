@@ -2,7 +2,7 @@
 
 // The handle arithmetic of a rectangular selection: which edge, corner or
 // area a point grabs, and how a drag of that handle moves or resizes the
-// rectangle. Shared by the capture selection and pins.
+// rectangle. Shared by the capture selection, pins and shape annotations.
 //
 // Edges are in edge coordinates: the right edge of (x, y, w, h) is x + w.
 

@@ -1,0 +1,90 @@
+#include "edititemmeta.h"
+
+#include "edititemgeometry.h"
+
+#include <QStringList>
+
+namespace {
+
+struct Registry
+{
+    QMap<QString, EditItemMeta *> byName;
+    QList<EditItemMeta *> ordered;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+// name, text, icon, create mode, shortcut, area flag, order, recording flag.
+struct ToolRow
+{
+    const char *name;
+    const char *text;
+    ushort icon;
+    int createMode;
+    int shortcutId;
+    int areaFlag;
+    int order;
+    int flags;
+};
+
+constexpr ToolRow kTools[] = {
+    {"Geometry", "Geometry", 0xE60C, EditItemMeta::CreateOnDrag, 49, 256, 10, 0},
+    {"BrokenLine", "Broken line", 0xE600, EditItemMeta::CreateOnPress, 50, 256, 20, 0},
+    {"Arrow", "Arrow", 0xE62A, EditItemMeta::CreateOnPress, 51, 256, 30, 0},
+    {"Serial", "Serial", 0xE620, EditItemMeta::CreateOnPress, 56, 256, 40, 0},
+    {"Pencil", "Pencil", 0xE603, EditItemMeta::CreateOnPress, 48, 256, 50, 0},
+    {"Marker", "Highlighter", 0xE612, EditItemMeta::CreateOnDrag, 52, 256, 60, EditItemMeta::UnavailableWhenRecording},
+    {"Mosaic", "Mosaic", 0xE60F, EditItemMeta::CreateOnDrag, 53, 256, 70, EditItemMeta::UnavailableWhenRecording},
+    {"AutoMosaic", "Auto Mosaic", 0xE6A3, EditItemMeta::CreateByTool, 83, 256, 71,
+     EditItemMeta::UnavailableWhenRecording},
+    {"Text", "Text", 0xF307, EditItemMeta::CreateOnPress, 54, 256, 80, 0},
+    {"Eraser", "Eraser", 0xE608, EditItemMeta::CreateOnDrag, 55, 256, 90, 0},
+    {"HighLight", "Spotlight", 0xE6AE, EditItemMeta::CreateOnDrag, 71, 512, 10, 0},
+    {"Watermark", "Watermark", 0xE831, EditItemMeta::CreateByTool, 74, 512, 20, 0},
+    {"Magnifier", "Magnifier", 0xE848, EditItemMeta::CreateOnDrag, 77, 512, 30, EditItemMeta::UnavailableWhenRecording},
+};
+
+} // namespace
+
+void initEditItemMeta()
+{
+    Registry &reg = registry();
+    if (!reg.ordered.isEmpty())
+        return;
+    for (const ToolRow &row : kTools) {
+        // Records live for the whole run, as the toolbar and sessions keep pointers to them.
+        auto *meta = new EditItemMeta;
+        meta->name = QString::fromLatin1(row.name);
+        meta->text = row.text;
+        meta->icon = QChar(row.icon);
+        meta->createMode = row.createMode;
+        meta->shortcutId = row.shortcutId;
+        meta->areaFlag = row.areaFlag;
+        meta->order = row.order;
+        meta->flags = row.flags;
+        reg.byName.insert(meta->name, meta);
+        reg.ordered.append(meta);
+    }
+    EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
+}
+
+EditItemMeta *getEditItemMeta(const QString &name)
+{
+    initEditItemMeta();
+    return registry().byName.value(name, nullptr);
+}
+
+QStringList editItemMetaNames(bool reduced)
+{
+    initEditItemMeta();
+    QStringList names;
+    for (const EditItemMeta *meta : registry().ordered) {
+        if (!reduced || !(meta->flags & EditItemMeta::UnavailableWhenRecording))
+            names.append(meta->name);
+    }
+    return names;
+}

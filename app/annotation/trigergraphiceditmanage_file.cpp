@@ -1,0 +1,136 @@
+// Saving and loading all annotations of a canvas with their undo history.
+
+#include "edititem.h"
+#include "edititemtypeparams.h"
+#include "trigeredititemunredo.h"
+#include "trigergraphiceditmanage.h"
+#include "zorboundedreader.h"
+#include "zorlogsanitizer.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+// An empty map is its count alone.
+constexpr qint64 kMinMapBytes = 4;
+
+struct CanvasContent
+{
+    QList<QVariantMap> entries;
+    QVector<EditItemOperate> history;
+    int index = -1;
+};
+
+bool readCanvas(const QByteArray &bytes, CanvasContent *content)
+{
+    ZorBoundedReader::ZorBoundedStream stream(bytes);
+    quint32 n = 0;
+    if (!stream.readCount(&n, kMinMapBytes))
+        return false;
+    for (quint32 i = 0; i < n; ++i) {
+        QVariantMap map;
+        if (!stream.readVariantMap(&map))
+            return false;
+        content->entries.append(map);
+    }
+    return TrigerEditItemUnredo::readFromStream(stream, &content->history, &content->index);
+}
+
+} // namespace
+
+void TrigerGraphicEditManage::saveAllEditItemToFile(QIODevice *device)
+{
+    QList<QMap<QString, QVariant>> entries;
+    for (EditItemTypeParams *params : mTypeParams)
+        entries.append(params->dumpSaveParams());
+    QList<EditItem *> items = editItems();
+    std::stable_sort(items.begin(), items.end(), [](EditItem *a, EditItem *b) {
+        return a->graphicsItem()->zValue() < b->graphicsItem()->zValue();
+    });
+    for (EditItem *item : items) {
+        if (!item->isDeleted())
+            entries.append(item->dumpSaveParams());
+    }
+    QDataStream stream(device);
+    stream << quint32(entries.size());
+    for (const QMap<QString, QVariant> &entry : entries)
+        ZorBoundedReader::writeVariantMap(stream, entry);
+    mUnredo->dumpToDataStream(stream);
+}
+
+bool TrigerGraphicEditManage::hasChangesWorthSaving() const
+{
+    if (!mLoadFailed)
+        return true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const_cast<TrigerGraphicEditManage *>(this)->saveAllEditItemToFile(&buffer);
+    return bytes != mFailedLoadCanvas;
+}
+
+bool TrigerGraphicEditManage::saveAllEditItemToFile(const QString &path)
+{
+    // After a failed load the file holds the user's annotations still.
+    if (!hasChangesWorthSaving())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "PinWindowMarkEdit::saveToFile: open file failed" << ZorLogSanitizer::SafePathForLog(path);
+        return false;
+    }
+    saveAllEditItemToFile(&file);
+    if (!file.commit()) {
+        qWarning() << "PinWindowMarkEdit::saveToFile: open file failed" << ZorLogSanitizer::SafePathForLog(path);
+        return false;
+    }
+    mLoadFailed = false;
+    return true;
+}
+
+bool TrigerGraphicEditManage::loadAllEditItemFromFile(QIODevice *device)
+{
+    CanvasContent content;
+    if (!device || !readCanvas(device->readAll(), &content)) {
+        qWarning() << "[TrigerGraphicEditManage::loadAllEditItemFromFile] damaged annotation data, canvas kept";
+        mLoadFailed = true;
+        QBuffer buffer(&mFailedLoadCanvas);
+        mFailedLoadCanvas.clear();
+        buffer.open(QIODevice::WriteOnly);
+        saveAllEditItemToFile(&buffer);
+        return false;
+    }
+    clearAllEditItemInternal(false);
+    mUnredo->clearUnredoData();
+    for (QVariantMap &map : content.entries) {
+        if (map.contains(EditItemTypeParams::kTypeKey)) {
+            const QString name = map.value(EditItemTypeParams::kTypeKey).toString();
+            if (EditItemTypeParams *params = getEditTypeParams(name, true))
+                params->loadSaveParams(map);
+            continue;
+        }
+        addItemByData(map);
+    }
+    mUnredo->replaceHistory(content.history, content.index);
+    mLoadFailed = false;
+    return true;
+}
+
+bool TrigerGraphicEditManage::loadAllEditItemFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "PinWindowMarkEdit::initWithPinDataItem: open file failed"
+                   << ZorLogSanitizer::SafePathForLog(path);
+        return false;
+    }
+    return loadAllEditItemFromFile(&file);
+}
