@@ -46,13 +46,24 @@ Loudness playAndRecord(const QString &wav, double gain, const QString &raw)
     const QByteArray bytes = file.readAll();
     const auto *s = reinterpret_cast<const qint16 *>(bytes.constData());
     const int n = bytes.size() / 2;
+    // The mean is taken over the 10 ms blocks the tone sounds in, so the
+    // silence before and after it (which varies with timing) does not count.
     Loudness loud;
+    constexpr int kBlock = 441;
     double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        sum += double(s[i]) * s[i];
-        loud.peak = qMax(loud.peak, qAbs(int(s[i])));
+    qint64 counted = 0;
+    for (int start = 0; start + kBlock <= n; start += kBlock) {
+        double blockSum = 0;
+        for (int i = start; i < start + kBlock; ++i) {
+            blockSum += double(s[i]) * s[i];
+            loud.peak = qMax(loud.peak, qAbs(int(s[i])));
+        }
+        if (qSqrt(blockSum / kBlock) > 300) {
+            sum += blockSum;
+            counted += kBlock;
+        }
     }
-    loud.rms = n > 0 ? qSqrt(sum / n) : 0;
+    loud.rms = counted > 0 ? qSqrt(sum / counted) : 0;
     return loud;
 }
 
@@ -81,8 +92,7 @@ private slots:
         const Loudness two = playAndRecord(wav, 2.0, dir.filePath(QStringLiteral("two.raw")));
         qInfo() << "rms at gain 1:" << one.rms << "peak" << one.peak << "at gain 2:" << two.rms << "peak" << two.peak;
         QVERIFY2(one.rms > 500, "nothing reached the null sink");
-        // How much of each tone the recording caught varies, so the mean is compared loosely.
-        QVERIFY(two.rms > one.rms * 1.3);
+        QVERIFY(two.rms > one.rms * 1.8);
         // 0.6 of full scale needs no limiting: twice the peak, nowhere near the rail.
         QVERIFY(two.peak > one.peak * 1.9);
         QVERIFY(two.peak < 32000);
