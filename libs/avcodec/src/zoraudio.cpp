@@ -166,19 +166,7 @@ bool AudioStreamWriter::encodeBuffered(bool final)
 
 bool AudioStreamWriter::send(AVFrame *frame)
 {
-    if (avcodec_send_frame(mCodec.get(), frame) < 0)
-        return false;
-    for (;;) {
-        const int rc = avcodec_receive_packet(mCodec.get(), mPacket.get());
-        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-            return true;
-        if (rc < 0)
-            return false;
-        av_packet_rescale_ts(mPacket.get(), mCodec->time_base, mStream->time_base);
-        mPacket->stream_index = mStream->index;
-        if (av_interleaved_write_frame(mFormat, mPacket.get()) < 0)
-            return false;
-    }
+    return encodeAndWrite(mCodec.get(), mPacket.get(), mStream, mFormat, frame);
 }
 
 } // namespace ZorFfmpeg

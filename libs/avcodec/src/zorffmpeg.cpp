@@ -244,23 +244,27 @@ bool VideoWriter::writeImage(const QImage &image, int64_t pts)
     return true;
 }
 
-bool VideoWriter::encode(AVFrame *frame)
+bool encodeAndWrite(AVCodecContext *codec, AVPacket *packet, AVStream *stream, AVFormatContext *format,
+                    AVFrame *frame)
 {
-    int rc = avcodec_send_frame(mCodec.get(), frame);
-    if (rc < 0)
+    if (avcodec_send_frame(codec, frame) < 0)
         return false;
     for (;;) {
-        rc = avcodec_receive_packet(mCodec.get(), mPacket.get());
+        const int rc = avcodec_receive_packet(codec, packet);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return true;
         if (rc < 0)
             return false;
-        av_packet_rescale_ts(mPacket.get(), mCodec->time_base, mStream->time_base);
-        mPacket->stream_index = mStream->index;
-        rc = av_interleaved_write_frame(mFormat, mPacket.get());
-        if (rc < 0)
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        if (av_interleaved_write_frame(format, packet) < 0)
             return false;
     }
+}
+
+bool VideoWriter::encode(AVFrame *frame)
+{
+    return encodeAndWrite(mCodec.get(), mPacket.get(), mStream, mFormat, frame);
 }
 
 bool VideoWriter::finish()

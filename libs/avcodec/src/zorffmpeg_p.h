@@ -46,6 +46,11 @@ QImage normalisedImage(const QImage &image, const QSize &size);
 // x264's constant rate factor for a quality of 0..100.
 int crfForQuality(int quality);
 
+// Sends one frame (nullptr flushes) and writes every packet the encoder has
+// ready into the stream of the output, in the stream's time base.
+bool encodeAndWrite(AVCodecContext *codec, AVPacket *packet, AVStream *stream, AVFormatContext *format,
+                    AVFrame *frame);
+
 // One video stream muxed into a file. Frames are converted from ARGB32
 // images to the codec's pixel format.
 class VideoWriter
