@@ -3,6 +3,7 @@
 #include "zorffmpeg_p.h"
 
 #include <QDebug>
+#include <QThread>
 #include <QDir>
 #include <QFileInfo>
 
@@ -89,6 +90,8 @@ ffv1Encoder::ffv1Encoder(const Params &params)
     config.fps = qMax(1, params.fps);
     config.pixelFormat = AV_PIX_FMT_BGR0;
     config.gop = 1;
+    // The four slices are coded on as many threads as the machine has cores.
+    config.threads = qBound(1, QThread::idealThreadCount(), 4);
     QString error;
     if (!d->writer.open(config, &error))
         qWarning() << "[ffv1Encoder::ffv1Encoder] Failed to open encoder:" << error << safePath(params.outputPath);
