@@ -147,6 +147,7 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     m_punctuationType = LocalStorage.get(QStringLiteral("Ocr.PunctuationType"), param.punctuationType).toInt();
     m_verticalReadingOrder = LocalStorage.get(QStringLiteral("Ocr.VerticalReadingOrder"), 0).toInt();
     m_copyTextOnClose = LocalStorage.get(QStringLiteral("Ocr.CopyTextOnClose"), false).toBool();
+    m_highlightSelectedText = LocalStorage.get(QStringLiteral("Ocr.HighlightSelectedText"), false).toBool();
     m_closeAfterCopyAll = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopyAllText"), true).toBool();
     m_closeAfterCopySelected = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopySelectedText"), false).toBool();
     m_removeSpaces = param.removeSpaces;
@@ -157,6 +158,7 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     if (!param.showLanguage)
         m_languageBlock->hide();
     m_frame->setImage(param.image);
+    m_frame->originalImageView()->setTextHighlightEnabled(m_highlightSelectedText);
     m_frame->updateOriginalImageVisibility();
 
     if (!param.text.isEmpty()) {
@@ -238,6 +240,7 @@ void OcrConfirmedDialog::initUI()
                      palette.brush(QPalette::Active, QPalette::HighlightedText));
     m_textEdit->setPalette(palette);
     m_textEdit->installEventFilter(this);
+    connect(m_textEdit, &QTextEdit::selectionChanged, this, &OcrConfirmedDialog::updateSelectedTextHighlight);
     m_textEdit->viewport()->installEventFilter(this);
     textLayout->addWidget(m_textEdit);
 
@@ -349,6 +352,12 @@ void OcrConfirmedDialog::initLayoutMenu()
     addToggle(m_layoutMenu, tr("Copy Text on Close"), m_copyTextOnClose, [this](bool on) {
         m_copyTextOnClose = on;
         LocalStorage.set(QStringLiteral("Ocr.CopyTextOnClose"), on);
+    });
+    addToggle(m_layoutMenu, tr("Highlight Selected Text"), m_highlightSelectedText, [this](bool on) {
+        m_highlightSelectedText = on;
+        LocalStorage.set(QStringLiteral("Ocr.HighlightSelectedText"), on);
+        m_frame->originalImageView()->setTextHighlightEnabled(on);
+        updateSelectedTextHighlight();
     });
     m_layoutMenu->addSeparator();
     addChoices(m_layoutMenu, tr("Punctuation"), {tr("None"), tr("English symbols"), tr("Chinese and Japanese symbols")},
@@ -518,7 +527,72 @@ void OcrConfirmedDialog::setOcrResult(const ZorOcr::TextBlockList &result)
     if (m_removeSpaces)
         text = OcrTextHighlightMatcher::removeHorizontalSpaces(text);
     m_textEdit->setPlainText(text);
+    updateImageTextSelection(result);
     m_frame->showContent();
+}
+
+void OcrConfirmedDialog::updateImageTextSelection(const ZorOcr::TextBlockList &result)
+{
+    ZorImageView *view = m_frame->originalImageView();
+    if (!view)
+        return;
+    m_matcher.clear();
+    ZorImageView::TextSelectionData data;
+    double scale = 1;
+    if (!result.logicalCoordinates && m_param.image.devicePixelRatio() > 1)
+        scale = 1 / m_param.image.devicePixelRatio();
+    int lineCounter = 0;
+    for (int b = 0; b < result.blocks.size(); ++b) {
+        const QList<ZorOcr::TextLine> lines = result.blocks[b].getTextLinesInReadingOrder(
+            ZorOcr::VerticalReadingOrder(m_verticalReadingOrder));
+        for (const ZorOcr::TextLine &line : lines) {
+            const ZorOcr::RotatedRectF box = line.box.toRotatedRect();
+            const int n = line.text.size();
+            if (n == 0 || line.leftPos.size() != n || line.rightPos.size() != n || box.rect.width() <= 0
+                || box.rect.height() <= 0)
+                continue;
+            if (!data.text.isEmpty())
+                data.text.append(QLatin1Char('\n'));
+            const int start = data.text.size();
+            data.text.append(line.text);
+            const int lineIndex = lineCounter++;
+            const double w = box.rect.width() * scale;
+            const double h = box.rect.height() * scale;
+            QTransform transform;
+            transform.translate(box.rect.x() * scale + w / 2, box.rect.y() * scale + h / 2);
+            transform.rotate(box.angle);
+            transform.translate(-w / 2, -h / 2);
+            for (int i = 0; i < n; ++i) {
+                const double left = line.leftPos[i] * scale;
+                const double right = line.rightPos[i] * scale;
+                int characterIndex = -1;
+                if (right > left) {
+                    TextSelectionRegion region;
+                    region.rect = QRectF(left, 0, right - left, h);
+                    region.transform = transform;
+                    region.polygon = transform.map(QPolygonF(region.rect));
+                    region.textIndex = start + i;
+                    region.lineIndex = lineIndex;
+                    region.blockIndex = b;
+                    characterIndex = data.regions.size();
+                    data.regions.append(region);
+                }
+                m_matcher.addCharacter(line.text[i], characterIndex, lineIndex, b);
+            }
+        }
+    }
+    data.lineCount = lineCounter;
+    view->setTextSelectionData(data);
+}
+
+void OcrConfirmedDialog::updateSelectedTextHighlight()
+{
+    ZorImageView *view = m_frame->originalImageView();
+    if (!view || !m_textEdit)
+        return;
+    const QTextCursor cursor = m_textEdit->textCursor();
+    const QString selected = cursor.hasSelection() ? cursor.selectedText() : QString();
+    view->setTextHighlightedCharacters(m_matcher.match(selected, ZorOcr::LayoutType(m_layoutType), m_removeSpaces));
 }
 
 QString OcrConfirmedDialog::getText() const

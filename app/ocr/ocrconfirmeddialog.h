@@ -4,6 +4,7 @@
 // copying (also hidden, in one command: recognise, copy, finish).
 
 #include "ocrlanguageconfig.h"
+#include "ocrtexthighlightmatcher.h"
 
 #include <zordialog.h>
 #include <zorocrtext.h>
@@ -60,6 +61,10 @@ public:
     bool hasSourceImage() const { return !m_param.image.isNull(); }
     void clearOcrObject();
     void setOcrResult(const ZorOcr::TextBlockList &result);
+    // The image view's per-character selection data and the matcher, both
+    // from the shown result.
+    void updateImageTextSelection(const ZorOcr::TextBlockList &result);
+    void updateSelectedTextHighlight();
     void startOcr(const ZorOcr::OcrLanguageInfo &info);
     QString languageCode() const { return m_languageCode; }
     RecognitionWindowFrame *frame() const { return m_frame; }
@@ -121,6 +126,8 @@ private:
     int m_verticalReadingOrder = 0;
     bool m_removeSpaces = false;
     bool m_copyTextOnClose = false;
+    bool m_highlightSelectedText = false;
+    OcrTextHighlightMatcher m_matcher;
     bool m_closeAfterCopyAll = true;
     bool m_closeAfterCopySelected = false;
     bool m_recognitionFinished = false;
