@@ -3,6 +3,8 @@
 #include "ocrlanguagemenu.h"
 #include "ocrresources.h"
 #include "ocrtexthighlightmatcher.h"
+#include "ocrspeechjob.h"
+#include "ocrspeechplayer.h"
 #include "recognitionwindowframe.h"
 #include "zorsettings.h"
 
@@ -10,6 +12,7 @@
 #include <zorflatbutton.h>
 #include <zoriconbutton.h>
 #include <zorimageview.h>
+#include <zorspeechaudioutils.h>
 #include <zorlocalstorage.h>
 #include <zormsgbox.h>
 #include <zorocrobject.h>
@@ -19,6 +22,10 @@
 #include <zortrack.h>
 
 #include <QActionGroup>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -210,6 +217,8 @@ OcrConfirmedDialog::~OcrConfirmedDialog()
 {
     if (m_frame && m_frame->showOriginalCheckBox())
         LocalStorage.set(QStringLiteral("Ocr.ShowOriginalImage"), m_frame->showOriginalCheckBox()->isChecked());
+    if (m_speech)
+        m_speech->stop();
     clearOcrObject();
 }
 
@@ -248,6 +257,11 @@ void OcrConfirmedDialog::initUI()
     m_copyButton->setObjectName(QStringLiteral("btnCopyText"));
     m_copyButton->setPrimary(true);
     connect(m_copyButton, &QAbstractButton::clicked, this, &OcrConfirmedDialog::onBtnCopyClick);
+    m_speakButton = new ZorFlatButton(QChar(0xE68A), tr("Speak"));
+    m_speakButton->setObjectName(QStringLiteral("btnSpeakText"));
+    m_speakButton->installEventFilter(this);
+    connect(m_speakButton, &QAbstractButton::clicked, this, &OcrConfirmedDialog::onBtnSpeakClick);
+    connect(m_textEdit, &QTextEdit::textChanged, this, &OcrConfirmedDialog::updateTTSButtonState);
     m_layoutButton = new ZorFlatButton(QChar(0xF307), tr("Layout Settings"));
     m_layoutButton->setObjectName(QStringLiteral("btnLayoutSettings"));
     connect(m_layoutButton, &QAbstractButton::clicked, this, [this] {
@@ -309,12 +323,13 @@ void OcrConfirmedDialog::initUI()
                + 2 * m_textEdit->frameWidth() + std::max(16, RecognitionFrameMath::scaled(16, ratio));
     };
     m_frame->restyle = [this](double ratio) {
-        for (QMenu *menu : {m_layoutMenu, m_copySettingsMenu}) {
+        for (QMenu *menu : {m_layoutMenu, m_copySettingsMenu, m_ttsMenu}) {
             if (menu)
                 applyMenuStyleSheets(menu, ratio);
         }
     };
-    m_frame->build(textFrame, {m_copyButton, m_layoutButton, m_copySettingsButton}, bottomRow);
+    m_frame->build(textFrame, {m_copyButton, m_speakButton, m_layoutButton, m_copySettingsButton}, bottomRow);
+    setupTTSMenu();
     connect(m_frame->copyImageButton(), &QAbstractButton::clicked, this,
             &OcrConfirmedDialog::copyOriginalImageToClipboard);
     connect(m_frame->originalImageView(), &ZorImageView::sigSelectedTextCopied, this,
@@ -452,6 +467,8 @@ void OcrConfirmedDialog::clearOcrObject()
 
 void OcrConfirmedDialog::startOcr(const ZorOcr::OcrLanguageInfo &info)
 {
+    if (m_speech)
+        m_speech->stop();
     clearOcrObject();
     m_recognitionFinished = false;
     ZorOcr::ZorOcrParams params;
@@ -715,6 +732,8 @@ void OcrConfirmedDialog::closeEvent(QCloseEvent *event)
 {
     for (QFileDialog *dialog : findChildren<QFileDialog *>())
         dialog->reject();
+    if (m_speech)
+        m_speech->stop();
     finishText();
     ZorDialog::closeEvent(event);
 }
@@ -742,6 +761,13 @@ void OcrConfirmedDialog::keyPressEvent(QKeyEvent *event)
 
 bool OcrConfirmedDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_speakButton && (watched == m_speakButton || watched == m_ttsMenu)) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Enter || type == QEvent::HoverEnter)
+            showTTSMenu();
+        else if (type == QEvent::Leave || type == QEvent::HoverLeave)
+            scheduleHideTTSMenu();
+    }
     if (m_textEdit && (watched == m_textEdit || watched == m_textEdit->viewport())) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
             handleCopyShortcut();
@@ -758,6 +784,167 @@ bool OcrConfirmedDialog::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return ZorDialog::eventFilter(watched, event);
+}
+
+void OcrConfirmedDialog::setupTTSMenu()
+{
+    m_speechPlayer = new OcrMediaSpeechPlayer(this);
+    m_speech = new OcrSpeechJob(m_speechPlayer, this);
+    connect(m_speech, &OcrSpeechJob::sigStateChanged, this, &OcrConfirmedDialog::updateTTSButtonState);
+    connect(m_speech, &OcrSpeechJob::sigError, this, &OcrConfirmedDialog::onTTSError);
+    connect(m_speech, &OcrSpeechJob::sigSaved, this, [] { showAudioSavedToast(); });
+    connect(m_speech, &OcrSpeechJob::sigSaveFailed, this, [this] {
+        ZorMsgBox::warning(this, tr("Audio Error"), tr("Failed to save speech audio"));
+    });
+    m_ttsMenu = new QMenu(m_speakButton);
+    m_ttsMenu->setObjectName(QStringLiteral("ocrTTSMenu"));
+    m_ttsMenu->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                              | Qt::NoDropShadowWindowHint);
+    m_ttsMenu->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_ttsMenu->setFocusPolicy(Qt::NoFocus);
+    ZorStyleTheme::instance()->preProcess(m_ttsMenu, true);
+    QAction *download = m_ttsMenu->addAction(tr("Download speech audio"));
+    connect(download, &QAction::triggered, this, [this] {
+        m_ttsMenu->hide();
+        onTTSDownloadClicked();
+    });
+    m_ttsMenu->installEventFilter(this);
+    applyMenuStyleSheets(m_ttsMenu, m_frame->pixelRatio());
+    updateTTSButtonState();
+}
+
+void OcrConfirmedDialog::updateTTSButtonState()
+{
+    if (!m_speakButton || !m_textEdit)
+        return;
+    m_speakButton->setVisible(true);
+    m_speakButton->setEnabled(!m_textEdit->toPlainText().trimmed().isEmpty());
+    const OcrSpeechJob::State state = m_speech ? m_speech->state() : OcrSpeechJob::State::Idle;
+    m_speakButton->setIconChar(QChar(state == OcrSpeechJob::State::Requesting ? 0xE68C : 0xE68A));
+    m_speakButton->setPrimary(state != OcrSpeechJob::State::Idle);
+    m_speakButton->setToolTip(state == OcrSpeechJob::State::Requesting ? tr("Loading")
+                              : state == OcrSpeechJob::State::Playing  ? tr("Stop")
+                                                                        : tr("Speak"));
+}
+
+QString OcrConfirmedDialog::currentTTSLanguage() const
+{
+    if (!m_language.languageCode.isEmpty())
+        return m_language.languageCode;
+    if (!m_languageCode.isEmpty())
+        return m_languageCode;
+    const QString app = qApp->property("AppLanguage").toString();
+    return app.isEmpty() ? QStringLiteral("zh-CN") : app;
+}
+
+void OcrConfirmedDialog::onBtnSpeakClick()
+{
+    if (m_ttsMenu)
+        m_ttsMenu->hide();
+    if (!m_speakButton || !m_speakButton->isVisible() || !m_speech)
+        return;
+    if (m_speech->state() != OcrSpeechJob::State::Idle) {
+        m_speech->stop();
+        return;
+    }
+    const QString text = getText().trimmed();
+    if (text.isEmpty())
+        return;
+    if (!OcrSpeechJob::serviceAvailable()) {
+        ZorMsgBox::warning(this, tr("TTS Error"), tr("Speech service is not available"));
+        return;
+    }
+    m_speech->speak(text, currentTTSLanguage());
+}
+
+void OcrConfirmedDialog::onTTSDownloadClicked()
+{
+    const QString text = getText().trimmed();
+    if (text.isEmpty() || !m_speech)
+        return;
+    QPointer<OcrConfirmedDialog> guard(this);
+    QString filter;
+    const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+                                 .filePath(QStringLiteral("ocr_speech.mp3"));
+    const QString answer = QFileDialog::getSaveFileName(nullptr, tr("Save Speech Audio"), proposed,
+                                                        tr("MP3 Audio (*.mp3)") + QStringLiteral(";;")
+                                                            + tr("WAV Audio (*.wav)"),
+                                                        &filter);
+    if (answer.isEmpty() || !guard)
+        return;
+    const bool mp3 = filter.contains(QLatin1String("*.mp3")) || answer.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+    m_speech->download(text, currentTTSLanguage(), ZorSpeechAudioUtils::NormalizeOutputPath(answer, mp3));
+}
+
+void OcrConfirmedDialog::onTTSError(const QString &message)
+{
+    updateTTSButtonState();
+    ZorMsgBox::warning(this, tr("TTS Error"), tr("Failed to generate speech: %1").arg(message));
+}
+
+void OcrConfirmedDialog::showAudioSavedToast()
+{
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Success;
+    params.message = tr("Speech audio saved successfully");
+    params.duration = 3000;
+    ZorToastsMessage::showMessage(params);
+}
+
+bool OcrConfirmedDialog::isTTSMenuHoverActive() const
+{
+    const QPoint cursor = QCursor::pos();
+    if (m_speakButton && QRect(m_speakButton->mapToGlobal(QPoint(0, 0)), m_speakButton->size()).contains(cursor))
+        return true;
+    return m_ttsMenu && m_ttsMenu->isVisible() && m_ttsMenu->geometry().contains(cursor);
+}
+
+void OcrConfirmedDialog::showTTSMenu()
+{
+    if (!m_speakButton || !m_speakButton->isEnabled() || !m_ttsMenu || m_ttsMenu->isVisible())
+        return;
+    if (m_speech && m_speech->state() == OcrSpeechJob::State::Requesting)
+        return;
+    m_ttsMenu->setStyleSheet(QString());
+    ZorStyleTheme::instance()->preProcess(m_ttsMenu, true);
+    applyMenuStyleSheets(m_ttsMenu, m_frame->pixelRatio());
+    m_ttsMenu->ensurePolished();
+    const QPoint anchor = m_speakButton->mapToGlobal(QPoint(0, m_speakButton->height()));
+    QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize size = m_ttsMenu->sizeHint();
+    QPoint pos = anchor;
+    if (screen && size.width() > 0 && size.height() > 0) {
+        const QRect available = screen->availableGeometry();
+        if (pos.y() + size.height() > available.bottom())
+            pos.setY(anchor.y() - size.height());
+        if (pos.x() + size.width() > available.right())
+            pos.setX(available.right() - size.width() + 1);
+        pos.setX(std::max(pos.x(), available.left()));
+        if (pos.y() < available.top())
+            pos.setY(std::max(available.top(), available.bottom() + 1 - size.height()));
+    }
+    m_ttsMenu->move(pos);
+    m_ttsMenu->show();
+    m_ttsMenu->raise();
+    scheduleHideTTSMenu();
+}
+
+void OcrConfirmedDialog::scheduleHideTTSMenu()
+{
+    if (!m_ttsMenu || m_ttsMenu->property("ttsHoverCheckPending").toBool())
+        return;
+    m_ttsMenu->setProperty("ttsHoverCheckPending", true);
+    QTimer::singleShot(120, m_ttsMenu, [this] {
+        m_ttsMenu->setProperty("ttsHoverCheckPending", false);
+        if (!m_ttsMenu->isVisible())
+            return;
+        if (isTTSMenuHoverActive())
+            scheduleHideTTSMenu();
+        else
+            m_ttsMenu->hide();
+    });
 }
 
 void OcrConfirmedDialog::showCopySuccessToast()

@@ -19,6 +19,8 @@ class QCheckBox;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class OcrSpeechJob;
+class OcrSpeechPlayer;
 class RecognitionWindowFrame;
 class ZorFlatButton;
 
@@ -65,6 +67,10 @@ public:
     // from the shown result.
     void updateImageTextSelection(const ZorOcr::TextBlockList &result);
     void updateSelectedTextHighlight();
+    OcrSpeechJob *speechJob() const { return m_speech; }
+    QMenu *ttsMenu() const { return m_ttsMenu; }
+    void updateTTSButtonState();
+    QString currentTTSLanguage() const;
     void startOcr(const ZorOcr::OcrLanguageInfo &info);
     QString languageCode() const { return m_languageCode; }
     RecognitionWindowFrame *frame() const { return m_frame; }
@@ -105,12 +111,24 @@ private:
     // Marks the text handled; copies it when "Copy Text on Close" is on.
     void finishText();
     void finishDirectCopy(DirectResult result);
+    void setupTTSMenu();
+    void onBtnSpeakClick();
+    void onTTSDownloadClicked();
+    void onTTSError(const QString &message);
+    static void showAudioSavedToast();
+    void showTTSMenu();
+    void scheduleHideTTSMenu();
+    bool isTTSMenuHoverActive() const;
 
     OcrConfirmedDialogParam m_param;
     RecognitionWindowFrame *m_frame = nullptr;
     QTextEdit *m_textEdit = nullptr;
     ZorFlatButton *m_copyButton = nullptr;
+    ZorFlatButton *m_speakButton = nullptr;
     ZorFlatButton *m_layoutButton = nullptr;
+    QMenu *m_ttsMenu = nullptr;
+    OcrSpeechPlayer *m_speechPlayer = nullptr;
+    OcrSpeechJob *m_speech = nullptr;
     ZorFlatButton *m_copySettingsButton = nullptr;
     QMenu *m_layoutMenu = nullptr;
     QMenu *m_copySettingsMenu = nullptr;
