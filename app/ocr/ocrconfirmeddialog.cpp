@@ -22,6 +22,7 @@
 #include <zortrack.h>
 
 #include <QActionGroup>
+#include <QFontInfo>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -155,10 +156,15 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     m_verticalReadingOrder = LocalStorage.get(QStringLiteral("Ocr.VerticalReadingOrder"), 0).toInt();
     m_copyTextOnClose = LocalStorage.get(QStringLiteral("Ocr.CopyTextOnClose"), false).toBool();
     m_highlightSelectedText = LocalStorage.get(QStringLiteral("Ocr.HighlightSelectedText"), false).toBool();
+    const int fontStep = LocalStorage.get(QStringLiteral("Ocr.TextFontSize"), 0).toInt();
+    if (fontStep >= -1 && fontStep <= 1)
+        m_fontSizeStep = fontStep;
     m_closeAfterCopyAll = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopyAllText"), true).toBool();
     m_closeAfterCopySelected = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopySelectedText"), false).toBool();
     m_removeSpaces = param.removeSpaces;
     initUI();
+    m_baseFontSize = baseTextFontSize();
+    applyTextFontSize();
     initLayoutMenu();
     initCopySettingsMenu();
 
@@ -387,6 +393,14 @@ void OcrConfirmedDialog::initLayoutMenu()
                    LocalStorage.set(QStringLiteral("Ocr.VerticalReadingOrder"), order);
                    LocalStorage.save();
                    setOcrResult(m_param.ocrResult);
+               });
+    // Entries from large to small: step 1, 0, -1.
+    addChoices(m_layoutMenu, tr("Font Size"), {tr("Large"), tr("Medium"), tr("Small")}, 1 - m_fontSizeStep,
+               [this](int entry) {
+                   m_fontSizeStep = 1 - entry;
+                   LocalStorage.set(QStringLiteral("Ocr.TextFontSize"), m_fontSizeStep);
+                   LocalStorage.save();
+                   applyTextFontSize();
                });
     applyMenuStyleSheets(m_layoutMenu, m_frame->pixelRatio());
 }
@@ -784,6 +798,43 @@ bool OcrConfirmedDialog::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return ZorDialog::eventFilter(watched, event);
+}
+
+int OcrConfirmedDialog::baseTextFontSize() const
+{
+    m_textEdit->ensurePolished();
+    const QFont font = m_textEdit->font();
+    if (font.pointSizeF() > 0)
+        return qRound(font.pointSizeF());
+    int pixels = font.pixelSize();
+    if (pixels <= 0)
+        pixels = QFontInfo(font).pixelSize();
+    if (pixels < 1)
+        return -1;
+    // The point size whose pixels at this ratio come nearest.
+    const double ratio = std::max(0.01, m_frame->pixelRatio());
+    int best = 1;
+    int bestDistance = std::abs(ZorStyleTheme::ptToPx(1, ratio) - pixels);
+    for (int points = 2; points <= 256 && bestDistance > 0; ++points) {
+        const int distance = std::abs(ZorStyleTheme::ptToPx(points, ratio) - pixels);
+        if (distance < bestDistance) {
+            best = points;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void OcrConfirmedDialog::applyTextFontSize()
+{
+    if (!m_textEdit || m_baseFontSize <= 0)
+        return;
+    const int points = std::max(1, m_baseFontSize + 4 * m_fontSizeStep);
+    const int pixels = ZorStyleTheme::ptToPx(points, std::max(0.01, m_frame->pixelRatio()));
+    m_textEdit->setStyleSheet(QStringLiteral("QTextEdit#ocrTextEdit { font-size: %1px; }").arg(pixels));
+    QFont font = m_textEdit->document()->defaultFont();
+    font.setPixelSize(pixels);
+    m_textEdit->document()->setDefaultFont(font);
 }
 
 void OcrConfirmedDialog::setupTTSMenu()

@@ -78,6 +78,7 @@ public:
     QMenu *layoutMenu() const { return m_layoutMenu; }
     QMenu *copySettingsMenu() const { return m_copySettingsMenu; }
     QMenu *languageMenu() const { return m_languageMenu; }
+    int baseFontSize() const { return m_baseFontSize; }
 
     static void showCopySuccessToast();
     static void showNoTextDetectedToast();
@@ -112,6 +113,9 @@ private:
     void finishText();
     void finishDirectCopy(DirectResult result);
     void setupTTSMenu();
+    // The text pane's font size in points as styled, -1 when unknown.
+    int baseTextFontSize() const;
+    void applyTextFontSize();
     void onBtnSpeakClick();
     void onTTSDownloadClicked();
     void onTTSError(const QString &message);
@@ -145,6 +149,8 @@ private:
     bool m_removeSpaces = false;
     bool m_copyTextOnClose = false;
     bool m_highlightSelectedText = false;
+    int m_fontSizeStep = 0;
+    int m_baseFontSize = -1;
     OcrTextHighlightMatcher m_matcher;
     bool m_closeAfterCopyAll = true;
     bool m_closeAfterCopySelected = false;

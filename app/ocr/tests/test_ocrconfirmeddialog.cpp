@@ -72,6 +72,8 @@ class TestOcrConfirmedDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void fontSizeSteps_data();
+    void fontSizeSteps();
     void selectedTextIsHighlightedOnTheImage();
     void initTestCase();
     void init();
@@ -298,6 +300,45 @@ void TestOcrConfirmedDialog::staleResultAfterALanguageChange()
     QCOMPARE(recognised.count(), 0);
     QVERIFY(dialog.textEdit()->toPlainText().isEmpty());
     QCOMPARE(dialog.languageCode(), QStringLiteral("ko-kr"));
+}
+
+void TestOcrConfirmedDialog::fontSizeSteps_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("points");
+    QTest::newRow("Large") << "Large" << 1 << 19;
+    QTest::newRow("Medium") << "Medium" << 0 << 15;
+    QTest::newRow("Small") << "Small" << -1 << 11;
+}
+
+void TestOcrConfirmedDialog::fontSizeSteps()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, step);
+    QFETCH(int, points);
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Some text");
+    OcrConfirmedDialog dialog(param);
+    QCOMPARE(dialog.baseFontSize(), 15);
+    QMenu *fontSize = nullptr;
+    for (QAction *each : dialog.layoutMenu()->actions()) {
+        if (each->text() == QStringLiteral("Font Size"))
+            fontSize = each->menu();
+    }
+    QVERIFY(fontSize);
+    for (QAction *each : fontSize->actions()) {
+        if (each->text() == entry)
+            each->trigger();
+    }
+    QCOMPARE(LocalStorage.get(QStringLiteral("Ocr.TextFontSize")).toInt(), step);
+    QCOMPARE(dialog.textEdit()->document()->defaultFont().pixelSize(),
+             ZorStyleTheme::ptToPx(points, dialog.frame()->pixelRatio()));
+    // A new window starts with the stored step.
+    OcrConfirmedDialog next(param);
+    QCOMPARE(next.textEdit()->document()->defaultFont().pixelSize(),
+             ZorStyleTheme::ptToPx(points, next.frame()->pixelRatio()));
+    LocalStorage.remove(QStringLiteral("Ocr.TextFontSize"));
 }
 
 void TestOcrConfirmedDialog::selectedTextIsHighlightedOnTheImage()

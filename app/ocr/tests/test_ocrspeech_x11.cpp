@@ -4,6 +4,7 @@
 
 #include "ocrconfirmeddialog.h"
 #include "ocrspeechjob.h"
+#include "zornullsinkrecorder.h"
 #include "zortesthttpserver.h"
 
 #include <zorflatbutton.h>
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <QtTest>
@@ -61,13 +61,7 @@ private Q_SLOTS:
 
 void TestOcrSpeechX11::speechIsHeardAndEnds()
 {
-    QProcess info;
-    info.start("pactl", {"info"});
-    if (!info.waitForFinished(5000) || info.exitCode() != 0) {
-        if (qEnvironmentVariableIsSet("ZORBEL_IN_TEST_SESSION"))
-            QFAIL("the test session has no sound server");
-        QSKIP("no sound server outside the test session");
-    }
+    ZOR_REQUIRE_SOUND_SERVER();
     QStandardPaths::setTestModeEnabled(true);
     QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
     ZorTestHttpServer server;
@@ -84,13 +78,8 @@ void TestOcrSpeechX11::speechIsHeardAndEnds()
     ZorNetwork::instance()->registerEndpoint(QStringLiteral("TTSSynthesize"),
                                              {server.url(QStringLiteral("/api2/ai/tts/synthesize")), true, {}, {}});
 
-    QProcess recorder;
-    recorder.start("parec", {"--device=test_null.monitor", "--raw", "--format=s16le", "--rate=44100",
-                             "--channels=1", "--latency-msec=20"});
-    QVERIFY(recorder.waitForStarted(5000));
-    QByteArray pcm;
-    const auto drain = [&] { pcm += recorder.readAllStandardOutput(); };
-    connect(&recorder, &QProcess::readyReadStandardOutput, this, drain);
+    ZorNullSinkRecorder recorder;
+    QVERIFY(recorder.start());
 
     OcrConfirmedDialogParam param;
     param.text = QStringLiteral("Listen to this line.");
@@ -106,13 +95,8 @@ void TestOcrSpeechX11::speechIsHeardAndEnds()
     QTRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Idle, 15000);
     QCOMPARE(speak->toolTip(), QStringLiteral("Speak"));
     QTest::qWait(200);
-    drain();
-    recorder.kill();
-    recorder.waitForFinished(3000);
-    int peak = 0;
-    for (int i = 0; i + 1 < pcm.size(); i += 2)
-        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
-    QVERIFY2(peak >= 3000, qPrintable(QString("peak %1 in %2 bytes").arg(peak).arg(pcm.size())));
+    const int peak = recorder.peak();
+    QVERIFY2(peak >= 3000, qPrintable(QString("peak %1 in %2 bytes").arg(peak).arg(recorder.bytes())));
     QCOMPARE(server.requests().size(), 2);
 }
 
