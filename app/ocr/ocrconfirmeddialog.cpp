@@ -837,8 +837,12 @@ void OcrConfirmedDialog::applyTextFontSize()
     m_textEdit->document()->setDefaultFont(font);
 }
 
-void OcrConfirmedDialog::setupTTSMenu()
+OcrSpeechJob *OcrConfirmedDialog::ensureSpeechJob()
 {
+    // Made on first use: most windows never speak, and the media player
+    // starts the sound stack.
+    if (m_speech)
+        return m_speech;
     m_speechPlayer = new OcrMediaSpeechPlayer(this);
     m_speech = new OcrSpeechJob(m_speechPlayer, this);
     connect(m_speech, &OcrSpeechJob::sigStateChanged, this, &OcrConfirmedDialog::updateTTSButtonState);
@@ -847,6 +851,11 @@ void OcrConfirmedDialog::setupTTSMenu()
     connect(m_speech, &OcrSpeechJob::sigSaveFailed, this, [this] {
         ZorMsgBox::warning(this, tr("Audio Error"), tr("Failed to save speech audio"));
     });
+    return m_speech;
+}
+
+void OcrConfirmedDialog::setupTTSMenu()
+{
     m_ttsMenu = new QMenu(m_speakButton);
     m_ttsMenu->setObjectName(QStringLiteral("ocrTTSMenu"));
     m_ttsMenu->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
@@ -892,9 +901,9 @@ void OcrConfirmedDialog::onBtnSpeakClick()
 {
     if (m_ttsMenu)
         m_ttsMenu->hide();
-    if (!m_speakButton || !m_speakButton->isVisible() || !m_speech)
+    if (!m_speakButton || !m_speakButton->isVisible())
         return;
-    if (m_speech->state() != OcrSpeechJob::State::Idle) {
+    if (m_speech && m_speech->state() != OcrSpeechJob::State::Idle) {
         m_speech->stop();
         return;
     }
@@ -905,13 +914,13 @@ void OcrConfirmedDialog::onBtnSpeakClick()
         ZorMsgBox::warning(this, tr("TTS Error"), tr("Speech service is not available"));
         return;
     }
-    m_speech->speak(text, currentTTSLanguage());
+    ensureSpeechJob()->speak(text, currentTTSLanguage());
 }
 
 void OcrConfirmedDialog::onTTSDownloadClicked()
 {
     const QString text = getText().trimmed();
-    if (text.isEmpty() || !m_speech)
+    if (text.isEmpty())
         return;
     QPointer<OcrConfirmedDialog> guard(this);
     QString filter;
@@ -924,7 +933,7 @@ void OcrConfirmedDialog::onTTSDownloadClicked()
     if (answer.isEmpty() || !guard)
         return;
     const bool mp3 = filter.contains(QLatin1String("*.mp3")) || answer.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
-    m_speech->download(text, currentTTSLanguage(), ZorSpeechAudioUtils::NormalizeOutputPath(answer, mp3));
+    ensureSpeechJob()->download(text, currentTTSLanguage(), ZorSpeechAudioUtils::NormalizeOutputPath(answer, mp3));
 }
 
 void OcrConfirmedDialog::onTTSError(const QString &message)

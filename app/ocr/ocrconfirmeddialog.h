@@ -113,6 +113,7 @@ private:
     void finishText();
     void finishDirectCopy(DirectResult result);
     void setupTTSMenu();
+    OcrSpeechJob *ensureSpeechJob();
     // The text pane's font size in points as styled, -1 when unknown.
     int baseTextFontSize() const;
     void applyTextFontSize();

@@ -376,6 +376,12 @@ void TestOcrConfirmedDialog::selectedTextIsHighlightedOnTheImage()
     QCOMPARE(LocalStorage.get(QStringLiteral("Ocr.HighlightSelectedText")).toBool(), true);
     // Regions skip the zero-width space: "world" is regions 5 to 9.
     QCOMPARE(view->highlightedRegions(), (QList<int>{5, 6, 7, 8, 9}));
+    dialog.resize(700, 500);
+    dialog.show();
+    QTest::qWait(50);
+    saveArtifact(&dialog, QStringLiteral("ocr_window_highlight_light.png"));
+    dialog.layoutMenu()->adjustSize();
+    saveArtifact(dialog.layoutMenu(), QStringLiteral("ocr_layout_menu_light.png"));
     highlight->trigger();
     QVERIFY(view->highlightedRegions().isEmpty());
     LocalStorage.remove(QStringLiteral("Ocr.HighlightSelectedText"));
