@@ -379,9 +379,9 @@ void TestOcrConfirmedDialog::selectedTextIsHighlightedOnTheImage()
     dialog.resize(700, 500);
     dialog.show();
     QTest::qWait(50);
-    saveArtifact(&dialog, QStringLiteral("ocr_window_highlight_light.png"));
+    saveArtifact(&dialog, QStringLiteral("ocr_window_highlight.png"));
     dialog.layoutMenu()->adjustSize();
-    saveArtifact(dialog.layoutMenu(), QStringLiteral("ocr_layout_menu_light.png"));
+    saveArtifact(dialog.layoutMenu(), QStringLiteral("ocr_layout_menu.png"));
     highlight->trigger();
     QVERIFY(view->highlightedRegions().isEmpty());
     LocalStorage.remove(QStringLiteral("Ocr.HighlightSelectedText"));
