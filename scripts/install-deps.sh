@@ -19,7 +19,7 @@ packages=(
   libxcb-image0-dev libxcb-res0-dev libxcb-xinput-dev libxcb-xkb-dev libxkbcommon-x11-dev
   libxtst-dev libxfixes-dev libxi-dev libatspi2.0-dev libsecret-1-dev librlottie-dev libarchive-dev
   qt5-image-formats-plugins kimageformat-plugins libqt5multimedia5-plugins
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   fonts-katex fonts-lmodern fonts-noto-core fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
   fontforge-nox python3-fontforge python3-onnx
   xvfb xauth xdotool xclip x11-apps x11-utils x11-xserver-utils openbox trayer xcompmgr dbus-x11 at-spi2-core gnome-keyring libsecret-tools

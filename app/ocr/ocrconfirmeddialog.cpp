@@ -3,6 +3,8 @@
 #include "ocrlanguagemenu.h"
 #include "ocrresources.h"
 #include "ocrtexthighlightmatcher.h"
+#include "ocrspeechjob.h"
+#include "ocrspeechplayer.h"
 #include "recognitionwindowframe.h"
 #include "zorsettings.h"
 
@@ -10,6 +12,7 @@
 #include <zorflatbutton.h>
 #include <zoriconbutton.h>
 #include <zorimageview.h>
+#include <zorspeechaudioutils.h>
 #include <zorlocalstorage.h>
 #include <zormsgbox.h>
 #include <zorocrobject.h>
@@ -19,6 +22,11 @@
 #include <zortrack.h>
 
 #include <QActionGroup>
+#include <QFontInfo>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QDir>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -147,16 +155,23 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     m_punctuationType = LocalStorage.get(QStringLiteral("Ocr.PunctuationType"), param.punctuationType).toInt();
     m_verticalReadingOrder = LocalStorage.get(QStringLiteral("Ocr.VerticalReadingOrder"), 0).toInt();
     m_copyTextOnClose = LocalStorage.get(QStringLiteral("Ocr.CopyTextOnClose"), false).toBool();
+    m_highlightSelectedText = LocalStorage.get(QStringLiteral("Ocr.HighlightSelectedText"), false).toBool();
+    const int fontStep = LocalStorage.get(QStringLiteral("Ocr.TextFontSize"), 0).toInt();
+    if (fontStep >= -1 && fontStep <= 1)
+        m_fontSizeStep = fontStep;
     m_closeAfterCopyAll = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopyAllText"), true).toBool();
     m_closeAfterCopySelected = LocalStorage.get(QStringLiteral("Ocr.CloseAfterCopySelectedText"), false).toBool();
     m_removeSpaces = param.removeSpaces;
     initUI();
+    m_baseFontSize = baseTextFontSize();
+    applyTextFontSize();
     initLayoutMenu();
     initCopySettingsMenu();
 
     if (!param.showLanguage)
         m_languageBlock->hide();
     m_frame->setImage(param.image);
+    m_frame->originalImageView()->setTextHighlightEnabled(m_highlightSelectedText);
     m_frame->updateOriginalImageVisibility();
 
     if (!param.text.isEmpty()) {
@@ -208,6 +223,8 @@ OcrConfirmedDialog::~OcrConfirmedDialog()
 {
     if (m_frame && m_frame->showOriginalCheckBox())
         LocalStorage.set(QStringLiteral("Ocr.ShowOriginalImage"), m_frame->showOriginalCheckBox()->isChecked());
+    if (m_speech)
+        m_speech->stop();
     clearOcrObject();
 }
 
@@ -238,6 +255,7 @@ void OcrConfirmedDialog::initUI()
                      palette.brush(QPalette::Active, QPalette::HighlightedText));
     m_textEdit->setPalette(palette);
     m_textEdit->installEventFilter(this);
+    connect(m_textEdit, &QTextEdit::selectionChanged, this, &OcrConfirmedDialog::updateSelectedTextHighlight);
     m_textEdit->viewport()->installEventFilter(this);
     textLayout->addWidget(m_textEdit);
 
@@ -245,6 +263,11 @@ void OcrConfirmedDialog::initUI()
     m_copyButton->setObjectName(QStringLiteral("btnCopyText"));
     m_copyButton->setPrimary(true);
     connect(m_copyButton, &QAbstractButton::clicked, this, &OcrConfirmedDialog::onBtnCopyClick);
+    m_speakButton = new ZorFlatButton(QChar(0xE68A), tr("Speak"));
+    m_speakButton->setObjectName(QStringLiteral("btnSpeakText"));
+    m_speakButton->installEventFilter(this);
+    connect(m_speakButton, &QAbstractButton::clicked, this, &OcrConfirmedDialog::onBtnSpeakClick);
+    connect(m_textEdit, &QTextEdit::textChanged, this, &OcrConfirmedDialog::updateTTSButtonState);
     m_layoutButton = new ZorFlatButton(QChar(0xF307), tr("Layout Settings"));
     m_layoutButton->setObjectName(QStringLiteral("btnLayoutSettings"));
     connect(m_layoutButton, &QAbstractButton::clicked, this, [this] {
@@ -306,12 +329,13 @@ void OcrConfirmedDialog::initUI()
                + 2 * m_textEdit->frameWidth() + std::max(16, RecognitionFrameMath::scaled(16, ratio));
     };
     m_frame->restyle = [this](double ratio) {
-        for (QMenu *menu : {m_layoutMenu, m_copySettingsMenu}) {
+        for (QMenu *menu : {m_layoutMenu, m_copySettingsMenu, m_ttsMenu}) {
             if (menu)
                 applyMenuStyleSheets(menu, ratio);
         }
     };
-    m_frame->build(textFrame, {m_copyButton, m_layoutButton, m_copySettingsButton}, bottomRow);
+    m_frame->build(textFrame, {m_copyButton, m_speakButton, m_layoutButton, m_copySettingsButton}, bottomRow);
+    setupTTSMenu();
     connect(m_frame->copyImageButton(), &QAbstractButton::clicked, this,
             &OcrConfirmedDialog::copyOriginalImageToClipboard);
     connect(m_frame->originalImageView(), &ZorImageView::sigSelectedTextCopied, this,
@@ -350,6 +374,12 @@ void OcrConfirmedDialog::initLayoutMenu()
         m_copyTextOnClose = on;
         LocalStorage.set(QStringLiteral("Ocr.CopyTextOnClose"), on);
     });
+    addToggle(m_layoutMenu, tr("Highlight Selected Text"), m_highlightSelectedText, [this](bool on) {
+        m_highlightSelectedText = on;
+        LocalStorage.set(QStringLiteral("Ocr.HighlightSelectedText"), on);
+        m_frame->originalImageView()->setTextHighlightEnabled(on);
+        updateSelectedTextHighlight();
+    });
     m_layoutMenu->addSeparator();
     addChoices(m_layoutMenu, tr("Punctuation"), {tr("None"), tr("English symbols"), tr("Chinese and Japanese symbols")},
                m_punctuationType, [this](int punctuation) {
@@ -363,6 +393,14 @@ void OcrConfirmedDialog::initLayoutMenu()
                    LocalStorage.set(QStringLiteral("Ocr.VerticalReadingOrder"), order);
                    LocalStorage.save();
                    setOcrResult(m_param.ocrResult);
+               });
+    // Entries from large to small: step 1, 0, -1.
+    addChoices(m_layoutMenu, tr("Font Size"), {tr("Large"), tr("Medium"), tr("Small")}, 1 - m_fontSizeStep,
+               [this](int entry) {
+                   m_fontSizeStep = 1 - entry;
+                   LocalStorage.set(QStringLiteral("Ocr.TextFontSize"), m_fontSizeStep);
+                   LocalStorage.save();
+                   applyTextFontSize();
                });
     applyMenuStyleSheets(m_layoutMenu, m_frame->pixelRatio());
 }
@@ -443,6 +481,8 @@ void OcrConfirmedDialog::clearOcrObject()
 
 void OcrConfirmedDialog::startOcr(const ZorOcr::OcrLanguageInfo &info)
 {
+    if (m_speech)
+        m_speech->stop();
     clearOcrObject();
     m_recognitionFinished = false;
     ZorOcr::ZorOcrParams params;
@@ -518,7 +558,72 @@ void OcrConfirmedDialog::setOcrResult(const ZorOcr::TextBlockList &result)
     if (m_removeSpaces)
         text = OcrTextHighlightMatcher::removeHorizontalSpaces(text);
     m_textEdit->setPlainText(text);
+    updateImageTextSelection(result);
     m_frame->showContent();
+}
+
+void OcrConfirmedDialog::updateImageTextSelection(const ZorOcr::TextBlockList &result)
+{
+    ZorImageView *view = m_frame->originalImageView();
+    if (!view)
+        return;
+    m_matcher.clear();
+    ZorImageView::TextSelectionData data;
+    double scale = 1;
+    if (!result.logicalCoordinates && m_param.image.devicePixelRatio() > 1)
+        scale = 1 / m_param.image.devicePixelRatio();
+    int lineCounter = 0;
+    for (int b = 0; b < result.blocks.size(); ++b) {
+        const QList<ZorOcr::TextLine> lines = result.blocks[b].getTextLinesInReadingOrder(
+            ZorOcr::VerticalReadingOrder(m_verticalReadingOrder));
+        for (const ZorOcr::TextLine &line : lines) {
+            const ZorOcr::RotatedRectF box = line.box.toRotatedRect();
+            const int n = line.text.size();
+            if (n == 0 || line.leftPos.size() != n || line.rightPos.size() != n || box.rect.width() <= 0
+                || box.rect.height() <= 0)
+                continue;
+            if (!data.text.isEmpty())
+                data.text.append(QLatin1Char('\n'));
+            const int start = data.text.size();
+            data.text.append(line.text);
+            const int lineIndex = lineCounter++;
+            const double w = box.rect.width() * scale;
+            const double h = box.rect.height() * scale;
+            QTransform transform;
+            transform.translate(box.rect.x() * scale + w / 2, box.rect.y() * scale + h / 2);
+            transform.rotate(box.angle);
+            transform.translate(-w / 2, -h / 2);
+            for (int i = 0; i < n; ++i) {
+                const double left = line.leftPos[i] * scale;
+                const double right = line.rightPos[i] * scale;
+                int characterIndex = -1;
+                if (right > left) {
+                    TextSelectionRegion region;
+                    region.rect = QRectF(left, 0, right - left, h);
+                    region.transform = transform;
+                    region.polygon = transform.map(QPolygonF(region.rect));
+                    region.textIndex = start + i;
+                    region.lineIndex = lineIndex;
+                    region.blockIndex = b;
+                    characterIndex = data.regions.size();
+                    data.regions.append(region);
+                }
+                m_matcher.addCharacter(line.text[i], characterIndex, lineIndex, b);
+            }
+        }
+    }
+    data.lineCount = lineCounter;
+    view->setTextSelectionData(data);
+}
+
+void OcrConfirmedDialog::updateSelectedTextHighlight()
+{
+    ZorImageView *view = m_frame->originalImageView();
+    if (!view || !m_textEdit)
+        return;
+    const QTextCursor cursor = m_textEdit->textCursor();
+    const QString selected = cursor.hasSelection() ? cursor.selectedText() : QString();
+    view->setTextHighlightedCharacters(m_matcher.match(selected, ZorOcr::LayoutType(m_layoutType), m_removeSpaces));
 }
 
 QString OcrConfirmedDialog::getText() const
@@ -641,6 +746,8 @@ void OcrConfirmedDialog::closeEvent(QCloseEvent *event)
 {
     for (QFileDialog *dialog : findChildren<QFileDialog *>())
         dialog->reject();
+    if (m_speech)
+        m_speech->stop();
     finishText();
     ZorDialog::closeEvent(event);
 }
@@ -668,6 +775,13 @@ void OcrConfirmedDialog::keyPressEvent(QKeyEvent *event)
 
 bool OcrConfirmedDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_speakButton && (watched == m_speakButton || watched == m_ttsMenu)) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Enter || type == QEvent::HoverEnter)
+            showTTSMenu();
+        else if (type == QEvent::Leave || type == QEvent::HoverLeave)
+            scheduleHideTTSMenu();
+    }
     if (m_textEdit && (watched == m_textEdit || watched == m_textEdit->viewport())) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
             handleCopyShortcut();
@@ -684,6 +798,213 @@ bool OcrConfirmedDialog::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return ZorDialog::eventFilter(watched, event);
+}
+
+int OcrConfirmedDialog::baseTextFontSize() const
+{
+    m_textEdit->ensurePolished();
+    const QFont font = m_textEdit->font();
+    if (font.pointSizeF() > 0)
+        return qRound(font.pointSizeF());
+    int pixels = font.pixelSize();
+    if (pixels <= 0)
+        pixels = QFontInfo(font).pixelSize();
+    if (pixels < 1)
+        return -1;
+    // The point size whose pixels at this ratio come nearest.
+    const double ratio = std::max(0.01, m_frame->pixelRatio());
+    int best = 1;
+    int bestDistance = std::abs(ZorStyleTheme::ptToPx(1, ratio) - pixels);
+    for (int points = 2; points <= 256 && bestDistance > 0; ++points) {
+        const int distance = std::abs(ZorStyleTheme::ptToPx(points, ratio) - pixels);
+        if (distance < bestDistance) {
+            best = points;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void OcrConfirmedDialog::applyTextFontSize()
+{
+    if (!m_textEdit || m_baseFontSize <= 0)
+        return;
+    const int points = std::max(1, m_baseFontSize + 4 * m_fontSizeStep);
+    const int pixels = ZorStyleTheme::ptToPx(points, std::max(0.01, m_frame->pixelRatio()));
+    m_textEdit->setStyleSheet(QStringLiteral("QTextEdit#ocrTextEdit { font-size: %1px; }").arg(pixels));
+    QFont font = m_textEdit->document()->defaultFont();
+    font.setPixelSize(pixels);
+    m_textEdit->document()->setDefaultFont(font);
+}
+
+OcrSpeechJob *OcrConfirmedDialog::ensureSpeechJob()
+{
+    // Made on first use: most windows never speak, and the media player
+    // starts the sound stack.
+    if (m_speech)
+        return m_speech;
+    m_speechPlayer = new OcrMediaSpeechPlayer(this);
+    m_speech = new OcrSpeechJob(m_speechPlayer, this);
+    connect(m_speech, &OcrSpeechJob::sigStateChanged, this, &OcrConfirmedDialog::updateTTSButtonState);
+    connect(m_speech, &OcrSpeechJob::sigError, this, &OcrConfirmedDialog::onTTSError);
+    connect(m_speech, &OcrSpeechJob::sigSaved, this, [] { showAudioSavedToast(); });
+    connect(m_speech, &OcrSpeechJob::sigSaveFailed, this, [this] {
+        ZorMsgBox::warning(this, tr("Audio Error"), tr("Failed to save speech audio"));
+    });
+    return m_speech;
+}
+
+void OcrConfirmedDialog::setupTTSMenu()
+{
+    m_ttsMenu = new QMenu(m_speakButton);
+    m_ttsMenu->setObjectName(QStringLiteral("ocrTTSMenu"));
+    m_ttsMenu->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                              | Qt::NoDropShadowWindowHint);
+    m_ttsMenu->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_ttsMenu->setFocusPolicy(Qt::NoFocus);
+    ZorStyleTheme::instance()->preProcess(m_ttsMenu, true);
+    QAction *download = m_ttsMenu->addAction(tr("Download speech audio"));
+    connect(download, &QAction::triggered, this, [this] {
+        m_ttsMenu->hide();
+        onTTSDownloadClicked();
+    });
+    m_ttsMenu->installEventFilter(this);
+    applyMenuStyleSheets(m_ttsMenu, m_frame->pixelRatio());
+    updateTTSButtonState();
+}
+
+void OcrConfirmedDialog::updateTTSButtonState()
+{
+    if (!m_speakButton || !m_textEdit)
+        return;
+    m_speakButton->setVisible(true);
+    m_speakButton->setEnabled(!m_textEdit->toPlainText().trimmed().isEmpty());
+    const OcrSpeechJob::State state = m_speech ? m_speech->state() : OcrSpeechJob::State::Idle;
+    m_speakButton->setIconChar(QChar(state == OcrSpeechJob::State::Requesting ? 0xE68C : 0xE68A));
+    m_speakButton->setPrimary(state != OcrSpeechJob::State::Idle);
+    m_speakButton->setToolTip(state == OcrSpeechJob::State::Requesting ? tr("Loading")
+                              : state == OcrSpeechJob::State::Playing  ? tr("Stop")
+                                                                        : tr("Speak"));
+}
+
+QString OcrConfirmedDialog::currentTTSLanguage() const
+{
+    if (!m_language.languageCode.isEmpty())
+        return m_language.languageCode;
+    if (!m_languageCode.isEmpty())
+        return m_languageCode;
+    const QString app = qApp->property("AppLanguage").toString();
+    return app.isEmpty() ? QStringLiteral("zh-CN") : app;
+}
+
+void OcrConfirmedDialog::onBtnSpeakClick()
+{
+    if (m_ttsMenu)
+        m_ttsMenu->hide();
+    if (!m_speakButton || !m_speakButton->isVisible())
+        return;
+    if (m_speech && m_speech->state() != OcrSpeechJob::State::Idle) {
+        m_speech->stop();
+        return;
+    }
+    const QString text = getText().trimmed();
+    if (text.isEmpty())
+        return;
+    if (!OcrSpeechJob::serviceAvailable()) {
+        ZorMsgBox::warning(this, tr("TTS Error"), tr("Speech service is not available"));
+        return;
+    }
+    ensureSpeechJob()->speak(text, currentTTSLanguage());
+}
+
+void OcrConfirmedDialog::onTTSDownloadClicked()
+{
+    const QString text = getText().trimmed();
+    if (text.isEmpty())
+        return;
+    QPointer<OcrConfirmedDialog> guard(this);
+    QString filter;
+    const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+                                 .filePath(QStringLiteral("ocr_speech.mp3"));
+    const QString answer = QFileDialog::getSaveFileName(nullptr, tr("Save Speech Audio"), proposed,
+                                                        tr("MP3 Audio (*.mp3)") + QStringLiteral(";;")
+                                                            + tr("WAV Audio (*.wav)"),
+                                                        &filter);
+    if (answer.isEmpty() || !guard)
+        return;
+    const bool mp3 = filter.contains(QLatin1String("*.mp3")) || answer.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+    ensureSpeechJob()->download(text, currentTTSLanguage(), ZorSpeechAudioUtils::NormalizeOutputPath(answer, mp3));
+}
+
+void OcrConfirmedDialog::onTTSError(const QString &message)
+{
+    updateTTSButtonState();
+    ZorMsgBox::warning(this, tr("TTS Error"), tr("Failed to generate speech: %1").arg(message));
+}
+
+void OcrConfirmedDialog::showAudioSavedToast()
+{
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Success;
+    params.message = tr("Speech audio saved successfully");
+    params.duration = 3000;
+    ZorToastsMessage::showMessage(params);
+}
+
+bool OcrConfirmedDialog::isTTSMenuHoverActive() const
+{
+    const QPoint cursor = QCursor::pos();
+    if (m_speakButton && QRect(m_speakButton->mapToGlobal(QPoint(0, 0)), m_speakButton->size()).contains(cursor))
+        return true;
+    return m_ttsMenu && m_ttsMenu->isVisible() && m_ttsMenu->geometry().contains(cursor);
+}
+
+void OcrConfirmedDialog::showTTSMenu()
+{
+    if (!m_speakButton || !m_speakButton->isEnabled() || !m_ttsMenu || m_ttsMenu->isVisible())
+        return;
+    if (m_speech && m_speech->state() == OcrSpeechJob::State::Requesting)
+        return;
+    m_ttsMenu->setStyleSheet(QString());
+    ZorStyleTheme::instance()->preProcess(m_ttsMenu, true);
+    applyMenuStyleSheets(m_ttsMenu, m_frame->pixelRatio());
+    m_ttsMenu->ensurePolished();
+    const QPoint anchor = m_speakButton->mapToGlobal(QPoint(0, m_speakButton->height()));
+    QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QSize size = m_ttsMenu->sizeHint();
+    QPoint pos = anchor;
+    if (screen && size.width() > 0 && size.height() > 0) {
+        const QRect available = screen->availableGeometry();
+        if (pos.y() + size.height() > available.bottom())
+            pos.setY(anchor.y() - size.height());
+        if (pos.x() + size.width() > available.right())
+            pos.setX(available.right() - size.width() + 1);
+        pos.setX(std::max(pos.x(), available.left()));
+        if (pos.y() < available.top())
+            pos.setY(std::max(available.top(), available.bottom() + 1 - size.height()));
+    }
+    m_ttsMenu->move(pos);
+    m_ttsMenu->show();
+    m_ttsMenu->raise();
+    scheduleHideTTSMenu();
+}
+
+void OcrConfirmedDialog::scheduleHideTTSMenu()
+{
+    if (!m_ttsMenu || m_ttsMenu->property("ttsHoverCheckPending").toBool())
+        return;
+    m_ttsMenu->setProperty("ttsHoverCheckPending", true);
+    QTimer::singleShot(120, m_ttsMenu, [this] {
+        m_ttsMenu->setProperty("ttsHoverCheckPending", false);
+        if (!m_ttsMenu->isVisible())
+            return;
+        if (isTTSMenuHoverActive())
+            scheduleHideTTSMenu();
+        else
+            m_ttsMenu->hide();
+    });
 }
 
 void OcrConfirmedDialog::showCopySuccessToast()

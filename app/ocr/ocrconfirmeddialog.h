@@ -4,6 +4,7 @@
 // copying (also hidden, in one command: recognise, copy, finish).
 
 #include "ocrlanguageconfig.h"
+#include "ocrtexthighlightmatcher.h"
 
 #include <zordialog.h>
 #include <zorocrtext.h>
@@ -18,6 +19,8 @@ class QCheckBox;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class OcrSpeechJob;
+class OcrSpeechPlayer;
 class RecognitionWindowFrame;
 class ZorFlatButton;
 
@@ -60,6 +63,14 @@ public:
     bool hasSourceImage() const { return !m_param.image.isNull(); }
     void clearOcrObject();
     void setOcrResult(const ZorOcr::TextBlockList &result);
+    // The image view's per-character selection data and the matcher, both
+    // from the shown result.
+    void updateImageTextSelection(const ZorOcr::TextBlockList &result);
+    void updateSelectedTextHighlight();
+    OcrSpeechJob *speechJob() const { return m_speech; }
+    QMenu *ttsMenu() const { return m_ttsMenu; }
+    void updateTTSButtonState();
+    QString currentTTSLanguage() const;
     void startOcr(const ZorOcr::OcrLanguageInfo &info);
     QString languageCode() const { return m_languageCode; }
     RecognitionWindowFrame *frame() const { return m_frame; }
@@ -67,6 +78,7 @@ public:
     QMenu *layoutMenu() const { return m_layoutMenu; }
     QMenu *copySettingsMenu() const { return m_copySettingsMenu; }
     QMenu *languageMenu() const { return m_languageMenu; }
+    int baseFontSize() const { return m_baseFontSize; }
 
     static void showCopySuccessToast();
     static void showNoTextDetectedToast();
@@ -100,12 +112,28 @@ private:
     // Marks the text handled; copies it when "Copy Text on Close" is on.
     void finishText();
     void finishDirectCopy(DirectResult result);
+    void setupTTSMenu();
+    OcrSpeechJob *ensureSpeechJob();
+    // The text pane's font size in points as styled, -1 when unknown.
+    int baseTextFontSize() const;
+    void applyTextFontSize();
+    void onBtnSpeakClick();
+    void onTTSDownloadClicked();
+    void onTTSError(const QString &message);
+    static void showAudioSavedToast();
+    void showTTSMenu();
+    void scheduleHideTTSMenu();
+    bool isTTSMenuHoverActive() const;
 
     OcrConfirmedDialogParam m_param;
     RecognitionWindowFrame *m_frame = nullptr;
     QTextEdit *m_textEdit = nullptr;
     ZorFlatButton *m_copyButton = nullptr;
+    ZorFlatButton *m_speakButton = nullptr;
     ZorFlatButton *m_layoutButton = nullptr;
+    QMenu *m_ttsMenu = nullptr;
+    OcrSpeechPlayer *m_speechPlayer = nullptr;
+    OcrSpeechJob *m_speech = nullptr;
     ZorFlatButton *m_copySettingsButton = nullptr;
     QMenu *m_layoutMenu = nullptr;
     QMenu *m_copySettingsMenu = nullptr;
@@ -121,6 +149,10 @@ private:
     int m_verticalReadingOrder = 0;
     bool m_removeSpaces = false;
     bool m_copyTextOnClose = false;
+    bool m_highlightSelectedText = false;
+    int m_fontSizeStep = 0;
+    int m_baseFontSize = -1;
+    OcrTextHighlightMatcher m_matcher;
     bool m_closeAfterCopyAll = true;
     bool m_closeAfterCopySelected = false;
     bool m_recognitionFinished = false;

@@ -72,6 +72,9 @@ class TestOcrConfirmedDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void fontSizeSteps_data();
+    void fontSizeSteps();
+    void selectedTextIsHighlightedOnTheImage();
     void initTestCase();
     void init();
     void givenTextShowsWithoutRecognition_data();
@@ -297,6 +300,91 @@ void TestOcrConfirmedDialog::staleResultAfterALanguageChange()
     QCOMPARE(recognised.count(), 0);
     QVERIFY(dialog.textEdit()->toPlainText().isEmpty());
     QCOMPARE(dialog.languageCode(), QStringLiteral("ko-kr"));
+}
+
+void TestOcrConfirmedDialog::fontSizeSteps_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("points");
+    QTest::newRow("Large") << "Large" << 1 << 19;
+    QTest::newRow("Medium") << "Medium" << 0 << 15;
+    QTest::newRow("Small") << "Small" << -1 << 11;
+}
+
+void TestOcrConfirmedDialog::fontSizeSteps()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, step);
+    QFETCH(int, points);
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Some text");
+    OcrConfirmedDialog dialog(param);
+    QCOMPARE(dialog.baseFontSize(), 15);
+    QMenu *fontSize = nullptr;
+    for (QAction *each : dialog.layoutMenu()->actions()) {
+        if (each->text() == QStringLiteral("Font Size"))
+            fontSize = each->menu();
+    }
+    QVERIFY(fontSize);
+    for (QAction *each : fontSize->actions()) {
+        if (each->text() == entry)
+            each->trigger();
+    }
+    QCOMPARE(LocalStorage.get(QStringLiteral("Ocr.TextFontSize")).toInt(), step);
+    QCOMPARE(dialog.textEdit()->document()->defaultFont().pixelSize(),
+             ZorStyleTheme::ptToPx(points, dialog.frame()->pixelRatio()));
+    // A new window starts with the stored step.
+    OcrConfirmedDialog next(param);
+    QCOMPARE(next.textEdit()->document()->defaultFont().pixelSize(),
+             ZorStyleTheme::ptToPx(points, next.frame()->pixelRatio()));
+    LocalStorage.remove(QStringLiteral("Ocr.TextFontSize"));
+}
+
+void TestOcrConfirmedDialog::selectedTextIsHighlightedOnTheImage()
+{
+    ZorOcr::TextLine line;
+    line.text = QStringLiteral("hello world");
+    line.box = ZorOcr::TextBox({QPointF(10, 10), QPointF(230, 10), QPointF(230, 40), QPointF(10, 40)});
+    for (int i = 0; i < line.text.size(); ++i) {
+        line.leftPos.append(float(i * 20));
+        line.centerPos.append(float(i * 20 + 10));
+        // The space has no width: no region of its own.
+        line.rightPos.append(float(i == 5 ? i * 20 : i * 20 + 20));
+    }
+    ZorOcr::TextBlock block;
+    block.textLines = {line};
+    block.box = line.box;
+    OcrConfirmedDialogParam param;
+    param.image = textLine(line.text, QSize(300, 60));
+    param.ocrResult.blocks = {block};
+    param.languageCode = QStringLiteral("en-us");
+    OcrConfirmedDialog dialog(param);
+    ZorImageView *view = dialog.frame()->originalImageView();
+    QTextCursor cursor = dialog.textEdit()->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(11, QTextCursor::KeepAnchor);
+    dialog.textEdit()->setTextCursor(cursor);
+    QVERIFY(view->highlightedRegions().isEmpty());
+    QAction *highlight = nullptr;
+    for (QAction *each : dialog.layoutMenu()->actions()) {
+        if (each->text() == QStringLiteral("Highlight Selected Text"))
+            highlight = each;
+    }
+    QVERIFY(highlight);
+    highlight->trigger();
+    QCOMPARE(LocalStorage.get(QStringLiteral("Ocr.HighlightSelectedText")).toBool(), true);
+    // Regions skip the zero-width space: "world" is regions 5 to 9.
+    QCOMPARE(view->highlightedRegions(), (QList<int>{5, 6, 7, 8, 9}));
+    dialog.resize(700, 500);
+    dialog.show();
+    QTest::qWait(50);
+    saveArtifact(&dialog, QStringLiteral("ocr_window_highlight.png"));
+    dialog.layoutMenu()->adjustSize();
+    saveArtifact(dialog.layoutMenu(), QStringLiteral("ocr_layout_menu.png"));
+    highlight->trigger();
+    QVERIFY(view->highlightedRegions().isEmpty());
+    LocalStorage.remove(QStringLiteral("Ocr.HighlightSelectedText"));
 }
 
 void TestOcrConfirmedDialog::optionMenusRenderAgain()

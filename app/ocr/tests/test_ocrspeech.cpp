@@ -1,0 +1,263 @@
+// Speaking recognised text: chunks sent to the speech service on a local
+// stub, their audio downloaded into the cache and reused, played through a
+// fake player, saved as one file; every failure reported once.
+
+#include "ocrspeechjob.h"
+#include "ocrspeechplayer.h"
+#include "zortesthttpserver.h"
+
+#include <zornetwork.h>
+#include <zornetworkinterfacefetchjwt.h>
+#include <zorspeechaudioutils.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+class FakeJwtProvider : public ZorNetworkInterfaceFetchJWT
+{
+public:
+    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
+    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
+};
+
+// Plays nothing; the test ends each file or fails it.
+class FakePlayer : public OcrSpeechPlayer
+{
+public:
+    using OcrSpeechPlayer::OcrSpeechPlayer;
+    void play(const QString &file) override { played.append(file); }
+    void stop() override { ++stops; }
+    void end() { emit sigFinished(); }
+    void breakDown() { emit sigError(QStringLiteral("The audio cannot be played")); }
+    QStringList played;
+    int stops = 0;
+};
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A 16-bit mono PCM file of the given number of samples.
+QByteArray wavFile(int samples)
+{
+    QByteArray fmt(16, '\0');
+    qToLittleEndian<quint16>(1, fmt.data());
+    qToLittleEndian<quint16>(1, fmt.data() + 2);
+    qToLittleEndian<quint32>(8000, fmt.data() + 4);
+    qToLittleEndian<quint32>(16000, fmt.data() + 8);
+    qToLittleEndian<quint16>(2, fmt.data() + 12);
+    qToLittleEndian<quint16>(16, fmt.data() + 14);
+    const QByteArray data(samples * 2, '\x10');
+    const QByteArray chunks = "fmt " + le32(16) + fmt + "data" + le32(quint32(data.size())) + data;
+    return "RIFF" + le32(quint32(chunks.size() + 4)) + "WAVE" + chunks;
+}
+
+QString letters(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text.append(QChar('a' + i % 26));
+    return text;
+}
+
+} // namespace
+
+class TestOcrSpeech : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void chunksAreRequestedOnceThenCached();
+    void failures_data();
+    void failures();
+    void unplayableFileEndsTheJob();
+    void downloadJoinsTheChunks();
+
+private:
+    int posts() const { return count("POST"); }
+    int gets() const { return count("GET"); }
+    int count(const QByteArray &method) const
+    {
+        int n = 0;
+        for (const ZorTestHttpRequest &request : m_server.requests())
+            n += request.method == method ? 1 : 0;
+        return n;
+    }
+
+    ZorTestHttpServer m_server;
+    ZorTestHttpServer::Handler m_normal;
+};
+
+void TestOcrSpeech::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_server.listen());
+    ZorNetwork::instance()->registerFetchJWTInterface(
+        [](QObject *parent) { return new FakeJwtProvider(parent); });
+    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TTSSynthesize"),
+                                             {m_server.url(QStringLiteral("/api2/ai/tts/synthesize")), true, {}, {}});
+    m_normal = [this](const ZorTestHttpRequest &request) {
+        if (request.method == "POST") {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            const int n = m_server.requests().size();
+            return ZorTestHttpResponse::json(
+                QJsonDocument(QJsonObject{{"data", QJsonObject{{"audioUrl", m_server.url(QStringLiteral("/audio/%1.wav").arg(n))}}}})
+                    .toJson());
+        }
+        ZorTestHttpResponse response;
+        response.body = wavFile(400);
+        return response;
+    };
+}
+
+void TestOcrSpeech::init()
+{
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+    m_server.clearRequests();
+    m_server.setHandler(m_normal);
+}
+
+void TestOcrSpeech::chunksAreRequestedOnceThenCached()
+{
+    FakePlayer player;
+    OcrSpeechJob job(&player);
+    QVERIFY(OcrSpeechJob::serviceAvailable());
+    const QString text = letters(700); // two chunks: 600 and 100
+    job.speak(text, QStringLiteral("en-us"));
+    QCOMPARE(job.state(), OcrSpeechJob::State::Requesting);
+    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
+    QCOMPARE(posts(), 2);
+    QCOMPARE(gets(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(m_server.requests().first().body).object();
+    QCOMPARE(first.value("text").toString(), text.left(600));
+    QCOMPARE(first.value("language").toString(), QStringLiteral("en-us"));
+    QCOMPARE(first.value("voice").toString(), QStringLiteral("Cherry"));
+    QCOMPARE(m_server.requests().first().header("authorization"), QByteArray("Bearer test-token"));
+    // The audio is fetched anonymously: no token goes to its address.
+    QVERIFY(m_server.requests().at(1).header("authorization").isEmpty());
+    QCOMPARE(player.played.size(), 1);
+    player.end();
+    QTRY_COMPARE(player.played.size(), 2);
+    player.end();
+    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Idle);
+    const QStringList files = player.played;
+    QCOMPARE(files.first(), ZorSpeechAudioUtils::CacheFilePath(text.left(600), QStringLiteral("en-us")));
+
+    // Again: nothing is requested.
+    m_server.clearRequests();
+    player.played.clear();
+    job.speak(text, QStringLiteral("en-us"));
+    QCOMPARE(job.state(), OcrSpeechJob::State::Playing);
+    QCOMPARE(player.played, QStringList{files.first()});
+    job.stop();
+    QCOMPARE(m_server.requests().size(), 0);
+
+    // One cache file gone: only that chunk is requested.
+    QVERIFY(QFile::remove(files.last()));
+    job.speak(text, QStringLiteral("en-us"));
+    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
+    QCOMPARE(posts(), 1);
+    QCOMPARE(gets(), 1);
+    QCOMPARE(QJsonDocument::fromJson(m_server.requests().first().body).object().value("text").toString(),
+             text.mid(600));
+}
+
+void TestOcrSpeech::failures_data()
+{
+    QTest::addColumn<QByteArray>("speechReply");
+    QTest::addColumn<int>("speechStatus");
+    QTest::addColumn<int>("audioBytes"); // -1: a WAV file
+    QTest::addColumn<QString>("expected");  // empty: any client error text
+    QTest::addColumn<int>("gets");
+
+    QTest::newRow("reply not an object") << QByteArray("[1, 2]") << 200 << -1 << "Invalid response format" << 0;
+    QTest::newRow("no audio address") << QByteArray(R"({"data":{}})") << 200 << -1 << "Audio URL is empty" << 0;
+    QTest::newRow("local file address") << QByteArray(R"({"data":{"audioUrl":"file:///etc/passwd"}})") << 200 << -1
+                                        << "Invalid audio URL" << 0;
+    QTest::newRow("other scheme") << QByteArray(R"({"data":{"audioUrl":"ftp://127.0.0.1/a.wav"}})") << 200 << -1
+                                  << "Invalid audio URL" << 0;
+    QTest::newRow("service error") << QByteArray(R"({"error":"busy"})") << 500 << -1 << "" << 0;
+    QTest::newRow("empty audio") << QByteArray() << 200 << 0 << "Downloaded audio is empty" << 1;
+    QTest::newRow("audio beyond 32 MiB") << QByteArray() << 200 << 33 * 1024 * 1024 << "" << 1;
+}
+
+void TestOcrSpeech::failures()
+{
+    QFETCH(QByteArray, speechReply);
+    QFETCH(int, speechStatus);
+    QFETCH(int, audioBytes);
+    QFETCH(QString, expected);
+    QFETCH(int, gets);
+    m_server.setHandler([&](const ZorTestHttpRequest &request) {
+        if (request.method == "POST") {
+            const QByteArray body = speechReply.isEmpty()
+                                        ? QJsonDocument(QJsonObject{{"data", QJsonObject{{"audioUrl", m_server.url("/a.wav")}}}})
+                                              .toJson()
+                                        : speechReply;
+            return ZorTestHttpResponse::json(body, speechStatus);
+        }
+        ZorTestHttpResponse response;
+        response.body = audioBytes < 0 ? wavFile(10) : QByteArray(audioBytes, 'x');
+        return response;
+    });
+    FakePlayer player;
+    OcrSpeechJob job(&player);
+    QSignalSpy errors(&job, &OcrSpeechJob::sigError);
+    job.speak(QStringLiteral("Hello."), QStringLiteral("en-us"));
+    QTRY_COMPARE(errors.count(), 1);
+    const QString message = errors.first().first().toString();
+    if (expected.isEmpty())
+        QVERIFY(!message.isEmpty());
+    else
+        QCOMPARE(message, expected);
+    QCOMPARE(job.state(), OcrSpeechJob::State::Idle);
+    QCOMPARE(this->gets(), gets);
+    QVERIFY(player.played.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestOcrSpeech::unplayableFileEndsTheJob()
+{
+    FakePlayer player;
+    OcrSpeechJob job(&player);
+    QSignalSpy errors(&job, &OcrSpeechJob::sigError);
+    job.speak(QStringLiteral("Speak this."), QStringLiteral("en-us"));
+    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
+    player.breakDown();
+    QCOMPARE(job.state(), OcrSpeechJob::State::Idle);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("The audio cannot be played"));
+}
+
+void TestOcrSpeech::downloadJoinsTheChunks()
+{
+    FakePlayer player;
+    OcrSpeechJob job(&player);
+    QSignalSpy saved(&job, &OcrSpeechJob::sigSaved);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("speech.wav"));
+    job.download(letters(700), QStringLiteral("en-us"), target);
+    QTRY_COMPARE(saved.count(), 1);
+    QCOMPARE(job.state(), OcrSpeechJob::State::Idle);
+    QVERIFY(player.played.isEmpty());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Two chunks of 400 samples: one header, the data of both.
+    QCOMPARE(file.size(), qint64(wavFile(800).size()));
+}
+
+QTEST_MAIN(TestOcrSpeech)
+#include "test_ocrspeech.moc"

@@ -1,0 +1,104 @@
+// The text recognition window speaks its text through the real player: the
+// stub service's WAV is heard on the test session's null sink and the Speak
+// button comes back when the file has played to its end.
+
+#include "ocrconfirmeddialog.h"
+#include "ocrspeechjob.h"
+#include "zornullsinkrecorder.h"
+#include "zortesthttpserver.h"
+
+#include <zorflatbutton.h>
+#include <zornetwork.h>
+#include <zornetworkinterfacefetchjwt.h>
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+class FakeJwtProvider : public ZorNetworkInterfaceFetchJWT
+{
+public:
+    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
+    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
+};
+
+template <typename T>
+QByteArray le(T value)
+{
+    QByteArray bytes(int(sizeof(T)), '\0');
+    qToLittleEndian<T>(value, bytes.data());
+    return bytes;
+}
+
+// One second of a 440 Hz tone, 16-bit mono at 44100 Hz.
+QByteArray toneWav()
+{
+    const quint32 rate = 44100;
+    QByteArray data;
+    for (quint32 i = 0; i < rate; ++i)
+        data += le<qint16>(qint16(12000 * std::sin(2 * M_PI * 440 * i / rate)));
+    const QByteArray fmt = le<quint16>(1) + le<quint16>(1) + le<quint32>(rate) + le<quint32>(rate * 2)
+                           + le<quint16>(2) + le<quint16>(16);
+    const QByteArray chunks = "fmt " + le<quint32>(16) + fmt + "data" + le<quint32>(quint32(data.size())) + data;
+    return "RIFF" + le<quint32>(quint32(chunks.size() + 4)) + "WAVE" + chunks;
+}
+
+} // namespace
+
+class TestOcrSpeechX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void speechIsHeardAndEnds();
+};
+
+void TestOcrSpeechX11::speechIsHeardAndEnds()
+{
+    ZOR_REQUIRE_SOUND_SERVER();
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([&](const ZorTestHttpRequest &request) {
+        if (request.method == "POST")
+            return ZorTestHttpResponse::json(
+                QJsonDocument(QJsonObject{{"data", QJsonObject{{"audioUrl", server.url("/tone.wav")}}}}).toJson());
+        ZorTestHttpResponse response;
+        response.body = toneWav();
+        return response;
+    });
+    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new FakeJwtProvider(parent); });
+    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TTSSynthesize"),
+                                             {server.url(QStringLiteral("/api2/ai/tts/synthesize")), true, {}, {}});
+
+    ZorNullSinkRecorder recorder;
+    QVERIFY(recorder.start());
+
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Listen to this line.");
+    OcrConfirmedDialog dialog(param);
+    dialog.show();
+    auto *speak = dialog.findChild<ZorFlatButton *>(QStringLiteral("btnSpeakText"));
+    QVERIFY(speak);
+    QVERIFY(speak->isEnabled());
+    QCOMPARE(speak->toolTip(), QStringLiteral("Speak"));
+    speak->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Playing, 10000);
+    QCOMPARE(speak->toolTip(), QStringLiteral("Stop"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.speechJob()->state(), OcrSpeechJob::State::Idle, 15000);
+    QCOMPARE(speak->toolTip(), QStringLiteral("Speak"));
+    QTest::qWait(200);
+    const int peak = recorder.peak();
+    QVERIFY2(peak >= 3000, qPrintable(QString("peak %1 in %2 bytes").arg(peak).arg(recorder.bytes())));
+    QCOMPARE(server.requests().size(), 2);
+}
+
+QTEST_MAIN(TestOcrSpeechX11)
+#include "test_ocrspeech_x11.moc"
