@@ -22,31 +22,6 @@ QImage expectedPixels(const QRect &rect)
     return image;
 }
 
-// Something else on the clipboard first, so an old image cannot pass.
-void putTextOnClipboard(const QByteArray &display)
-{
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
-                                                 .arg(QString::fromLatin1(display))});
-}
-
-// The program may still be starting: the hot key is repeated until the
-// capture windows appear. Returns them.
-QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern, int expectedWindows)
-{
-    QList<QRect> windows;
-    QElapsedTimer timer;
-    timer.start();
-    while (windows.size() < expectedWindows && timer.elapsed() < 30000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).size() < expectedWindows)
-            QTest::qWait(50);
-    }
-    return windows;
-}
-
 } // namespace
 
 class TestCaptureX11 : public QObject
@@ -65,7 +40,7 @@ private:
 void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows,
                                  const QRect &drag, const QString &copyKey)
 {
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     QCOMPARE(openCaptureByHotKey(display, pattern, expectedWindows).size(), expectedWindows);
     QTest::qWait(300);
 
@@ -159,7 +134,7 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display, {{QStringLiteral("LocalStorage.data"),
                                     QByteArray("[General]\nScreenshot.SelectMode=free\n")}}));
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     QTest::qWait(300);
 
