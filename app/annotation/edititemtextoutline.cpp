@@ -56,17 +56,24 @@ QPainterPath CreateTextOutlinePath(const QPainterPath &path, double width)
     return stroker.createStroke(path);
 }
 
-void PaintTextOutline(QPainter *painter, const QPainterPath &path, double width, const QColor &color)
+namespace {
+
+void fillBand(QPainter *painter, const QPainterPath &band, const QColor &color)
 {
-    if (!painter)
-        return;
-    const QPainterPath band = CreateTextOutlinePath(path, width);
     if (band.isEmpty())
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->fillPath(band, QBrush(color));
     painter->restore();
+}
+
+} // namespace
+
+void PaintTextOutline(QPainter *painter, const QPainterPath &path, double width, const QColor &color)
+{
+    if (painter)
+        fillBand(painter, CreateTextOutlinePath(path, width), color);
 }
 
 EditItemTextOutLine::EditItemTextOutLine(QGraphicsTextItem *textItem)
@@ -251,12 +258,7 @@ void EditItemTextOutLine::paint(QPainter *painter, const QColor &color)
                 markOutlineDirty();
             }
             ensurePath();
-            if (mOutlinePath.isEmpty())
-                return;
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->fillPath(mOutlinePath, QBrush(color));
-            painter->restore();
+            fillBand(painter, mOutlinePath, color);
             return;
         }
         if (translucent != mIsTranslucent) {

@@ -174,8 +174,6 @@ void ScreenShotView::refreshScreenShot()
         qWarning("[ScreenShotView::refreshScreenShot] Selection item is unavailable");
         return;
     }
-    if (mShotEdit)
-        mShotEdit->resetStatus();
     const int outcome = item->reset(mDesktopOrigin);
     if (!self || !item) {
         qWarning("[ScreenShotView::refreshScreenShot] View or selection item was destroyed while resetting selection");

@@ -55,13 +55,6 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     // Without a compositor the capture paints every pixel itself: the
     // selection shows the picture, the rest of the screen is dimmed, not black.
     const QImage shown = pattern.rootImage();
-    const QPoint inside = drag.center();
-    QCOMPARE(shown.pixel(inside), PatternWindow::colourAt(inside.x(), inside.y()));
-    const QPoint outside(drag.left() - 40, drag.bottom() + 40);
-    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
-    const QRgb dimmed = shown.pixel(outside);
-    QVERIFY2(dimmed != original && qGray(dimmed) > 0 && qGray(dimmed) < qGray(original),
-             qPrintable(QStringLiteral("outside the selection: %1 over %2").arg(dimmed, 0, 16).arg(original, 0, 16)));
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
         const QString name = QStringLiteral("capture_x11_%1_%2.png")
@@ -69,6 +62,14 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
                                       copyKey.contains(QLatin1Char('+')) ? QStringLiteral("ctrl_c") : copyKey);
         shown.save(QDir(artifacts).filePath(name));
     }
+    const QPoint inside = drag.center();
+    QCOMPARE(shown.pixel(inside), PatternWindow::colourAt(inside.x(), inside.y()));
+    // Above the selection: the annotation bar sits under it.
+    const QPoint outside(drag.left() - 40, drag.top() - 40);
+    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
+    const QRgb dimmed = shown.pixel(outside);
+    QVERIFY2(dimmed != original && qGray(dimmed) > 0 && qGray(dimmed) < qGray(original),
+             qPrintable(QStringLiteral("outside the selection: %1 over %2").arg(dimmed, 0, 16).arg(original, 0, 16)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), copyKey});
 
     const QImage copied = waitForClipboardPng(display);

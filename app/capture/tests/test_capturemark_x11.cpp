@@ -2,7 +2,8 @@
 // the hot key, a drag for the selection, Shift+1 for the Geometry tool, a
 // drag inside the selection, and Return. The clipboard must hold the
 // selection's pixels with a 12-pixel outline in the shared annotation
-// colour; undone, the rectangle must be gone from the copy.
+// colour; undone, the rectangle must be gone from the copy. The bar under
+// the selection holds the tools; Space hides it.
 #include "zorcapturedesktop_x11.h"
 
 #include <QtTest>
@@ -30,6 +31,20 @@ int outlinePixelsAtLeftEdge(const QImage &copied)
     return count;
 }
 
+// The bar under the selection: a run of equal pixels where the desktop's
+// pattern (and its dimmed form) changes from one pixel to the next.
+bool barUnderSelection(const QImage &screen)
+{
+    const int y = kSelection.bottom() + 36;
+    int run = 1;
+    for (int x = kSelection.left() + 1; x < kSelection.left() + 200; ++x) {
+        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
+        if (run >= 12)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestCaptureMarkX11 : public QObject
@@ -44,15 +59,18 @@ void TestCaptureMarkX11::rectangleOnTheCopy_data()
 {
     QTest::addColumn<QStringList>("keysAfterDrawing");
     QTest::addColumn<bool>("outlined");
-    QTest::newRow("drawn") << QStringList() << true;
-    QTest::newRow("undone") << QStringList{"ctrl+z"} << false;
-    QTest::newRow("undone and redone") << QStringList{"ctrl+z", "ctrl+y"} << true;
+    QTest::addColumn<bool>("barShown");
+    QTest::newRow("drawn") << QStringList() << true << true;
+    QTest::newRow("undone") << QStringList{"ctrl+z"} << false << true;
+    QTest::newRow("undone and redone") << QStringList{"ctrl+z", "ctrl+y"} << true << true;
+    QTest::newRow("bar hidden by space") << QStringList{"space"} << true << false;
 }
 
 void TestCaptureMarkX11::rectangleOnTheCopy()
 {
     QFETCH(QStringList, keysAfterDrawing);
     QFETCH(bool, outlined);
+    QFETCH(bool, barShown);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -84,6 +102,7 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
     shown.save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_%1_screen.png").arg(tag)));
     copied.save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_%1_clipboard.png").arg(tag)));
 
+    QCOMPARE(barUnderSelection(shown), barShown);
     QCOMPARE(copied.size(), kSelection.size());
     const int band = outlinePixelsAtLeftEdge(copied);
     if (outlined)
