@@ -1,7 +1,10 @@
 #include "edititemmeta.h"
 
+#include "btnactioninfo.h"
 #include "edititemgeometry.h"
+#include "edititemorder.h"
 
+#include <QDebug>
 #include <QStringList>
 
 namespace {
@@ -10,6 +13,8 @@ struct Registry
 {
     QMap<QString, EditItemMeta *> byName;
     QList<EditItemMeta *> ordered;
+    QList<BtnActionInfo *> buttons;
+    QList<BtnActionInfo *> reducedButtons;
 };
 
 Registry &registry()
@@ -68,6 +73,12 @@ void initEditItemMeta()
         meta->flags = row.flags;
         reg.byName.insert(meta->name, meta);
         reg.ordered.append(meta);
+        auto *button = new BtnActionInfoWithConf(QStringLiteral("Mark.ActBarFlag.") + meta->name, meta->icon,
+                                                 meta->text, meta->name, BtnActionInfo::AreaFlag(row.areaFlag),
+                                                 static_cast<unsigned char>(row.order), row.shortcutId);
+        reg.buttons.append(button);
+        if (!(meta->flags & EditItemMeta::UnavailableWhenRecording))
+            reg.reducedButtons.append(button);
     }
     EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
 }
@@ -87,4 +98,44 @@ QStringList editItemMetaNames(bool reduced)
             names.append(meta->name);
     }
     return names;
+}
+
+QList<BtnActionInfo *> &getEditItemBtnActionInfoList(bool reduced)
+{
+    initEditItemMeta();
+    return reduced ? registry().reducedButtons : registry().buttons;
+}
+
+void initEditItemBtnActionInfoConf()
+{
+    for (BtnActionInfo *button : getEditItemBtnActionInfoList(false)) {
+        if (auto *stored = dynamic_cast<BtnActionInfoWithConf *>(button))
+            stored->initConf();
+    }
+    editItemOrder().initConf();
+}
+
+void setEditItemBtnActionListValue(int index, const QVariant &value)
+{
+    if (index < 0) {
+        qWarning() << "[EditItemMeta::setEditItemBtnActionListValue] Invalid index:" << index;
+        return;
+    }
+    QJsonArray valid = editItemOrder().validOrderList();
+    if (index >= valid.size()) {
+        qWarning() << "[EditItemMeta::setEditItemBtnActionListValue] Index out of range:" << index
+                   << ", size:" << valid.size();
+        return;
+    }
+    const QString name = value.toString();
+    QJsonObject column = valid.at(index).toObject();
+    if (column.value(QStringLiteral("value")).toString() == name)
+        return;
+    if (!column.value(QStringLiteral("list")).toArray().contains(name)) {
+        qWarning() << "[EditItemMeta::setEditItemBtnActionListValue] Value not found in group list:" << name;
+        return;
+    }
+    column.insert(QStringLiteral("value"), name);
+    valid.replace(index, column);
+    editItemOrder().set(valid, editItemOrder().recycleList());
 }

@@ -4,6 +4,7 @@
 // creates its items and the functions that make them. A tool's functions are
 // filled in where the tool is built; until then the record makes no item.
 
+#include <QList>
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
@@ -12,6 +13,7 @@
 
 #include <functional>
 
+class BtnActionInfo;
 class EditItem;
 class EditItemTypeParams;
 class QObject;
@@ -53,3 +55,10 @@ EditItemMeta *getEditItemMeta(const QString &name);
 // Tool names in registration order; reduced leaves out the tools a
 // recording canvas cannot use.
 QStringList editItemMetaNames(bool reduced);
+// The tools' toolbar buttons ("Mark.ActBarFlag.<tool>"), in the same order.
+QList<BtnActionInfo *> &getEditItemBtnActionInfoList(bool reduced);
+// Declares the buttons' flags words and the tool arrangement before the
+// settings file loads.
+void initEditItemBtnActionInfoConf();
+// Makes `value` the tool shown by the column at `index` of the arrangement.
+void setEditItemBtnActionListValue(int index, const QVariant &value);

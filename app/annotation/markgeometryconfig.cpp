@@ -3,41 +3,11 @@
 #include "confstorage.h"
 #include "zorsettings.h"
 
-namespace {
+MarkGeometryConfig MarkGeometryConfigApp;
 
-template <typename T>
-void writeIfChanged(const QString &key, T *field, const T &value)
-{
-    if (*field == value)
-        return;
-    // The store writes through the bound field; unbound (before start-up) the field takes it here.
-    auto *store = ConfStorage::instance();
-    const T before = *field;
-    store->set<T>(key, value);
-    if (*field == before)
-        *field = value;
-}
+QString MarkGeometryConfig::key(const char *field) { return MarkConfigBase::key(name(), QLatin1String(field)); }
 
-} // namespace
-
-const QString MarkCommonConfig::kColorKey = QStringLiteral("MarkBar.Common.Color");
-
-void MarkCommonConfig::loadConfig()
-{
-    ConfStorage::instance()->addConf<QColor>(kColorKey, &color);
-}
-
-void MarkCommonConfig::setColor(const QColor &value)
-{
-    writeIfChanged(kColorKey, &color, value);
-}
-
-QString MarkGeometryConfig::key(const char *field)
-{
-    return QStringLiteral("MarkBar.") + name() + QLatin1Char('.') + QLatin1String(field);
-}
-
-void MarkGeometryConfig::loadConfig()
+void MarkGeometryConfig::initConf()
 {
     auto *store = ConfStorage::instance();
     store->addConf<int>(key("PathMode"), &pathMode);
@@ -53,31 +23,21 @@ QColor MarkGeometryConfig::color() const
     return gSet.markUseTheSameColorForAllTools ? markCommonConfig().color : ownColor;
 }
 
-void MarkGeometryConfig::setPathMode(int value) { writeIfChanged(key("PathMode"), &pathMode, value); }
-void MarkGeometryConfig::setPenWidth(double value) { writeIfChanged(key("PenWidth"), &penWidth, value); }
+void MarkGeometryConfig::setPathMode(int value) { markConfigWriteIfChanged(key("PathMode"), &pathMode, value); }
+void MarkGeometryConfig::setPenWidth(double value) { markConfigWriteIfChanged(key("PenWidth"), &penWidth, value); }
 void MarkGeometryConfig::setRectRoundRadius(double value)
 {
-    writeIfChanged(key("RectRoundRadius"), &rectRoundRadius, value);
+    markConfigWriteIfChanged(key("RectRoundRadius"), &rectRoundRadius, value);
 }
-void MarkGeometryConfig::setPenStyle(int value) { writeIfChanged(key("PenStyle"), &penStyle, value); }
-void MarkGeometryConfig::setFilling(bool value) { writeIfChanged(key("Filling"), &filling, value); }
+void MarkGeometryConfig::setPenStyle(int value) { markConfigWriteIfChanged(key("PenStyle"), &penStyle, value); }
+void MarkGeometryConfig::setFilling(bool value) { markConfigWriteIfChanged(key("Filling"), &filling, value); }
 
 void MarkGeometryConfig::setColor(const QColor &value)
 {
     if (gSet.markUseTheSameColorForAllTools)
         markCommonConfig().setColor(value);
     else
-        writeIfChanged(key("Color"), &ownColor, value);
+        markConfigWriteIfChanged(key("Color"), &ownColor, value);
 }
 
-MarkCommonConfig &markCommonConfig()
-{
-    static MarkCommonConfig config;
-    return config;
-}
-
-MarkGeometryConfig &markGeometryConfig()
-{
-    static MarkGeometryConfig config;
-    return config;
-}
+MarkGeometryConfig &markGeometryConfig() { return MarkGeometryConfigApp; }

@@ -1,22 +1,12 @@
 #pragma once
 
-// The settings of the Geometry tool and the colour shared by all tools,
-// bound to their keys in the settings store. The fields' start values are
-// the defaults; the setters write a key only when its value changes.
+// The settings of the Geometry tool, bound to their keys in the settings
+// store. The fields' start values are the defaults; the setters write a key
+// only when its value changes.
 
-#include <QColor>
-#include <QString>
+#include "markconfigbase.h"
 
-struct MarkCommonConfig
-{
-    static const QString kColorKey;
-    QColor color = QColor(216, 74, 47);
-
-    void loadConfig();
-    void setColor(const QColor &value);
-};
-
-struct MarkGeometryConfig
+struct MarkGeometryConfig : MarkConfigBase
 {
     int pathMode = 2;
     double penWidth = 12.0;
@@ -27,7 +17,8 @@ struct MarkGeometryConfig
 
     static QString name() { return QStringLiteral("Geometry"); }
     static QString key(const char *field);
-    void loadConfig();
+    QString configName() const override { return name(); }
+    void initConf() override;
     // The shared colour while all tools use one.
     QColor color() const;
     void setPathMode(int value);
@@ -38,5 +29,5 @@ struct MarkGeometryConfig
     void setFilling(bool value);
 };
 
-MarkCommonConfig &markCommonConfig();
+extern MarkGeometryConfig MarkGeometryConfigApp;
 MarkGeometryConfig &markGeometryConfig();

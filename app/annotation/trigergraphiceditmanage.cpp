@@ -1,5 +1,7 @@
 #include "trigergraphiceditmanage.h"
 
+#include "actionsbar.h"
+#include "btnedititemgroup.h"
 #include "edititem.h"
 #include "edititemmeta.h"
 #include "edititemtypeparams.h"
@@ -7,6 +9,7 @@
 #include "trigeredititemunredo.h"
 #include "trigereditviewport.h"
 #include "trigergraphicscene.h"
+#include "zoriconbutton.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 #include "zortrack.h"
@@ -63,9 +66,9 @@ TrigerGraphicEditManage::~TrigerGraphicEditManage()
 
 void TrigerGraphicEditManage::initConfig()
 {
-    markCommonConfig().loadConfig();
-    markGeometryConfig().loadConfig();
+    MarkConfigInit();
     initEditItemMeta();
+    initEditItemBtnActionInfoConf();
 }
 
 TrigerGraphicScene *TrigerGraphicEditManage::trigerScene() const
@@ -469,7 +472,9 @@ void TrigerGraphicEditManage::afterItemUnredo(EditItem *item)
         return;
     const QString name = item->getParamsEditTypeName();
     if (!mCurrentEditMeta || mCurrentEditMeta->name != name) {
-        if (getEditItemMeta(name))
+        if (mBtnEditItemGroup)
+            mBtnEditItemGroup->setSelectedValue(name);
+        else if (getEditItemMeta(name))
             onEditBtnSelected(name);
     }
     QGraphicsItem *graphics = item->graphicsItem();
@@ -565,4 +570,54 @@ void TrigerGraphicEditManage::onFocusItemChanged(QGraphicsItem *newFocusItem, QG
                                                       : mReOperateEnable;
     if (!keep)
         old->setOperateEnable(false);
+}
+
+void TrigerGraphicEditManage::addEditBthsToActionBar(ActionsBar *bar, bool flag, bool popupFlag)
+{
+    Q_UNUSED(flag)
+    if (!bar)
+        return;
+    mActionsBar = bar;
+    connect(bar, &QObject::destroyed, this, [this] { mActionsBar = nullptr; });
+    connect(this, &TrigerGraphicEditManage::sigWheelEvent, bar, &ActionsBar::onWheelEventRecived);
+    auto *group = new BtnEditItemGroup(bar, mCanvasType == CanvasType::Record, popupFlag);
+    mBtnEditItemGroup = group;
+    connect(group, &QObject::destroyed, this, [this] { mBtnEditItemGroup = nullptr; });
+    connect(group, &BtnEditItemGroup::sigRefreshActionBar, this, &TrigerGraphicEditManage::sigRefreshActionBar);
+    connect(group, &BtnEditItemGroup::sigSelected, this, &TrigerGraphicEditManage::onEditBtnSelected);
+    connect(group, &BtnEditItemGroup::sigUnSelected, this, &TrigerGraphicEditManage::onEditBtnUnSelected);
+    bar->addGapLine(0, 2, 4, 0.5);
+    ZorIconButton *undo = bar->addButton(QChar(0xE627), tr("Undo"), 0);
+    mUndoButton = undo;
+    connect(undo, &QObject::destroyed, this, [this] { mUndoButton = nullptr; });
+    connect(mUnredo, &TrigerEditItemUnredo::sigUndoEnable, undo, &QWidget::setEnabled);
+    connect(undo, &QAbstractButton::clicked, mUnredo, &TrigerEditItemUnredo::undo);
+    undo->setEnabled(mUnredo->undoEnable());
+}
+
+void TrigerGraphicEditManage::switchMarkEditTypeTo(const QString &name)
+{
+    if (!mActionsBar || !mBtnEditItemGroup)
+        return;
+    if (mBtnEditItemGroup->getSelectedValue() == name)
+        mBtnEditItemGroup->clearSelectedButton();
+    else
+        mBtnEditItemGroup->setSelectedValue(name);
+    refreshCursor();
+}
+
+void TrigerGraphicEditManage::switchMarkEditTypeToLastUsed()
+{
+    const QString name = LocalStorage.get(kRememberedToolKey).toString();
+    if (name.isEmpty() || name == kWatermark || name == getCurrentEditTypeName())
+        return;
+    switchMarkEditTypeTo(name);
+}
+
+void TrigerGraphicEditManage::exitEditMode()
+{
+    mRememberLastTool = false;
+    if (mBtnEditItemGroup)
+        mBtnEditItemGroup->clearSelectedButton();
+    mRememberLastTool = true;
 }

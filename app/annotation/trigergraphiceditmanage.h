@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class ActionsBar;
+class BtnEditItemGroup;
 class EditItem;
 class EditItemTypeParams;
 class QGraphicsView;
@@ -61,10 +63,22 @@ public:
     void clearAllEditItem();
     void clearAllEditItemPreserveCustomUnredo();
 
+    // The tool buttons and the undo button on the host's actions bar.
+    void addEditBthsToActionBar(ActionsBar *bar, bool flag, bool popupFlag);
+    BtnEditItemGroup *btnEditItemGroup() const { return mBtnEditItemGroup; }
+    QWidget *undoButton() const { return mUndoButton; }
+    // Through the tool buttons: the named tool, or none when it is current.
+    void switchMarkEditTypeTo(const QString &name);
+    void switchMarkEditTypeToLastUsed();
+    // Leaves edit mode and keeps the remembered tool.
+    void exitEditMode();
     QString getCurrentEditTypeName() const;
     bool isEditMode() const { return mCurrentEditMeta != nullptr; }
     void setOperateEnable(bool enable);
     void refreshItemReOperateState();
+    // Whether finished items can be selected and edited again.
+    void setReOperateEnable(bool enable) { mReOperateEnable = enable; }
+    bool reOperateEnable() const { return mReOperateEnable; }
     void refreshAllItemTransformScale(bool refreshCursorToo);
     void notifyAllItemBehindZValueChanged();
     void onGraphicsItemChange(QGraphicsItem *item, GraphicsItemChange change, const QVariant &value);
@@ -178,5 +192,9 @@ private:
     // The canvas as it stood when a load failed.
     QByteArray mFailedLoadCanvas;
     QPointer<TrigerGraphicScene> mConnectedScene;
+    // Forgotten when destroyed with the host's bar.
+    ActionsBar *mActionsBar = nullptr;
+    BtnEditItemGroup *mBtnEditItemGroup = nullptr;
+    QWidget *mUndoButton = nullptr;
     std::function<QRectF(const QPointF &)> mAutoMarkRectFunc;
 };

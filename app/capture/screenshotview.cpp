@@ -2,6 +2,7 @@
 
 #include "pointinfowidget.h"
 #include "screenshotbglayer.h"
+#include "screenshotedit.h"
 #include "screenshotwindow.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
@@ -347,6 +348,8 @@ void ScreenShotView::resetStatus()
         qWarning("[ScreenShotView::resetStatus] Selection item is unavailable");
         return;
     }
+    if (mShotEdit)
+        mShotEdit->resetStatus();
     const int outcome = item->reset(mDesktopOrigin);
     if (!self || !item) {
         qWarning("[ScreenShotView::resetStatus] View or selection item was destroyed while resetting selection");
@@ -367,6 +370,9 @@ void ScreenShotView::setLoadingStatus(bool loading, const QString &text)
     // result; until then the selection only stops taking input.
     if (mSelectItem && !mQuickShotParams.isQuickShot)
         mSelectItem->setEnabled(!loading);
+    mLoading = loading;
+    if (mShotEdit)
+        mShotEdit->rejustActionsBar();
 }
 
 // --- regrab -----------------------------------------------------------------
@@ -479,23 +485,50 @@ void ScreenShotView::switchDetWinOrEle()
 void ScreenShotView::setQRCodeDetectEnable(bool enable) { Q_UNUSED(enable) }
 bool ScreenShotView::qrCodeDetectEnable() const { return false; }
 QJsonDocument ScreenShotView::getQRCodeResultJson() const { return QJsonDocument(); }
-void ScreenShotView::setMarkBarVisible(bool visible) { Q_UNUSED(visible) }
-bool ScreenShotView::isMarkBarVisible() const { return false; }
+void ScreenShotView::setMarkBarVisible(bool visible)
+{
+    if (mShotEdit)
+        mShotEdit->setMarkBarVisible(visible);
+}
+
+bool ScreenShotView::isMarkBarVisible() const { return mShotEdit && mShotEdit->isMarkBarVisible(); }
 void ScreenShotView::undoMark() { Q_EMIT sigUndo(); }
 void ScreenShotView::redoMark() { Q_EMIT sigRedo(); }
-void ScreenShotView::clearAllMark() {}
-void ScreenShotView::setMarkItemReoperateEnable(bool enable) { Q_UNUSED(enable) }
-bool ScreenShotView::isMarkItemReoperateEnable() const { return false; }
+void ScreenShotView::clearAllMark()
+{
+    if (mShotEdit)
+        mShotEdit->clearAllMark();
+}
+
+void ScreenShotView::setMarkItemReoperateEnable(bool enable)
+{
+    if (mShotEdit)
+        mShotEdit->setMarkItemReoperateEnable(enable);
+}
+
+bool ScreenShotView::isMarkItemReoperateEnable() const { return mShotEdit && mShotEdit->isMarkItemReoperateEnable(); }
+
+ScreenShotEdit *ScreenShotView::ensureShotEdit()
+{
+    if (!mShotEdit)
+        mShotEdit = new ScreenShotEdit(this);
+    return mShotEdit;
+}
 void ScreenShotView::startRefreshFromShortcut() {}
 void ScreenShotView::stopRefreshFromShortcut() {}
 
 void ScreenShotView::switchMarkEditTypeTo(QString editType)
 {
-    Q_UNUSED(editType)
     const QRect shot = getShotRect();
     if (shot.width() <= 0 || shot.height() <= 0 || mCompletionAction != 0 || !mSelectItem)
         return;
+    QPointer<ScreenShotView> self(this);
     mSelectItem->setStatus(TrigerGraphicRectSelectItem::StatusCustom);
-    if (mShotStatus < ShotSelected)
+    if (self && mShotStatus < ShotSelected)
         setStatus(ShotSelected);
+    if (!self) {
+        qWarning("[ScreenShotView::switchMarkEditTypeTo] View was destroyed while finishing the selection");
+        return;
+    }
+    ensureShotEdit()->switchMarkEditTypeTo(editType);
 }

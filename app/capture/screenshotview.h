@@ -16,6 +16,7 @@
 #include <QRect>
 
 class ScreenShotBgLayer;
+class ScreenShotEdit;
 class TrigerGraphicRectSelectItem;
 
 // Compared by order: a later stage of a capture has a larger value.
@@ -48,6 +49,7 @@ public:
     void resetStatus();
     void setStatus(ScreenShotStatus status);
     void setLoadingStatus(bool loading, const QString &text);
+    bool isLoading() const { return mLoading; }
 
     void setCompletionAction(int action) { mCompletionAction = action; }
     int completionAction() const { return mCompletionAction; }
@@ -58,6 +60,9 @@ public:
     QPoint desktopOrigin() const { return mDesktopOrigin; }
     ScreenShotBgLayer *bgLayer() const { return mBgLayer; }
     TrigerGraphicRectSelectItem *selectItem() const { return mSelectItem; }
+    // The annotation side, made by the first Edit action; null before.
+    ScreenShotEdit *shotEdit() const { return mShotEdit; }
+    ScreenShotEdit *ensureShotEdit();
     bool hasAllScreenImages() const;
 
     QKeySequence selectModeShortcut() const;
@@ -185,6 +190,7 @@ private:
 
     TrigerGraphicRectSelectItem *mSelectItem = nullptr;
     ScreenShotBgLayer *mBgLayer = nullptr;
+    ScreenShotEdit *mShotEdit = nullptr;
     ScreenShotStatus mShotStatus = ShotIdle;
     QPoint mDesktopOrigin;
     int mCompletionAction = 0;
@@ -193,6 +199,7 @@ private:
     bool mSelectModeChosen = false;
     bool mRestoreMarkBar = false;
     bool mExiting = false;
+    bool mLoading = false;
     bool mRegrabbing = false;
     bool mShowAuxiliary = false;
     bool mItemVisibleBeforeRegrab = true;

@@ -6,6 +6,7 @@
 #include "clipmetadata.h"
 #include "ocrcapturerun.h"
 #include "sceneexport.h"
+#include "screenshotedit.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
@@ -194,7 +195,8 @@ void ScreenShotView::runAction(int action)
     if (!survived("base action"))
         return;
     switch (action) {
-    case 0: // the annotation side comes with the annotation tools
+    case 0:
+        ensureShotEdit();
         break;
     case 3:
         longShot();

@@ -111,6 +111,7 @@ public:
     // What the view reads.
     Status status() const { return mStatus; }
     QRectF curRect() const { return mCurRect; }
+    double borderMargin() const { return mBorderMargin; }
     double roundRadius() const { return mRoundRadius; }
     double pixelRatio() const { return mPixelRatio; }
     double borderWidth() const { return mBorderWidth; }

@@ -38,6 +38,12 @@ TrigerGraphicView::~TrigerGraphicView()
     delete mPointInfo;
 }
 
+void TrigerGraphicView::connectUndoRedo(QObject *context, std::function<void()> undo, std::function<void()> redo)
+{
+    connect(this, &TrigerGraphicView::sigUndo, context, std::move(undo));
+    connect(this, &TrigerGraphicView::sigRedo, context, std::move(redo));
+}
+
 void TrigerGraphicView::forgetPendingKey()
 {
     mLastKey = 0;

@@ -6,6 +6,8 @@
 // key-sequence handler installed by its owner (the built-in shortcuts), and
 // delivers mouse releases and wheel turns straight to the scene.
 
+#include "trigereditviewport.h"
+
 #include <QGraphicsView>
 #include <QKeySequence>
 #include <QPointer>
@@ -15,7 +17,7 @@
 class PointInfoWidget;
 class TrigerGraphicScene;
 
-class TrigerGraphicView : public QGraphicsView
+class TrigerGraphicView : public QGraphicsView, public TrigerEditViewPort
 {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ public:
     bool isHover() const { return mHover; }
     void setIgnoreMouseMenuEvent(bool ignore) { mIgnoreMouseMenu = ignore; }
     qint64 lastReleaseTime() const { return mLastReleaseTime; }
+
+    // TrigerEditViewPort
+    bool editItemFocusedAtPress() const override { return mFocusItemAtPress; }
+    void connectUndoRedo(QObject *context, std::function<void()> undo, std::function<void()> redo) override;
 
     // Installed by the owner; an empty handler counts as none.
     KeySequenceHandler keySequenceHandler;

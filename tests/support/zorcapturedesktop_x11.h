@@ -6,6 +6,7 @@
 
 #include "zorprivatexvfb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QMap>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QVector>
@@ -224,6 +226,53 @@ private:
     xcb_connection_t *m_conn;
     xcb_window_t m_window = XCB_NONE;
 };
+
+// Lets the test's own events run for `ms` milliseconds.
+inline void waitWithEvents(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// Something else on the clipboard first, so an old image cannot pass.
+inline void putOldTextOnClipboard(const QByteArray &display)
+{
+    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                                 .arg(QString::fromLatin1(display))});
+}
+
+// The program may still be starting: the hot key is repeated until the
+// capture windows appear. Returns them.
+inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern, int expectedWindows)
+{
+    QList<QRect> windows;
+    QElapsedTimer timer;
+    timer.start();
+    while (windows.size() < expectedWindows && timer.elapsed() < 30000) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).size() < expectedWindows)
+            waitWithEvents(50);
+    }
+    return windows;
+}
+
+// A left-button drag from `from` to `to` through the middle of the two.
+inline void dragWithMouse(const QByteArray &display, const QPoint &from, const QPoint &to)
+{
+    const QPoint middle = (from + to) / 2;
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("mousedown"),
+         QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+         QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"),
+         QStringLiteral("1")});
+}
 
 // A Zorbel of its own: private home, config and runtime folders.
 class RunningZorbel

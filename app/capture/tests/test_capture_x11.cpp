@@ -22,31 +22,6 @@ QImage expectedPixels(const QRect &rect)
     return image;
 }
 
-// Something else on the clipboard first, so an old image cannot pass.
-void putTextOnClipboard(const QByteArray &display)
-{
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
-                                                 .arg(QString::fromLatin1(display))});
-}
-
-// The program may still be starting: the hot key is repeated until the
-// capture windows appear. Returns them.
-QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow &pattern, int expectedWindows)
-{
-    QList<QRect> windows;
-    QElapsedTimer timer;
-    timer.start();
-    while (windows.size() < expectedWindows && timer.elapsed() < 30000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 1500 && (windows = pattern.overlayWindows()).size() < expectedWindows)
-            QTest::qWait(50);
-    }
-    return windows;
-}
-
 } // namespace
 
 class TestCaptureX11 : public QObject
@@ -65,7 +40,7 @@ private:
 void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows,
                                  const QRect &drag, const QString &copyKey)
 {
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     QCOMPARE(openCaptureByHotKey(display, pattern, expectedWindows).size(), expectedWindows);
     QTest::qWait(300);
 
@@ -80,13 +55,6 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
     // Without a compositor the capture paints every pixel itself: the
     // selection shows the picture, the rest of the screen is dimmed, not black.
     const QImage shown = pattern.rootImage();
-    const QPoint inside = drag.center();
-    QCOMPARE(shown.pixel(inside), PatternWindow::colourAt(inside.x(), inside.y()));
-    const QPoint outside(drag.left() - 40, drag.bottom() + 40);
-    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
-    const QRgb dimmed = shown.pixel(outside);
-    QVERIFY2(dimmed != original && qGray(dimmed) > 0 && qGray(dimmed) < qGray(original),
-             qPrintable(QStringLiteral("outside the selection: %1 over %2").arg(dimmed, 0, 16).arg(original, 0, 16)));
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
         const QString name = QStringLiteral("capture_x11_%1_%2.png")
@@ -94,6 +62,14 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
                                       copyKey.contains(QLatin1Char('+')) ? QStringLiteral("ctrl_c") : copyKey);
         shown.save(QDir(artifacts).filePath(name));
     }
+    const QPoint inside = drag.center();
+    QCOMPARE(shown.pixel(inside), PatternWindow::colourAt(inside.x(), inside.y()));
+    // Above the selection: the annotation bar sits under it.
+    const QPoint outside(drag.left() - 40, drag.top() - 40);
+    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
+    const QRgb dimmed = shown.pixel(outside);
+    QVERIFY2(dimmed != original && qGray(dimmed) > 0 && qGray(dimmed) < qGray(original),
+             qPrintable(QStringLiteral("outside the selection: %1 over %2").arg(dimmed, 0, 16).arg(original, 0, 16)));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), copyKey});
 
     const QImage copied = waitForClipboardPng(display);
@@ -159,7 +135,7 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display, {{QStringLiteral("LocalStorage.data"),
                                     QByteArray("[General]\nScreenshot.SelectMode=free\n")}}));
-    putTextOnClipboard(display);
+    putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     QTest::qWait(300);
 

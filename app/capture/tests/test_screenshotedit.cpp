@@ -1,0 +1,213 @@
+// The capture's annotation side offscreen over a known desktop: the bar
+// follows the selection and its hide reasons, annotations are limited by
+// the selection's kind, and the view's mark slots reach the session.
+#include "actionsbar.h"
+#include "btnedititemgroup.h"
+#include "screenshotbglayer.h"
+#include "screenshotedit.h"
+#include "screenshotview.h"
+#include "screenshotwindow.h"
+#include "trigeredititemunredo.h"
+#include "trigergraphiceditmanage.h"
+#include "trigergraphicrectselectitem.h"
+#include "zorbel.h"
+#include "zorbelicon.h"
+#include "zorlocalstorage.h"
+#include "zorsettings.h"
+#include "zorstyletheme.h"
+#include "zortestscreens.h"
+
+#include <QGraphicsProxyWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
+{
+    sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+bool barShown(ScreenShotEdit *edit)
+{
+    return edit->actionsBar() && !edit->actionsBar()->hasHideReason(QString::fromLatin1(ScreenShotEdit::kHideSelectedSect))
+           && !edit->actionsBar()->hasHideReason(QString::fromLatin1(ScreenShotEdit::kHideByUser));
+}
+
+} // namespace
+
+class TestScreenShotEdit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(mStore.isValid());
+        LocalStorage.init(QDir(mStore.path()).filePath(QStringLiteral("LocalStorage.data")));
+        Zorbel::instance();
+        TrigerGraphicEditManage::initConfig();
+        ZorbelIcon::Init();
+    }
+    void init() { ZorTestScreens::installStandard(); }
+    void cleanup()
+    {
+        if (mWindow)
+            mWindow->shotView()->exitShot();
+        QTRY_VERIFY(!mWindow);
+        ZorTestScreens::uninstall();
+    }
+
+    void barFollowsTheSelection();
+    void rectangleReachesTheDesktopRegionIsClipped();
+    void hidingLeavesEditModeAndTheToolComesBack();
+    void geometryDragUndoRedo();
+    void renderCaptureBar_data();
+    void renderCaptureBar();
+
+private:
+    ScreenShotView *openEditCapture()
+    {
+        mWindow = new ScreenShotWindow(ScreenShotWindow::prepareScreenShotBgLayer(), nullptr);
+        mWindow->shotView()->setCompletionAction(0);
+        mWindow->show();
+        mWindow->refreshScreenShot();
+        return mWindow->shotView();
+    }
+
+    QTemporaryDir mStore;
+    QPointer<ScreenShotWindow> mWindow;
+};
+
+void TestScreenShotEdit::barFollowsTheSelection()
+{
+    ScreenShotView *view = openEditCapture();
+    view->ensureShotEdit();
+    ScreenShotEdit *edit = view->shotEdit();
+    QVERIFY(edit->actionsBar());
+    QCOMPARE(edit->actionsBarProxy()->zValue(), 262144.0);
+    QVERIFY(!barShown(edit));
+    drag(view->viewport(), QPoint(20, 20), QPoint(200, 120));
+    QTRY_VERIFY(barShown(edit));
+    QVERIFY(view->isMarkBarVisible() || edit->actionsBar()->isVisible() == view->isMarkBarVisible());
+    view->setLoadingStatus(true, QString());
+    QVERIFY(edit->actionsBar()->hasHideReason(QString::fromLatin1(ScreenShotEdit::kHideSelectedSect)));
+    view->setLoadingStatus(false, QString());
+    QVERIFY(barShown(edit));
+    // Seven columns and undo on the bar.
+    QCOMPARE(edit->editManage()->btnEditItemGroup()->buttons().size(), 7);
+    QVERIFY(edit->editManage()->undoButton());
+}
+
+void TestScreenShotEdit::rectangleReachesTheDesktopRegionIsClipped()
+{
+    ScreenShotView *view = openEditCapture();
+    drag(view->viewport(), QPoint(20, 20), QPoint(200, 120));
+    QTRY_VERIFY(view->shotEdit());
+    TrigerGraphicEditManage *session = view->shotEdit()->editManage();
+    QCOMPARE(session->boundRect(), view->sceneRect());
+    QCOMPARE(session->editLimitRect(), view->selectItem()->curRect());
+    QVERIFY(!(session->flags() & QGraphicsItem::ItemClipsChildrenToShape));
+    view->exitShot();
+    QTRY_VERIFY(!mWindow);
+
+    TrigerGraphicRectSelectItem::saveDefaultSelectMode(ZorMultiScreenShot::SelectFree);
+    view = openEditCapture();
+    QWidget *viewport = view->viewport();
+    sendMouse(viewport, QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton, Qt::LeftButton);
+    for (const QPoint &point : {QPoint(160, 40), QPoint(160, 130), QPoint(40, 130), QPoint(40, 45)})
+        sendMouse(viewport, QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+    sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(40, 45), Qt::LeftButton, Qt::NoButton);
+    TrigerGraphicRectSelectItem::saveDefaultSelectMode(ZorMultiScreenShot::SelectRect);
+    QTRY_VERIFY(view->shotEdit());
+    session = view->shotEdit()->editManage();
+    QVERIFY(view->selectItem()->hasFreeSelectPath());
+    QVERIFY(session->flags() & QGraphicsItem::ItemClipsChildrenToShape);
+    QCOMPARE(session->boundRect(), view->selectItem()->curRect());
+}
+
+void TestScreenShotEdit::hidingLeavesEditModeAndTheToolComesBack()
+{
+    const bool saved = gSet.markRememberLastToolInScreenShot;
+    gSet.markRememberLastToolInScreenShot = true;
+    ScreenShotView *view = openEditCapture();
+    drag(view->viewport(), QPoint(20, 20), QPoint(200, 120));
+    QTRY_VERIFY(view->shotEdit());
+    view->switchMarkEditTypeTo(QStringLiteral("Arrow"));
+    TrigerGraphicEditManage *session = view->shotEdit()->editManage();
+    QCOMPARE(session->getCurrentEditTypeName(), QStringLiteral("Arrow"));
+    view->setMarkBarVisible(false);
+    QVERIFY(!session->isEditMode());
+    QVERIFY(!barShown(view->shotEdit()));
+    view->setMarkBarVisible(true);
+    gSet.markRememberLastToolInScreenShot = saved;
+    QVERIFY(barShown(view->shotEdit()));
+    QCOMPARE(session->getCurrentEditTypeName(), QStringLiteral("Arrow"));
+}
+
+void TestScreenShotEdit::geometryDragUndoRedo()
+{
+    // One screen wide enough for the bar, which then sits under the selection.
+    ZorTestScreens::install({QRect(0, 0, 700, 400)});
+    ScreenShotView *view = openEditCapture();
+    drag(view->viewport(), QPoint(20, 20), QPoint(240, 160));
+    QTRY_VERIFY(view->shotEdit());
+    view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
+    TrigerGraphicEditManage *session = view->shotEdit()->editManage();
+    QVERIFY(view->selectItem()->isEditMode());
+    drag(view->viewport(), QPoint(60, 60), QPoint(160, 120));
+    QCOMPARE(session->editItems().size(), 1);
+    view->undoMark();
+    QTRY_COMPARE(session->editItems().size(), 0);
+    view->redoMark();
+    QTRY_COMPARE(session->editItems().size(), 1);
+    view->clearAllMark();
+    QTRY_COMPARE(session->editItems().size(), 0);
+}
+
+void TestScreenShotEdit::renderCaptureBar_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+// The capture with its bar under the selection and a drawn rectangle.
+void TestScreenShotEdit::renderCaptureBar()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    ZorTestScreens::install({QRect(0, 0, 700, 400)});
+    ScreenShotView *view = openEditCapture();
+    drag(view->viewport(), QPoint(20, 20), QPoint(280, 100));
+    QTRY_VERIFY(view->shotEdit());
+    view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
+    drag(view->viewport(), QPoint(60, 40), QPoint(200, 90));
+    QTest::qWait(100);
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    view->viewport()->render(&image);
+    const QRectF barRect = view->shotEdit()->actionsBarProxy()->sceneBoundingRect();
+    // Under the selection: its bottom row plus the frame margin leaves room.
+    QVERIFY2(barRect.top() >= 100, qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                          .arg(barRect.x()).arg(barRect.y())
+                                                                          .arg(barRect.width()).arg(barRect.height())));
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QVERIFY(image.save(dir + QStringLiteral("/annotation-toolbar-capture-%1.png").arg(name)));
+    }
+}
+
+QTEST_MAIN(TestScreenShotEdit)
+#include "test_screenshotedit.moc"
