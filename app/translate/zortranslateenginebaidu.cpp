@@ -41,11 +41,7 @@ QString TranslateEngineBaidu::mapLanguage(const QString &code)
         {"pt-br", "pt"},  {"it-it", "it"},  {"ar-eg", "ara"}, {"hi-in", "hi"}, {"nl-nl", "nl"},
         {"tr-tr", "tr"},  {"pl-pl", "pl"},  {"pt-pt", "pt"}, {"sv-se", "swe"}, {"auto", "auto"},
     };
-    for (const auto &row : table) {
-        if (code == QLatin1String(row.first))
-            return QString::fromLatin1(row.second);
-    }
-    return code;
+    return TranslateOutsideReply::mapLanguage(table, code);
 }
 
 void TranslateEngineBaidu::translateText(const QString &text, const QString &target, const QString &)

@@ -32,11 +32,7 @@ QString TranslateEngineYouDao::mapLanguage(const QString &code)
         {"th-th", "th"},     {"vi-vn", "vi"},      {"id-id", "id"}, {"nl-nl", "nl"}, {"tr-tr", "tr"},
         {"pl-pl", "pl"},     {"pt-pt", "pt"},      {"sv-se", "sv"}, {"auto", "auto"},
     };
-    for (const auto &row : table) {
-        if (code == QLatin1String(row.first))
-            return QString::fromLatin1(row.second);
-    }
-    return code;
+    return TranslateOutsideReply::mapLanguage(table, code);
 }
 
 QString TranslateEngineYouDao::signInput(const QString &text)

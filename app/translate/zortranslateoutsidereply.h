@@ -10,7 +10,20 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <utility>
+
 namespace TranslateOutsideReply {
+
+// The service's code for a program code, exact match; unknown codes pass.
+template <size_t N>
+QString mapLanguage(const std::pair<const char *, const char *> (&table)[N], const QString &code)
+{
+    for (const auto &row : table) {
+        if (code == QLatin1String(row.first))
+            return QString::fromLatin1(row.second);
+    }
+    return code;
+}
 
 // The reply's object, or false with the error to report. A non-empty
 // logPrefix logs an unreadable body (its size and fingerprint only).

@@ -8,6 +8,7 @@
 #include "zortranslateengineyoudao.h"
 #include "zortranslateenginezor.h"
 
+#include "translatetestsupport.h"
 #include "zorlogcapture.h"
 #include "zorsettings.h"
 #include "zortesthttpserver.h"
@@ -23,22 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-class TokenProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 QString keyText(const QString &engine, const QString &id, const QString &secret, const QString &selected)
 {
@@ -87,7 +72,7 @@ void TestTranslateFront::initTestCase()
     QVERIFY(m_server.listen());
     m_server.setHandler([this](const ZorTestHttpRequest &) { return m_response; });
     ZorNetwork *network = ZorNetwork::instance();
-    network->registerFetchJWTInterface([](QObject *parent) { return new TokenProvider(parent); });
+    network->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
     network->registerEndpoint(QStringLiteral("TranslateText"),
                               {m_server.url(QStringLiteral("/api2/tr/translate/text")), true, {}, {}});
     network->registerEndpoint(QStringLiteral("TranslateImage"),
@@ -202,7 +187,7 @@ void TestTranslateFront::imageResult()
 
     QImage reply(replySize, QImage::Format_RGB32);
     reply.fill(Qt::darkGreen);
-    const QByteArray replyBytes = encoded(reply, "PNG");
+    const QByteArray replyBytes = encodedImage(reply, "PNG");
     const QJsonObject region{{"pos", "400,300;410,300;410,310;400,310"}, {"source", "Hallo"}, {"target", "Hello"}};
     m_response = ZorTestHttpResponse::json(
         QJsonDocument(QJsonObject{{"renderImage", QString::fromLatin1(replyBytes.toBase64())},

@@ -6,6 +6,7 @@
 #include "zortranslateenginebaidu.h"
 #include "zortranslateengineyoudao.h"
 
+#include "translatetestsupport.h"
 #include "zorlogcapture.h"
 #include "zortesthttpserver.h"
 
@@ -79,46 +80,12 @@ QByteArray multipartFile(const ZorTestHttpRequest &request, QByteArray *disposit
     return rest.left(rest.lastIndexOf("\r\n--"));
 }
 
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(ZORBEL_TEST_DATA_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray pngBytes()
-{
-    QImage image(5, 4, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QPixmap picture()
 {
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(QColor(40, 90, 160));
     return QPixmap::fromImage(image);
 }
-
-struct Answers
-{
-    explicit Answers(TranslateEngine *engine)
-        : text(engine, &TranslateEngine::sigTranslateTextFinished)
-        , image(engine, &TranslateEngine::sigTranslateImageFinished)
-        , error(engine, &TranslateEngine::sigTranslateError)
-    {
-    }
-    int count() const { return text.count() + image.count() + error.count(); }
-    bool wait() { return QTest::qWaitFor([this] { return count() > 0; }, 15000); }
-    QString errorText() const { return error.isEmpty() ? QString() : error.first().first().toString(); }
-
-    QSignalSpy text;
-    QSignalSpy image;
-    QSignalSpy error;
-};
 
 } // namespace
 
@@ -267,7 +234,7 @@ void TestTranslateOutside::textArrivesAsTyped()
     m_response = ZorTestHttpResponse::json(engine == "baidu" ? R"({"trans_result": [{"dst": "ok"}]})"
                                                              : R"({"translation": ["ok"]})");
     auto translator = makeEngine(engine);
-    Answers answers(translator.get());
+    EngineAnswers answers(translator.get());
     translator->translateText(text, QStringLiteral("en-us"), QStringLiteral("de-de"));
     QVERIFY(answers.wait());
     QCOMPARE(answers.text.count(), 1);
@@ -304,24 +271,24 @@ void TestTranslateOutside::requestFixtures()
     };
     m_response = ZorTestHttpResponse::json(R"({"trans_result": []})");
     auto baidu = makeEngine(QStringLiteral("baidu"));
-    Answers baiduAnswers(baidu.get());
+    EngineAnswers baiduAnswers(baidu.get());
     baidu->translateText(QStringLiteral("a+b"), QStringLiteral("de-de"), QStringLiteral("auto"));
     QVERIFY(baiduAnswers.wait());
-    QCOMPARE(shown(m_server.requests().last()), fixture(QStringLiteral("baidu_text_request.txt")));
+    QCOMPARE(shown(m_server.requests().last()), testFixture(QStringLiteral("baidu_text_request.txt")));
 
     m_response = ZorTestHttpResponse::json(R"({"translation": []})");
     auto youdao = makeEngine(QStringLiteral("youdao"));
-    Answers youdaoAnswers(youdao.get());
+    EngineAnswers youdaoAnswers(youdao.get());
     youdao->translateText(QStringLiteral("中文 #1"), QStringLiteral("zh-cn"), QStringLiteral("auto"));
     QVERIFY(youdaoAnswers.wait());
-    QCOMPARE(shown(m_server.requests().last()), fixture(QStringLiteral("youdao_text_request.txt")));
+    QCOMPARE(shown(m_server.requests().last()), testFixture(QStringLiteral("youdao_text_request.txt")));
 }
 
 void TestTranslateOutside::baiduPicture()
 {
     m_response = ZorTestHttpResponse::json(R"({"data": {"pasteImg": "", "content": []}})");
     auto engine = makeEngine(QStringLiteral("baidu"));
-    Answers answers(engine.get());
+    EngineAnswers answers(engine.get());
     const QPixmap sent = picture();
     engine->translateImage(sent, QStringLiteral("ko-kr"), QStringLiteral("en-us"));
     QVERIFY(answers.wait());
@@ -337,7 +304,7 @@ void TestTranslateOutside::baiduPicture()
     const QString sign = hexHash((kAppId + hexHash(jpeg, QCryptographicHash::Md5) + "40000" + "APICUID" + "mac" + kSecret).toUtf8(),
                                  QCryptographicHash::Md5);
     QCOMPARE(field(query, "sign"), sign);
-    QByteArray expected = fixture(QStringLiteral("baidu_picture_request.txt"));
+    QByteArray expected = testFixture(QStringLiteral("baidu_picture_request.txt"));
     expected.replace("%SIGN%", sign.toLatin1());
     const QByteArray contentType = request.header("content-type");
     QCOMPARE(request.method + ' ' + request.target + "\ncontent-type: " + contentType.left(contentType.indexOf(';'))
@@ -351,7 +318,7 @@ void TestTranslateOutside::youDaoPicture()
 {
     m_response = ZorTestHttpResponse::json(R"({"render_image": "", "resRegions": []})");
     auto engine = makeEngine(QStringLiteral("youdao"));
-    Answers answers(engine.get());
+    EngineAnswers answers(engine.get());
     engine->translateImage(picture(), QStringLiteral("th-th"), QStringLiteral("en-us"));
     QVERIFY(answers.wait());
     QCOMPARE(answers.image.count(), 1);
@@ -380,7 +347,7 @@ void TestTranslateOutside::replies_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<int>("blocks");
 
-    const QByteArray png = pngBytes().toBase64();
+    const QByteArray png = smallPng(Qt::yellow).toBase64();
     QTest::newRow("baidu: three lines") << "baidu" << false
         << QByteArray(R"({"trans_result": [{"dst": "a"}, {"dst": "b"}, {"dst": "c"}]})") << "a\nb\nc" << "" << 0;
     QTest::newRow("baidu: no dst, not an object") << "baidu" << false
@@ -453,7 +420,7 @@ void TestTranslateOutside::replies()
 
     m_response = ZorTestHttpResponse::json(body);
     auto translator = makeEngine(engine);
-    Answers answers(translator.get());
+    EngineAnswers answers(translator.get());
     if (image)
         translator->translateImage(picture(), QStringLiteral("en-us"), QStringLiteral("auto"));
     else
@@ -470,7 +437,7 @@ void TestTranslateOutside::replies()
         return;
     }
     const QByteArray pictureBytes = answers.image.first().at(0).toByteArray();
-    QVERIFY(pictureBytes.isEmpty() || pictureBytes == pngBytes());
+    QVERIFY(pictureBytes.isEmpty() || pictureBytes == smallPng(Qt::yellow));
     const TranslateBlockList list = TranslateBlockList::fromJson(answers.image.first().at(1).value<QJsonDocument>());
     QCOMPARE(list.blocks.size(), blocks);
     QVERIFY(!list.isLogical);
@@ -488,7 +455,7 @@ void TestTranslateOutside::replyBeforeRequestIgnored()
 {
     for (const QString &kind : {QStringLiteral("baidu"), QStringLiteral("youdao")}) {
         auto engine = makeEngine(kind);
-        Answers answers(engine.get());
+        EngineAnswers answers(engine.get());
         engine->handleReply(R"({"trans_result": [{"dst": "a"}], "translation": ["a"]})");
         QCOMPARE(answers.count(), 0);
     }
@@ -500,7 +467,7 @@ void TestTranslateOutside::plainHttpElsewhereRefused()
     qputenv("ZORBEL_YOUDAO_TRANSLATE_URL", "http://example.com");
     for (const QString &kind : {QStringLiteral("baidu"), QStringLiteral("youdao")}) {
         auto engine = makeEngine(kind);
-        Answers answers(engine.get());
+        EngineAnswers answers(engine.get());
         engine->translateText(QStringLiteral("x"), QStringLiteral("en-us"), QStringLiteral("auto"));
         QCOMPARE(answers.errorText(), QStringLiteral("Failed to create network request"));
         engine->translateImage(picture(), QStringLiteral("en-us"), QStringLiteral("auto"));

@@ -3,6 +3,7 @@
 
 #include "zortranslatespeech.h"
 
+#include "translatetestsupport.h"
 #include "zorspeechaudioutils.h"
 #include "zorwavutils.h"
 #include "zortesthttpserver.h"
@@ -16,13 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-class TokenProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
 
 class FakePlayer : public ZorSpeechPlayer
 {
@@ -99,7 +93,7 @@ void TestTranslateSpeech::initTestCase()
         audio.body = streamedWav(char('a' + m_audioServed++ % 26));
         return audio;
     });
-    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TokenProvider(parent); });
+    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
 }
 
 void TestTranslateSpeech::init()
