@@ -37,3 +37,5 @@ public:
 private:
     QMediaPlayer *m_player;
 };
+
+Q_DECLARE_METATYPE(ZorSpeechPlayer::Ending)
