@@ -21,7 +21,8 @@ runtime="$ZORBEL_IN_TEST_SESSION"
 
 # Nothing a test starts may reach the deployment's web services: every
 # service address points at a closed local port unless a test sets its own.
-for service in STAT_CN STAT_INTL API_CN API_INTL UPDATE OCR_MIRROR_CN OCR_MIRROR_CDN OCR_MIRROR_INTL; do
+for service in STAT_CN STAT_INTL API_CN API_INTL UPDATE OCR_MIRROR_CN OCR_MIRROR_CDN OCR_MIRROR_INTL \
+    BAIDU_TRANSLATE YOUDAO_TRANSLATE; do
   var="ZORBEL_${service}_URL"
   [ -n "${!var:-}" ] || export "$var=http://127.0.0.1:9"
 done

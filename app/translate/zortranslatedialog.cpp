@@ -1,7 +1,6 @@
 #include "zortranslatedialog.h"
 
 #include "zormsgbox.h"
-#include "zorsettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,21 +22,6 @@ bool warnMissing()
 
 } // namespace
 
-int ZorTranslate::getTranslateMode()
-{
-    return gSet.systemTranslationMode == 2 ? 2 : 1;
-}
-
-QString ZorTranslate::getFallbackLanguage()
-{
-    return gSet.systemEnableFallbackLanguage ? gSet.systemFallbackLanguage : QString();
-}
-
-QString ZorTranslate::getTargetLanguage()
-{
-    return gSet.systemTranslateLanguage;
-}
-
 void ZorTranslateDialog::registerOpeners(TextOpener text, ImageOpener image)
 {
     gTextOpener = std::move(text);
@@ -54,15 +38,25 @@ bool ZorTranslateDialog::openImage(const ImageParams &params)
     return gImageOpener ? gImageOpener(params) : warnMissing();
 }
 
+QString ZorTranslateDialog::imageSizeProblem(const QSize &size)
+{
+    // Height first: an image too large both ways reports its height.
+    if (size.height() > kMaxHeight)
+        return QCoreApplication::translate("ZorTranslateDialog",
+                                           "The current image is over %1 pixels high and cannot be translated.")
+            .arg(kMaxHeight);
+    if (size.width() > kMaxWidth)
+        return QCoreApplication::translate("ZorTranslateDialog",
+                                           "The current image is over %1 pixels wide and cannot be translated.")
+            .arg(kMaxWidth);
+    return QString();
+}
+
 bool ZorTranslateDialog::validateImageForTranslation(const QImage &image, QWidget *parent)
 {
-    if (image.width() <= kMaxWidth && image.height() <= kMaxHeight)
+    const QString problem = imageSizeProblem(image.size());
+    if (problem.isEmpty())
         return true;
-    ZorMsgBox::warning(parent, QCoreApplication::translate("ZorTranslateDialog", "Image Too Large"),
-                       QCoreApplication::translate("ZorTranslateDialog",
-                                                   "The image is too large to translate: at most %1 pixels wide "
-                                                   "and %2 pixels high.")
-                           .arg(kMaxWidth)
-                           .arg(kMaxHeight));
+    ZorMsgBox::warning(parent, QCoreApplication::translate("ZorTranslateDialog", "Image Too Large"), problem);
     return false;
 }

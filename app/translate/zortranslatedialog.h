@@ -4,22 +4,14 @@
 // translation subsystem registers how its windows open; until then nothing
 // opens and the first attempt logs a warning.
 
+#include "zortranslate.h"
+
 #include <QImage>
 #include <QString>
 
 #include <functional>
 
 class QWidget;
-
-namespace ZorTranslate {
-// 2 "Image to Image" when the "Translation mode" setting says so, else 1
-// "Image to Text".
-int getTranslateMode();
-// The fallback language the user chose; empty when switched off.
-QString getFallbackLanguage();
-// The target language setting.
-QString getTargetLanguage();
-} // namespace ZorTranslate
 
 class ZorTranslateDialog
 {
@@ -47,6 +39,8 @@ public:
     // False, after telling the user, for images over 30000 pixels high or
     // 8000 wide.
     static bool validateImageForTranslation(const QImage &image, QWidget *parent);
+    // The message for an image too large to translate; empty when it fits.
+    static QString imageSizeProblem(const QSize &size);
     static constexpr int kMaxWidth = 8000;
     static constexpr int kMaxHeight = 30000;
 };

@@ -10,6 +10,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QVector>
+
+#include <utility>
 
 class QHttpMultiPart;
 class QNetworkRequest;
@@ -42,7 +45,14 @@ Q_SIGNALS:
     void sigTranslateError(QString errorString);
 
 protected:
+    using FormFields = QVector<std::pair<QString, QString>>;
+    // "name=value&..." with every byte but A-Z a-z 0-9 - . _ ~ percent-encoded.
+    static QByteArray formEncode(const FormFields &fields);
+    // The address of an outside service's path; the origin is a service setting.
+    static QString serviceUrl(const char *setting, const QString &path);
+
     // To an absolute address, without identity; contentType may be empty.
+    // Plain http is refused unless it stays on this machine.
     void postRequest(const QString &url, const QByteArray &body, const QString &contentType);
     // Only the request's URL is used; multiPart is taken over in every case.
     void postMultipartRequest(const QNetworkRequest &request, QHttpMultiPart *multiPart);
@@ -54,3 +64,5 @@ private:
 };
 
 TranslateEngine *createTranslateEngineZor(QObject *parent);
+TranslateEngine *createTranslateEngineBaidu(const QString &appId, const QString &appSecret, QObject *parent);
+TranslateEngine *createTranslateEngineYouDao(const QString &appId, const QString &appSecret, QObject *parent);

@@ -4,6 +4,7 @@
 #include "zortranslateengine.h"
 #include "zortranslateenginezor.h"
 
+#include "translatetestsupport.h"
 #include "zorlogcapture.h"
 #include "zortesthttpserver.h"
 
@@ -18,13 +19,6 @@
 #include <QtTest>
 
 namespace {
-
-class TokenProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
 
 // Exposes the base's protected posts and records when replies arrive.
 class PlainEngine : public TranslateEngine
@@ -55,40 +49,6 @@ QByteArray shown(const ZorTestHttpRequest &request)
         + "\nauthorization: " + request.header("authorization") + "\n\n" + request.body;
 }
 
-QByteArray fixture(const QString &name)
-{
-    QFile file(QStringLiteral(ZORBEL_TEST_DATA_DIR "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct Answers
-{
-    explicit Answers(TranslateEngine *engine)
-        : text(engine, &TranslateEngine::sigTranslateTextFinished)
-        , image(engine, &TranslateEngine::sigTranslateImageFinished)
-        , error(engine, &TranslateEngine::sigTranslateError)
-    {
-    }
-    int count() const { return text.count() + image.count() + error.count(); }
-    bool wait() { return QTest::qWaitFor([this] { return count() > 0; }, 15000); }
-    QString errorText() const { return error.isEmpty() ? QString() : error.first().first().toString(); }
-
-    QSignalSpy text;
-    QSignalSpy image;
-    QSignalSpy error;
-};
-
-QByteArray pngBytes()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 } // namespace
 
 class TestTranslateEngine : public QObject
@@ -117,7 +77,7 @@ private:
 void TestTranslateEngine::unregisteredEndpointFailsAtOnce()
 {
     TranslateEngineZor engine;
-    Answers answers(&engine);
+    EngineAnswers answers(&engine);
     engine.translateText(QStringLiteral("x"), QStringLiteral("en-us"), QStringLiteral("auto"));
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.errorText(), QStringLiteral("Failed to send translation request"));
@@ -128,7 +88,7 @@ void TestTranslateEngine::initTestCase()
     QVERIFY(m_server.listen());
     m_server.setHandler([this](const ZorTestHttpRequest &) { return m_response; });
     ZorNetwork *network = ZorNetwork::instance();
-    network->registerFetchJWTInterface([](QObject *parent) { return new TokenProvider(parent); });
+    network->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
 }
 
 // The shell registers the endpoints at start-up; before that there are none.
@@ -147,14 +107,14 @@ void TestTranslateEngine::textRequest()
     m_server.clearRequests();
     m_response = ZorTestHttpResponse::json(R"({"translateText": "Hallo"})");
     TranslateEngineZor engine;
-    Answers answers(&engine);
+    EngineAnswers answers(&engine);
     engine.translateText(QStringLiteral("a+b & \"c\"\n中文 😀"), QStringLiteral("de-de"), QStringLiteral("auto"));
     QCOMPARE(answers.count(), 0);
     QVERIFY(answers.wait());
     QCOMPARE(answers.text.count(), 1);
     QCOMPARE(answers.text.first().first().toString(), QStringLiteral("Hallo"));
     QCOMPARE(m_server.requests().size(), 1);
-    QCOMPARE(shown(m_server.requests().first()), fixture(QStringLiteral("zor_text_request.txt")));
+    QCOMPARE(shown(m_server.requests().first()), testFixture(QStringLiteral("zor_text_request.txt")));
 }
 
 void TestTranslateEngine::textReplies_data()
@@ -179,7 +139,7 @@ void TestTranslateEngine::textReplies()
     QFETCH(QString, error);
     m_response = ZorTestHttpResponse::json(body);
     TranslateEngineZor engine;
-    Answers answers(&engine);
+    EngineAnswers answers(&engine);
     engine.translateText(QStringLiteral("x"), QStringLiteral("en-us"), QStringLiteral("auto"));
     QVERIFY(answers.wait());
     QTest::qWait(50);
@@ -194,17 +154,17 @@ void TestTranslateEngine::imageRequestAndReply()
     QJsonArray regions{QJsonObject{{"pos", "1.9,2.9;-1.5,3;;7,8"}, {"source", "Hello"}, {"target", "Hallo"}},
                        QStringLiteral("not a region"), 5, QJsonObject{{"target", "bare"}}};
     m_response = ZorTestHttpResponse::json(
-        QJsonDocument(QJsonObject{{"renderImage", QString::fromLatin1(pngBytes().toBase64())},
+        QJsonDocument(QJsonObject{{"renderImage", QString::fromLatin1(smallPng(Qt::red).toBase64())},
                                   {"translateTexts", regions}})
             .toJson());
     QImage image(6, 5, QImage::Format_RGB32);
     image.fill(Qt::blue);
     TranslateEngineZor engine;
-    Answers answers(&engine);
+    EngineAnswers answers(&engine);
     engine.translateImage(QPixmap::fromImage(image), QStringLiteral("de-de"), QStringLiteral("en-us"));
     QVERIFY(answers.wait());
     QCOMPARE(answers.image.count(), 1);
-    QCOMPARE(answers.image.first().at(0).toByteArray(), pngBytes());
+    QCOMPARE(answers.image.first().at(0).toByteArray(), smallPng(Qt::red));
     const QJsonDocument blocksJson = answers.image.first().at(1).value<QJsonDocument>();
     QVERIFY(!blocksJson.object().contains(QStringLiteral("coordinateSpace")));
     const TranslateBlockList blocks = TranslateBlockList::fromJson(blocksJson);
@@ -223,7 +183,7 @@ void TestTranslateEngine::imageRequestAndReply()
     QCOMPARE(body.value(QStringLiteral("app_id")).toString(), QStringLiteral("zorbel"));
 
     m_response = ZorTestHttpResponse::json(R"({"translateTexts": []})");
-    Answers failed(&engine);
+    EngineAnswers failed(&engine);
     engine.translateImage(QPixmap::fromImage(image), QStringLiteral("de-de"), QStringLiteral("auto"));
     QVERIFY(failed.wait());
     QCOMPARE(failed.errorText(), QStringLiteral("Image translation failed!"));
@@ -264,7 +224,7 @@ void TestTranslateEngine::baseFinishAndFailureOrder()
     m_server.clearRequests();
     m_response = ZorTestHttpResponse::json(R"({"error": "not read by the base"})");
     PlainEngine engine;
-    Answers answers(&engine);
+    EngineAnswers answers(&engine);
     engine.postRequest(m_server.url(QStringLiteral("/form")), "a=1", QString());
     QVERIFY(engine.currentReply);
     QVERIFY(QTest::qWaitFor([&] { return !engine.handled.isEmpty(); }, 15000));
@@ -286,7 +246,7 @@ void TestTranslateEngine::baseFinishAndFailureOrder()
 void TestTranslateEngine::baseRefusedPostsAnswerAtOnce()
 {
     PlainEngine engine;
-    Answers answers(&engine);
+    EngineAnswers answers(&engine);
     engine.postRequest(QStringLiteral("no address"), "a=1", QString());
     QCOMPARE(answers.errorText(), QStringLiteral("Failed to create network request"));
 
@@ -302,7 +262,7 @@ void TestTranslateEngine::engineDeletedMidRequestStaysSilent()
     m_response = ZorTestHttpResponse();
     m_response.hang = true;
     auto *engine = new PlainEngine;
-    Answers answers(engine);
+    EngineAnswers answers(engine);
     engine->postRequest(m_server.url(QStringLiteral("/slow")), "a=1", QString());
     QVERIFY(QTest::qWaitFor([&] { return !m_server.requests().isEmpty(); }, 15000));
     QPointer<ZorNetworkReply> reply = engine->currentReply.data();

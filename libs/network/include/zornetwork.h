@@ -61,6 +61,8 @@ public:
         bool retryTransientErrors = false;
         // Sent instead of body; the reply takes it over once created.
         QHttpMultiPart *multipart = nullptr;
+        // As for GET: no program identity and no request signature.
+        bool anonymous = false;
     };
 
     // How a variable's value goes into a URL: a base address ("https://host")

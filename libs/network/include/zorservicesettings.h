@@ -29,6 +29,9 @@ inline const char *const UpdateService = "UPDATE";
 inline const char *const OcrMirrorCn = "OCR_MIRROR_CN";
 inline const char *const OcrMirrorCdn = "OCR_MIRROR_CDN";
 inline const char *const OcrMirrorIntl = "OCR_MIRROR_INTL";
+// Origins of the outside translation services used with the user's own keys.
+inline const char *const BaiduTranslate = "BAIDU_TRANSLATE";
+inline const char *const YouDaoTranslate = "YOUDAO_TRANSLATE";
 // PEM text of the Ed25519 key that update manifests must be signed with.
 inline const char *const UpdatePublicKey = "UPDATE_PUBLIC_KEY";
 

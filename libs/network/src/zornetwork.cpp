@@ -235,6 +235,7 @@ ZorNetworkReply *ZorNetwork::post(PostParams params, QObject *parent)
     request.followRedirects = params.followRedirects;
     request.retryTransientErrors = params.retryTransientErrors;
     request.multipart = params.multipart;
+    request.anonymous = params.anonymous;
     return new ZorNetworkReply(std::move(request), parent);
 }
 

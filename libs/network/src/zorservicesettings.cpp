@@ -26,6 +26,8 @@ constexpr Entry kEntries[] = {
     {ZorServiceSettings::OcrMirrorCn, "https://download.zorbel.cn", true},
     {ZorServiceSettings::OcrMirrorCdn, "https://cdn.zorbel.com", true},
     {ZorServiceSettings::OcrMirrorIntl, "https://download.zorbel.com", true},
+    {ZorServiceSettings::BaiduTranslate, "https://fanyi-api.baidu.com", true},
+    {ZorServiceSettings::YouDaoTranslate, "https://openapi.youdao.com", true},
     // The request-signature key shared with the web service.
     {ZorServiceSettings::RequestHashSeed, "5a6f7262656c0001", false},
     {ZorServiceSettings::UpdatePublicKey, kZorUpdatePublicKeyPem, false},
