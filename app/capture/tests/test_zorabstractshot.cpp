@@ -162,6 +162,7 @@ void TestZorAbstractShot::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     LocalStorage.init(getAppRootPath("LocalStorage.data"));
+    gSet.appearanceSaveDialogStyle = 0; // dialog saves here go through the classic file dialog
     QVERIFY(m_stat.listen());
     m_stat.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
     qputenv("ZORBEL_STAT_INTL_URL", m_stat.url().toUtf8());
