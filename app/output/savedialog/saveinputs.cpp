@@ -1,6 +1,7 @@
 #include "saveinputs.h"
 
 #include "zordialogutils.h"
+#include "zoriconbutton.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 
@@ -382,20 +383,25 @@ ZorImageSizeMode::ZorImageSizeMode(QWidget *parent) : QWidget(parent)
         return spin;
     };
     m_width = addInput(QStringLiteral("widthValueInput"), QStringLiteral("widthSuffixLabel"), &m_widthLabel);
-    m_lock = new QPushButton(this);
+    m_lock = new ZorIconButton(this);
     m_lock->setObjectName(QStringLiteral("sizeLockButton"));
+    m_lock->setIconSize(16);
+    m_lock->setProperty("NoWindowDrag", true);
     m_lock->setCheckable(true);
     m_lock->setToolTip(tr("Lock aspect ratio"));
     layout->addWidget(m_lock);
     m_height = addInput(QStringLiteral("heightValueInput"), QStringLiteral("heightSuffixLabel"), &m_heightLabel);
-    m_restore = new QPushButton(this);
+    m_restore = new ZorIconButton(this);
     m_restore->setObjectName(QStringLiteral("sizeRestoreButton"));
+    m_restore->setIconSize(16);
+    m_restore->setIconChar(QChar(0xE694));
+    m_restore->setProperty("NoWindowDrag", true);
     m_restore->setToolTip(tr("Restore original size"));
     layout->addWidget(m_restore);
     connect(m_width, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { onValueChanged(true); });
     connect(m_height, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { onValueChanged(false); });
-    connect(m_lock, &QPushButton::clicked, this, [this] { setAspectRatioLocked(!m_locked); });
-    connect(m_restore, &QPushButton::clicked, this, &ZorImageSizeMode::restoreOriginalSize);
+    connect(m_lock, &QAbstractButton::clicked, this, [this] { setAspectRatioLocked(!m_locked); });
+    connect(m_restore, &QAbstractButton::clicked, this, &ZorImageSizeMode::restoreOriginalSize);
     updateRanges();
     updateButtons();
 }
@@ -528,9 +534,8 @@ void ZorImageSizeMode::updateButtons()
     const bool original = m_percentage ? m_width->value() == 100 && m_height->value() == 100
                                        : m_width->value() == m_originalWidth && m_height->value() == m_originalHeight;
     m_restore->setEnabled(!original);
-    m_restore->setText(QStringLiteral("\u21BA"));
     m_lock->setChecked(m_locked);
-    m_lock->setText(m_locked ? QStringLiteral("\U0001F512") : QStringLiteral("\u26AD"));
+    m_lock->setIconChar(m_locked ? QChar(0xE67E) : QChar(0xE6B7));
 }
 
 ZorImageQualityControl::ZorImageQualityControl(QWidget *parent) : QWidget(parent)

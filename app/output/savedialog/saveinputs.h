@@ -13,6 +13,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTimer;
+class ZorIconButton;
 
 class ZorImageNameInput : public QWidget
 {
@@ -128,8 +129,8 @@ private:
     QSpinBox *m_height = nullptr;
     QLabel *m_widthLabel = nullptr;
     QLabel *m_heightLabel = nullptr;
-    QPushButton *m_lock = nullptr;
-    QPushButton *m_restore = nullptr;
+    ZorIconButton *m_lock = nullptr;
+    ZorIconButton *m_restore = nullptr;
     int m_originalWidth = 0;
     int m_originalHeight = 0;
     double m_aspect = 1.0;
