@@ -1,6 +1,7 @@
 #include "imagesave.h"
 
 #include "clipboardoutput.h"
+#include "imagepreview.h"
 #include "pathtagbar.h"
 #include "savedialogwindow.h"
 #include "zorshellutils.h"
@@ -637,29 +638,13 @@ QString askClassicSavePath(QWidget *parent, const QString &proposed, const QStri
     return QString();
 }
 
-// The first pixel that is not fully opaque, looked for only when the image
-// can hold one.
-bool hasTransparentPixel(const QPixmap &pixmap)
-{
-    if (!pixmap.hasAlphaChannel())
-        return false;
-    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) < 255)
-                return true;
-    }
-    return false;
-}
-
 // True when saving may go on: the format keeps transparency, the image has
 // none, the user turned the warning off, or chose Continue.
 bool acceptTransparencyLoss(const QPixmap &pixmap, const QString &suffix)
 {
     const bool jpg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     if (gSet.pinDontShowAlphaWarningWhenSavingJpgBmp || (!jpg && suffix != QLatin1String("bmp"))
-        || !hasTransparentPixel(pixmap))
+        || !ZorImagePreview::isImageTransparent(pixmap.toImage()))
         return true;
     const QString format = jpg ? QStringLiteral("JPG") : QStringLiteral("BMP");
     ZorMsgBox box;

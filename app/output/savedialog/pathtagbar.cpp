@@ -144,14 +144,11 @@ ZorPathTagBar::ZorPathTagBar(QWidget *parent) : QWidget(parent)
     setContentsMargins(0, 0, 0, 0);
     m_addButton = glyphButton(this, QStringLiteral("pathTagAddButton"), kAddGlyph, 16);
     m_addButton->setToolTip(tr("Add path tag"));
-    m_addButton->setFixedSize(26, 26);
     connect(m_addButton, &QAbstractButton::clicked, this, [this] { emit sigAddButtonClicked(m_currentPath); });
     m_closeButton = glyphButton(this, QStringLiteral("pathTagCloseButton"), kCloseGlyph, 14);
     m_editButton = glyphButton(this, QStringLiteral("pathTagEditButton"), kEditGlyph, 14);
-    for (ZorIconButton *button : {m_closeButton, m_editButton}) {
-        button->setFixedSize(16, 16);
+    for (ZorIconButton *button : {m_closeButton, m_editButton})
         button->hide();
-    }
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
         if (ZorPathTag *tag = m_hovered) {
             removePathTag(tag);
@@ -271,17 +268,26 @@ void ZorPathTagBar::updateCurrentPathTags()
         tag->setCurrentPathSelected(isCurrentPathTag(tag));
 }
 
+// Sizes come from the style sheet, which scales them with the window.
+static QSize styledSize(QWidget *widget)
+{
+    widget->ensurePolished();
+    return widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+}
+
 void ZorPathTagBar::updateLayout()
 {
     const QMargins margins = contentsMargins();
-    const int spacing = 8;
-    const int overhang = 8; // room for the close button sticking out of a row's last tag
-    const int rowHeight = 26;
+    m_addButton->resize(styledSize(m_addButton));
+    m_closeButton->resize(styledSize(m_closeButton));
+    m_editButton->resize(styledSize(m_editButton));
+    const int spacing = m_addButton->height() / 3;
+    const int overhang = m_closeButton->width() / 2; // the close button sticks out of a row's last tag
     int x = margins.left();
     int y = margins.top();
+    int rowHeight = m_addButton->height();
     for (ZorPathTag *tag : qAsConst(m_tags)) {
-        tag->ensurePolished();
-        tag->resize(tag->sizeHint().width(), rowHeight);
+        tag->resize(styledSize(tag));
         if (m_dragging && tag == m_dragTag)
             continue;
         if (x > margins.left() && width() - margins.right() - x < tag->width() + overhang) {
@@ -291,6 +297,7 @@ void ZorPathTagBar::updateLayout()
         tag->move(x, y);
         tag->show();
         x += tag->width() + spacing;
+        rowHeight = std::max(rowHeight, tag->height());
     }
     if (x > margins.left() && width() - margins.right() < x + m_addButton->width()) {
         x = margins.left();
@@ -298,7 +305,7 @@ void ZorPathTagBar::updateLayout()
     }
     m_addButton->move(x, y);
     m_addButton->show();
-    setMinimumHeight(y + m_addButton->height() + margins.bottom());
+    setMinimumHeight(y + rowHeight + margins.bottom());
     if (m_hovered)
         placeHoverButtons(m_hovered);
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 
@@ -75,6 +76,10 @@ QByteArray imageBytes(const ZorSaveTask &task, QString *error)
 ZorSaveResult RunZorSaveTask(const ZorSaveTask &task)
 {
     ZorSaveResult result;
+    // A folder named but not there yet (a fresh home without Desktop) is made.
+    const QString folder = QFileInfo(task.filePath).absolutePath();
+    if (!QFileInfo(folder).exists() && !QDir().mkpath(folder))
+        return failed(GetSaveFileErrorMessage(QFileDevice::OpenError, folder));
     if (task.isPdf) {
         result = writePdf(task);
     } else {

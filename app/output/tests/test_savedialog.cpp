@@ -251,6 +251,12 @@ private Q_SLOTS:
         QVERIFY(!result.errorMessage.isEmpty());
         QCOMPARE(fileBytes(blocker.fileName()), QByteArray("x"));
 
+        // A folder not there yet is made.
+        task.filePath = dir.filePath(QStringLiteral("new/folder/out.png"));
+        QVERIFY(RunZorSaveTask(task).success);
+        QVERIFY(QFile::exists(task.filePath));
+        task.filePath = dir.filePath(QStringLiteral("file/out.png"));
+
         // Preview bytes that are no image: the EXIF cannot be placed and the
         // existing file stays as it was.
         const QString existing = dir.filePath(QStringLiteral("keep.jpg"));
