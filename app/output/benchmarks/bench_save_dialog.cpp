@@ -143,8 +143,8 @@ int main(int argc, char *argv[])
             // Interleaved, so a busy machine slows both sides alike.
             std::vector<double> qtTimes, ourTimes;
             for (int i = 0; i < 20; ++i) {
-                qtTimes.push_back(elapsedMs([&] { qtPass(image, c.format, c.quality); }));
                 ourTimes.push_back(elapsedMs([&] { ourPass(image, c.format, c.quality); }));
+                qtTimes.push_back(elapsedMs([&] { qtPass(image, c.format, c.quality); }));
             }
             const double qt = median(qtTimes);
             const double ours = median(ourTimes);
