@@ -162,7 +162,6 @@ void TestZorAbstractShot::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     LocalStorage.init(getAppRootPath("LocalStorage.data"));
-    gSet.appearanceSaveDialogStyle = 0; // dialog saves here go through the classic file dialog
     QVERIFY(m_stat.listen());
     m_stat.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
     qputenv("ZORBEL_STAT_INTL_URL", m_stat.url().toUtf8());
@@ -181,6 +180,7 @@ void TestZorAbstractShot::initTestCase()
 void TestZorAbstractShot::init()
 {
     gSet = ZorSettingsRecord();
+    gSet.appearanceSaveDialogStyle = 0; // dialog saves here go through the classic file dialog
     gSet.saveAutoSaveEnable = false;
     gSet.saveQuickSaveShowNotification = false;
     m_sounds = 0;
