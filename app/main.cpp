@@ -26,6 +26,7 @@
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
+#include "zorimageformats.h"
 #include "zorprogramcommand.h"
 #include "zorplatformhooks.h"
 #include "zorprogrammanage.h"
@@ -198,6 +199,10 @@ int main(int argc, char *argv[])
     InitializeBeforeQApp(argc, argv);
 
     auto app = std::make_unique<QApplication>(argc, argv);
+    // Before any image is read: Qt's plug-in loader keeps the plug-ins it met
+    // first, and the program's AVIF handler must come before the system's.
+    shellSlots().initImageFormats = [] { ZorImageFormats::Initialize(); };
+    shellSlots().initImageFormats();
     // The lower libraries know no window system; this gives them X11.
     zorRegisterPlatformHooks();
     QApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
@@ -227,8 +232,6 @@ int main(int argc, char *argv[])
         });
     };
     InitializeAfterQApp();
-    if (shellSlots().initImageFormats)
-        shellSlots().initImageFormats();
     // A pending upgrade goes to the installer, which restarts the program.
     if (ZorUpgrade::CheckAndRunUpgrade())
         return 0;

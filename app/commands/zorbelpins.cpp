@@ -3,6 +3,7 @@
 
 #include "zorbel.h"
 
+#include "imagesave.h"
 #include "longshotwidget.h"
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
@@ -261,21 +262,22 @@ void Zorbel::saveAllPinImageWithDialog()
         saveAllPinImageTo(folder);
 }
 
-// Names share one time stamp and count up in the manager's order; a name
-// already taken gets a numeric suffix, nothing is overwritten.
+// Each pin gets the dialog-save name as PNG; pins saved within the same
+// second get numeric suffixes, nothing is overwritten.
 void Zorbel::saveAllPinImageTo(QString path)
 {
-    const QString name = parseFormattedPath(QStringLiteral("Zorbel_$yyyy-MM-dd_HH-mm-ss$.png"));
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString suffix = dot > 0 ? name.mid(dot + 1) : QStringLiteral("png");
+    // The folder is taken literally: "$" and "%" would start template fields.
+    QString folder = path;
+    folder.replace(QLatin1Char('$'), QLatin1String("$$")).replace(QLatin1Char('%'), QLatin1String("%%"));
     const QList<QWidget *> list = pins()->pinWindowList();
     for (int i = 0; i < list.size(); ++i) {
-        QString file = QStringLiteral("%1/%2_(%3).%4").arg(path, base, QString::number(i), suffix);
-        for (int n = 1; QFileInfo::exists(file); ++n)
-            file = QStringLiteral("%1/%2_(%3) (%4).%5").arg(path, base, QString::number(i), QString::number(n), suffix);
+        QString error;
+        QString name = GetSaveImagePresetFileName(QStringLiteral("png"), error, {});
+        name.replace(QLatin1Char('$'), QLatin1String("$$")).replace(QLatin1Char('%'), QLatin1String("%%"));
         const QPixmap image = pins()->getExportPixmap(list.at(i), true);
-        if (image.isNull() || !image.save(file))
+        if (image.isNull()
+            || DirectSavePixmap(image, folder + QLatin1Char('/') + name, FileSaveAddNumericSuffix, false, {}, 0)
+                   .isEmpty())
             qWarning().noquote() << QStringLiteral("[Zorbel::saveAllPinImageTo] Failed to save pin index=%1").arg(i);
     }
 }

@@ -1,6 +1,10 @@
 #include "imagesave.h"
 
 #include "clipboardoutput.h"
+#include "imagepreview.h"
+#include "pathtagbar.h"
+#include "savedialogwindow.h"
+#include "zorshellutils.h"
 #include "savenamereservations.h"
 #include "threadworker.h"
 #include "zorfileutils.h"
@@ -23,9 +27,11 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -617,33 +623,204 @@ void SyncManualSaveImageExtensionToConfig(const QString &extension)
 }
 
 
-QString SaveImageWithDialog(const ZorImageWriter &writer, const QPixmap &pixmap, const ZorPathVarFunc &varFunc,
-                            QWidget *parent, std::function<void(bool, const QString &)> completion)
+namespace {
+
+QString askClassicSavePath(QWidget *parent, const QString &proposed, const QString &selectedFilter)
 {
-    Q_UNUSED(pixmap)
+    QFileDialog dialog(parent, QCoreApplication::translate("PixmapUtils", "Save Image"), proposed, classicFilters());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    if (!selectedFilter.isEmpty())
+        dialog.selectNameFilter(selectedFilter);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().constFirst();
+    return QString();
+}
+
+// True when saving may go on: the format keeps transparency, the image has
+// none, the user turned the warning off, or chose Continue.
+bool acceptTransparencyLoss(const QPixmap &pixmap, const QString &suffix)
+{
+    const bool jpg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    if (gSet.pinDontShowAlphaWarningWhenSavingJpgBmp || (!jpg && suffix != QLatin1String("bmp"))
+        || !ZorImagePreview::isImageTransparent(pixmap.toImage()))
+        return true;
+    const QString format = jpg ? QStringLiteral("JPG") : QStringLiteral("BMP");
+    ZorMsgBox box;
+    box.setObjectName(QStringLiteral("transparencyWarningBox"));
+    box.setTitle(QCoreApplication::translate("PixmapUtils", "Transparent Channel Warning"));
+    box.setMessage(QCoreApplication::translate(
+                       "PixmapUtils", "The transparent parts of the image (such as shadows, rounded corners, etc.) "
+                                      "are not supported in %1 format. It is recommended to save in PNG or WebP "
+                                      "format. Do you want to continue saving in %1 format?")
+                       .arg(format));
+    box.setNotAskAgainVisible(true);
+    box.setNotAskAgainText(QCoreApplication::translate("PixmapUtils", "Don't ask again"));
+    box.setButton(ZorMsgBox::Confirm, QCoreApplication::translate("PixmapUtils", "Continue"), ZorMsgBox::Main);
+    box.setButton(ZorMsgBox::Cancel, QCoreApplication::translate("PixmapUtils", "Cancel"));
+    const int answer = box.exec();
+    if (box.isNotAskAgainChecked()) {
+        gSet.pinDontShowAlphaWarningWhenSavingJpgBmp = true;
+        setPinDontShowAlphaWarning(true);
+        saveSettingsNow();
+    }
+    return answer == ZorMsgBox::Confirm;
+}
+
+const char kPathTagsKey[] = "SaveDialog.PathTags";
+const char kModernLastPathKey[] = "SaveDialog.LastSavePath";
+
+// What the handlers of one modern dialog share; the windows hidden for it
+// come back when the last handler lets go of the cover.
+struct ModernSaveSession
+{
+    ZorImageWriter saver;
+    QPixmap pixmap;
+    ZorPathVarFunc resolver;
+    std::function<void(bool, const QString &)> completion;
+    std::shared_ptr<SaveDialogCover> cover;
+    bool saved = false;
+    bool switchedToClassic = false;
+};
+
+void handleDialogFileSaved(ModernSaveSession &session, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    session.saved = true;
+    PlayScreenshotSound(SoundOnSave);
+    SyncManualSaveImageExtensionToConfig(QFileInfo(path).suffix().toLower());
+    setLastSaveInfo(SaveInfoType::SaveInfoPath, QFileInfo(path).absolutePath());
+    if (gSet.saveAfterSaveActions != 0) {
+        auto *mime = new QMimeData;
+        if (gSet.saveAfterSaveActions & 1)
+            mime->setUrls({QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())});
+        if (gSet.saveAfterSaveActions & 2)
+            mime->setText(NormalizePathForClipboard(path));
+        QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    }
+    if (session.completion)
+        session.completion(true, path);
+}
+
+void storeClassicStyle()
+{
+    gSet.appearanceSaveDialogStyle = 0;
+    ConfStorage *store = ConfStorage::instance();
+    const QString key = QStringLiteral("Appearance.SaveDialogStyle");
+    if (store->mConfValues.contains(key))
+        store->set<int>(key, 0);
+    else
+        qWarning() << "[PixmapUtils::SaveImageWithModernDialog] SaveDialogStyle config item not found";
+    saveSettingsNow();
+}
+
+} // namespace
+
+QString SaveImageWithClassicDialog(const ZorImageWriter &writer, const QPixmap &pixmap, const ZorPathVarFunc &varFunc,
+                                   QWidget *parent)
+{
     QString suffix;
     const QString proposed = GetSaveImagePath(suffix, QString(), varFunc);
     QString path;
     {
         const SaveDialogCover cover(parent);
-        QFileDialog dialog(parent, QCoreApplication::translate("PixmapUtils", "Save Image"), proposed, classicFilters());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("png"));
-        const QString filter = classicFilterFor(suffix);
-        if (!filter.isEmpty())
-            dialog.selectNameFilter(filter);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().constFirst();
+        path = askClassicSavePath(parent, proposed, classicFilterFor(suffix));
     }
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+    if (path.isEmpty())
+        return QString();
+    QString chosenSuffix = QFileInfo(path).suffix().toLower();
+    if (chosenSuffix.isEmpty()) {
+        chosenSuffix = QStringLiteral("png");
         path += QLatin1String(".png");
-    const bool ok = !path.isEmpty() && writer && writer(path);
-    if (ok) {
-        SyncManualSaveImageExtensionToConfig(QFileInfo(path).suffix().toLower());
-        setLastSaveInfo(SaveInfoType::SaveInfoPath, QFileInfo(path).absolutePath());
     }
-    if (completion)
-        completion(ok, ok ? path : QString());
-    return ok ? path : QString();
+    if (!acceptTransparencyLoss(pixmap, chosenSuffix) || !writer || !writer(path))
+        return QString();
+    SyncManualSaveImageExtensionToConfig(chosenSuffix);
+    setLastSaveInfo(SaveInfoType::SaveInfoPath, QFileInfo(path).absolutePath());
+    return path;
+}
+
+ZorSaveDialogWindow *SaveImageWithModernDialog(const ZorImageWriter &writer, const QPixmap &pixmap,
+                                               const ZorPathVarFunc &varFunc, QWidget *parent,
+                                               std::function<void(bool, const QString &)> completion)
+{
+    auto session = std::make_shared<ModernSaveSession>();
+    session->saver = writer;
+    session->pixmap = pixmap;
+    session->resolver = varFunc;
+    session->completion = std::move(completion);
+    session->cover = std::make_shared<SaveDialogCover>(parent);
+
+    QImage image = pixmap.toImage();
+    image.setDevicePixelRatio(pixmap.devicePixelRatio());
+    QString presetName = gSet.saveManualSave;
+    if (varFunc) {
+        QString error;
+        presetName = GetSaveImagePresetFileName(QString(), error, varFunc);
+    }
+    auto *window = new ZorSaveDialogWindow(image, nullptr, presetName, gSet.saveQuality);
+    window->writeExif = gSet.saveWriteExif;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString lastFolder = LocalStorage.get(QString::fromLatin1(kModernLastPathKey)).toString();
+    window->setInitialSavePath(lastFolder.isEmpty() ? desktop : lastFolder);
+    const auto tags = DecodePathTags(LocalStorage.get(QString::fromLatin1(kPathTagsKey)).toStringList());
+    if (tags.isEmpty())
+        window->addPathTag(QCoreApplication::translate("PixmapUtils", "Desktop"), desktop);
+    for (const auto &tag : tags)
+        window->addPathTag(tag.first, tag.second);
+
+    QObject::connect(window, &ZorSaveDialogWindow::pathTagsChanged, window, [window] {
+        LocalStorage.set(QString::fromLatin1(kPathTagsKey), EncodePathTags(window->getPathTagsData()));
+    });
+    QObject::connect(window, &ZorSaveDialogWindow::fileSaved, window,
+                     [session](const QString &path) { handleDialogFileSaved(*session, path); });
+    QObject::connect(window, &ZorSaveDialogWindow::sigSaveQualityConfirmed, window, [](int quality) {
+        gSet.saveQuality = quality;
+        ConfStorage *store = ConfStorage::instance();
+        if (store->mConfValues.contains(QStringLiteral("Save.SaveQuality")))
+            store->set<int>(QStringLiteral("Save.SaveQuality"), quality);
+    });
+    QObject::connect(window, &ZorSaveDialogWindow::sigSwitchToClassicRequested, window,
+                     [session, window](const QString &folder) {
+                         session->switchedToClassic = true;
+                         if (!folder.isEmpty()) {
+                             LocalStorage.set(QString::fromLatin1(kModernLastPathKey), folder);
+                             setLastSaveInfo(SaveInfoType::SaveInfoPath, QDir::fromNativeSeparators(folder));
+                         }
+                         storeClassicStyle();
+                         window->hide();
+                         window->close();
+                         QTimer::singleShot(0, qApp, [session] {
+                             const QString path = SaveImageWithClassicDialog(session->saver, session->pixmap,
+                                                                             session->resolver, nullptr);
+                             session->cover.reset();
+                             if (!path.isEmpty())
+                                 handleDialogFileSaved(*session, path);
+                             else if (session->completion)
+                                 session->completion(false, QString());
+                         });
+                     });
+    QObject::connect(window, &QObject::destroyed, qApp, [session] {
+        if (session->switchedToClassic)
+            return;
+        session->cover.reset();
+        if (!session->saved && session->completion)
+            session->completion(false, QString());
+    });
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+QString SaveImageWithDialog(const ZorImageWriter &writer, const QPixmap &pixmap, const ZorPathVarFunc &varFunc,
+                            QWidget *parent, std::function<void(bool, const QString &)> completion)
+{
+    if (gSet.appearanceSaveDialogStyle == 0)
+        return SaveImageWithClassicDialog(writer, pixmap, varFunc, parent);
+    SaveImageWithModernDialog(writer, pixmap, varFunc, parent, std::move(completion));
+    return QString();
 }

@@ -109,10 +109,23 @@ void setLastSaveInfo(SaveInfoType type, const QString &value);
 // saved ("jpeg" is written "jpg"); other extensions leave it alone.
 void SyncManualSaveImageExtensionToConfig(const QString &extension);
 
-// Hides the capture windows, asks for a file in the save dialog and calls the
-// writer with the chosen path. Returns the path when the writer accepted it,
-// empty when the user cancelled or the writer refused. completion (when
-// given) gets the same outcome.
 using ZorImageWriter = std::function<bool(const QString &path)>;
+class ZorSaveDialogWindow;
+
+// The save dialog of the chosen style ("Appearance.SaveDialogStyle" 0:
+// classic, else ours). Classic: the saved path or empty, at once, no
+// completion. Ours: empty at once; completion gets (true, path) after the
+// file is written, or (false, "") once the window closes without a save.
 QString SaveImageWithDialog(const ZorImageWriter &writer, const QPixmap &pixmap, const ZorPathVarFunc &varFunc,
                             QWidget *parent, std::function<void(bool ok, const QString &path)> completion = {});
+// Hides the capture windows and the parent, asks for a file, warns before a
+// format that drops transparency, and calls the writer with the path. The
+// path when the writer accepted it, else empty.
+QString SaveImageWithClassicDialog(const ZorImageWriter &writer, const QPixmap &pixmap, const ZorPathVarFunc &varFunc,
+                                   QWidget *parent);
+// Opens our save window (not modal) with the stored folder, tags and
+// quality; it writes the file itself. The windows hidden for it come back
+// when it closes.
+ZorSaveDialogWindow *SaveImageWithModernDialog(const ZorImageWriter &writer, const QPixmap &pixmap,
+                                               const ZorPathVarFunc &varFunc, QWidget *parent,
+                                               std::function<void(bool ok, const QString &path)> completion = {});

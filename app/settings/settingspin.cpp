@@ -122,6 +122,8 @@ void InitPinConf()
     font.setPixelSize(16);
     gSet.pinTextFont = font;
     InitTextPinConf();
+    ConfStorage::instance()->addConf(QStringLiteral("pinWindow.dontShowAlphaWarningWhenSavingJpgBmp"),
+                                     &gSet.pinDontShowAlphaWarningWhenSavingJpgBmp);
 }
 
 void InitTextPinConf()
@@ -157,3 +159,8 @@ void InitTextPinConf()
 }
 
 void setPinTextLongTextWarning(bool on) { ConfStorage::instance()->set(QStringLiteral("Pin.Text.longTextWarning"), on); }
+
+void setPinDontShowAlphaWarning(bool on)
+{
+    ConfStorage::instance()->set(QStringLiteral("pinWindow.dontShowAlphaWarningWhenSavingJpgBmp"), on);
+}

@@ -141,6 +141,8 @@ struct ZorSettingsRecord {
     QColor pinTextColor;
     QColor pinTextBackgroudColor;
     bool pinTextLongTextWarning = true;
+    // Set by "Don't ask again" in the classic save's transparency warning; no row.
+    bool pinDontShowAlphaWarningWhenSavingJpgBmp = false;
     // Read only by the text pin; no row.
     int pinTextLongTextThreshold = 2048;
 
@@ -286,6 +288,7 @@ void setScreenshotSizeUnit(int unit);
 void setScreenshotSizeDisplayItem(int item, bool on);
 
 void setPinTextLongTextWarning(bool on);
+void setPinDontShowAlphaWarning(bool on);
 
 void setPostImageProcessAfterShotEnable(bool on);
 void setPostImageProcessAfterShotEnableForEveryShot(bool on);

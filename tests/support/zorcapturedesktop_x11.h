@@ -347,6 +347,8 @@ public:
         }
     }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The program's home folder (its Desktop is the default save folder).
+    QString home() const { return m_home.path(); }
     // The tail of the program's log file (its output when it wrote none);
     // a negative length gives all of it.
     QString log(int tailLength = 6000) const

@@ -180,6 +180,7 @@ void TestZorAbstractShot::initTestCase()
 void TestZorAbstractShot::init()
 {
     gSet = ZorSettingsRecord();
+    gSet.appearanceSaveDialogStyle = 0; // dialog saves here go through the classic file dialog
     gSet.saveAutoSaveEnable = false;
     gSet.saveQuickSaveShowNotification = false;
     m_sounds = 0;

@@ -6,6 +6,7 @@
 #include "zortranslatedialog.h"
 
 #include "zorlocalstorage.h"
+#include "zorpathformat.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,9 +78,13 @@ public:
         modes[pin] = mode;
         calls << QStringLiteral("mode %1").arg(mode);
     }
-    QPixmap getExportPixmap(QWidget *, bool) const override
+    // Each pin's picture is as wide as its place in the list plus one.
+    QPixmap getExportPixmap(QWidget *pin, bool) const override
     {
-        QPixmap pixmap(4, 4);
+        int index = 0;
+        while (index < int(pins.size()) && pins.at(index).get() != pin)
+            ++index;
+        QPixmap pixmap(index + 1, 4);
         pixmap.fill(Qt::blue);
         return pixmap;
     }
@@ -269,16 +274,27 @@ void TestZorbelPins::savedNamesCountInOrder()
 {
     for (int i = 0; i < 3; ++i)
         m_route->add();
-    QTemporaryDir folder;
-    Zorbel::instance()->saveAllPinImageTo(folder.path());
-    QStringList names = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(names.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        QVERIFY2(names.at(i).startsWith("Zorbel_") && names.at(i).endsWith(QStringLiteral("_(%1).png").arg(i)),
-                 qPrintable(names.at(i)));
-    // Saving again into the same folder overwrites nothing.
-    Zorbel::instance()->saveAllPinImageTo(folder.path());
-    QVERIFY(QDir(folder.path()).entryList(QDir::Files).size() >= 3);
+    QTemporaryDir parent;
+    // A folder whose name looks like template fields is taken as it is.
+    const QString folder = parent.filePath(QStringLiteral("pins $HH$ %title%"));
+    QVERIFY(QDir().mkpath(folder));
+    gSet.saveManualSave = QStringLiteral("Shot_$yyyy-MM-dd_HH-mm-ss$.jpg");
+    ZorPathFormatDetail::setClockForTests([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });
+    Zorbel::instance()->saveAllPinImageTo(folder);
+    // The dialog-save name as PNG; pins saved in the same second count up
+    // in the manager's order.
+    const QStringList expected{QStringLiteral("Shot_2026-03-04_05-06-07.png"),
+                               QStringLiteral("Shot_2026-03-04_05-06-07_1.png"),
+                               QStringLiteral("Shot_2026-03-04_05-06-07_2.png")};
+    for (int i = 0; i < expected.size(); ++i) {
+        const QImage saved(QDir(folder).filePath(expected.at(i)));
+        QCOMPARE(saved.width(), i + 1);
+    }
+    // Saving again overwrites nothing.
+    Zorbel::instance()->saveAllPinImageTo(folder);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 6);
+    ZorPathFormatDetail::setClockForTests({});
+    gSet.saveManualSave.clear();
 }
 
 void TestZorbelPins::translateClipboard()

@@ -8,6 +8,7 @@
 #include "threadworker.h"
 #include "zorlogcapture.h"
 #include "zordialoganswer.h"
+#include "zorsettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -71,7 +72,11 @@ class TestZorOutput : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        gSet.appearanceSaveDialogStyle = 0; // the cases below drive the classic dialog
+    }
 
     void metaDataJson_data()
     {

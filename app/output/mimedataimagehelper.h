@@ -1,0 +1,34 @@
+#pragma once
+
+// Images from foreign data: clipboard or drop mime data, and web addresses.
+
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QMimeData;
+class QObject;
+
+class MimeDataImageHelper
+{
+public:
+    static constexpr qint64 kMaxDownloadBytes = 50 * 1024 * 1024;
+    static constexpr qint64 kMaxImagePixels = 100 * 1000 * 1000;
+
+    // The image the data carries (its image, else the first decodable image
+    // format), null when there is none.
+    static QImage ExtractImageFromMimeData(const QMimeData *mime);
+
+    // Fetches an http(s) image anonymously and calls done once on context's
+    // thread: the image, or a null image with the reason. Bodies over 50 MiB
+    // and pictures over 100 megapixels (read from the header before the
+    // pixels) are refused. Nothing is called once context is gone.
+    using DownloadDone = std::function<void(const QImage &image, const QString &error)>;
+    static void DownloadImageFromUrl(const QUrl &url, QObject *context, DownloadDone done, int timeoutMs = 10000);
+
+    // The picture in bytes, null (tooLarge set) when it has more pixels than
+    // the cap.
+    static QImage DecodeCapped(const QByteArray &bytes, bool *tooLarge);
+};
