@@ -5,8 +5,14 @@
 #include <QImage>
 #include <QRect>
 
-// Successive frames of one desktop area for recording; every frame is one
-// desktop grab.
+#include <memory>
+
+class ZorScreenGrabChannel;
+
+// Successive frames of one desktop area for recording. Frames are QImages
+// read on a display connection of the streamer's own where the back end has
+// them, so a capture thread never waits for the program's other grabs.
+// One thread at a time uses a streamer.
 class ZORSCREENMANAGER_EXPORT ZorScreenStreamer
 {
 public:
@@ -18,8 +24,13 @@ public:
     bool hasFrameChanged() const { return true; }
     void updateArea(QRect area);
     QRect area() const { return m_area; }
+    bool withCursor() const { return m_withCursor; }
+    // Draw the cursor into frames from the next capture on.
+    void setWithCursor(bool withCursor) { m_withCursor = withCursor; }
 
 private:
     QRect m_area;
     bool m_withCursor = false;
+    bool m_channelTried = false;
+    std::unique_ptr<ZorScreenGrabChannel> m_channel;
 };

@@ -1,6 +1,7 @@
 #include "zorscreenstreamer.h"
 
 #include "screencaptureprotection.h"
+#include "zorscreenbackend_p.h"
 #include "zorscreenmanager.h"
 
 ZorScreenStreamer::ZorScreenStreamer(int, QRect area, bool withCursor) : m_area(area), m_withCursor(withCursor) {}
@@ -9,7 +10,13 @@ ZorScreenStreamer::~ZorScreenStreamer() = default;
 
 void ZorScreenStreamer::captureTo(QImage &image)
 {
-    image = ZorScreenManager::instance()->grabScreen(m_area, m_withCursor).toImage();
+    ZorScreenManager *manager = ZorScreenManager::instance();
+    // Opened on the thread that captures, on first use.
+    if (!m_channelTried) {
+        m_channelTried = true;
+        m_channel = manager->openGrabChannel();
+    }
+    image = manager->grabScreenImage(m_area, m_withCursor, m_channel.get());
     if (!image.isNull())
         return;
     // A lost frame counts as a failed capture, so a broken capture path is
