@@ -12,9 +12,9 @@ QSharedPointer<ZorCursorPixmap> ZorCursorPixmap::GetCursor(QRect)
     return ZorCursorX11::capture();
 }
 
-ZorXFixesCursor ZorXFixesCursor::read(xcb_connection_t *c)
+ZorCursorShot ZorXFixesCursor::read(xcb_connection_t *c)
 {
-    ZorXFixesCursor cursor;
+    ZorCursorShot cursor;
     const xcb_query_extension_reply_t *ext = c ? xcb_get_extension_data(c, &xcb_xfixes_id) : nullptr;
     if (!ext || !ext->present) {
         qWarning() << "Failed to get current system cursor";
@@ -47,7 +47,7 @@ ZorXFixesCursor ZorXFixesCursor::read(xcb_connection_t *c)
     return cursor;
 }
 
-ZorXFixesCursor ZorXFixesCursor::readOnce()
+ZorCursorShot ZorXFixesCursor::readOnce()
 {
     ZorXcbConnection connection;
     return read(connection.isValid() ? connection.get() : nullptr);
@@ -56,7 +56,7 @@ ZorXFixesCursor ZorXFixesCursor::readOnce()
 QSharedPointer<ZorCursorPixmap> ZorCursorX11::capture()
 {
     QSharedPointer<ZorCursorX11> record(new ZorCursorX11);
-    const ZorXFixesCursor cursor = ZorXFixesCursor::readOnce();
+    const ZorCursorShot cursor = ZorXFixesCursor::readOnce();
     record->hotSpot = cursor.hotSpot;
     record->pos = cursor.topLeft + cursor.hotSpot;
     record->rect = QRect(cursor.topLeft, cursor.size);

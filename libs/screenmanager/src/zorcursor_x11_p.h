@@ -1,28 +1,24 @@
 #pragma once
 
 #include "zorcursorpixmap.h"
+#include "zorscreenbackend_p.h"
 
 #include <QImage>
 
 #include <xcb/xcb.h>
 
-// One XFixes reading of the cursor: its picture (premultiplied ARGB), where
-// the picture's top-left corner is, the hot spot within it and the SHA-256
-// of its pixels.
-struct ZorXFixesCursor
+// XFixes readings of the cursor, on any thread.
+namespace ZorXFixesCursor {
+// On the caller's connection.
+ZorCursorShot read(xcb_connection_t *connection);
+// On a connection opened for this one reading.
+ZorCursorShot readOnce();
+// On the channel's connection, or on one of its own without a channel.
+inline ZorCursorShot readOn(ZorScreenGrabChannel *channel)
 {
-    QImage image;
-    QPoint topLeft;
-    QSize size; // also when the pixels are missing
-    QPoint hotSpot;
-    QString hash;
-
-    // Any thread, on the caller's connection; a null image when XFixes is
-    // missing or does not answer.
-    static ZorXFixesCursor read(xcb_connection_t *connection);
-    // The same on a connection opened for this one reading.
-    static ZorXFixesCursor readOnce();
-};
+    return channel ? channel->cursor() : readOnce();
+}
+} // namespace ZorXFixesCursor
 
 // The cursor read through XFixes, with the SHA-256 of its pixels.
 class ZorCursorX11 : public ZorCursorPixmap

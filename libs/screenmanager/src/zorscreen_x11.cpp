@@ -42,13 +42,9 @@ QImage grabRoot(const QRect &nativeRect)
 class ZorX11GrabChannel : public ZorScreenGrabChannel
 {
 public:
-    QImage cursorImage(QPoint *topLeft) override
+    ZorCursorShot cursor() override
     {
-        if (!grabber.isValid())
-            return QImage();
-        const ZorXFixesCursor cursor = ZorXFixesCursor::read(grabber.connection().get());
-        *topLeft = cursor.topLeft;
-        return cursor.image;
+        return grabber.isValid() ? ZorXFixesCursor::read(grabber.connection().get()) : ZorCursorShot();
     }
 
     ZorXcbScreenGrabber grabber;

@@ -6,6 +6,18 @@
 
 #include <memory>
 
+// The cursor at one moment: its picture (premultiplied ARGB), the picture's
+// top-left corner in desktop pixels, the hot spot within it and the SHA-256
+// of its pixels. A null picture when the display does not tell.
+struct ZorCursorShot
+{
+    QImage image;
+    QPoint topLeft;
+    QSize size; // also when the pixels are missing
+    QPoint hotSpot;
+    QString hash;
+};
+
 // A back end's own display connection for one caller that grabs often from
 // a thread of its own (the recording streamer), so it never waits for the
 // connection every other grab shares.
@@ -13,9 +25,7 @@ class ZorScreenGrabChannel
 {
 public:
     virtual ~ZorScreenGrabChannel() = default;
-    // The cursor picture with its top-left corner in desktop pixels; null
-    // when the display does not tell.
-    virtual QImage cursorImage(QPoint *topLeft) = 0;
+    virtual ZorCursorShot cursor() = 0;
 };
 
 // What every screen back end provides: a description and a guarded grab.

@@ -256,15 +256,9 @@ QImage ZorScreenManager::grabScreenImage(const QRect &rect, bool withCursor, Zor
     }
 
     if (withCursor) {
-        QPoint topLeft;
-        QImage cursor;
-        if (channel) {
-            cursor = channel->cursorImage(&topLeft);
-        } else {
-            const ZorXFixesCursor once = ZorXFixesCursor::readOnce();
-            cursor = once.image;
-            topLeft = once.topLeft;
-        }
+        const ZorCursorShot shot = ZorXFixesCursor::readOn(channel);
+        const QImage &cursor = shot.image;
+        const QPoint topLeft = shot.topLeft;
         if (!cursor.isNull() && r.intersects(QRect(topLeft, cursor.size()))) {
             if (result.format() != QImage::Format_ARGB32_Premultiplied && result.format() != QImage::Format_RGB32)
                 result = result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
