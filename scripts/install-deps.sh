@@ -13,7 +13,7 @@ packages=(
   libpolyclipping-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libpng-dev
   libjpeg62-turbo-dev libwebp-dev libavif-dev libspdlog-dev libfmt-dev libtinyxml2-dev
   libqrcodegencpp-dev libzxing-dev libxxhash-dev libzip-dev python3-openpyxl
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev libpulse-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev libpulse-dev libv4l-dev
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-shm0-dev libxcb-randr0-dev
   libxcb-xtest0-dev libxcb-record0-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev
   libxcb-image0-dev libxcb-res0-dev libxcb-xinput-dev libxcb-xkb-dev libxkbcommon-x11-dev

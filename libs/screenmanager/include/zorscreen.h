@@ -11,6 +11,7 @@
 #include <memory>
 
 class ZorScreenBackend;
+class ZorScreenGrabChannel;
 
 // One display of the screen list, handed out by value: a copy stays usable
 // after the manager rebuilds its list (it then describes the old layout, and
@@ -42,6 +43,10 @@ public:
     QImage grabWindowImage(int x, int y, int width, int height) const;
 
 private:
+    friend class ZorScreenManager;
+    QImage grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel) const;
+    std::unique_ptr<ZorScreenGrabChannel> openChannel() const;
+
     std::shared_ptr<ZorScreenBackend> d;
 };
 

@@ -13,6 +13,7 @@
 
 class QWidget;
 class ZorScreenStreamer;
+class ZorScreenGrabChannel;
 class ZorScreenManagerPrivate;
 
 // The process-wide model of the displays: the screen list, the whole desktop
@@ -39,11 +40,18 @@ public:
     ZorScreen widgetScreen(const QWidget *widget) const;
     // An invalid rect grabs the whole desktop; a null pixmap when refused.
     QPixmap grabScreen(const QRect &rect, bool withCursor);
+    // The same as an image; safe on any thread.
+    QImage grabScreenImage(const QRect &rect, bool withCursor);
     ZorScreenStreamer *createScreenStreamer(const QRect &rect, bool withCursor);
     ScreenshotConfig screenshotConfig() const;
     QString toString() const;
 
 private:
+    friend class ZorScreenStreamer;
+    QImage grabScreenImage(const QRect &rect, bool withCursor, ZorScreenGrabChannel *channel);
+    // Null where the screens' back end has no connections of its own.
+    std::unique_ptr<ZorScreenGrabChannel> openGrabChannel() const;
+
     explicit ZorScreenManager(ScreenshotConfig config);
     ~ZorScreenManager();
     static ZorScreenManager *create(ScreenshotConfig config);

@@ -12,15 +12,13 @@ QSharedPointer<ZorCursorPixmap> ZorCursorPixmap::GetCursor(QRect)
     return ZorCursorX11::capture();
 }
 
-QSharedPointer<ZorCursorPixmap> ZorCursorX11::capture()
+ZorCursorShot ZorXFixesCursor::read(xcb_connection_t *c)
 {
-    QSharedPointer<ZorCursorX11> record(new ZorCursorX11);
-    ZorXcbConnection connection;
-    xcb_connection_t *c = connection.get();
-    const xcb_query_extension_reply_t *ext = connection.isValid() ? xcb_get_extension_data(c, &xcb_xfixes_id) : nullptr;
+    ZorCursorShot cursor;
+    const xcb_query_extension_reply_t *ext = c ? xcb_get_extension_data(c, &xcb_xfixes_id) : nullptr;
     if (!ext || !ext->present) {
         qWarning() << "Failed to get current system cursor";
-        return record;
+        return cursor;
     }
     // XFixes answers cursor requests only after the version handshake.
     ZorXcbReply<xcb_xfixes_query_version_reply_t> version(
@@ -29,23 +27,43 @@ QSharedPointer<ZorCursorPixmap> ZorCursorX11::capture()
         version ? xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr) : nullptr);
     if (!image) {
         qWarning() << "Failed to get cursor image";
-        return record;
+        return cursor;
     }
-    record->hotSpot = QPoint(image->xhot, image->yhot);
-    record->pos = QPoint(image->x, image->y);
-    record->rect = QRect(record->pos - record->hotSpot, QSize(image->width, image->height));
+    cursor.hotSpot = QPoint(image->xhot, image->yhot);
+    cursor.topLeft = QPoint(image->x, image->y) - cursor.hotSpot;
+    cursor.size = QSize(image->width, image->height);
     const int pixelCount = xcb_xfixes_get_cursor_image_cursor_image_length(image.get());
     if (pixelCount <= 0 || pixelCount < int(image->width) * int(image->height)) {
         qWarning() << "Cursor image data is empty";
-        return record;
+        return cursor;
     }
     const uint32_t *pixels = xcb_xfixes_get_cursor_image_cursor_image(image.get());
     const QByteArray bytes(reinterpret_cast<const char *>(pixels), pixelCount * 4);
-    record->imageHash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    cursor.hash = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     // XFixes gives premultiplied ARGB, one 32-bit value per pixel.
-    const QImage argb(reinterpret_cast<const uchar *>(pixels), image->width, image->height, image->width * 4,
-                      QImage::Format_ARGB32_Premultiplied);
-    record->pixmap = QPixmap::fromImage(argb.copy());
+    cursor.image = QImage(reinterpret_cast<const uchar *>(pixels), image->width, image->height, image->width * 4,
+                          QImage::Format_ARGB32_Premultiplied)
+                       .copy();
+    return cursor;
+}
+
+ZorCursorShot ZorXFixesCursor::readOnce()
+{
+    ZorXcbConnection connection;
+    return read(connection.isValid() ? connection.get() : nullptr);
+}
+
+QSharedPointer<ZorCursorPixmap> ZorCursorX11::capture()
+{
+    QSharedPointer<ZorCursorX11> record(new ZorCursorX11);
+    const ZorCursorShot cursor = ZorXFixesCursor::readOnce();
+    record->hotSpot = cursor.hotSpot;
+    record->pos = cursor.topLeft + cursor.hotSpot;
+    record->rect = QRect(cursor.topLeft, cursor.size);
+    if (cursor.image.isNull())
+        return record;
+    record->imageHash = cursor.hash;
+    record->pixmap = QPixmap::fromImage(cursor.image);
     record->pixmap.setDevicePixelRatio(1.0);
     return record;
 }

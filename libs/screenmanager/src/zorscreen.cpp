@@ -31,6 +31,16 @@ QImage ZorScreen::grabWindowImage(int x, int y, int width, int height) const
     return d ? d->grabWindowImage(x, y, width, height) : QImage();
 }
 
+QImage ZorScreen::grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel) const
+{
+    return d ? d->grabWindowImage(x, y, width, height, channel) : QImage();
+}
+
+std::unique_ptr<ZorScreenGrabChannel> ZorScreen::openChannel() const
+{
+    return d ? d->openChannel() : nullptr;
+}
+
 QPixmap ZorScreen::grabWindow(int x, int y, int width, int height) const
 {
     QImage image = grabWindowImage(x, y, width, height);

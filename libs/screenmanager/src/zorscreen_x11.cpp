@@ -1,6 +1,7 @@
 #include "zorscreen_x11_p.h"
 
 #include "screencaptureprotection.h"
+#include "zorcursor_x11_p.h"
 #include "zorxcbgrabber_x11.h"
 
 #include <xcb/randr.h>
@@ -35,6 +36,19 @@ QImage grabRoot(const QRect &nativeRect)
         shared.grabber = std::make_unique<ZorXcbScreenGrabber>();
     return shared.grabber->grab(nativeRect);
 }
+
+// A grabber of the caller's own: its connection and MIT-SHM segment serve
+// that caller alone.
+class ZorX11GrabChannel : public ZorScreenGrabChannel
+{
+public:
+    ZorCursorShot cursor() override
+    {
+        return grabber.isValid() ? ZorXFixesCursor::read(grabber.connection().get()) : ZorCursorShot();
+    }
+
+    ZorXcbScreenGrabber grabber;
+};
 
 // Qt's scale for the display of that name, when Qt runs on X11 and knows it.
 qreal devicePixelRatioFor(const QString &name)
@@ -125,7 +139,20 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenX11::enumScreens()
     return list;
 }
 
+std::unique_ptr<ZorScreenGrabChannel> ZorScreenX11::openChannel() const
+{
+    auto channel = std::make_unique<ZorX11GrabChannel>();
+    if (!channel->grabber.isValid())
+        return nullptr;
+    return channel;
+}
+
 QImage ZorScreenX11::grabWindowImage(int x, int y, int width, int height)
+{
+    return grabWindowImage(x, y, width, height, nullptr);
+}
+
+QImage ZorScreenX11::grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel)
 {
     ZorCaptureScope scope(ScreenCaptureProtection::Capture, "ZorScreenX11::grabWindowImage");
     if (!scope.granted())
@@ -136,7 +163,8 @@ QImage ZorScreenX11::grabWindowImage(int x, int y, int width, int height)
     const qreal ratio = devicePixelRatio;
     const QRect native(nativeGeometry.x() + qRound(logical.x() * ratio), nativeGeometry.y() + qRound(logical.y() * ratio),
                        qRound(logical.width() * ratio), qRound(logical.height() * ratio));
-    QImage image = grabRoot(native);
+    auto *own = dynamic_cast<ZorX11GrabChannel *>(channel);
+    QImage image = own ? own->grabber.grab(native) : grabRoot(native);
     if (image.isNull())
         qWarning() << "[ZorScreenX11::grabWindowImage] Failed to capture display" << name;
     else

@@ -12,6 +12,8 @@ class ZorScreenX11 : public ZorScreenBackend
 {
 public:
     QImage grabWindowImage(int x, int y, int width, int height) override;
+    QImage grabWindowImage(int x, int y, int width, int height, ZorScreenGrabChannel *channel) override;
+    std::unique_ptr<ZorScreenGrabChannel> openChannel() const override;
 
     static QList<std::shared_ptr<ZorScreenBackend>> enumScreens();
 

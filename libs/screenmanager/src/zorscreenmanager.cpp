@@ -1,5 +1,6 @@
 #include "zorscreenmanager.h"
 
+#include "zorcursor_x11_p.h"
 #include "zorcursorpixmap.h"
 #include "zorscreen_x11_p.h"
 #include "zorscreenfixed_p.h"
@@ -200,25 +201,44 @@ ZorScreen ZorScreenManager::widgetScreen(const QWidget *widget) const
 
 QPixmap ZorScreenManager::grabScreen(const QRect &rect, bool withCursor)
 {
+    QImage image = grabScreenImage(rect, withCursor, nullptr);
+    if (image.isNull())
+        return QPixmap();
+    return QPixmap::fromImage(std::move(image)); // keeps the device pixel ratio
+}
+
+QImage ZorScreenManager::grabScreenImage(const QRect &rect, bool withCursor)
+{
+    return grabScreenImage(rect, withCursor, nullptr);
+}
+
+std::unique_ptr<ZorScreenGrabChannel> ZorScreenManager::openGrabChannel() const
+{
+    QMutexLocker lock(&screenMutex());
+    return d->screens.isEmpty() ? nullptr : d->screens.first().openChannel();
+}
+
+QImage ZorScreenManager::grabScreenImage(const QRect &rect, bool withCursor, ZorScreenGrabChannel *channel)
+{
     // Never waits: a refresh or another grab holding the list means no image.
     std::unique_lock<QMutex> lock(screenMutex(), std::try_to_lock);
     if (!lock.owns_lock())
-        return QPixmap();
+        return QImage();
 
     const QRect r = rect.isValid() ? rect : d->whole;
     if (d->screens.isEmpty() || !r.intersects(d->whole))
-        return QPixmap();
+        return QImage();
 
-    QPixmap result;
+    QImage result;
     auto single = std::find_if(d->screens.cbegin(), d->screens.cend(),
                                [&r](const ZorScreen &s) { return s.geometry().contains(r); });
     if (single != d->screens.cend()) {
         const QRect g = single->geometry();
-        result = single->grabWindow(r.left() - g.left(), r.top() - g.top(), r.width(), r.height());
+        result = single->grabWindowImage(r.left() - g.left(), r.top() - g.top(), r.width(), r.height(), channel);
         if (result.isNull())
-            return QPixmap();
+            return QImage();
     } else {
-        result = QPixmap(r.size());
+        result = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
         result.setDevicePixelRatio(1.0);
         result.fill(Qt::transparent);
         QPainter painter(&result);
@@ -227,17 +247,24 @@ QPixmap ZorScreenManager::grabScreen(const QRect &rect, bool withCursor)
             if (part.isEmpty())
                 continue;
             const QRect g = screen.geometry();
-            const QPixmap piece = screen.grabWindow(part.left() - g.left(), part.top() - g.top(), part.width(), part.height());
+            const QImage piece =
+                screen.grabWindowImage(part.left() - g.left(), part.top() - g.top(), part.width(), part.height(), channel);
             if (piece.isNull())
-                return QPixmap();
-            painter.drawPixmap(part.topLeft() - r.topLeft(), piece);
+                return QImage();
+            painter.drawImage(part.topLeft() - r.topLeft(), piece);
         }
     }
 
     if (withCursor) {
-        QSharedPointer<ZorCursorPixmap> cursor = ZorCursorPixmap::GetCursor(QRect());
-        if (cursor && cursor->rect.isValid() && r.intersects(cursor->rect))
-            cursor->drawTo(&result, cursor->rect.topLeft() - r.topLeft());
+        const ZorCursorShot shot = ZorXFixesCursor::readOn(channel);
+        const QImage &cursor = shot.image;
+        const QPoint topLeft = shot.topLeft;
+        if (!cursor.isNull() && r.intersects(QRect(topLeft, cursor.size()))) {
+            if (result.format() != QImage::Format_ARGB32_Premultiplied && result.format() != QImage::Format_RGB32)
+                result = result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&result);
+            painter.drawImage(topLeft - r.topLeft(), cursor);
+        }
     }
     return result;
 }

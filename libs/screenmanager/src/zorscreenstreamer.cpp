@@ -1,15 +1,40 @@
 #include "zorscreenstreamer.h"
 
 #include "screencaptureprotection.h"
+#include "zorcursor_x11_p.h"
+#include "zorscreenbackend_p.h"
 #include "zorscreenmanager.h"
 
 ZorScreenStreamer::ZorScreenStreamer(int, QRect area, bool withCursor) : m_area(area), m_withCursor(withCursor) {}
 
 ZorScreenStreamer::~ZorScreenStreamer() = default;
 
+// Opened on the thread that captures, on first use.
+void ZorScreenStreamer::openChannel()
+{
+    if (m_channelTried)
+        return;
+    m_channelTried = true;
+    m_channel = ZorScreenManager::instance()->openGrabChannel();
+}
+
+bool ZorScreenStreamer::readCursor(ZorStreamCursor *cursor)
+{
+    openChannel();
+    const ZorCursorShot shot = ZorXFixesCursor::readOn(m_channel.get());
+    if (shot.image.isNull())
+        return false;
+    cursor->position = shot.topLeft + shot.hotSpot;
+    cursor->hotSpot = shot.hotSpot;
+    cursor->image = shot.image;
+    cursor->hash = shot.hash;
+    return true;
+}
+
 void ZorScreenStreamer::captureTo(QImage &image)
 {
-    image = ZorScreenManager::instance()->grabScreen(m_area, m_withCursor).toImage();
+    openChannel();
+    image = ZorScreenManager::instance()->grabScreenImage(m_area, m_withCursor, m_channel.get());
     if (!image.isNull())
         return;
     // A lost frame counts as a failed capture, so a broken capture path is

@@ -1,9 +1,11 @@
 // The fixed-screen desktop that capture tests run on: the manager lists the
 // screens, and grabs, within one screen or across both, return the pattern.
 #include "zorscreenmanager.h"
+#include "zorscreenstreamer.h"
 #include "zortestscreens.h"
 
 #include <QGuiApplication>
+#include <QThread>
 #include <QtTest>
 
 class TestZorFixedScreens : public QObject
@@ -35,6 +37,20 @@ private Q_SLOTS:
         QFETCH(QRect, rect);
         const QImage grab = ZorScreenManager::instance()->grabScreen(rect, false).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(grab, ZorTestScreens::expectedImage(rect));
+    }
+
+    // The recorder captures on a thread of its own: frames are plain images
+    // of the area, also across both screens.
+    void streamerOnAnotherThread_data() { grabs_data(); }
+    void streamerOnAnotherThread()
+    {
+        QFETCH(QRect, rect);
+        std::unique_ptr<ZorScreenStreamer> streamer(ZorScreenManager::instance()->createScreenStreamer(rect, false));
+        QImage frame;
+        std::unique_ptr<QThread> thread(QThread::create([&] { streamer->captureTo(frame); }));
+        thread->start();
+        QVERIFY(thread->wait(5000));
+        QCOMPARE(frame.convertToFormat(QImage::Format_RGB32), ZorTestScreens::expectedImage(rect));
     }
 
     void screensDiffer()

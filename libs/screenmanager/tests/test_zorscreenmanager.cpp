@@ -5,6 +5,7 @@
 #include "zortestwindow.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QWidget>
 #include <QtTest>
 
@@ -46,6 +47,7 @@ private slots:
     void cursorFromXFixes();
     void grabWithCursorDrawsIt();
     void streamerFollowsArea();
+    void streamerOnItsOwnThread();
     void streamerReportsLostFrames();
 
 private:
@@ -226,6 +228,47 @@ void TestZorScreenManager::streamerFollowsArea()
     streamer->captureTo(frame);
     QCOMPARE(frame.size(), QSize(32, 16));
     QVERIFY(streamer->hasFrameChanged());
+}
+
+// A capture thread reads its frames on its own connection, cursor included
+// on request, while the program's own grabs go on.
+void TestZorScreenManager::streamerOnItsOwnThread()
+{
+    auto window = zorShowTestWindow(QString(), QRect(300, 200, 200, 200), Qt::blue,
+                                    Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCursor::setPos(400, 300);
+    const QRect area(300, 200, 200, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(ZorScreenManager::instance()->grabScreenImage(area, false).pixel(10, 10) == qRgb(0, 0, 255),
+                             5000);
+    std::unique_ptr<ZorScreenStreamer> streamer(ZorScreenManager::instance()->createScreenStreamer(area, false));
+    QImage plain, withCursor;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        for (int i = 0; i < 20; ++i)
+            streamer->captureTo(plain);
+        streamer->setWithCursor(true);
+        streamer->captureTo(withCursor);
+    }));
+    thread->start();
+    for (int i = 0; i < 20 && !thread->isFinished(); ++i)
+        ZorScreenManager::instance()->grabScreenImage(QRect(0, 0, 50, 50), false);
+    QVERIFY(thread->wait(10000));
+    saveArtifact(withCursor, "screenmanager-streamer-with-cursor.png");
+    QCOMPARE(plain.size(), QSize(200, 200));
+    QCOMPARE(plain.pixel(100, 100), qRgb(0, 0, 255));
+    QCOMPARE(withCursor.size(), plain.size());
+    const QSharedPointer<ZorCursorPixmap> cursor = ZorCursorPixmap::GetCursor(QRect());
+    const QRect cursorArea = cursor->rect.translated(-area.topLeft());
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == withCursor.pixel(x, y))
+                continue;
+            QVERIFY2(cursorArea.contains(x, y), "pixel changed outside the cursor");
+            ++changed;
+        }
+    }
+    QVERIFY(changed > 0);
 }
 
 void TestZorScreenManager::streamerReportsLostFrames()

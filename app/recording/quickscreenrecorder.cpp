@@ -1,0 +1,491 @@
+#include "quickscreenrecorder.h"
+
+#include "zorasyncencoder.h"
+#include "zoraudiotracks.h"
+#include "zorfileutils.h"
+#include "zorlogsanitizer.h"
+#include "zorrecordfolder.h"
+#include "zorrecordvoicetrack.h"
+#include "zorscreenmanager.h"
+#include "zorscreenstreamer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScreen>
+#include <QThread>
+
+using ZorLogSanitizer::SafePathForLog;
+
+namespace {
+
+QScreen *screenOf(const QRect &area)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    QScreen *screen = QGuiApplication::screenAt(area.center());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+qreal devicePixelRatioOf(const QRect &area)
+{
+    QScreen *screen = screenOf(area);
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+qreal pixelRatioOf(const QRect &area)
+{
+    QScreen *screen = screenOf(area);
+    return screen ? screen->logicalDotsPerInch() / 96.0 : 1.0;
+}
+
+// Whether the folder lies strictly inside the application's Temp folder:
+// only such a folder is emptied before a recording.
+bool insideTempFolder(const QString &dir)
+{
+    const QString temp = QDir::cleanPath(QFileInfo(getAppDataPath(TempDir)).absoluteFilePath());
+    const QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    return path.startsWith(temp + QLatin1Char('/'));
+}
+
+bool copyFileWithProgress(const QString &from, const QString &to, const std::function<void(int, const QString &)> &progress)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to open input file:" << SafePathForLog(from);
+        return false;
+    }
+    // Written beside the target and renamed over it when complete.
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to open output file:" << SafePathForLog(to);
+        return false;
+    }
+    const QString text = QCoreApplication::translate("ScreenRecordWindow", "Copying video");
+    progress(0, text);
+    const qint64 size = in.size();
+    qint64 copied = 0;
+    constexpr qint64 kBlock = 4194304;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(kBlock);
+        if (block.isEmpty()) {
+            qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to read input file:" << SafePathForLog(from);
+            return false;
+        }
+        if (out.write(block) != block.size()) {
+            qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to write output file:" << SafePathForLog(to);
+            return false;
+        }
+        copied += block.size();
+        progress(size < 1 ? 100 : int(qBound<qint64>(0, copied * 100 / size, 100)), text);
+    }
+    if (!out.commit()) {
+        qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to write output file:" << SafePathForLog(to)
+                   << out.errorString();
+        return false;
+    }
+    progress(100, text);
+    return true;
+}
+
+} // namespace
+
+QString QuickScreenRecorder::newestVoiceFile(const QString &voiceFolder, const QString &prefix)
+{
+    const QFileInfoList files =
+        QDir(voiceFolder).entryInfoList({prefix + QStringLiteral("_*.wav")}, QDir::Files, QDir::Time);
+    return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+bool exportQuickRecordingDirectly(const QString &sessionDir, const QString &exportPath,
+                                  const std::function<void(int, const QString &)> &progress)
+{
+    const QString video = sessionDir + ZorRecordFolder::kScreenDir + ZorRecordFolder::kScreenMp4;
+    if (!QFileInfo::exists(video)) {
+        qWarning() << "[QuickScreenRecorder::exportQuickRecordingDirectly] Input video not found:" << SafePathForLog(video);
+        return false;
+    }
+    QList<AudioTrack> tracks;
+    const QString voice = sessionDir + ZorRecordFolder::kVoiceDir;
+    for (const char *prefix : {"system_audio", "microphone"}) {
+        const QString file = QuickScreenRecorder::newestVoiceFile(voice, QLatin1String(prefix));
+        if (!file.isEmpty()) {
+            AudioTrack track;
+            track.path = file;
+            tracks << track;
+        }
+    }
+    // An earlier file at the export path stays until the new one is complete.
+    if (tracks.isEmpty())
+        return copyFileWithProgress(video, exportPath, progress);
+    const QString text = QCoreApplication::translate("ScreenRecordWindow", "Merging video and audio");
+    return MixAudioVideoTracks(video, tracks, exportPath, [&](int value) { progress(qBound(0, value, 100), text); });
+}
+
+QuickScreenRecorder::QuickScreenRecorder(QObject *parent, Clock clock) : QObject(parent), m_clock(std::move(clock))
+{
+    if (!m_clock) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        m_clock = [timer] { return timer->elapsed(); };
+    }
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    m_frameTimer.setInterval(timerIntervalFor(m_config.fps));
+    connect(&m_frameTimer, &QTimer::timeout, this, &QuickScreenRecorder::onFrameTimeout);
+    m_stopPollTimer.setTimerType(Qt::PreciseTimer);
+    m_stopPollTimer.setInterval(15);
+    connect(&m_stopPollTimer, &QTimer::timeout, this, &QuickScreenRecorder::onStopPollTimeout);
+}
+
+QuickScreenRecorder::~QuickScreenRecorder()
+{
+    stopRecording();
+}
+
+int QuickScreenRecorder::timerIntervalFor(int fps)
+{
+    return qMax(1, 1000 / qMax(fps, 1));
+}
+
+void QuickScreenRecorder::setConfig(const Config &config)
+{
+    m_config = config;
+    if (m_config.fps <= 0)
+        m_config.fps = 24;
+}
+
+void QuickScreenRecorder::updateRecordArea(const QRect &area)
+{
+    m_recordArea = area;
+    if (m_streamer)
+        m_streamer->updateArea(area);
+}
+
+bool QuickScreenRecorder::hasPipeline() const
+{
+    return m_encoder || m_streamer || m_voiceTrack;
+}
+
+qint64 QuickScreenRecorder::stretchElapsed() const
+{
+    return m_stretchStart < 0 ? 0 : m_clock() - m_stretchStart;
+}
+
+qint64 QuickScreenRecorder::recordingTime() const
+{
+    return m_accumulatedMs + (m_recording && !m_paused ? stretchElapsed() : 0);
+}
+
+bool QuickScreenRecorder::startRecording()
+{
+    if (m_recording && m_paused) {
+        if (m_voiceTrack)
+            m_voiceTrack->start();
+        m_stretchStart = m_clock();
+        m_frameTimer.start();
+        m_paused = false;
+        onFrameTimeout();
+        emit recordingResumed();
+        return true;
+    }
+    if (m_recording || m_stopping)
+        return false;
+    if (m_recordArea.width() <= 0 || m_recordArea.height() <= 0) {
+        emit recordingError(tr("Record area not set"));
+        return false;
+    }
+    if (m_config.outputDir.isEmpty()) {
+        emit recordingError(tr("Output directory not set"));
+        return false;
+    }
+    if (!createCapturePipeline()) {
+        disposePipeline();
+        emit recordingError(tr("Failed to initialize quick recorder"));
+        return false;
+    }
+    if (m_voiceTrack)
+        m_voiceTrack->start();
+    m_lastFrameIndex = -1;
+    m_droppedFrames = 0;
+    m_accumulatedMs = 0;
+    m_stretchStart = m_clock();
+    m_stopDurationMs = 0;
+    m_closeRequested = false;
+    m_stopping = false;
+    saveRecoveryMetadata();
+    m_recording = true;
+    m_paused = false;
+    m_frameTimer.start();
+    onFrameTimeout();
+    qInfo() << "[QuickScreenRecorder::startRecording]"
+            << "fps=" << m_config.fps << "includeCursor=" << m_config.includeCursor
+            << "outputDir=" << SafePathForLog(m_config.outputDir);
+    emit recordingStarted();
+    return true;
+}
+
+void QuickScreenRecorder::disposePipeline()
+{
+    if (m_encoder)
+        m_encoder->waitForClosed();
+    m_encoder.reset();
+    m_streamer.reset();
+    m_voiceTrack.reset();
+}
+
+bool QuickScreenRecorder::createCapturePipeline()
+{
+    disposePipeline();
+    const QString dir = m_config.outputDir;
+    // Only a working folder of our own is emptied; any other folder keeps
+    // what it holds and the recording is written beside it.
+    if (QFileInfo::exists(dir) && insideTempFolder(dir))
+        QDir(dir).removeRecursively();
+    if (!QDir().mkpath(dir + ZorRecordFolder::kScreenDir))
+        return false;
+    const qreal ratio = devicePixelRatioOf(m_recordArea);
+    m_frameSize = QSize(qRound(m_recordArea.width() * ratio), qRound(m_recordArea.height() * ratio));
+    m_frame = QImage(m_recordArea.size(), QImage::Format_ARGB32_Premultiplied);
+    m_streamer.reset(ZorScreenManager::instance()->createScreenStreamer(m_recordArea, m_config.includeCursor));
+
+    ZorAsyncEncoder::Params params;
+    params.frameSize = m_frameSize;
+    params.imageFormat = QImage::Format_ARGB32_Premultiplied;
+    params.outputPath = dir + ZorRecordFolder::kScreenDir + ZorRecordFolder::kScreenMp4;
+    params.fps = qMax(m_config.fps, 1);
+    params.quality = m_config.quality;
+    params.hardwareAcceleration = m_config.hardwareAcceleration;
+    params.bitRateKbps = 0;
+    params.maxKeyInterval = qMax(4 * params.fps, 60);
+    params.minKeyInterval = qMax(4 * params.fps, 60);
+    params.threads = 4;
+    params.fragmented = true;
+    m_encoder = std::make_unique<ZorAsyncEncoder>(params);
+    if (!m_encoder->isValid())
+        return false;
+
+    if (m_config.recordSystemAudio || m_config.recordMicrophone) {
+        const QString voice = dir + ZorRecordFolder::kVoiceDir;
+        QDir().mkpath(voice);
+        m_voiceTrack = std::make_unique<ZorRecordVoiceTrack>(m_recordArea, voice);
+        m_voiceTrack->setSystemAudioEnabled(m_config.recordSystemAudio);
+        m_voiceTrack->setMicrophoneEnabled(m_config.recordMicrophone);
+        connect(m_voiceTrack.get(), &ZorRecordVoiceTrack::systemAudioFailed, this,
+                &QuickScreenRecorder::systemAudioUnavailable);
+    }
+    m_frameTimer.setInterval(timerIntervalFor(m_config.fps));
+    return true;
+}
+
+void QuickScreenRecorder::onFrameTimeout()
+{
+    if (!m_encoder || !m_streamer)
+        return;
+    const qint64 t = m_accumulatedMs + (m_paused ? 0 : stretchElapsed());
+    const qint64 target = t * qMax(m_config.fps, 1) / 1000;
+    if (m_lastFrameIndex >= target)
+        return;
+    m_streamer->captureTo(m_frame);
+    if (m_frame.isNull())
+        return;
+    if (m_frame.size() != m_frameSize)
+        m_frame = m_frame.scaled(m_frameSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    for (qint64 i = m_lastFrameIndex + 1; i <= target; ++i) {
+        if (m_encoder->addFrame(int(i), m_frame) == -1) {
+            m_droppedFrames += int(target - m_lastFrameIndex);
+            break;
+        }
+        m_lastFrameIndex = int(i);
+    }
+}
+
+void QuickScreenRecorder::pauseRecording()
+{
+    if (!m_recording || m_paused)
+        return;
+    m_accumulatedMs += stretchElapsed();
+    m_stretchStart = -1;
+    m_frameTimer.stop();
+    if (m_voiceTrack)
+        m_voiceTrack->pause();
+    m_paused = true;
+    emit recordingPaused();
+}
+
+qint64 QuickScreenRecorder::fixRecordingTime()
+{
+    if (m_recording && !m_paused)
+        onFrameTimeout();
+    return m_accumulatedMs + (m_recording && !m_paused ? stretchElapsed() : 0);
+}
+
+void QuickScreenRecorder::stopVoiceTrack(qint64 durationMs)
+{
+    m_frameTimer.stop();
+    if (m_voiceTrack) {
+        m_voiceTrack->stop(m_lastFrameIndex + 1, durationMs);
+        m_voiceTrack.reset();
+    }
+}
+
+void QuickScreenRecorder::logStop(qint64 elapsedMs) const
+{
+    qInfo() << "[QuickScreenRecorder::stopRecording]"
+            << "elapsedMs=" << elapsedMs << "logicalFrames=" << m_lastFrameIndex + 1
+            << "droppedFrames=" << m_droppedFrames << "fps=" << m_config.fps;
+}
+
+void QuickScreenRecorder::stopRecording()
+{
+    if (m_stopping) {
+        while (m_stopping) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QThread::msleep(5);
+        }
+        return;
+    }
+    if (!m_recording && !m_paused && !hasPipeline())
+        return;
+    const qint64 elapsed = fixRecordingTime();
+    stopVoiceTrack(elapsed);
+    if (m_encoder)
+        m_encoder->waitForClosed();
+    m_encoder.reset();
+    m_streamer.reset();
+    logStop(elapsed);
+    m_frame = QImage();
+    m_accumulatedMs = 0;
+    m_stopDurationMs = 0;
+    m_stretchStart = -1;
+    m_recording = false;
+    m_paused = false;
+    emit recordingStopped();
+}
+
+void QuickScreenRecorder::stopRecordingAsync()
+{
+    if (m_stopping)
+        return;
+    if (!m_recording && !m_paused && !hasPipeline()) {
+        emit recordingStopped();
+        return;
+    }
+    m_stopDurationMs = fixRecordingTime();
+    stopVoiceTrack(m_stopDurationMs);
+    m_stopping = true;
+    m_closeRequested = false;
+    m_recording = false;
+    m_paused = false;
+    m_stretchStart = -1;
+    emit stopProgressChanged(10);
+    if (m_encoder) {
+        m_stopPollTimer.start();
+        return;
+    }
+    emit stopProgressChanged(100);
+    finalizeStopRecording();
+}
+
+void QuickScreenRecorder::onStopPollTimeout()
+{
+    if (!m_encoder) {
+        finalizeStopRecording();
+        return;
+    }
+    if (!m_closeRequested) {
+        emit stopProgressChanged(45);
+        if (!m_encoder->isAllWorkersIdle())
+            return;
+        m_encoder->requestClose();
+        m_closeRequested = true;
+        emit stopProgressChanged(80);
+        return;
+    }
+    if (!m_encoder->isClosed()) {
+        emit stopProgressChanged(90);
+        return;
+    }
+    finalizeStopRecording();
+}
+
+void QuickScreenRecorder::finalizeStopRecording()
+{
+    const bool polled = m_stopPollTimer.isActive();
+    m_stopPollTimer.stop();
+    if (polled)
+        emit stopProgressChanged(100);
+    m_encoder.reset();
+    m_streamer.reset();
+    logStop(m_stopDurationMs);
+    m_frame = QImage();
+    m_accumulatedMs = 0;
+    m_stopDurationMs = 0;
+    m_stopping = false;
+    m_closeRequested = false;
+    emit recordingStopped();
+    if (!m_pendingExportPath.isEmpty())
+        startExportAsync();
+}
+
+void QuickScreenRecorder::stopAndExportAsync(const QString &exportPath)
+{
+    m_pendingExportPath = exportPath;
+    if (m_recording || m_paused || hasPipeline()) {
+        if (!m_stopping)
+            stopRecordingAsync();
+        return;
+    }
+    if (!m_stopping)
+        startExportAsync();
+}
+
+void QuickScreenRecorder::startExportAsync()
+{
+    const QString exportPath = m_pendingExportPath;
+    m_pendingExportPath.clear();
+    if (exportPath.isEmpty()) {
+        emit exportFinished(false, QString());
+        return;
+    }
+    const QString sessionDir = m_config.outputDir;
+    QPointer<QuickScreenRecorder> self(this);
+    auto progress = [self](int value, const QString &text) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, value, text] {
+            if (self)
+                emit self->exportProgressChanged(value, text);
+        }, Qt::QueuedConnection);
+    };
+    QThread *thread = QThread::create([self, sessionDir, exportPath, progress] {
+        const bool ok = exportQuickRecordingDirectly(sessionDir, exportPath, progress);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, ok, exportPath] {
+            if (self)
+                emit self->exportFinished(ok, exportPath);
+        }, Qt::QueuedConnection);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::InheritPriority);
+}
+
+void QuickScreenRecorder::saveRecoveryMetadata() const
+{
+    ZorRecordMeta meta;
+    meta.version = QStringLiteral("1.0");
+    meta.recordArea = m_recordArea;
+    meta.fps = m_config.fps;
+    meta.durationMs = 0;
+    meta.pixelRatio = pixelRatioOf(m_recordArea);
+    meta.devicePixelRatio = devicePixelRatioOf(m_recordArea);
+    meta.screenTrack = true;
+    meta.mouseTrack = false;
+    meta.keyboardTrack = false;
+    meta.systemAudio = m_config.recordSystemAudio;
+    meta.microphoneAudio = m_config.recordMicrophone;
+    QString error;
+    if (!meta.write(m_config.outputDir, true, &error))
+        qWarning() << "[QuickScreenRecorder::saveRecoveryMetadata] Failed to save recovery metadata:"
+                   << SafePathForLog(m_config.outputDir + ZorRecordFolder::kMetaFile) << error;
+}

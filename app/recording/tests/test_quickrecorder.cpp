@@ -1,0 +1,318 @@
+// The quick recorder on a fixed desktop with its own clock: frame counts
+// follow the recording time, pauses add no frames, the stop reports its
+// progress in order, and exports copy or mix without ever losing an
+// earlier file at the export path.
+
+#include "quickscreenrecorder.h"
+#include "zorfileutils.h"
+#include "zorlogcapture.h"
+#include "zortestscreens.h"
+#include "zortesttone.h"
+#include "zorvideodecoder.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+int frameCount(const QString &mp4)
+{
+    h264Decoder decoder(mp4, H264DecodeParams());
+    return decoder.isValid() ? decoder.getFrameCount() : -1;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const QRect kArea(10, 10, 64, 48); // on the right screen of the fixed desktop
+
+} // namespace
+
+class TestQuickRecorder : public QObject
+{
+    Q_OBJECT
+
+    qint64 m_now = 0;
+    QTemporaryDir m_dir;
+
+    QString sessionDir(const QString &name) const { return m_dir.filePath(name); }
+
+    std::unique_ptr<QuickScreenRecorder> recorder(const QString &session, int fps = 24)
+    {
+        auto r = std::make_unique<QuickScreenRecorder>(nullptr, [this] { return m_now; });
+        QuickScreenRecorder::Config config;
+        config.outputDir = session;
+        config.fps = fps;
+        config.includeCursor = false;
+        r->setConfig(config);
+        r->setRecordArea(kArea);
+        return r;
+    }
+
+    // Moves the clock on and lets the frame timer hand every frame due to
+    // the encoder (a full queue takes the rest at later ticks).
+    bool advance(QuickScreenRecorder *r, qint64 ms)
+    {
+        m_now += ms;
+        const int due = int(r->recordingTime() * qMax(r->config().fps, 1) / 1000) + 1;
+        QElapsedTimer wait;
+        wait.start();
+        while (r->encodedFrames() < due && wait.elapsed() < 10000)
+            QTest::qWait(5);
+        return r->encodedFrames() == due;
+    }
+
+    // A finished recording of one second in a session folder.
+    QString recordedSession(const QString &name)
+    {
+        const QString session = sessionDir(name);
+        auto r = recorder(session);
+        m_now = 0;
+        if (!r->startRecording() || !advance(r.get(), 1000))
+            return QString();
+        r->stopRecording();
+        return session;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ZorTestScreens::installStandard();
+    }
+    void cleanupTestCase() { ZorTestScreens::uninstall(); }
+
+    void timerInterval_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("storedFps");
+        QTest::newRow("24") << 24 << 41 << 24;
+        QTest::newRow("30") << 30 << 33 << 30;
+        QTest::newRow("60") << 60 << 16 << 60;
+        QTest::newRow("1") << 1 << 1000 << 1;
+        QTest::newRow("0 becomes 24") << 0 << 41 << 24;
+        QTest::newRow("-5 becomes 24") << -5 << 41 << 24;
+    }
+    void timerInterval()
+    {
+        QFETCH(int, fps);
+        QFETCH(int, interval);
+        QFETCH(int, storedFps);
+        auto r = recorder(sessionDir("interval"), fps);
+        QCOMPARE(r->config().fps, storedFps);
+        QCOMPARE(QuickScreenRecorder::timerIntervalFor(r->config().fps), interval);
+    }
+
+    // Steps of the clock between actions; "p" pauses, "r" resumes.
+    void framesFollowRecordingTime_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("1000 ms at 24 fps") << 24 << QStringList{"1000"} << 25;
+        QTest::newRow("fps 0 records at 24") << 0 << QStringList{"1000"} << 25;
+        QTest::newRow("pause adds none") << 24 << QStringList{"500", "p", "5000", "r", "500"} << 25;
+        QTest::newRow("two seconds at 30") << 30 << QStringList{"700", "p", "300", "r", "1300"} << 61;
+    }
+    void framesFollowRecordingTime()
+    {
+        QFETCH(int, fps);
+        QFETCH(QStringList, steps);
+        QFETCH(int, frames);
+        const QString session = sessionDir(QStringLiteral("frames-%1").arg(QTest::currentDataTag()));
+        auto r = recorder(session, fps);
+        QSignalSpy paused(r.get(), &QuickScreenRecorder::recordingPaused);
+        QSignalSpy resumed(r.get(), &QuickScreenRecorder::recordingResumed);
+        m_now = 100;
+        QVERIFY(r->startRecording());
+        QVERIFY(!r->startRecording()); // already recording
+        for (const QString &step : steps) {
+            if (step == "p") {
+                r->pauseRecording();
+            } else if (step == "r") {
+                QVERIFY(r->startRecording());
+            } else {
+                QVERIFY(advance(r.get(), step.toInt()));
+            }
+        }
+        ZorLogCapture log;
+        r->stopRecording();
+        QCOMPARE(paused.count(), steps.count("p"));
+        QCOMPARE(resumed.count(), steps.count("r"));
+        QVERIFY2(log.first("logicalFrames=").contains(QStringLiteral("logicalFrames= %1 ").arg(frames)),
+                 qPrintable(log.first("logicalFrames=")));
+        QCOMPARE(frameCount(session + "/Screen/screen_record.mp4"), frames);
+    }
+
+    void startRefusals_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<bool>("withFolder");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("zero width") << QRect(10, 10, 0, 40) << true << "Record area not set";
+        QTest::newRow("no folder") << kArea << false << "Output directory not set";
+    }
+    void startRefusals()
+    {
+        QFETCH(QRect, area);
+        QFETCH(bool, withFolder);
+        QFETCH(QString, error);
+        auto r = recorder(withFolder ? sessionDir("refused") : QString());
+        r->setRecordArea(area);
+        QSignalSpy errors(r.get(), &QuickScreenRecorder::recordingError);
+        QSignalSpy started(r.get(), &QuickScreenRecorder::recordingStarted);
+        QVERIFY(!r->startRecording());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), error);
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!r->isRecording());
+    }
+
+    // Only a working folder inside the Temp folder is emptied at start; the
+    // start log names the folder by its log-safe form only.
+    void onlyTempFoldersAreEmptied_data()
+    {
+        QTest::addColumn<bool>("insideTemp");
+        QTest::newRow("inside Temp") << true;
+        QTest::newRow("elsewhere") << false;
+    }
+    void onlyTempFoldersAreEmptied()
+    {
+        QFETCH(bool, insideTemp);
+        const QString session = insideTemp ? getAppDataPath(TempDir) + "/QuickRecordTempFile/test-session"
+                                           : sessionDir("user-folder");
+        QVERIFY(QDir().mkpath(session));
+        writeFile(session + "/keep.txt", "mine");
+        auto r = recorder(session);
+        ZorLogCapture log;
+        m_now = 0;
+        QVERIFY(r->startRecording());
+        r->stopRecording();
+        QCOMPARE(QFile::exists(session + "/keep.txt"), !insideTemp);
+        QVERIFY(QFile::exists(session + "/Screen/screen_record.mp4"));
+        QVERIFY(QFile::exists(session + "/TrackManager.meta"));
+        const QString line = log.first("[QuickScreenRecorder::startRecording]");
+        QVERIFY(line.contains("pathHash="));
+        QVERIFY2(!line.contains(session), qPrintable(line));
+        QDir(session).removeRecursively();
+    }
+
+    void stopProgressSequence()
+    {
+        auto r = recorder(sessionDir("progress"));
+        m_now = 0;
+        QVERIFY(r->startRecording());
+        QVERIFY(advance(r.get(), 500));
+        QSignalSpy progress(r.get(), &QuickScreenRecorder::stopProgressChanged);
+        QSignalSpy stopped(r.get(), &QuickScreenRecorder::recordingStopped);
+        r->stopRecordingAsync();
+        QVERIFY(r->isStopping());
+        r->stopRecordingAsync(); // a second one does nothing
+        QVERIFY(stopped.wait(10000));
+        QStringList values;
+        for (const QList<QVariant> &args : progress)
+            values << args.first().toString();
+        const QString text = values.join(',');
+        QVERIFY2(QRegularExpression("^10(,45)+,80(,90)*,100$").match(text).hasMatch(), qPrintable(text));
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(frameCount(sessionDir("progress") + "/Screen/screen_record.mp4"), 13);
+    }
+
+    void asyncStopWhenIdle()
+    {
+        auto r = recorder(sessionDir("idle"));
+        QSignalSpy progress(r.get(), &QuickScreenRecorder::stopProgressChanged);
+        QSignalSpy stopped(r.get(), &QuickScreenRecorder::recordingStopped);
+        r->stopRecordingAsync();
+        QCOMPARE(stopped.count(), 1);
+        QCOMPARE(progress.count(), 0);
+    }
+
+    void emptyExportPathFailsAtOnce()
+    {
+        auto r = recorder(sessionDir("empty-export"));
+        QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
+        r->stopAndExportAsync(QString());
+        QCOMPARE(finished.count(), 1); // no thread: answered before returning
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toString(), QString());
+    }
+
+    void exportWithoutVoiceIsACopy()
+    {
+        const QString session = recordedSession("copy");
+        QVERIFY(!session.isEmpty());
+        const QString target = m_dir.filePath("copy.mp4");
+        writeFile(target, "an older file");
+        auto r = recorder(session);
+        QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
+        QSignalSpy progress(r.get(), &QuickScreenRecorder::exportProgressChanged);
+        r->stopAndExportAsync(target);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(finished.first().at(1).toString(), target);
+        QCOMPARE(readAll(target), readAll(session + "/Screen/screen_record.mp4"));
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+    }
+
+    void exportMixesVoice()
+    {
+        const QString session = recordedSession("mix");
+        QVERIFY(QDir().mkpath(session + "/Voice"));
+        QVERIFY(ZorTestTone::writeToneWav(session + "/Voice/system_audio_20260101_120000.wav", 440, 1));
+        const QString target = m_dir.filePath("mix.mp4");
+        auto r = recorder(session);
+        QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
+        r->stopAndExportAsync(target);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QVERIFY(readAll(target).size() > readAll(session + "/Screen/screen_record.mp4").size());
+        QCOMPARE(frameCount(target), 25);
+    }
+
+    // A failed export leaves an earlier file at the export path as it was.
+    void failedExportKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("withVideo");
+        QTest::addColumn<bool>("badVoice");
+        QTest::newRow("no video") << false << false;
+        QTest::newRow("damaged voice file") << true << true;
+    }
+    void failedExportKeepsOldFile()
+    {
+        QFETCH(bool, withVideo);
+        QFETCH(bool, badVoice);
+        const QString tag = QTest::currentDataTag();
+        const QString session = withVideo ? recordedSession("fail-" + tag) : sessionDir("fail-" + tag);
+        QVERIFY(QDir().mkpath(session + "/Voice"));
+        if (badVoice)
+            writeFile(session + "/Voice/system_audio_20260101_120000.wav", "RIFF-not-really");
+        const QString target = m_dir.filePath("old-" + tag + ".mp4");
+        writeFile(target, "the user's earlier file");
+        auto r = recorder(session);
+        QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
+        r->stopAndExportAsync(target);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toString(), target);
+        QCOMPARE(readAll(target), QByteArray("the user's earlier file"));
+        QCOMPARE(QDir(m_dir.path()).entryList({"old-" + tag + "*"}, QDir::Files), QStringList{"old-" + tag + ".mp4"});
+    }
+};
+
+QTEST_MAIN(TestQuickRecorder)
+#include "test_quickrecorder.moc"

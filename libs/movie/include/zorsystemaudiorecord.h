@@ -1,0 +1,44 @@
+#pragma once
+
+// What the computer plays, recorded into a WAV file (16-bit stereo PCM at
+// 48 kHz) from the default sink's monitor source of the PulseAudio server
+// (PipeWire's pulse server too). Samples are read on a thread of the
+// recorder's own; while paused they are read and dropped, so the file
+// holds only recorded time.
+
+#include "zormovie_export.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ZORMOVIE_EXPORT ZorSystemAudioRecord : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ZorSystemAudioRecord(const QString &outputPath, QObject *parent = nullptr);
+    ~ZorSystemAudioRecord() override;
+
+    // False when no sound server answers within 3 s or the file cannot be
+    // written; nothing records then and errorString() says why.
+    bool startRecording();
+    void pauseRecording();
+    void resumeRecording();
+    // Finishes the file; waits at most 3 s for the reading thread.
+    void stopRecording();
+
+    bool isRecording() const;
+    bool isPaused() const;
+    QString outputPath() const;
+    QString errorString() const;
+
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kChannels = 2;
+    static constexpr int kStartTimeoutMs = 3000;
+    static constexpr int kStopTimeoutMs = 3000;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,364 @@
+#include "zormultitrackrecorder.h"
+
+#include "zorlogsanitizer.h"
+#include "zorrecordfolder.h"
+#include "zorrecordvoicetrack.h"
+#include "zorscreenmanager.h"
+#include "zorscreenstreamer.h"
+#include "zorvideoencoder.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include <sys/stat.h>
+
+using ZorLogSanitizer::SafePathForLog;
+
+namespace {
+
+qreal devicePixelRatioOf(const QRect &area)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 1.0;
+    QScreen *screen = QGuiApplication::screenAt(area.center());
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
+} // namespace
+
+// What the capture thread and the recorder share, under one mutex.
+struct ZorMultiTrackCapture
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    ZorMultiTrackRecorder::Clock clock;
+    qint64 accumulatedMs = 0;
+    qint64 stretchStart = -1; // -1: paused
+    bool stop = false;
+    std::atomic<int> handledFrames{0}; // logical frames written into the map
+    QRect area;
+    int fps = 30;
+
+    // Written by the thread, read after it ended.
+    QVector<int> frameIndexes;
+    QVector<MouseTrackEvent> moves;
+    QVector<ZorCursorDescription> cursors;
+    QString error;
+
+    qint64 recordingTimeLocked() const
+    {
+        return accumulatedMs + (stretchStart >= 0 ? clock() - stretchStart : 0);
+    }
+};
+
+struct ZorMultiTrackRecorder::Private
+{
+    Clock clock;
+    RecordConfig config;
+    QRect area;
+    bool recording = false;
+    bool paused = false;
+    std::shared_ptr<ZorMultiTrackCapture> capture;
+    QThread *thread = nullptr;
+    std::unique_ptr<ZorRecordVoiceTrack> voice;
+    qreal devicePixelRatio = 1.0;
+};
+
+namespace {
+
+void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const RecordConfig config, qreal ratio)
+{
+    const QString screenDir = config.folder + ZorRecordFolder::kScreenDir;
+    const QString mouseDir = config.folder + ZorRecordFolder::kMouseDir;
+    QRect area;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        area = state->area;
+    }
+    const QSize frameSize(qRound(area.width() * ratio), qRound(area.height() * ratio));
+    std::unique_ptr<ffv1Encoder> encoder;
+    if (config.recordScreen) {
+        ffv1Encoder::Params params;
+        params.frameSize = frameSize;
+        params.outputPath = screenDir + ZorRecordFolder::kScreenMkv;
+        params.fps = config.frameRate;
+        encoder = std::make_unique<ffv1Encoder>(params);
+        if (!encoder->isValid()) {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->error = QStringLiteral("The screen video cannot be written");
+            return;
+        }
+    }
+    std::unique_ptr<ZorScreenStreamer> streamer(
+        ZorScreenManager::instance()->createScreenStreamer(area, !config.keepCursorOutOfVideo));
+    QImage frame;
+    int stored = -1;
+    int lastLogical = -1;
+    QHash<QString, bool> savedCursors;
+    QVector<int> indexes;
+    QVector<MouseTrackEvent> moves;
+    QVector<ZorCursorDescription> cursors;
+    const int fps = qMax(1, config.frameRate);
+    for (;;) {
+        qint64 target = 0;
+        {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            // Sleeps until the next logical frame is due, a pause ends or a stop comes.
+            for (;;) {
+                if (state->stop)
+                    break;
+                const qint64 t = state->recordingTimeLocked();
+                target = t * fps / 1000;
+                if (state->stretchStart >= 0 && target > lastLogical)
+                    break;
+                const qint64 dueIn = state->stretchStart < 0 ? 1000 : (lastLogical + 1) * 1000 / fps - t + 1;
+                state->changed.wait_for(lock, std::chrono::milliseconds(qMax<qint64>(1, dueIn)));
+            }
+            if (state->stop)
+                break;
+            if (streamer->area() != state->area)
+                streamer->updateArea(state->area);
+            area = state->area;
+        }
+        if (encoder) {
+            streamer->captureTo(frame);
+            if (!frame.isNull()) {
+                if (frame.size() != frameSize)
+                    frame = frame.scaled(frameSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                if (encoder->addFrame(quint64(stored + 1), frame))
+                    ++stored;
+            }
+            if (stored < 0) { // nothing to show yet: the first logical frame waits for a picture
+                QThread::msleep(5);
+                continue;
+            }
+        }
+        ZorStreamCursor cursor;
+        const bool haveCursor = config.recordMouse && streamer->readCursor(&cursor);
+        if (haveCursor && !savedCursors.contains(cursor.hash)) {
+            savedCursors.insert(cursor.hash, true);
+            const QString name = cursor.hash + QStringLiteral(".png");
+            cursor.image.save(mouseDir + ZorRecordFolder::kCursorImagesDir + QLatin1Char('/') + name);
+            cursors << ZorCursorDescription{cursor.hash, name, 1.0, cursor.hotSpot};
+        }
+        for (qint64 i = lastLogical + 1; i <= target; ++i) {
+            indexes << qMax(stored, 0);
+            if (!config.recordMouse)
+                continue;
+            MouseTrackEvent move;
+            move.frame = int(i);
+            move.action = haveCursor ? QStringLiteral("move") : QStringLiteral("hide");
+            move.pos = haveCursor ? QPoint(qRound(cursor.position.x() / ratio), qRound(cursor.position.y() / ratio)) -
+                                        area.topLeft()
+                                  : QPoint(-1, -1);
+            move.cursor = haveCursor ? cursor.hash : QString();
+            move.timestamp = i * 1000 / fps;
+            moves << move;
+        }
+        lastLogical = int(target);
+        state->handledFrames = lastLogical + 1;
+    }
+    if (encoder)
+        encoder->close();
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->frameIndexes = indexes;
+    state->moves = moves;
+    state->cursors = cursors;
+}
+
+} // namespace
+
+ZorMultiTrackRecorder::ZorMultiTrackRecorder(QObject *parent, Clock clock)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    d->clock = std::move(clock);
+    if (!d->clock) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        d->clock = [timer] { return timer->elapsed(); };
+    }
+}
+
+ZorMultiTrackRecorder::~ZorMultiTrackRecorder()
+{
+    stopRecording();
+}
+
+void ZorMultiTrackRecorder::setRecordConfig(const RecordConfig &config) { d->config = config; }
+RecordConfig ZorMultiTrackRecorder::recordConfig() const { return d->config; }
+void ZorMultiTrackRecorder::setRecordArea(const QRect &area) { d->area = area; }
+bool ZorMultiTrackRecorder::isRecording() const { return d->recording; }
+bool ZorMultiTrackRecorder::isPaused() const { return d->paused; }
+
+void ZorMultiTrackRecorder::updateRecordArea(const QRect &area)
+{
+    d->area = area;
+    if (!d->capture)
+        return;
+    std::lock_guard<std::mutex> lock(d->capture->mutex);
+    d->capture->area = area;
+}
+
+int ZorMultiTrackRecorder::logicalFrames() const
+{
+    return d->capture ? d->capture->handledFrames.load() : 0;
+}
+
+bool ZorMultiTrackRecorder::startRecording()
+{
+    if (d->recording && d->paused) {
+        {
+            std::lock_guard<std::mutex> lock(d->capture->mutex);
+            d->capture->stretchStart = d->clock();
+        }
+        d->capture->changed.notify_all();
+        if (d->voice)
+            d->voice->start();
+        d->paused = false;
+        return true;
+    }
+    if (d->recording)
+        return false;
+    const RecordConfig &config = d->config;
+    QString error;
+    if (d->area.width() <= 0 || d->area.height() <= 0)
+        error = tr("Record area not set");
+    else if (config.folder.isEmpty())
+        error = tr("Output directory not set");
+    else if (!makePrivateFolder(config.folder) || !makePrivateFolder(config.folder + ZorRecordFolder::kScreenDir) ||
+             (config.recordMouse &&
+              !makePrivateFolder(config.folder + ZorRecordFolder::kMouseDir + ZorRecordFolder::kCursorImagesDir)))
+        error = tr("The recording folder cannot be created");
+    if (!error.isEmpty()) {
+        qWarning() << "[ZorMultiTrackRecorder::startRecording]" << error << SafePathForLog(config.folder);
+        emit recordingError(error);
+        return false;
+    }
+    d->devicePixelRatio = devicePixelRatioOf(d->area);
+    ZorRecordMeta meta;
+    meta.version = QStringLiteral("1.0");
+    meta.recordArea = d->area;
+    meta.fps = config.frameRate;
+    meta.devicePixelRatio = d->devicePixelRatio;
+    meta.screenTrack = config.recordScreen;
+    meta.mouseTrack = config.recordMouse;
+    meta.keyboardTrack = false;
+    meta.systemAudio = config.recordSystemAudio;
+    meta.microphoneAudio = config.recordMicrophone;
+    // Written at start so an interrupted recording can be found again.
+    if (!meta.write(config.folder, false, &error))
+        qWarning() << "[ZorMultiTrackRecorder::startRecording] description not written:" << error;
+
+    if (config.recordSystemAudio || config.recordMicrophone) {
+        const QString voice = config.folder + ZorRecordFolder::kVoiceDir;
+        makePrivateFolder(voice);
+        d->voice = std::make_unique<ZorRecordVoiceTrack>(d->area, voice);
+        d->voice->setSystemAudioEnabled(config.recordSystemAudio);
+        d->voice->setMicrophoneEnabled(config.recordMicrophone);
+        connect(d->voice.get(), &ZorRecordVoiceTrack::systemAudioFailed, this,
+                &ZorMultiTrackRecorder::systemAudioUnavailable);
+        d->voice->start();
+    }
+    d->capture = std::make_shared<ZorMultiTrackCapture>();
+    d->capture->clock = d->clock;
+    d->capture->area = d->area;
+    d->capture->fps = qMax(1, config.frameRate);
+    d->capture->stretchStart = d->clock();
+    auto state = d->capture;
+    const qreal ratio = d->devicePixelRatio;
+    d->thread = QThread::create([state, config, ratio] { captureLoop(state, config, ratio); });
+    d->thread->setObjectName(QStringLiteral("ZorScreenTrack"));
+    d->thread->start();
+    d->recording = true;
+    d->paused = false;
+    emit recordingStarted();
+    return true;
+}
+
+void ZorMultiTrackRecorder::pauseRecording()
+{
+    if (!d->recording || d->paused)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(d->capture->mutex);
+        d->capture->accumulatedMs += d->clock() - d->capture->stretchStart;
+        d->capture->stretchStart = -1;
+    }
+    if (d->voice)
+        d->voice->pause();
+    d->paused = true;
+}
+
+void ZorMultiTrackRecorder::stopRecording()
+{
+    if (!d->recording)
+        return;
+    qint64 durationMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(d->capture->mutex);
+        durationMs = d->capture->recordingTimeLocked();
+        d->capture->stop = true;
+    }
+    d->capture->changed.notify_all();
+    d->thread->wait();
+    delete d->thread;
+    d->thread = nullptr;
+    if (d->voice) {
+        d->voice->stop(0, durationMs);
+        d->voice.reset();
+    }
+    const RecordConfig &config = d->config;
+    QString error;
+    ZorMultiTrackCapture &c = *d->capture;
+    bool ok = c.error.isEmpty();
+    if (!ok)
+        error = c.error;
+    if (ok && config.recordScreen && !c.frameIndexes.isEmpty())
+        ok = ZorFrameIndexes::write(config.folder + ZorRecordFolder::kScreenDir + ZorRecordFolder::kFrameIndexesFile,
+                                    c.frameIndexes, &error);
+    if (ok && config.recordMouse) {
+        const QString mouse = config.folder + ZorRecordFolder::kMouseDir;
+        ok = ZorMouseFiles::writeEvents(mouse + ZorRecordFolder::kMouseMovesFile, true, c.moves, &error) &&
+             ZorMouseFiles::writeEvents(mouse + ZorRecordFolder::kMouseClicksFile, false, {}, &error) &&
+             ZorMouseFiles::writeCursors(mouse + ZorRecordFolder::kCursorFile, c.cursors, &error);
+    }
+    ZorRecordMeta meta;
+    meta.version = QStringLiteral("1.0");
+    meta.recordArea = d->area;
+    meta.fps = config.frameRate;
+    meta.devicePixelRatio = d->devicePixelRatio;
+    meta.durationMs = durationMs;
+    meta.totalFrames = c.frameIndexes.size();
+    meta.actualRecordedFrames = c.frameIndexes.isEmpty() ? 0 : c.frameIndexes.last() + 1;
+    meta.screenTrack = config.recordScreen;
+    meta.mouseTrack = config.recordMouse;
+    meta.keyboardTrack = false;
+    meta.systemAudio = config.recordSystemAudio;
+    meta.microphoneAudio = config.recordMicrophone;
+    if (ok)
+        ok = meta.write(config.folder, false, &error);
+    d->capture.reset();
+    d->recording = false;
+    d->paused = false;
+    if (!ok) {
+        qWarning() << "[ZorMultiTrackRecorder::stopRecording]" << error;
+        emit recordingError(error);
+    }
+    emit recordingStopped();
+}

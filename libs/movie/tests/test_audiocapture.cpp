@@ -1,0 +1,163 @@
+// System audio and microphone against the test session's sound server: a
+// 440 Hz tone played into the null sink is found again in both recordings
+// (the session's default source is the sink's monitor), paused time is
+// left out, and a missing server fails the start within its bound.
+
+#include "zorrecordvoicetrack.h"
+#include "zorsystemaudiorecord.h"
+#include "zortesttone.h"
+#include "zorwavfile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Recorded
+{
+    ZorWavInfo info;
+    QVector<float> samples;
+};
+
+Recorded readWav(const QString &path)
+{
+    Recorded r;
+    QString error;
+    if (!ZorReadWavInfo(path, &r.info, &error))
+        return r;
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    f.seek(r.info.dataOffset);
+    r.samples = ZorTestTone::firstChannel(f.read(r.info.dataSize), r.info.channels);
+    return r;
+}
+
+} // namespace
+
+class TestAudioCapture : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_tone;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER") || !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"),
+                 "run inside scripts/test-session.sh");
+        m_tone = m_dir.filePath("tone.wav");
+        QVERIFY(ZorTestTone::writeToneWav(m_tone, 440, 6));
+    }
+
+    void systemAudioHearsTheTone()
+    {
+        const QString out = m_dir.filePath("system_audio_a.wav");
+        ZorSystemAudioRecord recorder(out);
+        QVERIFY2(recorder.startRecording(), qPrintable(recorder.errorString()));
+        QProcess player;
+        QVERIFY(ZorTestTone::startPlaying(player, m_tone));
+        QTest::qWait(1500);
+        recorder.stopRecording();
+        player.kill();
+        player.waitForFinished(3000);
+        const Recorded r = readWav(out);
+        QCOMPARE(r.info.sampleRate, 48000);
+        QCOMPARE(r.info.channels, 2);
+        QCOMPARE(r.info.bitsPerSample, 16);
+        QVERIFY2(r.samples.size() > 48000, qPrintable(QString::number(r.samples.size())));
+        const double at440 = ZorTestTone::goertzel(r.samples, 440, 48000);
+        const double at1000 = ZorTestTone::goertzel(r.samples, 1000, 48000);
+        QVERIFY2(at440 > 100 * at1000 && at440 > 1e-4, qPrintable(QString("%1 %2").arg(at440).arg(at1000)));
+    }
+
+    // Record 1 s, pause 1 s, record 1 s: the file holds about 2 s.
+    void pausedTimeIsLeftOut()
+    {
+        const QString out = m_dir.filePath("system_audio_b.wav");
+        ZorSystemAudioRecord recorder(out);
+        QVERIFY(recorder.startRecording());
+        QTest::qWait(1000);
+        recorder.pauseRecording();
+        QVERIFY(recorder.isPaused());
+        QTest::qWait(1000);
+        recorder.resumeRecording();
+        QTest::qWait(1000);
+        recorder.stopRecording();
+        const Recorded r = readWav(out);
+        QVERIFY2(qAbs(r.info.durationMs() - 2000) <= 150, qPrintable(QString::number(r.info.durationMs())));
+    }
+
+    void noSoundServerFailsTheStart()
+    {
+        const QByteArray saved = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", QFile::encodeName("unix:" + m_dir.filePath("missing-socket")));
+        const QString out = m_dir.filePath("system_audio_c.wav");
+        ZorSystemAudioRecord recorder(out);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System audio is not recorded"));
+        QVERIFY(!recorder.startRecording());
+        QVERIFY(clock.elapsed() < ZorSystemAudioRecord::kStartTimeoutMs + 500);
+        QVERIFY(!recorder.isRecording());
+        QVERIFY(!recorder.errorString().isEmpty());
+        QVERIFY(!QFile::exists(out));
+
+        // The voice track goes on without it and says so.
+        ZorRecordVoiceTrack track(QRect(0, 0, 10, 10), m_dir.filePath("silent"));
+        track.setSystemAudioEnabled(true);
+        QSignalSpy failed(&track, &ZorRecordVoiceTrack::systemAudioFailed);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System audio is not recorded"));
+        track.start();
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(track.isRecording());
+        track.stop(0, 0);
+        QVERIFY(!QFile::exists(track.systemAudioPath()));
+        if (saved.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", saved);
+    }
+
+    // Two pauses: three segments joined into one file that holds the tone,
+    // with no segment left behind.
+    void microphoneSegmentsAreJoined()
+    {
+        const QString folder = m_dir.filePath("Voice");
+        ZorRecordVoiceTrack track(QRect(0, 0, 10, 10), folder);
+        track.setMicrophoneEnabled(true);
+        QProcess player;
+        QVERIFY(ZorTestTone::startPlaying(player, m_tone));
+        // The recorded time: from each start's return to the next pause.
+        QElapsedTimer stretch;
+        qint64 recorded = 0;
+        for (int i = 0; i < 3; ++i) {
+            track.start();
+            stretch.start();
+            QTest::qWait(700);
+            recorded += stretch.elapsed();
+            if (i < 2)
+                track.pause();
+            QVERIFY(QFile::exists(ZorRecordVoiceTrack::segmentPath(track.microphonePath(), i)));
+        }
+        track.stop(0, 0);
+        player.kill();
+        player.waitForFinished(3000);
+        QVERIFY(!track.isRecording());
+        QCOMPARE(QDir(folder).entryList({"*_part*.wav"}, QDir::Files), QStringList());
+        const Recorded r = readWav(track.microphonePath());
+        QCOMPARE(r.info.sampleRate, 44100);
+        QCOMPARE(r.info.channels, 2);
+        QVERIFY2(qAbs(r.info.durationMs() - recorded) <= 150,
+                 qPrintable(QStringLiteral("%1 of %2").arg(r.info.durationMs()).arg(recorded)));
+        const double at440 = ZorTestTone::goertzel(r.samples, 440, 44100);
+        const double at1000 = ZorTestTone::goertzel(r.samples, 1000, 44100);
+        QVERIFY2(at440 > 100 * at1000, qPrintable(QString("%1 %2").arg(at440).arg(at1000)));
+        QCOMPARE(findVoiceTrackFile(folder, "microphone"), QFileInfo(track.microphonePath()).absoluteFilePath());
+    }
+};
+
+QTEST_MAIN(TestAudioCapture)
+#include "test_audiocapture.moc"

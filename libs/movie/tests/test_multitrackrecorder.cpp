@@ -1,0 +1,121 @@
+// The multi-track recorder on a fixed desktop with its own clock: the
+// folder it leaves is read back by the format's readers - description,
+// frame map (a late capture repeats the last stored frame), screen video,
+// mouse files - and is readable by its owner only.
+
+#include "zormultitrackrecorder.h"
+#include "zorrecordfolder.h"
+#include "zortestscreens.h"
+#include "zorvideodecoder.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestMultiTrackRecorder : public QObject
+{
+    Q_OBJECT
+
+    qint64 m_now = 0;
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase() { ZorTestScreens::installStandard(); }
+    void cleanupTestCase() { ZorTestScreens::uninstall(); }
+
+    void writesTheFolder()
+    {
+        const QString folder = m_dir.filePath("session");
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        RecordConfig config;
+        config.folder = folder;
+        config.frameRate = 10;
+        recorder.setRecordConfig(config);
+        const QRect area(10, 10, 64, 48);
+        recorder.setRecordArea(area);
+        QSignalSpy started(&recorder, &ZorMultiTrackRecorder::recordingStarted);
+        QVERIFY(recorder.startRecording());
+        QCOMPARE(started.count(), 1);
+        QTRY_COMPARE(recorder.logicalFrames(), 1);
+        // One late capture covers ten logical frames.
+        m_now = 1000;
+        QTRY_COMPARE(recorder.logicalFrames(), 11);
+        recorder.pauseRecording();
+        QVERIFY(recorder.isPaused());
+        m_now = 5000; // paused time adds no frames
+        QTest::qWait(50);
+        QVERIFY(recorder.startRecording());
+        m_now = 5100;
+        QTRY_COMPARE(recorder.logicalFrames(), 12);
+        QSignalSpy stopped(&recorder, &ZorMultiTrackRecorder::recordingStopped);
+        recorder.stopRecording();
+        QCOMPARE(stopped.count(), 1);
+
+        QString error;
+        ZorRecordMeta meta;
+        QVERIFY2(ZorRecordMeta::read(folder, &meta, &error), qPrintable(error));
+        QCOMPARE(meta.recordArea, area);
+        QCOMPARE(meta.fps, 10);
+        QCOMPARE(meta.durationMs, qint64(1100));
+        QCOMPARE(meta.totalFrames, 12);
+        QVERIFY(!meta.keyboardTrack);
+
+        QVector<int> indexes;
+        QVERIFY2(ZorFrameIndexes::read(folder + "/Screen/frame_indexes.dat", &indexes, &error), qPrintable(error));
+        QCOMPARE(indexes, (QVector<int>{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}));
+        ffv1Decoder video(folder + "/Screen/screen_record.mkv");
+        QVERIFY(video.isValid());
+        QCOMPARE(video.getFrameCount(), 3);
+        const QImage first = video.decodeFrame(0).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(first, ZorTestScreens::expectedImage(area));
+
+        QVector<MouseTrackEvent> moves;
+        QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mousemoves-0.json", true, &moves, &error), qPrintable(error));
+        QCOMPARE(moves.size(), 12);
+        for (int i = 0; i < moves.size(); ++i)
+            QCOMPARE(moves[i].frame, i);
+        QVector<ZorCursorDescription> cursors;
+        QVERIFY(ZorMouseFiles::readCursors(folder + "/Mouse/cursor.json", &cursors, &error));
+        for (const ZorCursorDescription &cursor : cursors)
+            QVERIFY(QFile::exists(folder + "/Mouse/cursors/" + cursor.image));
+
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty area") << QRect() << "ok" << "Record area not set";
+        QTest::newRow("no folder") << QRect(0, 0, 10, 10) << "" << "Output directory not set";
+        QTest::newRow("folder under a file") << QRect(0, 0, 10, 10) << "file/session"
+                                             << "The recording folder cannot be created";
+    }
+    void refusals()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QString, folder);
+        QFETCH(QString, error);
+        QFile blocker(m_dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        ZorMultiTrackRecorder recorder;
+        RecordConfig config;
+        config.folder = folder.isEmpty() ? QString() : m_dir.filePath(folder);
+        recorder.setRecordConfig(config);
+        recorder.setRecordArea(area);
+        QSignalSpy errors(&recorder, &ZorMultiTrackRecorder::recordingError);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("startRecording"));
+        QVERIFY(!recorder.startRecording());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), error);
+        QVERIFY(!recorder.isRecording());
+    }
+};
+
+QTEST_MAIN(TestMultiTrackRecorder)
+#include "test_multitrackrecorder.moc"
