@@ -427,6 +427,15 @@ void ZorPathTagBar::resizeEvent(QResizeEvent *event)
     updateLayout();
 }
 
+// The window scales its style sheet with the screen's pixel ratio after the bar
+// is laid out; the rows must follow the new button sizes.
+void ZorPathTagBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange)
+        updateLayout();
+}
+
 QStringList EncodePathTags(const QList<QPair<QString, QString>> &tags)
 {
     QStringList entries;
