@@ -42,6 +42,10 @@ public:
 
     // Requests posted and not yet taken by the worker.
     UIELEMENTFINDER_TESTS_EXPORT int queuedRequestCount() const;
+    // Waits for and deletes every worker stopped by StopAndDeleteLater whose
+    // thread has not ended yet. Runs when the application object goes away,
+    // so no worker thread outlives it.
+    UIELEMENTFINDER_TESTS_EXPORT static void finishStoppedWorkers();
 
 Q_SIGNALS:
     void sigNewRectDetected(QRect rect, QPoint point, quint64 sequence, qint64 queueWaitMs, qint64 detectionMs,

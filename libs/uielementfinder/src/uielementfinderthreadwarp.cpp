@@ -1,13 +1,16 @@
 #include "uielementfinderthreadwarp.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QList>
+#include <QSet>
 #include <QMutex>
 #include <QWaitCondition>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -21,6 +24,14 @@ enum Kind {
     OnlyWindow = 7,
     ResetCache = 8,
 };
+
+// Workers told to stop whose threads may still be running; touched on the
+// main thread only.
+QSet<UiElementFinderThreadWarp *> &stoppedWorkers()
+{
+    static QSet<UiElementFinderThreadWarp *> workers;
+    return workers;
+}
 
 qint64 nowMs()
 {
@@ -140,6 +151,7 @@ UiElementFinderThreadWarp::UiElementFinderThreadWarp(const UiElementFinderParams
 
 UiElementFinderThreadWarp::~UiElementFinderThreadWarp()
 {
+    stoppedWorkers().remove(this);
     disconnect(this, nullptr, nullptr, nullptr);
     stop();
     if (!wait(1000)) {
@@ -234,8 +246,25 @@ void UiElementFinderThreadWarp::StopAndDeleteLater()
     disconnect(this, nullptr, nullptr, nullptr);
     stop();
     connect(this, &QThread::finished, this, &QObject::deleteLater, Qt::UniqueConnection);
-    if (isFinished())
+    if (isFinished()) {
         deleteLater();
+        return;
+    }
+    // The deferred delete needs a running event loop; when the application
+    // ends first, its clean-up joins the thread instead.
+    static const bool registered = [] {
+        qAddPostRoutine(&UiElementFinderThreadWarp::finishStoppedWorkers);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    stoppedWorkers().insert(this);
+}
+
+void UiElementFinderThreadWarp::finishStoppedWorkers()
+{
+    const QSet<UiElementFinderThreadWarp *> workers = std::exchange(stoppedWorkers(), {});
+    for (UiElementFinderThreadWarp *worker : workers)
+        delete worker; // its destructor waits for the thread
 }
 
 void UiElementFinderThreadWarp::run()

@@ -21,6 +21,7 @@ private slots:
     void stopAnswersWaitingCaller();
     void destructorAnswersWaitingCaller();
     void waitingCallAfterStopReturnsAtOnce();
+    void stoppedWorkerIsJoinedWhenApplicationEnds();
     void waitsAreBounded_data();
     void waitsAreBounded();
 
@@ -195,6 +196,24 @@ void TestUiElementFinderThreadWarp::waitingCallAfterStopReturnsAtOnce()
     QCOMPARE(worker->GetWinTitle(QPoint(20, 20)), QString());
     QCOMPARE(worker->SyncGetWinRectByPoint(QPoint(20, 20)), QRect());
     QTRY_VERIFY(worker.isNull());
+}
+
+// A capture closed just before the application ends leaves its worker
+// stopping with no event loop to run the deferred delete: the application's
+// clean-up joins and deletes it, so no thread outlives the application.
+void TestUiElementFinderThreadWarp::stoppedWorkerIsJoinedWhenApplicationEnds()
+{
+    QPointer<UiElementFinderThreadWarp> worker(startWorker());
+    worker->StopAndDeleteLater();
+    QVERIFY(worker->isRunning()); // still building its finder behind the gate
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        openGate();
+    });
+    UiElementFinderThreadWarp::finishStoppedWorkers();
+    opener.join();
+    QVERIFY(worker.isNull());
+    UiElementFinderThreadWarp::finishStoppedWorkers(); // nothing left: harmless
 }
 
 QTEST_GUILESS_MAIN(TestUiElementFinderThreadWarp)

@@ -24,6 +24,7 @@ namespace {
 struct Run {
     int exitCode = -1;
     QString out;
+    QString err;
 };
 
 QByteArray readFile(const QString &path)
@@ -94,6 +95,7 @@ QString TestUpgradeEndToEnd::versionOf(const QString &folder) const
 void TestUpgradeEndToEnd::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    qRegisterMetaType<QProcess::ExitStatus>();
     m_privateKey = m_dir.filePath(QStringLiteral("release-private.pem"));
     const QString publicKey = m_dir.filePath(QStringLiteral("release-public.pem"));
     QVERIFY(tool(QStringLiteral("openssl"), {"genpkey", "-algorithm", "ed25519", "-out", m_privateKey}));
@@ -171,6 +173,7 @@ Run TestUpgradeEndToEnd::runDriver(const QString &word)
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 
@@ -179,12 +182,14 @@ void TestUpgradeEndToEnd::upgradesAcrossThreeRuns()
     const QString installed = m_dir.filePath(QStringLiteral("opt/Zorbel"));
 
     // Run 1, version 1.0.0 in "Auto Upgrade": downloads and plans.
-    QCOMPARE(runDriver(QStringLiteral("check")).exitCode, 0);
+    const Run check = runDriver(QStringLiteral("check"));
+    QVERIFY2(check.exitCode == 0, qPrintable(check.err));
     QCOMPARE(readFile(m_dir.filePath(QStringLiteral("home/data/Zorbel/UpgradeFiles/2.0.0_linux_x64.zip"))), m_archive);
     QCOMPARE(versionOf(installed), QStringLiteral("1.0.0"));
 
     // Run 2: the start hands the plan to the installer and ends at once.
-    QCOMPARE(runDriver(QString()).exitCode, 0);
+    const Run handOver = runDriver(QStringLiteral("handover"));
+    QVERIFY2(handOver.exitCode == 0, qPrintable(handOver.err));
     const auto workingFolderLeft = [this] {
         return !QDir(m_dir.filePath(QStringLiteral("opt")))
                     .entryList({QStringLiteral(".ZorbelUpgrade-*")}, QDir::AllEntries | QDir::Hidden)
@@ -193,9 +198,10 @@ void TestUpgradeEndToEnd::upgradesAcrossThreeRuns()
     // The installer swaps the folders, starts 2.0.0, watches it, then tidies up.
     // A loaded machine (the whole suite in parallel) can take well over the
     // few seconds this needs alone; the wait ends as soon as it holds.
-    QTRY_VERIFY_WITH_TIMEOUT(versionOf(installed) == QLatin1String("2.0.0") && !workingFolderLeft()
-                                 && driverStarts().last().endsWith(QStringLiteral(" 2.0.0 start")),
-                             60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(versionOf(installed) == QLatin1String("2.0.0") && !workingFolderLeft()
+                                  && driverStarts().last().endsWith(QStringLiteral(" 2.0.0 start")),
+                              qPrintable(driverStarts().join(QLatin1String("; ")) + QLatin1Char('\n') + handOver.err),
+                              60000);
     const qint64 newVersion = driverStarts().last().section(QLatin1Char(' '), 0, 0).toLongLong();
     QVERIFY(isAlive(newVersion));
     // The staged installer copy is left in Temp; the plan's archive is still

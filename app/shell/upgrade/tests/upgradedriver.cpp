@@ -2,6 +2,7 @@
 // code the way Zorbel does, copied into a signed install folder as
 // bin/Zorbel. Its version is the one in its folder's manifest.
 //   (no word)  start-up: hand a pending upgrade over, else stay up (30 s at most)
+//   handover   start-up that must hand an upgrade over: exit 5 at once if none
 //   check      check with "Auto Upgrade", download, plan; exit 0 once planned
 //   report     report the outcome of the last upgrade on standard output
 // Each start appends "<pid> <version> <word>" to $ZORBEL_DRIVER_LOG.
@@ -55,6 +56,8 @@ int main(int argc, char *argv[])
     if (ZorUpgrade::CheckAndRunUpgrade())
         return 0;
 
+    if (word == QLatin1String("handover"))
+        return 5;
     if (word == QLatin1String("report")) {
         ZorUpgradeUi::setNoticePresenter([](const ZorUpgradeNotice &notice) {
             std::printf("%s|%s\n", qPrintable(notice.title), qPrintable(notice.message));
