@@ -93,6 +93,12 @@ function(zor_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test zor_build_flags ${ARG_LIBS})
+  # Test programs are mostly QTest macros around calls into optimised
+  # libraries: -O1 compiles them a fifth faster and they run as fast. It
+  # keeps __OPTIMIZE__ defined, so the shared precompiled headers still fit.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/app/" under_app)
   if(under_app EQUAL 0)
     zor_use_pch(${name})
