@@ -42,7 +42,10 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
 {
     putOldTextOnClipboard(display);
     QCOMPARE(openCaptureByHotKey(display, pattern, expectedWindows).size(), expectedWindows);
-    QTest::qWait(300);
+    // The capture takes input once it has painted: the desktop shows dimmed.
+    const QPoint outside(drag.left() - 40, drag.top() - 40);
+    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != original, 10000);
 
     const QString x1 = QString::number(drag.left()), y1 = QString::number(drag.top());
     const QString x2 = QString::number(drag.right()), y2 = QString::number(drag.bottom());
@@ -51,10 +54,13 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
         {QStringLiteral("mousemove"), x1, y1, QStringLiteral("mousedown"), QStringLiteral("1"),
          QStringLiteral("mousemove"), xm, ym, QStringLiteral("mousemove"), x2, y2, QStringLiteral("mouseup"),
          QStringLiteral("1")});
-    QTest::qWait(200);
     // Without a compositor the capture paints every pixel itself: the
     // selection shows the picture, the rest of the screen is dimmed, not black.
-    const QImage shown = pattern.rootImage();
+    const QPoint inside = drag.center();
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = pattern.rootImage()).pixel(inside)
+                                 == PatternWindow::colourAt(inside.x(), inside.y()),
+                             10000);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
         const QString name = QStringLiteral("capture_x11_%1_%2.png")
@@ -62,11 +68,7 @@ void TestCaptureX11::captureOnce(const QByteArray &display, PatternWindow &patte
                                       copyKey.contains(QLatin1Char('+')) ? QStringLiteral("ctrl_c") : copyKey);
         shown.save(QDir(artifacts).filePath(name));
     }
-    const QPoint inside = drag.center();
-    QCOMPARE(shown.pixel(inside), PatternWindow::colourAt(inside.x(), inside.y()));
     // Above the selection: the annotation bar sits under it.
-    const QPoint outside(drag.left() - 40, drag.top() - 40);
-    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
     const QRgb dimmed = shown.pixel(outside);
     QVERIFY2(dimmed != original && qGray(dimmed) > 0 && qGray(dimmed) < qGray(original),
              qPrintable(QStringLiteral("outside the selection: %1 over %2").arg(dimmed, 0, 16).arg(original, 0, 16)));
