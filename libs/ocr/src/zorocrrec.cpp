@@ -319,8 +319,10 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const int workers = ZorModelRunner::threadCount();
     const int share = int((lines.size() + workers - 1) / workers);
     const QVector<RecBatch> batches = RecDetail::groupByWidth(widths, std::clamp(share, 1, kMaxBatchLines));
+    RunBudget running(kMaxRunningWidthSum);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
+        const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);
         const StageTimer timer("recognition: batches", batch.lines.size(), batch.width);
         const int count = batch.lines.size();
         const qint64 lineValues = qint64(3) * modelHeight * batch.width;

@@ -39,6 +39,10 @@ constexpr double kMaxBatchPadding = 0.2;
 constexpr int kMaxBatchLines = 1;
 // Bounds one batch's input and working memory: the sum of its padded widths.
 constexpr int kMaxBatchWidthSum = 3072;
+// Bounds the working memory of the batches running at once, whatever the
+// thread count: the sum of their padded widths. Eight workers on the lines of
+// a long screenshot (3,000 px each) held 190 MB more than one did.
+constexpr int kMaxRunningWidthSum = 8192;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.
