@@ -574,11 +574,18 @@ QImage filledPicture(int width, int height, int pixelSize, int itemsPerRow)
 
 // ---------------------------------------------------------------- engines
 
+// ZORBEL_BENCH_MODEL_DIR: packed models to try instead of the build's own.
+QString modelFolder()
+{
+    const QString chosen = qEnvironmentVariable("ZORBEL_BENCH_MODEL_DIR");
+    return chosen.isEmpty() ? QStringLiteral(ZOR_TEST_MODEL_DIR) : chosen;
+}
+
 QString readWithZorbel(const QImage &image, OcrMode mode = DetLayoutRec)
 {
     ZorOcrParams params;
     const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
-    const QString folder = QStringLiteral(ZOR_TEST_MODEL_DIR);
+    const QString folder = modelFolder();
     params.lang = QStringLiteral("zh-cn");
     params.detParams.modelPath = QDir(folder).filePath(files.detModelFileName);
     params.recParams.modelPath = QDir(folder).filePath(files.recModelFileName);
@@ -697,7 +704,7 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
     Ort::InitApi(OrtGetApiBase()->GetApi(23));
     Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "floor");
     const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
-    const QDir folder(QStringLiteral(ZOR_TEST_MODEL_DIR));
+    const QDir folder(modelFolder());
     auto session = [&](const QString &file, const char *name) {
         Ort::SessionOptions options;
         options.SetIntraOpNumThreads(threads);

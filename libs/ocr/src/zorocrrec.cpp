@@ -337,6 +337,10 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
         const ZorModelRunner::Result result = runner->inference(run);
+        // A wide run's working memory stays on this worker's heap; with eight
+        // workers on the long lines of a long screenshot that held 150 MB more.
+        if (qint64(count) * batch.width >= kWideRunWidth)
+            ZorModelRunner::releaseFreedMemory();
         if (result.outputTensors.isEmpty())
             return; // cancelled
         QVector<qint64> shape;

@@ -43,6 +43,8 @@ constexpr int kMaxBatchWidthSum = 3072;
 // thread count: the sum of their padded widths. Eight workers on the lines of
 // a long screenshot (3,000 px each) held 190 MB more than one did.
 constexpr int kMaxRunningWidthSum = 8192;
+// A run at least this wide gives its freed memory back when it ends.
+constexpr int kWideRunWidth = 1024;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.
