@@ -45,6 +45,9 @@ public:
     static void setSessionCacheCount(int count);
     // Threads a call may use: ZORBEL_OCR_THREADS, at most the CPUs this process may run on.
     static int threadCount();
+    // Hands the pages of freed heap blocks back to the system, from every
+    // thread's heap: after a large run whose memory would stay behind.
+    static void releaseFreedMemory();
 
     // Throws std::runtime_error (or the runtime's exception) on failure.
     Result inference(const Params &params);

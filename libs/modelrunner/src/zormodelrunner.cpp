@@ -557,6 +557,11 @@ int ZorModelRunner::threadCount()
     return zorModelRunnerThreadCount();
 }
 
+void ZorModelRunner::releaseFreedMemory()
+{
+    zorReleaseFreedHeap();
+}
+
 ZorModelRunner::Result ZorModelRunner::inference(const Params &params)
 {
     if (!d) {

@@ -38,3 +38,10 @@ void zorBoundTensorHeap()
     }();
     Q_UNUSED(applied);
 }
+
+void zorReleaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

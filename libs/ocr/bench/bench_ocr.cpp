@@ -22,13 +22,14 @@
 // collapsed; edits over truth length), order (share of truth lines in the
 // longest in-order chain: the lines a monotone alignment of the read text to
 // the truth matches for at least half their characters; a page counts as in
-// order when all of its lines are), ms per image after a warm-up image, peak
+// order when all of its lines are), ms and CPU ms per image after a warm-up image, peak
 // resident size, and for ours the resident size once the reader is idle,
 // then the time of each stage per image and how recognition ran its lines.
 //
 // ZORBEL_BENCH_SETS=memory reads a 3840x2160 screen and a 1920x24000 long
 // screenshot and gives the peak resident size of each (ZORBEL_BENCH_PICTURES=
-// 1920x24000 reads only that one).
+// 1920x24000 reads only that one; ZORBEL_BENCH_DETECT_ONLY=1 stops each after
+// detection).
 
 #include "zorocrcrop_p.h"
 #include "zorocrdet_p.h"
@@ -73,6 +74,7 @@
 #include <QVBoxLayout>
 
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +109,15 @@ double statusMegabytes(const char *field)
             return line.mid(int(strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+// CPU time of all threads: on a loaded machine a steadier figure than the
+// wall clock, and at one thread the same work.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 void resetPeakResident()
@@ -563,22 +574,32 @@ QImage filledPicture(int width, int height, int pixelSize, int itemsPerRow)
 
 // ---------------------------------------------------------------- engines
 
-QString readWithZorbel(const QImage &image)
+// ZORBEL_BENCH_MODEL_DIR: packed models to try instead of the build's own.
+QString modelFolder()
+{
+    const QString chosen = qEnvironmentVariable("ZORBEL_BENCH_MODEL_DIR");
+    return chosen.isEmpty() ? QStringLiteral(ZOR_TEST_MODEL_DIR) : chosen;
+}
+
+QString readWithZorbel(const QImage &image, OcrMode mode = DetLayoutRec)
 {
     ZorOcrParams params;
     const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
-    const QString folder = QStringLiteral(ZOR_TEST_MODEL_DIR);
+    const QString folder = modelFolder();
     params.lang = QStringLiteral("zh-cn");
     params.detParams.modelPath = QDir(folder).filePath(files.detModelFileName);
     params.recParams.modelPath = QDir(folder).filePath(files.recModelFileName);
-    ZorOcrObject object(image, params, DetLayoutRec);
+    ZorOcrObject object(image, params, mode);
     QEventLoop loop;
     QObject::connect(&object, &ZorOcrObject::sigZorOcrRecFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&object, &ZorOcrObject::sigZorOcrDetFinished, &loop, &QEventLoop::quit);
     QObject::connect(&object, &ZorOcrObject::sigError, &loop, &QEventLoop::quit);
     if (!object.hasError())
         loop.exec();
     if (object.hasError())
         fprintf(stderr, "zorbel: %s\n", qPrintable(object.getError().toString()));
+    if (mode == Det)
+        return QString(object.getDetResult().size(), QLatin1Char('\n'));
     return object.getLayoutResult().getText(Auto, NoAction, RightToLeft);
 }
 
@@ -588,6 +609,7 @@ struct Result
     int pages = 0;
     int pagesInOrder = 0;
     double msPerImage = 0;
+    double cpuMsPerImage = 0;
     double peakMb = 0;
     double idleMb = -1;
 };
@@ -598,13 +620,16 @@ Result run(const std::vector<Page> &set, const std::function<QString(const QImag
     resetPeakResident();
     read(set.front().image); // warm-up: sessions, pools, language data
     stageProfile().clear();
-    double ms = 0;
+    double ms = 0, cpuMs = 0;
     for (size_t i = 0; i < set.size(); ++i) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = processCpuMs();
         const QString text = read(set[i].image);
-        if (i > 0)
+        if (i > 0) {
             ms += timer.nsecsElapsed() / 1e6;
+            cpuMs += processCpuMs() - cpuStart;
+        }
         const Score s = score(text, set[i].truth);
         result.total.edits += s.edits;
         result.total.truthCharacters += s.truthCharacters;
@@ -617,15 +642,18 @@ Result run(const std::vector<Page> &set, const std::function<QString(const QImag
                     qPrintable(QString(text).replace('\n', " | ")), qPrintable(set[i].truth.join(" | ")));
     }
     result.msPerImage = ms / double(std::max<size_t>(1, set.size() - 1));
+    result.cpuMsPerImage = cpuMs / double(std::max<size_t>(1, set.size() - 1));
     result.peakMb = statusMegabytes("VmHWM:");
     return result;
 }
 
 void printRow(const char *set, const char *engine, int threads, const Result &r)
 {
-    printf("%-8s %-10s threads=%-2d CER=%6.2f%%  order=%6.2f%%  pages_in_order=%2d/%-2d  ms_per_image=%8.1f  peak_RSS_MB=%7.1f",
+    printf("%-8s %-10s threads=%-2d CER=%6.2f%%  order=%6.2f%%  pages_in_order=%2d/%-2d  ms_per_image=%8.1f  "
+           "cpu_ms_per_image=%8.1f  peak_RSS_MB=%7.1f",
            set, engine, threads, 100.0 * r.total.edits / std::max(1, r.total.truthCharacters),
-           100.0 * r.total.linesInOrder / std::max(1, r.total.lines), r.pagesInOrder, r.pages, r.msPerImage, r.peakMb);
+           100.0 * r.total.linesInOrder / std::max(1, r.total.lines), r.pagesInOrder, r.pages, r.msPerImage,
+           r.cpuMsPerImage, r.peakMb);
     if (r.idleMb >= 0)
         printf("  idle_RSS_MB=%7.1f", r.idleMb);
     printf("\n");
@@ -676,7 +704,7 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
     Ort::InitApi(OrtGetApiBase()->GetApi(23));
     Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "floor");
     const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
-    const QDir folder(QStringLiteral(ZOR_TEST_MODEL_DIR));
+    const QDir folder(modelFolder());
     auto session = [&](const QString &file, const char *name) {
         Ort::SessionOptions options;
         options.SetIntraOpNumThreads(threads);
@@ -773,7 +801,7 @@ void readMemoryPictures(int n)
         resetPeakResident();
         QElapsedTimer timer;
         timer.start();
-        const QString text = readWithZorbel(image);
+        const QString text = readWithZorbel(image, qEnvironmentVariableIsSet("ZORBEL_BENCH_DETECT_ONLY") ? Det : DetLayoutRec);
         printf("memory   %-10s threads=%-2d lines=%4d  ms=%8.1f  RSS_before_MB=%7.1f  peak_RSS_MB=%7.1f\n",
                picture.name, n, int(text.count('\n')) + (text.isEmpty() ? 0 : 1), timer.nsecsElapsed() / 1e6, before,
                statusMegabytes("VmHWM:"));
@@ -830,7 +858,7 @@ int main(int argc, char **argv)
             for (size_t i = 0; i < set.pages.size(); ++i)
                 set.pages[i].image.save(QStringLiteral("%1/bench-%2-%3.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), set.name).arg(i));
         }
-        Result ours = run(set.pages, readWithZorbel, "zorbel");
+        Result ours = run(set.pages, [](const QImage &image) { return readWithZorbel(image); }, "zorbel");
         const StageProfile &profile = stageProfile();
         // Idle: the memory relief after the last task has run its course.
         QEventLoop settle;

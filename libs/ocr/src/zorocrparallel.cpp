@@ -44,4 +44,26 @@ void runJobs(int count, int workers, const std::function<void(int)> &job, const 
         std::rethrow_exception(firstError);
 }
 
+void RunBudget::take(qint64 units)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_freed.wait(lock, [&] { return m_used == 0 || m_used + units <= m_limit; });
+    m_used += units;
+}
+
+void RunBudget::give(qint64 units)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_used -= units;
+    }
+    m_freed.notify_all();
+}
+
+qint64 RunBudget::inUse() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_used;
+}
+
 } // namespace ZorOcr

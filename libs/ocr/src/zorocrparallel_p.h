@@ -5,7 +5,11 @@
 
 #include "zorocr2_export.h"
 
+#include <QtGlobal>
+
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace ZorOcr {
 
@@ -14,5 +18,37 @@ namespace ZorOcr {
 // With one worker the jobs run on the calling thread.
 ZOROCR2_EXPORT void runJobs(int count, int workers, const std::function<void(int)> &job,
                             const std::function<bool()> &stop);
+
+// Bounds what jobs running at once may hold together, in units the caller
+// chooses. A job over the whole limit still runs, alone.
+class ZOROCR2_EXPORT RunBudget
+{
+public:
+    explicit RunBudget(qint64 limit) : m_limit(limit) {}
+    // Waits until `units` fit beside what runs.
+    void take(qint64 units);
+    void give(qint64 units);
+    qint64 inUse() const;
+
+private:
+    const qint64 m_limit;
+    qint64 m_used = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_freed;
+};
+
+// Holds its units from construction to destruction.
+class RunBudgetShare
+{
+public:
+    RunBudgetShare(RunBudget &budget, qint64 units) : m_budget(budget), m_units(units) { m_budget.take(m_units); }
+    ~RunBudgetShare() { m_budget.give(m_units); }
+    RunBudgetShare(const RunBudgetShare &) = delete;
+    RunBudgetShare &operator=(const RunBudgetShare &) = delete;
+
+private:
+    RunBudget &m_budget;
+    const qint64 m_units;
+};
 
 } // namespace ZorOcr

@@ -319,8 +319,10 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const int workers = ZorModelRunner::threadCount();
     const int share = int((lines.size() + workers - 1) / workers);
     const QVector<RecBatch> batches = RecDetail::groupByWidth(widths, std::clamp(share, 1, kMaxBatchLines));
+    RunBudget running(kMaxRunningWidthSum);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
+        const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);
         const StageTimer timer("recognition: batches", batch.lines.size(), batch.width);
         const int count = batch.lines.size();
         const qint64 lineValues = qint64(3) * modelHeight * batch.width;
@@ -335,6 +337,10 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
         const ZorModelRunner::Result result = runner->inference(run);
+        // A wide run's working memory stays on this worker's heap; with eight
+        // workers on the long lines of a long screenshot that held 150 MB more.
+        if (qint64(count) * batch.width >= kWideRunWidth)
+            ZorModelRunner::releaseFreedMemory();
         if (result.outputTensors.isEmpty())
             return; // cancelled
         QVector<qint64> shape;

@@ -39,6 +39,12 @@ constexpr double kMaxBatchPadding = 0.2;
 constexpr int kMaxBatchLines = 1;
 // Bounds one batch's input and working memory: the sum of its padded widths.
 constexpr int kMaxBatchWidthSum = 3072;
+// Bounds the working memory of the batches running at once, whatever the
+// thread count: the sum of their padded widths. Lines of a page or a screen
+// still run eight at a time; the long lines of a long screenshot two or three.
+constexpr int kMaxRunningWidthSum = 8192;
+// A run at least this wide gives its freed memory back when it ends.
+constexpr int kWideRunWidth = 1024;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.

@@ -112,6 +112,8 @@ private slots:
     void threadsDriveTheWorkers();
     void jobsRunOnTheWorkers();
     void jobErrorReachesTheCaller();
+    void budgetBoundsRunningJobs_data();
+    void budgetBoundsRunningJobs();
 
 private:
     QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
@@ -350,6 +352,40 @@ void TestZorOcrRecBatch::jobErrorReachesTheCaller()
         QCOMPARE(QString::fromUtf8(e.what()), QString("job 3 failed"));
     }
     QCOMPARE(started.load(), 4);
+}
+
+void TestZorOcrRecBatch::budgetBoundsRunningJobs_data()
+{
+    QTest::addColumn<QVector<int>>("units");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("mostAtOnce"); // the largest sum of units that may run together
+    QTest::newRow("small jobs share the limit") << QVector<int>(32, 250) << 1000 << 1000;
+    QTest::newRow("long lines two at a time") << QVector<int>(16, 3000) << 8192 << 6000;
+    QTest::newRow("a job over the limit runs alone") << QVector<int>{ 100, 5000, 100, 100, 5000, 100 } << 1000 << 5000;
+}
+
+// Jobs on eight workers never hold more than the budget at once.
+void TestZorOcrRecBatch::budgetBoundsRunningJobs()
+{
+    QFETCH(QVector<int>, units);
+    QFETCH(int, limit);
+    QFETCH(int, mostAtOnce);
+    RunBudget budget(limit);
+    std::mutex mutex;
+    qint64 running = 0, most = 0;
+    runJobs(units.size(), 8, [&](int index) {
+        const RunBudgetShare held(budget, units.at(index));
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            running += units.at(index);
+            most = std::max(most, running);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::lock_guard<std::mutex> lock(mutex);
+        running -= units.at(index);
+    }, {});
+    QVERIFY2(most <= mostAtOnce, qPrintable(QString::number(most)));
+    QCOMPARE(budget.inUse(), qint64(0));
 }
 
 QTEST_MAIN(TestZorOcrRecBatch)
