@@ -733,9 +733,12 @@ void ScreenRecordFrame::onRecordingError(const QString &error)
 {
     qWarning().noquote() << "[ScreenRecordWindow::onRecordingError]" << error;
     showToast(ZorToastsMessage::Error, tr("Recording failed: %1").arg(error));
+    // A stopping quick recording still exports from its folder and ends on its own.
+    if (m_quickRecorder && m_quickRecorder->isStopping())
+        return;
     if (m_timeTimer)
         m_timeTimer->stop();
-    if (m_quickRecorder && !m_quickRecorder->isStopping()) {
+    if (m_quickRecorder) {
         m_quickRecorder->stopRecording();
         m_quickRecorder->deleteLater();
         m_quickRecorder = nullptr;

@@ -6,6 +6,7 @@
 #include "quickscreenrecorder.h"
 #include "screenrecordframe.h"
 #include "trigergraphiceditmanage.h"
+#include "zorbel.h"
 #include "zordialoganswer.h"
 
 #include "actionsbar.h"
@@ -16,10 +17,13 @@
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
 #include "zorstyletheme.h"
+#include "zortoastsmessage.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,6 +68,9 @@ private Q_SLOTS:
     void progressDialogPhases();
     void closeQuestionKeepsDontAskOnCancel();
     void pauseShortcutInertUnderModalBox();
+    void multiTrackStopReportsFeatures_data();
+    void multiTrackStopReportsFeatures();
+    void recorderErrorToastsAndPrepares();
     void cameraSizeLimitWithoutOverlays();
     void toolbarLooks_data();
     void toolbarLooks();
@@ -219,6 +226,65 @@ void TestScreenRecordFrame::pauseShortcutInertUnderModalBox()
     QCOMPARE(m_frame->state(), ScreenRecordFrame::Paused);
     QVERIFY(m_frame->multiTrackRecorder()->isPaused());
     m_frame->onPauseShortcut();
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+}
+
+// A finished multi-track recording reports screen recording, and keys and
+// mouse when both tracks ran; the folder is kept for playback.
+void TestScreenRecordFrame::multiTrackStopReportsFeatures_data()
+{
+    QTest::addColumn<bool>("keysAndMouse");
+    QTest::addColumn<QList<int>>("features");
+    QTest::newRow("screen only") << false << QList<int>{2};
+    QTest::newRow("keys and mouse") << true << QList<int>{2, 25};
+}
+
+void TestScreenRecordFrame::multiTrackStopReportsFeatures()
+{
+    QFETCH(bool, keysAndMouse);
+    QFETCH(QList<int>, features);
+    gZorMovieConfig.recordKeyboard = keysAndMouse;
+    gZorMovieConfig.recordMouse = keysAndMouse;
+    QSignalSpy used(Zorbel::instance(), &Zorbel::sigFeatureUsed);
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->show();
+    m_frame->setRecording(true);
+    QVERIFY(m_frame->multiTrackRecorder());
+    const QString folder = m_frame->multiTrackRecorder()->recordConfig().folder;
+    QTest::qWait(300);
+    m_frame->setRecording(false);
+    QList<int> reported;
+    for (const QList<QVariant> &signal : qAsConst(used))
+        reported << signal.at(0).toInt();
+    QCOMPARE(reported, features);
+    QTRY_VERIFY(!m_frame);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/TrackManager.meta")));
+    QVERIFY(QDir(folder).removeRecursively());
+}
+
+// A recorder that fails mid-way: the user is told, the folder goes and the
+// window is ready for a new start.
+void TestScreenRecordFrame::recorderErrorToastsAndPrepares()
+{
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->show();
+    m_frame->setRecording(true);
+    QPointer<ZorMultiTrackRecorder> recorder = m_frame->multiTrackRecorder();
+    QVERIFY(recorder);
+    const QString folder = recorder->recordConfig().folder;
+    emit recorder->recordingError(QStringLiteral("The screen video cannot be written"));
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
+    QVERIFY(!m_frame->multiTrackRecorder());
+    QTRY_VERIFY(!recorder);
+    QVERIFY(!QFileInfo::exists(folder));
+    bool toasted = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *toast = qobject_cast<ZorToastsMessage *>(widget))
+            toasted = toasted || toast->messageLabel()->text().contains(QLatin1String("cannot be written"));
+    }
+    QVERIFY(toasted);
+    // A new start works.
+    m_frame->setRecording(true);
     QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
 }
 
