@@ -663,6 +663,7 @@ void ScreenRecordFrame::setRecording(bool recording)
         m_pauseButton->setEnabled(false);
         m_rerecordButton->setEnabled(false);
         m_quickStopRequested = true;
+        m_quickExporting = true;
         m_quickRecorder->stopAndExportAsync(m_quickSavePath);
         QTimer::singleShot(RecordWindowRules::kStopProgressQuietMs, this, [this] {
             m_quickStopRequested = false;
@@ -826,6 +827,7 @@ void ScreenRecordFrame::hideQuickProcessingDialog()
 
 void ScreenRecordFrame::onQuickExportFinished(bool ok, const QString &path)
 {
+    m_quickExporting = false;
     hideQuickProcessingDialog();
     const QString shown = path.isEmpty() ? m_quickSavePath : path;
     if (ok) {
@@ -1065,6 +1067,9 @@ void ScreenRecordFrame::closeWindow()
 
 void ScreenRecordFrame::onCloseButton()
 {
+    // The window closes by itself once the export is done.
+    if (m_quickExporting)
+        return;
     if (!isRecording()) {
         if (m_session)
             m_session->remove();

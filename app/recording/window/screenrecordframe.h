@@ -128,6 +128,7 @@ private:
     QString m_quickSavePath;
     QPointer<QuickExportProgressDialog> m_progressDialog;
     bool m_quickStopRequested = false;
+    bool m_quickExporting = false; // the export reads the session folder
     bool m_closing = false;
 
     ZorRecordTimeLable *m_timeLabel = nullptr;

@@ -159,6 +159,11 @@ void TestScreenRecordFrame::quickStopProgressAndExport()
     // Finalising progress within the first 120 ms is left out.
     m_frame->onQuickStopProgressChanged(100);
     QVERIFY(!m_frame->progressDialog());
+    // Closing now would take the folder the export reads.
+    const QString session = m_frame->quickRecorder()->config().outputDir;
+    m_frame->onCloseButton();
+    QVERIFY(m_frame && m_frame->isVisible());
+    QVERIFY(QFileInfo::exists(session));
     // The export ends, the file is there and the window closes.
     QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
     QVERIFY(QFileInfo(target).size() > 0);
