@@ -19,6 +19,7 @@
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
 #include "screenshotcaptureport.h"
+#include "screenrecordframe.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
 #include "trigergraphiceditmanage.h"
@@ -120,6 +121,7 @@ void startCommandRoad()
     SetCaptureTabRedirect(&ScreenShotView::redirectControlTab);
     Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
+    RegisterScreenRecordFrame();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
     shellSlots().deleteCommandObject = [] {

@@ -47,3 +47,9 @@ ScreenRecordWindow::~ScreenRecordWindow()
     if (gCurrent == this)
         gCurrent = nullptr;
 }
+
+void ScreenRecordWindow::forgetCurrent()
+{
+    if (gCurrent == this)
+        gCurrent = nullptr;
+}

@@ -40,4 +40,6 @@ public:
 
 protected:
     ScreenRecordWindow();
+    // A window that is closing while its successor opens stops being current.
+    void forgetCurrent();
 };

@@ -244,6 +244,7 @@ bool zorEventTapCallback(const ZorRawInputEvent &event)
         ZorWheelEvent wheel;
         wheel.delta = int(event.scrollDelta); // truncated toward zero
         wheel.modifiers = (event.flags & ZorRawFlagShift) ? int(Qt::ShiftModifier) : 0;
+        wheel.horizontal = event.scrollHorizontal;
         return ZorCallbackOnWheelEvent(wheel);
     }
     case ZorRawLeftDown: case ZorRawLeftUp: case ZorRawRightDown: case ZorRawRightUp:

@@ -48,6 +48,8 @@ private slots:
     void typingReachesOnlyHooksThatAsk_data();
     void typingReachesOnlyHooksThatAsk();
     void sentEventsAreNoInput();
+    void wheelButtons_data();
+    void wheelButtons();
 
 private:
     std::unique_ptr<XTestDesktop> m_desktop;
@@ -124,6 +126,34 @@ void TestZorEventTapX11::typingReachesOnlyHooksThatAsk()
     for (const ZorKeyboardEvent &e : qAsConst(hook.keys))
         received << e.key;
     QCOMPARE(received, keys);
+}
+
+void TestZorEventTapX11::wheelButtons_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("horizontal");
+    QTest::newRow("up") << 4 << 1 << false;
+    QTest::newRow("down") << 5 << -1 << false;
+    QTest::newRow("tilt left") << 6 << 1 << true;
+    QTest::newRow("tilt right") << 7 << -1 << true;
+}
+
+void TestZorEventTapX11::wheelButtons()
+{
+    QFETCH(int, button);
+    QFETCH(int, delta);
+    QFETCH(bool, horizontal);
+    RecordingHook hook(ZorHookWheel | ZorHookModifierKeys);
+    m_desktop->button(true, button);
+    m_desktop->button(false, button);
+    // The modifier's release comes after the wheel step.
+    m_desktop->key(XK_Shift_L, true);
+    m_desktop->key(XK_Shift_L, false);
+    QTRY_VERIFY(!hook.keys.isEmpty() && hook.keys.last().type == 2);
+    QCOMPARE(hook.wheels.size(), 1);
+    QCOMPARE(hook.wheels[0].delta, delta);
+    QCOMPARE(hook.wheels[0].horizontal, horizontal);
 }
 
 // A modifier state made up by another client must not arm anything.

@@ -36,9 +36,9 @@ public:
         zorFakeMotion(m_conn.get(), m_conn.root(), pos);
         xcb_flush(m_conn.get());
     }
-    void button(bool down)
+    void button(bool down, int number = 1)
     {
-        zorFakeButton(m_conn.get(), 1, down);
+        zorFakeButton(m_conn.get(), number, down);
         xcb_flush(m_conn.get());
     }
     QPoint pointer()

@@ -1,6 +1,7 @@
 #include "zormultitrackrecorder.h"
 
 #include "zorlogsanitizer.h"
+#include "zorrecordinputtap_p.h"
 #include "zorrecordfolder.h"
 #include "zorrecordvoicetrack.h"
 #include "zorscreenmanager.h"
@@ -77,6 +78,7 @@ struct ZorMultiTrackRecorder::Private
     std::shared_ptr<ZorMultiTrackCapture> capture;
     QThread *thread = nullptr;
     std::unique_ptr<ZorRecordVoiceTrack> voice;
+    std::unique_ptr<ZorRecordInputTap> input;
     qreal devicePixelRatio = 1.0;
 };
 
@@ -243,7 +245,8 @@ bool ZorMultiTrackRecorder::startRecording()
         error = tr("Output directory not set");
     else if (!makePrivateFolder(config.folder) || !makePrivateFolder(config.folder + ZorRecordFolder::kScreenDir) ||
              (config.recordMouse &&
-              !makePrivateFolder(config.folder + ZorRecordFolder::kMouseDir + ZorRecordFolder::kCursorImagesDir)))
+              !makePrivateFolder(config.folder + ZorRecordFolder::kMouseDir + ZorRecordFolder::kCursorImagesDir)) ||
+             (config.recordKeyboard && !makePrivateFolder(config.folder + ZorRecordFolder::kKeyboardDir)))
         error = tr("The recording folder cannot be created");
     if (!error.isEmpty()) {
         qWarning() << "[ZorMultiTrackRecorder::startRecording]" << error << SafePathForLog(config.folder);
@@ -258,7 +261,7 @@ bool ZorMultiTrackRecorder::startRecording()
     meta.devicePixelRatio = d->devicePixelRatio;
     meta.screenTrack = config.recordScreen;
     meta.mouseTrack = config.recordMouse;
-    meta.keyboardTrack = false;
+    meta.keyboardTrack = config.recordKeyboard;
     meta.systemAudio = config.recordSystemAudio;
     meta.microphoneAudio = config.recordMicrophone;
     // Written at start so an interrupted recording can be found again.
@@ -282,6 +285,18 @@ bool ZorMultiTrackRecorder::startRecording()
     d->capture->stretchStart = d->clock();
     auto state = d->capture;
     const qreal ratio = d->devicePixelRatio;
+    if (config.recordMouse || config.recordKeyboard) {
+        d->input = std::make_unique<ZorRecordInputTap>(
+            config.recordMouse, config.recordKeyboard,
+            [state] {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                return state->stretchStart < 0 ? -1 : int(state->recordingTimeLocked() * state->fps / 1000);
+            },
+            [state] {
+                std::lock_guard<std::mutex> lock(state->mutex);
+                return state->area;
+            });
+    }
     d->thread = QThread::create([state, config, ratio] { captureLoop(state, config, ratio); });
     d->thread->setObjectName(QStringLiteral("ZorScreenTrack"));
     d->thread->start();
@@ -309,6 +324,7 @@ void ZorMultiTrackRecorder::stopRecording()
 {
     if (!d->recording)
         return;
+    const RecordConfig &config = d->config;
     qint64 durationMs = 0;
     {
         std::lock_guard<std::mutex> lock(d->capture->mutex);
@@ -316,6 +332,15 @@ void ZorMultiTrackRecorder::stopRecording()
         d->capture->stop = true;
     }
     d->capture->changed.notify_all();
+    QVector<MouseTrackEvent> clicks;
+    ZorKeyMeta keys;
+    if (d->input) {
+        clicks = d->input->clicks();
+        keys.records = d->input->keys();
+        d->input.reset();
+        for (MouseTrackEvent &click : clicks)
+            click.timestamp = qint64(click.frame) * 1000 / qMax(1, config.frameRate);
+    }
     d->thread->wait();
     delete d->thread;
     d->thread = nullptr;
@@ -323,7 +348,6 @@ void ZorMultiTrackRecorder::stopRecording()
         d->voice->stop(0, durationMs);
         d->voice.reset();
     }
-    const RecordConfig &config = d->config;
     QString error;
     ZorMultiTrackCapture &c = *d->capture;
     bool ok = c.error.isEmpty();
@@ -335,8 +359,14 @@ void ZorMultiTrackRecorder::stopRecording()
     if (ok && config.recordMouse) {
         const QString mouse = config.folder + ZorRecordFolder::kMouseDir;
         ok = ZorMouseFiles::writeEvents(mouse + ZorRecordFolder::kMouseMovesFile, true, c.moves, &error) &&
-             ZorMouseFiles::writeEvents(mouse + ZorRecordFolder::kMouseClicksFile, false, {}, &error) &&
+             ZorMouseFiles::writeEvents(mouse + ZorRecordFolder::kMouseClicksFile, false, clicks, &error) &&
              ZorMouseFiles::writeCursors(mouse + ZorRecordFolder::kCursorFile, c.cursors, &error);
+    }
+    if (ok && config.recordKeyboard) {
+        keys.fps = qMax(1, config.frameRate);
+        keys.areaWidth = d->area.width();
+        keys.areaHeight = d->area.height();
+        ok = keys.write(config.folder + ZorRecordFolder::kKeyboardDir + ZorRecordFolder::kKeyMetaFile, &error);
     }
     ZorRecordMeta meta;
     meta.version = QStringLiteral("1.0");
@@ -348,7 +378,7 @@ void ZorMultiTrackRecorder::stopRecording()
     meta.actualRecordedFrames = c.frameIndexes.isEmpty() ? 0 : c.frameIndexes.last() + 1;
     meta.screenTrack = config.recordScreen;
     meta.mouseTrack = config.recordMouse;
-    meta.keyboardTrack = false;
+    meta.keyboardTrack = config.recordKeyboard;
     meta.systemAudio = config.recordSystemAudio;
     meta.microphoneAudio = config.recordMicrophone;
     if (ok)

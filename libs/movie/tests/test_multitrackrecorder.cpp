@@ -3,6 +3,7 @@
 // frame map (a late capture repeats the last stored frame), screen video,
 // mouse files - and is readable by its owner only.
 
+#include "zorkeymousehook.h"
 #include "zormultitrackrecorder.h"
 #include "zorrecordfolder.h"
 #include "zortestscreens.h"
@@ -84,6 +85,94 @@ private Q_SLOTS:
         struct stat info;
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0700);
+    }
+
+    // Keys, clicks and wheel steps heard while recording land on the frame
+    // they came at, relative to the area; while paused nothing is kept.
+    void keysClicksAndWheelSteps()
+    {
+        const QString folder = m_dir.filePath("input");
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        RecordConfig config;
+        config.folder = folder;
+        config.frameRate = 10;
+        config.recordKeyboard = true;
+        recorder.setRecordConfig(config);
+        const QRect area(10, 20, 64, 48);
+        recorder.setRecordArea(area);
+        m_now = 0;
+        QVERIFY(recorder.startRecording());
+        m_now = 300;
+        ZorCallbackOnKeyboardEvent({Qt::Key_H, 1});
+        ZorCallbackOnKeyboardEvent({Qt::Key_H, 2});
+        ZorCallbackOnMouseEvent({int(Qt::LeftButton), QPoint(30, 40), 1});
+        m_now = 450;
+        ZorCallbackOnMouseEvent({int(Qt::LeftButton), QPoint(31, 41), 2});
+        ZorWheelEvent tilt;
+        tilt.delta = -1;
+        tilt.horizontal = true;
+        ZorCallbackOnWheelEvent(tilt);
+        ZorCallbackOnMouseEvent({0, QPoint(35, 45), 4}); // moves come from the frames
+        recorder.pauseRecording();
+        ZorCallbackOnKeyboardEvent({Qt::Key_X, 1});
+        ZorCallbackOnMouseEvent({int(Qt::RightButton), QPoint(30, 40), 1});
+        QVERIFY(recorder.startRecording());
+        m_now = 600;
+        ZorCallbackOnKeyboardEvent({Qt::Key_I, 1});
+        recorder.stopRecording();
+
+        QString error;
+        ZorRecordMeta meta;
+        QVERIFY2(ZorRecordMeta::read(folder, &meta, &error), qPrintable(error));
+        QVERIFY(meta.keyboardTrack);
+        ZorKeyMeta keys;
+        QVERIFY2(ZorKeyMeta::read(folder + "/Keyboard/keyboard.keymeta", &keys, &error), qPrintable(error));
+        QCOMPARE(keys.fps, 10);
+        QCOMPARE(QSize(keys.areaWidth, keys.areaHeight), area.size());
+        QCOMPARE(keys.records.size(), 3);
+        QCOMPARE(keys.records[0].key, int(Qt::Key_H));
+        QVERIFY(keys.records[0].pressed);
+        QCOMPARE(keys.records[0].frame, 3);
+        QVERIFY(!keys.records[1].pressed);
+        QCOMPARE(keys.records[2].key, int(Qt::Key_I));
+        QCOMPARE(keys.records[2].frame, 6);
+
+        QVector<MouseTrackEvent> clicks;
+        QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mouseclicks-0.json", false, &clicks, &error),
+                 qPrintable(error));
+        QCOMPARE(clicks.size(), 3);
+        QCOMPARE(clicks[0].action, QStringLiteral("click"));
+        QCOMPARE(clicks[0].button, QStringLiteral("left"));
+        QCOMPARE(clicks[0].pos, QPoint(20, 20));
+        QCOMPARE(clicks[0].frame, 3);
+        QCOMPARE(clicks[1].action, QStringLiteral("release"));
+        QCOMPARE(clicks[1].frame, 4);
+        QCOMPARE(clicks[1].timestamp, qint64(400));
+        QCOMPARE(clicks[2].action, QStringLiteral("wheel"));
+        QCOMPARE(clicks[2].delta, -1);
+        QVERIFY(clicks[2].horizontal);
+    }
+
+    // Without the keyboard track no key is kept and no key file is written.
+    void keyboardTrackOffByDefault()
+    {
+        const QString folder = m_dir.filePath("nokeys");
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        RecordConfig config;
+        config.folder = folder;
+        QVERIFY(!config.recordKeyboard);
+        recorder.setRecordConfig(config);
+        recorder.setRecordArea(QRect(0, 0, 32, 32));
+        m_now = 0;
+        QVERIFY(recorder.startRecording());
+        ZorCallbackOnKeyboardEvent({Qt::Key_P, 1});
+        m_now = 100;
+        recorder.stopRecording();
+        QVERIFY(!QFileInfo::exists(folder + "/Keyboard"));
+        ZorRecordMeta meta;
+        QString error;
+        QVERIFY(ZorRecordMeta::read(folder, &meta, &error));
+        QVERIFY(!meta.keyboardTrack);
     }
 
     void refusals_data()

@@ -1,0 +1,275 @@
+// The two recorders against ffmpeg's x11grab on a private 1920x1080 display
+// whose content moves every frame (a child process paints it):
+//  - 10 s at 30 fps through the quick recorder (H.264) and the multi-track
+//    screen track (FFV1), with ffmpeg recording the same 10 s with libx264
+//    (same preset, quality and keyframe interval) and with FFV1; printed:
+//    frames kept, dropped frames, CPU milliseconds per frame;
+//  - unthrottled: 150 frames captured and encoded as fast as they go, ours
+//    and ffmpeg's, in frames per second.
+// Run it pinned to two cores: taskset -c 6,7 build/benchmarks/bench_recording
+
+#include "quickscreenrecorder.h"
+#include "zorasyncencoder.h"
+#include "zormultitrackrecorder.h"
+#include "zorprivatexvfb.h"
+#include "zorrecordfolder.h"
+#include "zorscreenmanager.h"
+#include "zorscreenstreamer.h"
+#include "zorvideodecoder.h"
+#include "zorvideoencoder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kFps = 30;
+constexpr int kSeconds = 10;
+constexpr int kQuality = 100;
+constexpr int kUnthrottledFrames = 150;
+const QRect kArea(0, 0, 1920, 1080);
+
+int x264Crf() { return qRound(35.0 - kQuality * 0.17); }
+int keyInterval() { return qMax(4 * kFps, 60); }
+
+double cpuMs(int who)
+{
+    rusage usage = {};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// Stripes that move every frame over the whole screen.
+class MovingContent : public QWidget
+{
+public:
+    MovingContent()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setGeometry(kArea);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
+        m_timer.start(1000 / kFps);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        for (int x = -200; x < width(); x += 100)
+            p.fillRect(x + m_step * 7 % 200, 0, 50, height(), QColor::fromHsv((x / 100 * 40 + m_step) % 360, 200, 230));
+        p.setPen(Qt::black);
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
+        p.drawText(rect(), Qt::AlignCenter, QString::number(m_step));
+    }
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+int frameCount(const QString &path, bool ffv1)
+{
+    if (ffv1) {
+        ffv1Decoder decoder(path);
+        return decoder.isValid() ? decoder.getFrameCount() : -1;
+    }
+    h264Decoder decoder(path, H264DecodeParams());
+    return decoder.isValid() ? decoder.getFrameCount() : -1;
+}
+
+struct Result
+{
+    int frames = 0;
+    int dropped = 0;
+    double cpuPerFrame = 0;
+};
+
+void waitMs(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Result quickRecorder(const QString &dir)
+{
+    QuickScreenRecorder recorder;
+    QuickScreenRecorder::Config config;
+    config.outputDir = dir;
+    config.fps = kFps;
+    config.quality = kQuality;
+    config.includeCursor = false;
+    recorder.setConfig(config);
+    recorder.setRecordArea(kArea);
+    const double cpu0 = cpuMs(RUSAGE_SELF);
+    recorder.startRecording();
+    waitMs(kSeconds * 1000);
+    recorder.stopRecording();
+    const double cpu = cpuMs(RUSAGE_SELF) - cpu0;
+    Result r;
+    r.frames = frameCount(dir + "/Screen/screen_record.mp4", false);
+    r.dropped = recorder.droppedFrames();
+    r.cpuPerFrame = cpu / qMax(1, r.frames);
+    return r;
+}
+
+Result multiTrack(const QString &dir)
+{
+    ZorMultiTrackRecorder recorder;
+    RecordConfig config;
+    config.folder = dir;
+    config.frameRate = kFps;
+    config.recordMouse = false;
+    recorder.setRecordConfig(config);
+    recorder.setRecordArea(kArea);
+    const double cpu0 = cpuMs(RUSAGE_SELF);
+    recorder.startRecording();
+    waitMs(kSeconds * 1000);
+    recorder.stopRecording();
+    const double cpu = cpuMs(RUSAGE_SELF) - cpu0;
+    QVector<int> map;
+    QString error;
+    ZorFrameIndexes::read(dir + "/Screen/frame_indexes.dat", &map, &error);
+    Result r;
+    r.frames = map.size();
+    const int stored = frameCount(dir + "/Screen/screen_record.mkv", true);
+    r.dropped = map.size() - stored; // logical frames that repeat an earlier picture
+    r.cpuPerFrame = cpu / qMax(1, stored);
+    return r;
+}
+
+QStringList codecArgs(bool ffv1)
+{
+    if (ffv1)
+        return {"-c:v", "ffv1", "-level", "3", "-slices", "4", "-threads", "4"};
+    return {"-c:v", "libx264", "-preset", "veryfast", "-crf", QString::number(x264Crf()), "-g",
+            QString::number(keyInterval()), "-pix_fmt", "yuv420p", "-threads", "4"};
+}
+
+// ffmpeg grabbing the display; frames 0 means for kSeconds at kFps.
+Result ffmpegGrab(const QByteArray &display, bool ffv1, const QString &out, int frames, double *wallMs)
+{
+    QStringList args{"-v", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                     QString::number(frames ? 1000 : kFps), "-video_size", "1920x1080", "-i", QString::fromLatin1(display)};
+    args << codecArgs(ffv1);
+    if (frames)
+        args << "-frames:v" << QString::number(frames);
+    else
+        args << "-t" << QString::number(kSeconds);
+    args << out;
+    const double cpu0 = cpuMs(RUSAGE_CHILDREN);
+    QElapsedTimer wall;
+    wall.start();
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", args);
+    ffmpeg.waitForFinished(-1);
+    *wallMs = wall.elapsed();
+    Result r;
+    r.frames = frameCount(out, ffv1);
+    r.cpuPerFrame = (cpuMs(RUSAGE_CHILDREN) - cpu0) / qMax(1, r.frames);
+    return r;
+}
+
+// Our capture and encoding as fast as they go.
+double ourUnthrottled(bool ffv1, const QString &out)
+{
+    std::unique_ptr<ZorScreenStreamer> streamer(ZorScreenManager::instance()->createScreenStreamer(kArea, false));
+    QImage frame;
+    QElapsedTimer wall;
+    wall.start();
+    if (ffv1) {
+        ffv1Encoder::Params params;
+        params.frameSize = kArea.size();
+        params.outputPath = out;
+        params.fps = kFps;
+        ffv1Encoder encoder(params);
+        for (int i = 0; i < kUnthrottledFrames; ++i) {
+            streamer->captureTo(frame);
+            encoder.addFrame(quint64(i), frame);
+        }
+        encoder.close();
+    } else {
+        ZorAsyncEncoder::Params params;
+        params.frameSize = kArea.size();
+        params.outputPath = out;
+        params.fps = kFps;
+        params.quality = kQuality;
+        params.maxKeyInterval = params.minKeyInterval = keyInterval();
+        params.fragmented = true;
+        ZorAsyncEncoder encoder(params);
+        for (int i = 0; i < kUnthrottledFrames; ++i) {
+            streamer->captureTo(frame);
+            while (encoder.addFrame(i, frame) == -1)
+                QThread::msleep(1);
+        }
+        encoder.waitForClosed();
+    }
+    return kUnthrottledFrames * 1000.0 / wall.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--content") == 0) {
+        QApplication app(argc, argv);
+        MovingContent content;
+        content.show();
+        return app.exec();
+    }
+    ZorPrivateXvfb xvfb;
+    if (!xvfb.start("1920x1080x24")) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    qputenv("DISPLAY", xvfb.display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QProcess content;
+    content.start(QString::fromLocal8Bit(argv[0]), {"--content"});
+    content.waitForStarted();
+    QApplication app(argc, argv);
+    waitMs(1500);
+    QTemporaryDir dir;
+
+    std::printf("10 s at %d fps on a moving 1920x1080 display\n", kFps);
+    const Result quick = quickRecorder(dir.filePath("quick"));
+    double wall = 0;
+    const Result x264 = ffmpegGrab(xvfb.display, false, dir.filePath("ffmpeg.mp4"), 0, &wall);
+    const Result track = multiTrack(dir.filePath("multi"));
+    const Result ffv1 = ffmpegGrab(xvfb.display, true, dir.filePath("ffmpeg.mkv"), 0, &wall);
+    std::printf("%-26s frames %4d dropped %3d  CPU %6.2f ms/frame\n", "quick recorder (H.264)", quick.frames,
+                quick.dropped, quick.cpuPerFrame);
+    std::printf("%-26s frames %4d               CPU %6.2f ms/frame   ours/ffmpeg %.2f\n", "ffmpeg x11grab libx264",
+                x264.frames, x264.cpuPerFrame, quick.cpuPerFrame / x264.cpuPerFrame);
+    std::printf("%-26s frames %4d repeated %3d CPU %6.2f ms/frame\n", "multi-track screen (FFV1)", track.frames,
+                track.dropped, track.cpuPerFrame);
+    std::printf("%-26s frames %4d               CPU %6.2f ms/frame   ours/ffmpeg %.2f\n", "ffmpeg x11grab FFV1",
+                ffv1.frames, ffv1.cpuPerFrame, track.cpuPerFrame / ffv1.cpuPerFrame);
+
+    std::printf("unthrottled, %d frames\n", kUnthrottledFrames);
+    for (bool useFfv1 : {false, true}) {
+        const double ours = ourUnthrottled(useFfv1, dir.filePath(useFfv1 ? "fast.mkv" : "fast.mp4"));
+        ffmpegGrab(xvfb.display, useFfv1, dir.filePath(useFfv1 ? "ffast.mkv" : "ffast.mp4"), kUnthrottledFrames, &wall);
+        const double theirs = kUnthrottledFrames * 1000.0 / wall;
+        std::printf("%-8s ours %6.1f fps   ffmpeg %6.1f fps   ratio %.2f\n", useFfv1 ? "FFV1" : "H.264", ours, theirs,
+                    ours / theirs);
+    }
+    content.kill();
+    content.waitForFinished(3000);
+    return 0;
+}

@@ -1,0 +1,281 @@
+// Recording end to end on a running Zorbel. Quick recording: a window of numbered
+// colours changes ten times a second under the recording area while a
+// 440 Hz tone plays; a script opens the recording window, Super+1 starts
+// and Super+1 stops it, and the MP4 at the quick-recording path is read
+// back with ffmpeg: rising colour numbers, no black, and the tone (or, with
+// no sound server, a silent recording and a note in the log). Multi-track
+// recording of pointer moves, a click and typed keys: the folder left for
+// playback is read back with the format's readers.
+#include "zorcapturedesktop_x11.h"
+#include "zorrecordfolder.h"
+#include "zortesttone.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRect kArea(100, 100, 320, 240);
+
+// The whole window in one colour whose red channel counts up by 6 per step.
+class NumberedColours : public QWidget
+{
+public:
+    NumberedColours()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setGeometry(kArea.adjusted(-20, -20, 20, 20));
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_step;
+            update();
+        });
+        m_timer.start(100);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor((m_step * 6) % 256, 160, 60));
+    }
+
+private:
+    QTimer m_timer;
+    int m_step = 0;
+};
+
+QByteArray ffmpegOut(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
+    ffmpeg.waitForFinished(60000);
+    return ffmpeg.readAllStandardOutput();
+}
+
+QString probe(const QString &file, const QString &entries, const QString &stream)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                              stream, QStringLiteral("-show_entries"), entries, QStringLiteral("-of"),
+                                              QStringLiteral("default=nw=1:nk=1"), file});
+    ffprobe.waitForFinished(30000);
+    return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+QByteArray config(const QString &target)
+{
+    const QString text = QStringLiteral(R"({
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.systemAudio": {"v": true, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 25, "t": 1700000000},
+        "Save.QuickRecording": {"v": "%1", "t": 1700000000},
+        "Save.QuickRecording.enable": {"v": true, "t": 1700000000}})")
+                             .arg(target);
+    return text.toUtf8();
+}
+
+const QByteArray kLocalStore = "[General]\n"
+                               "Recording.RecordMode=1\n"
+                               "Recording.QuickModeNoAskAgain=true\n"
+                               "Recording.StartRecordingNoAskAgain=true\n"
+                               "Recording.ScreenshotNoAskAgain=true\n";
+
+} // namespace
+
+class TestRecordingX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void quickRecordingByHotKey_data();
+    void quickRecordingByHotKey();
+    void multiTrackKeysAndMouse();
+};
+
+void TestRecordingX11::quickRecordingByHotKey_data()
+{
+    QTest::addColumn<bool>("soundServer");
+    QTest::newRow("with sound") << true;
+    QTest::newRow("no sound server") << false;
+}
+
+void TestRecordingX11::quickRecordingByHotKey()
+{
+    QFETCH(bool, soundServer);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+
+    QTemporaryDir tones;
+    const QString wav = tones.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(ZorTestTone::writeToneWav(wav, 440, 20));
+    QProcess player;
+    if (soundServer)
+        QVERIFY(ZorTestTone::startPlaying(player, wav));
+
+    // The program gets a runtime folder of its own, so it is told where the
+    // session's sound server listens (or a socket that is not there).
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", soundServer && pulse.isEmpty() ? "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native"
+                            : soundServer                  ? pulse
+                                                           : QByteArray("unix:/nonexistent/zorbel-no-sound"));
+    RunningZorbel zorbel;
+    const QString target = zorbel.home() + QStringLiteral("/Videos/quick_e2e.mp4");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(target)},
+                                                {QStringLiteral("LocalStorage.data"), kLocalStore}});
+    qputenv("PULSE_SERVER", pulse);
+    QVERIFY(started);
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openGifScreenShot(%1,%2,%3,%4)")
+                                                          .arg(kArea.x())
+                                                          .arg(kArea.y())
+                                                          .arg(kArea.width())
+                                                          .arg(kArea.height())}));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTest::qWait(2500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(zorbel.log()), 30000);
+    QTest::qWait(500);
+    if (player.state() != QProcess::NotRunning) {
+        player.kill();
+        player.waitForFinished(2000);
+    }
+
+    QCOMPARE(probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
+    const double seconds = probe(target, QStringLiteral("format=duration"), QStringLiteral("v:0")).toDouble();
+    QVERIFY2(seconds > 1.5 && seconds < 4.5, qPrintable(QString::number(seconds)));
+
+    // Five frames across the recording, 32x24 each, the middle pixel's colour.
+    const QByteArray rgb = ffmpegOut({QStringLiteral("-i"), target, QStringLiteral("-vf"),
+                                      QStringLiteral("fps=2,scale=32:24"), QStringLiteral("-f"),
+                                      QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                      QStringLiteral("-")});
+    const int frameBytes = 32 * 24 * 3;
+    QVERIFY(rgb.size() >= 2 * frameBytes);
+    QList<int> reds;
+    for (int at = 0; at + frameBytes <= rgb.size(); at += frameBytes) {
+        const auto *pixel = reinterpret_cast<const uchar *>(rgb.constData() + at + (12 * 32 + 16) * 3);
+        QVERIFY2(pixel[1] > 100, "a black or foreign frame");
+        QVERIFY2(qAbs(pixel[1] - 160) < 24 && qAbs(pixel[2] - 60) < 24, "not the numbered colours");
+        reds << pixel[0];
+    }
+    for (int i = 1; i < reds.size(); ++i)
+        QVERIFY2(reds[i] >= reds[i - 1] - 8, qPrintable(QStringLiteral("colours do not rise: %1").arg(
+                                                  [&] { QStringList l; for (int r : reds) l << QString::number(r); return l.join(','); }())));
+    QVERIFY(reds.last() > reds.first());
+
+    const QString audioCodec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
+    if (soundServer) {
+        QVERIFY2(audioCodec == QLatin1String("aac"), qPrintable(zorbel.log(20000)));
+        const QByteArray pcm = ffmpegOut({QStringLiteral("-i"), target, QStringLiteral("-vn"), QStringLiteral("-ac"),
+                                          QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                          QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+        const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
+        QVERIFY(samples.size() > 48000);
+        const double tone = ZorTestTone::goertzel(samples, 440, 48000);
+        const double other = ZorTestTone::goertzel(samples, 1000, 48000);
+        QVERIFY2(tone > 0.01 && tone > 20 * other, qPrintable(QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other)));
+    } else {
+        QVERIFY2(zorbel.log(-1).contains(QLatin1String("System audio")), qPrintable(zorbel.log()));
+    }
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestRecordingX11::multiTrackKeysAndMouse()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QByteArray settings = R"({
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.keyboard": {"v": true, "t": 1700000000},
+        "ZorMovie.record.mouse": {"v": true, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})";
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openGifScreenShot(%1,%2,%3,%4)")
+                                                          .arg(kArea.x())
+                                                          .arg(kArea.y())
+                                                          .arg(kArea.width())
+                                                          .arg(kArea.height())}));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTest::qWait(800);
+    const auto move = [&](int x, int y) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+        QTest::qWait(150);
+    };
+    move(150, 150);
+    move(250, 200);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(150);
+    move(300, 260);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                             QStringLiteral("80"), QStringLiteral("HELLO")});
+    QTest::qWait(500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+
+    // No playback yet: the folder stays in the Temp folder for later.
+    QString folder;
+    QElapsedTimer wait;
+    wait.start();
+    while (folder.isEmpty() && wait.elapsed() < 20000) {
+        QDirIterator it(zorbel.home(), {QStringLiteral("keyboard.keymeta")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            folder = QFileInfo(it.next()).dir().absolutePath().section(QLatin1Char('/'), 0, -2);
+        QTest::qWait(200);
+    }
+    QVERIFY2(!folder.isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
+
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("No playback, recording kept")),
+                              qPrintable(zorbel.log()), 10000);
+
+    QString error;
+    ZorRecordMeta meta;
+    QVERIFY2(ZorRecordMeta::read(folder, &meta, &error), qPrintable(error));
+    QCOMPARE(meta.recordArea, kArea);
+    QVERIFY(meta.keyboardTrack);
+    QVERIFY(meta.mouseTrack);
+    QVERIFY(meta.totalFrames > 20);
+    QVector<int> map;
+    QVERIFY2(ZorFrameIndexes::read(folder + "/Screen/frame_indexes.dat", &map, &error), qPrintable(error));
+    QCOMPARE(map.size(), meta.totalFrames);
+
+    QVector<MouseTrackEvent> moves;
+    QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mousemoves-0.json", true, &moves, &error), qPrintable(error));
+    QCOMPARE(moves.size(), meta.totalFrames);
+    bool sawTarget = false;
+    for (const MouseTrackEvent &m : qAsConst(moves))
+        sawTarget = sawTarget || (m.action == QLatin1String("move") && m.pos == QPoint(150, 100));
+    QVERIFY2(sawTarget, "the pointer at (250,200) is (150,100) in the area");
+    QVector<MouseTrackEvent> clicks;
+    QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mouseclicks-0.json", false, &clicks, &error),
+             qPrintable(error));
+    QVERIFY(clicks.size() >= 2);
+    QCOMPARE(clicks[0].action, QStringLiteral("click"));
+    QCOMPARE(clicks[0].button, QStringLiteral("left"));
+    QCOMPARE(clicks[0].pos, QPoint(150, 100));
+    QCOMPARE(clicks[1].action, QStringLiteral("release"));
+
+    ZorKeyMeta keys;
+    QVERIFY2(ZorKeyMeta::read(folder + "/Keyboard/keyboard.keymeta", &keys, &error), qPrintable(error));
+    QString typed;
+    for (const ZorKeyRecord &key : qAsConst(keys.records)) {
+        if (key.pressed && key.key >= Qt::Key_A && key.key <= Qt::Key_Z)
+            typed += QChar(key.key);
+    }
+    QCOMPARE(typed, QStringLiteral("HELLO"));
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestRecordingX11)
+#include "test_recording_x11.moc"

@@ -1,0 +1,328 @@
+// The recording window on the test desktop with the real recorders: its
+// even frame, the countdown, the quick stop's progress and export, the
+// close question, the pause shortcut under a modal box, the camera size
+// limit and the toolbar's look.
+#include "quickexportprogressdialog.h"
+#include "quickscreenrecorder.h"
+#include "screenrecordframe.h"
+#include "trigergraphiceditmanage.h"
+#include "zorbel.h"
+#include "zordialoganswer.h"
+
+#include "actionsbar.h"
+#include "screencaptureprotection.h"
+#include "zorcountdowndialog.h"
+#include "zorlocalstorage.h"
+#include "zormovieconfig.h"
+#include "zormsgbox.h"
+#include "zormultitrackrecorder.h"
+#include "zorstyletheme.h"
+#include "zortoastsmessage.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QRect screenRect()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+void resetConfig()
+{
+    gZorMovieConfig = ZorMovieConfig();
+    gZorMovieConfig.countdownSeconds = 0;
+    gZorMovieConfig.recordToolbarDisplayType = 1;
+    gZorMovieConfig.recordMouse = false;
+    gZorMovieConfig.fps = 10;
+}
+
+void saveArtifact(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
+}
+
+} // namespace
+
+class TestScreenRecordFrame : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void evenFrameAtTheScreenEdge();
+    void stopAndInterruptionInCountdown_data();
+    void stopAndInterruptionInCountdown();
+    void quickStopProgressAndExport();
+    void progressDialogPhases();
+    void closeQuestionKeepsDontAskOnCancel();
+    void pauseShortcutInertUnderModalBox();
+    void multiTrackStopReportsFeatures_data();
+    void multiTrackStopReportsFeatures();
+    void recorderErrorToastsAndPrepares();
+    void cameraSizeLimitWithoutOverlays();
+    void toolbarLooks_data();
+    void toolbarLooks();
+
+private:
+    QTemporaryDir m_home;
+    QPointer<ScreenRecordFrame> m_frame;
+};
+
+void TestScreenRecordFrame::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    TrigerGraphicEditManage::initConfig();
+    LocalStorage.init(m_home.filePath(QStringLiteral("LocalStorage.data")));
+}
+
+void TestScreenRecordFrame::init()
+{
+    resetConfig();
+    LocalStorage.remove(QStringLiteral("Recording"));
+}
+
+void TestScreenRecordFrame::cleanup()
+{
+    if (m_frame) {
+        m_frame->closeWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 10000);
+    }
+}
+
+void TestScreenRecordFrame::evenFrameAtTheScreenEdge()
+{
+    const QRect screen = screenRect();
+    m_frame = new ScreenRecordFrame(QRect(screen.right() - 300, 100, 301, 200));
+    QCOMPARE(m_frame->getShotRect(), QRect(screen.right() - 301, 100, 302, 200));
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
+    QCOMPARE(ScreenRecordWindow::getCurrentInstance(), static_cast<ScreenRecordWindow *>(m_frame.data()));
+}
+
+void TestScreenRecordFrame::stopAndInterruptionInCountdown_data()
+{
+    QTest::addColumn<bool>("interrupt");
+    QTest::newRow("stop") << false;
+    QTest::newRow("capture interrupted") << true;
+}
+
+void TestScreenRecordFrame::stopAndInterruptionInCountdown()
+{
+    QFETCH(bool, interrupt);
+    gZorMovieConfig.countdownSeconds = 3;
+    m_frame = new ScreenRecordFrame(QRect(100, 100, 320, 240));
+    m_frame->show();
+    m_frame->setRecording(true);
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Countdown);
+    QPointer<ZorCountdownDialog> countdown = m_frame->countdown();
+    QVERIFY(countdown);
+    if (interrupt) {
+        emit ScreenCaptureProtection::instance()->sigCaptureInterrupted();
+        QTRY_COMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
+    } else {
+        m_frame->setRecording(false);
+        QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
+    }
+    QVERIFY(!m_frame->isRecording());
+    QVERIFY(!m_frame->multiTrackRecorder());
+    QVERIFY(!m_frame->quickRecorder());
+    QTRY_VERIFY(!countdown || !countdown->isVisible());
+    // The countdown's own end no longer starts anything.
+    QTest::qWait(3500);
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
+    QVERIFY(!m_frame->multiTrackRecorder());
+}
+
+void TestScreenRecordFrame::quickStopProgressAndExport()
+{
+    gZorMovieConfig.recordMode = 1;
+    const QString target = m_home.filePath(QStringLiteral("quick.mp4"));
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->setQuickSavePath(target);
+    m_frame->show();
+    m_frame->setRecording(true);
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+    QVERIFY(m_frame->quickRecorder());
+    QTest::qWait(600);
+    m_frame->setRecording(false);
+    // Finalising progress within the first 120 ms is left out.
+    m_frame->onQuickStopProgressChanged(100);
+    QVERIFY(!m_frame->progressDialog());
+    // Closing now would take the folder the export reads.
+    const QString session = m_frame->quickRecorder()->config().outputDir;
+    m_frame->onCloseButton();
+    QVERIFY(m_frame && m_frame->isVisible());
+    QVERIFY(QFileInfo::exists(session));
+    // The export ends, the file is there and the window closes.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
+    QVERIFY(QFileInfo(target).size() > 0);
+}
+
+void TestScreenRecordFrame::progressDialogPhases()
+{
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->onQuickStopProgressChanged(100);
+    QuickExportProgressDialog *dialog = m_frame->progressDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->parentWidget(), m_frame.data());
+    QCOMPARE(dialog->percent(), 45);
+    QCOMPARE(dialog->labelText(), QStringLiteral("Finalizing recording (45%)"));
+    m_frame->onQuickExportProgressChanged(150, QStringLiteral("Copying video"));
+    QCOMPARE(dialog->percent(), 100);
+    m_frame->onQuickExportProgressChanged(-5, QStringLiteral("Copying video"));
+    QCOMPARE(dialog->percent(), 45);
+    QCOMPARE(dialog->labelText(), QStringLiteral("Copying video (45%)"));
+    saveArtifact(dialog, QStringLiteral("recording_export_progress.png"));
+}
+
+void TestScreenRecordFrame::closeQuestionKeepsDontAskOnCancel()
+{
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->show();
+    m_frame->setRecording(true);
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+    QVERIFY(m_frame->multiTrackRecorder());
+    bool asked = false;
+    zorAnswerNextDialog([&asked](QDialog *dialog) {
+        auto *box = qobject_cast<ZorMsgBox *>(dialog);
+        if (!box)
+            return;
+        asked = true;
+        box->setNotAskAgainChecked(true);
+        box->button(ZorMsgBox::Cancel)->click();
+    });
+    m_frame->onCloseButton();
+    QVERIFY(asked);
+    QVERIFY(LocalStorage.get(QStringLiteral("Recording.CloseNoAskAgain"), false).toBool());
+    // Cancelled: the recording paused for the question runs on.
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+    QVERIFY(m_frame->multiTrackRecorder()->isRecording());
+    QVERIFY(!m_frame->multiTrackRecorder()->isPaused());
+}
+
+void TestScreenRecordFrame::pauseShortcutInertUnderModalBox()
+{
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->show();
+    m_frame->setRecording(true);
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+    ScreenRecordFrame::RecordState underBox = ScreenRecordFrame::Prepare;
+    zorAnswerNextDialog([this, &underBox](QDialog *dialog) {
+        m_frame->onPauseShortcut();
+        underBox = m_frame->state();
+        dialog->reject();
+    });
+    ZorMsgBox box;
+    box.setTitle(QStringLiteral("Modal"));
+    box.exec();
+    QCOMPARE(underBox, ScreenRecordFrame::Recording);
+    m_frame->onPauseShortcut();
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Paused);
+    QVERIFY(m_frame->multiTrackRecorder()->isPaused());
+    m_frame->onPauseShortcut();
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+}
+
+// A finished multi-track recording reports screen recording, and keys and
+// mouse when both tracks ran; the folder is kept for playback.
+void TestScreenRecordFrame::multiTrackStopReportsFeatures_data()
+{
+    QTest::addColumn<bool>("keysAndMouse");
+    QTest::addColumn<QList<int>>("features");
+    QTest::newRow("screen only") << false << QList<int>{2};
+    QTest::newRow("keys and mouse") << true << QList<int>{2, 25};
+}
+
+void TestScreenRecordFrame::multiTrackStopReportsFeatures()
+{
+    QFETCH(bool, keysAndMouse);
+    QFETCH(QList<int>, features);
+    gZorMovieConfig.recordKeyboard = keysAndMouse;
+    gZorMovieConfig.recordMouse = keysAndMouse;
+    QSignalSpy used(Zorbel::instance(), &Zorbel::sigFeatureUsed);
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->show();
+    m_frame->setRecording(true);
+    QVERIFY(m_frame->multiTrackRecorder());
+    const QString folder = m_frame->multiTrackRecorder()->recordConfig().folder;
+    QTest::qWait(300);
+    m_frame->setRecording(false);
+    QList<int> reported;
+    for (const QList<QVariant> &signal : qAsConst(used))
+        reported << signal.at(0).toInt();
+    QCOMPARE(reported, features);
+    QTRY_VERIFY(!m_frame);
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/TrackManager.meta")));
+    QVERIFY(QDir(folder).removeRecursively());
+}
+
+// A recorder that fails mid-way: the user is told, the folder goes and the
+// window is ready for a new start.
+void TestScreenRecordFrame::recorderErrorToastsAndPrepares()
+{
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->show();
+    m_frame->setRecording(true);
+    QPointer<ZorMultiTrackRecorder> recorder = m_frame->multiTrackRecorder();
+    QVERIFY(recorder);
+    const QString folder = recorder->recordConfig().folder;
+    emit recorder->recordingError(QStringLiteral("The screen video cannot be written"));
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Prepare);
+    QVERIFY(!m_frame->multiTrackRecorder());
+    QTRY_VERIFY(!recorder);
+    QVERIFY(!QFileInfo::exists(folder));
+    bool toasted = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *toast = qobject_cast<ZorToastsMessage *>(widget))
+            toasted = toasted || toast->messageLabel()->text().contains(QLatin1String("cannot be written"));
+    }
+    QVERIFY(toasted);
+    // A new start works.
+    m_frame->setRecording(true);
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+}
+
+void TestScreenRecordFrame::cameraSizeLimitWithoutOverlays()
+{
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 320, 240));
+    QCOMPARE(m_frame->cameraSizeLimit(), 480);
+}
+
+void TestScreenRecordFrame::toolbarLooks_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+void TestScreenRecordFrame::toolbarLooks()
+{
+    QFETCH(int, theme);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    m_frame = new ScreenRecordFrame(QRect(60, 60, 400, 240));
+    m_frame->show();
+    ActionsBar *bar = m_frame->toolbar();
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->isVisible());
+    QTest::qWait(300);
+    saveArtifact(bar, QStringLiteral("recording_toolbar_%1.png").arg(QTest::currentDataTag()));
+    saveArtifact(m_frame, QStringLiteral("recording_frame_%1.png").arg(QTest::currentDataTag()));
+    // Under the frame, not over the area it records.
+    const QRect placed = bar->geometryGlobal();
+    QVERIFY2(placed.top() >= m_frame->getShotRect().bottom(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+}
+
+QTEST_MAIN(TestScreenRecordFrame)
+#include "test_screenrecordframe.moc"
