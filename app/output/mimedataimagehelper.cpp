@@ -1,39 +1,17 @@
 #include "mimedataimagehelper.h"
 
+#include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zornetwork.h"
 #include "zornetworkreply.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
-
-QImage MimeDataImageHelper::DecodeCapped(const QByteArray &bytes, bool *tooLarge)
-{
-    *tooLarge = false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
-        *tooLarge = true;
-        return QImage();
-    }
-    QImage image = reader.read();
-    if (!image.isNull() && qint64(image.width()) * image.height() > kMaxImagePixels) {
-        *tooLarge = true;
-        return QImage();
-    }
-    return image;
-}
 
 QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime)
 {
@@ -56,7 +34,7 @@ QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime)
         if (bytes.isEmpty())
             continue;
         bool tooLarge = false;
-        const QImage image = DecodeCapped(bytes, &tooLarge);
+        const QImage image = ZorDecodeImageCapped(bytes, kMaxImagePixels, &tooLarge);
         if (!image.isNull()) {
             qWarning().noquote() << "[MimeDataImageHelper::ExtractImageFromMimeData] image obtained from format:"
                                  << name;
@@ -109,7 +87,7 @@ void MimeDataImageHelper::DownloadImageFromUrl(const QUrl &url, QObject *context
             return;
         }
         bool tooLarge = false;
-        const QImage image = DecodeCapped(bytes, &tooLarge);
+        const QImage image = ZorDecodeImageCapped(bytes, kMaxImagePixels, &tooLarge);
         if (image.isNull())
             qWarning() << "[MimeDataImageHelper::DownloadImageFromUrl] failed to decode image from downloaded data";
         finish(image, image.isNull() ? (tooLarge ? QCoreApplication::translate("MimeDataImageHelper",

@@ -27,8 +27,4 @@ public:
     // pixels) are refused. Nothing is called once context is gone.
     using DownloadDone = std::function<void(const QImage &image, const QString &error)>;
     static void DownloadImageFromUrl(const QUrl &url, QObject *context, DownloadDone done, int timeoutMs = 10000);
-
-    // The picture in bytes, null (tooLarge set) when it has more pixels than
-    // the cap.
-    static QImage DecodeCapped(const QByteArray &bytes, bool *tooLarge);
 };

@@ -3,18 +3,17 @@
 #include "pinwindowroute.h"
 #include "zorrectutils.h"
 
+#include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zornetwork.h"
 #include "zornetworkreply.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -30,29 +29,6 @@
 namespace {
 
 const char *const kTitleStyle = "font-size: 16px; font-weight: 600;";
-
-// Decodes with the format read from the data; a picture larger than the cap
-// is refused before its pixels are allocated.
-QImage decodeImage(const QByteArray &bytes, bool *tooLarge)
-{
-    *tooLarge = false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > DownloadImageWindow::kMaxImagePixels) {
-        *tooLarge = true;
-        return QImage();
-    }
-    const QImage image = reader.read();
-    if (!image.isNull() && qint64(image.width()) * image.height() > DownloadImageWindow::kMaxImagePixels) {
-        *tooLarge = true;
-        return QImage();
-    }
-    return image;
-}
 
 } // namespace
 
@@ -230,7 +206,7 @@ void DownloadImageWindow::onReplyFinished(const QByteArray &bytes)
     m_reply = nullptr;
     m_timer->stop();
     bool tooLarge = false;
-    const QImage image = decodeImage(bytes, &tooLarge);
+    const QImage image = ZorDecodeImageCapped(bytes, DownloadImageWindow::kMaxImagePixels, &tooLarge);
     if (tooLarge) {
         qWarning().noquote() << "[DownloadImageWindow::startDownload] image too large:" << safeUrlForLog();
         showFailedPage(tr("The image is too large."));

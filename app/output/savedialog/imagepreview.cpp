@@ -1,7 +1,11 @@
 #include "imagepreview.h"
 
+#include "savedialogwindow.h"
 #include "zortogglebutton.h"
 
+#include <QGraphicsItemGroup>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,39 +16,150 @@
 
 namespace {
 
-// Page thumbnails sit in columns chosen so the pages come out largest.
-struct PageGrid
+double saveDialogRatio(QWidget *widget)
 {
-    int columns = 1;
-    double scale = 1.0;
-};
+    auto *dialog = widget ? qobject_cast<ZorSaveDialogWindow *>(widget->window()) : nullptr;
+    return dialog ? dialog->currentPixelRatio() : 1.0;
+}
 
-PageGrid fitPages(const QSize &area, const QSize &page, int count)
+bool hasArea(const QRectF &rect)
 {
-    PageGrid best;
-    if (count <= 0 || page.isEmpty() || area.isEmpty())
-        return best;
-    best.scale = 0;
-    for (int columns = 1; columns <= count; ++columns) {
-        const int rows = (count + columns - 1) / columns;
-        const double scale = std::min(double(area.width()) / (columns * page.width() * 1.04),
-                                      double(area.height()) / (rows * page.height() * 1.04));
-        if (scale > best.scale)
-            best = {columns, scale};
-    }
-    return best;
+    return rect.width() > 0 && rect.height() > 0;
+}
+
+QRectF itemRect(const QGraphicsItem *item)
+{
+    return item ? item->boundingRect() : QRectF();
 }
 
 } // namespace
 
-ZorImagePreview::ZorImagePreview(QWidget *parent) : QWidget(parent)
+void ZorImagePreviewImageItem::setImage(const QImage &image)
+{
+    if (image == m_image)
+        return;
+    prepareGeometryChange();
+    m_image = image;
+    update();
+}
+
+QRectF ZorImagePreviewImageItem::boundingRect() const
+{
+    if (m_image.isNull())
+        return QRectF();
+    const double ratio = std::max(m_image.devicePixelRatio(), 1.0);
+    return QRectF(0, 0, m_image.width() / ratio, m_image.height() / ratio);
+}
+
+void ZorImagePreviewImageItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (m_image.isNull())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(boundingRect(), m_image);
+}
+
+ZorImagePreviewEncodeLoading::ZorImagePreviewEncodeLoading(double scale, QGraphicsItem *parent)
+    : QGraphicsItem(parent), m_scale(scale)
+{
+    setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    m_timer.setInterval(33);
+    connect(&m_timer, &QTimer::timeout, this, &ZorImagePreviewEncodeLoading::onAnimationUpdate);
+    hide();
+}
+
+void ZorImagePreviewEncodeLoading::startAnimation()
+{
+    if (!m_timer.isActive())
+        m_timer.start();
+    show();
+}
+
+void ZorImagePreviewEncodeLoading::stopAnimation()
+{
+    m_timer.stop();
+    hide();
+}
+
+void ZorImagePreviewEncodeLoading::onAnimationUpdate()
+{
+    m_angle = m_angle >= 12 ? m_angle - 12 : m_angle + 348;
+    update();
+}
+
+QRectF ZorImagePreviewEncodeLoading::boundingRect() const
+{
+    return QRectF(-55 * m_scale, -64 * m_scale, 110 * m_scale, 128 * m_scale);
+}
+
+void ZorImagePreviewEncodeLoading::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (!isVisible())
+        return;
+    const double s = m_scale;
+    const QRectF box = boundingRect();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(box, 20 * s, 20 * s);
+    painter->setClipPath(clip);
+    painter->fillRect(box, QColor(57, 57, 57, 128));
+    const double border = 2 * s;
+    painter->setPen(QPen(QColor(172, 172, 172), border, Qt::SolidLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), 20 * s, 20 * s);
+    const double arc = 4 * s;
+    painter->setPen(QPen(Qt::white, arc, Qt::SolidLine, Qt::RoundCap));
+    const QRectF ring(-25 * s + arc / 2, -25 * s + arc / 2, 50 * s - arc, 50 * s - arc);
+    painter->drawArc(ring, m_angle * 16 - 1440, 270 * 16);
+}
+
+ZorImagePreview::ZorImagePreview(QWidget *parent) : ZorImageView(parent)
 {
     setObjectName(QStringLiteral("imagePreviewArea"));
-    m_busyTimer.setInterval(120);
-    connect(&m_busyTimer, &QTimer::timeout, this, [this] {
-        m_busyPhase = (m_busyPhase + 1) % 12;
-        update();
-    });
+    refitOnResize = true;
+    setPixelRatio(saveDialogRatio(parent));
+    setViewBorderMargin(std::max(1, int(std::lround(pixelRatio()))));
+    initScene();
+    updateLoadingItemGeometry();
+}
+
+void ZorImagePreview::initScene()
+{
+    QGraphicsScene *scene = ensureScene();
+    setDotBackgroundZValue(0);
+    setDotBackgroundEnabled(true);
+    m_sourceItem = new ZorImagePreviewSourceImageItem;
+    m_sourceItem->setZValue(1);
+    m_encodedItem = new ZorImagePreviewEncodeImageItem;
+    m_encodedItem->setZValue(1);
+    m_pageGroup = new QGraphicsItemGroup;
+    m_pageGroup->setZValue(1);
+    m_loadingItem = new ZorImagePreviewEncodeLoading(pixelRatio());
+    m_loadingItem->setZValue(2);
+    scene->addItem(m_sourceItem);
+    scene->addItem(m_encodedItem);
+    scene->addItem(m_pageGroup);
+    scene->addItem(m_loadingItem);
+    m_encodedItem->hide();
+    m_pageGroup->hide();
+    m_loadingItem->hide();
+}
+
+void ZorImagePreview::applyPixelRatio(double ratio)
+{
+    if (ratio <= 0 || std::abs(ratio - pixelRatio()) < 0.001)
+        return;
+    setPixelRatio(ratio);
+    setViewBorderMargin(std::max(1, int(std::lround(ratio))));
+    // The badge's size is fixed at its making: make it again at the new ratio.
+    const bool animating = m_loadingItem && m_loadingItem->isAnimating();
+    delete m_loadingItem;
+    m_loadingItem = new ZorImagePreviewEncodeLoading(ratio);
+    m_loadingItem->setZValue(2);
+    ensureScene()->addItem(m_loadingItem);
+    updateLoadingItemGeometry();
+    if (animating)
+        m_loadingItem->startAnimation();
 }
 
 bool ZorImagePreview::isImageTransparent(const QImage &image)
@@ -61,215 +176,302 @@ bool ZorImagePreview::isImageTransparent(const QImage &image)
     return false;
 }
 
+void ZorImagePreview::updateVisibleItems()
+{
+    if (m_pdf)
+        return;
+    m_sourceItem->setVisible(m_mode == SourcePreview);
+    m_encodedItem->setVisible(m_mode == EncodedPreview);
+}
+
+QPointF ZorImagePreview::viewportCentreInScene() const
+{
+    return mapToScene(QPoint((viewport()->width() - 1) / 2, (viewport()->height() - 1) / 2));
+}
+
+void ZorImagePreview::updateLoadingItemGeometry()
+{
+    if (m_loadingItem && viewport())
+        m_loadingItem->setPos(viewportCentreInScene());
+}
+
 void ZorImagePreview::setSourceImage(const QImage &image)
 {
-    m_source = image;
-    update();
-    notifyZoom();
+    m_sourceItem->setImage(image);
+    updateVisibleItems();
+    refreshDotBackground();
+    fitInView(true);
 }
 
 void ZorImagePreview::setEncodedImage(const QImage &image)
 {
-    m_encoded = image;
-    update();
-    notifyZoom();
+    const QSize remembered = m_lastEncodedSize;
+    m_lastEncodedSize = image.size();
+    m_encodedItem->setImage(image);
+    updateVisibleItems();
+    refreshDotBackground();
+    updateLoadingItemGeometry();
+    // Re-encodings at the same size keep the user's zoom and position.
+    if (m_mode == EncodedPreview && image.size() != remembered)
+        fitInView(true);
 }
 
-void ZorImagePreview::setPreviewMode(ZorPreviewKind kind)
+void ZorImagePreview::setPreviewMode(PreviewMode mode)
 {
-    m_kind = kind;
-    update();
-    notifyZoom();
-}
-
-void ZorImagePreview::setPdfPreviewMode(bool on, const QVector<QImage> &pages)
-{
-    m_pdf = on;
-    m_pages = on ? pages : QVector<QImage>();
-    update();
+    if (mode == m_mode)
+        return;
+    const QGraphicsItem *oldItem = m_mode != SourcePreview ? static_cast<QGraphicsItem *>(m_encodedItem) : m_sourceItem;
+    const QGraphicsItem *newItem = m_mode != SourcePreview ? static_cast<QGraphicsItem *>(m_sourceItem) : m_encodedItem;
+    const QRectF oldRect = itemRect(oldItem);
+    const QRectF newRect = itemRect(newItem);
+    const QPointF centre = mapToScene(QPoint(int(std::lround(viewport()->width() * 0.5)),
+                                             int(std::lround(viewport()->height() * 0.5))));
+    const QTransform saved = transform();
+    m_mode = mode;
+    if (m_pdf)
+        return;
+    updateVisibleItems();
+    if (hasArea(oldRect) && hasArea(newRect)) {
+        if (std::abs(newRect.width() - oldRect.width()) < 0.1 && std::abs(newRect.height() - oldRect.height()) < 0.1) {
+            setTransform(saved);
+        } else {
+            const QPointF relative((centre.x() - oldRect.left()) / oldRect.width(),
+                                   (centre.y() - oldRect.top()) / oldRect.height());
+            setTransform(saved);
+            centerOn(newRect.left() + relative.x() * newRect.width(), newRect.top() + relative.y() * newRect.height());
+        }
+    } else {
+        fitInView(true);
+    }
+    refreshDotBackground();
+    updateLoadingItemGeometry();
 }
 
 void ZorImagePreview::showEncodingAnimation()
 {
-    m_busy = true;
-    m_busyTimer.start();
-    update();
+    if (!m_loadingItem || (m_mode != EncodedPreview && !m_pdf))
+        return;
+    updateLoadingItemGeometry();
+    m_loadingItem->startAnimation();
 }
 
 void ZorImagePreview::hideEncodingAnimation()
 {
-    m_busy = false;
-    m_busyTimer.stop();
-    update();
+    if (m_loadingItem)
+        m_loadingItem->stopAnimation();
 }
 
-void ZorImagePreview::setFitTopReserve(int pixels)
+bool ZorImagePreview::isEncodingAnimationVisible() const
 {
-    m_topReserve = pixels;
-    update();
-    notifyZoom();
+    return m_loadingItem && m_loadingItem->isVisible();
 }
 
-QImage ZorImagePreview::shownImage() const
+void ZorImagePreview::setPdfPreviewMode(bool enabled, const QVector<QImage> &pages)
 {
-    return m_kind == ZorPreviewKind::EncodedPreview && !m_encoded.isNull() ? m_encoded : m_source;
-}
-
-int ZorImagePreview::zoomPercent() const
-{
-    const QImage image = shownImage();
-    if (image.isNull())
-        return 100;
-    const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
-    const QRect area = rect().adjusted(16, 16 + m_topReserve, -16, -16);
-    if (area.width() <= 0 || area.height() <= 0)
-        return 100;
-    const double scale = std::min({1.0, area.width() / logical.width(), area.height() / logical.height()});
-    return int(std::lround(scale * 100));
-}
-
-void ZorImagePreview::notifyZoom()
-{
-    const int zoom = zoomPercent();
-    if (zoom != m_lastZoom) {
-        m_lastZoom = zoom;
-        emit zoomLevelChanged(zoom);
+    m_pdf = enabled;
+    if (!enabled) {
+        setDotBackgroundEnabled(true);
+        if (m_pageGroup)
+            m_pageGroup->hide();
+        updateVisibleItems();
+        fitInView(true);
+        return;
     }
-}
-
-void ZorImagePreview::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    notifyZoom();
-}
-
-void ZorImagePreview::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect area = rect().adjusted(16, 16 + m_topReserve, -16, -16);
-    if (m_pdf) {
-        if (!m_pages.isEmpty()) {
-            const QSize page = m_pages.constFirst().size();
-            const PageGrid grid = fitPages(area.size(), page, m_pages.size());
-            const QSizeF drawn = QSizeF(page) * grid.scale;
-            const int rows = (m_pages.size() + grid.columns - 1) / grid.columns;
-            const double gap = drawn.width() * 0.04;
-            const double totalW = grid.columns * drawn.width() + (grid.columns - 1) * gap;
-            const double totalH = rows * drawn.height() + (rows - 1) * gap;
-            const QPointF origin(area.left() + (area.width() - totalW) / 2,
-                                 area.top() + (area.height() - totalH) / 2);
-            for (int i = 0; i < m_pages.size(); ++i) {
-                const QRectF target(origin.x() + (i % grid.columns) * (drawn.width() + gap),
-                                    origin.y() + (i / grid.columns) * (drawn.height() + gap), drawn.width(),
-                                    drawn.height());
-                painter.fillRect(target.translated(2, 2), QColor(0, 0, 0, 40));
-                painter.drawImage(target, m_pages.at(i));
-            }
-        }
-    } else {
-        const QImage image = shownImage();
-        if (!image.isNull() && area.width() > 0 && area.height() > 0) {
-            const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
-            const double scale = std::min({1.0, area.width() / logical.width(), area.height() / logical.height()});
-            const QSizeF drawn = logical * scale;
-            const QRectF target(area.left() + (area.width() - drawn.width()) / 2,
-                                area.top() + (area.height() - drawn.height()) / 2, drawn.width(), drawn.height());
-            // A checkerboard shows where the image is transparent.
-            if (image.hasAlphaChannel()) {
-                painter.save();
-                painter.setClipRect(target);
-                const int cell = 8;
-                for (int y = int(target.top()); y < target.bottom(); y += cell)
-                    for (int x = int(target.left()); x < target.right(); x += cell)
-                        painter.fillRect(x, y, cell, cell,
-                                         ((x / cell + y / cell) % 2) ? QColor(0xCC, 0xCC, 0xCC) : Qt::white);
-                painter.restore();
-            }
-            painter.drawImage(target, image);
-        }
+    setDotBackgroundEnabled(false);
+    m_sourceItem->hide();
+    m_encodedItem->hide();
+    m_pages.clear();
+    delete m_pageGroup; // with its pages
+    m_pageGroup = nullptr;
+    if (QGraphicsScene *scene = this->scene()) {
+        m_pageGroup = new QGraphicsItemGroup;
+        m_pageGroup->setZValue(1);
+        m_pageGroup->hide();
+        scene->addItem(m_pageGroup);
     }
-    if (m_busy) {
-        const QPointF centre = rect().center();
-        for (int i = 0; i < 12; ++i) {
-            const double angle = (i * 30.0) * M_PI / 180.0;
-            QColor dot = palette().color(QPalette::Highlight);
-            dot.setAlpha(40 + ((i + 12 - m_busyPhase) % 12) * 18);
-            painter.setBrush(dot);
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(centre + QPointF(std::cos(angle), std::sin(angle)) * 16, 3, 3);
+    if (!pages.isEmpty() && m_pageGroup) {
+        m_pageGroup->setPos(0, 0);
+        const double gap = std::max(pixelRatio() * 24, 8.0);
+        int widest = 0;
+        for (const QImage &page : pages)
+            widest = std::max(widest, page.width());
+        double y = 0;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QImage &page = pages.at(i);
+            auto *item = new QGraphicsPixmapItem(QPixmap::fromImage(page));
+            item->setTransformationMode(Qt::SmoothTransformation);
+            item->setPos((widest - page.width()) * 0.5, y);
+            m_pageGroup->addToGroup(item);
+            m_pages.append(item);
+            y += page.height() + (i + 1 < pages.size() ? gap : 0);
         }
+        m_pageGroup->show();
+    }
+    fitInView(true);
+}
+
+QGraphicsItem *ZorImagePreview::currentViewItem() const
+{
+    if (m_pdf && m_pageGroup && !m_pages.isEmpty())
+        return m_pageGroup;
+    return m_mode == EncodedPreview ? static_cast<QGraphicsItem *>(m_encodedItem) : m_sourceItem;
+}
+
+double ZorImagePreview::minimumScaleForCurrentItem() const
+{
+    // A long stack of pages can be zoomed out until all of it shows.
+    if (m_pdf && m_pages.size() > 1)
+        return 0.01;
+    return ZorImageView::minimumScaleForCurrentItem();
+}
+
+void ZorImagePreview::onViewTransformChanged()
+{
+    constrainCurrentItemToViewport();
+    updateLoadingItemGeometry();
+}
+
+void ZorImagePreview::onViewportGeometryChanged()
+{
+    constrainCurrentItemToViewport();
+    updateLoadingItemGeometry();
+}
+
+// Panning or zooming the picture out of sight snaps back to the last centre
+// at which enough of it showed.
+void ZorImagePreview::constrainCurrentItemToViewport()
+{
+    QGraphicsItem *item = currentViewItem();
+    if (m_constraining || !viewport() || !item)
+        return;
+    const QRectF scene = item->mapRectToScene(item->boundingRect());
+    if (!hasArea(scene))
+        return;
+    const int right = viewport()->width() - 1;
+    const int bottom = viewport()->height() - 1;
+    if (right < 0 || bottom < 0)
+        return;
+    const QRect shown = mapFromScene(scene).boundingRect();
+    const int margin = int(std::lround(pixelRatio() * 50));
+    const double mx = std::min<double>(margin, viewport()->width() * 0.5);
+    const double my = std::min<double>(margin, viewport()->height() * 0.5);
+    const bool visible = shown.left() + shown.width() >= mx && shown.left() <= right - mx
+                         && shown.top() + shown.height() >= my && shown.top() <= bottom - my;
+    if (visible) {
+        m_acceptedCentre = viewportCentreInScene();
+        m_hasAcceptedCentre = true;
+    } else if (m_hasAcceptedCentre) {
+        m_constraining = true;
+        centerOn(m_acceptedCentre);
+        m_constraining = false;
     }
 }
 
 ZorImagePreviewMode::ZorImagePreviewMode(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("previewModeBlock"));
-    auto *layout = new QHBoxLayout(this);
+    setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new ZorToggleButton({tr("Original"), tr("Output preview")}, this);
+    m_toggle = new ZorToggleButton({tr("Source"), tr("Encoded")}, this);
     m_toggle->setObjectName(QStringLiteral("previewModeToggle"));
+    m_toggle->setProperty("equalWidth", true);
     m_toggle->setProperty("NoWindowDrag", true);
     layout->addWidget(m_toggle);
-    connect(m_toggle, &ZorToggleButton::sigCurrentIndexChanged, this, &ZorImagePreviewMode::previewModeChanged);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    adjustSize();
+    connect(m_toggle, &ZorToggleButton::sigCurrentIndexChanged, this, &ZorImagePreviewMode::onModeChanged);
 }
 
-int ZorImagePreviewMode::mode() const
+void ZorImagePreviewMode::setPreviewMode(PreviewMode mode)
 {
-    return m_toggle->currentIndex();
+    m_toggle->setCurrentIndex(int(mode));
 }
 
-void ZorImagePreviewMode::setMode(int mode)
+ZorImagePreviewMode::PreviewMode ZorImagePreviewMode::previewMode() const
 {
-    if (mode == this->mode())
-        return;
-    m_toggle->setCurrentIndex(mode);
-    emit previewModeChanged(mode);
+    return PreviewMode(m_toggle->currentIndex());
+}
+
+void ZorImagePreviewMode::onModeChanged(int index)
+{
+    emit previewModeChanged(PreviewMode(index));
 }
 
 ZorSaveImageStatusBar::ZorSaveImageStatusBar(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("statusBarWidget"));
+    setObjectName(QStringLiteral("statusBarBlock"));
+    setAttribute(Qt::WA_StyledBackground);
+    const double scale = saveDialogRatio(parent);
+    const auto block = [this](const QString &blockName, const QString &labelName, QLabel **label) {
+        auto *widget = new QWidget(this);
+        widget->setObjectName(blockName);
+        auto *layout = new QHBoxLayout(widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        *label = new QLabel(widget);
+        (*label)->setObjectName(labelName);
+        layout->addWidget(*label);
+        return widget;
+    };
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_label = new QLabel(this);
-    m_label->setObjectName(QStringLiteral("statusBarLabel"));
-    layout->addWidget(m_label);
-    refresh();
+    layout->setSpacing(int(8 * scale));
+    layout->addWidget(block(QStringLiteral("zoomBlock"), QStringLiteral("zoomLabel"), &m_zoomLabel));
+    layout->addSpacing(int(32 * scale));
+    layout->addWidget(block(QStringLiteral("resolutionBlock"), QStringLiteral("resolutionLabel"), &m_resolutionLabel));
+    updateDisplayText();
+}
+
+void ZorSaveImageStatusBar::setPreviewMode(PreviewMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    updateDisplayText();
 }
 
 void ZorSaveImageStatusBar::setZoomLevel(int percent)
 {
+    if (percent == m_zoom)
+        return;
     m_zoom = percent;
-    refresh();
+    updateDisplayText();
 }
 
 void ZorSaveImageStatusBar::setOriginalResolution(const QSize &size)
 {
+    if (size == m_original)
+        return;
     m_original = size;
-    refresh();
+    updateDisplayText();
 }
 
 void ZorSaveImageStatusBar::setOutputResolution(const QSize &size)
 {
+    if (size == m_output)
+        return;
     m_output = size;
-    refresh();
+    updateDisplayText();
 }
 
-void ZorSaveImageStatusBar::setPreviewMode(ZorPreviewKind kind)
+QString ZorSaveImageStatusBar::zoomText() const
 {
-    m_kind = kind;
-    refresh();
+    return m_zoomLabel->text();
 }
 
-QString ZorSaveImageStatusBar::text() const
+QString ZorSaveImageStatusBar::resolutionText() const
 {
-    return m_label->text();
+    return m_resolutionLabel->text();
 }
 
-void ZorSaveImageStatusBar::refresh()
+void ZorSaveImageStatusBar::updateDisplayText()
 {
-    const QSize shown = m_kind == ZorPreviewKind::EncodedPreview && m_output.isValid() ? m_output : m_original;
-    m_label->setText(tr("%1%   %2 × %3 px").arg(m_zoom).arg(shown.width()).arg(shown.height()));
+    m_zoomLabel->setText(tr("Zoom: %1%").arg(m_zoom));
+    if (m_mode == ZorImagePreview::EncodedPreview && m_output.width() > 0 && m_output.height() > 0)
+        m_resolutionLabel->setText(tr("Output: %1 x %2").arg(m_output.width()).arg(m_output.height()));
+    else if (m_original.width() > 0 && m_original.height() > 0)
+        m_resolutionLabel->setText(tr("Original: %1 x %2").arg(m_original.width()).arg(m_original.height()));
+    else
+        m_resolutionLabel->clear();
 }

@@ -225,13 +225,14 @@ void ZorSaveDialogWindow::initUI()
     overlay->addWidget(previewMode, 0, Qt::AlignHCenter);
     grid->addWidget(previewModeOverlay, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
     previewModeOverlay->raise();
-    preview->setFitTopReserve(scaled(12, r) + scaled(34, r));
+    preview->fitTopReserve = scaled(12, r) + scaled(34, r);
     left->addWidget(previewBlock, 1);
     auto *statusBlock = new QWidget(imageAndStatus);
     statusBlock->setObjectName(QStringLiteral("statusBarBlock"));
     auto *statusLayout = new QHBoxLayout(statusBlock);
     statusLayout->setContentsMargins(0, 0, 0, 0);
     statusBar = new ZorSaveImageStatusBar(statusBlock);
+    statusBar->setObjectName(QStringLiteral("statusBarWidget"));
     statusLayout->addWidget(statusBar, 0, Qt::AlignLeft);
     left->addWidget(statusBlock);
     content->addWidget(imageAndStatus, 1);
@@ -368,10 +369,11 @@ void ZorSaveDialogWindow::initConnections()
     connect(pdf, &ZorPdfSettings::orientationChanged, this, &ZorSaveDialogWindow::updateCurrentFormatState);
     connect(pdf, &ZorPdfSettings::marginPresetChanged, this, &ZorSaveDialogWindow::updateCurrentFormatState);
     connect(pdf, &ZorPdfSettings::pageModeChanged, this, &ZorSaveDialogWindow::updateCurrentFormatState);
-    connect(previewMode, &ZorImagePreviewMode::previewModeChanged, this, [this](int mode) {
-        const ZorPreviewKind kind = mode != 0 ? ZorPreviewKind::EncodedPreview : ZorPreviewKind::SourcePreview;
-        preview->setPreviewMode(kind);
-        statusBar->setPreviewMode(kind);
+    connect(previewMode, &ZorImagePreviewMode::previewModeChanged, this, [this](ZorImagePreview::PreviewMode mode) {
+        const auto shown = mode != ZorImagePreview::SourcePreview ? ZorImagePreview::EncodedPreview
+                                                                  : ZorImagePreview::SourcePreview;
+        preview->setPreviewMode(shown);
+        statusBar->setPreviewMode(shown);
     });
     connect(preview, &ZorImagePreview::zoomLevelChanged, statusBar, &ZorSaveImageStatusBar::setZoomLevel);
 }
@@ -438,7 +440,7 @@ void ZorSaveDialogWindow::updateCurrentFormatState()
 {
     const bool pdf = isPdfFormat();
     previewModeOverlay->setVisible(!pdf);
-    preview->setFitTopReserve(pdf ? 0 : scaled(12, pixelRatio) + scaled(34, pixelRatio));
+    preview->fitTopReserve = pdf ? 0 : scaled(12, pixelRatio) + scaled(34, pixelRatio);
     if (!pdf) {
         ++pdfGeneration;
         pdfRefreshing = false;
@@ -692,7 +694,9 @@ bool ZorSaveDialogWindow::focusNextPrevChild(bool next)
 {
     if (!previewMode || !previewModeOverlay->isVisible())
         return ZorDialog::focusNextPrevChild(next);
-    previewMode->setMode(previewMode->mode() == 0 ? 1 : 0);
+    previewMode->setPreviewMode(previewMode->previewMode() == ZorImagePreview::SourcePreview
+                                    ? ZorImagePreview::EncodedPreview
+                                    : ZorImagePreview::SourcePreview);
     return true;
 }
 
@@ -706,7 +710,7 @@ void ZorSaveDialogWindow::onWindowResizeFinished(bool changed)
 {
     resizing = false;
     if (changed)
-        preview->update();
+        preview->fitInView(true);
     applyLoadingAnimation();
 }
 
@@ -754,4 +758,6 @@ void ZorSaveDialogWindow::updateQss(double ratio)
 {
     pixelRatio = ratio > 0 ? ratio : getPixelRatio(QGuiApplication::screenAt(geometry().center()));
     refreshStyleSheet(pixelRatio);
+    if (preview)
+        preview->applyPixelRatio(pixelRatio);
 }

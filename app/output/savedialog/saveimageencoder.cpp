@@ -17,6 +17,15 @@ bool takesQuality(const QString &format)
            || lower == QLatin1String("avif");
 }
 
+// Formats whose writers store the pixel density. Setting it on the others
+// would only copy the whole picture for nothing (and slows WebP markedly).
+bool storesDensity(const QString &format)
+{
+    const QString lower = format.toLower();
+    return lower == QLatin1String("jpg") || lower == QLatin1String("jpeg") || lower == QLatin1String("bmp")
+           || lower == QLatin1String("tif") || lower == QLatin1String("tiff");
+}
+
 } // namespace
 
 QByteArray EncodeImageForSave(const QImage &image, const QString &format, int quality, const QSize &size,
@@ -42,7 +51,8 @@ QByteArray EncodeImageForSave(const QImage &image, const QString &format, int qu
                             .arg(ZorSaveImageEncoder::tr("QFPng returned empty data")));
         return bytes;
     }
-    QFApplyHiDpiSaveMetadata(working, image, true);
+    if (storesDensity(format))
+        QFApplyHiDpiSaveMetadata(working, image, true);
     QImageWriter writer(&buffer, format.toLatin1());
     if (takesQuality(format))
         writer.setQuality(qBound(0, quality, 100));

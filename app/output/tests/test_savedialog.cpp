@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QImageWriter>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -233,6 +234,44 @@ private Q_SLOTS:
         QCOMPARE(bytes.toLower().contains("exif"), exif && format != QLatin1String("bmp"));
         if (!task.isPdf)
             QCOMPARE(QImageReader(task.filePath).size(), QSize(320, 200));
+    }
+
+    // A capture at pixel ratio 2 keeps its doubled density where the format
+    // stores one; WebP stores none and comes out as Qt's writer makes it.
+    void encodedDensityFollowsPixelRatio_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("dotsPerMetre");
+        QTest::newRow("jpg") << "jpg" << 5670;
+        QTest::newRow("bmp") << "bmp" << 5670;
+        QTest::newRow("tif") << "tif" << 5670;
+        QTest::newRow("webp") << "webp" << 0;
+    }
+    void encodedDensityFollowsPixelRatio()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, dotsPerMetre);
+        QImage image = screenshotLike(QSize(120, 80));
+        image.setDotsPerMeterX(2835);
+        image.setDotsPerMeterY(2835);
+        image.setDevicePixelRatio(2.0);
+        QByteArray bytes = EncodeImageForSave(image, format, 90, QSize(), nullptr);
+        QVERIFY(!bytes.isEmpty());
+        if (dotsPerMetre == 0) {
+            QByteArray plain;
+            QBuffer out(&plain);
+            out.open(QIODevice::WriteOnly);
+            QImageWriter writer(&out, format.toLatin1());
+            writer.setQuality(90);
+            QVERIFY(writer.write(image));
+            QCOMPARE(bytes, plain);
+            return;
+        }
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        const QImage read = QImageReader(&in, format.toLatin1()).read();
+        QVERIFY(qAbs(read.dotsPerMeterX() - dotsPerMetre) <= 1);
+        QVERIFY(qAbs(read.dotsPerMeterY() - dotsPerMetre) <= 1);
     }
 
     void saveTaskFailuresKeepTheTarget()

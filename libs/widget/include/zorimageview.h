@@ -2,7 +2,7 @@
 
 // The zoomable image pane: one image in a scene of its own over an optional
 // dotted background, uniform zoom within a scale range, fitting with a
-// border margin and an optional bottom reserve, zoom by wheel, pinch and a
+// border margin and an optional band free at the top, zoom by wheel, pinch and a
 // mouse toggle, a hand cursor for panning, and selectable recognised text
 // laid over the image by a provider.
 
@@ -61,8 +61,8 @@ public:
     double currentScale() const { return m_currentScale; }
     int zoomLevel() const;
     void resetViewTransform(double scale);
-    void fitInView(bool reserveBottom);
-    void fitItemInView(QGraphicsItem *item, bool reserveBottom, double margin = -1);
+    void fitInView(bool reserveTop);
+    void fitItemInView(QGraphicsItem *item, bool reserveTop, double margin = -1);
     void centerItemWithMinMargin(QGraphicsItem *item, double margin);
     void scaleAtPoint(const QPointF &viewportPoint, double scale);
     void toggleZoomOrFit(const QPointF &viewportPoint);
@@ -96,12 +96,14 @@ public:
     bool ZorGestureWarpPinchTriggered(QPinchGesture *gesture) override;
 
     // Assigned directly by subclasses and embedding windows.
-    int bottomReserve = 0;
+    int fitTopReserve = 0; // a band kept free at the top when fitting
     bool wheelZoomEnabled = true;
     bool gestureZoomEnabled = true;
     bool middleButtonToggleEnabled = true;
     bool doubleClickToggleEnabled = true;
     bool fitOnFirstShow = true;
+    // While the view shows the fitted item, untouched since, a resize fits it again.
+    bool refitOnResize = false;
 
     // The clock for touch suppression (ms since the epoch); tests replace it.
     void setTouchClock(std::function<qint64()> clock) { m_touchClock = std::move(clock); }
@@ -159,6 +161,9 @@ private:
     bool m_textSelectable = false;
     bool m_textHighlightEnabled = false;
     bool m_firstShowPending = true;
+    bool m_fitted = false;
+    bool m_applyingFit = false;
+    bool m_resizing = false;
     bool m_dragging = false;
     bool m_selecting = false;
     int m_selectionStart = -1;

@@ -158,12 +158,13 @@ void ZorImageView::resetViewTransform(double scale)
     resetTransform();
     QGraphicsView::scale(s, s);
     m_currentScale = s;
+    m_fitted = false;
     finishZoomChange();
 }
 
-void ZorImageView::fitInView(bool reserveBottom)
+void ZorImageView::fitInView(bool reserveTop)
 {
-    fitItemInView(currentViewItem(), reserveBottom, -1);
+    fitItemInView(currentViewItem(), reserveTop, -1);
 }
 
 bool ZorImageView::fitScale(QGraphicsItem *item, double margin, int reserve, QRectF &sceneRect,
@@ -187,23 +188,26 @@ bool ZorImageView::fitScale(QGraphicsItem *item, double margin, int reserve, QRe
 
 void ZorImageView::applyFit(double scale, const QPointF &centre)
 {
+    m_applyingFit = true;
     resetTransform();
     QGraphicsView::scale(scale, scale);
     m_currentScale = scale;
     centerOn(centre);
+    m_applyingFit = false;
+    m_fitted = true;
     finishZoomChange();
 }
 
-void ZorImageView::fitItemInView(QGraphicsItem *item, bool reserveBottom, double margin)
+void ZorImageView::fitItemInView(QGraphicsItem *item, bool reserveTop, double margin)
 {
     if (margin < 0)
         margin = std::max(10 * m_pixelRatio, 1.0);
-    const int reserve = reserveBottom ? std::max(bottomReserve, 0) : 0;
+    const int reserve = reserveTop ? std::max(fitTopReserve, 0) : 0;
     QRectF s;
     double scale = 1.0;
     if (!fitScale(item, margin, reserve, s, scale))
         return;
-    // The item's centre sits in the middle of the area above the reserve.
+    // The item's centre sits in the middle of the area below the reserve.
     const double d = (scale > 0 && reserve > 0) ? reserve * 0.5 / scale : 0;
     applyFit(scale, QPointF(s.x() + s.width() / 2, s.y() + s.height() / 2 - d));
 }
@@ -228,6 +232,7 @@ void ZorImageView::scaleAtPoint(const QPointF &viewportPoint, double target)
     const double factor = s / std::max(m_currentScale, 0.001);
     QGraphicsView::scale(factor, factor);
     m_currentScale = s;
+    m_fitted = false;
     const QPointF now = mapToScene(p);
     translate(now.x() - before.x(), now.y() - before.y());
     setTransformationAnchor(anchor);
@@ -445,13 +450,21 @@ bool ZorImageView::eventFilter(QObject *watched, QEvent *event)
 
 void ZorImageView::resizeEvent(QResizeEvent *event)
 {
+    const bool refit = refitOnResize && m_fitted;
+    m_resizing = true;
     QGraphicsView::resizeEvent(event);
+    m_resizing = false;
+    if (refit)
+        fitItemInView(currentViewItem(), true, -1);
     refreshDotBackground();
     onViewportGeometryChanged();
 }
 
 void ZorImageView::scrollContentsBy(int dx, int dy)
 {
+    // A pan by the user leaves the fitted view; the view's own moves do not.
+    if (!m_applyingFit && !m_resizing)
+        m_fitted = false;
     QGraphicsView::scrollContentsBy(dx, dy);
     refreshDotBackground();
     onViewportGeometryChanged();
