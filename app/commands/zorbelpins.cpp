@@ -97,8 +97,6 @@ bool Zorbel::translateClipboard()
         if (image.isNull() && data->hasText())
             return ZorTranslateDialog::openText({data->text(), target, fallback});
         if (!image.isNull()) {
-            if (!ZorTranslateDialog::validateImageForTranslation(image, nullptr))
-                return false;
             return ZorTranslateDialog::openImage({image, target, fallback});
         }
     }
