@@ -13,6 +13,7 @@
 #include <zornetwork.h>
 #include <zornetworkreply.h>
 #include <zorpixelratio.h>
+#include <zorrotatinglabel.h>
 #include <zorspeechaudioutils.h>
 #include <zorstyletheme.h>
 #include <zortoastsmessage.h>
@@ -821,16 +822,25 @@ void ZorTranslateDialog::showTranslationResult(const QJsonObject &result)
     if (!srcLang.isEmpty() && !dstLang.isEmpty() && !targetLang.isEmpty() && isSameTranslateLanguage(srcLang, targetLang)
         && !isSameTranslateLanguage(dstLang, targetLang)
         && !LocalStorage.get(QStringLiteral("Translate.FallbackLanguageNoAsk"), false).toBool()) {
-        QTimer::singleShot(100, this, [srcLang, dstLang] {
-            ZorToastsMessage::Params tip;
-            tip.type = ZorToastsMessage::Message;
-            tip.message = tr("Detected that the source language (%1) is the same as the target language. \nIt has "
-                             "been translated to the fallback language (%2) for you.\n\nYou can set the fallback "
-                             "language in the settings page.")
-                              .arg(getTranslateLanguageString(srcLang), getTranslateLanguageString(dstLang));
-            tip.duration = 6000;
-            ZorToastsMessage::showMessage(tip);
-        });
+        QTimer::singleShot(100, this, [this, srcLang, dstLang] { showFallbackLanguageTip(srcLang, dstLang); });
+    }
+}
+
+void ZorTranslateDialog::showFallbackLanguageTip(const QString &detected, const QString &fallback)
+{
+    ZorMsgBox box;
+    box.setTitle(tr("Tip"));
+    box.setMessage(tr("Detected that the source language (%1) is the same as the target language. \nIt has been "
+                      "translated to the fallback language (%2) for you.\n\nYou can set the fallback language in "
+                      "the settings page.")
+                       .arg(getTranslateLanguageString(detected), getTranslateLanguageString(fallback)));
+    box.setNotAskAgainVisible(true);
+    box.setNotAskAgainText(tr("Don't remind again"));
+    box.setButton(ZorMsgBox::Confirm, tr("OK"), ZorMsgBox::Main);
+    box.exec();
+    if (box.isNotAskAgainChecked()) {
+        LocalStorage.set(QStringLiteral("Translate.FallbackLanguageNoAsk"), true);
+        LocalStorage.save();
     }
 }
 
@@ -974,24 +984,24 @@ void ZorTranslateDialog::onSourceTextChanged()
     updateRetranslateMask();
 }
 
-void ZorTranslateDialog::onSourceCopyClicked()
+void ZorTranslateDialog::copyPaneText(QTextEdit *edit, const QString &side)
 {
-    QApplication::clipboard()->setText(m_sourceTextEdit->toPlainText());
+    QApplication::clipboard()->setText(edit->toPlainText());
     ZorToastsMessage::Params toast;
     toast.type = ZorToastsMessage::Success;
     toast.message = tr("Copied");
     ZorToastsMessage::showMessage(toast);
-    trackDialogEvent(QStringLiteral("TranslateDialogCopy"), {{QStringLiteral("Side"), QStringLiteral("source")}});
+    trackDialogEvent(QStringLiteral("TranslateDialogCopy"), {{QStringLiteral("Side"), side}});
+}
+
+void ZorTranslateDialog::onSourceCopyClicked()
+{
+    copyPaneText(m_sourceTextEdit, QStringLiteral("source"));
 }
 
 void ZorTranslateDialog::onTranslatedCopyClicked()
 {
-    QApplication::clipboard()->setText(m_translatedTextEdit->toPlainText());
-    ZorToastsMessage::Params toast;
-    toast.type = ZorToastsMessage::Success;
-    toast.message = tr("Copied");
-    ZorToastsMessage::showMessage(toast);
-    trackDialogEvent(QStringLiteral("TranslateDialogCopy"), {{QStringLiteral("Side"), QStringLiteral("translated")}});
+    copyPaneText(m_translatedTextEdit, QStringLiteral("translated"));
 }
 
 void ZorTranslateDialog::onThumbsUpClicked()
@@ -1142,12 +1152,15 @@ void ZorTranslateDialog::updateTTSButtonStates()
 
 bool ZorTranslateDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    // The speak buttons' menus open on a right click: a menu popping up on
+    // hover would take the click meant for the button.
     const bool sourceSpeak = watched == m_sourceTTSButton;
-    if ((sourceSpeak || watched == m_translatedTTSButton) && event->type() == QEvent::Enter) {
+    if ((sourceSpeak || watched == m_translatedTTSButton) && event->type() == QEvent::ContextMenu) {
         QMenu *menu = sourceSpeak ? m_sourceTTSMenu : m_translatedTTSMenu;
         auto *button = static_cast<QWidget *>(watched);
-        if (button->isEnabled() && !menu->isVisible())
+        if (button->isEnabled())
             menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        return true;
     }
     if (watched == m_translatedGroupFrame
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))

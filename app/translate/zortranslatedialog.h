@@ -146,6 +146,8 @@ private:
     void onTranslationReplyError(ZorNetworkReply *reply, const QString &errorString);
     void showTranslationResult(const QJsonObject &result);
     void showTranslationError(const QString &text, bool retryable);
+    void showFallbackLanguageTip(const QString &detected, const QString &fallback);
+    void copyPaneText(QTextEdit *edit, const QString &side);
     void updateCharacterCounts();
     void updateRetranslateMask();
     void placeRetranslateMask();

@@ -1,14 +1,11 @@
 #pragma once
 
 // Small widgets of the translation window: the waiting box's frame with its
-// gradient ring, the turning waiting picture, the toolbar selectors whose
-// popup keeps a width of its own, and the pulse of a speak button while its
-// speech loads.
+// gradient ring, the toolbar selectors whose popup keeps a width of its own,
+// and the pulse of a speak button while its speech loads.
 
 #include <QComboBox>
 #include <QFrame>
-#include <QLabel>
-#include <QPixmap>
 
 class QAbstractAnimation;
 
@@ -21,19 +18,6 @@ public:
     // Ring width and outer radius for a pixel ratio.
     static int ringWidth(double ratio);
     static int outerRadius(double ratio);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-class RotatingLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-
-    double angle = 0;
-    QPixmap picture;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

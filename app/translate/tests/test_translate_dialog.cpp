@@ -6,14 +6,17 @@
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
 #include "translatetestsupport.h"
+#include "zordialoganswer.h"
 #include "zortesthttpserver.h"
 
 #include <zorbelicon.h>
 #include <zoriconbutton.h>
 #include <zorlocalstorage.h>
+#include <zormsgbox.h>
 #include <zornetwork.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -60,6 +63,8 @@ private slots:
     void languageChangeSendsNoFallback();
     void swapAfterDetection();
     void emptyTextFails();
+    void fallbackTip_data();
+    void fallbackTip();
     void sizes_data();
     void sizes();
 
@@ -190,7 +195,13 @@ void TestTranslateDialog::resultShown()
     copy->click();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("你好😀"));
     saveRender(dialog, QStringLiteral("translate_dialog_text.png"));
-    QTest::qWait(50);
+
+    // A rating fades the row out for good.
+    auto *thumbsUp = dialog->findChild<QAbstractButton *>(QStringLiteral("thumbsUpButton"));
+    thumbsUp->click();
+    QVERIFY(thumbsUp->isChecked());
+    QVERIFY(!thumbsUp->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QWidget *>(QStringLiteral("ratingWidget"))->isVisible(), 3000);
     QCOMPARE(finished.count(), 1);
 }
 
@@ -313,6 +324,49 @@ void TestTranslateDialog::emptyTextFails()
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"))->text().endsWith("Source text is empty"));
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestTranslateDialog::fallbackTip_data()
+{
+    QTest::addColumn<QString>("dstLang");
+    QTest::addColumn<bool>("noAsk");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("fallback used") << "zh-cn" << false << true;
+    QTest::newRow("target used") << "ja-jp" << false << false;
+    QTest::newRow("not again") << "zh-cn" << true << false;
+}
+
+void TestTranslateDialog::fallbackTip()
+{
+    QFETCH(QString, dstLang);
+    QFETCH(bool, noAsk);
+    QFETCH(bool, shown);
+    LocalStorage.set(QStringLiteral("Translate.FallbackLanguageNoAsk"), noAsk);
+    m_reply = [dstLang](const ZorTestHttpRequest &) {
+        return ZorTestHttpResponse::json(answer(QStringLiteral("x"), QStringLiteral("ja-jp"), dstLang));
+    };
+    QString message;
+    zorAnswerNextDialog(
+        [&message](QDialog *dialog) {
+            if (auto *box = qobject_cast<ZorMsgBox *>(dialog)) {
+                const QList<QLabel *> labels = box->findChildren<QLabel *>();
+                for (QLabel *label : labels)
+                    message += label->text();
+                if (auto *notAgain = box->findChild<QCheckBox *>())
+                    notAgain->setChecked(true);
+            }
+            dialog->accept();
+        },
+        1500);
+    ZorTranslateDialog *dialog = open(QStringLiteral("こんにちは"), QStringLiteral("ja-jp"), QStringLiteral("zh-cn"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    QTest::qWait(1700);
+    QCOMPARE(message.contains(QStringLiteral("Japanese")), shown);
+    QCOMPARE(message.contains(QStringLiteral("Simplified Chinese")), shown);
+    // Ticking "Don't remind again" keeps the tip away from now on.
+    QCOMPARE(LocalStorage.get(QStringLiteral("Translate.FallbackLanguageNoAsk")).toBool(), shown || noAsk);
+    LocalStorage.set(QStringLiteral("Translate.FallbackLanguageNoAsk"), false);
 }
 
 void TestTranslateDialog::sizes_data()

@@ -35,7 +35,7 @@ QString clipboardText(const QByteArray &display)
 void putTextOnClipboard(const QByteArray &display, const QString &text)
 {
     QProcess::execute(QStringLiteral("sh"),
-                      {QStringLiteral("-c"), QStringLiteral("printf '%1' | DISPLAY=%2 xclip -selection clipboard -i")
+                      {QStringLiteral("-c"), QStringLiteral("printf '%1' | DISPLAY=%2 xclip -selection clipboard -i >/dev/null 2>&1")
                                                  .arg(text, QString::fromLatin1(display))});
 }
 
@@ -80,11 +80,11 @@ QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
     LocalStorage.set(QStringLiteral("ActionApproval/") + QString::fromLatin1(hash.result().toHex()), true);
     LocalStorage.save();
 
-    const qint64 inAnHour = QDateTime::currentSecsSinceEpoch() + 3600;
+    const qint64 inAnHour = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
     for (const QString &name : {QStringLiteral("LoginData"), QStringLiteral("LoginDataG")}) {
         ZorStorage store(folder.filePath(name));
         store.saveLoginInfo(ZorAuth::Token(QStringLiteral("access-token"), inAnHour),
-                            ZorAuth::Token(QStringLiteral("refresh-token"), inAnHour + 3600),
+                            ZorAuth::Token(QStringLiteral("refresh-token"), inAnHour + 3600 * 1000),
                             QJsonObject{{"id", "1"}, {"name", "Tester"}});
     }
     QMap<QString, QByteArray> files{{QStringLiteral("Config/ZorbelConfig.json"), settings}};
