@@ -3,6 +3,7 @@
 // replies, language changes and the window sizes; renders of its pages.
 
 #include "zortranslatedialog.h"
+#include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
 #include "translatetestsupport.h"
@@ -23,6 +24,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
+#include <QAbstractItemView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -67,6 +70,9 @@ private slots:
     void fallbackTip();
     void sizes_data();
     void sizes();
+    void waitingRing_data();
+    void waitingRing();
+    void popupWidthCountsScrollBar();
 
 private:
     ZorTranslateDialog *open(const QString &text, const QString &target = QStringLiteral("zh-cn"),
@@ -387,6 +393,42 @@ void TestTranslateDialog::sizes()
     QFETCH(double, ratio);
     QFETCH(QSize, expected);
     QCOMPARE(ZorTranslateDialog::scaledSize(logical, ratio), expected);
+}
+
+void TestTranslateDialog::waitingRing_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("ring");
+    QTest::addColumn<int>("outer");
+    QTest::newRow("1") << 1.0 << 4 << 12;
+    QTest::newRow("2") << 2.0 << 8 << 24;
+    QTest::newRow("0.1") << 0.1 << 1 << 2;
+}
+
+void TestTranslateDialog::waitingRing()
+{
+    QFETCH(double, ratio);
+    QFETCH(int, ring);
+    QFETCH(int, outer);
+    QCOMPARE(GradientBorderFrame::ringWidth(ratio), ring);
+    QCOMPARE(GradientBorderFrame::outerRadius(ratio), outer);
+}
+
+// A list longer than the visible rows gets a scroll bar, and the popup
+// grows by its width so that no name is cut.
+void TestTranslateDialog::popupWidthCountsScrollBar()
+{
+    TranslateToolbarComboBox combo;
+    combo.setMaxVisibleItems(5);
+    for (int i = 0; i < 5; ++i)
+        combo.addItem(QStringLiteral("Language %1").arg(i));
+    setToolbarComboWidths(&combo, 120, 1.0);
+    const int fewer = combo.popupWidth;
+    QVERIFY(fewer > 0);
+    QCOMPARE(combo.width(), 120);
+    combo.addItem(QStringLiteral("Language 5"));
+    setToolbarComboWidths(&combo, 120, 1.0);
+    QCOMPARE(combo.popupWidth - fewer, combo.view()->verticalScrollBar()->sizeHint().width());
 }
 
 QTEST_MAIN(TestTranslateDialog)
