@@ -8,6 +8,7 @@
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "zorcaptureport.h"
+#include "zortranslate.h"
 #include "zortranslatedialog.h"
 #include "zortraymessage.h"
 
@@ -94,12 +95,19 @@ bool Zorbel::translateClipboard()
         QImage image = qvariant_cast<QImage>(data->imageData());
         if (image.isNull())
             image = qvariant_cast<QPixmap>(data->imageData()).toImage();
-        if (image.isNull() && data->hasText())
-            return ZorTranslateDialog::openText({data->text(), target, fallback});
+        if (image.isNull() && data->hasText()) {
+            ZorTranslateDialog::TextParams params;
+            params.text = data->text();
+            params.targetLanguage = target;
+            params.fallbackLanguage = fallback;
+            return ZorTranslateDialog::openText(params);
+        }
         if (!image.isNull()) {
-            if (!ZorTranslateDialog::validateImageForTranslation(image, nullptr))
-                return false;
-            return ZorTranslateDialog::openImage({image, target, fallback});
+            ZorTranslateDialog::ImageParams params;
+            params.image = image;
+            params.targetLanguage = target;
+            params.fallbackLanguage = fallback;
+            return ZorTranslateDialog::openImage(params);
         }
     }
     bool made = false;

@@ -4,7 +4,6 @@
 #include "ocrresources.h"
 #include "ocrtexthighlightmatcher.h"
 #include "ocrspeechjob.h"
-#include "ocrspeechplayer.h"
 #include "recognitionwindowframe.h"
 #include "zorsettings.h"
 
@@ -13,6 +12,7 @@
 #include <zoriconbutton.h>
 #include <zorimageview.h>
 #include <zorspeechaudioutils.h>
+#include <zorspeechplayer.h>
 #include <zorlocalstorage.h>
 #include <zormsgbox.h>
 #include <zorocrobject.h>
@@ -843,7 +843,7 @@ OcrSpeechJob *OcrConfirmedDialog::ensureSpeechJob()
     // starts the sound stack.
     if (m_speech)
         return m_speech;
-    m_speechPlayer = new OcrMediaSpeechPlayer(this);
+    m_speechPlayer = new ZorMediaSpeechPlayer(this);
     m_speech = new OcrSpeechJob(m_speechPlayer, this);
     connect(m_speech, &OcrSpeechJob::sigStateChanged, this, &OcrConfirmedDialog::updateTTSButtonState);
     connect(m_speech, &OcrSpeechJob::sigError, this, &OcrConfirmedDialog::onTTSError);

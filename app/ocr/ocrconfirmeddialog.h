@@ -20,7 +20,7 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class OcrSpeechJob;
-class OcrSpeechPlayer;
+class ZorSpeechPlayer;
 class RecognitionWindowFrame;
 class ZorFlatButton;
 
@@ -132,7 +132,7 @@ private:
     ZorFlatButton *m_speakButton = nullptr;
     ZorFlatButton *m_layoutButton = nullptr;
     QMenu *m_ttsMenu = nullptr;
-    OcrSpeechPlayer *m_speechPlayer = nullptr;
+    ZorSpeechPlayer *m_speechPlayer = nullptr;
     OcrSpeechJob *m_speech = nullptr;
     ZorFlatButton *m_copySettingsButton = nullptr;
     QMenu *m_layoutMenu = nullptr;

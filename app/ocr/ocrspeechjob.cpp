@@ -1,11 +1,10 @@
 #include "ocrspeechjob.h"
 
-#include "ocrspeechplayer.h"
-
 #include <zornetwork.h>
 #include <zornetworkreply.h>
 #include <zorspeechaudioutils.h>
 #include <zorspeechsegments.h>
+#include <zorspeechplayer.h>
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,23 +19,23 @@ const int kTimeoutMs = 30000;
 
 } // namespace
 
-OcrSpeechJob::OcrSpeechJob(OcrSpeechPlayer *player, QObject *parent) : QObject(parent), m_player(player)
+OcrSpeechJob::OcrSpeechJob(ZorSpeechPlayer *player, QObject *parent) : QObject(parent), m_player(player)
 {
     if (!player)
         return;
-    connect(player, &OcrSpeechPlayer::sigFinished, this, [this] {
+    connect(player, &ZorSpeechPlayer::sigEnded, this, [this](ZorSpeechPlayer::Ending ending) {
         if (m_state != State::Playing)
             return;
+        if (ending == ZorSpeechPlayer::Ending::Unplayable) {
+            fail(QStringLiteral("The audio cannot be played"));
+            return;
+        }
         ++m_playIndex;
         // A short pause between chunks, as between sentences.
         QTimer::singleShot(100, this, [this, index = m_playIndex] {
             if (m_state == State::Playing && index == m_playIndex)
                 playNext();
         });
-    });
-    connect(player, &OcrSpeechPlayer::sigError, this, [this](const QString &message) {
-        if (m_state == State::Playing)
-            fail(message);
     });
 }
 

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
-class OcrSpeechPlayer;
+class ZorSpeechPlayer;
 class ZorNetworkReply;
 
 class OcrSpeechJob : public QObject
@@ -23,7 +23,7 @@ public:
     static const qint64 kMaxAudioBytes = 32 * 1024 * 1024;
 
     // The job does not own the player.
-    explicit OcrSpeechJob(OcrSpeechPlayer *player, QObject *parent = nullptr);
+    explicit OcrSpeechJob(ZorSpeechPlayer *player, QObject *parent = nullptr);
     ~OcrSpeechJob() override;
 
     static bool serviceAvailable();
@@ -55,7 +55,7 @@ private:
     void abortRequests();
     bool cachedFilesUsable() const;
 
-    QPointer<OcrSpeechPlayer> m_player;
+    QPointer<ZorSpeechPlayer> m_player;
     QPointer<ZorNetworkReply> m_speechRequest;
     QPointer<ZorNetworkReply> m_audioDownload;
     State m_state = State::Idle;

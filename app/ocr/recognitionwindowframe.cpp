@@ -6,6 +6,7 @@
 #include <zoriconbutton.h>
 #include <zorimageview.h>
 #include <zorpixelratio.h>
+#include <zorrotatinglabel.h>
 #include <zorwidgetutils.h>
 
 #include <QApplication>
@@ -28,30 +29,6 @@
 namespace {
 
 constexpr int kNoLimit = 16777215;
-
-// The spinner: the resource picture turned by the loading animation.
-class RotatingLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    double angle = 0;
-    QPixmap pixmap;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        if (pixmap.isNull()) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate(angle);
-        painter.translate(-width() / 2.0, -height() / 2.0);
-        painter.drawPixmap(QRect(0, 0, width(), height()), pixmap);
-    }
-};
 
 QWidget *styledWidget(const QString &name, QWidget *parent)
 {
@@ -592,7 +569,7 @@ void RecognitionWindowFrame::refreshLayoutForRatio(double ratio)
     m_spinner->setFixedSize(spinnerSize, spinnerSize);
     QPixmap picture(m_metrics.spinnerResource);
     if (!picture.isNull())
-        static_cast<RotatingLabel *>(m_spinner)->pixmap =
+        static_cast<RotatingLabel *>(m_spinner)->picture =
             picture.scaled(spinnerSize, spinnerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_spinner->update();
     for (ZorImageView *view : {m_loadingImageView, m_originalImageView}) {

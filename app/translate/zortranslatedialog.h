@@ -1,38 +1,65 @@
 #pragma once
 
-// The translation window as the commands and the capture see it. The
-// translation subsystem registers how its windows open; until then nothing
-// opens and the first attempt logs a warning.
+// The translation window: translates a text through the AI translation
+// service, shows a waiting box, then the source and translated panes with
+// language selectors, copy, speech, rating and re-translation, or an error
+// page that offers Retry for a transient failure. Callers open it through
+// openText/openImage; it deletes itself when closed.
 
-#include "zortranslate.h"
+#include "zortranslatespeech.h"
+
+#include <zordialog.h>
 
 #include <QImage>
+#include <QJsonObject>
+#include <QPointer>
 #include <QString>
 
-#include <functional>
+class GradientBorderFrame;
+class QAbstractAnimation;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+class QVariantAnimation;
+class RotatingLabel;
+class TranslateToolbarComboBox;
+class ZorFlatButton;
+class ZorIconButton;
+class ZorNetworkReply;
 
-class QWidget;
-
-class ZorTranslateDialog
+class ZorTranslateDialog : public ZorDialog
 {
+    Q_OBJECT
 public:
-    struct TextParams
-    {
-        QString text;
-        QString targetLanguage;
-        QString fallbackLanguage;
-    };
     struct ImageParams
     {
         QImage image;
         QString targetLanguage;
         QString fallbackLanguage;
+        StringListPair *sourceSpeechCache = nullptr;
+        StringListPair *translatedSpeechCache = nullptr;
+        // The caches are written only while this object lives.
+        QPointer<QObject> speechCacheOwner;
     };
-    // Each opens a window that deletes itself on close; true when shown.
-    using TextOpener = std::function<bool(const TextParams &params)>;
-    using ImageOpener = std::function<bool(const ImageParams &params)>;
+    struct TextParams
+    {
+        QString text;
+        QString targetLanguage;
+        QString fallbackLanguage;
+        StringListPair *sourceSpeechCache = nullptr;
+        StringListPair *translatedSpeechCache = nullptr;
+        QPointer<QObject> speechCacheOwner;
+    };
 
-    static void registerOpeners(TextOpener text, ImageOpener image);
+    explicit ZorTranslateDialog(const TextParams &params, QWidget *parent = nullptr);
+    ~ZorTranslateDialog() override;
+
+    // Open a window that deletes itself on close; true when shown.
     static bool openText(const TextParams &params);
     static bool openImage(const ImageParams &params);
 
@@ -43,4 +70,157 @@ public:
     static QString imageSizeProblem(const QSize &size);
     static constexpr int kMaxWidth = 8000;
     static constexpr int kMaxHeight = 30000;
+
+    // The owner pin is closing: speech results no longer reach its caches.
+    void clearSourcePin();
+
+    // Window sizes in logical pixels of the text mode and the waiting box.
+    static QSize defaultTextSize() { return QSize(563, 395); }
+    static QSize minimumTextSize() { return QSize(463, 385); }
+    static QSize waitingSize() { return QSize(563, 172); }
+    static QSize scaledSize(const QSize &size, double ratio);
+
+    // Where the window is: waiting for an answer, showing one, or an error.
+    enum class Page { Waiting, Content, Error };
+    Page page() const;
+    QString targetLanguage() const { return m_targetLanguage; }
+    QString fallbackLanguage() const { return m_fallbackLanguage; }
+    QString currentSourceLanguage() const;
+    QJsonObject translationJson() const { return m_translationJson; }
+    double pixelRatio() const { return m_pixelRatio; }
+
+    // Moves widget so that its centre is point, inside the available area of
+    // the screen there.
+    static void moveCentredOnScreen(QWidget *widget, const QPoint &point);
+
+Q_SIGNALS:
+    void sigTranslateFinished(QJsonObject translateResult);
+    void sigTranslateError(QString errorString);
+    void sigTargetLanguageChanged(QString language);
+    void sigCloseSourcePinRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private Q_SLOTS:
+    void onSourceLanguageChanged(int index);
+    void onTargetLanguageChanged(int index);
+    void onTranslateFinished(const QByteArray &responseData);
+    void onTranslateError(const QString &errorString);
+    void onThumbsUpClicked();
+    void onThumbsDownClicked();
+    void onSourceTTSClicked();
+    void onTranslatedTTSClicked();
+    void onSourceTTSDownloadClicked();
+    void onTranslatedTTSDownloadClicked();
+    void onTTSError(const QString &errorString);
+    void onSourceCopyClicked();
+    void onTranslatedCopyClicked();
+    void onSourceTextChanged();
+    void onRetranslateButtonClicked();
+
+private:
+    void resolveLanguages(const QString &target, const QString &fallback);
+    void initDialog();
+    void buildUi();
+    void buildWaitingFrame(QWidget *body);
+    void buildToolbar(QWidget *content);
+    QFrame *buildPane(bool source);
+    void buildErrorWidget();
+    void populateLanguageComboBox(QComboBox *combo, bool withAuto, const QString &code);
+    void updateToolbarComboWidths();
+    void updateAutoDetectLabel(const QString &detectedCode);
+    ZorIconButton *makeIconButton(const QString &objectName, ushort glyph, const QString &tooltip);
+
+    void showWaitingState();
+    void leaveWaitingState();
+    void startTextTranslation();
+    void retranslateText(bool explicitRequest);
+    void swapLanguages();
+    void sendLastRequest();
+    void retryLastTranslation();
+    void clearLastRequest();
+    bool canRetryLastRequest() const;
+    void onTranslationReplyError(ZorNetworkReply *reply, const QString &errorString);
+    void showTranslationResult(const QJsonObject &result);
+    void showTranslationError(const QString &text, bool retryable);
+    void showFallbackLanguageTip(const QString &detected, const QString &fallback);
+    void copyPaneText(QTextEdit *edit, const QString &side);
+    void updateCharacterCounts();
+    void updateRetranslateMask();
+    void placeRetranslateMask();
+    void fitTextEditHeight(QTextEdit *edit);
+    void adjustSizeToContent();
+    void fadeOutRating();
+    QString ratingValue() const;
+    void trackDialogEvent(const QString &name, const QJsonObject &properties);
+
+    TranslateSpeech *speech();
+    QString speechLanguage(TranslateSpeech::Side side) const;
+    void speak(TranslateSpeech::Side side);
+    void saveSpeech(TranslateSpeech::Side side);
+    void updateTTSButtonStates();
+
+    QWidget *m_translateBodyWidget = nullptr;
+    GradientBorderFrame *m_waitingFrame = nullptr;
+    RotatingLabel *m_waitingIconLabel = nullptr;
+    QVariantAnimation *m_waitingAnimation = nullptr;
+    QWidget *m_contentWidget = nullptr;
+    TranslateToolbarComboBox *m_sourceLanguageComboBox = nullptr;
+    TranslateToolbarComboBox *m_targetLanguageComboBox = nullptr;
+    ZorIconButton *m_languageSwapButton = nullptr;
+    QSplitter *m_contentSplitter = nullptr;
+    QFrame *m_sourceGroupFrame = nullptr;
+    QFrame *m_translatedGroupFrame = nullptr;
+    QTextEdit *m_sourceTextEdit = nullptr;
+    QTextEdit *m_translatedTextEdit = nullptr;
+    ZorIconButton *m_sourceCopyButton = nullptr;
+    ZorIconButton *m_sourceTTSButton = nullptr;
+    QMenu *m_sourceTTSMenu = nullptr;
+    QLabel *m_sourceCharacterCountLabel = nullptr;
+    ZorIconButton *m_translatedCopyButton = nullptr;
+    ZorIconButton *m_translatedTTSButton = nullptr;
+    QMenu *m_translatedTTSMenu = nullptr;
+    QLabel *m_translatedCharacterCountLabel = nullptr;
+    QWidget *m_ratingWidget = nullptr;
+    ZorIconButton *m_thumbsUpButton = nullptr;
+    ZorIconButton *m_thumbsDownButton = nullptr;
+    QWidget *m_retranslateMaskWidget = nullptr;
+    QPushButton *m_retranslateButton = nullptr;
+    QWidget *m_errorWidget = nullptr;
+    QLabel *m_errorTextLabel = nullptr;
+    ZorFlatButton *m_translateRetryButton = nullptr;
+
+    double m_pixelRatio = 1.0;
+    int m_minimumDialogWidth = 0;
+    int m_minimumDialogHeight = 0;
+    bool m_autoFitTextHeights = true;
+    bool m_closeReported = false;
+    QPoint m_waitingCentre;
+
+    QString m_defaultSourceLanguage = QStringLiteral("auto");
+    QString m_defaultTargetLanguage;
+    QString m_sourceLanguage = QStringLiteral("auto");
+    QString m_targetLanguage;
+    QString m_fallbackLanguage;
+    QJsonObject m_translationJson;
+    QString m_lastTranslatedText;
+
+    QPointer<ZorNetworkReply> m_translateReply;
+    QString m_lastRequestEndpoint;
+    QByteArray m_lastRequestBody;
+    int m_lastRequestTimeout = 0;
+    bool m_retryAllowed = false;
+
+    TranslateSpeech *m_speech = nullptr;
+    StringListPair m_initialSourceSpeech;
+    StringListPair m_initialTranslatedSpeech;
+    QPointer<QObject> m_speechCacheOwner;
+    StringListPair *m_ownerSourceSpeechCache = nullptr;
+    StringListPair *m_ownerTranslatedSpeechCache = nullptr;
+    QAbstractAnimation *m_sourceSpeechPulse = nullptr;
+    QAbstractAnimation *m_translatedSpeechPulse = nullptr;
+    QAbstractAnimation *m_ratingFadeAnimation = nullptr;
 };

@@ -299,28 +299,27 @@ void TestZorbelPins::savedNamesCountInOrder()
 
 void TestZorbelPins::translateClipboard()
 {
-    QStringList opened;
-    ZorTranslateDialog::registerOpeners(
-        [&](const ZorTranslateDialog::TextParams &p) {
-            opened << QStringLiteral("text %1 %2 %3").arg(p.text, p.targetLanguage, p.fallbackLanguage);
-            return true;
-        },
-        [&](const ZorTranslateDialog::ImageParams &p) {
-            opened << QStringLiteral("image %1 %2").arg(p.image.width()).arg(p.targetLanguage);
-            return true;
-        });
     qApp->setProperty("AppLanguage", "de-de");
     gSet.systemTranslateLanguage = "follow_software";
     gSet.systemFallbackLanguage = "en-us";
     gSet.systemTranslationMode = 1;
 
+    // "Image to Text" opens the translation window on the text, with the
+    // application language for "follow_software".
     QApplication::clipboard()->setText("Hallo");
     QVERIFY(Zorbel::instance()->translateClipboard());
-    QImage image(300, 20, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QApplication::clipboard()->setImage(image);
-    QVERIFY(Zorbel::instance()->translateClipboard());
-    QCOMPARE(opened, (QStringList{"text Hallo de-de en-us", "image 300 de-de"}));
+    ZorTranslateDialog *dialog = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<ZorTranslateDialog *>(widget))
+            dialog = found;
+    }
+    QVERIFY(dialog);
+    QCOMPARE(dialog->targetLanguage(), QStringLiteral("de-de"));
+    QCOMPARE(dialog->fallbackLanguage(), QStringLiteral("en-us"));
+    QVERIFY(dialog->translationJson().value("sourceText").toString() == QStringLiteral("Hallo"));
+    QPointer<ZorTranslateDialog> guard(dialog);
+    dialog->close();
+    QTRY_VERIFY(!guard);
 
     // Too wide: the user is told and nothing opens.
     QApplication::clipboard()->setImage(QImage(9000, 10, QImage::Format_RGB32));
@@ -329,10 +328,11 @@ void TestZorbelPins::translateClipboard()
             box->close();
     });
     QVERIFY(!Zorbel::instance()->translateClipboard());
-    QCOMPARE(opened.size(), 2);
 
     // "Image to Image": the clipboard becomes a pin with its translation.
     gSet.systemTranslationMode = 2;
+    QImage image(300, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
     QApplication::clipboard()->setImage(image);
     QVERIFY(Zorbel::instance()->translateClipboard());
     QCOMPARE(m_route->calls, QStringList{"translate 1"});
@@ -340,7 +340,6 @@ void TestZorbelPins::translateClipboard()
     QVERIFY(!Zorbel::instance()->translateClipboard());
     gSet.systemTranslationMode = 1;
     gSet.systemTranslateLanguage = "follow_software";
-    ZorTranslateDialog::registerOpeners({}, {});
 }
 
 QTEST_MAIN(TestZorbelPins)

@@ -3,12 +3,12 @@
 // fake player, saved as one file; every failure reported once.
 
 #include "ocrspeechjob.h"
-#include "ocrspeechplayer.h"
 #include "zortesthttpserver.h"
 
 #include <zornetwork.h>
 #include <zornetworkinterfacefetchjwt.h>
 #include <zorspeechaudioutils.h>
+#include <zorspeechplayer.h>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -29,14 +29,14 @@ public:
 };
 
 // Plays nothing; the test ends each file or fails it.
-class FakePlayer : public OcrSpeechPlayer
+class FakePlayer : public ZorSpeechPlayer
 {
 public:
-    using OcrSpeechPlayer::OcrSpeechPlayer;
+    using ZorSpeechPlayer::ZorSpeechPlayer;
     void play(const QString &file) override { played.append(file); }
     void stop() override { ++stops; }
-    void end() { emit sigFinished(); }
-    void breakDown() { emit sigError(QStringLiteral("The audio cannot be played")); }
+    void end() { emit sigEnded(Ending::Finished); }
+    void breakDown() { emit sigEnded(Ending::Unplayable); }
     QStringList played;
     int stops = 0;
 };

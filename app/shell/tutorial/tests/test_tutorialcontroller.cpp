@@ -13,6 +13,7 @@
 #include "zorbelactionmanage.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
+#include "zortranslatedialog.h"
 #include "zortutorialhost.h"
 
 #include <QMenu>
@@ -27,10 +28,6 @@ class PinWindow : public QWidget
     Q_OBJECT
 };
 class ImagePinWindow : public PinWindow
-{
-    Q_OBJECT
-};
-class ZorTranslateDialog : public QWidget
 {
     Q_OBJECT
 };
@@ -137,7 +134,8 @@ private Q_SLOTS:
         pin.show();
         QTRY_COMPARE(spy.count(), 2);
 
-        ZorTranslateDialog translate;
+        // The real window; without a text it stops on its error page.
+        ZorTranslateDialog translate(ZorTranslateDialog::TextParams{});
         QWidget plain;
         plain.show();
         translate.show();

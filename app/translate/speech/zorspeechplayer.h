@@ -35,7 +35,10 @@ public:
     void stop() override;
 
 private:
+    void end(Ending ending);
+
     QMediaPlayer *m_player;
+    bool m_active = false;
 };
 
 Q_DECLARE_METATYPE(ZorSpeechPlayer::Ending)

@@ -9,21 +9,35 @@ ZorMediaSpeechPlayer::ZorMediaSpeechPlayer(QObject *parent)
     : ZorSpeechPlayer(parent)
     , m_player(new QMediaPlayer(this))
 {
+    // Statuses and errors after stop() belong to no play() call.
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
-            emit sigEnded(Ending::Finished);
+            end(Ending::Finished);
         else if (status == QMediaPlayer::InvalidMedia)
-            emit sigEnded(Ending::Unplayable);
+            end(Ending::Unplayable);
     });
+    // A missing decoder or sound device reports an error without InvalidMedia.
+    connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
+            [this](QMediaPlayer::Error) { end(Ending::Unplayable); });
 }
 
 void ZorMediaSpeechPlayer::play(const QString &path)
 {
+    m_active = true;
     m_player->setMedia(QMediaContent(QUrl::fromLocalFile(path)));
     m_player->play();
 }
 
 void ZorMediaSpeechPlayer::stop()
 {
+    m_active = false;
     m_player->stop();
+}
+
+void ZorMediaSpeechPlayer::end(Ending ending)
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    emit sigEnded(ending);
 }

@@ -1,0 +1,435 @@
+// The translation window in text mode against a local service: the bodies it
+// sends, the result and error pages, Retry with the identical request, stale
+// replies, language changes and the window sizes; renders of its pages.
+
+#include "zortranslatedialog.h"
+#include "zortranslatedialogwidgets.h"
+#include "zortranslatelanguage.h"
+#include "zortranslatev3.h"
+#include "translatetestsupport.h"
+#include "zordialoganswer.h"
+#include "zortesthttpserver.h"
+
+#include <zorbelicon.h>
+#include <zoriconbutton.h>
+#include <zorlocalstorage.h>
+#include <zormsgbox.h>
+#include <zornetwork.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QAbstractItemView>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+QByteArray answer(const QString &translated, const QString &srcLang = QStringLiteral("en"),
+                  const QString &dstLang = QStringLiteral("zh-cn"))
+{
+    return QJsonDocument(QJsonObject{{"translatedText", translated}, {"srcLang", srcLang}, {"dstLang", dstLang}})
+        .toJson();
+}
+
+void saveRender(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget->grab().save(QDir(folder).filePath(name));
+}
+
+} // namespace
+
+class TestTranslateDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void requestBody_data();
+    void requestBody();
+    void resultShown();
+    void refusedConnectionRetriesSameBytes();
+    void serviceErrorOffersNoRetry();
+    void staleReplyIgnored();
+    void languageChangeSendsNoFallback();
+    void swapAfterDetection();
+    void emptyTextFails();
+    void fallbackTip_data();
+    void fallbackTip();
+    void sizes_data();
+    void sizes();
+    void waitingRing_data();
+    void waitingRing();
+    void popupWidthCountsScrollBar();
+
+private:
+    ZorTranslateDialog *open(const QString &text, const QString &target = QStringLiteral("zh-cn"),
+                             const QString &fallback = QString());
+    QJsonObject lastBody() const;
+    // Where the endpoint's requests go: the local server, or a closed port.
+    void pointEndpointAt(const QString &base);
+
+    QTemporaryDir m_storage;
+    ZorTestHttpServer m_server;
+    std::function<ZorTestHttpResponse(const ZorTestHttpRequest &)> m_reply;
+    QPointer<ZorTranslateDialog> m_dialog;
+    QString m_base;
+};
+
+void TestTranslateDialog::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    ZorbelIcon::Init();
+    LocalStorage.init(m_storage.filePath(QStringLiteral("local.ini")));
+    setTranslateLanguageList(defaultTranslateLanguageCodes());
+    QVERIFY(m_server.listen());
+    m_server.setHandler([this](const ZorTestHttpRequest &request) { return m_reply(request); });
+    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
+    ZorNetwork::instance()->registerVariableCallback(
+        QStringLiteral("TEST_BASE"), [this](const QString &) { return m_base; }, ZorNetwork::VariableKind::BaseAddress);
+    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateTextAI"),
+                                             {QStringLiteral("{TEST_BASE}/api2/ai/translate/text"), true, {}, {}});
+    pointEndpointAt(m_server.url());
+}
+
+void TestTranslateDialog::init()
+{
+    m_server.clearRequests();
+    m_reply = [](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(answer(QStringLiteral("你好，世界"))); };
+}
+
+void TestTranslateDialog::cleanup()
+{
+    if (m_dialog)
+        m_dialog->close();
+    QTRY_VERIFY(!m_dialog);
+    pointEndpointAt(m_server.url());
+}
+
+void TestTranslateDialog::pointEndpointAt(const QString &base)
+{
+    m_base = base;
+}
+
+ZorTranslateDialog *TestTranslateDialog::open(const QString &text, const QString &target, const QString &fallback)
+{
+    ZorTranslateDialog::TextParams params;
+    params.text = text;
+    params.targetLanguage = target;
+    params.fallbackLanguage = fallback;
+    m_dialog = new ZorTranslateDialog(params);
+    m_dialog->show();
+    return m_dialog;
+}
+
+QJsonObject TestTranslateDialog::lastBody() const
+{
+    return m_server.requests().isEmpty() ? QJsonObject()
+                                         : QJsonDocument::fromJson(m_server.requests().last().body).object();
+}
+
+void TestTranslateDialog::requestBody_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<QString>("sentTarget");
+    QTest::addColumn<bool>("hasBackup");
+    QTest::newRow("plain") << "ja-jp" << "" << "ja-jp" << false;
+    QTest::newRow("fallback set") << "ja-jp" << "en-us" << "ja-jp" << true;
+    // The selectors list "zh-cn"; the empty default must be one of them.
+    QTest::newRow("empty target") << "" << "" << "zh-cn" << false;
+    QTest::newRow("follow software") << "follow_software" << "follow_software" << "de-de" << true;
+}
+
+void TestTranslateDialog::requestBody()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, fallback);
+    QFETCH(QString, sentTarget);
+    QFETCH(bool, hasBackup);
+    qApp->setProperty("AppLanguage", QStringLiteral("de-de"));
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"), target, fallback);
+    auto *targetCombo = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
+    QCOMPARE(targetCombo->currentData().toString(), sentTarget);
+    QTRY_COMPARE(m_server.requests().size(), 1);
+    const ZorTestHttpRequest request = m_server.requests().first();
+    QCOMPARE(request.path(), QByteArray("/api2/ai/translate/text"));
+    const QJsonObject body = lastBody();
+    QCOMPARE(body.value("text").toString(), QStringLiteral("Hello world"));
+    QCOMPARE(body.value("sourceLang").toString(), QStringLiteral("auto"));
+    QCOMPARE(body.value("targetLang").toString(), sentTarget);
+    QCOMPARE(body.contains("backupLang"), hasBackup);
+}
+
+void TestTranslateDialog::resultShown()
+{
+    m_reply = [](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(answer(QStringLiteral("你好😀"))); };
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello 😀"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
+    QCOMPARE(dialog->size(), ZorTranslateDialog::scaledSize(ZorTranslateDialog::waitingSize(), dialog->pixelRatio()));
+    saveRender(dialog, QStringLiteral("translate_dialog_waiting.png"));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    const QJsonObject result = finished.first().first().toJsonObject();
+    QCOMPARE(result.value("translatedText").toString(), QStringLiteral("你好😀"));
+    QCOMPARE(result.value("sourceText").toString(), QStringLiteral("Hello 😀"));
+    QCOMPARE(result.value("targetLang").toString(), QStringLiteral("zh-cn"));
+    auto *translated = dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"));
+    QCOMPARE(translated->toPlainText(), QStringLiteral("你好😀"));
+    // An emoji is one character to the reader.
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("sourceCharacterCountLabel"))->text(), QStringLiteral("7"));
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("translatedCharacterCountLabel"))->text(), QStringLiteral("3"));
+    QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("ratingWidget"))->isVisible());
+    QVERIFY(dialog->width() >= dialog->minimumWidth());
+    QVERIFY(dialog->height() >= ZorTranslateDialog::scaledSize(ZorTranslateDialog::minimumTextSize(), 1).height());
+
+    auto *copy = dialog->findChild<ZorIconButton *>(QStringLiteral("translatedCopyButton"));
+    QVERIFY(copy->isEnabled());
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("你好😀"));
+    saveRender(dialog, QStringLiteral("translate_dialog_text.png"));
+
+    // A rating fades the row out for good.
+    auto *thumbsUp = dialog->findChild<QAbstractButton *>(QStringLiteral("thumbsUpButton"));
+    thumbsUp->click();
+    QVERIFY(thumbsUp->isChecked());
+    QVERIFY(!thumbsUp->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->findChild<QWidget *>(QStringLiteral("ratingWidget"))->isVisible(), 3000);
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestTranslateDialog::refusedConnectionRetriesSameBytes()
+{
+    pointEndpointAt(QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort()));
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"), QStringLiteral("ja-jp"), QStringLiteral("en-us"));
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
+    auto *retry = dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"));
+    QVERIFY(retry->isVisible());
+    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"))->text().startsWith("Translation failed: "));
+    saveRender(dialog, QStringLiteral("translate_dialog_error.png"));
+
+    pointEndpointAt(m_server.url());
+    retry->click();
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(m_server.requests().size(), 1);
+    const QByteArray expected = TranslateV3::textRequestBody(QStringLiteral("Hello world"), QStringLiteral("auto"),
+                                                             QStringLiteral("ja-jp"), QStringLiteral("en-us"));
+    QCOMPARE(m_server.requests().first().body, expected);
+}
+
+void TestTranslateDialog::serviceErrorOffersNoRetry()
+{
+    m_reply = [](const ZorTestHttpRequest &) {
+        return ZorTestHttpResponse::json(R"({"error":"bad request"})", 400);
+    };
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
+    QVERIFY(!dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->isVisible());
+}
+
+void TestTranslateDialog::staleReplyIgnored()
+{
+    // Japanese stays unanswered; Korean, asked for next, is answered.
+    m_reply = [](const ZorTestHttpRequest &request) {
+        const QString target = QJsonDocument::fromJson(request.body).object().value("targetLang").toString();
+        if (target == QLatin1String("ja-jp")) {
+            ZorTestHttpResponse never;
+            never.hang = true;
+            return never;
+        }
+        return ZorTestHttpResponse::json(answer(target == QLatin1String("ko-kr") ? QStringLiteral("안녕하세요")
+                                                                                 : QStringLiteral("你好"),
+                                                "en", target));
+    };
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    QTRY_COMPARE(finished.count(), 1);
+    auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
+    target->setCurrentIndex(target->findData(QStringLiteral("ja-jp")));
+    QTRY_COMPARE(m_server.requests().size(), 2);
+    target->setCurrentIndex(target->findData(QStringLiteral("ko-kr")));
+    QTRY_COMPARE(finished.count(), 2);
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(dialog->translationJson().value("translatedText").toString(), QStringLiteral("안녕하세요"));
+}
+
+void TestTranslateDialog::languageChangeSendsNoFallback()
+{
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"), QStringLiteral("zh-cn"), QStringLiteral("en-us"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(lastBody().contains("backupLang"));
+
+    auto *source = dialog->findChild<QComboBox *>(QStringLiteral("sourceLanguageComboBox"));
+    source->setCurrentIndex(source->findData(QStringLiteral("en-us")));
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(lastBody().value("sourceLang").toString(), QStringLiteral("en-us"));
+    QVERIFY(!lastBody().contains("backupLang"));
+
+    // An edited source text covers the translation with Retranslate.
+    auto *edit = dialog->findChild<QTextEdit *>(QStringLiteral("sourceTextEdit"));
+    edit->setPlainText(QStringLiteral("Good morning"));
+    auto *retranslate = dialog->findChild<QAbstractButton *>(QStringLiteral("retranslateButton"));
+    QVERIFY(retranslate->isVisible());
+    retranslate->click();
+    QTRY_COMPARE(finished.count(), 3);
+    QCOMPARE(lastBody().value("text").toString(), QStringLiteral("Good morning"));
+    QVERIFY(!lastBody().contains("backupLang"));
+    QVERIFY(!retranslate->isVisible());
+    // The same target as shown and no edit: nothing is sent.
+    auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
+    const int sent = m_server.requests().size();
+    target->setCurrentIndex(target->findData(QStringLiteral("zh-cn")));
+    QTest::qWait(50);
+    QCOMPARE(m_server.requests().size(), sent);
+}
+
+void TestTranslateDialog::swapAfterDetection()
+{
+    m_reply = [](const ZorTestHttpRequest &) {
+        return ZorTestHttpResponse::json(answer(QStringLiteral("Hello"), QStringLiteral("ja-jp"), QStringLiteral("en-us")));
+    };
+    ZorTranslateDialog *dialog = open(QStringLiteral("こんにちは"), QStringLiteral("en-us"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    auto *source = dialog->findChild<QComboBox *>(QStringLiteral("sourceLanguageComboBox"));
+    QCOMPARE(source->currentText(), QStringLiteral("Auto Detect(Japanese)"));
+    dialog->findChild<QAbstractButton *>(QStringLiteral("languageSwapButton"))->click();
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(m_server.requests().size(), 2);
+    QCOMPARE(lastBody().value("sourceLang").toString(), QStringLiteral("en-us"));
+    QCOMPARE(lastBody().value("targetLang").toString(), QStringLiteral("ja-jp"));
+    QCOMPARE(source->itemText(0), QStringLiteral("Auto Detect"));
+}
+
+void TestTranslateDialog::emptyTextFails()
+{
+    ZorTranslateDialog *dialog = open(QString());
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
+    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"))->text().endsWith("Source text is empty"));
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestTranslateDialog::fallbackTip_data()
+{
+    QTest::addColumn<QString>("dstLang");
+    QTest::addColumn<bool>("noAsk");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("fallback used") << "zh-cn" << false << true;
+    QTest::newRow("target used") << "ja-jp" << false << false;
+    QTest::newRow("not again") << "zh-cn" << true << false;
+}
+
+void TestTranslateDialog::fallbackTip()
+{
+    QFETCH(QString, dstLang);
+    QFETCH(bool, noAsk);
+    QFETCH(bool, shown);
+    LocalStorage.set(QStringLiteral("Translate.FallbackLanguageNoAsk"), noAsk);
+    m_reply = [dstLang](const ZorTestHttpRequest &) {
+        return ZorTestHttpResponse::json(answer(QStringLiteral("x"), QStringLiteral("ja-jp"), dstLang));
+    };
+    QString message;
+    zorAnswerNextDialog(
+        [&message](QDialog *dialog) {
+            if (auto *box = qobject_cast<ZorMsgBox *>(dialog)) {
+                const QList<QLabel *> labels = box->findChildren<QLabel *>();
+                for (QLabel *label : labels)
+                    message += label->text();
+                if (auto *notAgain = box->findChild<QCheckBox *>())
+                    notAgain->setChecked(true);
+            }
+            dialog->accept();
+        },
+        1500);
+    ZorTranslateDialog *dialog = open(QStringLiteral("こんにちは"), QStringLiteral("ja-jp"), QStringLiteral("zh-cn"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    QTest::qWait(1700);
+    QCOMPARE(message.contains(QStringLiteral("Japanese")), shown);
+    QCOMPARE(message.contains(QStringLiteral("Simplified Chinese")), shown);
+    // Ticking "Don't remind again" keeps the tip away from now on.
+    QCOMPARE(LocalStorage.get(QStringLiteral("Translate.FallbackLanguageNoAsk")).toBool(), shown || noAsk);
+    LocalStorage.set(QStringLiteral("Translate.FallbackLanguageNoAsk"), false);
+}
+
+void TestTranslateDialog::sizes_data()
+{
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("image default at 2") << QSize(980, 620) << 2.0 << QSize(1960, 1240);
+    QTest::newRow("image minimum at 2") << QSize(760, 480) << 2.0 << QSize(1520, 960);
+    QTest::newRow("waiting at 2") << ZorTranslateDialog::waitingSize() << 2.0 << QSize(1126, 344);
+    QTest::newRow("text default at 1.25") << ZorTranslateDialog::defaultTextSize() << 1.25 << QSize(704, 494);
+    QTest::newRow("ratio below 0.01") << QSize(563, 395) << 0.0 << QSize(6, 4);
+}
+
+void TestTranslateDialog::sizes()
+{
+    QFETCH(QSize, logical);
+    QFETCH(double, ratio);
+    QFETCH(QSize, expected);
+    QCOMPARE(ZorTranslateDialog::scaledSize(logical, ratio), expected);
+}
+
+void TestTranslateDialog::waitingRing_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("ring");
+    QTest::addColumn<int>("outer");
+    QTest::newRow("1") << 1.0 << 4 << 12;
+    QTest::newRow("2") << 2.0 << 8 << 24;
+    QTest::newRow("0.1") << 0.1 << 1 << 2;
+}
+
+void TestTranslateDialog::waitingRing()
+{
+    QFETCH(double, ratio);
+    QFETCH(int, ring);
+    QFETCH(int, outer);
+    QCOMPARE(GradientBorderFrame::ringWidth(ratio), ring);
+    QCOMPARE(GradientBorderFrame::outerRadius(ratio), outer);
+}
+
+// A list longer than the visible rows gets a scroll bar, and the popup
+// grows by its width so that no name is cut.
+void TestTranslateDialog::popupWidthCountsScrollBar()
+{
+    TranslateToolbarComboBox combo;
+    combo.setMaxVisibleItems(5);
+    for (int i = 0; i < 5; ++i)
+        combo.addItem(QStringLiteral("Language %1").arg(i));
+    setToolbarComboWidths(&combo, 120, 1.0);
+    const int fewer = combo.popupWidth;
+    QVERIFY(fewer > 0);
+    QCOMPARE(combo.width(), 120);
+    combo.addItem(QStringLiteral("Language 5"));
+    setToolbarComboWidths(&combo, 120, 1.0);
+    QCOMPARE(combo.popupWidth - fewer, combo.view()->verticalScrollBar()->sizeHint().width());
+}
+
+QTEST_MAIN(TestTranslateDialog)
+#include "test_translate_dialog.moc"

@@ -1,0 +1,170 @@
+// Translating the clipboard end to end: a running Zorbel signed in through
+// its own login store, the translation service on a local stub, a hot key
+// whose action translates the clipboard, and the translated text copied
+// back with the window's Copy button.
+
+#include "zorcapturedesktop_x11.h"
+#include "zortesthttpserver.h"
+
+#include <zorauthtoken.h>
+#include <zorlocalstorage.h>
+#include <zorstorage.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const char kHotKey[] = "Meta+F12";
+const QByteArray kActionTitle = "Translate clipboard";
+const QByteArray kScript = "zorbel.translateClipboard()";
+
+QString clipboardText(const QByteArray &display)
+{
+    return QString::fromUtf8(run(display, QStringLiteral("xclip"),
+                                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+}
+
+void putTextOnClipboard(const QByteArray &display, const QString &text)
+{
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("printf '%1' | DISPLAY=%2 xclip -selection clipboard -i >/dev/null 2>&1")
+                                                 .arg(text, QString::fromLatin1(display))});
+}
+
+QString translationWindow(const QByteArray &display)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("Zorbel Translation")}))
+        .trimmed();
+}
+
+// The window's geometry as xdotool reports it (shell form).
+QRect windowGeometry(const QByteArray &display, const QString &window)
+{
+    const QString text = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                                  window}));
+    QMap<QString, int> values;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2)
+            values.insert(pair.first(), pair.last().toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
+// The settings file with the hot-key action and its approval in the local
+// store, as a user who allowed it would leave them; and an hour-long login in
+// both regions' login stores, written by the login library itself.
+QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
+{
+    const QByteArray settings = "{\"Action." + kActionTitle + "\": {\"t\": 1700000000, \"v\": {\"title\": \""
+        + kActionTitle + "\", \"shortCut\": \"" + kHotKey + "\", \"script\": \"" + kScript
+        + "\", \"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}}";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(kActionTitle);
+    hash.addData(QByteArray(1, '\0'));
+    hash.addData("256");
+    hash.addData(QByteArray(1, '\0'));
+    hash.addData(kScript);
+    LocalStorage.init(folder.filePath(QStringLiteral("LocalStorage.data")));
+    LocalStorage.set(QStringLiteral("ActionApproval/") + QString::fromLatin1(hash.result().toHex()), true);
+    LocalStorage.save();
+
+    const qint64 inAnHour = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
+    for (const QString &name : {QStringLiteral("LoginData"), QStringLiteral("LoginDataG")}) {
+        ZorStorage store(folder.filePath(name));
+        store.saveLoginInfo(ZorAuth::Token(QStringLiteral("access-token"), inAnHour),
+                            ZorAuth::Token(QStringLiteral("refresh-token"), inAnHour + 3600 * 1000),
+                            QJsonObject{{"id", "1"}, {"name", "Tester"}});
+    }
+    QMap<QString, QByteArray> files{{QStringLiteral("Config/ZorbelConfig.json"), settings}};
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(it.fileName(), file.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+class TestTranslateE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void translatesTheClipboard();
+};
+
+void TestTranslateE2eX11::translatesTheClipboard()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/translate/text")
+            return ZorTestHttpResponse::json(
+                QJsonDocument(QJsonObject{{"translatedText", QStringLiteral("你好，世界")},
+                                          {"srcLang", "en-us"},
+                                          {"dstLang", "zh-cn"}})
+                    .toJson());
+        return ZorTestHttpResponse::json("{}");
+    });
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, dataFiles(folder)));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    putTextOnClipboard(display, QStringLiteral("Hello world"));
+
+    QString window;
+    QElapsedTimer waited;
+    waited.start();
+    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < 20000) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
+        QTest::qWait(1000);
+    }
+    QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
+
+    QByteArray sent;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            for (const ZorTestHttpRequest &request : server.requests()) {
+                if (request.path() == "/api2/ai/translate/text")
+                    sent = request.body;
+            }
+            return !sent.isEmpty();
+        }(),
+        qPrintable(zorbel.log()), 15000);
+    QCOMPARE(QJsonDocument::fromJson(sent).object().value("text").toString(), QStringLiteral("Hello world"));
+
+    // The result page: the translated pane's Copy button sits at its
+    // bottom left, a fixed distance from the window's bottom-left corner.
+    QRect geometry;
+    QTRY_VERIFY_WITH_TIMEOUT((geometry = windowGeometry(display, window)).height() > 300, 10000);
+    QTest::qWait(500);
+    geometry = windowGeometry(display, window);
+    const QPoint copy(geometry.left() + 70, geometry.bottom() - 61);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(copy.x()), QString::number(copy.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(display), QStringLiteral("你好，世界"), 10000);
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestTranslateE2eX11)
+#include "test_translate_e2e_x11.moc"
