@@ -335,7 +335,7 @@ void ZorTableRecDialog::connectTableView()
 
 bool ZorTableRecDialog::validateImageForTableRecognition(const QImage &image, QWidget *parent)
 {
-    const QString refusal = ZorTableRecRequest::sizeRefusal(image);
+    const QString refusal = ZorTableRecRequest::sizeRefusal(image.size());
     if (refusal.isEmpty())
         return true;
     ZorMsgBox box(parent);

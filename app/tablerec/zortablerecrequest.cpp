@@ -10,20 +10,20 @@
 
 namespace ZorTableRecRequest {
 
-QString sizeRefusal(const QImage &image)
+QString sizeRefusal(const QSize &size)
 {
-    if (image.height() > kMaxHeight)
+    if (size.height() > kMaxHeight)
         return QCoreApplication::translate("ZorTableRecDialog",
                                            "The current image is over 30000 pixels high and cannot be recognized.");
-    if (image.width() > kMaxWidth)
+    if (size.width() > kMaxWidth)
         return QCoreApplication::translate("ZorTableRecDialog",
                                            "The current image is over 8000 pixels wide and cannot be recognized.");
     return QString();
 }
 
-bool sentWhole(const QImage &image)
+bool sentWhole(const QSize &size)
 {
-    return image.width() < kWholeWidthBelow && image.height() < kWholeHeightBelow;
+    return size.width() < kWholeWidthBelow && size.height() < kWholeHeightBelow;
 }
 
 int bandHeight(int width)
@@ -39,7 +39,7 @@ QByteArray body(const QImage &image)
 {
     QJsonObject object{{QStringLiteral("app_id"), QStringLiteral("zorbel")},
                        {QStringLiteral("version"), QStringLiteral("v2")}};
-    if (sentWhole(image)) {
+    if (sentWhole(image.size())) {
         object.insert(QStringLiteral("content"), ZorNetwork::imageToBase64(image));
     } else {
         QList<QImage> bands = SplitImage(image, int(ZorSplitDirection::Vertical), bandHeight(image.width()),

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace ZorTableRecRequest {
@@ -19,8 +20,8 @@ constexpr int kTimeoutMs = 600000;
 
 // The refusal text for an image the service does not take; empty when it
 // may be sent. Height is judged before width.
-QString sizeRefusal(const QImage &image);
-bool sentWhole(const QImage &image);
+QString sizeRefusal(const QSize &size);
+bool sentWhole(const QSize &size);
 // Highest band of an image this wide: wider images get lower bands.
 int bandHeight(int width);
 // The JSON body, or empty when no band could be encoded.
