@@ -11,6 +11,7 @@
 #include "zortablerecselection.h"
 #include "zortablerecundomanager.h"
 
+#include <zorbelicon.h>
 #include <zorlocalstorage.h>
 #include <zorstyletheme.h>
 
@@ -115,6 +116,7 @@ private:
 
 void TestTableRecEditing::initTestCase()
 {
+    ZorbelIcon::Init();
     QStandardPaths::setTestModeEnabled(true);
     LocalStorage.init(m_home.filePath(QStringLiteral("LocalStorage.data")));
 }
@@ -605,9 +607,12 @@ void TestTableRecEditing::contentPanePictures()
         TableRecTest::merged("B1:C1"));
     ZorTableRecDialog dialog(param);
     dialog.onContentAlignmentChanged(2);
-    if (ratio != 1.0)
-        dialog.frame()->onPixelRatioChanged(ratio);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (ratio != 1.0) {
+        dialog.frame()->refreshLayoutForRatio(ratio);
+        dialog.resize(dialog.size() * ratio);
+    }
     selectTableRange(dialog.tableView(), 1, 2, 1, 2);
     QTest::qWait(50);
     const QString name = QStringLiteral("tablerec_content_%1_ratio%2_%3.png")

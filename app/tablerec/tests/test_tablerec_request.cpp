@@ -12,6 +12,7 @@
 #include "zortesthttpserver.h"
 
 #include <zorfileutils.h>
+#include <zorbelicon.h>
 #include <zorlocalstorage.h>
 #include <zornetwork.h>
 #include <zornetworkinterfacefetchjwt.h>
@@ -92,6 +93,7 @@ private:
 
 void TestTableRecRequest::initTestCase()
 {
+    ZorbelIcon::Init();
     QStandardPaths::setTestModeEnabled(true);
     LocalStorage.init(m_home.filePath(QStringLiteral("LocalStorage.data")));
     QVERIFY(m_server.listen());
