@@ -17,12 +17,12 @@ packages=(
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-shm0-dev libxcb-randr0-dev
   libxcb-xtest0-dev libxcb-record0-dev libxcb-keysyms1-dev libxcb-ewmh-dev libxcb-icccm4-dev
   libxcb-image0-dev libxcb-res0-dev libxcb-xinput-dev libxcb-xkb-dev libxkbcommon-x11-dev
-  libxtst-dev libxfixes-dev libxi-dev libatspi2.0-dev libsecret-1-dev librlottie-dev libarchive-dev
+  libxtst-dev libxfixes-dev libxi-dev libatspi2.0-dev libsecret-1-dev libglib2.0-dev librlottie-dev libarchive-dev
   qt5-image-formats-plugins kimageformat-plugins libqt5multimedia5-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   fonts-katex fonts-lmodern fonts-noto-core fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont
   fontforge-nox python3-fontforge python3-onnx
-  xvfb xauth xdotool xclip x11-apps x11-utils x11-xserver-utils openbox trayer xcompmgr dbus-x11 at-spi2-core gnome-keyring libsecret-tools
+  xvfb xauth xdotool xclip xdg-utils x11-apps x11-utils x11-xserver-utils openbox trayer xcompmgr dbus-x11 at-spi2-core gnome-keyring libsecret-tools
   pulseaudio pulseaudio-utils ffmpeg pngcheck openssl python3 strace
   poppler-utils  # test only: page counts of written PDFs
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev

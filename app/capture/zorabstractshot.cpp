@@ -186,7 +186,7 @@ void ZorAbstractShot::runAction(int action)
         reportUnavailable(action, "pinImageAndTranslate");
         break;
     case ShotAction::OcrTable:
-        reportUnavailable(action, "pinImageAndOcrTable");
+        pinImageAndOcrTable();
         break;
     case ShotAction::LatexRecognition:
         reportUnavailable(action, "latexRecognition");

@@ -98,6 +98,8 @@ public:
     QWidget *pinToScreen();
     // An empty template asks for the file; otherwise a quick save.
     void saveImage(const QString &pathTemplate);
+    // The table recognition window on the image; ends the capture.
+    void pinImageAndOcrTable();
 
 private:
     class Guard;

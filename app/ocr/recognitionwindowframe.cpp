@@ -403,6 +403,15 @@ void RecognitionWindowFrame::showContent()
     });
 }
 
+void RecognitionWindowFrame::hidePanes()
+{
+    m_loadingPane->hide();
+    m_contentPane->hide();
+    m_spinnerAnimation->stop();
+    m_dialog->setMinimumSize(m_minimumSize);
+    m_dialog->setMaximumSize(kNoLimit, kNoLimit);
+}
+
 void RecognitionWindowFrame::fitImageViews()
 {
     if (m_image.isNull())

@@ -86,6 +86,8 @@ public:
     void showLoading();
     // The content pane, sized to the content's default size the first time.
     void showContent();
+    // Neither pane, for a window's own final pane; size and place stay.
+    void hidePanes();
     bool isLoading() const;
 
     QSize minimumSizeFor(double ratio, const QScreen *screen) const;

@@ -1,0 +1,628 @@
+// Editing the table in its grid: keys and gestures of the grid, header
+// selection, the context menu's states, clearing, removing and inserting
+// with undo and redo, zoom, the undo history and its budget, cell colours,
+// fonts and editors, and the save, print and settings actions.
+
+#include "recognitionwindowframe.h"
+#include "tablerectestsupport.h"
+#include "zortablerecdialog.h"
+#include "zortablerecexcelitemdelegate.h"
+#include "zortablerecexceltableview.h"
+#include "zortablerecselection.h"
+#include "zortablerecundomanager.h"
+
+#include <zorbelicon.h>
+#include <zorlocalstorage.h>
+#include <zorstyletheme.h>
+
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QList<QStringList> grid(int rows, int columns)
+{
+    QList<QStringList> cells;
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << QStringLiteral("%1%2").arg(QChar('a' + c)).arg(r + 1);
+        cells << row;
+    }
+    return cells;
+}
+
+std::unique_ptr<ZorTableRecDialog> windowOn(const QList<QStringList> &rows, const QByteArray &after = QByteArray())
+{
+    ZorTableRecDialogParam param;
+    param.tableData = TableRecTest::workbook(rows, after);
+    auto dialog = std::make_unique<ZorTableRecDialog>(param);
+    dialog->resize(900, 600);
+    dialog->show();
+    return dialog;
+}
+
+QStandardItemModel *modelOf(const std::unique_ptr<ZorTableRecDialog> &dialog)
+{
+    return static_cast<QStandardItemModel *>(dialog->tableView()->model());
+}
+
+QMap<QString, bool> enabledEntries(QMenu *menu)
+{
+    QMap<QString, bool> states;
+    for (QAction *action : menu->actions()) {
+        if (action->menu()) {
+            for (QAction *inner : action->menu()->actions())
+                states.insert(inner->text(), inner->isEnabled());
+        } else if (!action->isSeparator()) {
+            states.insert(action->text(), action->isEnabled());
+        }
+    }
+    return states;
+}
+
+} // namespace
+
+class TestTableRecEditing : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void keysBecomeSignals_data();
+    void keysBecomeSignals();
+    void rightClickKeepsASelection();
+    void headerPressAndDragSelectColumns();
+    void rectangularSelection();
+    void frameBandsStayInTheViewport();
+    void undoManagerSequenceAndBusyGuard();
+    void undoHistoryKeepsWithinItsBudget();
+    void menuStates_data();
+    void menuStates();
+    void mergeCancelledChangesNothing();
+    void removeColumnsUndoRedo();
+    void anEditClearsTheHistory();
+    void backspaceClearsTheAnchorDeleteTheSelection();
+    void insertBelowRowFour();
+    void zoomStepsStopAtFive();
+    void zoomKeepsScrollProportions();
+    void selectedCellColours();
+    void cellFontFollowsZoom();
+    void editorPerValueType();
+    void editorStyleSheetQuotesTheFamily();
+    void ratioTwoMinimumSizes();
+    void saveFolderFallback();
+    void noSheetWritesNothing();
+    void printingIntoAPdf();
+    void contentPanePictures_data();
+    void contentPanePictures();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestTableRecEditing::initTestCase()
+{
+    ZorbelIcon::Init();
+    QStandardPaths::setTestModeEnabled(true);
+    LocalStorage.init(m_home.filePath(QStringLiteral("LocalStorage.data")));
+}
+
+void TestTableRecEditing::init()
+{
+    for (const char *key : {"TableRec.BorderStyle", "TableRec.ContentAlignment", "TableRec.SaveDir"})
+        LocalStorage.remove(QString::fromLatin1(key));
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Light);
+}
+
+void TestTableRecEditing::keysBecomeSignals_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("Ctrl+Z undo") << int(Qt::Key_Z) << int(Qt::ControlModifier) << "undo";
+    QTest::newRow("Ctrl+Y redo") << int(Qt::Key_Y) << int(Qt::ControlModifier) << "redo";
+    QTest::newRow("Ctrl+Shift+Z redo") << int(Qt::Key_Z) << int(Qt::ControlModifier | Qt::ShiftModifier) << "redo";
+    QTest::newRow("Delete clears the selection") << int(Qt::Key_Delete) << 0 << "clear:false";
+    QTest::newRow("keypad Delete") << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << "clear:false";
+    QTest::newRow("Backspace clears the anchor") << int(Qt::Key_Backspace) << 0 << "clear:true";
+    QTest::newRow("Shift+Delete is no clear") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "";
+    QTest::newRow("Ctrl+Minus removes") << int(Qt::Key_Minus) << int(Qt::ControlModifier) << "remove";
+    QTest::newRow("plain Minus types") << int(Qt::Key_Minus) << 0 << "";
+}
+
+void TestTableRecEditing::keysBecomeSignals()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, signal);
+    ZorTableRecExcelTableView view;
+    QStandardItemModel model(2, 2);
+    view.setModel(&model);
+    QStringList seen;
+    connect(&view, &ZorTableRecExcelTableView::sigUndoRequested, this, [&seen] { seen << "undo"; });
+    connect(&view, &ZorTableRecExcelTableView::sigRedoRequested, this, [&seen] { seen << "redo"; });
+    connect(&view, &ZorTableRecExcelTableView::sigClearCellsRequested, this,
+            [&seen](bool anchor) { seen << (anchor ? "clear:true" : "clear:false"); });
+    connect(&view, &ZorTableRecExcelTableView::sigDeleteSelectedRowsOrColumnsRequested, this, [&seen] { seen << "remove"; });
+    QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(seen, signal.isEmpty() ? QStringList() : QStringList{signal});
+}
+
+void TestTableRecEditing::rightClickKeepsASelection()
+{
+    auto dialog = windowOn(grid(4, 4));
+    ZorTableRecExcelTableView *view = dialog->tableView();
+    QAbstractItemModel *model = view->model();
+    selectTableRange(view, 0, 1, 0, 1);
+    const QPoint inside = view->visualRect(model->index(1, 1)).center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, inside);
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 4);
+    QCOMPARE(view->selectionAnchorIndex(), model->index(1, 1));
+    const QPoint outside = view->visualRect(model->index(3, 3)).center();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, outside);
+    QCOMPARE(view->selectionModel()->selectedIndexes(), QModelIndexList{model->index(3, 3)});
+}
+
+void TestTableRecEditing::headerPressAndDragSelectColumns()
+{
+    auto dialog = windowOn(grid(3, 4));
+    ZorTableRecExcelTableView *view = dialog->tableView();
+    QHeaderView *header = view->horizontalHeader();
+    auto centre = [header](int section) {
+        return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    };
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre(2));
+    QCOMPARE(tableSelectionBounds(view, true).firstColumn, 2);
+    QCOMPARE(view->selectionAnchorIndex(), view->model()->index(0, 2));
+    QCOMPARE(view->currentIndex(), view->model()->index(0, 2));
+    QMouseEvent move(QEvent::MouseMove, centre(0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &move);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre(0));
+    const ZorTableRecSelectionState b = tableSelectionBounds(view, true);
+    QCOMPARE(b.firstColumn, 0);
+    QCOMPARE(b.lastColumn, 2);
+    QCOMPARE(b.firstRow, 0);
+    QCOMPARE(b.lastRow, 2);
+    QCOMPARE(header->sectionSize(2), view->columnWidth(2));
+}
+
+void TestTableRecEditing::rectangularSelection()
+{
+    ZorTableRecExcelTableView view;
+    QStandardItemModel model(5, 5);
+    view.setModel(&model);
+    QItemSelection two(model.index(0, 0), model.index(1, 1));
+    two.select(model.index(2, 0), model.index(2, 1));
+    view.selectionModel()->select(two, QItemSelectionModel::ClearAndSelect);
+    QVERIFY(view.rectangularSelectionRange().isValid());
+    QCOMPARE(view.rectangularSelectionRange().bottom(), 2);
+    QItemSelection shape(model.index(0, 0), model.index(1, 1));
+    shape.select(model.index(2, 0), model.index(2, 0));
+    view.selectionModel()->select(shape, QItemSelectionModel::ClearAndSelect);
+    QVERIFY(!view.rectangularSelectionRange().isValid());
+    // Bounds of two separate cells.
+    view.selectionModel()->select(QItemSelection(model.index(1, 1), model.index(1, 1)), QItemSelectionModel::ClearAndSelect);
+    view.selectionModel()->select(QItemSelection(model.index(3, 4), model.index(3, 4)), QItemSelectionModel::Select);
+    const ZorTableRecSelectionState b = tableSelectionBounds(&view, true);
+    QCOMPARE(QList<int>({b.firstRow, b.lastRow, b.firstColumn, b.lastColumn}), QList<int>({1, 3, 1, 4}));
+    QStandardItemModel empty;
+    view.setModel(&empty);
+    QVERIFY(!tableSelectionBounds(&view, true).isValid());
+}
+
+void TestTableRecEditing::frameBandsStayInTheViewport()
+{
+    const QRect viewport(0, 0, 200, 100);
+    const QList<QRect> thin = ZorTableRecExcelTableView::selectionFrameBands(QRect(10, 10, 1, 30), viewport);
+    for (const QRect &band : thin)
+        QVERIFY(band.width() == 1 || band.height() == 1);
+    const QList<QRect> scrolled = ZorTableRecExcelTableView::selectionFrameBands(QRect(10, -50, 50, 100), viewport);
+    QCOMPARE(scrolled.first(), QRect(9, 0, 52, 2)); // top band held at the viewport's top
+}
+
+void TestTableRecEditing::undoManagerSequenceAndBusyGuard()
+{
+    ZorTableRecUndoManager manager;
+    QStringList log;
+    auto op = [&log](const QString &name) {
+        ZorTableRecUndoOperation operation;
+        operation.undo = [&log, name] { log << "undo " + name; return true; };
+        operation.redo = [&log, name] { log << "redo " + name; return true; };
+        return operation;
+    };
+    manager.addOperation(ZorTableRecUndoOperation());
+    QCOMPARE(manager.size(), 0);
+    for (const char *name : {"a", "b", "c"})
+        manager.addOperation(op(QString::fromLatin1(name)));
+    QVERIFY(manager.undo());
+    QVERIFY(manager.undo());
+    manager.addOperation(op(QStringLiteral("d")));
+    QCOMPARE(manager.size(), 2);
+    QCOMPARE(manager.currentIndex(), 1);
+    QVERIFY(!manager.canRedo());
+    QCOMPARE(log, QStringList({"undo c", "undo b"}));
+
+    ZorTableRecUndoOperation reentrant;
+    bool nestedUndo = true;
+    reentrant.undo = [&manager, &nestedUndo, &op] {
+        nestedUndo = manager.undo();
+        manager.clear();
+        manager.addOperation(op(QStringLiteral("inner")));
+        return true;
+    };
+    reentrant.redo = [] { return true; };
+    manager.addOperation(reentrant);
+    QVERIFY(manager.undo());
+    QVERIFY(!nestedUndo);
+    QCOMPARE(manager.size(), 3);
+    QCOMPARE(manager.currentIndex(), 1);
+    ZorTableRecUndoOperation failing;
+    failing.undo = [] { return false; };
+    failing.redo = [] { return true; };
+    manager.addOperation(failing);
+    QVERIFY(!manager.undo());
+    QCOMPARE(manager.currentIndex(), 2);
+}
+
+void TestTableRecEditing::undoHistoryKeepsWithinItsBudget()
+{
+    ZorTableRecUndoManager manager(1000);
+    for (int i = 0; i < 10; ++i) {
+        ZorTableRecUndoOperation operation;
+        operation.undo = [] { return true; };
+        operation.redo = [] { return true; };
+        operation.snapshotBytes = 300;
+        manager.addOperation(operation);
+    }
+    QCOMPARE(manager.size(), 3);
+    QCOMPARE(manager.currentIndex(), 2);
+    int undone = 0;
+    while (manager.undo())
+        ++undone;
+    QCOMPARE(undone, 3);
+    QCOMPARE(ZorTableRecUndoManager::kDefaultSnapshotBudget, qint64(64) * 1024 * 1024);
+}
+
+void TestTableRecEditing::menuStates_data()
+{
+    QTest::addColumn<QList<QRect>>("ranges"); // x columns, y rows
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<bool>("deleteRows");
+    QTest::addColumn<bool>("deleteColumns");
+    QTest::newRow("one cell") << QList<QRect>{QRect(0, 0, 1, 1)} << false << false << true << true;
+    QTest::newRow("2x2 block") << QList<QRect>{QRect(1, 1, 2, 2)} << true << false << true << true;
+    QTest::newRow("L shape") << QList<QRect>{QRect(0, 0, 2, 1), QRect(0, 1, 1, 1)} << false << false << true << true;
+    QTest::newRow("all rows") << QList<QRect>{QRect(0, 0, 1, 4)} << true << false << false << true;
+    QTest::newRow("inside the merge") << QList<QRect>{QRect(3, 2, 1, 1)} << false << true << true << true;
+}
+
+void TestTableRecEditing::menuStates()
+{
+    QFETCH(QList<QRect>, ranges);
+    QFETCH(bool, merge);
+    QFETCH(bool, split);
+    QFETCH(bool, deleteRows);
+    QFETCH(bool, deleteColumns);
+    QList<QStringList> cells = grid(4, 5);
+    cells[1][1].clear();
+    auto dialog = windowOn(cells, TableRecTest::merged("D3:E4"));
+    QAbstractItemModel *model = dialog->tableView()->model();
+    QItemSelection selection;
+    for (const QRect &r : ranges)
+        selection.select(model->index(r.top(), r.left()), model->index(r.bottom(), r.right()));
+    dialog->tableView()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    std::unique_ptr<QMenu> menu(dialog->buildTableContextMenu());
+    QVERIFY(menu);
+    const QMap<QString, bool> states = enabledEntries(menu.get());
+    QCOMPARE(states.value(QStringLiteral("Merge Cells")), merge);
+    QCOMPARE(states.value(QStringLiteral("Split Cells")), split);
+    QCOMPARE(states.value(QStringLiteral("Delete Selected Rows")), deleteRows);
+    QCOMPARE(states.value(QStringLiteral("Delete Selected Columns")), deleteColumns);
+    QVERIFY(states.value(QStringLiteral("Clear Contents")));
+    QVERIFY(states.value(QStringLiteral("Insert Row Below")));
+}
+
+void TestTableRecEditing::mergeCancelledChangesNothing()
+{
+    auto dialog = windowOn(grid(2, 2));
+    selectTableRange(dialog->tableView(), 0, 1, 0, 1);
+    QTimer::singleShot(200, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    dialog->mergeSelectedCells();
+    QVERIFY(dialog->workbook()->currentSpans().isEmpty());
+    QCOMPARE(tableCellText(dialog->tableView()->model(), 1, 1), QStringLiteral("b2"));
+}
+
+void TestTableRecEditing::removeColumnsUndoRedo()
+{
+    auto dialog = windowOn(grid(3, 4));
+    ZorTableRecExcelTableView *view = dialog->tableView();
+    view->horizontalHeader()->setFocus();
+    static_cast<ZorTableRecExcelHeaderView *>(view->horizontalHeader())->selectSectionRange(1, 2);
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view->model()->columnCount(), 2);
+    QCOMPARE(tableCellText(view->model(), 0, 1), QStringLiteral("d1"));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view->model()->columnCount(), 4);
+    QCOMPARE(tableCellText(view->model(), 2, 2), QStringLiteral("c3"));
+    const ZorTableRecSelectionState b = tableSelectionBounds(view, true);
+    QCOMPARE(QList<int>({b.firstColumn, b.lastColumn}), QList<int>({1, 2}));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view->model()->columnCount(), 2);
+    QVERIFY(dialog->undoManager()->canUndo());
+}
+
+void TestTableRecEditing::anEditClearsTheHistory()
+{
+    auto dialog = windowOn(grid(2, 2));
+    selectTableRange(dialog->tableView(), 0, 0, 0, 0);
+    dialog->clearCells(false);
+    QVERIFY(dialog->undoManager()->canUndo());
+    modelOf(dialog)->item(1, 1)->setText(QStringLiteral("typed"));
+    QVERIFY(!dialog->undoManager()->canUndo());
+}
+
+void TestTableRecEditing::backspaceClearsTheAnchorDeleteTheSelection()
+{
+    for (int key : {int(Qt::Key_Backspace), int(Qt::Key_Delete)}) {
+        auto dialog = windowOn(grid(2, 2));
+        ZorTableRecExcelTableView *view = dialog->tableView();
+        selectTableRange(view, 0, 1, 0, 1);
+        view->setSelectionAnchorIndex(view->model()->index(1, 0));
+        QTest::keyClick(view, Qt::Key(key));
+        const QString texts = dialog->tableText(false);
+        QCOMPARE(texts, key == Qt::Key_Backspace ? QStringLiteral("a1\tb1\r\n\tb2") : QStringLiteral("\t\r\n\t"));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(dialog->tableText(false), QStringLiteral("a1\tb1\r\na2\tb2"));
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(dialog->tableText(false), texts);
+    }
+}
+
+void TestTableRecEditing::insertBelowRowFour()
+{
+    auto dialog = windowOn(grid(5, 2));
+    selectTableRange(dialog->tableView(), 3, 3, 0, 0);
+    dialog->insertSelectedRows(true);
+    QAbstractItemModel *model = dialog->tableView()->model();
+    QCOMPARE(model->rowCount(), 6);
+    QCOMPARE(tableCellText(model, 4, 0), QString());
+    QCOMPARE(tableCellText(model, 5, 0), QStringLiteral("a5"));
+    const ZorTableRecSelectionState b = tableSelectionBounds(dialog->tableView(), true);
+    QCOMPARE(QList<int>({b.firstRow, b.lastRow, b.firstColumn, b.lastColumn}), QList<int>({4, 4, 0, 1}));
+    QVERIFY(!dialog->undoManager()->canUndo());
+}
+
+void TestTableRecEditing::zoomStepsStopAtFive()
+{
+    auto dialog = windowOn(grid(2, 2));
+    int changed = 0;
+    for (int i = 0; i < 12; ++i)
+        changed += dialog->zoomTableView(1.15, QPoint()) ? 1 : 0;
+    QCOMPARE(changed, 12);
+    QCOMPARE(dialog->zoomFactor(), 5.0);
+    QVERIFY(!dialog->zoomTableView(1.15, QPoint()));
+    QVERIFY(!dialog->zoomTableView(0, QPoint()));
+}
+
+void TestTableRecEditing::zoomKeepsScrollProportions()
+{
+    auto dialog = windowOn(grid(80, 30));
+    ZorTableRecExcelTableView *view = dialog->tableView();
+    view->verticalScrollBar()->setValue(100);
+    QSignalSpy zoom(view, &ZorTableRecExcelTableView::sigZoomRequested);
+    QWheelEvent wheel(QPointF(20, 20), QPointF(view->viewport()->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QCOMPARE(zoom.count(), 1);
+    QCOMPARE(zoom.first().first().toDouble(), 1.15);
+    QCOMPARE(view->verticalScrollBar()->value(), 115);
+    QWheelEvent still(QPointF(20, 20), QPointF(view->viewport()->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(),
+                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &still);
+    QCOMPARE(zoom.count(), 1);
+}
+
+void TestTableRecEditing::selectedCellColours()
+{
+    auto dialog = windowOn(grid(2, 2));
+    ZorTableRecExcelTableView *view = dialog->tableView();
+    selectTableRange(view, 0, 1, 0, 1);
+    auto colourAt = [view](int row, int column) {
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        return QColor(shot.pixel(cell.left() + 6, cell.top() + 6)).name();
+    };
+    QCOMPARE(colourAt(0, 0), QStringLiteral("#ffffff"));
+    QCOMPARE(colourAt(1, 1), QStringLiteral("#e7e7e7"));
+    selectTableRange(view, 1, 1, 1, 1);
+    QCOMPARE(colourAt(1, 1), QStringLiteral("#ffffff"));
+}
+
+void TestTableRecEditing::cellFontFollowsZoom()
+{
+    ZorTableRecExcelTableView view;
+    QStandardItemModel model(1, 2);
+    QFont points(QStringLiteral("DejaVu Sans"));
+    points.setPointSize(11);
+    model.setData(model.index(0, 0), points, Qt::FontRole);
+    QFont pixels(QStringLiteral("DejaVu Sans"));
+    pixels.setPixelSize(1);
+    model.setData(model.index(0, 1), pixels, Qt::FontRole);
+    view.setModel(&model);
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    struct Probe : ZorTableRecExcelItemDelegate {
+        using ZorTableRecExcelItemDelegate::ZorTableRecExcelItemDelegate;
+        using ZorTableRecExcelItemDelegate::initStyleOption;
+    } probe(&view);
+    probe.setZoomFactor(2);
+    QStyleOptionViewItem a = option;
+    probe.initStyleOption(&a, model.index(0, 0));
+    QCOMPARE(a.font.pixelSize(), 21);
+    probe.setZoomFactor(0.2);
+    QStyleOptionViewItem b = option;
+    probe.initStyleOption(&b, model.index(0, 1));
+    QCOMPARE(b.font.pixelSize(), 1);
+}
+
+void TestTableRecEditing::editorPerValueType()
+{
+    QStandardItemModel model(1, 5);
+    model.setData(model.index(0, 0), 3.5, Qt::EditRole);
+    model.setData(model.index(0, 1), QDate(2024, 5, 6), Qt::EditRole);
+    model.setData(model.index(0, 2), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), Qt::EditRole);
+    model.setData(model.index(0, 3), true, Qt::EditRole);
+    model.setData(model.index(0, 4), QStringLiteral("12"), Qt::EditRole);
+    ZorTableRecExcelTableView view;
+    view.setModel(&model);
+    ZorTableRecExcelItemDelegate delegate(&view);
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    std::unique_ptr<QWidget> number(delegate.createEditor(&view, option, model.index(0, 0)));
+    auto *spin = qobject_cast<QDoubleSpinBox *>(number.get());
+    QVERIFY(spin);
+    QCOMPARE(spin->decimals(), 6);
+    QCOMPARE(spin->maximum(), 1000000000.0);
+    QCOMPARE(spin->minimum(), -1000000000.0);
+    std::unique_ptr<QWidget> date(delegate.createEditor(&view, option, model.index(0, 1)));
+    QVERIFY(qobject_cast<QDateEdit *>(date.get()));
+    QCOMPARE(qobject_cast<QDateEdit *>(date.get())->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    std::unique_ptr<QWidget> dateTime(delegate.createEditor(&view, option, model.index(0, 2)));
+    QCOMPARE(qobject_cast<QDateTimeEdit *>(dateTime.get())->displayFormat(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    std::unique_ptr<QWidget> flag(delegate.createEditor(&view, option, model.index(0, 3)));
+    auto *edit = qobject_cast<QLineEdit *>(flag.get());
+    QVERIFY(edit);
+    delegate.setEditorData(edit, model.index(0, 3));
+    delegate.setModelData(edit, &model, model.index(0, 3));
+    QCOMPARE(model.index(0, 3).data(Qt::EditRole).userType(), int(QMetaType::QString));
+    std::unique_ptr<QWidget> text(delegate.createEditor(&view, option, model.index(0, 4)));
+    QVERIFY(qobject_cast<QLineEdit *>(text.get()));
+}
+
+void TestTableRecEditing::editorStyleSheetQuotesTheFamily()
+{
+    QStyleOptionViewItem option;
+    option.palette.setColor(QPalette::Base, QColor("#ffffff"));
+    option.palette.setColor(QPalette::Text, QColor("#202124"));
+    QFont font;
+    font.setFamily(QStringLiteral("My \"Odd\" Font"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    QCOMPARE(ZorTableRecExcelItemDelegate::cellEditorStyleSheet(option, font),
+             QStringLiteral("padding: 0px; border: none; border-radius: 0px; background-color: #ffffff; color: #202124; "
+                            "margin: 0px; font-family: \"My \\\"Odd\\\" Font\"; font-size: 13px; font-style: normal; "
+                            "font-weight: bold; "));
+}
+
+void TestTableRecEditing::ratioTwoMinimumSizes()
+{
+    auto dialog = windowOn({{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")}});
+    dialog->frame()->restyle(2.0);
+    ZorTableRecExcelTableView *view = dialog->tableView();
+    for (int c = 0; c < 2; ++c)
+        QVERIFY(view->columnWidth(c) >= 144);
+    for (int r = 0; r < 2; ++r)
+        QVERIFY(view->rowHeight(r) >= 40);
+}
+
+void TestTableRecEditing::saveFolderFallback()
+{
+    auto dialog = windowOn(grid(1, 1));
+    LocalStorage.set(QStringLiteral("TableRec.SaveDir"), m_home.filePath(QStringLiteral("gone")));
+    QCOMPARE(dialog->defaultSavePath(), QDir(QDir::homePath()).filePath(QStringLiteral("ZorbelTable.xlsx")));
+    LocalStorage.set(QStringLiteral("TableRec.SaveDir"), QString());
+    QCOMPARE(dialog->defaultSavePath(), QDir(QDir::homePath()).filePath(QStringLiteral("ZorbelTable.xlsx")));
+    LocalStorage.set(QStringLiteral("TableRec.SaveDir"), m_home.path());
+    QCOMPARE(dialog->defaultSavePath(), QDir(m_home.path()).filePath(QStringLiteral("ZorbelTable.xlsx")));
+}
+
+void TestTableRecEditing::noSheetWritesNothing()
+{
+    ZorTableRecDialogParam param;
+    param.tableFilePath = m_home.filePath(QStringLiteral("none.xlsx"));
+    ZorTableRecDialog dialog(param);
+    dialog.onTableBorderStyleChanged(2);
+    dialog.onContentAlignmentChanged(1);
+    QVERIFY(!QFile::exists(param.tableFilePath));
+    QCOMPARE(LocalStorage.get(QStringLiteral("TableRec.BorderStyle")).toInt(), 2);
+    QVERIFY(!dialog.ensureCurrentTableFile());
+    QVERIFY(!dialog.saveToFile(param.tableFilePath));
+}
+
+void TestTableRecEditing::printingIntoAPdf()
+{
+    auto dialog = windowOn(grid(3, 3));
+    const QString path = m_home.filePath(QStringLiteral("table.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QVERIFY(dialog->printTableOn(&printer, false));
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF"));
+}
+
+void TestTableRecEditing::contentPanePictures_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("imageSize");
+    QTest::newRow("light ratio 1 image beside") << false << 1.0 << QSize(500, 300);
+    QTest::newRow("dark ratio 1 image above") << true << 1.0 << QSize(900, 160);
+    QTest::newRow("light ratio 2 image beside") << false << 2.0 << QSize(500, 300);
+}
+
+void TestTableRecEditing::contentPanePictures()
+{
+    QFETCH(bool, dark);
+    QFETCH(double, ratio);
+    QFETCH(QSize, imageSize);
+    ZorStyleTheme::instance()->setThemeMode(dark ? ZorStyleTheme::Dark : ZorStyleTheme::Light);
+    QImage image(imageSize, QImage::Format_RGB32);
+    image.fill(QColor("#dde6f0"));
+    ZorTableRecDialogParam param;
+    param.image = image;
+    param.tableData = TableRecTest::workbook(
+        {{QStringLiteral("Quarter"), QStringLiteral("Sales"), QString(), QStringLiteral("Notes")},
+         {QStringLiteral("Q1"), QStringLiteral("120"), QStringLiteral("340"), QStringLiteral("first line\nsecond")},
+         {QStringLiteral("Q2"), QStringLiteral("98.5"), QStringLiteral("77"), QStringLiteral("表格")}},
+        TableRecTest::merged("B1:C1"));
+    ZorTableRecDialog dialog(param);
+    dialog.onContentAlignmentChanged(2);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (ratio != 1.0) {
+        dialog.frame()->refreshLayoutForRatio(ratio);
+        dialog.resize(dialog.size() * ratio);
+    }
+    selectTableRange(dialog.tableView(), 1, 2, 1, 2);
+    QTest::qWait(50);
+    const QString name = QStringLiteral("tablerec_content_%1_ratio%2_%3.png")
+                             .arg(dark ? "dark" : "light")
+                             .arg(int(ratio))
+                             .arg(imageSize.width() > 2 * imageSize.height() ? "above" : "beside");
+    TableRecTest::saveArtifact(&dialog, name);
+    QCOMPARE(dialog.tableView()->columnSpan(0, 1), 2);
+    dialog.onContentAlignmentChanged(0);
+}
+
+QTEST_MAIN(TestTableRecEditing)
+#include "test_tablerec_editing.moc"

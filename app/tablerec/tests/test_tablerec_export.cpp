@@ -1,0 +1,258 @@
+// The two forms of the table on the clipboard: the HTML table, checked byte
+// for byte where it matters, with borders, merged cells cut by the
+// selection, alignments and text markers; and the tab-separated text.
+
+#include "tablerectestsupport.h"
+#include "zortablerecdialog.h"
+#include "zortablerecexceltableview.h"
+#include "zortablerecselection.h"
+
+#include <zorlocalstorage.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kHead = QStringLiteral("<html><head><meta charset=\"utf-8\"><style>");
+const QString kNoBorders = QStringLiteral(
+    "table{border-collapse:collapse;}td{border:none;padding:4px 8px;min-width:48px;white-space:nowrap;}");
+const QString kBody = QStringLiteral("body{font-family:Arial,Microsoft YaHei,sans-serif;}br{mso-data-placement:same-cell;}"
+                                     "</style></head><body><table><colgroup>");
+
+std::unique_ptr<ZorTableRecDialog> windowOn(const QList<QStringList> &rows, const QByteArray &after = QByteArray())
+{
+    ZorTableRecDialogParam param;
+    param.tableData = TableRecTest::workbook(rows, after);
+    auto dialog = std::make_unique<ZorTableRecDialog>(param);
+    dialog->resize(900, 600);
+    return dialog;
+}
+
+int tdCount(const QString &html)
+{
+    return html.count(QStringLiteral("<td"));
+}
+
+} // namespace
+
+class TestTableRecExport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void oneCellHtmlByteForByte();
+    void borderRules_data();
+    void borderRules();
+    void mergedRangeAndItsClip_data();
+    void mergedRangeAndItsClip();
+    void twoLineCell();
+    void textQuoting_data();
+    void textQuoting();
+    void numberAndCheckCells();
+    void rightAlignmentKeepsVerticalBits();
+    void zoomChangesWidths();
+    void copyPutsBothForms();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestTableRecExport::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    LocalStorage.init(m_home.filePath(QStringLiteral("LocalStorage.data")));
+}
+
+void TestTableRecExport::init()
+{
+    LocalStorage.remove(QStringLiteral("TableRec.BorderStyle"));
+    LocalStorage.remove(QStringLiteral("TableRec.ContentAlignment"));
+}
+
+void TestTableRecExport::oneCellHtmlByteForByte()
+{
+    auto dialog = windowOn({{QStringLiteral("a")}});
+    const int width = dialog->tableView()->columnWidth(0);
+    QVERIFY(width >= 48);
+    const QString expected = kHead + kNoBorders + kBody + QStringLiteral("<col style=\"width:%1px\">").arg(width)
+                             + QStringLiteral("</colgroup><tr><td style=\"mso-number-format:'\\@'\">a</td></tr>"
+                                              "</table></body></html>");
+    QCOMPARE(dialog->tableHtml(false), expected);
+    QCOMPARE(dialog->tableText(false), QStringLiteral("a"));
+}
+
+void TestTableRecExport::borderRules_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("rules");
+    QTest::newRow("0 none") << 0 << kNoBorders;
+    QTest::newRow("1 outer") << 1
+                             << QStringLiteral("table{border-collapse:collapse;border:1px solid #888;}td{border:none;"
+                                               "padding:4px 8px;min-width:48px;white-space:nowrap;}");
+    QTest::newRow("2 all cells") << 2
+                                 << QStringLiteral("table{border-collapse:collapse;}td{border:1px solid #888;"
+                                                   "padding:4px 8px;min-width:48px;white-space:nowrap;}");
+    QTest::newRow("5 reads as none") << 5 << kNoBorders;
+    QTest::newRow("7 reads as none") << 7 << kNoBorders;
+}
+
+void TestTableRecExport::borderRules()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, rules);
+    LocalStorage.set(QStringLiteral("TableRec.BorderStyle"), stored);
+    auto dialog = windowOn({{QStringLiteral("a"), QStringLiteral("b")}});
+    QVERIFY(dialog->tableHtml(false).startsWith(kHead + rules + kBody));
+    if (stored > 2) {
+        const QList<QAction *> entries = dialog->settingsMenu()->actions().first()->menu()->actions();
+        QVERIFY(entries.first()->isChecked());
+    }
+}
+
+void TestTableRecExport::mergedRangeAndItsClip_data()
+{
+    QTest::addColumn<QRect>("selection"); // columns x, rows y
+    QTest::addColumn<QString>("anchorCell");
+    QTest::addColumn<int>("cells");
+    QTest::newRow("whole 2x3 merge") << QRect() << QStringLiteral("<td rowspan=\"2\" colspan=\"3\"") << 12 - 5;
+    QTest::newRow("cut after the second column") << QRect(0, 0, 2, 3) << QStringLiteral("<td rowspan=\"2\" colspan=\"2\"")
+                                                  << 6 - 3;
+    QTest::newRow("merge starting outside") << QRect(1, 0, 2, 3) << QString() << 6;
+}
+
+void TestTableRecExport::mergedRangeAndItsClip()
+{
+    QFETCH(QRect, selection);
+    QFETCH(QString, anchorCell);
+    QFETCH(int, cells);
+    auto dialog = windowOn({{QStringLiteral("m"), QString(), QString(), QStringLiteral("d")},
+                            {QString(), QString(), QString(), QStringLiteral("h")},
+                            {QStringLiteral("i"), QStringLiteral("j"), QStringLiteral("k"), QStringLiteral("l")}},
+                           TableRecTest::merged("A1:C2"));
+    const bool part = selection.isValid();
+    if (part)
+        selectTableRange(dialog->tableView(), selection.top(), selection.bottom(), selection.left(), selection.right());
+    const QString html = dialog->tableHtml(part);
+    QCOMPARE(tdCount(html), cells);
+    if (anchorCell.isEmpty())
+        QVERIFY(!html.contains(QStringLiteral("span=")));
+    else
+        QVERIFY2(html.contains(anchorCell + QStringLiteral(" style=")), qPrintable(html));
+    // The text form writes every cell.
+    QCOMPARE(dialog->tableText(part).count(QLatin1Char('\t')), part ? 3 * (selection.width() - 1) : 9);
+}
+
+void TestTableRecExport::twoLineCell()
+{
+    auto dialog = windowOn({{QStringLiteral("first\nsecond"), QStringLiteral("<&>")}});
+    const QString html = dialog->tableHtml(false);
+    QVERIFY(html.contains(QStringLiteral(">first<br style=\"mso-data-placement:same-cell\"/>second</td>")));
+    QVERIFY(html.contains(QStringLiteral(">&lt;&amp;&gt;</td>")));
+    QCOMPARE(dialog->tableText(false), QStringLiteral("\"first\nsecond\"\t<&>"));
+}
+
+void TestTableRecExport::textQuoting_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "plain words" << "plain words";
+    QTest::newRow("tab") << "a\tb" << "\"a\tb\"";
+    QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("carriage return") << "a\rb" << "\"a\nb\"";
+}
+
+void TestTableRecExport::textQuoting()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    auto dialog = windowOn({{QStringLiteral("x")}, {QStringLiteral("y")}});
+    auto *model = static_cast<QStandardItemModel *>(dialog->tableView()->model());
+    model->item(1, 0)->setData(cell, Qt::EditRole);
+    QCOMPARE(dialog->tableText(false), QStringLiteral("x\r\n") + text);
+    selectTableRange(dialog->tableView(), 1, 1, 0, 0);
+    QCOMPARE(dialog->tableText(true), text);
+}
+
+void TestTableRecExport::numberAndCheckCells()
+{
+    auto dialog = windowOn({{QStringLiteral("42"), QStringLiteral("x")}});
+    auto *model = static_cast<QStandardItemModel *>(dialog->tableView()->model());
+    model->item(0, 1)->setCheckable(true);
+    model->item(0, 1)->setCheckState(Qt::Checked);
+    const QString html = dialog->tableHtml(false);
+    QVERIFY(!html.contains(QStringLiteral("mso-number-format")));
+    QVERIFY(html.contains(QStringLiteral(">42</td>")));
+    QVERIFY(html.contains(QStringLiteral(">true</td>")));
+    QCOMPARE(dialog->tableText(false), QStringLiteral("42\ttrue"));
+}
+
+void TestTableRecExport::rightAlignmentKeepsVerticalBits()
+{
+    // "a" comes left and top aligned from the workbook, "b" without alignment.
+    const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<fonts count=\"1\"><font><sz val=\"11\"/></font></fonts>"
+                              "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                              "<cellXfs count=\"2\"><xf fontId=\"0\" fillId=\"0\"/><xf fontId=\"0\" fillId=\"0\">"
+                              "<alignment horizontal=\"left\" vertical=\"top\"/></xf></cellXfs></styleSheet>";
+    ZorTableRecDialogParam param;
+    param.tableData = ZorTableRecTestPackage::oneSheet(
+        ZorTableRecTestPackage::worksheet("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>a</t></is></c>"
+                                          "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>"),
+        {{QStringLiteral("xl/styles.xml"), styles}});
+    auto dialog = std::make_unique<ZorTableRecDialog>(param);
+    QVERIFY(dialog->tableHtml(false).contains(QStringLiteral("text-align:left;vertical-align:top\">a<")));
+    dialog->onContentAlignmentChanged(3);
+    QString html = dialog->tableHtml(false);
+    QVERIFY2(html.contains(QStringLiteral("mso-number-format:'\\@';text-align:right;vertical-align:top\">a<")),
+             qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("text-align:right;vertical-align:middle\">b<")));
+    dialog->onContentAlignmentChanged(0);
+    html = dialog->tableHtml(false);
+    QVERIFY(html.contains(QStringLiteral("text-align:left;vertical-align:top\">a<")));
+    QVERIFY(html.contains(QStringLiteral("'\\@'\">b<")));
+}
+
+void TestTableRecExport::zoomChangesWidths()
+{
+    auto dialog = windowOn({{QStringLiteral("a"), QStringLiteral("b")}});
+    auto widths = [&dialog] {
+        QList<int> found;
+        const QRegularExpression col(QStringLiteral("<col style=\"width:(\\d+)px\">"));
+        auto it = col.globalMatch(dialog->tableHtml(false));
+        while (it.hasNext())
+            found << it.next().captured(1).toInt();
+        return found;
+    };
+    const QList<int> before = widths();
+    QVERIFY(dialog->zoomTableView(2.0, QPoint()));
+    const QList<int> after = widths();
+    QCOMPARE(after.size(), 2);
+    QVERIFY(after.at(0) > before.at(0));
+    QCOMPARE(after.at(0), dialog->tableView()->columnWidth(0));
+}
+
+void TestTableRecExport::copyPutsBothForms()
+{
+    auto dialog = windowOn({{QStringLiteral("a"), QStringLiteral("b")}, {QStringLiteral("1"), QStringLiteral("2")}});
+    selectTableRange(dialog->tableView(), 1, 1, 1, 1);
+    QVERIFY(dialog->copyTableToClipboard(true));
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    QCOMPARE(mime->text(), QStringLiteral("2"));
+    QCOMPARE(mime->html(), dialog->tableHtml(true));
+    QVERIFY(dialog->copyTableToClipboard(false));
+    QCOMPARE(QApplication::clipboard()->mimeData()->text(), QStringLiteral("a\tb\r\n1\t2"));
+}
+
+QTEST_MAIN(TestTableRecExport)
+#include "test_tablerec_export.moc"

@@ -1,0 +1,21 @@
+// GIO's headers use "signals" as a member name, which Qt's keyword macro
+// (already defined by the precompiled headers) would rewrite.
+#undef signals
+#include <gio/gio.h>
+
+#include "zortablerecxlsxapplication.h"
+
+QString ZorTableRecDefaultXlsxApplicationName()
+{
+    const QString fallback = QStringLiteral("Excel");
+    gchar *type = g_content_type_from_mime_type("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    GAppInfo *info = g_app_info_get_default_for_type(type ? type : "", FALSE);
+    g_free(type);
+    if (!info)
+        return fallback;
+    QString name = QString::fromUtf8(g_app_info_get_display_name(info)).trimmed();
+    if (name.isEmpty())
+        name = QString::fromUtf8(g_app_info_get_name(info)).trimmed();
+    g_object_unref(info);
+    return name.isEmpty() ? fallback : name;
+}
