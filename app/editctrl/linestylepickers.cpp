@@ -119,9 +119,9 @@ void drawMagnifierLinkType(QPainter *painter, const QPointF &start, const QPoint
     }
 }
 
-QPenStyleDelegate::QPenStyleDelegate(QObject *parent)
-    : QAbstractItemDelegate(parent)
+QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
+    return QSize(kRowWidth, kRowHeight);
 }
 
 void QPenStyleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -139,16 +139,6 @@ void QPenStyleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     endRow(painter, option);
 }
 
-QSize QPenStyleDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(kRowWidth, kRowHeight);
-}
-
-QLineShapeDelegate::QLineShapeDelegate(QObject *parent)
-    : QAbstractItemDelegate(parent)
-{
-}
-
 void QLineShapeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QPen pen = beginRow(painter, option, Qt::SolidLine);
@@ -158,16 +148,6 @@ void QLineShapeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     endRow(painter, option);
 }
 
-QSize QLineShapeDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(kRowWidth, kRowHeight);
-}
-
-QLinkTypeDelegate::QLinkTypeDelegate(QObject *parent)
-    : QAbstractItemDelegate(parent)
-{
-}
-
 void QLinkTypeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QPen pen = beginRow(painter, option, Qt::SolidLine);
@@ -175,11 +155,6 @@ void QLinkTypeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     drawMagnifierLinkType(painter, QPointF(kRowInset, centre), QPointF(option.rect.right() - kRowInset, centre),
                           index.data(Qt::UserRole).toInt(), pen);
     endRow(painter, option);
-}
-
-QSize QLinkTypeDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return QSize(kRowWidth, kRowHeight);
 }
 
 QPenStyleCombobox::QPenStyleCombobox(QWidget *parent, bool offerFilling)

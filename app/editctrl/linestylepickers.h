@@ -17,31 +17,37 @@ constexpr int kPenStyleFilling = 0xFF01;
 void drawArrowLine(QPainter *painter, const QPointF &start, const QPointF &end, int lineShape, QPen pen);
 void drawMagnifierLinkType(QPainter *painter, const QPointF &start, const QPointF &end, int linkType, QPen pen);
 
-class QPenStyleDelegate : public QAbstractItemDelegate
+// Every row of the picker lists is 100 x 30 whatever its text.
+class PickerRowDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
 public:
-    explicit QPenStyleDelegate(QObject *parent = nullptr);
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    using QAbstractItemDelegate::QAbstractItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-class QLineShapeDelegate : public QAbstractItemDelegate
+class QPenStyleDelegate : public PickerRowDelegate
 {
     Q_OBJECT
 public:
-    explicit QLineShapeDelegate(QObject *parent = nullptr);
+    using PickerRowDelegate::PickerRowDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-class QLinkTypeDelegate : public QAbstractItemDelegate
+class QLineShapeDelegate : public PickerRowDelegate
 {
     Q_OBJECT
 public:
-    explicit QLinkTypeDelegate(QObject *parent = nullptr);
+    using PickerRowDelegate::PickerRowDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+class QLinkTypeDelegate : public PickerRowDelegate
+{
+    Q_OBJECT
+public:
+    using PickerRowDelegate::PickerRowDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
 class QPenStyleCombobox : public ZorComboBox
