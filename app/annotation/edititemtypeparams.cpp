@@ -9,6 +9,15 @@ EditItemTypeParams::EditItemTypeParams(const QString &editTypeName)
 
 EditItemTypeParams::~EditItemTypeParams() = default;
 
+bool EditItemTypeParams::isEditItemTypeParams(const QMap<QString, QVariant> &map, QString &typeName)
+{
+    const auto found = map.constFind(kTypeKey);
+    if (found == map.constEnd())
+        return false;
+    typeName = found.value().toString();
+    return true;
+}
+
 QVariant EditItemTypeParams::getParams(const QString &key, const QVariant &defaultValue) const
 {
     return mParams.value(key, defaultValue);
@@ -21,8 +30,6 @@ void EditItemTypeParams::setParams(const QString &key, const QVariant &value)
 
 void EditItemTypeParams::loadSaveParams(const QMap<QString, QVariant> &values)
 {
-    const QString name = editTypeName();
     mParams = values;
-    mParams.insert(kTypeKey, name);
-    afterParamsLoaded();
+    afterParamsChanged();
 }

@@ -109,8 +109,8 @@ bool TrigerGraphicEditManage::loadAllEditItemFromFile(QIODevice *device)
     clearAllEditItemInternal(false);
     mUnredo->clearUnredoData();
     for (QVariantMap &map : content.entries) {
-        if (map.contains(EditItemTypeParams::kTypeKey)) {
-            const QString name = map.value(EditItemTypeParams::kTypeKey).toString();
+        QString name;
+        if (EditItemTypeParams::isEditItemTypeParams(map, name)) {
             if (EditItemTypeParams *params = getEditTypeParams(name, true))
                 params->loadSaveParams(map);
             continue;

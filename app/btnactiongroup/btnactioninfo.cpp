@@ -54,7 +54,11 @@ void BtnActionInfoWithConf::setAllFlag(int newFlags)
     ConfStorage::instance()->set<int>(confKey, newFlags);
 }
 
-void BtnActionInfoWithConf::initConf() { ConfStorage::instance()->addConf<int>(confKey, &flags); }
+void BtnActionInfoWithConf::initConf()
+{
+    mDefaultFlags = flags;
+    ConfStorage::instance()->addConf<int>(confKey, &flags);
+}
 
 void BtnActionInfoWithConf::initConf(AreaFlag area, unsigned char order)
 {

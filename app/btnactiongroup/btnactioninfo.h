@@ -32,6 +32,8 @@ public:
     virtual ~BtnActionInfo();
 
     virtual void setAllFlag(int flags);
+    // The word the record falls back to on "Restore Defaults".
+    virtual int defaultFlags() const { return flags; }
     // Goes through setAllFlag so that a stored kind sees every change.
     virtual void setFlag(int bits, bool on);
 
@@ -65,8 +67,12 @@ public:
     // The same with another default area and order; bits 16 to 31 are kept.
     void initConf(AreaFlag area, unsigned char order);
     bool isEqualToDefault() const;
+    int defaultFlags() const override { return mDefaultFlags; }
 
     QString confKey;
+
+private:
+    int mDefaultFlags = 0;
 };
 
 // Puts every stored record of the list back to its default.

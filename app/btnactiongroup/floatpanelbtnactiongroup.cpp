@@ -1,15 +1,26 @@
 #include "floatpanelbtnactiongroup.h"
 
+#include "btnactiongroupresources.h"
+#include "editbuttonsdialog.h"
+#include "zorflatbutton.h"
 #include "zoriconbutton.h"
+#include "zorpixelratio.h"
+#include "zorstyletheme.h"
+
+#include <QCursor>
+#include <QFile>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 FloatPanelBtnActionGroup::FloatPanelBtnActionGroup(QList<BtnActionInfo *> *list, QWidget *parent)
     : FloatPanel(parent)
     , mInfoList(list)
 {
+    InitBtnActionGroupResources();
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("FloatPanelBtnActionGroup"));
     auto *central = new QWidget(this);
@@ -28,7 +39,74 @@ FloatPanelBtnActionGroup::FloatPanelBtnActionGroup(QList<BtnActionInfo *> *list,
     row->addLayout(mGrid);
     row->addStretch(1);
     column->addLayout(row);
+    mBtnEdit = new ZorFlatButton(QChar(0xE695), tr("Adjust"), central);
+    mBtnEdit->setObjectName(QStringLiteral("btnEdit"));
+    mBtnEdit->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    column->addWidget(mBtnEdit, 0, Qt::AlignRight);
+    updateBtnEditIcon(false);
     setCentralWidget(central);
+    updateQSS();
+    updateLayout();
+    connect(mBtnEdit, &QAbstractButton::clicked, this, &FloatPanelBtnActionGroup::onBtnEditClicked);
+    mEditTimer.setSingleShot(true);
+    connect(&mEditTimer, &QTimer::timeout, this, &FloatPanelBtnActionGroup::openEditButtonsDialog);
+}
+
+void FloatPanelBtnActionGroup::setHSpacing(int spacing)
+{
+    if (spacing == mHSpacing)
+        return;
+    mHSpacing = spacing;
+    updateLayout();
+}
+
+void FloatPanelBtnActionGroup::setVSpacing(int spacing)
+{
+    if (spacing == mVSpacing)
+        return;
+    mVSpacing = spacing;
+    updateLayout();
+}
+
+void FloatPanelBtnActionGroup::updateLayout()
+{
+    if (!mGrid)
+        return;
+    const double scale = stylePixelRatio() > 0 ? stylePixelRatio() : 1.0;
+    const double iconScale = ZorStyleTheme::instance()->iconSizeScale;
+    mGrid->setHorizontalSpacing(static_cast<int>(std::floor(mHSpacing * scale * iconScale + 0.5)));
+    mGrid->setVerticalSpacing(static_cast<int>(std::floor(mVSpacing * scale * iconScale + 0.5)));
+}
+
+void FloatPanelBtnActionGroup::updateQSS()
+{
+    FloatPanel::updateQSS();
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    AppleStyleParams params;
+    params.qssFiles = QStringList{QStringLiteral(":/ZorWidget/FloatPanelQss"), QStringLiteral(":/qss/FloatPanelBtnActionGroup")};
+    params.pixelRatio = getPixelRatio(QCursor::pos()) * theme->iconSizeScale;
+    params.addCommonQss = true;
+    theme->appleStyleTo(this, params);
+    updateLayout();
+}
+
+void FloatPanelBtnActionGroup::updateBtnEditIcon(bool)
+{
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    mBtnEdit->setIconColor(theme->color(QStringLiteral("foreground/muted")));
+    mBtnEdit->setHoverIconColor(theme->mainColor());
+}
+
+void FloatPanelBtnActionGroup::onBtnEditClicked()
+{
+    mEditTimer.start(0);
+}
+
+void FloatPanelBtnActionGroup::openEditButtonsDialog()
+{
+    EditButtonsDialog dialog(mInfoList);
+    if (dialog.exec() == QDialog::Accepted)
+        QTimer::singleShot(0, this, &FloatPanelBtnActionGroup::sigRefreshActionBar);
 }
 
 ZorIconButton *FloatPanelBtnActionGroup::addButton(const QChar &glyph, const QString &toolTip)
