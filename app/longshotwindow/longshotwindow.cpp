@@ -217,6 +217,14 @@ double LongShotWindow::capturePixelRatio(const QImage &frame, const QRect &rect)
     return ratio;
 }
 
+// The bar follows the frame's outer edge, not the capture rectangle: with a
+// compositor the soft edge of its shadow would otherwise reach into the
+// rectangle and be stitched.
+QRect LongShotWindow::barFollowRect() const
+{
+    return getShotRect().marginsAdded(QMargins(getBorderWidth(), getBorderWidth(), getBorderWidth(), getBorderWidth()));
+}
+
 int LongShotWindow::axisLength(const QRect &rect) const
 {
     return dir == LongShotDir::Horizontal ? rect.right() - rect.left() + 1 : rect.bottom() - rect.top() + 1;
@@ -839,7 +847,7 @@ void LongShotWindow::createImagePreviewIfNeeded(const QImage &frame)
     if (actionsBar) {
         actionsBar->prepareReAdjustSize(true);
         if (actionsBar->posMode() == ActionsBar::PosModeAuto)
-            AdjustActionBarByFllowRect(actionsBar, getShotRect(), QPoint(), true);
+            AdjustActionBarByFllowRect(actionsBar, barFollowRect(), QPoint(), true);
         updateActionBarAvoidanceState();
     }
     previewSliceStart = previewSliceLength = previewFramePos = 0;
@@ -994,7 +1002,7 @@ void LongShotWindow::actionBarInit()
         button->setEnabled(false);
 
     bar->prepareReAdjustSize(true);
-    AdjustActionBarByFllowRect(bar, getShotRect(), QPoint(), true);
+    AdjustActionBarByFllowRect(bar, barFollowRect(), QPoint(), true);
     bar->show();
     updateQSS();
     updateActionBarAvoidanceState();
@@ -1048,7 +1056,7 @@ void LongShotWindow::onShotRectChanged()
     if (imagePreview)
         imagePreview->initGeometry(geometry(), actionsBar ? actionsBar->calcRealGlobalGeometry() : QRect());
     if (actionsBar && actionsBar->posMode() == ActionsBar::PosModeAuto) {
-        AdjustActionBarByFllowRect(actionsBar, getShotRect(), QPoint(), true);
+        AdjustActionBarByFllowRect(actionsBar, barFollowRect(), QPoint(), true);
         updateActionBarAvoidanceState();
     }
 }

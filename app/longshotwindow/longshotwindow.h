@@ -86,7 +86,7 @@ public:
     Q_INVOKABLE bool canExecSharedShortcut(int id) const;
     Q_INVOKABLE bool execSharedShortcut(int id);
     bool execShortcut(QKeyEvent *event, bool isPress);
-    bool execShortcut(const QKeySequence &sequence, bool isPress);
+    bool execShortcut(const QKeySequence &sequence, bool isPress) override;
     static QKeySequence longShotKeySequence(int id);
 
 Q_SIGNALS:
@@ -149,6 +149,7 @@ private:
     QImage grabFrame();
     int frameLength(const QImage &frame) const;
     int axisLength(const QRect &rect) const;
+    QRect barFollowRect() const;
     void tryAutoSave(const QImage &image);
     void applyAfterSaveActions(const QString &path);
     void hideForSave();

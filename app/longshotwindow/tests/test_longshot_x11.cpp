@@ -82,6 +82,18 @@ QRegion boundingShape(const QByteArray &display, const QString &name)
     return region;
 }
 
+// The program's lines about the long screenshot and its keys.
+QString longShotLog(const RunningZorbel &zorbel)
+{
+    QStringList lines;
+    for (const QString &line : zorbel.log(-1).split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("LongShot")) || line.contains(QLatin1String("Shortcut"))
+            || line.contains(QLatin1String("Script")) || line.contains(QLatin1String("critical")))
+            lines << line;
+    }
+    return lines.mid(std::max(0, int(lines.size()) - 40)).join(QLatin1Char('\n'));
+}
+
 QStringList savedPngs(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
@@ -147,7 +159,7 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
         QVERIFY(shape.contains(QPoint(5, 5)));
 
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(view.top() == view.maxTop(), qPrintable(zorbel.log()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(view.top() == view.maxTop(), qPrintable(longShotLog(zorbel)), 30000);
     QTest::qWait(1000); // the last frames at the end of the page
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QTRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
@@ -155,7 +167,19 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     const QImage saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst())
                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(saved.size(), page.size());
-    QVERIFY2(saved == page.convertToFormat(QImage::Format_RGB32), qPrintable(zorbel.log()));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty()) {
+        QDir().mkpath(artifacts);
+        saved.save(artifacts + (composited ? QStringLiteral("/longshot-e2e-composited.png")
+                                           : QStringLiteral("/longshot-e2e.png")));
+    }
+    const QImage expected = page.convertToFormat(QImage::Format_RGB32);
+    int firstDifferentRow = -1;
+    for (int y = 0; y < saved.height() && firstDifferentRow < 0; ++y) {
+        if (memcmp(saved.constScanLine(y), expected.constScanLine(y), size_t(saved.width()) * 4) != 0)
+            firstDifferentRow = y;
+    }
+    QCOMPARE(firstDifferentRow, -1);
     QVERIFY(zorbel.isRunning());
     if (composited)
         QVERIFY(compositor.stop([] { return ZorHasCompositor(); }));
