@@ -21,14 +21,6 @@ Screen screen(const QRect &geometry, double scale = 1)
     return {geometry, geometry, scale};
 }
 
-QString artifactPath(const QString &name)
-{
-    QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
 
 } // namespace
 
@@ -214,7 +206,7 @@ void TestLongShotPreview::rendersStrip()
     const int span = 450 - 2 * b - qRound(50 * scale);
     QCOMPARE(preview.getPreviewLimitLength(1.0, QSize(300, 400)), int(span / (double(across) / 300)));
     const QImage shot = preview.grab().toImage();
-    QVERIFY(shot.save(artifactPath(artifact)));
+    QVERIFY(shot.save(ZorLongShotTestPage::artifactPath(artifact)));
     // Faded at an open end: darker than the page's near-white there.
     const QRgb top = shot.pixel(image.center().x(), image.top() + 2);
     QCOMPARE(qGray(top) < 200, !atHead);
@@ -268,7 +260,7 @@ void TestLongShotPreview::overlayShape()
     QCOMPARE(overlay.mask(), expected);
     if (!artifact.isEmpty()) {
         const QImage shot = overlay.grab().toImage();
-        QVERIFY(shot.save(artifactPath(artifact)));
+        QVERIFY(shot.save(ZorLongShotTestPage::artifactPath(artifact)));
         // The border: 3 pixels just outside the rectangle, none inside.
         QCOMPARE(QColor(shot.pixel(c.left() - 2, c.center().y())).alpha(), 255);
         QCOMPARE(qAlpha(shot.pixel(c.left(), c.center().y())), 0);

@@ -49,15 +49,6 @@ QVector<int> sessionTops()
     return tops;
 }
 
-QString artifactPath(const QString &name)
-{
-    QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
-
 } // namespace
 
 class TestZorStitching : public QObject

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void secondTerminalActionIsRefused();
     void lostBarClosesTheWindow();
     void previewStaysOutOfTheRectangle();
+    void rendersBarAndCropPanel();
 };
 
 void TestLongShotWindow::initTestCase()
@@ -583,6 +584,22 @@ void TestLongShotWindow::previewStaysOutOfTheRectangle()
     QVERIFY(window->getImagePreview()->isVisible());
     QVERIFY(window->getMaskOverlay());
     QCOMPARE(window->getMaskOverlay()->getCaptureRect(), wide);
+    delete window;
+}
+
+void TestLongShotWindow::rendersBarAndCropPanel()
+{
+    using ZorLongShotTestPage::artifactPath;
+    gSet.screenshotAfterLongShotInitAction = 3; // the red Start/Stop button shows
+    QPointer<LongShotWindow> window = open(300);
+    window->actionsBar->adjustSize();
+    QVERIFY(window->actionsBar->grab().save(artifactPath(QStringLiteral("longshot-bar.png"))));
+    CropFloatPanel *panel = window->getCropFloatPanel();
+    panel->adjustSize();
+    QVERIFY(panel->grab().save(artifactPath(QStringLiteral("longshot-crop-panel-vertical.png"))));
+    window->changeDir(LongShotDir::Horizontal);
+    QCOMPARE(panel->getStartButton()->toolTip(), QStringLiteral("Crop left"));
+    QVERIFY(panel->grab().save(artifactPath(QStringLiteral("longshot-crop-panel-horizontal.png"))));
     delete window;
 }
 
