@@ -16,6 +16,7 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "kvconfmanage.h"
+#include "longshotwindow.h"
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
 #include "screenshotcaptureport.h"
@@ -118,6 +119,8 @@ void startCommandRoad()
 {
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
+    LongShotWidget::registerFactory([](const QRect &rect) { return new LongShotWindow(rect); });
+    ZorUpgrade::getInstance()->addOpenWorkQuery([] { return Zorbel::instance()->hasLongShotWidget(); });
     SetCaptureTabRedirect(&ScreenShotView::redirectControlTab);
     Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();

@@ -64,12 +64,33 @@ void DynamicShotWidget::setShotRect(const QRect &rect)
     setGeometry(rect.marginsAdded(margins));
     if (mainWidget)
         mainWidget->setGeometry(innerRect);
+    updateShape();
+}
+
+QRegion DynamicShotWidget::shapeRegion() const
+{
+    if (transStatus == TransAlmostClear || mainWidget)
+        return QRegion();
+    return QRegion(QRect(QPoint(0, 0), geometry().size())).subtracted(QRegion(innerRect));
+}
+
+// Without a compositor the translucent inside would show black on the
+// screen and in every grab of it; cut to the ring, the window has no inside
+// at all and the mouse reaches the windows below in every state.
+void DynamicShotWidget::updateShape()
+{
+    const QRegion region = shapeRegion();
+    if (region.isEmpty())
+        clearMask();
+    else
+        setMask(region);
 }
 
 void DynamicShotWidget::setTransStatus(TransStatus status)
 {
     transStatus = status;
     SetWindowIgnoreMouse(this, status == TransIgnoreMouse);
+    updateShape();
     update();
 }
 
@@ -78,6 +99,7 @@ void DynamicShotWidget::setMainWidget(QWidget *widget)
     mainWidget = widget;
     if (mainWidget)
         mainWidget->setGeometry(innerRect);
+    updateShape();
 }
 
 void DynamicShotWidget::changeBoardColor(const QColor &color)

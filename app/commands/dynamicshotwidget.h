@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 
 class ActionsBar;
 
@@ -37,6 +38,9 @@ public:
     void setCursorType(int code);
     int getHitCode() const { return hitCode; }
     int getBorderWidth() const { return borderWidth; }
+    // The window's shape (bounding and input): its border ring while the
+    // inside draws nothing, else the whole window (an empty region).
+    QRegion shapeRegion() const;
     bool isMoving() const { return moving; }
 
     virtual void move(const QPoint &pos);
@@ -55,6 +59,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void updateShape();
+
     QRect shotRect;
     TransStatus transStatus = TransParent;
     QRect innerRect;

@@ -7,6 +7,7 @@
 #include "zorquestion.h"
 
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QMap>
 #include <QObject>
 #include <QPoint>
@@ -149,6 +150,9 @@ public slots:
     int pinFromClipBoard();
     bool translateClipboard();
     bool hasLongShotWidget();
+    // A global hot key pressed while the long screenshot is open goes to the
+    // window's own shortcuts first; true when it took the key.
+    bool offerKeyToLongShot(const QKeySequence &key);
     bool pinSelectedFile();
     bool pinFromFiles(QStringList files, QString source = QString());
     void openCustomScreenShot();

@@ -106,6 +106,9 @@ void ZorbelAction::processPendingShortcutTriggers()
                                             "shortcut shortcut=%1 remainingCount=%2")
                                  .arg(key)
                                  .arg(pendingTriggerCount);
+        // The system hands grabbed keys to us, never to the focused window.
+        if (Zorbel::instance()->offerKeyToLongShot(ZorbelActionConf::shortCut(conf)))
+            continue;
         Zorbel::instance()->beginTrigger(Zorbel::TriggerGlobalAction);
         trayAction->trigger();
         Zorbel::instance()->endTrigger(Zorbel::TriggerGlobalAction);

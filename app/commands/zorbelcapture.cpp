@@ -425,6 +425,11 @@ bool Zorbel::hasLongShotWidget()
     return !m_longShotWindow.isNull();
 }
 
+bool Zorbel::offerKeyToLongShot(const QKeySequence &key)
+{
+    return m_longShotWindow && m_longShotWidget && m_longShotWidget->execShortcut(key, true);
+}
+
 void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
     if (!m_longShotWindow) {

@@ -4,6 +4,7 @@
 // screenshot derives its window from this class and registers how one is
 // made; until then none opens and creating one logs a warning.
 
+#include <QKeySequence>
 #include <QMap>
 #include <QRect>
 #include <QString>
@@ -31,6 +32,8 @@ public:
     virtual void setPathVars(const QMap<QString, QString> &vars) = 0;
     // Pins the stitched image and closes the window.
     virtual void pinToScreen() = 0;
+    // A key the window's own shortcuts may take; true when it did.
+    virtual bool execShortcut(const QKeySequence &sequence, bool isPress) = 0;
 
 protected:
     LongShotWidget() = default;

@@ -165,23 +165,23 @@ void ZorLongImage::reindexTiles()
     }
 }
 
-void ZorLongImage::contactImage(const QImage &image, long long startIndex)
+bool ZorLongImage::contactImage(const QImage &image, long long startIndex)
 {
     if (image.isNull())
-        return;
+        return false;
     if (image.depth() / 8 != bytesPerPixel) {
         qCritical() << "[ZorLongImage::contactImage] Image channel mismatch, image bytesPerLine:" << image.bytesPerLine()
                     << " width:" << image.width() << " channel:" << bytesPerPixel;
-        return;
+        return false;
     }
     QImage work = vertical ? image : rotate90Clockwise(image);
     if (work.width() != fixedSize)
-        return;
+        return false;
     if (tileMaxHeight == 0)
         tileMaxHeight = PRESET_TILE_MAX_MEMSIZE / work.bytesPerLine();
     if (tileMaxHeight < 1) {
         qCritical() << "[ZorLongImage::contactImage] Invalid TILE_MAX_HEIGHT:" << tileMaxHeight;
-        return;
+        return false;
     }
     if (!tiles.isEmpty() && size() == 0)
         deleteAllTiles();
@@ -191,33 +191,34 @@ void ZorLongImage::contactImage(const QImage &image, long long startIndex)
         if (index >= 1) {
             qCritical() << "[ZorLongImage::contactImage] Gap is not allowed when appending first image, startIndex:"
                         << index;
-            return;
+            return false;
         }
-        appendAt(work, 0);
-        return;
+        return appendAt(work, 0);
     }
     const qint64 end = size();
     if (index > end) {
         qCritical() << "[ZorLongImage::contactImage] Gap is not allowed, startIndex:" << index
                     << " currentEndIndex:" << end;
-        return;
+        return false;
     }
-    if (index < 0 && !insertAtHead(work, index))
-        return;
-    if (overwriteFrom(work, index))
-        appendAt(work, index);
+    if (index < 0) {
+        const Placed head = insertAtHead(work, index);
+        if (head != Placed::RowsLeft)
+            return head == Placed::All;
+    }
+    const Placed middle = overwriteFrom(work, index);
+    if (middle != Placed::RowsLeft)
+        return middle == Placed::All;
+    return appendAt(work, index);
 }
 
-// Puts the top -index rows of work in front of the first row, filling the
-// first tile's free room first. Returns whether rows are left to place; work
-// and index then describe them.
-bool ZorLongImage::insertAtHead(QImage &work, long long &index)
+ZorLongImage::Placed ZorLongImage::insertAtHead(QImage &work, long long &index)
 {
     const long long count = -index;
     if (work.height() < count) {
         qCritical() << "[ZorLongImage::contactImage] Head insertion must reach current start, startIndex:" << index
                     << " imageHeight:" << work.height();
-        return false;
+        return Placed::Failed;
     }
     ZorLongImageTile *first = tiles.first();
     const long long room = first->getRemainingHeight();
@@ -235,7 +236,7 @@ bool ZorLongImage::insertAtHead(QImage &work, long long &index)
                         << " putSize:" << rows;
             delete tile;
             qDeleteAll(created);
-            return false;
+            return Placed::Failed;
         }
         created.append(tile);
         placed += rows;
@@ -246,22 +247,22 @@ bool ZorLongImage::insertAtHead(QImage &work, long long &index)
             qCritical() << "[ZorLongImage::contactImage] Failed to put image into first tile when processing head, putSize:"
                         << rows;
             qDeleteAll(created);
-            return false;
+            return Placed::Failed;
         }
     }
     tiles = created + tiles;
     reindexTiles();
 
     if (work.height() == count)
-        return false;
+        return Placed::All;
     work = work.copy(0, int(count), work.width(), int(work.height() - count));
     index = count;
-    return true;
+    return Placed::RowsLeft;
 }
 
-// Writes work over the rows from index on. Returns whether rows are left to
-// append; work and index then describe them.
-bool ZorLongImage::overwriteFrom(QImage &work, long long &index)
+// Writes work over the rows from index on. With rows left to append, work and
+// index then describe them.
+ZorLongImage::Placed ZorLongImage::overwriteFrom(QImage &work, long long &index)
 {
     const qint64 end = size();
     const int position = getTileVecIndex(index);
@@ -269,9 +270,9 @@ bool ZorLongImage::overwriteFrom(QImage &work, long long &index)
         if (index < end) {
             qCritical() << "[ZorLongImage::contactImage] Missing tile coverage at startIndex:" << index
                         << " currentEndIndex:" << end;
-            return false;
+            return Placed::Failed;
         }
-        return true;
+        return Placed::RowsLeft;
     }
     const long long rows = work.height();
     long long used = 0;
@@ -282,28 +283,28 @@ bool ZorLongImage::overwriteFrom(QImage &work, long long &index)
         if (!tiles[p]->putImage(index, work, used, n)) {
             qCritical() << "[ZorLongImage::contactImage] Failed to put image when processing middle, startIndex:" << index
                         << " putSize:" << n;
-            return false;
+            return Placed::Failed;
         }
         index += n;
         used += n;
     }
     if (used == rows)
-        return false;
+        return Placed::All;
     work = work.copy(0, int(used), work.width(), int(rows - used));
     index = end;
-    return true;
+    return Placed::RowsLeft;
 }
 
 // New rows always start new tiles: existing tiles are never copied to grow.
-void ZorLongImage::appendAt(const QImage &work, long long index)
+bool ZorLongImage::appendAt(const QImage &work, long long index)
 {
     if (work.isNull() || work.height() == 0)
-        return;
+        return true;
     const qint64 end = size();
     if (index != end) {
         qCritical() << "[ZorLongImage::contactImage] Append must start at current end, startIndex:" << index
                     << " currentEndIndex:" << end;
-        return;
+        return false;
     }
     QList<ZorLongImageTile *> created;
     for (long long from = 0; from < work.height(); from += tileMaxHeight) {
@@ -314,11 +315,12 @@ void ZorLongImage::appendAt(const QImage &work, long long index)
                         << " putSize:" << rows;
             delete tile;
             qDeleteAll(created);
-            return;
+            return false;
         }
         created.append(tile);
     }
     tiles.append(created);
+    return true;
 }
 
 void ZorLongImage::removeHead(long long count)

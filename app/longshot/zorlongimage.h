@@ -47,8 +47,9 @@ public:
 
     // Places image (screen orientation) so that its first row (first column
     // sideways) lands at startIndex: before the start it grows the head,
-    // inside it overwrites, at the end it appends. Refusals are logged.
-    void contactImage(const QImage &image, long long startIndex);
+    // inside it overwrites, at the end it appends. Refusals are logged and
+    // answered false; a refused step after a done head insertion keeps it.
+    bool contactImage(const QImage &image, long long startIndex);
     // Drops the first count rows.
     void removeHead(long long count);
     // Keeps the first length rows.
@@ -78,9 +79,10 @@ private:
     qint64 rawLength() const;
     void deleteAllTiles();
     void reindexTiles();
-    bool insertAtHead(QImage &work, long long &index);
-    bool overwriteFrom(QImage &work, long long &index);
-    void appendAt(const QImage &work, long long index);
+    enum class Placed { All, RowsLeft, Failed };
+    Placed insertAtHead(QImage &work, long long &index);
+    Placed overwriteFrom(QImage &work, long long &index);
+    bool appendAt(const QImage &work, long long index);
     bool cutTiles(long long keepFrom, long long keepTo, const char *tag);
     ZorLongImageTile *rebuildTile(const QImage &rows, long long startIndex, const char *tag) const;
     void onEncodeFinished(ZorLongImageFileEncodeThread *thread) const;

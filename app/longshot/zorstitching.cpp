@@ -80,6 +80,7 @@ void ZorStitching::setBaseImage(const QImage &frame)
 {
     const bool vertical = direction == ZorStitchingDirection::Vertical;
     d->baseFrame = QImage2MatGray(frame, !vertical);
+    d->frameFormat = frame.format();
     delete logicalImage;
     logicalImage = nullptr;
     if (frame.isNull())
@@ -103,6 +104,9 @@ int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bo
         setBaseImage(frame);
         return NoNewContent;
     }
+    // Tiles share one format; a grab may come back with or without alpha.
+    if (!frame.isNull() && frame.format() != d->frameFormat)
+        frame = frame.convertToFormat(d->frameFormat);
     const bool vertical = direction == ZorStitchingDirection::Vertical;
     const qint64 lengthBefore = logicalImage->size();
     cv::Mat matching = QImage2MatGray(frame, !vertical);
@@ -130,7 +134,6 @@ int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bo
     const long long newLength = atHead ? lengthBefore - position : end;
     if (lengthLimit > 0 && newLength > lengthLimit)
         return LengthLimitReached;
-    d->baseFrame = matching;
 
     // Only the newer half of the frame is written: the shift never passes
     // half the frame, so it always reaches the existing rows.
@@ -147,7 +150,11 @@ int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bo
         piece = frame;
         index = position;
     }
-    logicalImage->contactImage(piece, index);
+    // A refused piece leaves the image as it was: nothing grew, and the base
+    // and place stay on the last frame that did.
+    if (!logicalImage->contactImage(piece, index))
+        return MatchFailed;
+    d->baseFrame = matching;
     frameOffset = int(std::max(position, 0LL));
     return atHead ? AddedAtHead : AddedAtTail;
 }

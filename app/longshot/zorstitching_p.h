@@ -17,4 +17,6 @@ public:
 
     // Matching image of the last accepted frame.
     cv::Mat baseFrame;
+    // Format of the first frame, which every later one takes on.
+    QImage::Format frameFormat = QImage::Format_Invalid;
 };

@@ -320,7 +320,9 @@ int DetectDisplacement(cv::Mat &img1, cv::Mat &img2, SlideDirection direction)
     while (levelWidth <= width && height > 0) {
         cv::Mat score = calcOffsetScoreMat(view1, view2, cmpMask, offsetMask, cv::Size(levelWidth, height));
         clearOffsetMaskByScore(offsetMask, score, 0.5, &bestOffset, &bestScore);
-        if (levelWidth == width)
+        // No live offset left (a one-row rectangle has none): finer levels
+        // would only repeat the warning.
+        if (levelWidth == width || bestScore == kNoScore)
             break;
         levelWidth = std::min(2 * levelWidth, width);
     }

@@ -165,15 +165,16 @@ void TestDetectDisplacement::noMatch()
     QCOMPARE(DetectDisplacement(one, other, SlideDirection::Both), 480);
 }
 
+// Once per measurement, not once per pyramid level.
 void TestDetectDisplacement::oneRowRectangleWarns()
 {
     cv::Mat first = textured(100, 0, 1);
     cv::Mat second = textured(100, 7, 1);
     ZorLogCapture log;
     QCOMPARE(DetectDisplacement(first, second, SlideDirection::Both), 1);
-    QVERIFY(log.count(QStringLiteral("[DetectDisplacement::clearOffsetMaskByScore] No valid offset candidates "
-                                     "maskRows: 2 scoreRows: 2"))
-            > 0);
+    QCOMPARE(log.count(QStringLiteral("[DetectDisplacement::clearOffsetMaskByScore] No valid offset candidates "
+                                      "maskRows: 2 scoreRows: 2")),
+             1);
 }
 
 void TestDetectDisplacement::normalisesWideColourInput()

@@ -56,6 +56,8 @@ private slots:
     void sameRectIsNoChange();
     void pathVariables();
     void renders();
+    void shapedToTheRingWhileTheInsideIsClear_data();
+    void shapedToTheRingWhileTheInsideIsClear();
 };
 
 void TestDynamicShotWidget::geometryFollowsTheRect()
@@ -220,6 +222,42 @@ void TestDynamicShotWidget::renders()
     QCOMPARE(image.pixelColor(0, 70), QColor(230, 63, 50));
     QVERIFY(image.pixelColor(2, 70).alpha() < 255);
     QVERIFY(image.save(folder + "/dynamicshotwidget_moving.png"));
+}
+
+void TestDynamicShotWidget::shapedToTheRingWhileTheInsideIsClear_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("withMainWidget");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("mouse through the inside") << int(DynamicShotWidget::TransParent) << false << true;
+    QTest::newRow("ignoring the mouse") << int(DynamicShotWidget::TransIgnoreMouse) << false << true;
+    QTest::newRow("inside painted") << int(DynamicShotWidget::TransAlmostClear) << false << false;
+    QTest::newRow("content inside") << int(DynamicShotWidget::TransParent) << true << false;
+}
+
+// Nothing of the frame may lie over the rectangle while it draws nothing
+// there: without a compositor the inside would show black in every grab.
+void TestDynamicShotWidget::shapedToTheRingWhileTheInsideIsClear()
+{
+    QFETCH(int, status);
+    QFETCH(bool, withMainWidget);
+    QFETCH(bool, ring);
+    DynamicShotWidget frame(QRect(100, 100, 200, 120));
+    QWidget content;
+    if (withMainWidget)
+        frame.setMainWidget(&content);
+    frame.setTransStatus(DynamicShotWidget::TransStatus(status));
+    const int b = frame.getBorderWidth();
+    const QRegion expected = QRegion(0, 0, 200 + 2 * b, 120 + 2 * b).subtracted(QRegion(b, b, 200, 120));
+    QCOMPARE(frame.shapeRegion(), ring ? expected : QRegion());
+    QCOMPARE(frame.mask(), ring ? expected : QRegion());
+
+    // The ring follows the rectangle.
+    frame.setShotRect(QRect(50, 60, 300, 90));
+    const QRegion moved = QRegion(0, 0, 300 + 2 * b, 90 + 2 * b).subtracted(QRegion(b, b, 300, 90));
+    QCOMPARE(frame.mask(), ring ? moved : QRegion());
+    if (withMainWidget)
+        frame.setMainWidget(nullptr);
 }
 
 QTEST_MAIN(TestDynamicShotWidget)

@@ -159,6 +159,12 @@ public:
     void setShotRect(const QRect &) override {}
     void setPathVars(const QMap<QString, QString> &) override {}
     void pinToScreen() override {}
+    bool execShortcut(const QKeySequence &key, bool) override
+    {
+        offered.append(key);
+        return key == QKeySequence(QStringLiteral("Alt+1"));
+    }
+    QList<QKeySequence> offered;
 };
 
 } // namespace
@@ -360,9 +366,14 @@ void TestZorbelScreenShot::refusals()
     QVERIFY(!Zorbel::instance()->screenShotAndEdit());
     QVERIFY(!finishLines().isEmpty());
     QCOMPARE(finishLines().last(), QStringLiteral("false detail=long screenshot widget is active"));
+    // Global hot keys go to the open long screenshot's own shortcuts first.
+    QVERIFY(Zorbel::instance()->offerKeyToLongShot(QKeySequence(QStringLiteral("Alt+1"))));
+    QVERIFY(!Zorbel::instance()->offerKeyToLongShot(QKeySequence(QStringLiteral("Meta+1"))));
+    QCOMPARE(longShot->offered.size(), 2);
     QSignalSpy used(Zorbel::instance(), &Zorbel::sigFeatureUsed);
     delete longShot;
     QVERIFY(!Zorbel::instance()->hasLongShotWidget());
+    QVERIFY(!Zorbel::instance()->offerKeyToLongShot(QKeySequence(QStringLiteral("Alt+1"))));
     QCOMPARE(used.count(), 1);
     QCOMPARE(used.at(0).at(0).toInt(), 1);
     LongShotWidget::registerFactory(nullptr);

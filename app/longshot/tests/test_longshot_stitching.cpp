@@ -49,15 +49,6 @@ QVector<int> sessionTops()
     return tops;
 }
 
-QString artifactPath(const QString &name)
-{
-    QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
-}
-
 } // namespace
 
 class TestZorStitching : public QObject
@@ -72,6 +63,8 @@ private Q_SLOTS:
     void sameFrameAddsNothing();
     void lengthLimit();
     void failures();
+    void refusedPieceIsNoGrowth();
+    void mixedFrameFormats();
     void crop();
     void matchOnly();
 };
@@ -208,6 +201,51 @@ void TestZorStitching::failures()
     QCOMPARE(stitching.tryAddImage(null, ZorStitching::NoHint, 2000000, false), int(MatchFailed));
     QCOMPARE(log.count(QStringLiteral("[QImage2MatGray] 错误：图像无效")), 1);
     QCOMPARE(stitching.getLogicalImageLength(), qint64(kFrameHeight));
+}
+
+// A piece the long image refuses (here: it would leave a gap after rows
+// dropped behind the stitcher's back) is a failed match: nothing grew, and
+// the place and matching base stay on the last accepted frame.
+void TestZorStitching::refusedPieceIsNoGrowth()
+{
+    ZorStitching stitching(ZorStitchingDirection::Vertical);
+    for (int top : {0, 100}) {
+        QImage frame = frameAt(page(), top, kFrameHeight);
+        stitching.tryAddImage(frame, ZorStitching::NoHint, 2000000, false);
+    }
+    QCOMPARE(stitching.frameOffset, 100);
+    stitching.getLogicalImage()->removeTail(300);
+
+    QImage ahead = frameAt(page(), 200, kFrameHeight);
+    ZorLogCapture log;
+    QCOMPARE(stitching.tryAddImage(ahead, ZorStitching::NoHint, 2000000, false), int(MatchFailed));
+    QVERIFY(log.count(QStringLiteral("[ZorLongImage::contactImage] Gap is not allowed")) > 0);
+    QCOMPARE(stitching.frameOffset, 100);
+    QCOMPARE(stitching.getLogicalImageLength(), qint64(300));
+
+    // Matched against the frame at 100, the same frame appends right at the end.
+    QImage same = frameAt(page(), 100, kFrameHeight);
+    QCOMPARE(stitching.tryAddImage(same, ZorStitching::NoHint, 2000000, false), int(AddedAtTail));
+    QCOMPARE(stitching.getLogicalImageLength(), qint64(500));
+    QVERIFY(stitching.getLogicalImageSlice(0, 500) == page().copy(0, 0, 600, 500));
+}
+
+// Grabs may come back with or without alpha; every frame is stitched in the
+// first one's format, so the long image stays one piece.
+void TestZorStitching::mixedFrameFormats()
+{
+    ZorStitching stitching(ZorStitchingDirection::Vertical);
+    int i = 0;
+    for (int top : {0, 120, 240, 180, 360, 500}) {
+        QImage frame = frameAt(page(), top, kFrameHeight);
+        if (i++ % 2)
+            frame = frame.convertToFormat(QImage::Format_ARGB32);
+        stitching.tryAddImage(frame, ZorStitching::NoHint, 2000000, false);
+    }
+    QCOMPARE(stitching.getLogicalImageLength(), qint64(900));
+    const QImage stitched = stitching.getLogicalImageSlice(0, 900);
+    QCOMPARE(stitched.format(), QImage::Format_RGB32);
+    QVERIFY(stitched == page().copy(0, 0, 600, 900));
 }
 
 void TestZorStitching::crop()

@@ -5,6 +5,7 @@
 // layout (where stitchers go wrong), rendered with QPainter in real fonts.
 // Everything is a function of the arguments, so every run sees the same page.
 
+#include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -152,6 +153,16 @@ inline QImage withNoise(const QImage &frame, int amplitude, quint32 seed)
         }
     }
     return noisy;
+}
+
+// Where a test writes the pictures it renders for people to look at.
+inline QString artifactPath(const QString &name)
+{
+    QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
 }
 
 } // namespace ZorLongShotTestPage

@@ -20,6 +20,8 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace ZorUpgradeInternal;
 
 namespace {
@@ -490,9 +492,10 @@ void ZorUpgrade::restartToUpdate()
         handOverLater();
 }
 
-void ZorUpgrade::setOpenWorkQuery(std::function<bool()> query)
+void ZorUpgrade::addOpenWorkQuery(std::function<bool()> query)
 {
-    m_openWorkQuery = std::move(query);
+    if (query)
+        m_openWorkQueries.append(std::move(query));
 }
 
 void ZorUpgrade::onSessionUnlocked()
@@ -501,7 +504,9 @@ void ZorUpgrade::onSessionUnlocked()
         return;
     // Quitting would close what the user is working on; the tray entry and
     // the next start still install.
-    if (!m_openWorkQuery || m_openWorkQuery()) {
+    const bool workOpen = std::any_of(m_openWorkQueries.cbegin(), m_openWorkQueries.cend(),
+                                      [](const std::function<bool()> &query) { return query(); });
+    if (m_openWorkQueries.isEmpty() || workOpen) {
         qInfo("[ZorUpgrade::onSessionUnlocked] Upgrade waits: work is open");
         return;
     }

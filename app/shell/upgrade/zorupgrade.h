@@ -8,6 +8,7 @@
 
 #include "zorupgradeinfo.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -75,11 +76,11 @@ public:
     // The tray entry: hands a scheduled upgrade to the installer on the next
     // turn of the event loop; a failure shows the "Update failed" box.
     void restartToUpdate();
-    // Answers whether the user has work open that quitting would end (a
-    // capture, long screenshot, recording, dialog or editor; pins do not
-    // count). The application sets it; until then nothing is handed over
-    // unattended.
-    void setOpenWorkQuery(std::function<bool()> query);
+    // One owner's answer to whether the user has work open that quitting
+    // would end (a capture, long screenshot, recording, dialog or editor;
+    // pins do not count). Each owner adds its own; until one has, nothing is
+    // handed over unattended.
+    void addOpenWorkQuery(std::function<bool()> query);
     // Session unlocked: hands a scheduled upgrade over only when no work is
     // open; otherwise it waits for the tray entry or the next start.
     void onSessionUnlocked();
@@ -121,6 +122,6 @@ private:
     int m_lastUpgradeMode = 0;
     int m_lastUpgradeType = 0;
     qint64 m_requestSerial = 0;
-    std::function<bool()> m_openWorkQuery;
+    QList<std::function<bool()>> m_openWorkQueries;
     bool m_handOverQueued = false;
 };

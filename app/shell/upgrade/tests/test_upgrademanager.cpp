@@ -511,12 +511,21 @@ void TestUpgradeManager::unlockHandsOverOnlyWithoutOpenWork()
     SetHandOverLocator([] { return HandOverPaths{QStringLiteral("/nonexistent/ZorbelAuxiliary"), QString()}; });
     manager->onSessionUnlocked(); // no query set yet: wait
     bool workOpen = true;
-    manager->setOpenWorkQuery([&workOpen] { return workOpen; });
+    bool otherWorkOpen = false;
+    manager->addOpenWorkQuery([&workOpen] { return workOpen; });
+    manager->addOpenWorkQuery([&otherWorkOpen] { return otherWorkOpen; });
     manager->onSessionUnlocked();
     QTest::qWait(50);
     QCOMPARE(m_stand.boxes, QStringList());
 
+    // Any owner's open work holds the hand-over back.
     workOpen = false;
+    otherWorkOpen = true;
+    manager->onSessionUnlocked();
+    QTest::qWait(50);
+    QCOMPARE(m_stand.boxes, QStringList());
+
+    otherWorkOpen = false;
     manager->onSessionUnlocked();
     QTRY_COMPARE(m_stand.boxes,
                  QStringList{"Update failed|Failed to start the software update. Please try again."});

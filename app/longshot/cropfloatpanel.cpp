@@ -1,0 +1,81 @@
+#include "cropfloatpanel.h"
+
+#include "zoriconbutton.h"
+#include "zw2tooltip.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+CropFloatPanel::CropFloatPanel(QWidget *parent, double ratio, LongShotDir dir, bool)
+    : FloatPanel(parent, FloatPanel::Normal)
+    , panelDir(dir)
+    , uiRatio(ratio)
+{
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(qRound(8 * ratio), qRound(4 * ratio), qRound(8 * ratio), qRound(4 * ratio));
+    column->setSpacing(qRound(4 * ratio));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(qRound(4 * ratio));
+    startButton = new ZorIconButton(central);
+    endButton = new ZorIconButton(central);
+    for (ZorIconButton *button : {startButton.data(), endButton.data()}) {
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        button->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    column->addLayout(row);
+    setCentralWidget(central);
+    updateButtonsForDirection();
+}
+
+void CropFloatPanel::updateDirection(LongShotDir dir)
+{
+    if (dir == panelDir)
+        return;
+    panelDir = dir;
+    updateButtonsForDirection();
+}
+
+// Old connections go first, so a button never emits the signals of both
+// directions.
+void CropFloatPanel::updateButtonsForDirection()
+{
+    if (!startButton || !endButton)
+        return;
+    disconnect(startButton, &QAbstractButton::clicked, this, nullptr);
+    disconnect(endButton, &QAbstractButton::clicked, this, nullptr);
+    if (panelDir == LongShotDir::Vertical) {
+        startButton->setText(QChar(0xF305));
+        startButton->setToolTip(tr("Crop top"));
+        endButton->setText(QChar(0xF306));
+        endButton->setToolTip(tr("Crop bottom"));
+        connect(startButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropTop);
+        connect(endButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropBottom);
+    } else {
+        startButton->setText(QChar(0xE64B));
+        startButton->setToolTip(tr("Crop left"));
+        endButton->setText(QChar(0xF304));
+        endButton->setToolTip(tr("Crop right"));
+        connect(startButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropLeft);
+        connect(endButton, &QAbstractButton::clicked, this, &CropFloatPanel::sigCropRight);
+    }
+}
+
+void CropFloatPanel::updateShortcutTips(const QKeySequence &start, const QKeySequence &end)
+{
+    if (!startButton || !endButton)
+        return;
+    ZorWidget2::ZorTooltip::setKeySequence(startButton, start);
+    ZorWidget2::ZorTooltip::setKeySequence(endButton, end);
+}
+
+void CropFloatPanel::setCropButtonsEnabled(bool enabled)
+{
+    for (ZorIconButton *button : {startButton.data(), endButton.data()}) {
+        if (button)
+            button->setEnabled(enabled);
+    }
+}

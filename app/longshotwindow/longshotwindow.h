@@ -1,0 +1,205 @@
+#pragma once
+
+// The long screenshot window: a capture frame over one screen rectangle
+// that grabs it every 100 ms while the user (or the window itself) scrolls
+// the application below, stitches the frames into one long image, shows it
+// growing in a strip beside the rectangle and finishes it like a capture.
+
+#include "actionsbaritems.h"
+#include "cropfloatpanel.h"
+#include "dynamicshotwidget.h"
+#include "longimagepreview.h"
+#include "longshotcaptureport.h"
+#include "longshotdir.h"
+#include "longshotdirctrl.h"
+#include "longshotmaskoverlay.h"
+#include "longshotwidget.h"
+#include "zoriconbutton.h"
+#include "zorstitching.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QKeyEvent;
+struct ClipMetaData;
+
+class LongShotWindow : public DynamicShotWidget, public LongShotWidget
+{
+    Q_OBJECT
+public:
+    using ImagePreviewAnchor = LongImagePreviewLayout::Anchor;
+
+    static constexpr int kTickMs = 100;
+    static constexpr int kResumeMs = 100;
+    static constexpr qint64 kSuperLongWarning = 28000;
+    static constexpr qint64 kSuperLong = 29000;
+    static constexpr int kLengthLimit = 2000000;
+    static constexpr qint64 kMatchFailDialogMs = 3000;
+
+    // Without a port the window captures the real desktop.
+    explicit LongShotWindow(const QRect &rect, std::unique_ptr<LongShotCapturePort> port = {});
+    ~LongShotWindow() override;
+
+    // LongShotWidget
+    QWidget *window() override { return this; }
+    void setShotRect(const QRect &rect) override { DynamicShotWidget::setShotRect(rect); }
+    void setPathVars(const QMap<QString, QString> &vars) override { pathVars = vars; }
+
+    // The wheel step for an axis length in points.
+    static int scrollStepFor(int axisPoints);
+    // Frame pixels per point: the frame's own ratio, or the screen's when the
+    // rectangle lies on one screen.
+    static double capturePixelRatio(const QImage &frame, const QRect &rect);
+
+    bool isSuperLongMode() const;
+    bool hasLongShotResult() const;
+    bool isClosingOrDestroying() const { return closing || destroying; }
+    bool isCapturing() const { return captureTimer.isActive(); }
+    ZorStitching *getStitcher() const { return stitcher.get(); }
+    LongImagePreview *getImagePreview() const { return imagePreview; }
+    LongShotMaskOverlay *getMaskOverlay() const { return maskOverlay; }
+    LongShotDir getDir() const { return dir; }
+    bool isCropAvailable() const { return cropAvailable; }
+    bool isAutoScrollEnabled() const { return autoScrollEnabled; }
+    QString sizeText() const;
+    QImage getLastImage() const { return lastImage; }
+    ZorIconButton *buttonFor(const QString &toolTip) const;
+    CropFloatPanel *getCropFloatPanel() const { return cropFloatPanel; }
+    LongShotDirCtrl *getDirCtrl() const { return dirCtrl; }
+
+    QString getPathVar(const QString &name, bool *found = nullptr) const override;
+
+    bool beginClosing(const char *action);
+    void changeDir(LongShotDir newDir);
+    void setAutoCropEnabled(bool enabled) { onAutoCropChanged(enabled); }
+    void cropLogicalImage(int left, int top, int right, int bottom, const QImage &base, const QString &mode,
+                          bool track);
+    QImage getExportPixmap();
+    static QImage ApplyPostImageProcess(const QImage &image);
+    ClipMetaData getClipMetaData(const QImage &image) const;
+
+    Q_INVOKABLE bool activateForShortcut();
+    Q_INVOKABLE bool canExecSharedShortcut(int id) const;
+    Q_INVOKABLE bool execSharedShortcut(int id);
+    bool execShortcut(QKeyEvent *event, bool isPress);
+    bool execShortcut(const QKeySequence &sequence, bool isPress) override;
+    static QKeySequence longShotKeySequence(int id);
+
+Q_SIGNALS:
+    void sigPasteImage(QImage image, QRect showRect);
+
+public Q_SLOTS:
+    void closeLongShot();
+    void copy();
+    void saveToFile();
+    void pinToScreen() override;
+    void quickSave();
+    void toggleAutoScroll();
+    void cropStart();
+    void cropEnd();
+    void startStop();
+
+    void beginShot();
+    void reAdjust();
+    void stopCaptureKeepingResult();
+    void onTimeOut();
+    void onShotButton();
+    void onAutoScrollButtonClicked();
+    void onCropTop();
+    void onCropBottom();
+    void onCropLeft();
+    void onCropRight();
+    void onAutoCropChanged(bool enabled);
+
+protected:
+    void onShotRectChanged() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void actionBarInit();
+    void updateQSS();
+    void onActionBarDestroyed();
+    void onFocusTimerTimeout();
+    void onNewMatchResult(int result, const QImage &frame);
+    bool autoCropIfNeeded(int result, int frameOffset, qint64 length, int frameLength);
+    void createImagePreviewIfNeeded(const QImage &frame);
+    void updateImagePreview(int result, const QImage &frame, ImagePreviewAnchor anchor);
+    void onImagePreviewDestroyed();
+    void showPreviewIfAllowed();
+    void updateSizeLabel();
+    void updateSuperLongActionState();
+    void updateCropAvailabilityState(bool available);
+    void updateAutoScrollIcon();
+    void switchAutoScrollOff();
+    bool pauseForSuperLongWarningIfNeeded();
+    bool pauseForLogicalLengthLimitIfNeeded();
+    void showMatchFailedDialog();
+    void resumeLater();
+    void raiseBarLater();
+    void updateActionBarAvoidanceState();
+    void updateActionBarPositionForStitch(int side);
+    void moveActionBarWithinShotRect(bool toSaved);
+    void onBarMove(const QPoint &proposed);
+    QImage grabFrame();
+    int frameLength(const QImage &frame) const;
+    int axisLength(const QRect &rect) const;
+    QRect barFollowRect() const;
+    void tryAutoSave(const QImage &image);
+    void applyAfterSaveActions(const QString &path);
+    void hideForSave();
+    void trackLongShotAction(const QString &action);
+    static bool isUnavailableAfterReentrantCall(const QPointer<LongShotWindow> &window, const char *method,
+                                                const char *stage);
+
+    std::unique_ptr<LongShotCapturePort> port;
+    std::unique_ptr<ZorStitching> stitcher;
+    QPointer<LongImagePreview> imagePreview;
+    QTimer captureTimer;
+    QTimer focusTimer;
+    bool respondToShortcuts = false;
+    bool activating = false;
+    QPointer<QLabel> sizeLabel;
+    QPointer<ZorIconButton> startStopButton;
+    QPointer<ZorIconButton> editButton;
+    QPointer<ZorIconButton> ocrButton;
+    QPointer<ZorIconButton> pinButton;
+    QPointer<ZorIconButton> copyCloseButton;
+    QPointer<ZorIconButton> cropButton;
+    QPointer<ZorIconButton> autoScrollButton;
+    QPointer<MoveControl> moveControl;
+    QPointer<LongShotDirCtrl> dirCtrl;
+    QPointer<CropFloatPanel> cropFloatPanel;
+    LongShotDir dir = LongShotDir::Vertical;
+    QList<QPointer<ZorIconButton>> resultButtons;
+    bool autoCropEnabled = false;
+    int lastFrameOffset = 0;
+    int cropTrend = 0;
+    int lastGrowthVertical = 0;
+    int lastGrowthHorizontal = 0;
+    bool autoScrollEnabled = false;
+    QPointer<LongShotMaskOverlay> maskOverlay;
+    bool barAvoidance = false;
+    bool barAtEnd = true;
+    QPoint savedBarPos;
+    bool hasSavedBarPos = false;
+    QImage lastImage;
+    bool autoSaved = false;
+    int previewSliceStart = 0;
+    int previewSliceLength = 0;
+    int previewFramePos = 0;
+    bool previewHasSlice = false;
+    bool cropAvailable = false;
+    bool lengthLimitReached = false;
+    bool superLongWarned = false;
+    bool lengthLimitHandled = false;
+    bool matchFailWarningArmed = true;
+    qint64 firstMatchFailMs = 0;
+    bool closing = false;
+    bool destroying = false;
+};

@@ -1,0 +1,607 @@
+// The long screenshot window over a synthetic scrolling page: the capture
+// tick, automatic scrolling and cropping, the thresholds and dialogs of a
+// session, the bar's shortcuts and the finishing actions.
+
+#include "syntheticpageport.h"
+
+#include "zorsettings.h"
+
+#include "actionsbar.h"
+#include "longshotmaskoverlay.h"
+#include "longshotwindow.h"
+#include "zordialoganswer.h"
+#include "zorlocalstorage.h"
+#include "zormsgbox.h"
+#include "zorlogcapture.h"
+#include "zorlongimage.h"
+#include "zorlongshottestpage.h"
+
+#include "zoriconbutton.h"
+#include "zorpixelratio.h"
+
+#include <QSignalSpy>
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 300;
+
+const QImage &page()
+{
+    static const QImage rendered = ZorLongShotTestPage::renderPage(kWidth, 4000, 11);
+    return rendered;
+}
+
+QImage unrelatedFrame(int height, quint32 seed)
+{
+    return ZorLongShotTestPage::frameAt(ZorLongShotTestPage::renderPage(kWidth, height + 10, seed), 0, height);
+}
+
+// Accepts every modal dialog that comes up while it lives, and counts them.
+class DialogCounter
+{
+public:
+    DialogCounter()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog == answered)
+                return;
+            answered = dialog;
+            ++shown;
+            dialog->accept();
+        });
+        timer.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer timer;
+    QPointer<QDialog> answered;
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestLongShotWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A window over (100, 100, kWidth, height) watching the page at top 0.
+    LongShotWindow *open(int height)
+    {
+        state = SyntheticPagePort::State();
+        state.page = page();
+        auto *window = new LongShotWindow(QRect(100, 100, kWidth, height),
+                                          std::make_unique<SyntheticPagePort>(&state));
+        window->show();
+        return window;
+    }
+    // Scrolls the page to top and runs one tick.
+    void tickAt(LongShotWindow *window, int top)
+    {
+        state.top = top;
+        window->onTimeOut();
+    }
+
+    SyntheticPagePort::State state;
+    std::unique_ptr<QTemporaryDir> store;
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void stepTable_data();
+    void stepTable();
+    void tickScrollsOnlyWithTheCursorInside_data();
+    void tickScrollsOnlyWithTheCursorInside();
+    void superLongThreshold_data();
+    void superLongThreshold();
+    void superLongWarning_data();
+    void superLongWarning();
+    void matchFailureDialog_data();
+    void matchFailureDialog();
+    void autoCropCutsWhenTheScrollTurns();
+    void cropRequests_data();
+    void cropRequests();
+    void cropDropsTheExportCache();
+    void directionChange();
+    void sharedShortcuts();
+    void keyRouting();
+    void quickSaveWritesThePage();
+    void nullExportKeepsTheWindow_data();
+    void nullExportKeepsTheWindow();
+    void secondTerminalActionIsRefused();
+    void lostBarClosesTheWindow();
+    void previewStaysOutOfTheRectangle();
+    void rendersBarAndCropPanel();
+};
+
+void TestLongShotWindow::initTestCase()
+{
+    store = std::make_unique<QTemporaryDir>();
+    LocalStorage.init(QDir(store->path()).filePath(QStringLiteral("LocalStorage.data")));
+}
+
+void TestLongShotWindow::init()
+{
+    gSet.screenshotAfterLongShotInitAction = 0;
+    gSet.screenshotLongShotRespondToShortcuts = true;
+    gSet.screenshotLongShotAutoCrop = false;
+    gSet.saveAutoSaveEnable = false;
+    gSet.saveQuickSaveShowNotification = false;
+    gSet.saveAfterSaveActions = 0;
+    gSet.postProcessShotEnable = false;
+    for (const char *key : {"LongShot.SuperLongWarningNoAsk", "LongShot.MaxLengthWarningNoAsk",
+                            "LongShot.MatchFailWarningNoAsk", "LongShot.StopClearConfirmNoAsk"})
+        LocalStorage.set(QLatin1String(key), false);
+}
+
+void TestLongShotWindow::stepTable_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("step");
+    QTest::newRow("299") << 299 << 25;
+    QTest::newRow("300") << 300 << 35;
+    QTest::newRow("499") << 499 << 35;
+    QTest::newRow("500") << 500 << 45;
+    QTest::newRow("700") << 700 << 55;
+    QTest::newRow("899") << 899 << 55;
+    QTest::newRow("900") << 900 << 65;
+}
+
+void TestLongShotWindow::stepTable()
+{
+    QFETCH(int, points);
+    QFETCH(int, step);
+    QCOMPARE(LongShotWindow::scrollStepFor(points), step);
+}
+
+void TestLongShotWindow::tickScrollsOnlyWithTheCursorInside_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("299, inside") << 299 << true;
+    QTest::newRow("300, inside") << 300 << true;
+    QTest::newRow("300, outside") << 300 << false;
+}
+
+// The first tick only lays the base and opens the strip; scrolling starts
+// with the second, and only while the mouse is over the rectangle.
+void TestLongShotWindow::tickScrollsOnlyWithTheCursorInside()
+{
+    QFETCH(int, height);
+    QFETCH(bool, inside);
+    QPointer<LongShotWindow> window = open(height);
+    // The step goes by the length in UI points.
+    const int step = LongShotWindow::scrollStepFor(int(height / getPixelRatio(QPoint(250, 100 + height / 2))));
+    window->toggleAutoScroll();
+    QVERIFY(window->isCapturing());
+    QVERIFY(window->isAutoScrollEnabled());
+    state.cursor = inside ? QPoint(200, 200) : QPoint(20, 20);
+
+    window->onTimeOut();
+    QVERIFY(window->getImagePreview());
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(height));
+    QVERIFY(state.steps.isEmpty());
+
+    window->onTimeOut();
+    QCOMPARE(state.steps, inside ? QList<int>{step} : QList<int>());
+    if (inside) {
+        QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(height + 4 * step));
+        QCOMPARE(window->sizeText(), QStringLiteral("%1 x %2").arg(kWidth).arg(height + 4 * step));
+    }
+    delete window;
+}
+
+void TestLongShotWindow::superLongThreshold_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("finishingEnabled");
+    QTest::newRow("29000") << 29000 << true;
+    QTest::newRow("29001") << 29001 << false;
+}
+
+void TestLongShotWindow::superLongThreshold()
+{
+    QFETCH(int, length);
+    QFETCH(bool, finishingEnabled);
+    LocalStorage.set(QStringLiteral("LongShot.SuperLongWarningNoAsk"), true);
+    QPointer<LongShotWindow> window = open(200);
+    window->startStop();
+    QImage tall(64, length, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    window->getStitcher()->setBaseImage(tall);
+    window->onTimeOut();
+    QCOMPARE(window->isSuperLongMode(), !finishingEnabled);
+    for (const char *tip : {"Pin", "Copy and close", "Edit", "Ocr and copy"})
+        QCOMPARE(window->buttonFor(QLatin1String(tip))->isEnabled(), finishingEnabled);
+    for (const char *tip : {"Save", "Quick Save"})
+        QVERIFY(window->buttonFor(QLatin1String(tip))->isEnabled());
+    QCOMPARE(window->canExecSharedShortcut(59), finishingEnabled);
+
+    // Copy and pin do nothing in super-long mode; the window stays.
+    ZorLogCapture log;
+    window->copy();
+    window->pinToScreen();
+    flushDeletes();
+    if (!finishingEnabled) {
+        QVERIFY(window);
+        QVERIFY(!window->isClosingOrDestroying());
+        QCOMPARE(log.count(QStringLiteral("[LongShotWidget::pinToScreen] pin is disabled in super long mode")), 1);
+    } else {
+        QVERIFY(!window); // copied and closed
+    }
+    delete window;
+}
+
+void TestLongShotWindow::superLongWarning_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("continue") << QStringLiteral("continue");
+    QTest::newRow("stop") << QStringLiteral("stop");
+    QTest::newRow("window deleted under the box") << QStringLiteral("delete");
+}
+
+// Past 28000 the box pauses the capture; either answer resumes it 100 ms
+// later, "Stop" without automatic scrolling. A window deleted meanwhile is
+// left alone.
+void TestLongShotWindow::superLongWarning()
+{
+    QFETCH(QString, answer);
+    QPointer<LongShotWindow> window = open(200);
+    window->toggleAutoScroll();
+    QImage tall(64, 28001, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    window->getStitcher()->setBaseImage(tall);
+    int shown = 0;
+    zorAnswerNextDialog([&](QDialog *dialog) {
+        ++shown;
+        QVERIFY(!window->isCapturing());
+        if (answer == QLatin1String("delete"))
+            delete window;
+        if (answer == QLatin1String("stop"))
+            static_cast<ZorMsgBox *>(dialog)->button(ZorMsgBox::Cancel)->click();
+        else
+            dialog->accept();
+    });
+    ZorLogCapture log;
+    window->onTimeOut();
+    QCOMPARE(shown, 1);
+    if (answer == QLatin1String("delete")) {
+        QVERIFY(!window);
+        return;
+    }
+    QCOMPARE(window->isAutoScrollEnabled(), answer == QLatin1String("continue"));
+    QTRY_VERIFY(window->isCapturing());
+    // Once per capture.
+    window->onTimeOut();
+    QTest::qWait(200);
+    QCOMPARE(shown, 1);
+    delete window;
+}
+
+void TestLongShotWindow::matchFailureDialog_data()
+{
+    QTest::addColumn<QList<int>>("failureTimes"); // ms after the first failure; -1: one matching frame
+    QTest::addColumn<bool>("noAsk");
+    QTest::addColumn<int>("dialogs");
+    QTest::newRow("2900 ms") << QList<int>{0, 1000, 2000, 2900} << false << 0;
+    QTest::newRow("3000 ms") << QList<int>{0, 1000, 2000, 3000, 3100, 6500} << false << 1;
+    QTest::newRow("a match in between restarts") << QList<int>{0, 1500, -1, 2000, 3000, 4900} << false << 0;
+    QTest::newRow("don't ask again") << QList<int>{0, 3000, 6000} << true << 0;
+}
+
+void TestLongShotWindow::matchFailureDialog()
+{
+    QFETCH(QList<int>, failureTimes);
+    QFETCH(bool, noAsk);
+    QFETCH(int, dialogs);
+    LocalStorage.set(QStringLiteral("LongShot.MatchFailWarningNoAsk"), noAsk);
+    QPointer<LongShotWindow> window = open(300);
+    window->startStop();
+    tickAt(window, 100);
+    const qint64 start = state.now;
+    DialogCounter counter;
+    for (int t : failureTimes) {
+        state.fixedFrame = t < 0 ? QImage() : unrelatedFrame(300, 99 + quint32(t));
+        if (t >= 0)
+            state.now = start + t;
+        window->onTimeOut();
+        QTest::qWait(150);
+        QVERIFY(window->isCapturing()); // the capture goes on under the box
+    }
+    QTest::qWait(300);
+    const int shown = counter.shown;
+    QCOMPARE(shown, dialogs);
+    QCOMPARE(state.reports.size(), dialogs);
+    if (dialogs)
+        QCOMPARE(state.reports.first(), QStringLiteral("image_match_failed/capture"));
+    delete window;
+}
+
+// Extending the tail by three steps and turning back cuts the image at the
+// end of the current frame; going on cuts further, never below one frame.
+void TestLongShotWindow::autoCropCutsWhenTheScrollTurns()
+{
+    QPointer<LongShotWindow> window = open(400);
+    window->setAutoCropEnabled(true);
+    window->startStop();
+    for (int top : {0, 150, 300, 450})
+        tickAt(window, top);
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(850));
+    tickAt(window, 300);
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(700));
+    tickAt(window, 150);
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(550));
+    tickAt(window, 0);
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(400));
+    tickAt(window, 0);
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(400));
+    const qint64 length = window->getStitcher()->getLogicalImageLength();
+    QVERIFY(window->getStitcher()->getLogicalImageSlice(0, int(length)) == page().copy(0, 0, kWidth, 400));
+    delete window;
+}
+
+void TestLongShotWindow::cropRequests_data()
+{
+    QTest::addColumn<QList<int>>("request"); // left, top, right, bottom
+    QTest::addColumn<int>("length");         // after the crop; 900 unchanged
+    QTest::addColumn<int>("frameOffset");
+    QTest::newRow("start 300 with the frame at 500") << QList<int>{0, 300, 0, 0} << 600 << 200;
+    QTest::newRow("start 800") << QList<int>{0, 800, 0, 0} << 100 << 0;
+    QTest::newRow("end at L - 1") << QList<int>{0, 0, 0, 899} << 899 << 499;
+    QTest::newRow("nothing set") << QList<int>{0, 0, 0, 0} << 900 << 500;
+    QTest::newRow("start at the length") << QList<int>{0, 900, 0, 0} << 900 << 500;
+    QTest::newRow("end past the length") << QList<int>{0, 0, 0, 901} << 900 << 500;
+    QTest::newRow("both set") << QList<int>{0, 100, 0, 800} << 900 << 500;
+    QTest::newRow("sideways values") << QList<int>{300, 0, 0, 0} << 900 << 500;
+}
+
+void TestLongShotWindow::cropRequests()
+{
+    QFETCH(QList<int>, request);
+    QFETCH(int, length);
+    QFETCH(int, frameOffset);
+    QPointer<LongShotWindow> window = open(400);
+    window->startStop();
+    for (int top : {0, 150, 300, 450, 500})
+        tickAt(window, top);
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(900));
+    QCOMPARE(window->getStitcher()->frameOffset, 500);
+    window->cropLogicalImage(request[0], request[1], request[2], request[3], page().copy(0, 500, kWidth, 400),
+                             QStringLiteral("Top"), false);
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(length));
+    QCOMPARE(window->getStitcher()->frameOffset, frameOffset);
+    QVERIFY(window->isCapturing());
+    delete window;
+}
+
+// An export after a crop is the cropped image, not the one cached before.
+void TestLongShotWindow::cropDropsTheExportCache()
+{
+    QPointer<LongShotWindow> window = open(400);
+    window->startStop();
+    for (int top : {0, 150, 300, 450, 500})
+        tickAt(window, top);
+    QCOMPARE(window->getExportPixmap().height(), 900);
+    QVERIFY(!window->isCapturing());
+    window->cropLogicalImage(0, 300, 0, 0, page().copy(0, 500, kWidth, 400), QStringLiteral("Top"), true);
+    const QImage exported = window->getExportPixmap();
+    QCOMPARE(exported.height(), 600);
+    QVERIFY(exported.convertToFormat(QImage::Format_RGB32) == page().copy(0, 300, kWidth, 600));
+    delete window;
+}
+
+// A new direction clears the capture, starts again with automatic start,
+// and turns the crop panel: its buttons then cut left and right only.
+void TestLongShotWindow::directionChange()
+{
+    gSet.screenshotAfterLongShotInitAction = 1;
+    QPointer<LongShotWindow> window = open(300);
+    QVERIFY(window->isCapturing());
+    tickAt(window, 0);
+    ZorStitching *first = window->getStitcher();
+    window->changeDir(LongShotDir::Vertical);
+    QCOMPARE(window->getStitcher(), first);
+
+    CropFloatPanel *panel = window->getCropFloatPanel();
+    QSignalSpy top(panel, &CropFloatPanel::sigCropTop);
+    QSignalSpy bottom(panel, &CropFloatPanel::sigCropBottom);
+    QSignalSpy left(panel, &CropFloatPanel::sigCropLeft);
+    QSignalSpy right(panel, &CropFloatPanel::sigCropRight);
+    window->getDirCtrl()->setCurrentIndex(1);
+    QCOMPARE(window->getDir(), LongShotDir::Horizontal);
+    QVERIFY(window->isCapturing());
+    QVERIFY(!window->getImagePreview());
+    QCOMPARE(window->getStitcher()->getLogicalImageLength(), qint64(0));
+    panel->setCropButtonsEnabled(true);
+    panel->getStartButton()->click();
+    panel->getEndButton()->click();
+    QCOMPARE(left.count(), 1);
+    QCOMPARE(right.count(), 1);
+    QCOMPARE(top.count() + bottom.count(), 0);
+    delete window;
+}
+
+void TestLongShotWindow::sharedShortcuts()
+{
+    QPointer<LongShotWindow> window = open(300);
+    QVERIFY(!window->canExecSharedShortcut(59));
+    QVERIFY(!window->canExecSharedShortcut(60));
+    QVERIFY(!window->canExecSharedShortcut(-1));
+    for (int id : {0, 1, 2, 3, 4, 16, 17})
+        QVERIFY(window->canExecSharedShortcut(id));
+    QVERIFY(!window->canExecSharedShortcut(5));
+    window->startStop();
+    tickAt(window, 0);
+    QVERIFY(window->canExecSharedShortcut(59));
+    QVERIFY(!window->canExecSharedShortcut(60));
+    QVERIFY(!window->execSharedShortcut(60));
+    delete window;
+}
+
+void TestLongShotWindow::keyRouting()
+{
+    QPointer<LongShotWindow> window = open(300);
+    // The platform's quit key, where it has one, is swallowed.
+    const QKeySequence quitKey(QKeySequence::Quit);
+    const int quitCode = quitKey.isEmpty() ? Qt::Key_Q | Qt::ControlModifier : quitKey[0];
+    QKeyEvent quit(QEvent::KeyPress, quitCode & ~Qt::KeyboardModifierMask,
+                   Qt::KeyboardModifiers(quitCode & Qt::KeyboardModifierMask));
+    if (!quitKey.isEmpty())
+        QVERIFY(window->execShortcut(&quit, true));
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_1, Qt::AltModifier, QString(), true);
+    QVERIFY(!window->execShortcut(&repeated, true));
+    QKeyEvent unknown(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QVERIFY(!window->execShortcut(&unknown, true));
+    delete window;
+
+    gSet.screenshotLongShotRespondToShortcuts = false;
+    window = open(300);
+    QVERIFY(!window->execShortcut(&quit, true));
+    QVERIFY(!window->execShortcut(QKeySequence(QStringLiteral("Alt+1")), true));
+    QVERIFY(LongShotWindow::longShotKeySequence(91).isEmpty());
+    QVERIFY(!window->activateForShortcut());
+    delete window;
+}
+
+void TestLongShotWindow::quickSaveWritesThePage()
+{
+    QTemporaryDir folder;
+    gSet.saveQuickSave = folder.filePath(QStringLiteral("long.png"));
+    gSet.saveQuickSaveWhenConflict = 1;
+    QPointer<LongShotWindow> window = open(400);
+    window->startStop();
+    for (int top : {0, 180, 360, 540, 720, 900})
+        tickAt(window, top);
+    window->quickSave();
+    flushDeletes();
+    QVERIFY(!window);
+    const QImage saved(folder.filePath(QStringLiteral("long.png")));
+    QCOMPARE(saved.size(), QSize(kWidth, 1300));
+    QVERIFY(saved.convertToFormat(QImage::Format_RGB32) == page().copy(0, 0, kWidth, 1300));
+}
+
+void TestLongShotWindow::nullExportKeepsTheWindow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("quick save") << QStringLiteral("quickSave");
+    QTest::newRow("pin") << QStringLiteral("pinToScreen");
+    QTest::newRow("copy") << QStringLiteral("copy");
+}
+
+// A capture whose image cannot be assembled is not thrown away by an
+// action that would hand on nothing: the window and its capture stay.
+void TestLongShotWindow::nullExportKeepsTheWindow()
+{
+    QFETCH(QString, action);
+    QTemporaryDir folder;
+    gSet.saveQuickSave = folder.filePath(QStringLiteral("long.png"));
+    QPointer<LongShotWindow> window = open(400);
+    window->startStop();
+    for (int top : {0, 180})
+        tickAt(window, top);
+    state.nullGrabs = true;
+    const long long previous = PRESET_SINGLE_IMAGE_MAX_MEMSIZE;
+    setZorLongImageSingleImageMaxMemSize(1000);
+    ZorLogCapture log;
+    QMetaObject::invokeMethod(window, action.toLatin1().constData());
+    flushDeletes();
+    setZorLongImageSingleImageMaxMemSize(previous);
+    QVERIFY(window);
+    QVERIFY(!window->isClosingOrDestroying());
+    QCOMPARE(log.count(QStringLiteral("[LongShotWidget::%1] export image is null").arg(action)), 1);
+    QVERIFY(QDir(folder.path()).isEmpty());
+    QVERIFY(window->hasLongShotResult());
+    delete window;
+}
+
+void TestLongShotWindow::secondTerminalActionIsRefused()
+{
+    QPointer<LongShotWindow> window = open(300);
+    window->startStop();
+    tickAt(window, 0);
+    ZorLogCapture log;
+    window->closeLongShot();
+    window->closeLongShot();
+    QCOMPARE(log.count(QStringLiteral("[LongShotWidget::closeLongShot] Ignore repeated terminal action while closing")),
+             1);
+    window->copy();
+    QCOMPARE(log.count(QStringLiteral("[LongShotWidget::copy] Ignore repeated terminal action while closing")), 1);
+    QVERIFY(window->execShortcut(QKeySequence(QStringLiteral("Alt+1")), true)); // swallowed
+    flushDeletes();
+    QVERIFY(!window);
+}
+
+void TestLongShotWindow::lostBarClosesTheWindow()
+{
+    QPointer<LongShotWindow> window = open(300);
+    window->startStop();
+    ZorLogCapture log;
+    delete window->actionsBar.data();
+    QVERIFY(!window->isCapturing());
+    flushDeletes();
+    QVERIFY(!window);
+    QCOMPARE(log.count(QStringLiteral("[LongShotWidget::actionBarInit] ActionsBar was destroyed before "
+                                      "LongShotWidget")),
+             1);
+
+    window = open(300);
+    log.clear();
+    delete window;
+    QCOMPARE(log.count(QStringLiteral("ActionsBar was destroyed")), 0);
+}
+
+// With no room beside the rectangle the strip would lie inside it and be
+// grabbed: it stays unmapped while the capture runs and shows once it stops.
+void TestLongShotWindow::previewStaysOutOfTheRectangle()
+{
+    state = SyntheticPagePort::State();
+    state.page = ZorLongShotTestPage::renderPage(780, 3000, 5);
+    const QRect wide(10, 100, 780, 300);
+    auto *window = new LongShotWindow(wide, std::make_unique<SyntheticPagePort>(&state));
+    window->show();
+    window->startStop();
+    window->onTimeOut();
+    QVERIFY(window->getImagePreview());
+    QVERIFY(window->getImagePreview()->isPlacedInside());
+    QVERIFY(!window->getImagePreview()->isVisible());
+    window->stopCaptureKeepingResult();
+    QVERIFY(window->getImagePreview()->isVisible());
+    QVERIFY(window->getMaskOverlay());
+    QCOMPARE(window->getMaskOverlay()->getCaptureRect(), wide);
+    delete window;
+}
+
+void TestLongShotWindow::rendersBarAndCropPanel()
+{
+    using ZorLongShotTestPage::artifactPath;
+    gSet.screenshotAfterLongShotInitAction = 3; // the red Start/Stop button shows
+    QPointer<LongShotWindow> window = open(300);
+    window->actionsBar->adjustSize();
+    QVERIFY(window->actionsBar->grab().save(artifactPath(QStringLiteral("longshot-bar.png"))));
+    CropFloatPanel *panel = window->getCropFloatPanel();
+    panel->adjustSize();
+    QVERIFY(panel->grab().save(artifactPath(QStringLiteral("longshot-crop-panel-vertical.png"))));
+    window->changeDir(LongShotDir::Horizontal);
+    QCOMPARE(panel->getStartButton()->toolTip(), QStringLiteral("Crop left"));
+    QVERIFY(panel->grab().save(artifactPath(QStringLiteral("longshot-crop-panel-horizontal.png"))));
+    delete window;
+}
+
+QTEST_MAIN(TestLongShotWindow)
+#include "test_longshot_window.moc"
