@@ -1,8 +1,10 @@
 #include "cropfloatpanel.h"
 
+#include "editctrlcheckbox.h"
 #include "zoriconbutton.h"
 #include "zw2tooltip.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -25,6 +27,15 @@ CropFloatPanel::CropFloatPanel(QWidget *parent, double ratio, LongShotDir dir, b
         button->setFocusPolicy(Qt::NoFocus);
         row->addWidget(button);
     }
+    separator = new QFrame(central);
+    separator->setObjectName(QStringLiteral("cropPanelSeparator"));
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFixedWidth(qMax(1, qRound(ratio)));
+    row->addWidget(separator);
+    autoCropCheckBox = new EditCtrl::CheckBox(tr("Auto cropping"), central);
+    autoCropCheckBox->setToolTip(tr("Auto cropping"));
+    connect(autoCropCheckBox, &EditCtrl::CheckBox::sigClicked, this, &CropFloatPanel::sigAutoCropChanged);
+    row->addWidget(autoCropCheckBox);
     row->addStretch();
     column->addLayout(row);
     setCentralWidget(central);
@@ -78,4 +89,29 @@ void CropFloatPanel::setCropButtonsEnabled(bool enabled)
         if (button)
             button->setEnabled(enabled);
     }
+}
+
+void CropFloatPanel::setAutoCropChecked(bool checked)
+{
+    if (autoCropCheckBox)
+        autoCropCheckBox->setChecked(checked);
+}
+
+bool CropFloatPanel::isAutoCropChecked() const
+{
+    return autoCropCheckBox && autoCropCheckBox->isChecked();
+}
+
+// Hidden, the box is also unchecked, so automatic cropping cannot stay on
+// out of sight.
+void CropFloatPanel::setAutoCropVisible(bool visible)
+{
+    if (separator)
+        separator->setVisible(visible);
+    if (!autoCropCheckBox)
+        return;
+    autoCropCheckBox->setVisible(visible);
+    autoCropCheckBox->setEnabled(visible);
+    if (!visible)
+        autoCropCheckBox->setChecked(false);
 }

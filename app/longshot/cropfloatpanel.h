@@ -1,8 +1,9 @@
 #pragma once
 
 // The panel that opens over the crop button of the long screenshot's bar:
-// one button cuts the long image before the current frame, one after it.
-// Their glyphs, tips and signals follow the scroll direction.
+// one button cuts the long image before the current frame, one after it,
+// and a check box turns automatic cropping on or off. The buttons' glyphs,
+// tips and signals follow the scroll direction.
 
 #include "longshotdir.h"
 
@@ -11,7 +12,10 @@
 #include <QKeySequence>
 #include <QPointer>
 
+#include "editctrlcheckbox.h"
 #include "zoriconbutton.h"
+
+class QFrame;
 
 class CropFloatPanel : public FloatPanel
 {
@@ -22,6 +26,14 @@ public:
     void updateDirection(LongShotDir dir);
     void updateShortcutTips(const QKeySequence &start, const QKeySequence &end);
     void setCropButtonsEnabled(bool enabled);
+    void setAutoCropChecked(bool checked);
+    bool isAutoCropChecked() const;
+    EditCtrl::CheckBox *autoCropBox() const { return autoCropCheckBox; }
+
+public Q_SLOTS:
+    void setAutoCropVisible(bool visible);
+
+public:
     ZorIconButton *getStartButton() const { return startButton; }
     ZorIconButton *getEndButton() const { return endButton; }
 
@@ -37,6 +49,8 @@ private:
 
     QPointer<ZorIconButton> startButton;
     QPointer<ZorIconButton> endButton;
+    QPointer<QFrame> separator;
+    QPointer<EditCtrl::CheckBox> autoCropCheckBox;
     LongShotDir panelDir;
     double uiRatio = 1;
 };

@@ -672,6 +672,8 @@ void LongShotWindow::changeDir(LongShotDir newDir)
     if (cropFloatPanel) {
         cropFloatPanel->updateDirection(dir);
         cropFloatPanel->updateShortcutTips(longShotKeySequence(92), longShotKeySequence(93));
+    cropFloatPanel->setAutoCropChecked(gSet.screenshotLongShotAutoCrop);
+    autoCropEnabled = cropFloatPanel->isAutoCropChecked();
     }
     if (autoScrollEnabled)
         switchAutoScrollOff();
@@ -976,6 +978,8 @@ void LongShotWindow::actionBarInit()
     cropButton = bar->addButton(QChar(0xE745), tr("Crop"), 0);
     cropFloatPanel = new CropFloatPanel(this, bar->pixelRatio(), dir, gSet.screenshotLongShotAutoCrop);
     cropFloatPanel->updateShortcutTips(longShotKeySequence(92), longShotKeySequence(93));
+    cropFloatPanel->setAutoCropChecked(gSet.screenshotLongShotAutoCrop);
+    autoCropEnabled = cropFloatPanel->isAutoCropChecked();
     connect(cropFloatPanel, &CropFloatPanel::sigCropTop, this, &LongShotWindow::onCropTop);
     connect(cropFloatPanel, &CropFloatPanel::sigCropBottom, this, &LongShotWindow::onCropBottom);
     connect(cropFloatPanel, &CropFloatPanel::sigCropLeft, this, &LongShotWindow::onCropLeft);

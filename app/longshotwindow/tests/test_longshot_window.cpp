@@ -7,6 +7,7 @@
 #include "zorsettings.h"
 
 #include "actionsbar.h"
+#include "editctrlcheckbox.h"
 #include "longshotmaskoverlay.h"
 #include "longshotwindow.h"
 #include "zordialoganswer.h"
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void matchFailureDialog_data();
     void matchFailureDialog();
     void autoCropCutsWhenTheScrollTurns();
+    void autoCropBoxFollowsTheSetting();
     void cropRequests_data();
     void cropRequests();
     void cropDropsTheExportCache();
@@ -434,6 +436,30 @@ void TestLongShotWindow::directionChange()
     QCOMPARE(left.count(), 1);
     QCOMPARE(right.count(), 1);
     QCOMPARE(top.count() + bottom.count(), 0);
+    delete window;
+}
+
+// The crop panel's box starts from the setting; a click turns automatic
+// cropping and the setting with it; hidden, the box is unchecked.
+void TestLongShotWindow::autoCropBoxFollowsTheSetting()
+{
+    gSet.screenshotLongShotAutoCrop = true;
+    QPointer<LongShotWindow> window = open(300);
+    CropFloatPanel *panel = window->getCropFloatPanel();
+    QVERIFY(panel->isAutoCropChecked());
+    QCOMPARE(panel->autoCropBox()->text(), QStringLiteral("Auto cropping"));
+    QSignalSpy changed(panel, &CropFloatPanel::sigAutoCropChanged);
+    panel->autoCropBox()->click();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toBool(), false);
+    QVERIFY(!gSet.screenshotLongShotAutoCrop);
+    panel->autoCropBox()->click();
+    QVERIFY(gSet.screenshotLongShotAutoCrop);
+    panel->setAutoCropVisible(false);
+    QVERIFY(!panel->isAutoCropChecked());
+    QVERIFY(!panel->autoCropBox()->isEnabled());
+    QCOMPARE(changed.count(), 2); // not a user's click
+    gSet.screenshotLongShotAutoCrop = false;
     delete window;
 }
 
