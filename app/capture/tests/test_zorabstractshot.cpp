@@ -523,8 +523,12 @@ void TestZorAbstractShot::directFailuresAreReported()
     QVERIFY(!offDesktop.saveToPath(dir.filePath("y.png")));
     offDesktop.runAction(ShotAction::Copy);
     QVERIFY(waitForEvent("FeatureFailed", 3));
-    QCOMPARE(events("FeatureFailed").at(1).value("reason").toString(), QStringLiteral("image_export_failed"));
-    QCOMPARE(events("FeatureFailed").at(2).value("action").toString(), QStringLiteral("copy"));
+    // The two reports travel as separate requests and may arrive in either order.
+    QHash<QString, QString> reasonByAction;
+    for (const QJsonObject &event : events("FeatureFailed").mid(1))
+        reasonByAction.insert(event.value("action").toString(), event.value("reason").toString());
+    QCOMPARE(reasonByAction.value(QStringLiteral("save")), QStringLiteral("image_export_failed"));
+    QVERIFY(reasonByAction.contains(QStringLiteral("copy")));
     QVERIFY(filesIn(dir.path()) == QStringList{"file"});
     QCOMPARE(offDesktop.exits, 0);
 }
