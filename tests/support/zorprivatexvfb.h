@@ -7,6 +7,8 @@
 #include <QByteArray>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,14 @@ struct ZorPrivateXvfb
             return false;
         pid = fork();
         if (pid == 0) {
+            // The server ends with the test, even a crashed one, and never
+            // holds the test's output open: ctest waits for that to close.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
             dup2(fds[1], 3);
             execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp", "-noreset",
                    "+extension", "RANDR", static_cast<char *>(nullptr));

@@ -81,6 +81,16 @@ const QByteArray kLocalStore = "[General]\n"
                                "Recording.StartRecordingNoAskAgain=true\n"
                                "Recording.ScreenshotNoAskAgain=true\n";
 
+// The script a second start runs to open the recording frame over the area.
+QString openFrameScript()
+{
+    return QStringLiteral("zorbel.openGifScreenShot(%1,%2,%3,%4)")
+        .arg(kArea.x())
+        .arg(kArea.y())
+        .arg(kArea.width())
+        .arg(kArea.height());
+}
+
 } // namespace
 
 class TestRecordingX11 : public QObject
@@ -128,11 +138,7 @@ void TestRecordingX11::quickRecordingByHotKey()
     qputenv("PULSE_SERVER", pulse);
     QVERIFY(started);
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openGifScreenShot(%1,%2,%3,%4)")
-                                                          .arg(kArea.x())
-                                                          .arg(kArea.y())
-                                                          .arg(kArea.width())
-                                                          .arg(kArea.height())}));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QTest::qWait(2500);
@@ -201,11 +207,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                    {QStringLiteral("LocalStorage.data"), store}}));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openGifScreenShot(%1,%2,%3,%4)")
-                                                          .arg(kArea.x())
-                                                          .arg(kArea.y())
-                                                          .arg(kArea.width())
-                                                          .arg(kArea.height())}));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QTest::qWait(800);
