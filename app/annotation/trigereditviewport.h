@@ -3,9 +3,19 @@
 // What an edit session needs of the view it annotates, implemented by the
 // hosts' views so that this library does not link them.
 
+#include <QWidget>
+
 #include <functional>
 
 class QObject;
+
+// Shows a window and asks for it to be raised and focused.
+inline void ShowRaiseAndActivate(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 
 class TrigerEditViewPort
 {
@@ -16,4 +26,10 @@ public:
     virtual bool editItemFocusedAtPress() const = 0;
     // Calls undo and redo on the view's undo and redo keys while context lives.
     virtual void connectUndoRedo(QObject *context, std::function<void()> undo, std::function<void()> redo) = 0;
+    // Shows a window opened from the annotated view (a comment, number or
+    // watermark dialog, an editor, a message box) where the user can reach
+    // it. A capture's windows bypass the window manager and hold the keyboard,
+    // so the capture's view overrides this to raise the window above them and
+    // lend it the keyboard until it closes.
+    virtual void showAboveView(QWidget *window) { ShowRaiseAndActivate(window); }
 };

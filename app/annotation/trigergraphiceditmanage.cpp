@@ -64,6 +64,16 @@ TrigerGraphicEditManage::~TrigerGraphicEditManage()
     clearAltDragState();
 }
 
+void TrigerGraphicEditManage::showWindowAboveView(QWidget *window) const
+{
+    if (!window)
+        return;
+    if (auto *port = dynamic_cast<TrigerEditViewPort *>(mView))
+        port->showAboveView(window);
+    else
+        ShowRaiseAndActivate(window);
+}
+
 void TrigerGraphicEditManage::initConfig()
 {
     MarkConfigInit();

@@ -50,6 +50,8 @@ public:
 
     TrigerGraphicScene *trigerScene() const;
     QGraphicsView *view() const { return mView; }
+    // Shows a window opened by an annotation tool above the annotated view.
+    void showWindowAboveView(QWidget *window) const;
     TrigerEditItemUnredo *unredo() const { return mUnredo; }
     CanvasType canvasType() const { return mCanvasType; }
 
