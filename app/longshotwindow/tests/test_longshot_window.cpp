@@ -20,6 +20,7 @@
 #include "zorlongimage.h"
 #include "zorlongshottestpage.h"
 
+#include "zorbelicon.h"
 #include "zoriconbutton.h"
 #include "zorpixelratio.h"
 
@@ -202,6 +203,7 @@ void TestLongShotWindow::initTestCase()
 {
     store = std::make_unique<QTemporaryDir>();
     LocalStorage.init(QDir(store->path()).filePath(QStringLiteral("LocalStorage.data")));
+    ZorbelIcon::Init(); // the bar's and the crop panel's glyphs
 }
 
 void TestLongShotWindow::init()
