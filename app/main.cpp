@@ -21,6 +21,7 @@
 #include "ocrshellsetup.h"
 #include "screenshotcaptureport.h"
 #include "screenrecordframe.h"
+#include "screenrecordwindow.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
 #include "trigergraphiceditmanage.h"
@@ -121,6 +122,10 @@ void startCommandRoad()
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
     LongShotWidget::registerFactory([](const QRect &rect) { return new LongShotWindow(rect); });
     ZorUpgrade::getInstance()->addOpenWorkQuery([] { return Zorbel::instance()->hasLongShotWidget(); });
+    ZorUpgrade::getInstance()->addOpenWorkQuery([] {
+        const ScreenRecordWindow *recording = ScreenRecordWindow::getCurrentInstance();
+        return recording && recording->isRecording();
+    });
     SetCaptureTabRedirect(&ScreenShotView::redirectControlTab);
     Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();

@@ -15,6 +15,7 @@
 #include "longshotmaskoverlay.h"
 #include "longshotwidget.h"
 #include "zoriconbutton.h"
+#include "zorpathformat.h"
 #include "zorstitching.h"
 
 #include <QImage>
@@ -24,6 +25,7 @@
 
 #include <memory>
 
+class LongShotSaveProgressDialog;
 class QKeyEvent;
 struct ClipMetaData;
 
@@ -39,6 +41,8 @@ public:
     static constexpr qint64 kSuperLong = 29000;
     static constexpr int kLengthLimit = 2000000;
     static constexpr qint64 kMatchFailDialogMs = 3000;
+    // Longest image written as JPEG; longer ones are written as PNG only.
+    static constexpr qint64 kJpegLengthLimit = 65000;
 
     // Without a port the window captures the real desktop.
     explicit LongShotWindow(const QRect &rect, std::unique_ptr<LongShotCapturePort> port = {});
@@ -81,6 +85,14 @@ public:
     QImage getExportPixmap();
     static QImage ApplyPostImageProcess(const QImage &image);
     ClipMetaData getClipMetaData(const QImage &image) const;
+
+    // The file a super-long image asked for at path is written to: the path
+    // itself for PNG, and for JPEG up to the JPEG length limit; else a PNG of
+    // the same base name beside it, numbered when avoidConflict and taken.
+    static QString superLongSavePath(const QString &path, qint64 length, bool avoidConflict);
+    // Streams the stitched image to path with a progress window; false when
+    // it could not start (the caller then ends the window).
+    bool startSuperLongImageSave(const QString &path, const QString &actionName, bool showNotification);
 
     Q_INVOKABLE bool activateForShortcut();
     Q_INVOKABLE bool canExecSharedShortcut(int id) const;
@@ -153,6 +165,16 @@ private:
     void tryAutoSave(const QImage &image);
     void applyAfterSaveActions(const QString &path);
     void hideForSave();
+    void hideForSuperLongSave();
+    void saveSuperLongImageToFile();
+    void quickSaveSuperLongImage();
+    void finishSuperLongImageSave(LongShotSaveProgressDialog *dialog, bool success, const QString &path,
+                                  const QString &actionName, bool showNotification);
+    // Path variables with width and height from size and the rest from a
+    // copy of this window's map.
+    ZorPathVarFunc pathVarsForSize(const QSize &size) const;
+    // Path variables read from this window while it lives.
+    ZorPathVarFunc livePathVars();
     void trackLongShotAction(const QString &action);
     static bool isUnavailableAfterReentrantCall(const QPointer<LongShotWindow> &window, const char *method,
                                                 const char *stage);

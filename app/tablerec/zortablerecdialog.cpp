@@ -743,6 +743,60 @@ QString ZorTableRecDialog::openInApplicationText()
     return text;
 }
 
+QString ZorTableRecDialog::openSelectionInApplicationText()
+{
+    QString text = tr("Open Current Selection in Excel");
+    text.replace(QStringLiteral("Excel"), ZorTableRecDefaultXlsxApplicationName());
+    return text;
+}
+
+bool ZorTableRecDialog::saveTableRangeToFile(const QString &path, bool selectionOnly)
+{
+    if (!m_tableView || !m_tableView->model())
+        return false;
+    if (!selectionOnly)
+        return saveToFile(path);
+    const TableSelectionState b = tableSelectionBounds(m_tableView, true);
+    if (path.isEmpty() || !b.isValid() || m_workbook->isEmpty())
+        return false;
+    return m_workbook->saveCurrentRangeToFile(path, b.firstRow, b.lastRow, b.firstColumn, b.lastColumn,
+                                              writerBorderStyle(m_borderStyle), writerAlignment(m_contentAlignment));
+}
+
+QString ZorTableRecDialog::prepareSelectedTableFile()
+{
+    const QString path = ensureWritableTableFilePath();
+    if (path.isEmpty())
+        return QString();
+    if (saveTableRangeToFile(path, true))
+        return path;
+    QFile::remove(path);
+    return QString();
+}
+
+void ZorTableRecDialog::saveSelectedTable()
+{
+    const QString path = GetSaveFileNameByDialog(this, tr("Save Excel File"), defaultSavePath(), tr("XLSX (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (saveTableRangeToFile(path, true)) {
+        rememberTableSaveDir(path);
+        return;
+    }
+    showTableActionError(tr("Save Excel File"), tr("Failed to save the Excel file."));
+}
+
+void ZorTableRecDialog::openSelectedTableInExcel()
+{
+    const QString path = prepareSelectedTableFile();
+    if (path.isEmpty()) {
+        showTableActionError(openInApplicationText(), tr("Failed to prepare the Excel file."));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        showTableActionError(openInApplicationText(), tr("Failed to open the Excel file."));
+}
+
 void ZorTableRecDialog::onBtnOpenExcelClick()
 {
     if (!ensureCurrentTableFile()) {
@@ -849,7 +903,9 @@ QMenu *ZorTableRecDialog::buildTableContextMenu()
     removeColumns->setEnabled(valid && model && b.columnCount() < model->columnCount());
     menu->addSeparator();
     menu->addAction(tr("Copy Current Selection"), this, [this] { copyTableToClipboard(true); });
+    menu->addAction(tr("Save Current Selection"), this, &ZorTableRecDialog::saveSelectedTable);
     menu->addAction(tr("Print Current Selection"), this, &ZorTableRecDialog::printSelectedTable);
+    menu->addAction(openSelectionInApplicationText(), this, &ZorTableRecDialog::openSelectedTableInExcel);
     applyMenuStyleSheets(menu, m_pixelRatio);
     return menu;
 }

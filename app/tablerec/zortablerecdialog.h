@@ -84,6 +84,13 @@ public:
     void removeSelectedRows();
     void removeSelectedColumns();
     void printSelectedTable();
+    void saveSelectedTable();
+    void openSelectedTableInExcel();
+    // The selected rectangle written to a new file of our own, moved to A1;
+    // empty when there is no selection or the write failed.
+    QString prepareSelectedTableFile();
+    // The selected rectangle or the whole table written to path.
+    bool saveTableRangeToFile(const QString &path, bool selectionOnly);
     void refreshTableViewForDpi();
 
     // Actions of the button row.
@@ -96,6 +103,7 @@ public:
     void onTableBorderStyleChanged(int value);
     void onContentAlignmentChanged(int value);
     static QString openInApplicationText();
+    static QString openSelectionInApplicationText();
     // Prints the whole table on the printer (no dialog); false when there is nothing to print.
     bool printTableOn(QPrinter *printer, bool selectionOnly) const;
 

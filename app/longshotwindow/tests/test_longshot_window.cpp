@@ -9,20 +9,26 @@
 #include "actionsbar.h"
 #include "editctrlcheckbox.h"
 #include "longshotmaskoverlay.h"
+#include "longshotsaveprogressdialog.h"
 #include "longshotwindow.h"
 #include "zordialoganswer.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
+#include "zornotification.h"
+#include "zorstyletheme.h"
 #include "zorlogcapture.h"
 #include "zorlongimage.h"
 #include "zorlongshottestpage.h"
 
+#include "zorbelicon.h"
 #include "zoriconbutton.h"
 #include "zorpixelratio.h"
 
 #include <QSignalSpy>
 
 #include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -73,6 +79,45 @@ void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// A narrow picture whose rows can be told apart, so a written file can be
+// checked without a wide page.
+QImage superLongImage(int length)
+{
+    QImage image(64, length, QImage::Format_RGB32);
+    for (int y = 0; y < length; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::fill(row, row + image.width(), qRgb(y % 256, (y / 256) % 256, 0x40));
+    }
+    return image;
+}
+
+bool rowsMatch(const QImage &saved, int length)
+{
+    if (saved.size() != QSize(64, length))
+        return false;
+    for (int y : {0, 1, 255, 256, length / 2, length - 1}) {
+        const QRgb expected = qRgb(y % 256, (y / 256) % 256, 0x40);
+        if (saved.pixel(32, y) != expected)
+            return false;
+    }
+    return true;
+}
+
+LongShotSaveProgressDialog *openProgressDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<LongShotSaveProgressDialog *>(widget))
+            if (dialog->isVisible())
+                return dialog;
+    return nullptr;
+}
+
+QString notificationMessage()
+{
+    ZorNotificationWindow *window = ZorNotification::CurrentWindow();
+    return window && !window->isClosing() ? window->params().message : QString();
 }
 
 } // namespace
@@ -130,12 +175,35 @@ private Q_SLOTS:
     void lostBarClosesTheWindow();
     void previewStaysOutOfTheRectangle();
     void rendersBarAndCropPanel();
+    void superLongSavePath_data();
+    void superLongSavePath();
+    void superLongQuickSave_data();
+    void superLongQuickSave();
+    void superLongDialogSave_data();
+    void superLongDialogSave();
+    void progressDialogKeysAndCancel();
+    void cancelledSuperLongSaveReportsFailure();
+    void rendersProgressDialog_data();
+    void rendersProgressDialog();
+
+private:
+    // A window holding a stitched image of that length, capture stopped.
+    LongShotWindow *openSuperLong(int length)
+    {
+        LocalStorage.set(QStringLiteral("LongShot.SuperLongWarningNoAsk"), true);
+        LongShotWindow *window = open(200);
+        window->startStop();
+        window->getStitcher()->setBaseImage(superLongImage(length));
+        window->stopCaptureKeepingResult();
+        return window;
+    }
 };
 
 void TestLongShotWindow::initTestCase()
 {
     store = std::make_unique<QTemporaryDir>();
     LocalStorage.init(QDir(store->path()).filePath(QStringLiteral("LocalStorage.data")));
+    ZorbelIcon::Init(); // the bar's and the crop panel's glyphs
 }
 
 void TestLongShotWindow::init()
@@ -627,6 +695,238 @@ void TestLongShotWindow::rendersBarAndCropPanel()
     QCOMPARE(panel->getStartButton()->toolTip(), QStringLiteral("Crop left"));
     QVERIFY(panel->grab().save(artifactPath(QStringLiteral("longshot-crop-panel-horizontal.png"))));
     delete window;
+}
+
+void TestLongShotWindow::superLongSavePath_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("avoidConflict");
+    QTest::addColumn<QString>("taken"); // a file that exists beforehand
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("png at any length") << "a/shot.png" << 200000 << true << "" << "a/shot.png";
+    QTest::newRow("jpg at the limit") << "a/shot.jpg" << 65000 << true << "" << "a/shot.jpg";
+    QTest::newRow("jpeg at the limit") << "a/shot.JPEG" << 65000 << true << "" << "a/shot.JPEG";
+    QTest::newRow("jpg past the limit") << "a/shot.jpg" << 65001 << true << "" << "a/shot.png";
+    QTest::newRow("webp") << "a/shot.webp" << 30000 << true << "" << "a/shot.png";
+    QTest::newRow("bmp, png taken, numbered") << "a/shot.bmp" << 30000 << true << "a/shot.png" << "a/shot_1.png";
+    QTest::newRow("bmp, png taken, kept") << "a/shot.bmp" << 30000 << false << "a/shot.png" << "a/shot.png";
+    QTest::newRow("two suffixes") << "a/shot.tar.bmp" << 30000 << true << "" << "a/shot.tar.png";
+    QTest::newRow("name only") << "shot.bmp" << 30000 << false << "" << "shot.png";
+}
+
+void TestLongShotWindow::superLongSavePath()
+{
+    QFETCH(QString, asked);
+    QFETCH(int, length);
+    QFETCH(bool, avoidConflict);
+    QFETCH(QString, taken);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const auto inFolder = [&](const QString &relative) {
+        return relative.contains(QLatin1Char('/')) ? folder.filePath(relative) : relative;
+    };
+    QDir(folder.path()).mkpath(QStringLiteral("a"));
+    if (!taken.isEmpty()) {
+        QFile file(inFolder(taken));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(LongShotWindow::superLongSavePath(inFolder(asked), length, avoidConflict), inFolder(expected));
+}
+
+void TestLongShotWindow::superLongQuickSave_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("whenConflict");
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpg at the limit") << "long.jpg" << 65000 << 1 << false << "" << "long.jpg" << QByteArray("jpeg");
+    QTest::newRow("jpg past the limit") << "long.jpg" << 65001 << 1 << false << "" << "long.png" << QByteArray("png");
+    QTest::newRow("webp, png taken") << "long.webp" << 30000 << 1 << true << "long.png" << "long_1.png"
+                                     << QByteArray("png");
+    QTest::newRow("png with notification") << "long.png" << 30000 << 1 << true << "" << "long.png"
+                                           << QByteArray("png");
+}
+
+// A super-long quick save streams the stitched image to the quick-save
+// folder, as JPEG only up to the JPEG length limit, and ends the window.
+void TestLongShotWindow::superLongQuickSave()
+{
+    QFETCH(QString, templateName);
+    QFETCH(int, length);
+    QFETCH(int, whenConflict);
+    QFETCH(bool, notify);
+    QFETCH(QString, taken);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, format);
+    QTemporaryDir folder;
+    if (!taken.isEmpty())
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(folder.filePath(taken)));
+    gSet.saveQuickSave = folder.filePath(templateName);
+    gSet.saveQuickSaveWhenConflict = whenConflict;
+    gSet.saveQuickSaveShowNotification = notify;
+    if (ZorNotificationWindow *previous = ZorNotification::CurrentWindow())
+        previous->closeImmediately();
+    QPointer<LongShotWindow> window = openSuperLong(length);
+    QVERIFY(window->isSuperLongMode());
+    window->quickSave();
+    QVERIFY(window && window->isHidden()); // kept until the encode ends
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    QVERIFY(!openProgressDialog());
+
+    QImageReader reader(folder.filePath(written));
+    QCOMPARE(reader.format(), format);
+    const QImage saved = reader.read();
+    if (format == "png")
+        QVERIFY(rowsMatch(saved, length));
+    else
+        QCOMPARE(saved.size(), QSize(64, length));
+    QCOMPARE(notificationMessage(),
+             notify ? QStringLiteral("Success save to \n %1").arg(folder.filePath(written)) : QString());
+    QCOMPARE(state.reports, QStringList());
+}
+
+void TestLongShotWindow::superLongDialogSave_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("typed"); // empty: the dialog is cancelled
+    QTest::addColumn<bool>("jpegFilter");
+    QTest::addColumn<bool>("offersJpeg");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("notified");
+    QTest::newRow("png past the jpeg limit") << 65001 << "shot.png" << false << false << "shot.png" << false;
+    QTest::newRow("no suffix, jpeg filter") << 65000 << "shot" << true << true << "shot.jpg" << false;
+    QTest::newRow("no suffix, png filter") << 30000 << "shot" << false << true << "shot.png" << false;
+    // Asked for a format that cannot be written: saved as PNG, and told.
+    QTest::newRow("jpg past the limit") << 65001 << "shot.jpg" << false << false << "shot.png" << true;
+    QTest::newRow("bmp") << 30000 << "shot.bmp" << false << true << "shot.png" << true;
+    QTest::newRow("cancelled") << 30000 << "" << false << true << "" << false;
+}
+
+void TestLongShotWindow::superLongDialogSave()
+{
+    QFETCH(int, length);
+    QFETCH(QString, typed);
+    QFETCH(bool, jpegFilter);
+    QFETCH(bool, offersJpeg);
+    QFETCH(QString, written);
+    QFETCH(bool, notified);
+    QTemporaryDir folder;
+    if (ZorNotificationWindow *previous = ZorNotification::CurrentWindow())
+        previous->closeImmediately();
+    QPointer<LongShotWindow> window = openSuperLong(length);
+    QStringList offered;
+    zorAnswerNextDialog([&](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return dialog->reject();
+        offered = files->nameFilters();
+        if (typed.isEmpty())
+            return files->reject();
+        files->setDirectory(folder.path());
+        files->selectNameFilter(offered.value(jpegFilter ? 1 : 0));
+        files->selectFile(folder.filePath(typed));
+        dialog->accept(); // QFileDialog::accept, reached through the base
+    });
+    window->saveToFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    QCOMPARE(offered.size(), offersJpeg ? 2 : 1);
+    QVERIFY(offered.value(0).contains(QLatin1String("*.png")));
+    if (written.isEmpty()) {
+        QVERIFY(QDir(folder.path()).isEmpty());
+        return;
+    }
+    QStringList names = QDir(folder.path()).entryList(QDir::Files);
+    QCOMPARE(names, QStringList{written});
+    const QImage saved(folder.filePath(written));
+    if (written.endsWith(QLatin1String(".png")))
+        QVERIFY(rowsMatch(saved, length));
+    else
+        QCOMPARE(saved.size(), QSize(64, length));
+    QCOMPARE(notificationMessage(),
+             notified ? QStringLiteral("Success save to \n %1").arg(folder.filePath(written)) : QString());
+}
+
+// While the file is written the keyboard can neither close the progress
+// window nor press Cancel, and closing it cancels instead, once.
+void TestLongShotWindow::progressDialogKeysAndCancel()
+{
+    LongShotSaveProgressDialog dialog;
+    QSignalSpy cancels(&dialog, &LongShotSaveProgressDialog::sigCancelRequested);
+    dialog.setProgress(0, QStringLiteral("Save progress:"));
+    QCOMPARE(dialog.progressText(), QStringLiteral("Save progress: (0%)"));
+    dialog.setProgress(150, QStringLiteral("Save progress:"));
+    QCOMPARE(dialog.progressText(), QStringLiteral("Save progress: (100%)"));
+    QCOMPARE(dialog.progressValue(), 100);
+    dialog.setProgress(-3, QStringLiteral("Save progress:"));
+    QCOMPARE(dialog.progressValue(), 0);
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(&dialog, key);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(cancels.count(), 0);
+
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.progressText(), QStringLiteral("Canceling..."));
+    QCOMPARE(cancels.count(), 1);
+    auto *cancelButton = dialog.findChild<QPushButton *>(QStringLiteral("longShotSaveCancelButton"));
+    QVERIFY(cancelButton && !cancelButton->isEnabled());
+    dialog.requestCancel();
+    dialog.close();
+    QCOMPARE(cancels.count(), 1);
+
+    dialog.markCompleted();
+    dialog.close();
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestLongShotWindow::cancelledSuperLongSaveReportsFailure()
+{
+    QTemporaryDir folder;
+    gSet.saveQuickSave = folder.filePath(QStringLiteral("long.png"));
+    gSet.saveQuickSaveWhenConflict = 1;
+    gSet.saveQuickSaveShowNotification = true;
+    QPointer<LongShotWindow> window = openSuperLong(400000);
+    window->quickSave();
+    LongShotSaveProgressDialog *dialog = openProgressDialog();
+    QVERIFY(dialog);
+    dialog->close(); // the title bar's close: a cancel
+    QCOMPARE(dialog->progressText(), QStringLiteral("Canceling..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
+    QCOMPARE(notificationMessage(), QStringLiteral("Failed save to \n %1").arg(gSet.saveQuickSave));
+    QCOMPARE(state.reports, QStringList{QStringLiteral("encode_failed/save")});
+    QVERIFY(!QFileInfo::exists(gSet.saveQuickSave));
+}
+
+void TestLongShotWindow::rendersProgressDialog_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestLongShotWindow::rendersProgressDialog()
+{
+    QFETCH(bool, dark);
+    ZorStyleTheme::instance()->setThemeMode(dark ? ZorStyleTheme::Dark : ZorStyleTheme::Light);
+    {
+        LongShotSaveProgressDialog dialog;
+        dialog.setProgress(42, QStringLiteral("Save progress:"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.width() >= LongShotSaveProgressDialog::kDesignWidth);
+        QVERIFY(dialog.height() >= LongShotSaveProgressDialog::kDesignHeight);
+        QVERIFY(dialog.grab().save(ZorLongShotTestPage::artifactPath(
+            QStringLiteral("longshot-save-progress-%1.png").arg(dark ? "dark" : "light"))));
+        dialog.markCompleted();
+    }
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Light);
 }
 
 QTEST_MAIN(TestLongShotWindow)

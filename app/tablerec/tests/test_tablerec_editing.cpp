@@ -107,6 +107,7 @@ private Q_SLOTS:
     void saveFolderFallback();
     void noSheetWritesNothing();
     void printingIntoAPdf();
+    void selectionFilesHoldTheRectangle();
     void contentPanePictures_data();
     void contentPanePictures();
 
@@ -578,6 +579,48 @@ void TestTableRecEditing::printingIntoAPdf()
     QFile pdf(path);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.readAll().startsWith("%PDF"));
+}
+
+// The selection's save and open write only the selected rectangle, moved to
+// A1; the whole-table form writes everything.
+void TestTableRecEditing::selectionFilesHoldTheRectangle()
+{
+    auto dialog = windowOn(grid(3, 4));
+    selectTableRange(dialog->tableView(), 1, 2, 1, 2);
+    const auto cellsOf = [](const QString &path) {
+        ZorTableRecWorkbook read;
+        QList<QStringList> rows;
+        if (!read.loadFromFile(path))
+            return rows;
+        const QStandardItemModel *model = read.currentModel();
+        for (int r = 0; model && r < model->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < model->columnCount(); ++c)
+                row << model->index(r, c).data().toString();
+            rows << row;
+        }
+        return rows;
+    };
+    const QList<QStringList> selected{{"b2", "c2"}, {"b3", "c3"}};
+
+    const QString saved = m_home.filePath(QStringLiteral("selection.xlsx"));
+    QVERIFY(dialog->saveTableRangeToFile(saved, true));
+    QCOMPARE(cellsOf(saved), selected);
+    const QString whole = m_home.filePath(QStringLiteral("whole.xlsx"));
+    QVERIFY(dialog->saveTableRangeToFile(whole, false));
+    QCOMPARE(cellsOf(whole), grid(3, 4));
+    QVERIFY(!dialog->saveTableRangeToFile(QString(), true));
+
+    const QString prepared = dialog->prepareSelectedTableFile();
+    QVERIFY(!prepared.isEmpty());
+    QVERIFY(QFileInfo(prepared).fileName().startsWith(QLatin1String("zorbel_table_rec_")));
+    QCOMPARE(cellsOf(prepared), selected);
+    QVERIFY(QFile::remove(prepared));
+
+    std::unique_ptr<QMenu> menu(dialog->buildTableContextMenu());
+    const QMap<QString, bool> states = enabledEntries(menu.get());
+    QVERIFY(states.value(QStringLiteral("Save Current Selection")));
+    QVERIFY(states.value(ZorTableRecDialog::openSelectionInApplicationText()));
 }
 
 void TestTableRecEditing::contentPanePictures_data()

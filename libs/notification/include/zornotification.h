@@ -60,6 +60,7 @@ public:
     void onBtnMainClicked();
 
     int displayInterval() const { return m_displayTimer.interval(); }
+    const ZorNotificationParams &params() const { return m_params; }
     bool isDisplayTimerActive() const { return m_displayTimer.isActive(); }
     bool isClosing() const { return m_closing; }
     // Where the slide ends, on the primary screen's available area.

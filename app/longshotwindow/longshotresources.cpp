@@ -1,0 +1,8 @@
+#include "longshotresources.h"
+
+#include <QtGlobal>
+
+void initLongShotResources()
+{
+    Q_INIT_RESOURCE(longshot);
+}
