@@ -151,7 +151,8 @@ void ImageTranslateResultWidget::drawBlocksDirectly(QPainter *painter, const QLi
 
 bool ImageTranslateResultWidget::drawsDirectly() const
 {
-    return (currentScale() >= 1.0 && directDrawAllowed && highResTiles.isEmpty()) || baseTiles.isEmpty();
+    return !tilesEnabled || (currentScale() >= 1.0 && directDrawAllowed && highResTiles.isEmpty()) ||
+           baseTiles.isEmpty();
 }
 
 void ImageTranslateResultWidget::drawForeground(QPainter *painter, const QRectF &exposed)
@@ -276,7 +277,7 @@ void ImageTranslateResultWidget::rebuildBaseTiles()
         // A huge page at a high ratio would otherwise hold gigabytes of tiles.
         const QRect rect = grownBlockRect(block) & imageLogicalRect();
         const QSize size = tilePixelSize(rect, baseScale);
-        if (rect.isValid() && pixels + qint64(size.width()) * size.height() > kBaseTilePixelCap) {
+        if (rect.isValid() && pixels + qint64(size.width()) * size.height() > baseTilePixelCap) {
             baseUntiledBlocks << i;
             continue;
         }

@@ -77,6 +77,9 @@ public:
     static int highResolutionPixelBudget(const QSize &viewport, double deviceScale);
     // Device pixels all base tiles together may take; further blocks are drawn directly.
     static constexpr qint64 kBaseTilePixelCap = 0x4000000;
+    // For measuring: paint every block directly, or hold base tiles to another cap.
+    void setTilesEnabled(bool enabled) { tilesEnabled = enabled; }
+    void setBaseTilePixelCap(qint64 cap) { baseTilePixelCap = cap; }
 
     // Read by the owner and by tests.
     QImage sourceImageShown() const { return sourceImage; }
@@ -130,4 +133,6 @@ private:
     double baseScale = 1.0;
     double selectionScale = 1.0;
     bool directDrawAllowed = true;
+    bool tilesEnabled = true;
+    qint64 baseTilePixelCap = kBaseTilePixelCap;
 };
