@@ -1,5 +1,7 @@
 #include "zorimagetranslateblock.h"
 
+#include "zortranslatev3.h"
+
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QPainterPath>
@@ -21,16 +23,6 @@ int integralOr(const QJsonValue &value, int fallback)
     if (d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
         return fallback;
     return int(d);
-}
-
-QString firstString(const QJsonObject &object, std::initializer_list<const char *> keys)
-{
-    for (const char *key : keys) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (value.isString())
-            return value.toString();
-    }
-    return QString();
 }
 
 QPolygonF polygonFromJson(const QJsonObject &object)
@@ -72,8 +64,8 @@ ImageTranslateBlock ImageTranslateBlock::fromJson(const QJsonObject &object)
     block.polygon = polygonFromJson(object);
     for (const QJsonValue &line : object.value(QLatin1String("sourceTextLines")).toArray())
         block.sourceTextLines << ZorOcr::TextLine::fromJson(line.toObject());
-    block.sourceText = firstString(object, {"sourceText", "srcText", "originalText"});
-    block.translatedText = firstString(object, {"translatedText", "targetText", "text"});
+    block.sourceText = TranslateV3::blockSourceText(object);
+    block.translatedText = TranslateV3::blockTranslatedText(object);
     block.foregroundColor = colorFromJson(object.value(QLatin1String("foregroundColor")), Qt::black);
     block.backgroundColor = colorFromJson(object.value(QLatin1String("backgroundColor")), Qt::white);
     block.textDirection = integralOr(object.value(QLatin1String("textDirection")), 0);

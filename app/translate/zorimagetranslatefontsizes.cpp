@@ -67,8 +67,12 @@ int ImageTranslateResultWidget::fitHorizontalFontSize(const QString &text, const
     });
 }
 
-int ImageTranslateResultWidget::horizontalThicknessFontSize(const QString &text, const QFont &font,
-                                                            double thickness) const
+namespace {
+
+// Largest size whose measure of the text (at most its first 256 characters)
+// stays within the source's line thickness.
+template<typename Measure>
+int thicknessFontSize(const QString &text, const QFont &font, double thickness, Measure measure)
 {
     const QString t = text.simplified().left(256);
     if (thickness <= 0 || t.isEmpty())
@@ -76,21 +80,26 @@ int ImageTranslateResultWidget::horizontalThicknessFontSize(const QString &text,
     QFont trial = antialiased(font);
     return bisectFontSize(int(std::ceil(3 * thickness)), [&](int size) {
         trial.setPointSize(size);
-        const QRectF ink = glyphRunsInkRect(glyphRunsOfOneLine(t, trial));
-        const double h = hasArea(ink) ? ink.height() : QFontMetricsF(trial).tightBoundingRect(t).height();
-        return h <= thickness + 0.5;
+        return measure(t, trial) <= thickness + 0.5;
     });
 }
 
+} // namespace
+
+int ImageTranslateResultWidget::horizontalThicknessFontSize(const QString &text, const QFont &font,
+                                                            double thickness) const
+{
+    return thicknessFontSize(text, font, thickness, [](const QString &t, const QFont &trial) {
+        const QRectF ink = glyphRunsInkRect(glyphRunsOfOneLine(t, trial));
+        return hasArea(ink) ? ink.height() : QFontMetricsF(trial).tightBoundingRect(t).height();
+    });
+}
+
+// A column's thickness is its width: the widest character counts.
 int ImageTranslateResultWidget::verticalThicknessFontSize(const QString &text, const QFont &font,
                                                           double thickness) const
 {
-    const QString t = text.simplified().left(256);
-    if (thickness <= 0 || t.isEmpty())
-        return 0;
-    QFont trial = antialiased(font);
-    return bisectFontSize(int(std::ceil(3 * thickness)), [&](int size) {
-        trial.setPointSize(size);
+    return thicknessFontSize(text, font, thickness, [](const QString &t, const QFont &trial) {
         double widest = 0;
         for (int i = 0; i < t.size(); ++i) {
             const QString character = t.mid(i, 1);
@@ -98,7 +107,7 @@ int ImageTranslateResultWidget::verticalThicknessFontSize(const QString &text, c
             widest = std::max(widest, hasArea(ink) ? ink.width()
                                                    : QFontMetricsF(trial).tightBoundingRect(character).width());
         }
-        return widest <= thickness + 0.5;
+        return widest;
     });
 }
 

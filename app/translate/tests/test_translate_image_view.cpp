@@ -2,9 +2,9 @@
 // layouts, font sizes, selection regions, tiles and their budgets, and
 // renders of a translated page at ratio 1 and 2.
 
+#include "translatetestartifacts.h"
 #include "zorimagetranslateresultwidget.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -21,15 +21,6 @@ QJsonObject json(const char *text)
 QPolygonF poly(const QVector<QPointF> &points)
 {
     return QPolygonF(points);
-}
-
-QString artifact(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return QString();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
 }
 
 QJsonArray box(const QRectF &r)
@@ -70,10 +61,17 @@ QFont testFont()
     return font;
 }
 
+// The view with its mouse toggle callable as the base view calls it.
+class ToggleView : public ImageTranslateResultWidget
+{
+public:
+    using ImageTranslateResultWidget::handleToggleViewAction;
+};
+
 // A view shown at a known viewport size.
 struct ShownView
 {
-    ImageTranslateResultWidget view;
+    ToggleView view;
     explicit ShownView(const QSize &size)
     {
         view.setFont(testFont());
@@ -456,6 +454,39 @@ private slots:
         QCOMPARE(small.view.currentScale(), 1.0);
     }
 
+    // The toggle fits the image when it is at 100 %, and otherwise shows it
+    // at 100 % with its centre at the zoom anchor.
+    void toggleView()
+    {
+        ShownView shown(QSize(600, 400));
+        ToggleView &view = shown.view;
+        view.fitTopReserve = 40;
+        view.setSourceImage(page(QSize(1200, 900)));
+        QTRY_COMPARE(view.viewport()->size(), QSize(600, 400));
+        view.resetViewTransform(0.5);
+        view.handleToggleViewAction(QPointF(10, 10));
+        QCOMPARE(view.currentScale(), 1.0);
+        const QPointF centre = view.mapFromScene(QPointF(600, 450));
+        QVERIFY2((centre - view.zoomAnchorPoint()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
+        view.resetViewTransform(0.9995);
+        view.handleToggleViewAction(QPointF(10, 10));
+        QVERIFY(view.currentScale() < 0.45);
+    }
+
+    // A new pixel ratio re-renders the base tiles at it.
+    void pixelRatioRebuildsTiles()
+    {
+        ImageTranslateResultWidget view;
+        view.setSourceImage(page(QSize(300, 200)));
+        view.setTranslationResult(QJsonObject{{"blocks", QJsonArray{blockJson(QRectF(10, 10, 200, 40), "a", "b")}}});
+        QCOMPARE(view.baseTileList().at(0).image.devicePixelRatio(), 1.0);
+        view.setPixelRatio(2.0);
+        QCOMPARE(view.baseRenderScale(), 2.0);
+        QCOMPARE(view.baseTileList().at(0).image.devicePixelRatio(), 2.0);
+        QCOMPARE(view.baseTileList().at(0).image.size(), QSize(2 * 204, 2 * 44));
+    }
+
     // At 150 % the visible blocks get sharp tiles once the zoom rests; a
     // small scroll inside them starts no new pass.
     void highResolutionPass()
@@ -496,7 +527,7 @@ private slots:
     void renders()
     {
         QFETCH(double, ratio);
-        const QString path = artifact(QStringLiteral("translate_image_view_ratio%1.png").arg(int(ratio)));
+        const QString path = translateTestArtifact(QStringLiteral("translate_image_view_ratio%1.png").arg(int(ratio)));
         if (path.isEmpty())
             QSKIP("ZORBEL_TEST_ARTIFACTS is not set");
         ShownView shown(QSize(int(520 * ratio), int(360 * ratio)));
@@ -525,7 +556,7 @@ private slots:
         view.viewport()->render(&shot);
         QVERIFY(shot.save(path));
         QVERIFY(view.renderResultImage().save(
-            artifact(QStringLiteral("translate_image_result_ratio%1.png").arg(int(ratio)))));
+            translateTestArtifact(QStringLiteral("translate_image_result_ratio%1.png").arg(int(ratio)))));
     }
 };
 
