@@ -195,8 +195,8 @@ QJsonObject mergeV3Response(const QJsonObject &response, const QJsonArray &trans
             if (isGeometryKey(key) || !block.contains(key) || block.value(key).isNull())
                 block.insert(key, it.value());
         }
-        const QString source = firstString(block, {"sourceText", "srcText", "originalText"});
-        const QString translation = firstString(block, {"translatedText", "targetText", "text"});
+        const QString source = blockSourceText(block);
+        const QString translation = blockTranslatedText(block);
         block.insert(QStringLiteral("sourceText"), source);
         block.insert(QStringLiteral("translatedText"), translation);
         const int direction = requested.value(QStringLiteral("textDirection")).toInt();
@@ -216,6 +216,11 @@ QJsonObject mergeV3Response(const QJsonObject &response, const QJsonArray &trans
 QString blockSourceText(const QJsonObject &block)
 {
     return firstString(block, {"sourceText", "srcText", "originalText"});
+}
+
+QString blockTranslatedText(const QJsonObject &block)
+{
+    return firstString(block, {"translatedText", "targetText", "text"});
 }
 
 QJsonArray blocksAfterResult(const QJsonArray &mergedBlocks, const QJsonArray &previousBlocks)

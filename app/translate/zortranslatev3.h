@@ -42,5 +42,7 @@ QJsonArray blocksAfterResult(const QJsonArray &mergedBlocks, const QJsonArray &p
 
 // "sourceText", else "srcText", else "originalText": the first string.
 QString blockSourceText(const QJsonObject &block);
+// "translatedText", else "targetText", else "text": the first string.
+QString blockTranslatedText(const QJsonObject &block);
 
 } // namespace TranslateV3

@@ -1,6 +1,7 @@
 // The translated text layer over pins and the language menu: selection by
 // mouse, text out, menu entries and picks; with renders of both.
 
+#include "translatetestartifacts.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatelanguagemenu.h"
 #include "zortranslatelayeritem.h"
@@ -75,15 +76,6 @@ QString selection(const Layer &layer)
     for (const TranslateBlockItem *item : layer.blocks())
         marks += item->isTextSelected() ? QLatin1Char('x') : QLatin1Char('.');
     return marks;
-}
-
-QString artifact(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return QString();
-    QDir().mkpath(folder);
-    return QDir(folder).filePath(name);
 }
 
 } // namespace
@@ -242,8 +234,8 @@ void TestTranslateLayer::renderLayer()
     const QColor selected = out.pixelColor(18, 22);
     QVERIFY(selected.blue() > 200 && selected.red() < 180);
     QCOMPARE(out.pixelColor(18, 82), QColor(Qt::white));
-    if (!artifact(QStringLiteral("translate_layer_two_selected.png")).isEmpty())
-        QVERIFY(out.save(artifact(QStringLiteral("translate_layer_two_selected.png"))));
+    if (!translateTestArtifact(QStringLiteral("translate_layer_two_selected.png")).isEmpty())
+        QVERIFY(out.save(translateTestArtifact(QStringLiteral("translate_layer_two_selected.png"))));
 }
 
 void TestTranslateLayer::menuEntries_data()
@@ -323,7 +315,8 @@ void TestTranslateLayer::renderMenu()
     menu.render(&out);
     menu.close();
     QVERIFY(out.width() > 100 && out.height() > 18 * 20 * ratio);
-    const QString path = artifact(QStringLiteral("translate_language_menu_%1.png").arg(QTest::currentDataTag()));
+    const QString path =
+        translateTestArtifact(QStringLiteral("translate_language_menu_%1.png").arg(QTest::currentDataTag()));
     if (!path.isEmpty())
         QVERIFY(out.save(path));
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Light);

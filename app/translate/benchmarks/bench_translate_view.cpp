@@ -1,0 +1,171 @@
+// The image translation view's painting: a 1600x12000 page with 600
+// translated blocks at 150 %, 50 scrolls of 40 px inside the sharp tiles,
+// the foreground painted from tiles against drawing the same frames
+// directly (medians); and the peak memory of the base tiles with and
+// without their total cap, at ratio 2, each in a fresh process.
+//
+//   bench_translate_view                 both parts (the second re-runs this program)
+//   bench_translate_view --rss cap|nocap one memory run
+
+#include "zorimagetranslateresultwidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int kBlocks = 600;
+const QSize kPage(1600, 12000);
+
+QImage page()
+{
+    QImage image(kPage, QImage::Format_RGB32);
+    image.fill(QColor(248, 246, 240));
+    QPainter painter(&image);
+    for (int y = 8; y < kPage.height(); y += 20)
+        painter.fillRect(QRect(30, y, kPage.width() - 60, 8), QColor(110, 110, 110));
+    return image;
+}
+
+// Two columns of 300 rows, pitch 40: the same blocks every run.
+QJsonObject result(double width)
+{
+    QJsonArray blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        const double x = 20 + (i % 2) * 790, y = 4 + (i / 2) * 40;
+        const QJsonArray box{QJsonArray{x, y}, QJsonArray{x + width, y}, QJsonArray{x + width, y + 36},
+                             QJsonArray{x, y + 36}};
+        blocks << QJsonObject{{"box", box},
+                              {"sourceText", QStringLiteral("source %1").arg(i)},
+                              {"translatedText", QStringLiteral("Translated line number %1 of the page").arg(i)},
+                              {"backgroundColor", i % 7 == 0 ? "#203040" : "#ffffff"},
+                              {"foregroundColor", i % 7 == 0 ? "#f0d080" : "#000000"}};
+    }
+    return QJsonObject{{"blocks", blocks}};
+}
+
+class View : public ImageTranslateResultWidget
+{
+public:
+    // The foreground of the current frame, as the viewport's paint draws it.
+    void paintFrame(QImage *frame)
+    {
+        frame->fill(Qt::transparent);
+        QPainter painter(frame);
+        painter.setTransform(viewportTransform());
+        drawForeground(&painter, mapToScene(viewport()->rect()).boundingRect());
+    }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds per frame over 50 scrolls of 40 px.
+std::vector<double> scrollFrames(View &view, bool tiles)
+{
+    view.setTilesEnabled(tiles);
+    view.centerOn(QPointF(800, 3000));
+    QApplication::processEvents();
+    QImage frame(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> times;
+    for (int i = 0; i < 50; ++i) {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + 40);
+        QElapsedTimer timer;
+        timer.start();
+        view.paintFrame(&frame);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
+int paintRun()
+{
+    View view;
+    view.setViewBorderMargin(0);
+    view.resize(1000, 800);
+    view.show();
+    view.setSourceImage(page());
+    view.setTranslationResult(result(760));
+    view.resetViewTransform(1.5);
+    view.centerOn(QPointF(800, 3000));
+    QApplication::processEvents();
+    view.refreshHighResolutionTiles();
+    std::printf("page %dx%d, %d blocks, zoom 150 %%, viewport %dx%d: %d base tiles, %d sharp tiles\n",
+                kPage.width(), kPage.height(), kBlocks, view.viewport()->width(), view.viewport()->height(), int(view.baseTileList().size()),
+                int(view.highResTileList().size()));
+
+    const std::vector<double> tiled = scrollFrames(view, true);
+    const std::vector<double> direct = scrollFrames(view, false);
+    const double ratio = median(tiled) / median(direct);
+    std::printf("foreground per frame, median of 50 scrolls of 40 px: tiles %.3f ms, direct %.3f ms, ratio %.3f "
+                "(target <= 0.2: %s)\n",
+                median(tiled), median(direct), ratio, ratio <= 0.2 ? "met" : "MISSED");
+    return ratio <= 0.2 ? 0 : 1;
+}
+
+long peakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int rssRun(bool capped)
+{
+    View view;
+    view.setPixelRatio(2.0);
+    if (!capped)
+        view.setBaseTilePixelCap(std::numeric_limits<qint64>::max());
+    view.setSourceImage(page());
+    const long before = peakRssKiB();
+    view.setTranslationResult(result(780));
+    qint64 pixels = 0;
+    for (const auto &tile : view.baseTileList())
+        pixels += qint64(tile.image.width()) * tile.image.height();
+    std::printf("%s: %d base tiles, %lld tile pixels, %d blocks drawn directly, peak RSS %ld MiB (%ld MiB before "
+                "the result)\n",
+                capped ? "with the cap" : "without the cap", int(view.baseTileList().size()),
+                static_cast<long long>(pixels), int(view.untiledBlockIndexes().size()), peakRssKiB() / 1024,
+                before / 1024);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    QApplication::setFont(font);
+    const QStringList args = app.arguments();
+    const int rss = args.indexOf(QStringLiteral("--rss"));
+    if (rss > 0 && rss + 1 < args.size())
+        return rssRun(args.at(rss + 1) == QLatin1String("cap"));
+    if (args.contains(QStringLiteral("--paint-only")))
+        return paintRun();
+
+    const int status = paintRun();
+    std::fflush(stdout);
+    for (const char *mode : {"cap", "nocap"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QApplication::applicationFilePath(), {QStringLiteral("--rss"), QString::fromLatin1(mode)});
+        child.waitForFinished(-1);
+    }
+    return status;
+}
