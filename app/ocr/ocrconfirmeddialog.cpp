@@ -9,6 +9,7 @@
 
 #include <confstorage.h>
 #include <zorflatbutton.h>
+#include <zordialogutils.h>
 #include <zoriconbutton.h>
 #include <zorimageview.h>
 #include <zorspeechaudioutils.h>
@@ -926,10 +927,9 @@ void OcrConfirmedDialog::onTTSDownloadClicked()
     QString filter;
     const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
                                  .filePath(QStringLiteral("ocr_speech.mp3"));
-    const QString answer = QFileDialog::getSaveFileName(nullptr, tr("Save Speech Audio"), proposed,
-                                                        tr("MP3 Audio (*.mp3)") + QStringLiteral(";;")
-                                                            + tr("WAV Audio (*.wav)"),
-                                                        &filter);
+    const QString answer = GetSaveFileNameByDialog(this, tr("Save Speech Audio"), proposed,
+                                                   tr("MP3 Audio (*.mp3)") + QStringLiteral(";;") + tr("WAV Audio (*.wav)"),
+                                                   &filter, QFileDialog::Options(), true);
     if (answer.isEmpty() || !guard)
         return;
     const bool mp3 = filter.contains(QLatin1String("*.mp3")) || answer.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);

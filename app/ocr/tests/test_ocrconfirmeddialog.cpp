@@ -486,7 +486,9 @@ void TestOcrConfirmedDialog::renders_data()
     QTest::newRow("wide_dark") << QSize(900, 160) << 1 << 1.0 << false;
     QTest::newRow("tall_dark") << QSize(360, 480) << 1 << 1.0 << false;
     QTest::newRow("tall_light_ratio2") << QSize(360, 480) << 0 << 2.0 << false;
+    QTest::newRow("wide_dark_ratio2") << QSize(900, 160) << 1 << 2.0 << false;
     QTest::newRow("loading_light") << QSize(600, 120) << 0 << 1.0 << true;
+    QTest::newRow("loading_dark") << QSize(600, 120) << 1 << 1.0 << true;
 }
 
 void TestOcrConfirmedDialog::renders()
