@@ -382,6 +382,7 @@ public:
         }
     }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // The program's home folder (its Desktop is the default save folder).
     QString home() const { return m_home.path(); }
     // The tail of the program's log file (its output when it wrote none);

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <qrcodegen.hpp>
@@ -125,6 +126,24 @@ QRect waitForResultPane(const QByteArray &display, PatternWindow &pattern, const
         pattern.rootImage().save(QDir(folder).filePath(QStringLiteral("ocr_e2e_no_result_pane.png")));
     qWarning() << "window" << window << "at" << windowRectOnRoot(display, window);
     return QRect();
+}
+
+// The program's mapped windows other than `known`; empty until one maps.
+QStringList newWindowsOf(const QByteArray &display, const RunningZorbel &zorbel, const QString &known)
+{
+    QStringList windows = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    windows.removeAll(known);
+    return windows;
+}
+
+void clickAt(const QByteArray &display, const QPoint &point)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
 }
 
 // The capture takes input once it has painted: the picture shows dimmed.
@@ -291,9 +310,7 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     ZorNullSinkRecorder recorder;
     QVERIFY(recorder.start());
     const QPoint speak = rect.topLeft() + kSpeakButton;
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(speak.x()), QString::number(speak.y()), QStringLiteral("click"),
-         QStringLiteral("1")});
+    clickAt(display, speak);
     QByteArray sent;
     QTRY_VERIFY2_WITH_TIMEOUT(
         [&] {
@@ -319,6 +336,50 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     const double at440 = ZorTestTone::goertzel(samples, 440, 44100);
     const double at1000 = ZorTestTone::goertzel(samples, 1000, 44100);
     QVERIFY2(at440 > 100 * at1000, qPrintable(QStringLiteral("%1 %2").arg(at440).arg(at1000)));
+
+    // Saved as audio from the menu over the Speak button: a ".wav" name
+    // typed under the default MP3 filter gives an MP3 file, made from the
+    // cached chunk without asking the service again.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(speak.x()),
+                                             QString::number(speak.y() + 120)});
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(speak.x()), QString::number(speak.y())});
+    // The menu opens below the button (a tool tip may show above it).
+    QRect menuRect;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            for (const QString &shown : newWindowsOf(display, zorbel, window)) {
+                const QRect rect = windowRectOnRoot(display, shown);
+                if (rect.top() > speak.y() && rect.width() > 100 && rect.height() < 120)
+                    menuRect = rect;
+            }
+            return !menuRect.isNull();
+        }(),
+        qPrintable(zorbel.log()), 10000);
+    clickAt(display, menuRect.center());
+    QString fileDialog;
+    QTRY_VERIFY2_WITH_TIMEOUT(!(fileDialog = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                      QStringLiteral("--name"), QStringLiteral("Save Speech Audio")}))
+                                                 .trimmed())
+                                   .isEmpty(),
+                              qPrintable(zorbel.log()), 10000);
+    QTemporaryDir target;
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), fileDialog});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), target.filePath(QStringLiteral("line.wav"))});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QFile saved(target.filePath(QStringLiteral("line.mp3")));
+    QTRY_VERIFY2_WITH_TIMEOUT(saved.size() > 0, qPrintable(zorbel.log()), 15000);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray head = saved.read(3);
+    QVERIFY2(head == "ID3" || (quint8(head[0]) == 0xff && (quint8(head[1]) & 0xe0) == 0xe0), head.toHex().constData());
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{QStringLiteral("line.mp3")});
+    int posts = 0;
+    for (const ZorTestHttpRequest &request : server.requests())
+        posts += request.path() == "/api2/ai/tts/synthesize" ? 1 : 0;
+    QCOMPARE(posts, 1);
     QVERIFY(zorbel.isRunning());
 }
 
