@@ -94,6 +94,7 @@ QByteArray confirmationConfig(int flags)
 // there is drawn in the accent colour, which the loading pane never shows.
 const QRect kCopyButtonArea(40, 80, 70, 30);
 const QPoint kSpeakButton(148, 94);
+const QPoint kLayoutButton(256, 94);
 
 bool isAccent(QRgb pixel)
 {
@@ -208,13 +209,16 @@ private Q_SLOTS:
 void TestOcrCaptureX11::copiesTheRecognisedLine_data()
 {
     QTest::addColumn<int>("confirmation");
-    QTest::newRow("direct copy") << 6;
-    QTest::newRow("through the window") << 7;
+    QTest::addColumn<bool>("removeSpaces");
+    QTest::newRow("direct copy") << 6 << false;
+    QTest::newRow("through the window") << 7 << false;
+    QTest::newRow("through the window, spaces removed from its menu") << 7 << true;
 }
 
 void TestOcrCaptureX11::copiesTheRecognisedLine()
 {
     QFETCH(int, confirmation);
+    QFETCH(bool, removeSpaces);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -233,12 +237,34 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
     } else {
         QString window;
         QTRY_VERIFY2_WITH_TIMEOUT(!(window = recognitionWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
-        QVERIFY2(!waitForResultPane(display, pattern, window).isNull(), qPrintable(zorbel.log()));
+        const QRect rect = waitForResultPane(display, pattern, window);
+        QVERIFY2(!rect.isNull(), qPrintable(zorbel.log()));
         QCOMPARE(clipboardText(display), QStringLiteral("old"));
+        if (removeSpaces) {
+            // "Remove Spaces" is the fourth entry of the layout menu.
+            const QPoint layout = rect.topLeft() + kLayoutButton;
+            clickAt(display, layout);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                [&] {
+                    for (const QString &shown : newWindowsOf(display, zorbel, window)) {
+                        const QRect menu = windowRectOnRoot(display, shown);
+                        if (menu.top() > layout.y() && menu.height() > 200)
+                            return true;
+                    }
+                    return false;
+                }(),
+                qPrintable(zorbel.log()), 10000);
+            run(display, QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Down"), QStringLiteral("Return")});
+        }
         run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
         QTRY_VERIFY_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), 10000);
-        QCOMPARE(squeezed(clipboardText(display)), squeezed(kLine));
+        if (removeSpaces)
+            QCOMPARE(clipboardText(display), squeezed(kLine));
+        else
+            QCOMPARE(squeezed(clipboardText(display)), squeezed(kLine));
         QTRY_VERIFY_WITH_TIMEOUT(recognitionWindow(display).isEmpty(), 10000);
     }
     QVERIFY(zorbel.isRunning());
