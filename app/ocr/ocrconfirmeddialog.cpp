@@ -890,10 +890,13 @@ void OcrConfirmedDialog::updateTTSButtonState()
 
 QString OcrConfirmedDialog::currentTTSLanguage() const
 {
-    if (!m_language.languageCode.isEmpty())
-        return m_language.languageCode;
-    if (!m_languageCode.isEmpty())
-        return m_languageCode;
+    // "Follow Software" names no language the speech service knows: it
+    // speaks the program's.
+    for (const QString &code : {m_language.languageCode, m_languageCode}) {
+        const QString language = ZorOcr::resolveFollowSoftware(code);
+        if (!language.isEmpty())
+            return language;
+    }
     const QString app = qApp->property("AppLanguage").toString();
     return app.isEmpty() ? QStringLiteral("zh-CN") : app;
 }

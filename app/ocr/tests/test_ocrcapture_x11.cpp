@@ -350,6 +350,9 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     const QJsonObject body = QJsonDocument::fromJson(sent).object();
     QCOMPARE(squeezed(body.value("text").toString()), squeezed(kLine));
     QCOMPARE(body.value("voice").toString(), QStringLiteral("Cherry"));
+    // Recognised with "Follow Software": spoken in the program's language.
+    const QString language = body.value("language").toString();
+    QVERIFY2(!language.isEmpty() && language != QLatin1String("follow_software"), qPrintable(language));
     QTRY_VERIFY2_WITH_TIMEOUT(recorder.peak() >= 3000,
                               qPrintable(QStringLiteral("peak %1 in %2 bytes\n").arg(recorder.peak()).arg(recorder.bytes())
                                          + zorbel.log()),

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void speechMenuStaysClosed();
     void savedFileTakesTheChosenType_data();
     void savedFileTakesTheChosenType();
+    void speechLanguage_data();
+    void speechLanguage();
 
 private:
     int posts() const { return count("POST"); }
@@ -408,6 +410,32 @@ void TestOcrSpeech::savedFileTakesTheChosenType()
     QCOMPARE(mp3Head, mp3);
     QCOMPARE(head.startsWith("RIFF"), !mp3);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{saved});
+}
+
+void TestOcrSpeech::speechLanguage_data()
+{
+    QTest::addColumn<QString>("recognition");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("the recognition language") << "ja" << "en-us" << "ja";
+    QTest::newRow("Follow Software speaks the program's language") << "follow_software" << "en-us" << "en-us";
+    QTest::newRow("none: the program's language") << "" << "de" << "de";
+    QTest::newRow("none at all") << "" << "" << "zh-CN";
+}
+
+void TestOcrSpeech::speechLanguage()
+{
+    QFETCH(QString, recognition);
+    QFETCH(QString, application);
+    QFETCH(QString, spoken);
+    const QVariant before = qApp->property("AppLanguage");
+    qApp->setProperty("AppLanguage", application);
+    OcrConfirmedDialog dialog{OcrConfirmedDialogParam()};
+    ZorOcr::OcrLanguageInfo info;
+    info.languageCode = recognition;
+    dialog.startOcr(info);
+    QCOMPARE(dialog.currentTTSLanguage(), spoken);
+    qApp->setProperty("AppLanguage", before);
 }
 
 QTEST_MAIN(TestOcrSpeech)
