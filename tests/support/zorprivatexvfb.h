@@ -75,7 +75,9 @@ struct ZorPrivateXvfb
         }                                                                                                              \
         qputenv("DISPLAY", xvfb.display);                                                                              \
         qunsetenv("AT_SPI_BUS_ADDRESS");                                                                               \
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                                         \
+        /* An unset address would make libdbus autolaunch a bus (and an     */                                         \
+        /* accessibility bus) for the private display, left running after. */                                         \
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorbel-test-no-session-bus");                      \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestObject test;                                                                                               \
