@@ -165,7 +165,7 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     m_removeSpaces = param.removeSpaces;
     initUI();
     m_baseFontSize = baseTextFontSize();
-    applyTextFontSize();
+    applyTextFontSize(m_frame->pixelRatio());
     initLayoutMenu();
     initCopySettingsMenu();
 
@@ -334,6 +334,7 @@ void OcrConfirmedDialog::initUI()
             if (menu)
                 applyMenuStyleSheets(menu, ratio);
         }
+        applyTextFontSize(ratio);
     };
     m_frame->build(textFrame, {m_copyButton, m_speakButton, m_layoutButton, m_copySettingsButton}, bottomRow);
     setupTTSMenu();
@@ -401,7 +402,7 @@ void OcrConfirmedDialog::initLayoutMenu()
                    m_fontSizeStep = 1 - entry;
                    LocalStorage.set(QStringLiteral("Ocr.TextFontSize"), m_fontSizeStep);
                    LocalStorage.save();
-                   applyTextFontSize();
+                   applyTextFontSize(m_frame->pixelRatio());
                });
     applyMenuStyleSheets(m_layoutMenu, m_frame->pixelRatio());
 }
@@ -826,12 +827,12 @@ int OcrConfirmedDialog::baseTextFontSize() const
     return best;
 }
 
-void OcrConfirmedDialog::applyTextFontSize()
+void OcrConfirmedDialog::applyTextFontSize(double ratio)
 {
     if (!m_textEdit || m_baseFontSize <= 0)
         return;
     const int points = std::max(1, m_baseFontSize + 4 * m_fontSizeStep);
-    const int pixels = ZorStyleTheme::ptToPx(points, std::max(0.01, m_frame->pixelRatio()));
+    const int pixels = ZorStyleTheme::ptToPx(points, std::max(0.01, ratio));
     m_textEdit->setStyleSheet(QStringLiteral("QTextEdit#ocrTextEdit { font-size: %1px; }").arg(pixels));
     QFont font = m_textEdit->document()->defaultFont();
     font.setPixelSize(pixels);

@@ -74,6 +74,8 @@ class TestOcrConfirmedDialog : public QObject
 private Q_SLOTS:
     void fontSizeSteps_data();
     void fontSizeSteps();
+    void textSizeFollowsTheRatio_data();
+    void textSizeFollowsTheRatio();
     void selectedTextIsHighlightedOnTheImage();
     void initTestCase();
     void init();
@@ -338,6 +340,35 @@ void TestOcrConfirmedDialog::fontSizeSteps()
     OcrConfirmedDialog next(param);
     QCOMPARE(next.textEdit()->document()->defaultFont().pixelSize(),
              ZorStyleTheme::ptToPx(points, next.frame()->pixelRatio()));
+    LocalStorage.remove(QStringLiteral("Ocr.TextFontSize"));
+}
+
+void TestOcrConfirmedDialog::textSizeFollowsTheRatio_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("points");
+    QTest::newRow("Medium at ratio 2") << 0 << 2.0 << 15;
+    QTest::newRow("Large at ratio 2") << 1 << 2.0 << 19;
+    QTest::newRow("Small at ratio 1.5") << -1 << 1.5 << 11;
+}
+
+// The text pane's size is refreshed with the rest of the window when the
+// window comes to a screen of another ratio.
+void TestOcrConfirmedDialog::textSizeFollowsTheRatio()
+{
+    QFETCH(int, step);
+    QFETCH(double, ratio);
+    QFETCH(int, points);
+    LocalStorage.set(QStringLiteral("Ocr.TextFontSize"), step);
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Some text");
+    OcrConfirmedDialog dialog(param);
+    dialog.frame()->refreshLayoutForRatio(ratio);
+    const int pixels = ZorStyleTheme::ptToPx(points, ratio);
+    QCOMPARE(dialog.textEdit()->document()->defaultFont().pixelSize(), pixels);
+    QVERIFY2(dialog.textEdit()->styleSheet().contains(QStringLiteral("font-size: %1px").arg(pixels)),
+             qPrintable(dialog.textEdit()->styleSheet()));
     LocalStorage.remove(QStringLiteral("Ocr.TextFontSize"));
 }
 
