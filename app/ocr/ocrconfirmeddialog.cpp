@@ -9,6 +9,7 @@
 
 #include <confstorage.h>
 #include <zorflatbutton.h>
+#include <zordialogutils.h>
 #include <zoriconbutton.h>
 #include <zorimageview.h>
 #include <zorspeechaudioutils.h>
@@ -164,7 +165,7 @@ OcrConfirmedDialog::OcrConfirmedDialog(const OcrConfirmedDialogParam &param, QWi
     m_removeSpaces = param.removeSpaces;
     initUI();
     m_baseFontSize = baseTextFontSize();
-    applyTextFontSize();
+    applyTextFontSize(m_frame->pixelRatio());
     initLayoutMenu();
     initCopySettingsMenu();
 
@@ -333,6 +334,7 @@ void OcrConfirmedDialog::initUI()
             if (menu)
                 applyMenuStyleSheets(menu, ratio);
         }
+        applyTextFontSize(ratio);
     };
     m_frame->build(textFrame, {m_copyButton, m_speakButton, m_layoutButton, m_copySettingsButton}, bottomRow);
     setupTTSMenu();
@@ -400,7 +402,7 @@ void OcrConfirmedDialog::initLayoutMenu()
                    m_fontSizeStep = 1 - entry;
                    LocalStorage.set(QStringLiteral("Ocr.TextFontSize"), m_fontSizeStep);
                    LocalStorage.save();
-                   applyTextFontSize();
+                   applyTextFontSize(m_frame->pixelRatio());
                });
     applyMenuStyleSheets(m_layoutMenu, m_frame->pixelRatio());
 }
@@ -825,12 +827,12 @@ int OcrConfirmedDialog::baseTextFontSize() const
     return best;
 }
 
-void OcrConfirmedDialog::applyTextFontSize()
+void OcrConfirmedDialog::applyTextFontSize(double ratio)
 {
     if (!m_textEdit || m_baseFontSize <= 0)
         return;
     const int points = std::max(1, m_baseFontSize + 4 * m_fontSizeStep);
-    const int pixels = ZorStyleTheme::ptToPx(points, std::max(0.01, m_frame->pixelRatio()));
+    const int pixels = ZorStyleTheme::ptToPx(points, std::max(0.01, ratio));
     m_textEdit->setStyleSheet(QStringLiteral("QTextEdit#ocrTextEdit { font-size: %1px; }").arg(pixels));
     QFont font = m_textEdit->document()->defaultFont();
     font.setPixelSize(pixels);
@@ -889,10 +891,13 @@ void OcrConfirmedDialog::updateTTSButtonState()
 
 QString OcrConfirmedDialog::currentTTSLanguage() const
 {
-    if (!m_language.languageCode.isEmpty())
-        return m_language.languageCode;
-    if (!m_languageCode.isEmpty())
-        return m_languageCode;
+    // "Follow Software" names no language the speech service knows: it
+    // speaks the program's.
+    for (const QString &code : {m_language.languageCode, m_languageCode}) {
+        const QString language = ZorOcr::resolveFollowSoftware(code);
+        if (!language.isEmpty())
+            return language;
+    }
     const QString app = qApp->property("AppLanguage").toString();
     return app.isEmpty() ? QStringLiteral("zh-CN") : app;
 }
@@ -926,10 +931,9 @@ void OcrConfirmedDialog::onTTSDownloadClicked()
     QString filter;
     const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
                                  .filePath(QStringLiteral("ocr_speech.mp3"));
-    const QString answer = QFileDialog::getSaveFileName(nullptr, tr("Save Speech Audio"), proposed,
-                                                        tr("MP3 Audio (*.mp3)") + QStringLiteral(";;")
-                                                            + tr("WAV Audio (*.wav)"),
-                                                        &filter);
+    const QString answer = GetSaveFileNameByDialog(this, tr("Save Speech Audio"), proposed,
+                                                   tr("MP3 Audio (*.mp3)") + QStringLiteral(";;") + tr("WAV Audio (*.wav)"),
+                                                   &filter, QFileDialog::Options(), true);
     if (answer.isEmpty() || !guard)
         return;
     const bool mp3 = filter.contains(QLatin1String("*.mp3")) || answer.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);

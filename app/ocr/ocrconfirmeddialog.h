@@ -116,7 +116,8 @@ private:
     OcrSpeechJob *ensureSpeechJob();
     // The text pane's font size in points as styled, -1 when unknown.
     int baseTextFontSize() const;
-    void applyTextFontSize();
+    // The text pane's size for the chosen step at a pixel ratio.
+    void applyTextFontSize(double ratio);
     void onBtnSpeakClick();
     void onTTSDownloadClicked();
     void onTTSError(const QString &message);

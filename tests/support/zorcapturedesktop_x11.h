@@ -130,6 +130,17 @@ public:
         return bool(sync);
     }
 
+    // Takes the picture off the screen: windows of the program that a window
+    // manager stacks below it show then.
+    void hide()
+    {
+        if (m_window == XCB_NONE)
+            return;
+        xcb_unmap_window(m_conn, m_window);
+        Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr),
+                                                &std::free);
+    }
+
     xcb_connection_t *connection() const { return m_conn; }
 
     // What the screen shows now: the root's picture, as any client reads it.
@@ -263,6 +274,22 @@ inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow
     return windows;
 }
 
+// A mapped window's rectangle on the root, as xdotool reports it; null when
+// it has none.
+inline QRect windowRectOnRoot(const QByteArray &display, const QString &window)
+{
+    const QString text = QString::fromLatin1(
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}));
+    QMap<QString, int> values;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2)
+            values.insert(pair.first(), pair.last().toInt());
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
 // A left-button drag from `from` to `to` through the middle of the two.
 inline void dragWithMouse(const QByteArray &display, const QPoint &from, const QPoint &to)
 {
@@ -272,6 +299,14 @@ inline void dragWithMouse(const QByteArray &display, const QPoint &from, const Q
          QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
          QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"),
          QStringLiteral("1")});
+}
+
+// Where the test session's sound server listens. A running Zorbel has a
+// runtime folder of its own, so it is told this address to be heard.
+inline QByteArray sessionSoundServer()
+{
+    const QByteArray given = qgetenv("PULSE_SERVER");
+    return given.isEmpty() ? "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native" : given;
 }
 
 // A Zorbel of its own: private home, config and runtime folders.
@@ -347,6 +382,7 @@ public:
         }
     }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // The program's home folder (its Desktop is the default save folder).
     QString home() const { return m_home.path(); }
     // The tail of the program's log file (its output when it wrote none);

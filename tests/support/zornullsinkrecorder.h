@@ -52,6 +52,12 @@ public:
         return m_peak;
     }
     qint64 bytes() const { return m_pcm.size(); }
+    // Everything recorded so far: raw 16-bit mono at 44100 Hz.
+    QByteArray pcm()
+    {
+        peak();
+        return m_pcm;
+    }
 
 private:
     QProcess m_recorder;

@@ -29,9 +29,9 @@ inline QByteArray wavHeader(int rate, int channels, quint32 dataSize)
     return h;
 }
 
-// A canonical 16-bit PCM WAV file of a sine (frequency 0: silence).
-inline bool writeToneWav(const QString &path, double frequency, double seconds, int rate = 48000, int channels = 2,
-                         double amplitude = 0.5)
+// The bytes of a canonical 16-bit PCM WAV file of a sine (frequency 0:
+// silence).
+inline QByteArray toneWav(double frequency, double seconds, int rate = 48000, int channels = 2, double amplitude = 0.5)
 {
     const int frames = int(seconds * rate);
     QByteArray data(frames * channels * 2, '\0');
@@ -41,8 +41,14 @@ inline bool writeToneWav(const QString &path, double frequency, double seconds, 
         for (int c = 0; c < channels; ++c)
             s[i * channels + c] = qToLittleEndian(v);
     }
+    return wavHeader(rate, channels, quint32(data.size())) + data;
+}
+
+inline bool writeToneWav(const QString &path, double frequency, double seconds, int rate = 48000, int channels = 2,
+                         double amplitude = 0.5)
+{
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wavHeader(rate, channels, quint32(data.size())) + data) > 0;
+    return file.open(QIODevice::WriteOnly) && file.write(toneWav(frequency, seconds, rate, channels, amplitude)) > 0;
 }
 
 // Relative power of one frequency in mono samples (0..~0.25 for a full sine).

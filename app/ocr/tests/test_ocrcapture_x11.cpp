@@ -1,10 +1,18 @@
 // Text and QR code reading from a capture, end to end: a running Zorbel, a
 // second start that runs the capture script, a drag over a known picture,
-// and the clipboard (and the text recognition window) as a user sees them.
+// and the clipboard, the text recognition window and its speech as a user
+// sees and hears them.
 #include "zorcapturedesktop_x11.h"
+#include "zornullsinkrecorder.h"
+#include "zorsignedinstores.h"
+#include "zortesthttpserver.h"
+#include "zortesttone.h"
 
 #include <QFont>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <qrcodegen.hpp>
@@ -82,6 +90,77 @@ QByteArray confirmationConfig(int flags)
         .toUtf8();
 }
 
+// The result pane's action row, by the window's top-left corner: "Copy"
+// there is drawn in the accent colour, which the loading pane never shows.
+const QRect kCopyButtonArea(40, 80, 70, 30);
+const QPoint kSpeakButton(148, 94);
+const QPoint kLayoutButton(256, 94);
+
+bool isAccent(QRgb pixel)
+{
+    return qBlue(pixel) > 180 && qBlue(pixel) > qRed(pixel) + 80;
+}
+
+// Waits until the window shows its result pane (recognition has ended);
+// returns the window's rectangle then, or a null one. The picture, which
+// covers managed windows, goes first.
+QRect waitForResultPane(const QByteArray &display, PatternWindow &pattern, const QString &window)
+{
+    pattern.hide();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        const QRect rect = windowRectOnRoot(display, window);
+        const QImage screen = pattern.rootImage();
+        const QRect area = kCopyButtonArea.translated(rect.topLeft()).intersected(screen.rect());
+        for (int y = area.top(); y <= area.bottom() && !rect.isNull(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (isAccent(screen.pixel(x, y)))
+                    return rect;
+            }
+        }
+        waitWithEvents(100);
+    }
+    // What the screen showed instead, for the one who reads the failure.
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        pattern.rootImage().save(QDir(folder).filePath(QStringLiteral("ocr_e2e_no_result_pane.png")));
+    qWarning() << "window" << window << "at" << windowRectOnRoot(display, window);
+    return QRect();
+}
+
+// The program's mapped windows other than `known`; empty until one maps.
+QStringList newWindowsOf(const QByteArray &display, const RunningZorbel &zorbel, const QString &known)
+{
+    QStringList windows = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    windows.removeAll(known);
+    return windows;
+}
+
+void clickAt(const QByteArray &display, const QPoint &point)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+}
+
+// The capture takes input once it has painted: the picture shows dimmed.
+bool waitForCapturePaint(const PatternWindow &pattern, const QImage &picture)
+{
+    const QPoint probe(20, 20);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        if (pattern.rootPixel(probe) != picture.pixel(probe))
+            return true;
+        waitWithEvents(50);
+    }
+    return false;
+}
+
 // A second start, once the program is up, runs the capture script; true when
 // the capture's windows appear.
 bool openCaptureByScript(PatternWindow &pattern, RunningZorbel &zorbel, const char *action)
@@ -124,18 +203,22 @@ private Q_SLOTS:
     void copiesTheRecognisedLine_data();
     void copiesTheRecognisedLine();
     void copiesTheUpperQrCode();
+    void speaksTheRecognisedLine();
 };
 
 void TestOcrCaptureX11::copiesTheRecognisedLine_data()
 {
     QTest::addColumn<int>("confirmation");
-    QTest::newRow("direct copy") << 6;
-    QTest::newRow("through the window") << 7;
+    QTest::addColumn<bool>("removeSpaces");
+    QTest::newRow("direct copy") << 6 << false;
+    QTest::newRow("through the window") << 7 << false;
+    QTest::newRow("through the window, spaces removed from its menu") << 7 << true;
 }
 
 void TestOcrCaptureX11::copiesTheRecognisedLine()
 {
     QFETCH(int, confirmation);
+    QFETCH(bool, removeSpaces);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -144,7 +227,7 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), confirmationConfig(confirmation)}}));
     putTextOnClipboard(display);
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
-    QTest::qWait(300);
+    QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
     drag(display, kTextArea.adjusted(-20, -20, 20, 20));
 
     if (confirmation == 6) {
@@ -154,13 +237,34 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
     } else {
         QString window;
         QTRY_VERIFY2_WITH_TIMEOUT(!(window = recognitionWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
-        // Recognition runs in the window; its text pane fills when done.
-        QTest::qWait(3000);
+        const QRect rect = waitForResultPane(display, pattern, window);
+        QVERIFY2(!rect.isNull(), qPrintable(zorbel.log()));
         QCOMPARE(clipboardText(display), QStringLiteral("old"));
+        if (removeSpaces) {
+            // "Remove Spaces" is the fourth entry of the layout menu.
+            const QPoint layout = rect.topLeft() + kLayoutButton;
+            clickAt(display, layout);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                [&] {
+                    for (const QString &shown : newWindowsOf(display, zorbel, window)) {
+                        const QRect menu = windowRectOnRoot(display, shown);
+                        if (menu.top() > layout.y() && menu.height() > 200)
+                            return true;
+                    }
+                    return false;
+                }(),
+                qPrintable(zorbel.log()), 10000);
+            run(display, QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Down"), QStringLiteral("Return")});
+        }
         run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
         QTRY_VERIFY_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), 10000);
-        QCOMPARE(squeezed(clipboardText(display)), squeezed(kLine));
+        if (removeSpaces)
+            QCOMPARE(clipboardText(display), squeezed(kLine));
+        else
+            QCOMPARE(squeezed(clipboardText(display)), squeezed(kLine));
         QTRY_VERIFY_WITH_TIMEOUT(recognitionWindow(display).isEmpty(), 10000);
     }
     QVERIFY(zorbel.isRunning());
@@ -176,11 +280,136 @@ void TestOcrCaptureX11::copiesTheUpperQrCode()
     QVERIFY(zorbel.start(display));
     putTextOnClipboard(display);
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyQRCodeText"), qPrintable(zorbel.log()));
-    QTest::qWait(300);
+    QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
     drag(display, QRect(QPoint(100, 310), QPoint(900, 640)));
     QTRY_VERIFY2_WITH_TIMEOUT(clipboardText(display) != QLatin1String("old"), qPrintable(zorbel.log()), 20000);
     QCOMPARE(clipboardText(display), QStringLiteral("upper code"));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+}
+
+// The window's Speak button reads the recognised line aloud: the speech
+// service (a local stub) gets the line, its WAV is fetched and heard.
+void TestOcrCaptureX11::speaksTheRecognisedLine()
+{
+    ZOR_REQUIRE_SOUND_SERVER();
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([&](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/tts/synthesize")
+            return ZorTestHttpResponse::json(
+                QJsonDocument(QJsonObject{{"data", QJsonObject{{"audioUrl", server.url("/line.wav")}}}}).toJson());
+        ZorTestHttpResponse response;
+        // Two seconds of a 440 Hz tone.
+        response.body = ZorTestTone::toneWav(440, 2.0, 44100, 1, 0.37);
+        return response;
+    });
+    const QByteArray soundServer = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", sessionSoundServer());
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+    const auto restore = qScopeGuard([soundServer] {
+        if (soundServer.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", soundServer);
+        qunsetenv("ZORBEL_API_CN_URL");
+        qunsetenv("ZORBEL_API_INTL_URL");
+    });
+
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show(desktopPicture()));
+    QMap<QString, QByteArray> files = ZorSignedIn::loginStoreFiles();
+    QVERIFY(!files.isEmpty());
+    files.insert(QStringLiteral("Config/ZorbelConfig.json"), confirmationConfig(7));
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, files));
+    QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
+    QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
+    drag(display, kTextArea.adjusted(-20, -20, 20, 20));
+    QString window;
+    QTRY_VERIFY2_WITH_TIMEOUT(!(window = recognitionWindow(display)).isEmpty(), qPrintable(zorbel.log()), 30000);
+    const QRect rect = waitForResultPane(display, pattern, window);
+    QVERIFY2(!rect.isNull(), qPrintable(zorbel.log()));
+
+    ZorNullSinkRecorder recorder;
+    QVERIFY(recorder.start());
+    const QPoint speak = rect.topLeft() + kSpeakButton;
+    clickAt(display, speak);
+    QByteArray sent;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            for (const ZorTestHttpRequest &request : server.requests()) {
+                if (request.path() == "/api2/ai/tts/synthesize")
+                    sent = request.body;
+            }
+            return !sent.isEmpty();
+        }(),
+        qPrintable(zorbel.log()), 15000);
+    const QJsonObject body = QJsonDocument::fromJson(sent).object();
+    QCOMPARE(squeezed(body.value("text").toString()), squeezed(kLine));
+    QCOMPARE(body.value("voice").toString(), QStringLiteral("Cherry"));
+    // Recognised with "Follow Software": spoken in the program's language.
+    const QString language = body.value("language").toString();
+    QVERIFY2(!language.isEmpty() && language != QLatin1String("follow_software"), qPrintable(language));
+    QTRY_VERIFY2_WITH_TIMEOUT(recorder.peak() >= 3000,
+                              qPrintable(QStringLiteral("peak %1 in %2 bytes\n").arg(recorder.peak()).arg(recorder.bytes())
+                                         + zorbel.log()),
+                              15000);
+    // What sounds is the service's tone, not some other sound of the
+    // program: one second from the moment it was first heard.
+    const int heardAt = int(recorder.bytes());
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.pcm().size() >= heardAt + 2 * 44100, 5000);
+    const QVector<float> samples = ZorTestTone::firstChannel(recorder.pcm().mid(heardAt, 2 * 44100), 1);
+    const double at440 = ZorTestTone::goertzel(samples, 440, 44100);
+    const double at1000 = ZorTestTone::goertzel(samples, 1000, 44100);
+    QVERIFY2(at440 > 100 * at1000, qPrintable(QStringLiteral("%1 %2").arg(at440).arg(at1000)));
+
+    // Saved as audio from the menu over the Speak button: a ".wav" name
+    // typed under the default MP3 filter gives an MP3 file, made from the
+    // cached chunk without asking the service again.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(speak.x()),
+                                             QString::number(speak.y() + 120)});
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(speak.x()), QString::number(speak.y())});
+    // The menu opens below the button (a tool tip may show above it).
+    QRect menuRect;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            for (const QString &shown : newWindowsOf(display, zorbel, window)) {
+                const QRect rect = windowRectOnRoot(display, shown);
+                if (rect.top() > speak.y() && rect.width() > 100 && rect.height() < 120)
+                    menuRect = rect;
+            }
+            return !menuRect.isNull();
+        }(),
+        qPrintable(zorbel.log()), 10000);
+    clickAt(display, menuRect.center());
+    QString fileDialog;
+    QTRY_VERIFY2_WITH_TIMEOUT(!(fileDialog = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                      QStringLiteral("--name"), QStringLiteral("Save Speech Audio")}))
+                                                 .trimmed())
+                                   .isEmpty(),
+                              qPrintable(zorbel.log()), 10000);
+    QTemporaryDir target;
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), fileDialog});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), target.filePath(QStringLiteral("line.wav"))});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QFile saved(target.filePath(QStringLiteral("line.mp3")));
+    QTRY_VERIFY2_WITH_TIMEOUT(saved.size() > 0, qPrintable(zorbel.log()), 15000);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray head = saved.read(3);
+    QVERIFY2(head == "ID3" || (quint8(head[0]) == 0xff && (quint8(head[1]) & 0xe0) == 0xe0), head.toHex().constData());
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{QStringLiteral("line.mp3")});
+    int posts = 0;
+    for (const ZorTestHttpRequest &request : server.requests())
+        posts += request.path() == "/api2/ai/tts/synthesize" ? 1 : 0;
+    QCOMPARE(posts, 1);
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestOcrCaptureX11)

@@ -74,6 +74,8 @@ class TestOcrConfirmedDialog : public QObject
 private Q_SLOTS:
     void fontSizeSteps_data();
     void fontSizeSteps();
+    void textSizeFollowsTheRatio_data();
+    void textSizeFollowsTheRatio();
     void selectedTextIsHighlightedOnTheImage();
     void initTestCase();
     void init();
@@ -341,6 +343,35 @@ void TestOcrConfirmedDialog::fontSizeSteps()
     LocalStorage.remove(QStringLiteral("Ocr.TextFontSize"));
 }
 
+void TestOcrConfirmedDialog::textSizeFollowsTheRatio_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("points");
+    QTest::newRow("Medium at ratio 2") << 0 << 2.0 << 15;
+    QTest::newRow("Large at ratio 2") << 1 << 2.0 << 19;
+    QTest::newRow("Small at ratio 1.5") << -1 << 1.5 << 11;
+}
+
+// The text pane's size is refreshed with the rest of the window when the
+// window comes to a screen of another ratio.
+void TestOcrConfirmedDialog::textSizeFollowsTheRatio()
+{
+    QFETCH(int, step);
+    QFETCH(double, ratio);
+    QFETCH(int, points);
+    LocalStorage.set(QStringLiteral("Ocr.TextFontSize"), step);
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Some text");
+    OcrConfirmedDialog dialog(param);
+    dialog.frame()->refreshLayoutForRatio(ratio);
+    const int pixels = ZorStyleTheme::ptToPx(points, ratio);
+    QCOMPARE(dialog.textEdit()->document()->defaultFont().pixelSize(), pixels);
+    QVERIFY2(dialog.textEdit()->styleSheet().contains(QStringLiteral("font-size: %1px").arg(pixels)),
+             qPrintable(dialog.textEdit()->styleSheet()));
+    LocalStorage.remove(QStringLiteral("Ocr.TextFontSize"));
+}
+
 void TestOcrConfirmedDialog::selectedTextIsHighlightedOnTheImage()
 {
     ZorOcr::TextLine line;
@@ -486,7 +517,9 @@ void TestOcrConfirmedDialog::renders_data()
     QTest::newRow("wide_dark") << QSize(900, 160) << 1 << 1.0 << false;
     QTest::newRow("tall_dark") << QSize(360, 480) << 1 << 1.0 << false;
     QTest::newRow("tall_light_ratio2") << QSize(360, 480) << 0 << 2.0 << false;
+    QTest::newRow("wide_dark_ratio2") << QSize(900, 160) << 1 << 2.0 << false;
     QTest::newRow("loading_light") << QSize(600, 120) << 0 << 1.0 << true;
+    QTest::newRow("loading_dark") << QSize(600, 120) << 1 << 1.0 << true;
 }
 
 void TestOcrConfirmedDialog::renders()

@@ -182,7 +182,9 @@ void TestOcrLanguages::defaultFallsBackAndFetchesTheDefault()
     QVERIFY(writeFile(m_shipped.filePath(kDefaultRec), "shipped"));
     config->refreshLanguageConfig();
     config->setDefaultLanguage(QStringLiteral("ko-kr"));
-    QTRY_VERIFY(!m_server.requests().isEmpty());
+    // That download asks both mirrors; its second request must not arrive
+    // after the clearing below.
+    QTRY_COMPARE(m_server.requests().size(), 2);
     ZorDownload::getInstance()->cancelAll();
     m_server.clearRequests();
     // The first entry whose model is present stands in, and the default's

@@ -1,16 +1,23 @@
 // Speaking recognised text: chunks sent to the speech service on a local
 // stub, their audio downloaded into the cache and reused, played through a
-// fake player, saved as one file; every failure reported once.
+// fake player, saved as one file; every failure reported once. The text
+// recognition window's speech menu follows the pointer and saves the file
+// type the user chose.
 
+#include "ocrconfirmeddialog.h"
 #include "ocrspeechjob.h"
+#include "zordialoganswer.h"
 #include "zortesthttpserver.h"
 
+#include <zorflatbutton.h>
 #include <zornetwork.h>
 #include <zornetworkinterfacefetchjwt.h>
 #include <zorspeechaudioutils.h>
 #include <zorspeechplayer.h>
 
 #include <QFile>
+#include <QFileDialog>
+#include <QMenu>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -84,6 +91,13 @@ private Q_SLOTS:
     void failures();
     void unplayableFileEndsTheJob();
     void downloadJoinsTheChunks();
+    void speechMenuFollowsThePointer();
+    void speechMenuStaysClosed_data();
+    void speechMenuStaysClosed();
+    void savedFileTakesTheChosenType_data();
+    void savedFileTakesTheChosenType();
+    void speechLanguage_data();
+    void speechLanguage();
 
 private:
     int posts() const { return count("POST"); }
@@ -257,6 +271,171 @@ void TestOcrSpeech::downloadJoinsTheChunks()
     QVERIFY(file.open(QIODevice::ReadOnly));
     // Two chunks of 400 samples: one header, the data of both.
     QCOMPARE(file.size(), qint64(wavFile(800).size()));
+}
+
+namespace {
+
+ZorFlatButton *speakButton(OcrConfirmedDialog &dialog)
+{
+    return dialog.findChild<ZorFlatButton *>(QStringLiteral("btnSpeakText"));
+}
+
+QPoint centreOf(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+void sendEvent(QObject *target, QEvent::Type type)
+{
+    QEvent event(type);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+// The menu opens over the Speak button, stays while the pointer moves onto
+// it, and goes once the pointer has left both.
+void TestOcrSpeech::speechMenuFollowsThePointer()
+{
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Read this line.");
+    OcrConfirmedDialog dialog(param);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ZorFlatButton *speak = speakButton(dialog);
+    QVERIFY(speak && speak->isEnabled());
+    QMenu *menu = dialog.ttsMenu();
+    QVERIFY(menu);
+
+    QCursor::setPos(centreOf(speak));
+    sendEvent(speak, QEvent::Enter);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), speak->mapToGlobal(QPoint(0, speak->height())));
+    QTest::qWait(300);
+    QVERIFY(menu->isVisible());
+
+    QCursor::setPos(menu->geometry().center());
+    sendEvent(speak, QEvent::Leave);
+    sendEvent(menu, QEvent::Enter);
+    QTest::qWait(300);
+    QVERIFY(menu->isVisible());
+
+    const QRect both = menu->geometry().united(QRect(speak->mapToGlobal(QPoint(0, 0)), speak->size()));
+    QCursor::setPos(both.bottomRight() + QPoint(40, 40));
+    sendEvent(menu, QEvent::Leave);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible(), 1000);
+}
+
+void TestOcrSpeech::speechMenuStaysClosed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("requesting");
+    QTest::newRow("no text, Speak disabled") << QString() << false;
+    QTest::newRow("chunks being requested") << QStringLiteral("Read this line.") << true;
+}
+
+void TestOcrSpeech::speechMenuStaysClosed()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, requesting);
+    m_server.setHandler([](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.hang = true;
+        return response;
+    });
+    OcrConfirmedDialogParam param;
+    param.text = text;
+    OcrConfirmedDialog dialog(param);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ZorFlatButton *speak = speakButton(dialog);
+    QVERIFY(speak);
+    QCOMPARE(speak->isEnabled(), !text.isEmpty());
+    if (requesting) {
+        speak->click();
+        QVERIFY(dialog.speechJob());
+        QCOMPARE(dialog.speechJob()->state(), OcrSpeechJob::State::Requesting);
+        QCOMPARE(speak->toolTip(), QStringLiteral("Loading"));
+    }
+    QCursor::setPos(centreOf(speak));
+    sendEvent(speak, QEvent::Enter);
+    QVERIFY(!dialog.ttsMenu()->isVisible());
+    if (requesting) {
+        speak->click();
+        QCOMPARE(dialog.speechJob()->state(), OcrSpeechJob::State::Idle);
+        QCOMPARE(speak->toolTip(), QStringLiteral("Speak"));
+    }
+}
+
+void TestOcrSpeech::savedFileTakesTheChosenType_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("mp3");
+    QTest::newRow("a .wav name under the MP3 filter") << "MP3 Audio (*.mp3)" << "speech.wav" << "speech.mp3" << true;
+    QTest::newRow("a bare name under the WAV filter") << "WAV Audio (*.wav)" << "speech" << "speech.wav" << false;
+}
+
+void TestOcrSpeech::savedFileTakesTheChosenType()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(bool, mp3);
+    QTemporaryDir folder;
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Save this line.");
+    OcrConfirmedDialog dialog(param);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QString caption;
+    zorAnswerNextDialog([&](QDialog *shown) {
+        auto *files = qobject_cast<QFileDialog *>(shown);
+        QVERIFY(files);
+        caption = files->windowTitle();
+        files->selectNameFilter(filter);
+        files->selectFile(folder.filePath(typed));
+        shown->accept();
+    });
+    dialog.ttsMenu()->actions().first()->trigger();
+    QCOMPARE(caption, QStringLiteral("Save Speech Audio"));
+    QFile file(folder.filePath(saved));
+    QTRY_VERIFY(file.exists());
+    QTRY_VERIFY(dialog.speechJob()->state() == OcrSpeechJob::State::Idle);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(4);
+    // An MP3 file opens with its tag or a frame's sync bits.
+    const bool mp3Head = head.startsWith("ID3") || (head.size() > 1 && quint8(head[0]) == 0xff && (quint8(head[1]) & 0xe0) == 0xe0);
+    QCOMPARE(mp3Head, mp3);
+    QCOMPARE(head.startsWith("RIFF"), !mp3);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{saved});
+}
+
+void TestOcrSpeech::speechLanguage_data()
+{
+    QTest::addColumn<QString>("recognition");
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("the recognition language") << "ja" << "en-us" << "ja";
+    QTest::newRow("Follow Software speaks the program's language") << "follow_software" << "en-us" << "en-us";
+    QTest::newRow("none: the program's language") << "" << "de" << "de";
+    QTest::newRow("none at all") << "" << "" << "zh-CN";
+}
+
+void TestOcrSpeech::speechLanguage()
+{
+    QFETCH(QString, recognition);
+    QFETCH(QString, application);
+    QFETCH(QString, spoken);
+    const QVariant before = qApp->property("AppLanguage");
+    qApp->setProperty("AppLanguage", application);
+    OcrConfirmedDialog dialog{OcrConfirmedDialogParam()};
+    ZorOcr::OcrLanguageInfo info;
+    info.languageCode = recognition;
+    dialog.startOcr(info);
+    QCOMPARE(dialog.currentTTSLanguage(), spoken);
+    qApp->setProperty("AppLanguage", before);
 }
 
 QTEST_MAIN(TestOcrSpeech)

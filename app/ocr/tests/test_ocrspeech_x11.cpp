@@ -6,6 +6,7 @@
 #include "ocrspeechjob.h"
 #include "zornullsinkrecorder.h"
 #include "zortesthttpserver.h"
+#include "zortesttone.h"
 
 #include <zorflatbutton.h>
 #include <zornetwork.h>
@@ -15,10 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QtEndian>
 #include <QtTest>
-
-#include <cmath>
 
 namespace {
 
@@ -28,27 +26,6 @@ public:
     using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
     void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
 };
-
-template <typename T>
-QByteArray le(T value)
-{
-    QByteArray bytes(int(sizeof(T)), '\0');
-    qToLittleEndian<T>(value, bytes.data());
-    return bytes;
-}
-
-// One second of a 440 Hz tone, 16-bit mono at 44100 Hz.
-QByteArray toneWav()
-{
-    const quint32 rate = 44100;
-    QByteArray data;
-    for (quint32 i = 0; i < rate; ++i)
-        data += le<qint16>(qint16(12000 * std::sin(2 * M_PI * 440 * i / rate)));
-    const QByteArray fmt = le<quint16>(1) + le<quint16>(1) + le<quint32>(rate) + le<quint32>(rate * 2)
-                           + le<quint16>(2) + le<quint16>(16);
-    const QByteArray chunks = "fmt " + le<quint32>(16) + fmt + "data" + le<quint32>(quint32(data.size())) + data;
-    return "RIFF" + le<quint32>(quint32(chunks.size() + 4)) + "WAVE" + chunks;
-}
 
 } // namespace
 
@@ -71,7 +48,8 @@ void TestOcrSpeechX11::speechIsHeardAndEnds()
             return ZorTestHttpResponse::json(
                 QJsonDocument(QJsonObject{{"data", QJsonObject{{"audioUrl", server.url("/tone.wav")}}}}).toJson());
         ZorTestHttpResponse response;
-        response.body = toneWav();
+        // One second of a 440 Hz tone.
+        response.body = ZorTestTone::toneWav(440, 1.0, 44100, 1, 0.37);
         return response;
     });
     ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new FakeJwtProvider(parent); });

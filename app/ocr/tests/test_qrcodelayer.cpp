@@ -325,6 +325,7 @@ void TestQRCodeLayer::render_data()
     QTest::newRow("light") << 0 << 1.0;
     QTest::newRow("dark") << 1 << 1.0;
     QTest::newRow("light ratio 2") << 0 << 2.0;
+    QTest::newRow("dark ratio 2") << 1 << 2.0;
 }
 
 void TestQRCodeLayer::render()
