@@ -892,7 +892,9 @@ void TestFormulaRecDialog::windowPages()
     const double ratio = dialog->pixelRatio();
     dialog->refreshWholeLayoutForDpi(ratio, 2 * ratio);
     dialog->updateQSS(2 * ratio);
-    dialog->resize(dialog->defaultDialogSize(true));
+    // The offscreen screen is smaller than the window at ratio 2.
+    dialog->setMinimumSize(0, 0);
+    dialog->resize(dialog->units(1310), dialog->units(690));
     QTest::qWait(100);
     QVERIFY(dialog->grab().save(folder + "/formularec-single-" + name + "-r2.png"));
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Dark);
