@@ -171,6 +171,12 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
 
     putOldTextOnClipboard(display);
     captureWithShiftF(display, pattern, drag);
+    if (QTest::currentTestFailed()) {
+        QFile log(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath())).filePath("formularec_e2e.log"));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(zorbel.log(-1).toUtf8());
+        return;
+    }
     QStringList windows;
     QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
     QTRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);

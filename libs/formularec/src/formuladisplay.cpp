@@ -21,6 +21,31 @@
 
 #include <algorithm>
 
+namespace {
+
+void drawInBlack(QPainter &painter, tex::TeXRender *layout)
+{
+    layout->setForeground(0xff000000);
+    tex::Graphics2D_qt graphics(&painter);
+    layout->draw(graphics, 0, 0);
+}
+
+// One formula on white at a scale, with its item's padding as the margin.
+QImage itemImage(const QRectF &bounds, tex::TeXRender *layout, float scale)
+{
+    QImage image(int(bounds.width() * scale), int(bounds.height() * scale), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    const float offset = float((bounds.width() - layout->getWidth()) / 2);
+    painter.translate(offset, offset);
+    drawInBlack(painter, layout);
+    return image;
+}
+
+} // namespace
+
 // ---- ZorLatexGraphicsItem ----
 
 ZorLatexGraphicsItem::ZorLatexGraphicsItem(ZorFormulaRender *render, double pixelRatio, QGraphicsItem *parent)
@@ -117,20 +142,7 @@ void ZorLatexGraphicsItem::copyImageToClipboard()
 {
     if (!hasLayout())
         return;
-    const QRectF bounds = boundingRect();
-    tex::TeXRender *layout = m_render->getTeXRender();
-    QImage image(int(bounds.width() * 2.5), int(bounds.height() * 2.5), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.scale(2.5, 2.5);
-    const float offset = float((bounds.width() - layout->getWidth()) / 2);
-    painter.translate(offset, offset);
-    layout->setForeground(0xff000000);
-    tex::Graphics2D_qt graphics(&painter);
-    layout->draw(graphics, 0, 0);
-    painter.end();
-    QApplication::clipboard()->setImage(image);
+    QApplication::clipboard()->setImage(itemImage(boundingRect(), m_render->getTeXRender(), 2.5f));
 }
 
 void ZorLatexGraphicsItem::invalidateRenderCache()
@@ -516,9 +528,7 @@ QImage ZorFormulaDisplayWidget::allFormulasImage() const
             painter.translate((widest - bounds.width()) / 2, 0);
             const float pad = item->stylePaddingPercent() * float(std::min(layout->getWidth(), layout->getHeight()));
             painter.translate(pad, pad);
-            layout->setForeground(0xff000000);
-            tex::Graphics2D_qt graphics(&painter);
-            layout->draw(graphics, 0, 0);
+            drawInBlack(painter, layout);
             painter.restore();
         }
         y += bounds.height();
@@ -543,20 +553,7 @@ QImage ZorFormulaDisplayWidget::singleFormulaImage(int index) const
     tex::TeXRender *layout = render ? render->getTeXRender() : nullptr;
     if (!layout)
         return QImage();
-    const float scale = 2.5f / float(m_pixelRatio);
-    const QRectF bounds = item->boundingRect();
-    QImage image(int(bounds.width() * scale), int(bounds.height() * scale), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    const float offset = float((bounds.width() - layout->getWidth()) / 2);
-    painter.translate(offset, offset);
-    layout->setForeground(0xff000000);
-    tex::Graphics2D_qt graphics(&painter);
-    layout->draw(graphics, 0, 0);
-    painter.end();
-    return image;
+    return itemImage(item->boundingRect(), layout, 2.5f / float(m_pixelRatio));
 }
 
 void ZorFormulaDisplayWidget::copyAllFormulasImageToClipboard()

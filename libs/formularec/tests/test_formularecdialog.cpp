@@ -769,12 +769,14 @@ void TestFormulaRecDialog::docxHoldsTheSelection()
 {
     auto *dialog = recognized(R"({"result":["x^2","y","\\frac{a}{b}"]})");
     QTemporaryDir folder;
+    // The formulas pandoc finds in the document.
     auto ommlCount = [](const QString &path) {
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("word/document.xml")});
-        unzip.waitForFinished(10000);
-        const QByteArray document = unzip.readAllStandardOutput();
-        return document.count("<m:oMath>") + document.count("<m:oMath ");
+        QProcess pandoc;
+        pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
+                                                QStringLiteral("native"), path});
+        pandoc.waitForFinished(60000);
+        const QString native = QString::fromUtf8(pandoc.readAllStandardOutput());
+        return native.count(QStringLiteral("DisplayMath")) + native.count(QStringLiteral("InlineMath"));
     };
     QVERIFY(dialog->saveDocxToFile(folder.filePath(QStringLiteral("all.docx")), false));
     QCOMPARE(ommlCount(folder.filePath(QStringLiteral("all.docx"))), 3);
