@@ -131,6 +131,8 @@ public:
     }
 
     xcb_connection_t *connection() const { return m_conn; }
+    // The picture's window, for tests that move it below or above others.
+    xcb_window_t window() const { return m_window; }
 
     // What the screen shows now: the root's picture, as any client reads it.
     QImage rootImage() const

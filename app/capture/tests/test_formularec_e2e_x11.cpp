@@ -55,6 +55,28 @@ QRect windowGeometry(const QByteArray &display, const QString &window)
     return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
 }
 
+// The window's picture: the full-screen picture window is taken away for
+// the grab, until the window's own pixels replace the picture there, and is
+// shown again on top for the next capture.
+QImage windowShot(const QByteArray &display, PatternWindow &pattern, const QImage &picture, const QString &window)
+{
+    const QString pictureWindow = QString::number(pattern.window());
+    const QRect geometry = windowGeometry(display, window);
+    const QImage under = picture.copy(geometry).convertToFormat(QImage::Format_RGB32);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), QStringLiteral("--sync"), pictureWindow});
+    QImage shot;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        waitWithEvents(50);
+        shot = pattern.rootImage().copy(geometry).convertToFormat(QImage::Format_RGB32);
+    } while (shot == under && waited.elapsed() < 5000);
+    waitWithEvents(200);
+    shot = pattern.rootImage().copy(geometry);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmap"), QStringLiteral("--sync"), pictureWindow});
+    return shot;
+}
+
 void saveArtifact(const QImage &image, const QString &name)
 {
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
@@ -143,7 +165,8 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
     const QRect drag(QPoint(100, 100), QPoint(459, 379));
-    QVERIFY(pattern.show(formulaPicture(pattern.rootImage().size(), drag)));
+    const QImage picture = formulaPicture(pattern.rootImage().size(), drag);
+    QVERIFY(pattern.show(picture));
 
     ZorTestHttpServer server;
     QVERIFY(server.listen());
@@ -155,9 +178,14 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
             return ZorTestHttpResponse::json("{}");
         bodies.append(request.body);
         // The answer takes half a second; the loading page shows meanwhile.
-        waitWithEvents(300);
-        loadingScreen = pattern.rootImage();
-        waitWithEvents(200);
+        QElapsedTimer answer;
+        answer.start();
+        QStringList shown;
+        while ((shown = formulaWindows(display)).isEmpty() && answer.elapsed() < 400)
+            waitWithEvents(50);
+        if (!shown.isEmpty())
+            loadingScreen = windowShot(display, pattern, picture, shown.first());
+        waitWithEvents(int(qMax<qint64>(0, 500 - answer.elapsed())));
         return ZorTestHttpResponse::json(reply);
     });
     qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
@@ -181,8 +209,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
     QTRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
     QCOMPARE(jpegSize(bodies.first()), drag.adjusted(0, 0, -1, -1).size());
-    const QRect geometry = windowGeometry(display, windows.first());
-    saveArtifact(loadingScreen.copy(geometry), QStringLiteral("formularec_e2e_loading.png"));
+    saveArtifact(loadingScreen, QStringLiteral("formularec_e2e_loading.png"));
 
     // Ctrl+C in the window copies every formula in the default format.
     const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$");
@@ -194,8 +221,7 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
         waitWithEvents(300);
     }
     QCOMPARE(clipboardText(display), expected);
-    saveArtifact(pattern.rootImage().copy(windowGeometry(display, windows.first())),
-                 QStringLiteral("formularec_e2e_result.png"));
+    saveArtifact(windowShot(display, pattern, picture, windows.first()), QStringLiteral("formularec_e2e_result.png"));
 
     // Ctrl+W closes the window; a second capture in which the service finds
     // nothing shows the no-formula page with the red sign.
@@ -204,12 +230,13 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QTRY_VERIFY_WITH_TIMEOUT(formulaWindows(display).isEmpty(), 10000);
     reply = R"({"result":[]})";
     captureWithShiftF(display, pattern, drag.translated(10, 10));
-    QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(bodies.size() == 2, 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1,
+                              qPrintable(windows.join(QLatin1Char(' '))), 15000);
     QImage noFormula;
     auto showsRedSign = [&] {
         for (const QString &window : formulaWindows(display)) {
-            const QImage shot = pattern.rootImage().copy(windowGeometry(display, window));
+            const QImage shot = windowShot(display, pattern, picture, window);
             for (int y = 0; y < shot.height(); y += 2) {
                 for (int x = 0; x < shot.width(); x += 2) {
                     if (shot.pixelColor(x, y) == QColor(0xFF, 0x55, 0x55)) {
