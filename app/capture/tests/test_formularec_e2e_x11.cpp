@@ -41,20 +41,6 @@ QStringList formulaWindows(const QByteArray &display)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QRect windowGeometry(const QByteArray &display, const QString &window)
-{
-    const QString text = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                                  window}));
-    QMap<QString, int> values;
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2)
-            values.insert(pair.first(), pair.last().toInt());
-    }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-}
-
 // The window's picture: the full-screen picture window is taken away for
 // the grab, until the window's own pixels replace the picture there, and is
 // shown again on top for the next capture.

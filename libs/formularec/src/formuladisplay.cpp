@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -28,6 +29,14 @@ void drawInBlack(QPainter &painter, tex::TeXRender *layout)
     layout->setForeground(0xff000000);
     tex::Graphics2D_qt graphics(&painter);
     layout->draw(graphics, 0, 0);
+}
+
+// Items alive now: a copy menu's nested loop may outlive its item when the
+// display rebuilds its scene meanwhile.
+QSet<const ZorLatexGraphicsItem *> &liveItems()
+{
+    static QSet<const ZorLatexGraphicsItem *> items;
+    return items;
 }
 
 // One formula on white at a scale, with its item's padding as the margin.
@@ -61,6 +70,7 @@ ZorLatexGraphicsItem::ZorLatexGraphicsItem(ZorFormulaRender *render, double pixe
     m_foregroundColor = theme->color(theme->ColorFg0);
     m_outlineColor = theme->color(theme->ColorMainHover);
     m_outlineColor.setAlphaF(0.5);
+    liveItems().insert(this);
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable);
     setCacheMode(DeviceCoordinateCache);
@@ -74,6 +84,7 @@ ZorLatexGraphicsItem::ZorLatexGraphicsItem(ZorFormulaRender *render, double pixe
 
 ZorLatexGraphicsItem::~ZorLatexGraphicsItem()
 {
+    liveItems().remove(this);
     QObject::disconnect(m_aboutToChange);
     QObject::disconnect(m_changed);
 }
@@ -166,6 +177,8 @@ void ZorLatexGraphicsItem::runCopyMenu(const QPoint &screenPos)
     QAction *text = menu.addAction(QObject::tr("copy LaTex text"));
     QAction *image = menu.addAction(QObject::tr("copy LaTex image"));
     QAction *chosen = menu.exec(screenPos);
+    if (!liveItems().contains(this))
+        return;
     if (chosen == text)
         copyLatexToClipboard();
     else if (chosen == image)

@@ -288,11 +288,10 @@ void TestFormulaRecDialog::newerCallSupersedes()
 
 void TestFormulaRecDialog::unreachableServer()
 {
-    // A server that is not there, then one that answers nonsense: the
-    // window shows the message over an empty result page.
-    for (const QByteArray &reply : {QByteArray("unreachable"), QByteArray("not json at all")}) {
-        ZorTestHttpServer closed;
-        if (reply == "unreachable")
+    // A server that drops the connection, then one that answers nonsense:
+    // the window shows the message over an empty result page.
+    for (const QByteArray &reply : {QByteArray("dropped"), QByteArray("not json at all")}) {
+        if (reply == "dropped")
             m_server.setHandler([](const ZorTestHttpRequest &) {
                 ZorTestHttpResponse response;
                 response.cutAfterBytes = 0;

@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void graphicsItem_data();
     void graphicsItem();
     void dividerFade();
+    void itemMenuSurvivesARebuild();
 };
 
 void TestFormulaWidgets::iconForCopyType_data()
@@ -398,6 +402,32 @@ void TestFormulaWidgets::dividerFade()
     QCOMPARE(divider.fadePercentage(), 50.0);
     divider.setFadePercentage(-1);
     QCOMPARE(divider.fadePercentage(), 0.0);
+}
+
+void TestFormulaWidgets::itemMenuSurvivesARebuild()
+{
+    QObject owner;
+    const QList<ZorFormulaRender *> list = renders(&owner, {"x^2", "y"});
+    ZorFormulaDisplayWidget view;
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.NewDisplayWidget(list);
+    ZorLatexGraphicsItem *item = view.formulaItems().first();
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    // While the item's menu is up the display rebuilds its scene; then the
+    // user picks "copy LaTex text" in the menu of the item that is gone.
+    QTimer::singleShot(200, [&] { view.NewDisplayWidget(list); });
+    QTimer::singleShot(400, [] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    const QPoint at = view.mapFromScene(item->sceneBoundingRect().center());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &event);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 QTEST_MAIN(TestFormulaWidgets)
