@@ -29,7 +29,7 @@ namespace {
 bool isUnavailableAction(int action)
 {
     switch (action) {
-    case 8: case 11: case 12: case 13: case 15: case 17:
+    case 8: case 12: case 13: case 15: case 17:
         return true;
     default:
         return false;

@@ -189,7 +189,7 @@ void ZorAbstractShot::runAction(int action)
         pinImageAndOcrTable();
         break;
     case ShotAction::LatexRecognition:
-        reportUnavailable(action, "latexRecognition");
+        latexRecognition();
         break;
     case ShotAction::WinRoi:
         reportUnavailable(action, "winRoi");

@@ -100,6 +100,7 @@ public:
     void saveImage(const QString &pathTemplate);
     // The table recognition window on the image; ends the capture.
     void pinImageAndOcrTable();
+    void latexRecognition();
 
 private:
     class Guard;

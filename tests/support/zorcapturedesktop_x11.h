@@ -53,6 +53,21 @@ inline QByteArray run(const QByteArray &display, const QString &program, const Q
     return process.readAllStandardOutput();
 }
 
+// A window's geometry as xdotool reports it.
+inline QRect windowGeometry(const QByteArray &display, const QString &window)
+{
+    const QString text = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                                  window}));
+    QMap<QString, int> values;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2)
+            values.insert(pair.first(), pair.last().toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
 // The clipboard's PNG as soon as it holds one; a null image after `timeoutMs`.
 inline QImage waitForClipboardPng(const QByteArray &display, int timeoutMs = 10000)
 {
@@ -142,6 +157,8 @@ public:
     }
 
     xcb_connection_t *connection() const { return m_conn; }
+    // The picture's window, for tests that move it below or above others.
+    xcb_window_t window() const { return m_window; }
 
     // What the screen shows now: the root's picture, as any client reads it.
     QImage rootImage() const

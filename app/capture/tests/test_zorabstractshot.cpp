@@ -462,7 +462,7 @@ void TestZorAbstractShot::usageEvents()
 void TestZorAbstractShot::unavailableActionsKeepCaptureOpen_data()
 {
     QTest::addColumn<int>("action");
-    for (int action : {8, 11, 12, 13, 15})
+    for (int action : {8, 12, 13, 15})
         QTest::newRow(qPrintable(QString::number(action))) << action;
 }
 

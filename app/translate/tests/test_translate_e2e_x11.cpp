@@ -47,21 +47,6 @@ QString translationWindow(const QByteArray &display)
         .trimmed();
 }
 
-// The window's geometry as xdotool reports it (shell form).
-QRect windowGeometry(const QByteArray &display, const QString &window)
-{
-    const QString text = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-                                                  window}));
-    QMap<QString, int> values;
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2)
-            values.insert(pair.first(), pair.last().toInt());
-    }
-    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
-}
-
 // The settings file with the hot-key action and its approval in the local
 // store, as a user who allowed it would leave them; and an hour-long login in
 // both regions' login stores, written by the login library itself.

@@ -1,0 +1,243 @@
+// Formula recognition end to end: a running Zorbel signed in through its own
+// login store, the recognition service on a local stub, formulas on the
+// screen captured with the hot key, a drag and Shift+F, the formula window's
+// result copied with Ctrl+C; a second capture the service finds no formula in.
+
+#include "zorcapturedesktop_x11.h"
+#include "zortesthttpserver.h"
+
+#include <zorauthtoken.h>
+#include <zorformularender.h>
+#include <zorstorage.h>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QByteArray kServicePath = "/api2/ai/ocr/latexformula";
+
+QString clipboardText(const QByteArray &display)
+{
+    return QString::fromUtf8(run(display, QStringLiteral("xclip"),
+                                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+}
+
+QStringList formulaWindows(const QByteArray &display)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^Formula Recognition$")}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The window's picture: the full-screen picture window is taken away for
+// the grab, until the window's own pixels replace the picture there, and is
+// shown again on top for the next capture.
+QImage windowShot(const QByteArray &display, PatternWindow &pattern, const QImage &picture, const QString &window)
+{
+    const QString pictureWindow = QString::number(pattern.window());
+    const QRect geometry = windowGeometry(display, window);
+    const QImage under = picture.copy(geometry).convertToFormat(QImage::Format_RGB32);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), QStringLiteral("--sync"), pictureWindow});
+    QImage shot;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        waitWithEvents(50);
+        shot = pattern.rootImage().copy(geometry).convertToFormat(QImage::Format_RGB32);
+    } while (shot == under && waited.elapsed() < 5000);
+    waitWithEvents(200);
+    shot = pattern.rootImage().copy(geometry);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmap"), QStringLiteral("--sync"), pictureWindow});
+    return shot;
+}
+
+void saveArtifact(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        image.save(QDir(folder).filePath(name));
+}
+
+// The screen picture: two formulas drawn by the program's own renderer,
+// black on white, inside `area`.
+QImage formulaPicture(const QSize &screen, const QRect &area)
+{
+    QImage image(screen, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    int y = area.top() + 20;
+    for (const QString &latex : {QStringLiteral("x^2"), QStringLiteral("\\frac{a}{b}")}) {
+        ZorFormulaRender render(nullptr);
+        render.renderScale = 2;
+        render.setLatexFormula(latex);
+        painter.save();
+        painter.translate(area.left() + 40, y);
+        render.render(&painter);
+        painter.restore();
+        y += render.renderSize().height() + 30;
+    }
+    return image;
+}
+
+// An hour-long login in both regions' login stores, written by the login
+// library itself.
+QMap<QString, QByteArray> loginFiles(QTemporaryDir &folder)
+{
+    const qint64 inAnHour = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
+    for (const QString &name : {QStringLiteral("LoginData"), QStringLiteral("LoginDataG")}) {
+        ZorStorage store(folder.filePath(name));
+        store.saveLoginInfo(ZorAuth::Token(QStringLiteral("access-token"), inAnHour),
+                            ZorAuth::Token(QStringLiteral("refresh-token"), inAnHour + 3600 * 1000),
+                            QJsonObject{{"id", "1"}, {"name", "Tester"}});
+    }
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(it.fileName(), file.readAll());
+    }
+    return files;
+}
+
+QSize jpegSize(const QByteArray &body)
+{
+    const QString url = QJsonDocument::fromJson(body).object().value(QStringLiteral("imageUrl")).toString();
+    QByteArray jpeg = QByteArray::fromBase64(url.mid(int(qstrlen("data:image/jpeg;base64,"))).toLatin1());
+    QBuffer buffer(&jpeg);
+    return QImageReader(&buffer, "JPEG").size();
+}
+
+} // namespace
+
+class TestFormulaRecE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void recognizesAndCopies();
+
+private:
+    void captureWithShiftF(const QByteArray &display, PatternWindow &pattern, const QRect &drag);
+};
+
+void TestFormulaRecE2eX11::captureWithShiftF(const QByteArray &display, PatternWindow &pattern, const QRect &drag)
+{
+    QCOMPARE(openCaptureByHotKey(display, pattern, 1).size(), 1);
+    // The capture takes input once it has painted: the desktop shows dimmed.
+    const QPoint outside(drag.right() + 60, drag.bottom() + 60);
+    QTRY_VERIFY_WITH_TIMEOUT(qGray(pattern.rootImage().pixel(outside)) < 250, 10000);
+    dragWithMouse(display, drag.topLeft(), drag.bottomRight());
+    const QPoint inside(drag.left() + 5, drag.top() + 5);
+    QTRY_VERIFY_WITH_TIMEOUT(qGray(pattern.rootImage().pixel(inside)) == 255, 10000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+f")});
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
+}
+
+void TestFormulaRecE2eX11::recognizesAndCopies()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    const QRect drag(QPoint(100, 100), QPoint(459, 379));
+    const QImage picture = formulaPicture(pattern.rootImage().size(), drag);
+    QVERIFY(pattern.show(picture));
+
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    QByteArray reply = R"({"result":["x^2","\\frac{a}{b}"]})";
+    QList<QByteArray> bodies;
+    QImage loadingScreen;
+    server.setHandler([&](const ZorTestHttpRequest &request) {
+        if (request.path() != kServicePath)
+            return ZorTestHttpResponse::json("{}");
+        bodies.append(request.body);
+        // The answer takes half a second; the loading page shows meanwhile.
+        QElapsedTimer answer;
+        answer.start();
+        QStringList shown;
+        while ((shown = formulaWindows(display)).isEmpty() && answer.elapsed() < 400)
+            waitWithEvents(50);
+        if (!shown.isEmpty())
+            loadingScreen = windowShot(display, pattern, picture, shown.first());
+        waitWithEvents(int(qMax<qint64>(0, 500 - answer.elapsed())));
+        return ZorTestHttpResponse::json(reply);
+    });
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, loginFiles(folder)));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    putOldTextOnClipboard(display);
+    captureWithShiftF(display, pattern, drag);
+    if (QTest::currentTestFailed()) {
+        QFile log(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath())).filePath("formularec_e2e.log"));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(zorbel.log(-1).toUtf8());
+        return;
+    }
+    QStringList windows;
+    QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
+    QCOMPARE(jpegSize(bodies.first()), drag.adjusted(0, 0, -1, -1).size());
+    saveArtifact(loadingScreen, QStringLiteral("formularec_e2e_loading.png"));
+
+    // Ctrl+C in the window copies every formula in the default format.
+    const QString expected = QStringLiteral("$$\nx^2\n$$\n$$\n\\frac{a}{b}\n$$");
+    QElapsedTimer waited;
+    waited.start();
+    while (clipboardText(display) != expected && waited.elapsed() < 15000) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                                 windows.first(), QStringLiteral("key"), QStringLiteral("ctrl+c")});
+        waitWithEvents(300);
+    }
+    QCOMPARE(clipboardText(display), expected);
+    saveArtifact(windowShot(display, pattern, picture, windows.first()), QStringLiteral("formularec_e2e_result.png"));
+
+    // Ctrl+W closes the window; a second capture in which the service finds
+    // nothing shows the no-formula page with the red sign.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                             windows.first(), QStringLiteral("key"), QStringLiteral("ctrl+w")});
+    QTRY_VERIFY_WITH_TIMEOUT(formulaWindows(display).isEmpty(), 10000);
+    reply = R"({"result":[]})";
+    captureWithShiftF(display, pattern, drag.translated(10, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(bodies.size() == 2, 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1,
+                              qPrintable(windows.join(QLatin1Char(' '))), 15000);
+    QImage noFormula;
+    auto showsRedSign = [&] {
+        for (const QString &window : formulaWindows(display)) {
+            const QImage shot = windowShot(display, pattern, picture, window);
+            for (int y = 0; y < shot.height(); y += 2) {
+                for (int x = 0; x < shot.width(); x += 2) {
+                    if (shot.pixelColor(x, y) == QColor(0xFF, 0x55, 0x55)) {
+                        noFormula = shot;
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsRedSign(), 15000);
+    saveArtifact(noFormula, QStringLiteral("formularec_e2e_noformula.png"));
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestFormulaRecE2eX11)
+#include "test_formularec_e2e_x11.moc"

@@ -1,0 +1,616 @@
+// The output side of the formula window: delimiter formats, the LaTeX
+// editor, the six copy formats, the copy popup, toasts and the settings menu.
+
+#include "zorformularecdialog.h"
+
+#include "formulacopymenu.h"
+#include "formuladisplay.h"
+#include "formulalist.h"
+#include "formulamenustyle_p.h"
+#include "mathml/zorlatex2mathml.h"
+#include "zorformularender.h"
+#include "zorformulatext.h"
+
+#include <zorflatbutton.h>
+#include <zorlocalstorage.h>
+#include <zormsgbox.h>
+#include <zorstyletheme.h>
+#include <zortoastsmessage.h>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QWindow>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+struct LatexFormat
+{
+    const char *label;
+    const char *prefix;
+    const char *suffix;
+};
+
+const LatexFormat kLatexFormats[] = {
+    {QT_TRANSLATE_NOOP("ZorFormulaRecDialog", "Formula only"), "", ""},
+    {QT_TRANSLATE_NOOP("ZorFormulaRecDialog", "$ ... $ Inline formula"), "$", "$"},
+    {QT_TRANSLATE_NOOP("ZorFormulaRecDialog", "$$ ... $$ Display formula"), "$$\n", "\n$$"},
+    {QT_TRANSLATE_NOOP("ZorFormulaRecDialog", "\\[ ... \\] Display formula"), "\\[\n", "\n\\]"},
+    {QT_TRANSLATE_NOOP("ZorFormulaRecDialog", "\\( ... \\) Inline formula"), "\\(", "\\)"},
+    {QT_TRANSLATE_NOOP("ZorFormulaRecDialog", "{equation} Numbered formula"), "\\begin{equation}\n",
+     "\n\\end{equation}"},
+    {QT_TRANSLATE_NOOP("ZorFormulaRecDialog", "{equation*} Unnumbered formula"), "\\begin{equation*}\n",
+     "\n\\end{equation*}"},
+};
+
+const char kRemoveSpacesKey[] = "FormulaRec.RemoveSpaces";
+const char kSingleWindowKey[] = "FormulaRec.CloseOtherWindowsOnNewRecognition";
+const char kCloseAfterFormatKey[] = "FormulaRec.CloseAfterCopyCurrentFormat";
+const char kCloseAfterSelectionKey[] = "FormulaRec.CloseAfterCopySelectedText";
+const char kLatexFormatKey[] = "FormulaRec.LatexFormat";
+const char kCloseSourcePinKey[] = "FormulaRec.CloseSourcePinAfterRecognition";
+const char kShowToastKey[] = "FormulaRec.CopySuccessToast.ShowToast";
+const char kDontAskKey[] = "FormulaRec.CopySuccessToast.DontAskAgain";
+
+bool isDisplayForm(const QString &latex)
+{
+    const QString t = latex.trimmed();
+    auto wraps = [&t](const char *open, const char *close) {
+        return t.startsWith(QLatin1String(open)) && t.endsWith(QLatin1String(close));
+    };
+    return wraps("$$", "$$") || wraps("\\[", "\\]") || wraps("\\begin{equation}", "\\end{equation}")
+        || wraps("\\begin{equation*}", "\\end{equation*}");
+}
+
+bool isInlineForm(const QString &latex)
+{
+    const QString t = latex.trimmed();
+    return (t.startsWith(QLatin1Char('$')) && t.endsWith(QLatin1Char('$')) && !t.startsWith(QLatin1String("$$")))
+        || (t.startsWith(QLatin1String("\\(")) && t.endsWith(QLatin1String("\\)")));
+}
+
+// Shared by every window: a formula being replaced must not re-enter.
+bool gApplyingEdit = false;
+
+} // namespace
+
+QString ZorFormulaRecDialog::latexForRender(const QString &latex) const
+{
+    QString bare = FormulaStripLatexDelimiters(latex);
+    if (m_removeSpacesEnabled)
+        bare = FormulaRemoveRedundantLatexSpaces(bare);
+    return bare.trimmed();
+}
+
+QString ZorFormulaRecDialog::latexForDisplay(const QString &latex) const
+{
+    const LatexFormat &format = kLatexFormats[uint(m_latexFormat) <= 6 ? m_latexFormat : 2];
+    return QLatin1String(format.prefix) + latexForRender(latex) + QLatin1String(format.suffix);
+}
+
+int ZorFormulaRecDialog::currentFormulaIndex() const
+{
+    if (!m_list)
+        return -1;
+    const int row = m_list->currentRow();
+    return row > 0 ? row - 1 : -1;
+}
+
+bool ZorFormulaRecDialog::isSingleSelection() const
+{
+    const int row = m_list ? m_list->currentRow() : -1;
+    return row >= 1 && row <= m_formulas.size();
+}
+
+QString ZorFormulaRecDialog::currentLatexForFormula(int index) const
+{
+    if (index < 0 || index >= m_formulas.size())
+        return QString();
+    if (index == currentFormulaIndex() && m_editor && !m_editor->isReadOnly())
+        return m_editor->toPlainText();
+    ZorFormulaRender *render = m_formulas.at(index);
+    return render ? latexForDisplay(render->latexFormula()) : QString();
+}
+
+QStringList ZorFormulaRecDialog::selectedLatexList() const
+{
+    QStringList list;
+    if (isSingleSelection()) {
+        const QString text = currentLatexForFormula(currentFormulaIndex());
+        if (!text.trimmed().isEmpty())
+            list.append(text);
+        return list;
+    }
+    for (ZorFormulaRender *render : m_formulas) {
+        if (render && !render->latexFormula().trimmed().isEmpty())
+            list.append(latexForDisplay(render->latexFormula()));
+    }
+    return list;
+}
+
+QString ZorFormulaRecDialog::getFormulaMathML(int index)
+{
+    if (index < 0 || index >= m_formulas.size())
+        return QString();
+    const QString latex = currentLatexForFormula(index);
+    if (latex.isEmpty())
+        return QString();
+    const QString mode = isDisplayForm(latex) ? QStringLiteral("block") : QStringLiteral("inline");
+    return Latex2MathML(FormulaStripLatexDelimiters(latex), mode);
+}
+
+bool ZorFormulaRecDialog::copyCurrentFormula(int type)
+{
+    if (m_formulas.isEmpty()) {
+        showMessage(Information, tr("No formulas available to copy"));
+        return false;
+    }
+    const int i = currentFormulaIndex();
+    const bool single = i >= 0 && i < m_formulas.size();
+    QClipboard *clipboard = QApplication::clipboard();
+    switch (type) {
+    case FormulaCopyMenu::CopyLatexCode: {
+        const QStringList list = selectedDisplayLatexList();
+        if (list.isEmpty()) {
+            showMessage(Warning, tr("No LaTeX code to copy"));
+            return false;
+        }
+        clipboard->setText(list.join(QLatin1Char('\n')));
+        showCopySuccessMessage(i < 0 ? tr("Copied %1 LaTeX formula(s)").arg(list.size()) : tr("LaTeX formula copied"));
+        return true;
+    }
+    case FormulaCopyMenu::CopyText: {
+        const QStringList list = selectedLatexList();
+        if (list.isEmpty()) {
+            showMessage(Warning, tr("No plain text to copy"));
+            return false;
+        }
+        auto *mime = new QMimeData;
+        mime->setText(list.join(QLatin1Char('\n')));
+        clipboard->setMimeData(mime);
+        showCopySuccessMessage(tr("Plain text copied"));
+        return true;
+    }
+    case FormulaCopyMenu::CopyFormulaImage:
+        if (!m_display)
+            return false;
+        if (single) {
+            m_display->copySingleFormulasImageToClipboard(i);
+            showCopySuccessMessage(tr("Formula image copied"));
+        } else {
+            m_display->copyAllFormulasImageToClipboard();
+            showCopySuccessMessage(tr("Copied %1 formula image(s)").arg(m_formulas.size()));
+        }
+        return true;
+    case FormulaCopyMenu::CopyMathML: {
+        QStringList list;
+        if (single) {
+            const QString mathml = getFormulaMathML(i);
+            if (!mathml.isEmpty())
+                list.append(mathml);
+        } else {
+            for (int k = 0; k < m_formulas.size(); ++k) {
+                const QString mathml = getFormulaMathML(k);
+                if (!mathml.isEmpty())
+                    list.append(mathml);
+            }
+        }
+        if (list.isEmpty()) {
+            showMessage(Warning, tr("Failed to convert formula to MathML."));
+            return false;
+        }
+        clipboard->setText(list.join(QStringLiteral("\n\n")));
+        showCopySuccessMessage(i < 0 ? tr("Copied %1 MathML formula(s)").arg(list.size())
+                                     : tr("MathML formula copied"));
+        return true;
+    }
+    case FormulaCopyMenu::CopyAsciiMath: {
+        QStringList list;
+        for (const QString &latex : selectedLatexList()) {
+            const QString ascii = FormulaLatexToAsciiMath(latex).trimmed();
+            if (!ascii.isEmpty())
+                list.append(ascii);
+        }
+        if (list.isEmpty()) {
+            showMessage(Warning, tr("Failed to convert formula to AsciiMath."));
+            return false;
+        }
+        clipboard->setText(list.join(QLatin1Char('\n')));
+        showCopySuccessMessage(i < 0 ? tr("Copied %1 AsciiMath formula(s)").arg(list.size())
+                                     : tr("AsciiMath formula copied"));
+        return true;
+    }
+    case FormulaCopyMenu::CopyTypst: {
+        QStringList list;
+        for (const QString &latex : selectedLatexList()) {
+            const QString typst = FormulaLatexToTypst(latex).trimmed();
+            if (typst.isEmpty())
+                continue;
+            if (isDisplayForm(latex))
+                list.append(QStringLiteral("$ ") + typst + QStringLiteral(" $"));
+            else if (isInlineForm(latex))
+                list.append(QLatin1Char('$') + typst + QLatin1Char('$'));
+            else
+                list.append(typst);
+        }
+        if (list.isEmpty()) {
+            showMessage(Warning, tr("Failed to convert formula to Typst."));
+            return false;
+        }
+        clipboard->setText(list.join(QLatin1Char('\n')));
+        showCopySuccessMessage(i < 0 ? tr("Copied %1 Typst formula(s)").arg(list.size())
+                                     : tr("Typst formula copied"));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void ZorFormulaRecDialog::handleCopyShortcut()
+{
+    if (m_editor && m_editor->textCursor().hasSelection()) {
+        QString text = m_editor->textCursor().selectedText();
+        text.replace(QChar(0x2029), QLatin1Char('\n'));
+        text.replace(QChar(0x2028), QLatin1Char('\n'));
+        QApplication::clipboard()->setText(text);
+        showCopySuccessMessage(tr("Selected text copied"));
+        if (m_closeAfterCopySelectedText)
+            accept();
+        return;
+    }
+    if (!m_copyMenu)
+        return;
+    const bool ok = copyCurrentFormula(m_copyMenu->currentType());
+    if (ok && m_closeAfterCopyCurrentFormat)
+        accept();
+}
+
+bool ZorFormulaRecDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_editor && (watched == m_editor || watched == m_editor->viewport()) && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        handleCopyShortcut();
+        event->accept();
+        return true;
+    }
+    if (watched == m_btnCopy || watched == m_copyMenu) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::HoverEnter:
+            showCopyMenu();
+            break;
+        case QEvent::Leave:
+        case QEvent::HoverLeave:
+            scheduleHideCopyMenu();
+            break;
+        default:
+            break;
+        }
+    }
+    return ZorDialog::eventFilter(watched, event);
+}
+
+void ZorFormulaRecDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        handleCopyShortcut();
+        event->accept();
+        return;
+    }
+    ZorDialog::keyPressEvent(event);
+}
+
+void ZorFormulaRecDialog::showCopyMenu()
+{
+    if (!m_copyMenu || !m_btnCopy)
+        return;
+    const double r = std::max(m_ratio, 0.01);
+    refreshFormulaMenusForDpi(r);
+    m_copyMenu->resize(m_copyMenu->sizeHint());
+    const QPoint local((m_btnCopy->width() - m_copyMenu->width()) / 2, m_btnCopy->height() + qRound(6 * r));
+    const QPoint global = m_btnCopy->mapToGlobal(local);
+    m_copyMenu->move(global);
+    const int gx = m_btnCopy->mapToGlobal(QPoint(m_btnCopy->width() / 2, m_btnCopy->height())).x();
+    m_copyMenu->setPointerCenterX(gx - global.x());
+    m_copyMenu->show();
+    m_copyMenu->raise();
+}
+
+void ZorFormulaRecDialog::scheduleHideCopyMenu()
+{
+    QTimer::singleShot(120, this, [this] {
+        if (m_copyMenu && m_copyMenu->isVisible() && !isCopyMenuHoverActive())
+            m_copyMenu->hide();
+    });
+}
+
+bool ZorFormulaRecDialog::isCopyMenuHoverActive() const
+{
+    const QPoint cursor = QCursor::pos();
+    if (m_btnCopy && m_btnCopy->rect().contains(m_btnCopy->mapFromGlobal(cursor)))
+        return true;
+    return m_copyMenu && m_copyMenu->isVisible() && m_copyMenu->rect().contains(m_copyMenu->mapFromGlobal(cursor));
+}
+
+void ZorFormulaRecDialog::updateCopyButtonIcon(int type)
+{
+    if (!m_btnCopy)
+        return;
+    if (uint(type) > 5)
+        type = 0;
+    m_btnCopy->setIconChar(FormulaCopyMenu::IconForCopyType(FormulaCopyMenu::CopyType(type)));
+}
+
+void ZorFormulaRecDialog::onCopyRequested(int type)
+{
+    LocalStorage.set(QStringLiteral("FormulaRec.CopyType"), type);
+    updateCopyButtonIcon(type);
+    copyCurrentFormula(type);
+}
+
+void ZorFormulaRecDialog::showMessage(MessageType type, const QString &text)
+{
+    ZorToastsMessage::Params params;
+    params.type = (type == Information || type == Warning || type == Error) ? ZorToastsMessage::MessageType(type)
+                                                                           : ZorToastsMessage::Success;
+    params.message = text;
+    params.duration = 3000;
+    params.showCloseButton = false;
+    auto *toast = new ZorToastsMessage(params, this);
+    toast->popup();
+}
+
+void ZorFormulaRecDialog::showCopySuccessMessage(const QString &text)
+{
+    if (!LocalStorage.get(QLatin1String(kShowToastKey), true).toBool())
+        return;
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Success;
+    params.message = text;
+    params.duration = 3000;
+    params.showCloseButton = true;
+    auto *toast = new ZorToastsMessage(params, nullptr);
+    connect(toast, &ZorToastsMessage::sigMessageManuallyClosed, toast,
+            [] { ZorFormulaRecDialog::handleCopySuccessMessageClose(); });
+    toast->popup();
+}
+
+void ZorFormulaRecDialog::handleCopySuccessMessageClose()
+{
+    if (LocalStorage.get(QLatin1String(kDontAskKey), false).toBool())
+        return;
+    QTimer::singleShot(100, qApp, [] {
+        ZorMsgBox box;
+        box.setTitle(tr("Tip"));
+        box.setMessage(tr("Do you want to stop showing copy success notifications in the future?"));
+        box.setButton(ZorMsgBox::Cancel, tr("Continue to show"), ZorMsgBox::Normal);
+        box.setButton(ZorMsgBox::Confirm, tr("Don't show again"), ZorMsgBox::Danger);
+        box.setNotAskAgainVisible(true);
+        box.setNotAskAgainText(tr("Don't ask again"));
+        const int result = box.exec();
+        LocalStorage.set(QLatin1String(kShowToastKey), result == 0);
+        if (box.isNotAskAgainChecked())
+            LocalStorage.set(QLatin1String(kDontAskKey), true);
+    });
+}
+
+void ZorFormulaRecDialog::refreshLatexEditorText()
+{
+    if (!m_editor)
+        return;
+    QString text;
+    if (isSingleSelection()) {
+        ZorFormulaRender *render = m_formulas.at(currentFormulaIndex());
+        text = render ? latexForDisplay(render->latexFormula()) : QString();
+        m_editor->setReadOnly(false);
+    } else {
+        QStringList texts;
+        for (ZorFormulaRender *render : qAsConst(m_formulas)) {
+            if (render && !render->latexFormula().trimmed().isEmpty())
+                texts.append(latexForDisplay(render->latexFormula()));
+        }
+        text = texts.join(QLatin1Char('\n'));
+        m_editor->setReadOnly(true);
+    }
+    {
+        const QSignalBlocker blocker(m_editor);
+        m_editor->setPlainText(text);
+    }
+    setLatexEditorInvalid(false);
+}
+
+void ZorFormulaRecDialog::onLatexEdited()
+{
+    if (gApplyingEdit || !isSingleSelection())
+        return;
+    const int index = currentFormulaIndex();
+    ZorFormulaRender *render = m_formulas.at(index);
+    if (!render)
+        return;
+    const QString bare = latexForRender(m_editor->toPlainText());
+    if (bare == render->latexFormula()) {
+        setLatexEditorInvalid(false);
+        return;
+    }
+    gApplyingEdit = true;
+    const bool ok = render->setLatexFormula(bare);
+    if (ok) {
+        setLatexEditorInvalid(false);
+        if (isSingleSelection())
+            m_display->showFormulaAtIndex(currentFormulaIndex());
+    } else {
+        setLatexEditorInvalid(true);
+    }
+    gApplyingEdit = false;
+}
+
+void ZorFormulaRecDialog::setLatexEditorInvalid(bool invalid)
+{
+    const bool changed = !m_latexErrorLabel || invalid != m_latexErrorLabel->isVisible();
+    if (m_editorFrame) {
+        m_editorFrame->setProperty("invalid", invalid);
+        if (changed) {
+            m_editorFrame->style()->unpolish(m_editorFrame);
+            m_editorFrame->style()->polish(m_editorFrame);
+            m_editorFrame->update();
+        }
+    }
+    if (m_latexErrorLabel) {
+        m_latexErrorLabel->setFixedHeight(invalid ? qRound(20 * std::max(m_ratio, 0.01)) : 0);
+        m_latexErrorLabel->setVisible(invalid);
+    }
+    if (changed && m_latexFrame && m_latexFrame->layout()) {
+        m_latexFrame->layout()->activate();
+        m_splitter2->updateGeometry();
+        m_splitter2->update();
+    }
+}
+
+void ZorFormulaRecDialog::styleMenu(QMenu *menu, double ratio)
+{
+    menu->setStyleSheet(QString());
+    AppleStyleParams params;
+    params.qssFiles = QStringList{QStringLiteral(":/ZorStyle/MainQss"), formulaDialogSheetPath()};
+    params.pixelRatio = ratio;
+    params.addCommonQss = false;
+    ZorStyleTheme::instance()->appleStyleTo(menu, params);
+    menu->style()->unpolish(menu);
+    menu->style()->polish(menu);
+    menu->update();
+    for (QAction *action : menu->actions()) {
+        if (QMenu *submenu = action->menu()) {
+            ZorStyleTheme::instance()->preProcess(submenu, true);
+            styleMenu(submenu, ratio);
+        }
+    }
+}
+
+void ZorFormulaRecDialog::refreshFormulaMenusForDpi(double ratio)
+{
+    if (ratio <= 0)
+        ratio = std::max(m_ratio, 0.01);
+    if (m_settingsMenu) {
+        styleMenu(m_settingsMenu, ratio);
+        m_settingsMenu->adjustSize();
+        m_settingsMenu->updateGeometry();
+        m_settingsMenu->update();
+    }
+    if (m_copyMenu) {
+        m_copyMenu->setPixelRatio(ratio);
+        m_copyMenu->setStyleSheet(QString());
+        AppleStyleParams params;
+        params.qssFiles = QStringList{QStringLiteral(":/ZorWidget/ZorFlatButtonQss"), formulaDialogSheetPath()};
+        params.pixelRatio = ratio;
+        params.addCommonQss = false;
+        ZorStyleTheme::instance()->appleStyleTo(m_copyMenu, params);
+        m_copyMenu->style()->unpolish(m_copyMenu);
+        m_copyMenu->style()->polish(m_copyMenu);
+        m_copyMenu->resize(m_copyMenu->sizeHint());
+        m_copyMenu->updateGeometry();
+        m_copyMenu->update();
+    }
+}
+
+void ZorFormulaRecDialog::initSettingsMenu()
+{
+    m_removeSpacesEnabled = LocalStorage.get(QLatin1String(kRemoveSpacesKey), true).toBool();
+    m_closeOtherWindowsOnNewRecognition = LocalStorage.get(QLatin1String(kSingleWindowKey), false).toBool();
+    m_closeAfterCopyCurrentFormat = LocalStorage.get(QLatin1String(kCloseAfterFormatKey), false).toBool();
+    m_closeAfterCopySelectedText = LocalStorage.get(QLatin1String(kCloseAfterSelectionKey), false).toBool();
+    m_latexFormat = LocalStorage.get(QLatin1String(kLatexFormatKey), 2).toInt();
+    if (uint(m_latexFormat) > 6)
+        m_latexFormat = 2;
+
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    m_settingsMenu = new QMenu(m_btnSettings);
+    m_settingsMenu->setObjectName(QStringLiteral("formulaSettingsMenu"));
+    theme->preProcess(m_settingsMenu, false);
+
+    QMenu *formats = m_settingsMenu->addMenu(tr("LaTeX Format"));
+    theme->preProcess(formats, true);
+    auto *group = new QActionGroup(formats);
+    group->setExclusive(true);
+    for (int value = 0; value < 7; ++value) {
+        QAction *action = formats->addAction(tr(kLatexFormats[value].label));
+        action->setCheckable(true);
+        action->setData(value);
+        action->setChecked(value == m_latexFormat);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] {
+            m_latexFormat = action->data().toInt();
+            LocalStorage.set(QLatin1String(kLatexFormatKey), m_latexFormat);
+            refreshLatexEditorText();
+        });
+    }
+
+    QAction *removeSpaces = m_settingsMenu->addAction(tr("Remove Spaces"));
+    removeSpaces->setCheckable(true);
+    removeSpaces->setChecked(m_removeSpacesEnabled);
+    connect(removeSpaces, &QAction::toggled, this, [this](bool on) {
+        m_removeSpacesEnabled = on;
+        LocalStorage.set(QLatin1String(kRemoveSpacesKey), on);
+        refreshLatexEditorText();
+    });
+
+    auto addToggle = [this](QMenu *menu, const QString &text, bool &member, const char *key) {
+        QAction *action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(member);
+        connect(action, &QAction::toggled, this, [&member, key](bool on) {
+            member = on;
+            LocalStorage.set(QLatin1String(key), on);
+        });
+    };
+    QMenu *autoClose = m_settingsMenu->addMenu(tr("Auto-close Window"));
+    theme->preProcess(autoClose, true);
+    addToggle(autoClose, tr("Copy with Current Format"), m_closeAfterCopyCurrentFormat, kCloseAfterFormatKey);
+    addToggle(autoClose, tr("Copy Selected Text"), m_closeAfterCopySelectedText, kCloseAfterSelectionKey);
+    addToggle(m_settingsMenu, tr("Single window mode"), m_closeOtherWindowsOnNewRecognition, kSingleWindowKey);
+    m_settingsMenu->addSeparator();
+    QAction *closePin = m_settingsMenu->addAction(tr("Auto-close Pin After Recognition"));
+    closePin->setCheckable(true);
+    closePin->setChecked(LocalStorage.get(QLatin1String(kCloseSourcePinKey), false).toBool());
+    connect(closePin, &QAction::toggled, this,
+            [](bool on) { LocalStorage.set(QLatin1String(kCloseSourcePinKey), on); });
+    styleMenu(m_settingsMenu, m_ratio);
+
+    connect(m_btnSettings, &QAbstractButton::clicked, this, [this] {
+        refreshFormulaMenusForDpi(std::max(m_ratio, 0.01));
+        const QPoint p = m_btnSettings->mapToGlobal(QPoint(0, m_btnSettings->height()));
+        QScreen *screen = QGuiApplication::screenAt(p);
+        if (!screen && m_btnSettings->window()->windowHandle())
+            screen = m_btnSettings->window()->windowHandle()->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen) {
+            m_settingsMenu->popup(p);
+            return;
+        }
+        const QRect a = screen->availableGeometry();
+        m_settingsMenu->setMaximumSize(a.size());
+        m_settingsMenu->ensurePolished();
+        const QSize s = m_settingsMenu->sizeHint();
+        QPoint at = p;
+        if (!a.isEmpty()) {
+            at.setX(s.width() >= a.width() ? a.left() : std::max(a.left(), std::min(p.x(), a.left() + a.width() - s.width())));
+            at.setY(s.height() >= a.height() ? a.top()
+                                             : std::max(a.top(), std::min(p.y(), a.top() + a.height() - s.height())));
+        }
+        m_settingsMenu->popup(at);
+    });
+}
