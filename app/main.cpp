@@ -20,6 +20,7 @@
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
 #include "screenshotcaptureport.h"
+#include "screenplaybackframe.h"
 #include "screenrecordframe.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
@@ -125,6 +126,7 @@ void startCommandRoad()
     Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     RegisterScreenRecordFrame();
+    RegisterScreenPlaybackFrame();
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
     shellSlots().deleteCommandObject = [] {

@@ -223,7 +223,7 @@ bool ZorPlaybackExporter::generateVideoTrack(const Progress &progress, const Can
 
 QString ZorPlaybackExporter::prepareForSpeed(const QString &source)
 {
-    if (qFuzzyCompare(mParams.speed, 1.0))
+    if (qFuzzyCompare(mParams.speed, 1.0) || !mWorkDir)
         return source;
     const QString target = mWorkDir->filePath(QStringLiteral("speed_adjusted_%1_%2.wav")
                                                   .arg(mParams.speed, 0, 'f', 1)
