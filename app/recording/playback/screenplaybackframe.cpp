@@ -112,6 +112,10 @@ ScreenPlaybackFrame::ScreenPlaybackFrame(const QString &sessionDir, const QRect 
 
     initActionsBar();
     show();
+    raise();
+    activateWindow();
+    qInfo() << "[ScreenPlaybackWindow] Playing" << mManager->totalFrames() << "frames of"
+            << ZorLogSanitizer::SafePathForLog(sessionDir);
 }
 
 ScreenPlaybackFrame::~ScreenPlaybackFrame()
@@ -205,7 +209,7 @@ void ScreenPlaybackFrame::renderCurrentPlaybackFrame()
 
 void ScreenPlaybackFrame::initActionsBar()
 {
-    auto *bar = new ActionsBar(getPixelRatio(this), ActionsBar::ActionsBarModeIndenpWindow, this, nullptr,
+    auto *bar = new ActionsBar(getPixelRatio(this), ActionsBar::ActionsBarModeIndenpWindow, nullptr, nullptr,
                                {QStringLiteral(":/ZorMovie/ZorPlayCtrlWidget")});
     actionsBar = bar;
     bar->setProperty(kOwnerProperty, QVariant::fromValue<QObject *>(this));

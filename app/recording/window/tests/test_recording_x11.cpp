@@ -4,8 +4,10 @@
 // and Super+1 stops it, and the MP4 at the quick-recording path is read
 // back with ffmpeg: rising colour numbers, no black, and the tone (or, with
 // no sound server, a silent recording and a note in the log). Multi-track
-// recording of pointer moves, a click and typed keys: the folder left for
-// playback is read back with the format's readers.
+// recording of pointer moves, a click and typed keys while the tone plays:
+// the folder is read back with the format's readers, the playback window
+// opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
+// recorded frame and the tone to the quick-save folder.
 #include "zorcapturedesktop_x11.h"
 #include "zorrecordfolder.h"
 #include "zortesttone.h"
@@ -196,16 +198,33 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     NumberedColours colours;
     colours.show();
     QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    QTemporaryDir tones;
+    const QString wav = tones.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(ZorTestTone::writeToneWav(wav, 440, 30));
+    QProcess player;
+    QVERIFY(ZorTestTone::startPlaying(player, wav));
+
     RunningZorbel zorbel;
-    const QByteArray settings = R"({
+    const QString quickSave = zorbel.home() + QStringLiteral("/Videos/playback_$yyyy-MM-dd_HH-mm-ss$.png");
+    const QByteArray settings = QStringLiteral(R"({
         "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
         "ZorMovie.record.keyboard": {"v": true, "t": 1700000000},
         "ZorMovie.record.mouse": {"v": true, "t": 1700000000},
-        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})";
+        "ZorMovie.record.systemAudio": {"v": true, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000},
+        "ZorMovie.encode.exitRecordAfterEncode": {"v": true, "t": 1700000000},
+        "Save.QuickSave": {"v": "%1", "t": 1700000000}})")
+                                    .arg(quickSave)
+                                    .toUtf8();
     QByteArray store = kLocalStore;
     store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
-                                   {QStringLiteral("LocalStorage.data"), store}}));
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                {QStringLiteral("LocalStorage.data"), store}});
+    qputenv("PULSE_SERVER", pulse);
+    QVERIFY(started);
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
@@ -225,7 +244,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QTest::qWait(500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
 
-    // No playback yet: the folder stays in the Temp folder for later.
+    // The folder goes to the playback window, which plays it from the Temp folder.
     QString folder;
     QElapsedTimer wait;
     wait.start();
@@ -237,9 +256,17 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     }
     QVERIFY2(!folder.isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
-
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("No playback, recording kept")),
-                              qPrintable(zorbel.log()), 10000);
+    const auto playbackLog = [&zorbel] {
+        QStringList lines = zorbel.log(-1).split(QLatin1Char('\n'));
+        lines = lines.filter(QRegularExpression(QStringLiteral("Playback|ScreenRecord|[Tt]rack|frame|Fatal|ASSERT")));
+        return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(playbackLog()), 15000);
+    if (player.state() != QProcess::NotRunning) {
+        player.kill();
+        player.waitForFinished(2000);
+    }
 
     QString error;
     ZorRecordMeta meta;
@@ -276,6 +303,39 @@ void TestRecordingX11::multiTrackKeysAndMouse()
             typed += QChar(key.key);
     }
     QCOMPARE(typed, QStringLiteral("HELLO"));
+
+    // Quick Save in the playback window: with exit after encoding on, the
+    // MP4 lands in the quick-save folder and the window closes.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QString saved;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                            .entryInfoList({QStringLiteral("playback_*.mp4")}, QDir::Files);
+            saved = found.isEmpty() ? QString() : found.first().absoluteFilePath();
+            return !saved.isEmpty();
+        }(),
+        qPrintable(zorbel.log()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 15000);
+    QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
+    QProcess counter;
+    counter.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                              QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                              QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                                              QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), saved});
+    counter.waitForFinished(30000);
+    const int frames = counter.readAllStandardOutput().trimmed().toInt();
+    QVERIFY2(qAbs(frames - meta.totalFrames) <= 1,
+             qPrintable(QStringLiteral("%1 frames exported, %2 recorded").arg(frames).arg(meta.totalFrames)));
+    QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")), QStringLiteral("aac"));
+    const QByteArray pcm = ffmpegOut({QStringLiteral("-i"), saved, QStringLiteral("-vn"), QStringLiteral("-ac"),
+                                      QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                      QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
+    QVERIFY(samples.size() > 24000);
+    const double tone = ZorTestTone::goertzel(samples, 440, 48000);
+    const double other = ZorTestTone::goertzel(samples, 1000, 48000);
+    QVERIFY2(tone > 0.01 && tone > 20 * other, qPrintable(QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other)));
     QVERIFY(zorbel.isRunning());
 }
 
