@@ -2,6 +2,7 @@
 
 #include "zorlogsanitizer.h"
 #include "zorplaybackcountdowntrack.h"
+#include "zorplaybackmousetrack.h"
 #include "zorplaybackscreentrack.h"
 #include "zorplaybackvoicetrack.h"
 #include "zorrecordfolder.h"
@@ -65,6 +66,61 @@ ZorPlaybackScreenTrack *ZorPlaybackTrackManager::screenTrack() const
     return found.isEmpty() ? nullptr : found.first();
 }
 
+ZorPlaybackMouseTrack *ZorPlaybackTrackManager::mouseTrack() const
+{
+    const QList<ZorPlaybackMouseTrack *> found = tracksOf<ZorPlaybackMouseTrack>();
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+ZorPlaybackMouseTrack *ZorPlaybackTrackManager::createMouseTrack(const char *incomplete, const char *invalid)
+{
+    const QString folder = mRecordingDir + ZorRecordFolder::kMouseDir;
+    if (!QFileInfo::exists(folder + ZorRecordFolder::kMouseMovesFile)
+        || !QFileInfo::exists(folder + ZorRecordFolder::kCursorFile)) {
+        qWarning() << incomplete;
+        return nullptr;
+    }
+    auto *mouse = new ZorPlaybackMouseTrack(folder);
+    if (!mouse->errorString().isEmpty()) {
+        if (invalid)
+            qWarning() << invalid;
+        delete mouse;
+        return nullptr;
+    }
+    mouse->setPixelRatio(mPixelRatio);
+    return mouse;
+}
+
+void ZorPlaybackTrackManager::setMouseTrackEnabled(bool on)
+{
+    if (on == mMouseTrackEnabled)
+        return;
+    if (!on) {
+        mMouseTrackEnabled = false;
+        const QList<ZorPlaybackMouseTrack *> mice = tracksOf<ZorPlaybackMouseTrack>();
+        if (!mice.isEmpty()) {
+            mTracks.removeOne(mice.last());
+            delete mice.last();
+        }
+        return;
+    }
+    if (mouseTrack())
+        return;
+    if (ZorPlaybackMouseTrack *mouse = createMouseTrack(
+            "[ZorPlaybackTrackManager::setMouseTrackEnabled] Cannot enable incomplete mouse track", nullptr)) {
+        mTracks << mouse;
+        mMouseTrackEnabled = true;
+    }
+}
+
+void ZorPlaybackTrackManager::setMouseEffects(int clickEffect, int wheelEffect)
+{
+    if (ZorPlaybackMouseTrack *mouse = mouseTrack()) {
+        mouse->setClickEffectType(clickEffect);
+        mouse->setWheelEffectType(wheelEffect);
+    }
+}
+
 ZorPlaybackVoiceTrack *ZorPlaybackTrackManager::voiceTrack() const
 {
     const QList<ZorPlaybackVoiceTrack *> found = tracksOf<ZorPlaybackVoiceTrack>();
@@ -126,6 +182,19 @@ void ZorPlaybackTrackManager::setupPlaybackTracks()
             screen->ensureLogicalFrameCount(int(qMin<qint64>(qMax<qint64>(expected, mRecordedFrames),
                                                              ZorRecordFolder::kMaxFrameIndexes * 10LL)));
             mTracks << screen;
+        }
+    }
+    if (mMouseTrackEnabled) {
+        ZorPlaybackScreenTrack *screen = screenTrack();
+        ZorPlaybackMouseTrack *mouse = createMouseTrack(
+            "[ZorPlaybackTrackManager::setupPlaybackTracks] Mouse track data is incomplete; skipping it",
+            "[ZorPlaybackTrackManager::setupPlaybackTracks] Mouse track is incomplete; skipping it");
+        if (mouse) {
+            mouse->setFrameIndexes(screen ? screen->frameIndexes() : QVector<int>());
+            mouse->setFps(mFps);
+            mTracks << mouse;
+        } else {
+            mMouseTrackEnabled = false;
         }
     }
     if (mSystemAudioEnabled || mMicrophoneEnabled) {
@@ -269,6 +338,8 @@ void ZorPlaybackTrackManager::onPlaybackTick()
             mProgressTrack->setPlaying(false);
         for (ZorPlaybackVoiceTrack *voice : tracksOf<ZorPlaybackVoiceTrack>())
             voice->pause();
+        if (ZorPlaybackMouseTrack *mouse = mouseTrack())
+            mouse->resetEffects();
         rewindToStart();
         emit sigPlaybackStopped();
     }
@@ -285,6 +356,8 @@ void ZorPlaybackTrackManager::pause()
     mPausedFrame = mCurrentFrame;
     for (ZorPlaybackVoiceTrack *voice : tracksOf<ZorPlaybackVoiceTrack>())
         voice->pause();
+    if (ZorPlaybackMouseTrack *mouse = mouseTrack())
+        mouse->resetEffects();
     emit sigPlaybackPaused();
 }
 

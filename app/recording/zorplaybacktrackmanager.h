@@ -18,6 +18,7 @@
 
 class QPainter;
 class ZorPlaybackCountdownTrack;
+class ZorPlaybackMouseTrack;
 class ZorPlaybackScreenTrack;
 class ZorPlaybackTrack;
 class ZorPlaybackVoiceTrack;
@@ -73,6 +74,10 @@ public:
     QList<ZorPlaybackTrack *> tracks() const { return mTracks; }
     ZorPlaybackScreenTrack *screenTrack() const;
     ZorPlaybackVoiceTrack *voiceTrack() const;
+    ZorPlaybackMouseTrack *mouseTrack() const;
+    void setMouseTrackEnabled(bool on);
+    bool isMouseTrackEnabled() const { return mMouseTrackEnabled; }
+    void setMouseEffects(int clickEffect, int wheelEffect);
     ZorPlaybackCountdownTrack *progressTrack() const { return mProgressTrack; }
 
     void setProgressVisible(bool visible);
@@ -110,6 +115,8 @@ private:
     template<typename T>
     QList<T *> tracksOf() const;
     void setPictureFrame(int frame);
+    // A complete mouse folder gives a track; null with the reason logged.
+    ZorPlaybackMouseTrack *createMouseTrack(const char *incomplete, const char *invalid);
 
     QTimer mTimer;
     QList<ZorPlaybackTrack *> mTracks;

@@ -8,6 +8,7 @@
 #include "zoractionsbarfollow.h"
 #include "zorbel.h"
 #include "zorplaybackexportdialog.h"
+#include "zorplaybackmousetrack.h"
 #include "zorplaybacktimemap.h"
 #include "zorplaybacktrackmanager.h"
 #include "zorplaybackvoicetrack.h"
@@ -155,8 +156,19 @@ QString ScreenPlaybackFrame::formatSuffix() const
 
 void ScreenPlaybackFrame::applyMouseConfig()
 {
-    // The mouse track draws over the video once it plays back; until then
-    // nothing of the mouse settings reaches the manager.
+    if (!mManager)
+        return;
+    const ZorMovieConfig &c = gZorMovieConfig;
+    mManager->setMouseTrackEnabled(c.showMouse);
+    mManager->setMouseEffects(c.clickEffect, c.wheelEffect);
+    if (ZorPlaybackMouseTrack *mouse = mManager->mouseTrack()) {
+        mouse->setButtonMask(c.mouseButtonMask);
+        mouse->setWheelEffectsOn(c.wheelEffectEnabled);
+        mouse->setSimplifyAnimation(c.simplifyMouseAnimation);
+        mouse->setSmoothTrack(c.smoothMouseTrack);
+        mouse->setEffectSpeed(c.mouseEffectSpeed);
+        mouse->setCursorSize(c.cursorSize);
+    }
 }
 
 void ScreenPlaybackFrame::applyAudioConfig()
@@ -232,10 +244,12 @@ void ScreenPlaybackFrame::initActionsBar()
     audio->setPlaybackManager(mManager);
     bar->addIconLabel(audio, 0);
     connect(audio, &AudioCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyAudioConfig);
-    auto *cursor = new CursorCtrlWidget(mTrackFlags & 2, false, bar);
+    auto *cursor = new CursorCtrlWidget(mTrackFlags & 2, mManager->mouseTrack(), bar);
     bar->addIconLabel(cursor, 0);
     connect(cursor, &CursorCtrlWidget::sigConfigUpdated, this, [this] {
         applyMouseConfig();
+        if (ZorPlaybackMouseTrack *mouse = mManager ? mManager->mouseTrack() : nullptr)
+            mouse->resetEffects();
         if (mManager)
             mManager->seekToFrame(mManager->currentFrame());
     });
