@@ -198,6 +198,10 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     NumberedColours colours;
     colours.show();
     QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    // The player and the program both reach the session's sound server.
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
     QTemporaryDir tones;
     const QString wav = tones.filePath(QStringLiteral("tone.wav"));
     QVERIFY(ZorTestTone::writeToneWav(wav, 440, 30));
@@ -218,9 +222,6 @@ void TestRecordingX11::multiTrackKeysAndMouse()
                                     .toUtf8();
     QByteArray store = kLocalStore;
     store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
-    const QByteArray pulse = qgetenv("PULSE_SERVER");
-    if (pulse.isEmpty())
-        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
     const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                                 {QStringLiteral("LocalStorage.data"), store}});
     qputenv("PULSE_SERVER", pulse);
