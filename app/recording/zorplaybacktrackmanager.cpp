@@ -2,6 +2,7 @@
 
 #include "zorlogsanitizer.h"
 #include "zorplaybackcountdowntrack.h"
+#include "zorplaybackkeyboardtrack.h"
 #include "zorplaybackmousetrack.h"
 #include "zorplaybackscreentrack.h"
 #include "zorplaybackvoicetrack.h"
@@ -121,6 +122,52 @@ void ZorPlaybackTrackManager::setMouseEffects(int clickEffect, int wheelEffect)
     }
 }
 
+ZorPlaybackKeyboardTrack *ZorPlaybackTrackManager::keyboardTrack() const
+{
+    const QList<ZorPlaybackKeyboardTrack *> found = tracksOf<ZorPlaybackKeyboardTrack>();
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+ZorPlaybackKeyboardTrack *ZorPlaybackTrackManager::createKeyboardTrack(double scale, const char *incomplete,
+                                                                       const char *invalid)
+{
+    const QString folder = mRecordingDir + ZorRecordFolder::kKeyboardDir;
+    if (!QFileInfo::exists(folder + ZorRecordFolder::kKeyMetaFile)) {
+        qWarning() << incomplete;
+        return nullptr;
+    }
+    auto *keyboard = new ZorPlaybackKeyboardTrack(folder, mTotalFrames, this, scale);
+    if (!keyboard->errorString().isEmpty()) {
+        qWarning() << invalid;
+        delete keyboard;
+        return nullptr;
+    }
+    return keyboard;
+}
+
+void ZorPlaybackTrackManager::setKeyboardTrackEnabled(bool on)
+{
+    if (on == mKeyboardTrackEnabled)
+        return;
+    if (!on) {
+        mKeyboardTrackEnabled = false;
+        const QList<ZorPlaybackKeyboardTrack *> keyboards = tracksOf<ZorPlaybackKeyboardTrack>();
+        if (!keyboards.isEmpty()) {
+            mTracks.removeOne(keyboards.last());
+            delete keyboards.last();
+        }
+        return;
+    }
+    if (keyboardTrack())
+        return;
+    if (ZorPlaybackKeyboardTrack *keyboard = createKeyboardTrack(
+            1.25, "[ZorPlaybackTrackManager::setKeyboardTrackEnabled] Cannot enable incomplete keyboard track",
+            "[ZorPlaybackTrackManager::setKeyboardTrackEnabled] Cannot enable invalid keyboard track")) {
+        mTracks << keyboard;
+        mKeyboardTrackEnabled = true;
+    }
+}
+
 ZorPlaybackVoiceTrack *ZorPlaybackTrackManager::voiceTrack() const
 {
     const QList<ZorPlaybackVoiceTrack *> found = tracksOf<ZorPlaybackVoiceTrack>();
@@ -216,6 +263,15 @@ void ZorPlaybackTrackManager::setupPlaybackTracks()
     analyzeTrackFrameCounts();
     if (mDurationMs < 1 && mFps > 0 && mTotalFrames > 0)
         mDurationMs = roundHalfUp(double(mTotalFrames) * 1000.0 / mFps);
+    if (mKeyboardTrackEnabled) {
+        ZorPlaybackKeyboardTrack *keyboard = createKeyboardTrack(
+            mPixelRatio, "[ZorPlaybackTrackManager::setupPlaybackTracks] Keyboard track data is incomplete; skipping it",
+            "[ZorPlaybackTrackManager::setupPlaybackTracks] Keyboard track is invalid; skipping it");
+        if (keyboard)
+            mTracks << keyboard;
+        else
+            mKeyboardTrackEnabled = false;
+    }
 }
 
 void ZorPlaybackTrackManager::analyzeTrackFrameCounts()
@@ -341,6 +397,8 @@ void ZorPlaybackTrackManager::onPlaybackTick()
         if (ZorPlaybackMouseTrack *mouse = mouseTrack())
             mouse->resetEffects();
         rewindToStart();
+        if (ZorPlaybackKeyboardTrack *keyboard = keyboardTrack())
+            keyboard->resetOverlay();
         emit sigPlaybackStopped();
     }
 }

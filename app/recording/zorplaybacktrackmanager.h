@@ -18,6 +18,7 @@
 
 class QPainter;
 class ZorPlaybackCountdownTrack;
+class ZorPlaybackKeyboardTrack;
 class ZorPlaybackMouseTrack;
 class ZorPlaybackScreenTrack;
 class ZorPlaybackTrack;
@@ -78,6 +79,8 @@ public:
     void setMouseTrackEnabled(bool on);
     bool isMouseTrackEnabled() const { return mMouseTrackEnabled; }
     void setMouseEffects(int clickEffect, int wheelEffect);
+    ZorPlaybackKeyboardTrack *keyboardTrack() const;
+    void setKeyboardTrackEnabled(bool on);
     ZorPlaybackCountdownTrack *progressTrack() const { return mProgressTrack; }
 
     void setProgressVisible(bool visible);
@@ -117,6 +120,7 @@ private:
     void setPictureFrame(int frame);
     // A complete mouse folder gives a track; null with the reason logged.
     ZorPlaybackMouseTrack *createMouseTrack(const char *incomplete, const char *invalid);
+    ZorPlaybackKeyboardTrack *createKeyboardTrack(double scale, const char *incomplete, const char *invalid);
 
     QTimer mTimer;
     QList<ZorPlaybackTrack *> mTracks;

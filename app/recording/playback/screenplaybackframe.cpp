@@ -8,6 +8,7 @@
 #include "zoractionsbarfollow.h"
 #include "zorbel.h"
 #include "zorplaybackexportdialog.h"
+#include "zorplaybackkeyboardtrack.h"
 #include "zorplaybackmousetrack.h"
 #include "zorplaybacktimemap.h"
 #include "zorplaybacktrackmanager.h"
@@ -171,6 +172,26 @@ void ScreenPlaybackFrame::applyMouseConfig()
     }
 }
 
+void ScreenPlaybackFrame::applyKeyboardStyle()
+{
+    ZorPlaybackKeyboardTrack *keyboard = mManager ? mManager->keyboardTrack() : nullptr;
+    if (!keyboard)
+        return;
+    const ZorMovieConfig &c = gZorMovieConfig;
+    KeyboardStyle style = keyboard->style();
+    style.font = c.keyboardFont;
+    style.fontPixelSize = c.keyboardFontPixelSize;
+    style.textColor = c.keyboardTextColor;
+    style.backgroundColor = c.keyboardBackgroundColor;
+    style.keepTime = c.keyboardKeepTime;
+    style.maxHistoryCount = c.keyboardMaxHistoryCount;
+    style.maxContinueChar = c.keyboardMaxContinueChar;
+    style.alignment = c.keyboardAlignment;
+    style.kindMask = c.keyboardKindMask;
+    keyboard->applyStyle(style);
+    renderCurrentPlaybackFrame();
+}
+
 void ScreenPlaybackFrame::applyAudioConfig()
 {
     ZorPlaybackVoiceTrack *voice = mManager ? mManager->voiceTrack() : nullptr;
@@ -253,12 +274,21 @@ void ScreenPlaybackFrame::initActionsBar()
         if (mManager)
             mManager->seekToFrame(mManager->currentFrame());
     });
+    if (mManager->keyboardTrack()) {
+        mKeyboardCtrl = new KeyboardCtrlWidget(bar);
+        bar->addIconLabel(mKeyboardCtrl, 0);
+        connect(mKeyboardCtrl, &KeyboardCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyKeyboardStyle);
+        applyKeyboardStyle();
+    }
     auto *progress = new ProgressCtrlWidget(bar);
     bar->addIconLabel(progress, 0);
     connect(progress, &ProgressCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyPlaybackProgressConfig);
     auto *format = new EncodeFormatLabel(bar);
     bar->addIconLabel(format, 0);
-    for (ZorPlayPopupLabel *control : {static_cast<ZorPlayPopupLabel *>(progress), static_cast<ZorPlayPopupLabel *>(format)}) {
+    for (ZorPlayPopupLabel *control : {static_cast<ZorPlayPopupLabel *>(mKeyboardCtrl),
+                                       static_cast<ZorPlayPopupLabel *>(progress), static_cast<ZorPlayPopupLabel *>(format)}) {
+        if (!control)
+            continue;
         control->setProperty(kOwnerProperty, QVariant::fromValue<QObject *>(this));
         control->popup()->setProperty(kOwnerProperty, QVariant::fromValue<QObject *>(this));
     }
@@ -657,7 +687,7 @@ bool ScreenPlaybackFrame::saveWidthEncodeDialog(QString outputPath, const QStrin
                                           {QStringLiteral("ShowMouse"), gZorMovieConfig.showMouse},
                                           {QStringLiteral("ShowMouseAction"),
                                            gZorMovieConfig.showMouse && gZorMovieConfig.mouseButtonMask != 0},
-                                          {QStringLiteral("ShowKeyboard"), false},
+                                          {QStringLiteral("ShowKeyboard"), mManager->keyboardTrack() != nullptr},
                                           {QStringLiteral("PlaybackSpeed"), mManager->playbackSpeed()}});
         if (onSuccess)
             onSuccess();

@@ -68,6 +68,7 @@ private:
     void installKeys();
     void connectPlayback();
     void applyAudioConfig();
+    void applyKeyboardStyle();
     void applyMouseConfig();
     void onFrameChanged(int frame);
     void onTimerTick();
