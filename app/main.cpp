@@ -20,6 +20,8 @@
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
 #include "screenshotcaptureport.h"
+#include "recordingrecoverymanager.h"
+#include "zorfileutils.h"
 #include "screenplaybackframe.h"
 #include "screenrecordframe.h"
 #include "screenshotview.h"
@@ -111,6 +113,9 @@ void connectSecondStart()
         ExecutePendingScript();
     };
     shellSlots().isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
+    static RecordingRecoveryManager recovery(getTempFileName(QString()));
+    shellSlots().prepareRecordingRecovery = [] { recovery.prepare(); };
+    shellSlots().promptRecordingRecovery = [] { recovery.prompt(nullptr); };
     shellSlots().hasLongShotWidget = [] { return Zorbel::instance()->hasLongShotWidget(); };
 }
 
@@ -127,6 +132,10 @@ void startCommandRoad()
     Zorbel::instance()->initUrlHandler();
     RegisterScreenRecordFrame();
     RegisterScreenPlaybackFrame();
+    ZorUpgrade::getInstance()->addOpenWorkQuery([] {
+        const ScreenPlaybackWindow *playback = ScreenPlaybackWindow::getCurrentInstance();
+        return playback && playback->hasOpenWork();
+    });
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
     shellSlots().deleteCommandObject = [] {

@@ -32,6 +32,7 @@ public:
     ~ScreenPlaybackFrame() override;
 
     bool isExporting() const override { return mExporting; }
+    bool hasOpenWork() const override { return mExporting || !mSaved; }
     void togglePlaybackPause();
     void stepPlaybackFrame(int delta);
     void jumpToPlaybackFrame(int frame);
