@@ -148,6 +148,7 @@ void RecordingRecoveryManager::prompt(QWidget *parent)
     {
         ZorMsgBox box(parent);
         box.setTitle(tr("Recover Recording"));
+        box.setWindowTitle(tr("Recover Recording"));
         box.setMessage(tr("Zorbel found an interrupted recording. Do you want to recover it?"));
         box.setMsgType(ZorMsgBox::Warning);
         box.setNotAskAgainVisible(false);
@@ -173,6 +174,7 @@ void RecordingRecoveryManager::prompt(QWidget *parent)
 
 bool RecordingRecoveryManager::recoverFolder(const QString &folder)
 {
+    qInfo().noquote() << "[RecordingRecoveryManager::LoadPlaybackParams] Recovering" << ZorLogSanitizer::SafePathForLog(folder);
     const QString metaPath = folder + ZorRecordFolder::kMetaFile;
     QFile metaFile(metaPath);
     if (!metaFile.open(QIODevice::ReadOnly)) {

@@ -93,6 +93,14 @@ QString openFrameScript()
         .arg(kArea.height());
 }
 
+// The program's recording, playback and recovery lines, for failure reports.
+QString recordingLog(const RunningZorbel &zorbel)
+{
+    QStringList lines = zorbel.log(-1).split(QLatin1Char('\n'));
+    lines = lines.filter(QRegularExpression(QStringLiteral("Playback|ScreenRecord|Recover|[Tt]rack|[Dd]ecod|frame|Fatal")));
+    return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestRecordingX11 : public QObject
@@ -102,6 +110,7 @@ private Q_SLOTS:
     void quickRecordingByHotKey_data();
     void quickRecordingByHotKey();
     void multiTrackKeysAndMouse();
+    void interruptedRecordingRecovered();
 };
 
 void TestRecordingX11::quickRecordingByHotKey_data()
@@ -257,13 +266,8 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     }
     QVERIFY2(!folder.isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
-    const auto playbackLog = [&zorbel] {
-        QStringList lines = zorbel.log(-1).split(QLatin1Char('\n'));
-        lines = lines.filter(QRegularExpression(QStringLiteral("Playback|ScreenRecord|[Tt]rack|frame|Fatal|ASSERT")));
-        return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
-    };
     QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
-                              qPrintable(playbackLog()), 15000);
+                              qPrintable(recordingLog(zorbel)), 15000);
     if (player.state() != QProcess::NotRunning) {
         player.kill();
         player.waitForFinished(2000);
@@ -337,6 +341,58 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     const double tone = ZorTestTone::goertzel(samples, 440, 48000);
     const double other = ZorTestTone::goertzel(samples, 1000, 48000);
     QVERIFY2(tone > 0.01 && tone > 20 * other, qPrintable(QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other)));
+    QVERIFY(zorbel.isRunning());
+}
+
+// Zorbel killed during a multi-track recording: the next start archives the
+// session, offers "Recover Recording", and Return opens it in playback.
+void TestRecordingX11::interruptedRecordingRecovered()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QByteArray settings = R"({
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.mouse": {"v": true, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})";
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    // Recording: the screen video grows in the working folder.
+    const auto video = [&zorbel] {
+        QDirIterator it(zorbel.home(), {QStringLiteral("screen_record.mkv")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(video()).size() > 4096, qPrintable(zorbel.log()), 30000);
+    QVERIFY(video().contains(QLatin1String("/RecordTempFile/")));
+    zorbel.killNow();
+
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QTRY_VERIFY2_WITH_TIMEOUT(video().contains(QLatin1String("/RecordingRecovery/")), qPrintable(zorbel.log()), 15000);
+    // Return on the offer; the recovered session then plays.
+    QString offer;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !(offer = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                          {QStringLiteral("search"), QStringLiteral("--name"),
+                                           QStringLiteral("^Recover Recording$")}))
+                      .trimmed()
+                      .section(QLatin1Char('\n'), 0, 0))
+             .isEmpty(),
+        qPrintable(recordingLog(zorbel)), 15000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), offer});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 90000);
+    qInfo().noquote() << recordingLog(zorbel);
+    QVERIFY(QFileInfo::exists(video()));
     QVERIFY(zorbel.isRunning());
 }
 
