@@ -61,6 +61,16 @@ QList<T *> ZorPlaybackTrackManager::tracksOf() const
     return found;
 }
 
+template<typename T>
+void ZorPlaybackTrackManager::deleteLastTrack()
+{
+    const QList<T *> found = tracksOf<T>();
+    if (!found.isEmpty()) {
+        mTracks.removeOne(found.last());
+        delete found.last();
+    }
+}
+
 ZorPlaybackScreenTrack *ZorPlaybackTrackManager::screenTrack() const
 {
     const QList<ZorPlaybackScreenTrack *> found = tracksOf<ZorPlaybackScreenTrack>();
@@ -98,11 +108,7 @@ void ZorPlaybackTrackManager::setMouseTrackEnabled(bool on)
         return;
     if (!on) {
         mMouseTrackEnabled = false;
-        const QList<ZorPlaybackMouseTrack *> mice = tracksOf<ZorPlaybackMouseTrack>();
-        if (!mice.isEmpty()) {
-            mTracks.removeOne(mice.last());
-            delete mice.last();
-        }
+        deleteLastTrack<ZorPlaybackMouseTrack>();
         return;
     }
     if (mouseTrack())
@@ -151,11 +157,7 @@ void ZorPlaybackTrackManager::setKeyboardTrackEnabled(bool on)
         return;
     if (!on) {
         mKeyboardTrackEnabled = false;
-        const QList<ZorPlaybackKeyboardTrack *> keyboards = tracksOf<ZorPlaybackKeyboardTrack>();
-        if (!keyboards.isEmpty()) {
-            mTracks.removeOne(keyboards.last());
-            delete keyboards.last();
-        }
+        deleteLastTrack<ZorPlaybackKeyboardTrack>();
         return;
     }
     if (keyboardTrack())

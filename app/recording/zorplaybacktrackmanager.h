@@ -117,6 +117,8 @@ private:
     qint64 audioPositionOf(int frame) const;
     template<typename T>
     QList<T *> tracksOf() const;
+    template<typename T>
+    void deleteLastTrack();
     void setPictureFrame(int frame);
     // A complete mouse folder gives a track; null with the reason logged.
     ZorPlaybackMouseTrack *createMouseTrack(const char *incomplete, const char *invalid);

@@ -65,6 +65,22 @@ QString probe(const QString &file, const QString &entries, const QString &stream
     return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
 }
 
+// Empty when the file's sound holds at least minSamples of the 440 Hz tone.
+QString missingTone(const QString &file, int minSamples)
+{
+    const QByteArray pcm = ffmpegOut({QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-ac"),
+                                      QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                      QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
+    if (samples.size() <= minSamples)
+        return QStringLiteral("%1 samples of sound").arg(samples.size());
+    const double tone = ZorTestTone::goertzel(samples, 440, 48000);
+    const double other = ZorTestTone::goertzel(samples, 1000, 48000);
+    if (tone > 0.01 && tone > 20 * other)
+        return QString();
+    return QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other);
+}
+
 QByteArray config(const QString &target)
 {
     const QString text = QStringLiteral(R"({
@@ -187,14 +203,8 @@ void TestRecordingX11::quickRecordingByHotKey()
     const QString audioCodec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
     if (soundServer) {
         QVERIFY2(audioCodec == QLatin1String("aac"), qPrintable(zorbel.log(20000)));
-        const QByteArray pcm = ffmpegOut({QStringLiteral("-i"), target, QStringLiteral("-vn"), QStringLiteral("-ac"),
-                                          QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
-                                          QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
-        const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
-        QVERIFY(samples.size() > 48000);
-        const double tone = ZorTestTone::goertzel(samples, 440, 48000);
-        const double other = ZorTestTone::goertzel(samples, 1000, 48000);
-        QVERIFY2(tone > 0.01 && tone > 20 * other, qPrintable(QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other)));
+        const QString missing = missingTone(target, 48000);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
     } else {
         QVERIFY2(zorbel.log(-1).contains(QLatin1String("System audio")), qPrintable(zorbel.log()));
     }
@@ -333,14 +343,8 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY2(qAbs(frames - meta.totalFrames) <= 1,
              qPrintable(QStringLiteral("%1 frames exported, %2 recorded").arg(frames).arg(meta.totalFrames)));
     QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")), QStringLiteral("aac"));
-    const QByteArray pcm = ffmpegOut({QStringLiteral("-i"), saved, QStringLiteral("-vn"), QStringLiteral("-ac"),
-                                      QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
-                                      QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
-    const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
-    QVERIFY(samples.size() > 24000);
-    const double tone = ZorTestTone::goertzel(samples, 440, 48000);
-    const double other = ZorTestTone::goertzel(samples, 1000, 48000);
-    QVERIFY2(tone > 0.01 && tone > 20 * other, qPrintable(QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other)));
+    const QString missing = missingTone(saved, 24000);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(zorbel.isRunning());
 }
 
