@@ -23,12 +23,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString session = dir.filePath(QStringLiteral("session"));
-    ZorPlaybackSession::Spec spec;
-    spec.size = QSize(1920, 1080);
-    spec.fps = 30;
-    spec.storedFrames = 300;
-    spec.voice = false;
-    if (!ZorPlaybackSession::write(session, spec)) {
+    ZorPlaybackSession::Layout layout;
+    layout.size = QSize(1920, 1080);
+    layout.fps = 30;
+    layout.storedFrames = 300;
+    layout.voice = false;
+    if (!ZorPlaybackSession::write(session, layout)) {
         std::fprintf(stderr, "cannot write the session\n");
         return 1;
     }

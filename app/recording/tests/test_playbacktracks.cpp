@@ -141,12 +141,12 @@ void TestPlaybackTracks::durationAndFrameCount()
     QFETCH(int, frames);
     QFETCH(qint64, duration);
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.fps = fps;
-    spec.map = spread(mapFrames, spec.storedFrames);
-    spec.metaOverrides = overrides;
-    spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.fps = fps;
+    layout.map = spread(mapFrames, layout.storedFrames);
+    layout.metaOverrides = overrides;
+    layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     FakeClock clock;
     ZorPlaybackTrackManager manager(dir.path(), false, nullptr, environment(&clock));
     QCOMPARE(manager.totalFrames(), frames);
@@ -218,10 +218,10 @@ void TestPlaybackTracks::signalsFollowSpeed()
     QFETCH(double, speed);
     QFETCH(int, every);
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.map = spread(120, spec.storedFrames);
-    spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.map = spread(120, layout.storedFrames);
+    layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     FakeClock clock;
     ZorPlaybackTrackManager manager(dir.path(), false, nullptr, environment(&clock));
     manager.setPlaybackSpeed(speed);
@@ -328,10 +328,10 @@ void TestPlaybackTracks::brokenFrameRate()
 {
     QFETCH(QJsonValue, fps);
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.metaOverrides = QJsonObject{{"fps", fps}, {"duration", QJsonValue::Null}};
-    spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.metaOverrides = QJsonObject{{"fps", fps}, {"duration", QJsonValue::Null}};
+    layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     FakeClock clock;
     ZorPlaybackTrackManager manager(dir.path(), false, nullptr, environment(&clock));
     QCOMPARE(manager.fps(), 25);
@@ -346,9 +346,9 @@ void TestPlaybackTracks::brokenFrameRate()
 void TestPlaybackTracks::mkvPreferred()
 {
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.mouse = spec.keyboard = spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.mouse = layout.keyboard = layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     const QString screen = dir.path() + "/Screen";
     h264Encoder::Params params;
     params.frameSize = QSize(64, 48);
@@ -389,10 +389,10 @@ void TestPlaybackTracks::refusedMapGivesIdentity()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.writeMap = false;
-    spec.mouse = spec.keyboard = spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.writeMap = false;
+    layout.mouse = layout.keyboard = layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     if (!bytes.isEmpty()) {
         QFile file(dir.path() + "/Screen/frame_indexes.dat");
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -433,13 +433,13 @@ void TestPlaybackTracks::ensureLogicalFrameCount()
     QFETCH(int, count);
     QFETCH(QVector<int>, expected);
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.size = QSize(32, 24);
-    spec.storedFrames = stored;
-    spec.map = map;
-    spec.writeMap = !map.isEmpty();
-    spec.mouse = spec.keyboard = spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.size = QSize(32, 24);
+    layout.storedFrames = stored;
+    layout.map = map;
+    layout.writeMap = !map.isEmpty();
+    layout.mouse = layout.keyboard = layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     ZorPlaybackScreenTrack track(dir.path() + "/Screen", false, 1.0);
     track.ensureLogicalFrameCount(count);
     QCOMPARE(track.frameIndexes(), expected);
@@ -449,9 +449,9 @@ void TestPlaybackTracks::ensureLogicalFrameCount()
 void TestPlaybackTracks::outOfRangeFramesClamp()
 {
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.mouse = spec.keyboard = spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.mouse = layout.keyboard = layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     ZorPlaybackScreenTrack track(dir.path() + "/Screen", false, 1.0);
     track.setCurrentFrame(-5);
     QCOMPARE(shownStoredFrame(&track), 0);
@@ -466,11 +466,11 @@ void TestPlaybackTracks::outOfRangeFramesClamp()
 void TestPlaybackTracks::sameFrameDecodesOnce()
 {
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.map = {0, 0, 0, 1, 1, 2};
-    spec.storedFrames = 3;
-    spec.mouse = spec.keyboard = spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.map = {0, 0, 0, 1, 1, 2};
+    layout.storedFrames = 3;
+    layout.mouse = layout.keyboard = layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     ZorPlaybackScreenTrack track(dir.path() + "/Screen", false, 1.0);
     for (int f = 0; f < 6; ++f)
         track.setCurrentFrame(f);
@@ -486,9 +486,9 @@ void TestPlaybackTracks::sameFrameDecodesOnce()
 void TestPlaybackTracks::blackWithoutPicture()
 {
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.mouse = spec.keyboard = spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.mouse = layout.keyboard = layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     ZorPlaybackScreenTrack track(dir.path() + "/Screen", false, 1.0);
     QImage image(20, 10, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -560,9 +560,9 @@ void TestPlaybackTracks::progressBarHeight()
     QCOMPARE(track.fontPixelSize(), 16);
 
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.mouse = spec.keyboard = spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.mouse = layout.keyboard = layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     FakeClock clock;
     ZorPlaybackTrackManager manager(dir.path(), false, nullptr, environment(&clock));
     manager.setProgressBarThickness(managerSize);

@@ -195,10 +195,10 @@ void TestRecordingRecovery::refusedDescriptions()
     QFETCH(QJsonObject, overrides);
     QFETCH(QString, warning);
     QTemporaryDir dir;
-    ZorPlaybackSession::Spec spec;
-    spec.metaOverrides = overrides;
-    spec.voice = false;
-    QVERIFY(ZorPlaybackSession::write(dir.path(), spec));
+    ZorPlaybackSession::Layout layout;
+    layout.metaOverrides = overrides;
+    layout.voice = false;
+    QVERIFY(ZorPlaybackSession::write(dir.path(), layout));
     RecordingRecoveryManager manager(dir.path());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
     QVERIFY(!manager.recoverFolder(dir.path()));

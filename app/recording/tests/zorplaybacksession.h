@@ -16,7 +16,7 @@
 
 namespace ZorPlaybackSession {
 
-struct Spec
+struct Layout
 {
     QSize size = QSize(160, 120);
     int fps = 10;
@@ -59,23 +59,23 @@ inline bool writeVideo(const QString &path, const QSize &size, int fps, int fram
     return true;
 }
 
-inline bool write(const QString &folder, const Spec &spec = Spec())
+inline bool write(const QString &folder, const Layout &layout = Layout())
 {
     QString error;
     const QDir root(folder);
     if (!root.mkpath(QStringLiteral("Screen")))
         return false;
     const QString screen = folder + ZorRecordFolder::kScreenDir;
-    if (!writeVideo(screen + ZorRecordFolder::kScreenMkv, spec.size, spec.fps, spec.storedFrames))
+    if (!writeVideo(screen + ZorRecordFolder::kScreenMkv, layout.size, layout.fps, layout.storedFrames))
         return false;
-    QVector<int> map = spec.map;
+    QVector<int> map = layout.map;
     if (map.isEmpty()) {
-        for (int k = 0; k < spec.storedFrames; ++k)
+        for (int k = 0; k < layout.storedFrames; ++k)
             map << k;
     }
-    if (spec.writeMap && !ZorFrameIndexes::write(screen + ZorRecordFolder::kFrameIndexesFile, map, &error))
+    if (layout.writeMap && !ZorFrameIndexes::write(screen + ZorRecordFolder::kFrameIndexesFile, map, &error))
         return false;
-    if (spec.mouse) {
+    if (layout.mouse) {
         const QString mouse = folder + ZorRecordFolder::kMouseDir;
         root.mkpath(QStringLiteral("Mouse/cursors"));
         QVector<MouseTrackEvent> moves;
@@ -85,7 +85,7 @@ inline bool write(const QString &folder, const Spec &spec = Spec())
             move.action = QStringLiteral("move");
             move.pos = QPoint(20 + f * 4, 30 + f * 2);
             move.cursor = QStringLiteral("arrow");
-            move.timestamp = qint64(f) * 1000 / spec.fps;
+            move.timestamp = qint64(f) * 1000 / layout.fps;
             moves << move;
         }
         QVector<MouseTrackEvent> clicks;
@@ -95,7 +95,7 @@ inline bool write(const QString &folder, const Spec &spec = Spec())
             click.action = QLatin1String(action);
             click.button = QStringLiteral("left");
             click.pos = moves.value(frame).pos;
-            click.timestamp = qint64(frame) * 1000 / spec.fps;
+            click.timestamp = qint64(frame) * 1000 / layout.fps;
             clicks << click;
         }
         QImage cursor(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -114,37 +114,37 @@ inline bool write(const QString &folder, const Spec &spec = Spec())
             || !ZorMouseFiles::writeCursors(mouse + ZorRecordFolder::kCursorFile, {arrow}, &error))
             return false;
     }
-    if (spec.keyboard) {
+    if (layout.keyboard) {
         root.mkpath(QStringLiteral("Keyboard"));
         ZorKeyMeta keys;
-        keys.fps = spec.fps;
-        keys.areaWidth = spec.size.width();
-        keys.areaHeight = spec.size.height();
+        keys.fps = layout.fps;
+        keys.areaWidth = layout.size.width();
+        keys.areaHeight = layout.size.height();
         keys.records = {{Qt::Key_Shift, true, 5}, {Qt::Key_C, true, 6}, {Qt::Key_C, false, 7}, {Qt::Key_Shift, false, 8}};
         if (!keys.write(folder + ZorRecordFolder::kKeyboardDir + ZorRecordFolder::kKeyMetaFile, &error))
             return false;
     }
-    if (spec.voice) {
+    if (layout.voice) {
         root.mkpath(QStringLiteral("Voice"));
         if (!ZorTestTone::writeToneWav(folder + ZorRecordFolder::kVoiceDir + QStringLiteral("/system_audio.wav"), 440,
-                                       spec.toneSeconds)
+                                       layout.toneSeconds)
             || !ZorTestTone::writeToneWav(folder + ZorRecordFolder::kVoiceDir + QStringLiteral("/microphone.wav"), 660,
-                                          spec.toneSeconds))
+                                          layout.toneSeconds))
             return false;
     }
-    if (spec.meta) {
+    if (layout.meta) {
         ZorRecordMeta meta;
-        meta.recordArea = QRect(QPoint(0, 0), spec.size);
-        meta.fps = spec.fps;
+        meta.recordArea = QRect(QPoint(0, 0), layout.size);
+        meta.fps = layout.fps;
         meta.totalFrames = map.size();
         meta.actualRecordedFrames = map.size();
-        meta.durationMs = qint64(map.size()) * 1000 / spec.fps;
-        meta.mouseTrack = spec.mouse;
-        meta.keyboardTrack = spec.keyboard;
-        meta.systemAudio = spec.voice;
-        meta.microphoneAudio = spec.voice;
+        meta.durationMs = qint64(map.size()) * 1000 / layout.fps;
+        meta.mouseTrack = layout.mouse;
+        meta.keyboardTrack = layout.keyboard;
+        meta.systemAudio = layout.voice;
+        meta.microphoneAudio = layout.voice;
         QJsonObject object = meta.toJson(false);
-        for (auto it = spec.metaOverrides.begin(); it != spec.metaOverrides.end(); ++it) {
+        for (auto it = layout.metaOverrides.begin(); it != layout.metaOverrides.end(); ++it) {
             if (it.value().isNull())
                 object.remove(it.key());
             else

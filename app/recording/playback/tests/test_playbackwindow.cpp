@@ -77,15 +77,15 @@ void TestPlaybackWindow::init()
 ScreenPlaybackFrame *TestPlaybackWindow::open(int frames)
 {
     const QString folder = m_sessions.filePath(QString::number(++m_count));
-    ZorPlaybackSession::Spec spec;
+    ZorPlaybackSession::Layout layout;
     QVector<int> map;
     for (int i = 0; i < frames; ++i)
-        map << int(qint64(i) * (spec.storedFrames - 1) / qMax(1, frames - 1));
-    spec.map = map;
-    spec.voice = false;
-    if (!ZorPlaybackSession::write(folder, spec))
+        map << int(qint64(i) * (layout.storedFrames - 1) / qMax(1, frames - 1));
+    layout.map = map;
+    layout.voice = false;
+    if (!ZorPlaybackSession::write(folder, layout))
         return nullptr;
-    auto *window = new ScreenPlaybackFrame(folder, QRect(QPoint(200, 150), spec.size), 2);
+    auto *window = new ScreenPlaybackFrame(folder, QRect(QPoint(200, 150), layout.size), 2);
     if (!QTest::qWaitForWindowExposed(window))
         qWarning() << "The playback window was not exposed";
     return window;
