@@ -19,7 +19,9 @@
 #include "longshotwindow.h"
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
+#include "recordingrecoverymanager.h"
 #include "screenshotcaptureport.h"
+#include "screenplaybackframe.h"
 #include "screenrecordframe.h"
 #include "screenrecordwindow.h"
 #include "screenshotview.h"
@@ -29,6 +31,7 @@
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
+#include "zorfileutils.h"
 #include "zorimageformats.h"
 #include "zorprogramcommand.h"
 #include "zorplatformhooks.h"
@@ -111,6 +114,9 @@ void connectSecondStart()
         ExecutePendingScript();
     };
     shellSlots().isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
+    static RecordingRecoveryManager recovery(getTempFileName(QString()));
+    shellSlots().prepareRecordingRecovery = [] { recovery.prepare(); };
+    shellSlots().promptRecordingRecovery = [] { recovery.prompt(nullptr); };
     shellSlots().hasLongShotWidget = [] { return Zorbel::instance()->hasLongShotWidget(); };
 }
 
@@ -130,6 +136,11 @@ void startCommandRoad()
     Zorbel::instance()->initGlobalMouse();
     Zorbel::instance()->initUrlHandler();
     RegisterScreenRecordFrame();
+    RegisterScreenPlaybackFrame();
+    ZorUpgrade::getInstance()->addOpenWorkQuery([] {
+        const ScreenPlaybackWindow *playback = ScreenPlaybackWindow::getCurrentInstance();
+        return playback && playback->hasOpenWork();
+    });
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
     shellSlots().deleteCommandObject = [] {

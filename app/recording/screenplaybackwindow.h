@@ -28,6 +28,8 @@ public:
 
     // A video export is running.
     virtual bool isExporting() const = 0;
+    // Closing now would lose something: an export runs or nothing was saved.
+    virtual bool hasOpenWork() const { return isExporting(); }
 
 protected:
     ScreenPlaybackWindow();

@@ -362,6 +362,13 @@ public:
         m_process.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
         return m_process.waitForStarted(10000);
     }
+    // Ends the program at once, as a crash or a forced quit would; start()
+    // runs it again on the same home.
+    void killNow()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
     // True once the program has finished starting (it then owns the
     // single-instance channel that second starts talk to).
     bool waitUntilReady(int timeoutMs = 60000) const

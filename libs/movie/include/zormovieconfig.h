@@ -62,7 +62,7 @@ struct ZorMovieConfig
     int keyboardKeepTime = 3;
     int keyboardMaxHistoryCount = 5;
     int keyboardMaxContinueChar = 20;
-    int keyboardAlignment = 0;
+    int keyboardAlignment = 1; // 1 bottom centre, 2 bottom left, 3 bottom right
     int keyboardKindMask = 0xff;
 
     // Playback: progress overlay.

@@ -4,8 +4,10 @@
 // and Super+1 stops it, and the MP4 at the quick-recording path is read
 // back with ffmpeg: rising colour numbers, no black, and the tone (or, with
 // no sound server, a silent recording and a note in the log). Multi-track
-// recording of pointer moves, a click and typed keys: the folder left for
-// playback is read back with the format's readers.
+// recording of pointer moves, a click and typed keys while the tone plays:
+// the folder is read back with the format's readers, the playback window
+// opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
+// recorded frame and the tone to the quick-save folder.
 #include "zorcapturedesktop_x11.h"
 #include "zorrecordfolder.h"
 #include "zortesttone.h"
@@ -63,6 +65,22 @@ QString probe(const QString &file, const QString &entries, const QString &stream
     return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
 }
 
+// Empty when the file's sound holds at least minSamples of the 440 Hz tone.
+QString missingTone(const QString &file, int minSamples)
+{
+    const QByteArray pcm = ffmpegOut({QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-ac"),
+                                      QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                      QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
+    if (samples.size() <= minSamples)
+        return QStringLiteral("%1 samples of sound").arg(samples.size());
+    const double tone = ZorTestTone::goertzel(samples, 440, 48000);
+    const double other = ZorTestTone::goertzel(samples, 1000, 48000);
+    if (tone > 0.01 && tone > 20 * other)
+        return QString();
+    return QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other);
+}
+
 QByteArray config(const QString &target)
 {
     const QString text = QStringLiteral(R"({
@@ -91,6 +109,14 @@ QString openFrameScript()
         .arg(kArea.height());
 }
 
+// The program's recording, playback and recovery lines, for failure reports.
+QString recordingLog(const RunningZorbel &zorbel)
+{
+    QStringList lines = zorbel.log(-1).split(QLatin1Char('\n'));
+    lines = lines.filter(QRegularExpression(QStringLiteral("Playback|ScreenRecord|Recover|[Tt]rack|[Dd]ecod|frame|Fatal")));
+    return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class TestRecordingX11 : public QObject
@@ -100,6 +126,7 @@ private Q_SLOTS:
     void quickRecordingByHotKey_data();
     void quickRecordingByHotKey();
     void multiTrackKeysAndMouse();
+    void interruptedRecordingRecovered();
 };
 
 void TestRecordingX11::quickRecordingByHotKey_data()
@@ -176,14 +203,8 @@ void TestRecordingX11::quickRecordingByHotKey()
     const QString audioCodec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
     if (soundServer) {
         QVERIFY2(audioCodec == QLatin1String("aac"), qPrintable(zorbel.log(20000)));
-        const QByteArray pcm = ffmpegOut({QStringLiteral("-i"), target, QStringLiteral("-vn"), QStringLiteral("-ac"),
-                                          QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
-                                          QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
-        const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
-        QVERIFY(samples.size() > 48000);
-        const double tone = ZorTestTone::goertzel(samples, 440, 48000);
-        const double other = ZorTestTone::goertzel(samples, 1000, 48000);
-        QVERIFY2(tone > 0.01 && tone > 20 * other, qPrintable(QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other)));
+        const QString missing = missingTone(target, 48000);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
     } else {
         QVERIFY2(zorbel.log(-1).contains(QLatin1String("System audio")), qPrintable(zorbel.log()));
     }
@@ -196,16 +217,34 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     NumberedColours colours;
     colours.show();
     QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    // The player and the program both reach the session's sound server.
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    QTemporaryDir tones;
+    const QString wav = tones.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(ZorTestTone::writeToneWav(wav, 440, 30));
+    QProcess player;
+    QVERIFY(ZorTestTone::startPlaying(player, wav));
+
     RunningZorbel zorbel;
-    const QByteArray settings = R"({
+    const QString quickSave = zorbel.home() + QStringLiteral("/Videos/playback_$yyyy-MM-dd_HH-mm-ss$.png");
+    const QByteArray settings = QStringLiteral(R"({
         "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
         "ZorMovie.record.keyboard": {"v": true, "t": 1700000000},
         "ZorMovie.record.mouse": {"v": true, "t": 1700000000},
-        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})";
+        "ZorMovie.record.systemAudio": {"v": true, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000},
+        "ZorMovie.encode.exitRecordAfterEncode": {"v": true, "t": 1700000000},
+        "Save.QuickSave": {"v": "%1", "t": 1700000000}})")
+                                    .arg(quickSave)
+                                    .toUtf8();
     QByteArray store = kLocalStore;
     store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
-                                   {QStringLiteral("LocalStorage.data"), store}}));
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                {QStringLiteral("LocalStorage.data"), store}});
+    qputenv("PULSE_SERVER", pulse);
+    QVERIFY(started);
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
@@ -225,7 +264,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QTest::qWait(500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
 
-    // No playback yet: the folder stays in the Temp folder for later.
+    // The folder goes to the playback window, which plays it from the Temp folder.
     QString folder;
     QElapsedTimer wait;
     wait.start();
@@ -237,9 +276,12 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     }
     QVERIFY2(!folder.isEmpty(), qPrintable(zorbel.log()));
     QVERIFY(folder.contains(QLatin1String("/RecordTempFile/")));
-
-    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("No playback, recording kept")),
-                              qPrintable(zorbel.log()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 15000);
+    if (player.state() != QProcess::NotRunning) {
+        player.kill();
+        player.waitForFinished(2000);
+    }
 
     QString error;
     ZorRecordMeta meta;
@@ -276,6 +318,85 @@ void TestRecordingX11::multiTrackKeysAndMouse()
             typed += QChar(key.key);
     }
     QCOMPARE(typed, QStringLiteral("HELLO"));
+
+    // Quick Save in the playback window: with exit after encoding on, the
+    // MP4 lands in the quick-save folder and the window closes.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QString saved;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                            .entryInfoList({QStringLiteral("playback_*.mp4")}, QDir::Files);
+            saved = found.isEmpty() ? QString() : found.first().absoluteFilePath();
+            return !saved.isEmpty();
+        }(),
+        qPrintable(zorbel.log()), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(folder), qPrintable(zorbel.log()), 15000);
+    QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
+    QProcess counter;
+    counter.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                                              QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                                              QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                                              QStringLiteral("-of"), QStringLiteral("default=nw=1:nk=1"), saved});
+    counter.waitForFinished(30000);
+    const int frames = counter.readAllStandardOutput().trimmed().toInt();
+    QVERIFY2(qAbs(frames - meta.totalFrames) <= 1,
+             qPrintable(QStringLiteral("%1 frames exported, %2 recorded").arg(frames).arg(meta.totalFrames)));
+    QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")), QStringLiteral("aac"));
+    const QString missing = missingTone(saved, 24000);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(zorbel.isRunning());
+}
+
+// Zorbel killed during a multi-track recording: the next start archives the
+// session, offers "Recover Recording", and Return opens it in playback.
+void TestRecordingX11::interruptedRecordingRecovered()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QByteArray settings = R"({
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.mouse": {"v": true, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})";
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    // Recording: the screen video grows in the working folder.
+    const auto video = [&zorbel] {
+        QDirIterator it(zorbel.home(), {QStringLiteral("screen_record.mkv")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(video()).size() > 4096, qPrintable(zorbel.log()), 30000);
+    QVERIFY(video().contains(QLatin1String("/RecordTempFile/")));
+    zorbel.killNow();
+
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QTRY_VERIFY2_WITH_TIMEOUT(video().contains(QLatin1String("/RecordingRecovery/")), qPrintable(zorbel.log()), 15000);
+    // Return on the offer; the recovered session then plays.
+    QString offer;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !(offer = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                          {QStringLiteral("search"), QStringLiteral("--name"),
+                                           QStringLiteral("^Recover Recording$")}))
+                      .trimmed()
+                      .section(QLatin1Char('\n'), 0, 0))
+             .isEmpty(),
+        qPrintable(recordingLog(zorbel)), 15000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), offer});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 90000);
+    qInfo().noquote() << recordingLog(zorbel);
+    QVERIFY(QFileInfo::exists(video()));
     QVERIFY(zorbel.isRunning());
 }
 

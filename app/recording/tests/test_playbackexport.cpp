@@ -1,0 +1,288 @@
+// Exports of real recording folders: the frame plan (rate, range, speed),
+// MP4 with the mixed sound, GIF and WebP read back, a cancel and a failed
+// mix that leave an earlier file of the target's name as it was, and the
+// gains the mix gets.
+
+#include "zoraudiotracks.h"
+#include "zorplaybackexporter.h"
+#include "zorplaybacksession.h"
+#include "zorplaybacktrackmanager.h"
+#include "zorplaybackvoicetrack.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class NullSink final : public ZorAudioSink
+{
+public:
+    QBuffer buffer;
+    NullSink() { buffer.open(QIODevice::WriteOnly); }
+    QIODevice *start() override { return &buffer; }
+    void stop() override {}
+    void suspend() override {}
+    void resume() override {}
+    int bytesFree() const override { return 1 << 16; }
+    void setVolume(double) override {}
+    QAudio::State state() const override { return QAudio::IdleState; }
+    QAudio::Error error() const override { return QAudio::NoError; }
+};
+
+ZorPlaybackTrackManager::Environment quiet()
+{
+    ZorPlaybackTrackManager::Environment env;
+    env.audioSinks = [](const QAudioFormat &, ZorAmplifiedAudioPlayer *) { return std::make_unique<NullSink>(); };
+    return env;
+}
+
+QString probe(const QString &file, const QString &stream, const QString &entries, bool count = false)
+{
+    QStringList args{"-v", "error", "-select_streams", stream, "-show_entries", entries, "-of", "default=nw=1:nk=1"};
+    if (count)
+        args.prepend("-count_frames");
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", args << file);
+    ffprobe.waitForFinished(60000);
+    return QString::fromLatin1(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+ExportParams paramsFor(ZorPlaybackTrackManager *manager, const QString &session, const QString &output, int format)
+{
+    ExportParams params;
+    params.format = format;
+    params.fps = manager->fps();
+    params.quality = 55;
+    params.outputPath = output;
+    params.sessionDir = session;
+    params.trackManager = manager;
+    return params;
+}
+
+bool exportWith(const ExportParams &params, QString *error, ZorPlaybackExporter::Cancelled cancelled = {})
+{
+    ZorPlaybackExporter exporter(params);
+    QList<int> seen;
+    const bool ok = exporter.generateVideoTrack([&](int p) { seen << p; }, cancelled) && exporter.finishOutput();
+    for (int p : qAsConst(seen)) {
+        if (p > 89) {
+            *error = QStringLiteral("progress above 89 while rendering");
+            return false;
+        }
+    }
+    *error = exporter.errorString();
+    return ok;
+}
+
+} // namespace
+
+class TestPlaybackExport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void plan_data();
+    void plan();
+    void webpQuality();
+    void mp4WithSound_data();
+    void mp4WithSound();
+    void animatedFormats_data();
+    void animatedFormats();
+    void cancelLeavesNoFile();
+    void failedMixKeepsTarget();
+    void mixGains_data();
+    void mixGains();
+};
+
+void TestPlaybackExport::plan_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("rangeStart");
+    QTest::addColumn<int>("rangeEnd");
+    QTest::addColumn<int>("effectiveFps");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("startFrame");
+    QTest::newRow("10 s at 30") << 0 << 30 << 1.0 << 5000 << 15000 << 30 << 300 << 149;
+    QTest::newRow("speed 2") << 0 << 30 << 2.0 << 5000 << 15000 << 30 << 150 << 149;
+    QTest::newRow("speed 0.5") << 0 << 30 << 0.5 << 5000 << 15000 << 30 << 600 << 149;
+    QTest::newRow("20 ms span") << 0 << 30 << 1.0 << 5000 << 5020 << 30 << 1 << 149;
+    QTest::newRow("GIF at 60 is 50") << 1 << 60 << 1.0 << -1 << -1 << 50 << 1000 << 0;
+    QTest::newRow("MP4 at 60 stays") << 0 << 60 << 1.0 << -1 << -1 << 60 << 1200 << 0;
+    QTest::newRow("rate 0 is 1") << 3 << 0 << 1.0 << -1 << -1 << 1 << 20 << 0;
+}
+
+void TestPlaybackExport::plan()
+{
+    QFETCH(int, format);
+    QFETCH(int, fps);
+    QFETCH(double, speed);
+    QFETCH(int, rangeStart);
+    QFETCH(int, rangeEnd);
+    QFETCH(int, effectiveFps);
+    QFETCH(int, frames);
+    QFETCH(int, startFrame);
+    ExportParams params;
+    params.format = format;
+    params.fps = fps;
+    params.speed = speed;
+    params.rangeStartMs = rangeStart;
+    params.rangeEndMs = rangeEnd;
+    // 20 s recorded at 30 frames per second: 600 frames.
+    const ZorPlaybackExporter::Plan p = ZorPlaybackExporter::plan(params, 600, 20000);
+    QCOMPARE(p.effectiveFps, effectiveFps);
+    QCOMPARE(p.outputFrames, frames);
+    QCOMPARE(p.startFrame, startFrame);
+    QCOMPARE(ZorPlaybackExporter::sourceFrame(p, 0), startFrame);
+    QCOMPARE(ZorPlaybackExporter::sourceFrame(p, p.outputFrames - 1), frames == 1 ? startFrame : p.endFrame);
+}
+
+void TestPlaybackExport::webpQuality()
+{
+    QCOMPARE(ZorPlaybackExporter::webpQuality(0), 70);
+    QCOMPARE(ZorPlaybackExporter::webpQuality(55), 85);
+    QCOMPARE(ZorPlaybackExporter::webpQuality(100), 100);
+}
+
+void TestPlaybackExport::mp4WithSound_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("audioSeconds");
+    QTest::newRow("normal speed") << 1.0 << 30 << 3.0;
+    QTest::newRow("twice as fast, sound too") << 2.0 << 15 << 1.5;
+}
+
+void TestPlaybackExport::mp4WithSound()
+{
+    QFETCH(double, speed);
+    QFETCH(int, frames);
+    QFETCH(double, audioSeconds);
+    QTemporaryDir dir;
+    const QString session = dir.filePath("session");
+    QVERIFY(ZorPlaybackSession::write(session));
+    ZorPlaybackTrackManager manager(session, false, nullptr, quiet());
+    manager.seekToFrame(12);
+    const QString output = dir.filePath("out.mp4");
+    ExportParams params = paramsFor(&manager, session, output, 0);
+    params.speed = speed;
+    QString error;
+    QVERIFY2(exportWith(params, &error), qPrintable(error));
+    QCOMPARE(probe(output, "v:0", "stream=codec_name"), QStringLiteral("h264"));
+    QCOMPARE(probe(output, "v:0", "stream=nb_read_frames", true).toInt(), frames);
+    QCOMPARE(probe(output, "a:0", "stream=codec_name"), QStringLiteral("aac"));
+    const double seconds = probe(output, "a:0", "stream=duration").toDouble();
+    QVERIFY2(qAbs(seconds - audioSeconds) < 0.25, qPrintable(QString::number(seconds)));
+    QCOMPARE(manager.currentFrame(), 12);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.mp4"});
+}
+
+void TestPlaybackExport::animatedFormats_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("GIF") << 1 << "out.gif";
+    QTest::newRow("WebP") << 3 << "out.webp";
+}
+
+void TestPlaybackExport::animatedFormats()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString session = dir.filePath("session");
+    QVERIFY(ZorPlaybackSession::write(session));
+    ZorPlaybackTrackManager manager(session, false, nullptr, quiet());
+    const QString output = dir.filePath(name);
+    QString error;
+    QVERIFY2(exportWith(paramsFor(&manager, session, output, format), &error), qPrintable(error));
+    QImageReader reader(output);
+    QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+    QCOMPARE(reader.imageCount(), 30);
+    QCOMPARE(reader.size(), QSize(160, 120));
+}
+
+void TestPlaybackExport::cancelLeavesNoFile()
+{
+    QTemporaryDir dir;
+    const QString session = dir.filePath("session");
+    QVERIFY(ZorPlaybackSession::write(session));
+    ZorPlaybackTrackManager manager(session, false, nullptr, quiet());
+    manager.seekToFrame(7);
+    for (int format : {0, 1, 3}) {
+        const QString output = dir.filePath(QStringLiteral("cancelled.%1").arg(format));
+        int polls = 0;
+        QString error;
+        QVERIFY(!exportWith(paramsFor(&manager, session, output, format), &error, [&] { return ++polls > 5; }));
+        QVERIFY(!QFileInfo::exists(output));
+        QCOMPARE(manager.currentFrame(), 7);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestPlaybackExport::failedMixKeepsTarget()
+{
+    QTemporaryDir dir;
+    const QString session = dir.filePath("session");
+    QVERIFY(ZorPlaybackSession::write(session));
+    ZorPlaybackTrackManager manager(session, false, nullptr, quiet());
+    QVERIFY(manager.voiceTrack()->hasSystemAudio());
+    // The recording breaks after it was opened: the mix cannot read it.
+    for (const char *name : {"/Voice/system_audio.wav", "/Voice/microphone.wav"}) {
+        QFile wav(session + QLatin1String(name));
+        QVERIFY(wav.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        wav.write("RIFF....WAVEnot a wave file");
+    }
+    const QString output = dir.filePath("kept.mp4");
+    {
+        QFile old(output);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the earlier export");
+    }
+    QString error;
+    QVERIFY(!exportWith(paramsFor(&manager, session, output, 0), &error));
+    QCOMPARE(error, QStringLiteral("Failed to mix audio and video tracks"));
+    QFile old(output);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the earlier export"));
+}
+
+void TestPlaybackExport::mixGains_data()
+{
+    QTest::addColumn<double>("master");
+    QTest::addColumn<double>("system");
+    QTest::addColumn<bool>("systemMuted");
+    QTest::addColumn<double>("microphone");
+    QTest::addColumn<QList<double>>("gains");
+    QTest::newRow("defaults") << 1.0 << 1.0 << false << 1.0 << QList<double>{1.0, 1.0};
+    QTest::newRow("master times source") << 0.5 << 2.0 << false << 1.5 << QList<double>{1.0, 0.75};
+    QTest::newRow("muted system, silent microphone") << 1.0 << 1.0 << true << 0.0 << QList<double>{};
+}
+
+void TestPlaybackExport::mixGains()
+{
+    QFETCH(double, master);
+    QFETCH(double, system);
+    QFETCH(bool, systemMuted);
+    QFETCH(double, microphone);
+    QFETCH(QList<double>, gains);
+    QTemporaryDir dir;
+    QVERIFY(ZorPlaybackSession::write(dir.path()));
+    ZorPlaybackTrackManager manager(dir.path(), false, nullptr, quiet());
+    ZorPlaybackVoiceTrack *voice = manager.voiceTrack();
+    voice->setMasterGain(master);
+    voice->setSystemAudioGain(system);
+    voice->setSystemAudioMuted(systemMuted);
+    voice->setMicrophoneGain(microphone);
+    ZorPlaybackExporter exporter(paramsFor(&manager, dir.path(), dir.filePath("x.mp4"), 0));
+    QList<double> got;
+    for (const AudioTrack &track : exporter.audioTracks())
+        got << track.gain;
+    QCOMPARE(got, gains);
+}
+
+QTEST_MAIN(TestPlaybackExport)
+#include "test_playbackexport.moc"
