@@ -353,30 +353,30 @@ EditItemIconLabel *BtnEditItemGroupConfigWidget::recycle_findEditItemIcon(const 
     return nullptr;
 }
 
-// The dragged icon when it bears the name, else a new one. A name the
-// registry does not know, or one the editor does not hold (a drop from
-// another program), gives none, so such a drop changes nothing.
-EditItemIconLabel *BtnEditItemGroupConfigWidget::iconToPlace(const QString &name)
+// The icon a drop places, shown: the dragged icon when it bears the name.
+// Otherwise (a drop from another program) a new icon, and the tool leaves
+// where it was so that it stays in one place only; a name the registry does
+// not know, or one the editor does not hold, gives none, so such a drop
+// changes nothing.
+EditItemIconLabel *BtnEditItemGroupConfigWidget::takeIconToPlace(const QString &name)
 {
-    if (mDragSourceIcon && mDragSourceIcon->editItemName() == name)
-        return mDragSourceIcon;
-    if (!getEditItemMeta(name) || !isIconPlacedAnywhere(name))
-        return nullptr;
-    return createEditItemIcon(name);
-}
-
-// A tool placed from a drop without its dragged icon leaves where it was,
-// so that it stays in one place only.
-void BtnEditItemGroupConfigWidget::discardEditItemIcon(const QString &name)
-{
-    if (EditItemColumn *holder = findColumnContainingItem(name)) {
-        EditItemIconLabel *old = holder->findEditItemIcon(name);
-        holder->removeEditItemIcon(old);
-        old->deleteLater();
-    } else if (EditItemIconLabel *old = recycle_findEditItemIcon(name)) {
-        recycle_removeEditItemIcon(old);
-        old->deleteLater();
+    EditItemIconLabel *icon = mDragSourceIcon;
+    if (!icon || icon->editItemName() != name) {
+        if (!getEditItemMeta(name) || !isIconPlacedAnywhere(name))
+            return nullptr;
+        if (EditItemColumn *holder = findColumnContainingItem(name)) {
+            EditItemIconLabel *old = holder->findEditItemIcon(name);
+            holder->removeEditItemIcon(old);
+            old->deleteLater();
+        } else if (EditItemIconLabel *old = recycle_findEditItemIcon(name)) {
+            recycle_removeEditItemIcon(old);
+            old->deleteLater();
+        }
+        icon = createEditItemIcon(name);
     }
+    if (icon)
+        icon->show();
+    return icon;
 }
 
 void BtnEditItemGroupConfigWidget::moveEditItemToColumn(const QString &name, EditItemColumn *column, int index)
@@ -387,12 +387,9 @@ void BtnEditItemGroupConfigWidget::moveEditItemToColumn(const QString &name, Edi
         qWarning() << "[BtnEditItemGroupConfigWidget::moveEditItemToColumn] Icon already in target column:" << name;
         return;
     }
-    EditItemIconLabel *icon = iconToPlace(name);
+    EditItemIconLabel *icon = takeIconToPlace(name);
     if (!icon)
         return;
-    if (icon != mDragSourceIcon)
-        discardEditItemIcon(name);
-    icon->show();
     if (index < 0)
         column->addEditItemIcon(icon);
     else
@@ -406,28 +403,20 @@ void BtnEditItemGroupConfigWidget::moveEditItemToRecycle(const QString &name)
         qWarning() << "[BtnEditItemGroupConfigWidget::moveEditItemToRecycle] Icon already in recycle:" << name;
         return;
     }
-    EditItemIconLabel *icon = iconToPlace(name);
+    EditItemIconLabel *icon = takeIconToPlace(name);
     if (!icon)
         return;
-    if (icon != mDragSourceIcon)
-        discardEditItemIcon(name);
-    icon->show();
     recycle_addEditItemIcon(icon);
     finishMove();
 }
 
 void BtnEditItemGroupConfigWidget::newColumn_dropEditItem(const QString &name)
 {
-    EditItemIconLabel *reuse = nullptr;
-    if (mDragSourceIcon && mDragSourceIcon->editItemName() == name) {
-        reuse = mDragSourceIcon;
-    } else {
-        if (!getEditItemMeta(name) || !isIconPlacedAnywhere(name))
-            return;
-        discardEditItemIcon(name);
-    }
+    EditItemIconLabel *icon = takeIconToPlace(name);
+    if (!icon)
+        return;
     const QJsonObject column{{QStringLiteral("value"), name}, {QStringLiteral("list"), QJsonArray{name}}};
-    createColumn(column, mColumns.size(), reuse);
+    createColumn(column, mColumns.size(), icon);
     finishMove();
 }
 

@@ -66,8 +66,7 @@ private:
     void setupRecycleArea(QVBoxLayout *contentLayout);
     void createColumn(const QJsonObject &column, int index, EditItemIconLabel *reuse);
     EditItemIconLabel *createEditItemIcon(const QString &name);
-    EditItemIconLabel *iconToPlace(const QString &name);
-    void discardEditItemIcon(const QString &name);
+    EditItemIconLabel *takeIconToPlace(const QString &name);
     void updateIconDragRule(EditItemIconLabel *icon);
     void applyRecordingRestrictions();
     void removeEmptyColumns();
