@@ -2,11 +2,14 @@
 
 #include "actionsbar.h"
 #include "actionsbaritems.h"
+#include "btnedititemgroupconfigwidget.h"
+#include "capturewindowsmouselease.h"
 #include "edititemmeta.h"
 #include "edititemorder.h"
 #include "zorcommandroute.h"
 #include "zorpopupbutton.h"
 #include "zortoastsmessage.h"
+#include "trigereditviewport.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -180,7 +183,33 @@ ZorPopupButton *BtnEditItemGroup::createPopupButton(const QJsonObject &column)
     connect(button, &ZorPopupButton::sigSelected, this, &BtnEditItemGroup::onButtonSelected);
     connect(button, &ZorPopupButton::sigUnSelected, this, &BtnEditItemGroup::onButtonUnSelected);
     connect(button, &ZorPopupButton::sigBlockedClicked, this, [this] { showBlockedToast(); });
+    connect(button, &ZorPopupButton::sigAdjustClicked, this, &BtnEditItemGroup::openConfigDialog);
     return button;
+}
+
+void BtnEditItemGroup::openConfigDialog()
+{
+    const auto show = [this](QWidget *window) {
+        if (mWindowShower)
+            mWindowShower(window);
+        else
+            ShowRaiseAndActivate(window);
+    };
+    if (BtnEditItemGroupConfigWidget *open = findBtnEditItemGroupConfigWidget()) {
+        if (open->isMinimized())
+            open->showNormal();
+        show(open);
+        return;
+    }
+    auto *editor = new BtnEditItemGroupConfigWidget(nullptr, mRecordingRestricted);
+    new CaptureWindowsMouseLease(editor);
+    connect(editor, &BtnEditItemGroupConfigWidget::sigConfigChanged, this, [this] {
+        if (!mBar || !mLayer || !mBar->isVisible() || !mLayer->isVisible())
+            return;
+        refreshButtonsFromConfig();
+        Q_EMIT sigRefreshActionBar();
+    });
+    show(editor);
 }
 
 void BtnEditItemGroup::showBlockedToast()

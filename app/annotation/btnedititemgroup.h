@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class ActionsBar;
 class QJsonObject;
 class ZorPopupButton;
@@ -32,6 +34,13 @@ public:
     QString getSelectedValue() const { return mSelectedValue; }
     ZorPopupButton *findPopupButtonToLeft(const QPoint &layerPos) const;
     const QList<ZorPopupButton *> &buttons() const { return mButtons; }
+
+    // The column editor, one for the whole program: a second "Adjust" shows
+    // the open one again.
+    void openConfigDialog();
+    // How the editor is shown; the session sets its view's way so that a
+    // capture raises it above its own windows.
+    void setWindowShower(std::function<void(QWidget *)> shower) { mWindowShower = std::move(shower); }
 
     static QString blockedToastText();
 
@@ -57,4 +66,5 @@ private:
     bool mRecordingRestricted = false;
     bool mShowShortcutKeys = false;
     QString mSelectedValue;
+    std::function<void(QWidget *)> mWindowShower;
 };

@@ -592,6 +592,7 @@ void TrigerGraphicEditManage::addEditBthsToActionBar(ActionsBar *bar, bool flag,
     connect(this, &TrigerGraphicEditManage::sigWheelEvent, bar, &ActionsBar::onWheelEventRecived);
     auto *group = new BtnEditItemGroup(bar, mCanvasType == CanvasType::Record, popupFlag);
     mBtnEditItemGroup = group;
+    group->setWindowShower([this](QWidget *window) { showWindowAboveView(window); });
     connect(group, &QObject::destroyed, this, [this] { mBtnEditItemGroup = nullptr; });
     connect(group, &BtnEditItemGroup::sigRefreshActionBar, this, &TrigerGraphicEditManage::sigRefreshActionBar);
     connect(group, &BtnEditItemGroup::sigSelected, this, &TrigerGraphicEditManage::onEditBtnSelected);

@@ -59,7 +59,7 @@ EditButtonsDialog::EditButtonsDialog(QList<BtnActionInfo *> *list, QWidget *pare
 void EditButtonsDialog::updateQSS()
 {
     AppleStyleParams params;
-    params.qssFiles = QStringList{QStringLiteral(":/qss/EditButtonsDialog")};
+    params.qssFiles = QStringList{BtnActionGroupStyleSheet(QStringLiteral("EditButtonsDialog"))};
     params.addCommonQss = true;
     ZorStyleTheme::instance()->appleStyleTo(this, params);
 }

@@ -83,7 +83,7 @@ void FloatPanelBtnActionGroup::updateQSS()
     FloatPanel::updateQSS();
     ZorStyleTheme *theme = ZorStyleTheme::instance();
     AppleStyleParams params;
-    params.qssFiles = QStringList{QStringLiteral(":/ZorWidget/FloatPanelQss"), QStringLiteral(":/qss/FloatPanelBtnActionGroup")};
+    params.qssFiles = QStringList{QStringLiteral(":/ZorWidget/FloatPanelQss"), BtnActionGroupStyleSheet(QStringLiteral("FloatPanelBtnActionGroup"))};
     params.pixelRatio = getPixelRatio(QCursor::pos()) * theme->iconSizeScale;
     params.addCommonQss = true;
     theme->appleStyleTo(this, params);

@@ -6,6 +6,7 @@
 #include "screenshotwindow.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
+#include "windowsabovecapture.h"
 #include "zorcommandroute.h"
 #include "zorcursor.h"
 #include "zorcursorpixmap.h"
@@ -403,6 +404,26 @@ void ScreenShotView::refreshCurrentArea()
     for (const QPointer<QWidget> &w : windows)
         w->hide();
     regrabWhenUnmapped(windows, nowMs(), kRegrabMaxPolls);
+}
+
+void ScreenShotView::showAboveView(QWidget *above)
+{
+    if (!mWindowsAbove) {
+        mWindowsAbove = new WindowsAboveCapture(
+            [this] {
+                auto *shotWindow = qobject_cast<ScreenShotWindow *>(window());
+                QList<quint64> ids;
+                for (WId id : shotWindow ? shotWindow->getWindowIds() : QVector<WId>{window()->winId()})
+                    ids.append(id);
+                return ids;
+            },
+            this);
+        connect(mWindowsAbove, &WindowsAboveCapture::sigKeyboardLent, this, [this](bool lent) {
+            if (auto *shotWindow = qobject_cast<ScreenShotWindow *>(window()))
+                shotWindow->lendKeyboard(lent);
+        });
+    }
+    mWindowsAbove->show(above);
 }
 
 void ScreenShotView::regrabWhenUnmapped(QList<QPointer<QWidget>> windows, qint64 hiddenAt, int attemptsLeft)

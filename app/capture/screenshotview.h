@@ -30,6 +30,8 @@ enum ScreenShotStatus {
     ShotExited = 64,
 };
 
+class WindowsAboveCapture;
+
 class ScreenShotView : public TrigerGraphicView, public ZorAbstractShot
 {
     Q_OBJECT
@@ -98,6 +100,11 @@ public:
                                    const QList<double> &ratios);
     // Nearest-integer edges, right and bottom inclusive.
     static QRect roundedRect(const QRectF &rect, const QPointF &offset = QPointF());
+
+    // A window opened from the capture shows above its windows and has the
+    // keyboard until it closes.
+    void showAboveView(QWidget *window) override;
+    WindowsAboveCapture *windowsAbove() const { return mWindowsAbove; }
 
     // Cursor magnifier.
     void setPointInfoVisible(bool visible) override;
@@ -191,6 +198,7 @@ private:
     TrigerGraphicRectSelectItem *mSelectItem = nullptr;
     ScreenShotBgLayer *mBgLayer = nullptr;
     ScreenShotEdit *mShotEdit = nullptr;
+    WindowsAboveCapture *mWindowsAbove = nullptr;
     ScreenShotStatus mShotStatus = ShotIdle;
     QPoint mDesktopOrigin;
     int mCompletionAction = 0;

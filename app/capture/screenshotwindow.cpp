@@ -180,7 +180,7 @@ void ScreenShotWindow::hideEvent(QHideEvent *event)
 
 void ScreenShotWindow::grabKeyboardWhenMapped(int attemptsLeft)
 {
-    if (mKeyboardGrabbed || !mCloseBlocked || !isVisible() || !mShotView)
+    if (mKeyboardGrabbed || mKeyboardLent || !mCloseBlocked || !isVisible() || !mShotView)
         return;
     mShotView->grabKeyboard();
     QWindow *window = windowHandle();
@@ -202,6 +202,18 @@ void ScreenShotWindow::releaseKeyboardGrab()
     if (mKeyboardGrabbed && windowHandle())
         windowHandle()->setKeyboardGrabEnabled(false);
     mKeyboardGrabbed = false;
+}
+
+void ScreenShotWindow::lendKeyboard(bool lent)
+{
+    mKeyboardLent = lent;
+    if (lent) {
+        releaseKeyboardGrab();
+        return;
+    }
+    grabKeyboardWhenMapped(50);
+    if (mShotView)
+        mShotView->setFocus(Qt::OtherFocusReason);
 }
 
 void ScreenShotWindow::exitShot()

@@ -37,6 +37,9 @@ public:
 
     void exitShot();
     void pinToScreen();
+    // A window above the capture has the keyboard while lent; given back,
+    // the capture grabs it again.
+    void lendKeyboard(bool lent);
     void setGeometry(const QRect &rect);
 
     // The screen that gets the main window: the one whose rectangle from the
@@ -63,6 +66,7 @@ private:
 
     bool mCloseBlocked = true;
     bool mKeyboardGrabbed = false;
+    bool mKeyboardLent = false;
     QRect mFixedGeometry;
     QList<QWidget *> mAuxiliaryWindows;
     ScreenShotView *mShotView = nullptr;

@@ -23,6 +23,9 @@ public:
     void applyWheelEvent(QWheelEvent *event);
 
     QSize sizeHint() const override;
+    // A bar lays out its buttons at most at their hint and may shrink them
+    // to this; the dot and the number need the whole hint.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 Q_SIGNALS:
     void sigPenWidthChanged(double width);

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -176,19 +178,24 @@ void TestBtnEditItemGroup::sessionSwitchesThroughTheButtons()
 void TestBtnEditItemGroup::renderBar_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("light") << int(ZorStyleTheme::Light);
-    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("light-r1") << int(ZorStyleTheme::Light) << 1.0;
+    QTest::newRow("dark-r1") << int(ZorStyleTheme::Dark) << 1.0;
+    QTest::newRow("light-r2") << int(ZorStyleTheme::Light) << 2.0;
+    QTest::newRow("dark-r2") << int(ZorStyleTheme::Dark) << 2.0;
 }
 
-// The capture's tool columns and undo, Geometry selected.
+// The capture's tool columns and undo, Geometry selected, and the same bar
+// with the third column's list dropped down above it.
 void TestBtnEditItemGroup::renderBar()
 {
     QFETCH(int, mode);
+    QFETCH(double, ratio);
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
     AnnotationCanvas canvas(TrigerGraphicEditManage::CanvasType::ScreenShot);
     QWidget host;
-    host.resize(600, 80);
-    auto *bar = new ActionsBar(1, ActionsBar::ActionsBarModeSubWidget, &host);
+    host.resize(1200, 160);
+    auto *bar = new ActionsBar(ratio, ActionsBar::ActionsBarModeSubWidget, &host);
     canvas.session->addEditBthsToActionBar(bar, false, true);
     canvas.session->switchMarkEditTypeTo(QStringLiteral("Geometry"));
     host.show();
@@ -198,11 +205,29 @@ void TestBtnEditItemGroup::renderBar()
     bar->move(0, 0);
     const QImage image = grab(bar);
     QVERIFY(image.width() > 7 * bar->buttonHeight());
+
+    ZorPopupButton *arrow = canvas.session->btnEditItemGroup()->buttons().at(2);
+    arrow->expandMenu();
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) != nullptr);
+    QCoreApplication::processEvents();
+    const QImage list = menu->grab().toImage();
+    QCOMPARE(menu->actions().size(), 4); // three tools and "Adjust"
+    QImage open(qMax(image.width(), arrow->x() + list.width()), image.height() + list.height(),
+                QImage::Format_ARGB32_Premultiplied);
+    open.fill(Qt::transparent);
+    {
+        QPainter painter(&open);
+        painter.drawImage(arrow->mapTo(bar, QPoint()).x(), 0, list);
+        painter.drawImage(0, list.height(), image);
+    }
+    menu->close();
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
         QVERIFY(image.save(dir + QStringLiteral("/annotation-toolbar-tools-%1.png").arg(name)));
+        QVERIFY(open.save(dir + QStringLiteral("/annotation-toolbar-dropdown-%1.png").arg(name)));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "confstorage.h"
 #include "floatpanelbtnactiongroup.h"
 #include "floatpanelhosts.h"
+#include "zorflatbutton.h"
 #include "zoriconbutton.h"
+#include "zorstyletheme.h"
 
 #include <QGridLayout>
 #include <QPushButton>
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void moreEntriesFillRowsOfFive();
     void shadowChoiceIsStoredAndSurvivesRebuild();
     void withoutMoreAreaSecondAreaGetsNothing();
+    void renderMorePanel_data();
+    void renderMorePanel();
 };
 
 void TestBtnActionGroup::radioClickOnChecked_data()
@@ -169,6 +173,43 @@ void TestBtnActionGroup::withoutMoreAreaSecondAreaGetsNothing()
     QCOMPARE(group->buttons().size(), 1);
     QVERIFY(!group->dotButton());
     QVERIFY(!group->shadowButton());
+}
+
+void TestBtnActionGroup::renderMorePanel_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+// Eleven entries in the "more" panel: rows of five and "Adjust" below.
+void TestBtnActionGroup::renderMorePanel()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    std::vector<std::unique_ptr<BtnActionInfo>> records;
+    QList<BtnActionInfo *> list;
+    for (int i = 0; i < 11; ++i) {
+        records.push_back(std::make_unique<BtnActionInfo>(QChar(0xE600 + 3 * i), "More", i, BtnActionInfo::SecondArea,
+                                                          static_cast<unsigned char>(i)));
+        list.append(records.back().get());
+    }
+    ActionsBar bar(1, ActionsBar::ActionsBarModeIndenpWindow);
+    auto *group = new BtnActionGroup(&list, &bar, BtnActionGroup::NoSelect, true);
+    FloatPanelBtnActionGroup *panel = group->morePanel();
+    panel->updateQSS();
+    panel->adjustSize();
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCoreApplication::processEvents();
+    const QImage image = panel->grab().toImage();
+    QVERIFY(panel->editButton()->isVisible());
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QVERIFY(image.save(dir + QStringLiteral("/annotation-toolbar-more-panel-%1.png").arg(name)));
+    }
 }
 
 QTEST_MAIN(TestBtnActionGroup)

@@ -1,4 +1,5 @@
 #include "actionitemwidget.h"
+#include "btnactiongroupresources.h"
 #include "btnactioninfo.h"
 #include "confstorage.h"
 #include "editbuttonsdialog.h"
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void adjustOpensTheEditor();
     void render_data();
     void render();
+    void styleSheetSource_data();
+    void styleSheetSource();
 };
 
 void TestEditButtonsDialog::areaModes_data()
@@ -356,6 +359,30 @@ void TestEditButtonsDialog::render()
         const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
         QVERIFY(image.save(dir + QStringLiteral("/annotation-toolbar-feature-editor-%1.png").arg(name)));
     }
+}
+
+void TestEditButtonsDialog::styleSheetSource_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("feature area editor") << "EditButtonsDialog";
+    QTest::newRow("more panel") << "FloatPanelBtnActionGroup";
+    QTest::newRow("tool column editor") << "BtnEditItemGroupConfigWidget";
+}
+
+// Shipped builds read the sheets from the resources even though an edited
+// copy could lie on disk; only Debug builds read the source tree's copy.
+void TestEditButtonsDialog::styleSheetSource()
+{
+    QFETCH(QString, name);
+    InitBtnActionGroupResources();
+    QVERIFY(QFile::exists(QStringLiteral(":/qss/") + name));
+    const QString source = BtnActionGroupStyleSheet(name);
+#ifdef QT_NO_DEBUG
+    QCOMPARE(source, QStringLiteral(":/qss/") + name);
+#else
+    QVERIFY(source.endsWith(QStringLiteral("/resources/ZorBtnActionGroup/qss/") + name + QStringLiteral(".qss")));
+    QVERIFY(QFile::exists(source));
+#endif
 }
 
 QTEST_MAIN(TestEditButtonsDialog)

@@ -3,10 +3,15 @@
 // drag inside the selection, and Return. The clipboard must hold the
 // selection's pixels with a 12-pixel outline in the shared annotation
 // colour; undone, the rectangle must be gone from the copy. The bar under
-// the selection holds the tools; Space hides it.
+// the selection holds the tools; Space hides it. The tool column editor,
+// opened from a tool button's drop-down, shows above the capture and takes
+// keys and drags; the capture takes the mouse and keys again once it is
+// closed. Every step waits for what the screen shows, not for a time.
 #include "zorcapturedesktop_x11.h"
 
 #include <QtTest>
+
+#include <xcb/xcb.h>
 
 using namespace ZorCaptureDesktop;
 
@@ -31,18 +36,257 @@ int outlinePixelsAtLeftEdge(const QImage &copied)
     return count;
 }
 
-// The bar under the selection: a run of equal pixels where the desktop's
-// pattern (and its dimmed form) changes from one pixel to the next.
+// Whether a pixel is one of the bar's background: equal to its left
+// neighbour where the desktop's pattern (and its dimmed form) changes from
+// one pixel to the next, and not the black of a window not painted yet.
+bool barBackground(const QImage &screen, int x, int y)
+{
+    return screen.pixel(x, y) == screen.pixel(x - 1, y) && qGray(screen.pixel(x, y)) > 0;
+}
+
+// The bar under the selection: a run of its background.
 bool barUnderSelection(const QImage &screen)
 {
     const int y = kSelection.bottom() + 36;
     int run = 1;
     for (int x = kSelection.left() + 1; x < kSelection.left() + 200; ++x) {
-        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
+        run = barBackground(screen, x, y) ? run + 1 : 1;
         if (run >= 12)
             return true;
     }
     return false;
+}
+
+// Pixels of the outline colour on the screen along a row clear of the
+// shape's handles.
+int outlinePixelsOnScreen(const QImage &screen)
+{
+    const int y = kShapeFrom.y() + 40;
+    int count = 0;
+    for (int x = kShapeFrom.x() - 14; x <= kShapeFrom.x() + 14; ++x)
+        count += screen.pixel(x, y) == kOutline ? 1 : 0;
+    return count;
+}
+
+// The bar's extent: the longest run of its background along a row above
+// its buttons. (-1, -1) while no bar shows.
+QPair<int, int> barExtent(const QImage &screen)
+{
+    const int y = kSelection.bottom() + 21;
+    QPair<int, int> longest(-1, -1);
+    int run = 1;
+    for (int x = 1; x < screen.width(); ++x) {
+        run = barBackground(screen, x, y) ? run + 1 : 1;
+        if (run >= 6 && run - 1 > longest.second - longest.first)
+            longest = qMakePair(x - run + 1, x);
+    }
+    return longest;
+}
+
+// The pointer away from the bar, so that the cursor magnifier, which
+// follows it, stays off the bar.
+void parkPointer(const QByteArray &display)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
+}
+
+QImage barStrip(const QImage &screen)
+{
+    return screen.copy(QRect(0, kSelection.bottom() + 10, screen.width(), 60));
+}
+
+void key(const QByteArray &display, const QString &name)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+}
+
+// Viewable override-redirect windows, bottom to top.
+QList<QPair<xcb_window_t, QRect>> bypassingWindows(xcb_connection_t *conn)
+{
+    QList<QPair<xcb_window_t, QRect>> windows;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, screen->root), nullptr),
+                                       &std::free);
+    if (!tree)
+        return windows;
+    xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, children[i]), nullptr), &std::free);
+        if (!attributes || !attributes->override_redirect || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, children[i]), nullptr),
+                                                 &std::free);
+        if (geometry)
+            windows.append(qMakePair(children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height)));
+    }
+    return windows;
+}
+
+// The bounding box of what changed between two screens above a row; null
+// when less than a small list's worth changed.
+QRect changedAbove(const QImage &before, const QImage &now, int bottom)
+{
+    QRect box;
+    int changed = 0;
+    for (int y = 0; y < bottom; ++y) {
+        for (int x = 0; x < now.width(); ++x) {
+            if (before.pixel(x, y) != now.pixel(x, y)) {
+                box |= QRect(x, y, 1, 1);
+                ++changed;
+            }
+        }
+    }
+    return changed > 2000 ? box : QRect();
+}
+
+// The root's children bottom to top.
+QList<xcb_window_t> stackingOrder(xcb_connection_t *conn)
+{
+    QList<xcb_window_t> order;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, screen->root), nullptr),
+                                       &std::free);
+    if (!tree)
+        return order;
+    xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        order.append(children[i]);
+    return order;
+}
+
+// The root's child that holds a window: its frame, or itself when unframed.
+xcb_window_t topLevelOf(xcb_connection_t *conn, xcb_window_t window)
+{
+    for (xcb_window_t w = window; w != XCB_WINDOW_NONE;) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(conn, xcb_query_tree(conn, w), nullptr), &std::free);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root)
+            return w;
+        w = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+const QString kEditorTitle = QStringLiteral("Edit Annotation Toolbar Configuration");
+
+// The editor's window and where it is on the screen, once it is mapped.
+bool findEditor(const QByteArray &display, xcb_connection_t *conn, xcb_window_t *window, QRect *geometry)
+{
+    const QByteArray ids = run(display, QStringLiteral("xdotool"),
+                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                kEditorTitle});
+    const QList<QByteArray> lines = ids.trimmed().split('\n');
+    if (lines.isEmpty() || lines.first().isEmpty())
+        return false;
+    *window = xcb_window_t(lines.first().trimmed().toULong());
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(conn, xcb_translate_coordinates(conn, *window, screen->root, 0, 0), nullptr),
+        &std::free);
+    Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, *window), nullptr),
+                                         &std::free);
+    if (!origin || !size)
+        return false;
+    *geometry = QRect(origin->dst_x, origin->dst_y, size->width, size->height);
+    return geometry->width() > 0;
+}
+
+// A capture with a finished selection and its bar on the screen; what went
+// wrong otherwise.
+QString openCaptureWithSelection(const QByteArray &display, PatternWindow &pattern)
+{
+    if (openCaptureByHotKey(display, pattern, 1).isEmpty())
+        return QStringLiteral("no capture window");
+    // The capture takes input once it has painted: the desktop shows dimmed,
+    // neither as it was nor black.
+    const QPoint outside(kSelection.left() - 40, kSelection.top() - 40);
+    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
+    const auto dimmed = [&] {
+        const QRgb shown = pattern.rootImage().pixel(outside);
+        return qGray(shown) > 0 && qGray(shown) < qGray(original);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (!dimmed() && timer.elapsed() < 15000)
+        waitWithEvents(50);
+    if (!dimmed())
+        return QStringLiteral("the capture never painted");
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    timer.restart();
+    while (!barUnderSelection(pattern.rootImage()) && timer.elapsed() < 15000)
+        waitWithEvents(50);
+    if (barUnderSelection(pattern.rootImage()))
+        return QString();
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_no_bar.png")));
+    return QStringLiteral("no bar under the selection");
+}
+
+// Windows made on the pattern's connection: the pattern itself.
+bool madeOn(xcb_connection_t *conn, xcb_window_t window)
+{
+    const xcb_setup_t *setup = xcb_get_setup(conn);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+// The pattern as the desktop: below every other window, as a desktop's own
+// windows are below the ones the window manager stacks.
+bool showPatternAsDesktop(PatternWindow &pattern)
+{
+    if (!pattern.show())
+        return false;
+    xcb_connection_t *conn = pattern.connection();
+    for (const auto &window : bypassingWindows(conn)) {
+        if (madeOn(conn, window.first)) {
+            const uint32_t below[] = {XCB_STACK_MODE_BELOW};
+            xcb_configure_window(conn, window.first, XCB_CONFIG_WINDOW_STACK_MODE, below);
+        }
+    }
+    xcb_flush(conn);
+    return true;
+}
+
+int barWidth(const QImage &screen)
+{
+    const QPair<int, int> extent = barExtent(screen);
+    return extent.second - extent.first;
+}
+
+// The running program with a capture, a finished selection and the bar;
+// what went wrong otherwise.
+QString startAndSelect(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+{
+    if (!zorbel.start(display))
+        return QStringLiteral("Zorbel did not start");
+    // A hot key while the program still starts could come twice.
+    if (!zorbel.waitUntilReady())
+        return QStringLiteral("Zorbel never got ready\n") + zorbel.log();
+    putOldTextOnClipboard(display);
+    const QString failure = openCaptureWithSelection(display, pattern);
+    return failure.isEmpty() ? failure : failure + QLatin1Char('\n') + zorbel.log(1500);
+}
+
+// Shift+1 picks the rectangle (its button shows checked), and a drag inside
+// the selection draws one: at least `outline` pixels of its colour across
+// its left edge. What went wrong otherwise.
+QString drawRectangle(const QByteArray &display, PatternWindow &pattern, int outline = 11)
+{
+    const QImage before = barStrip(pattern.rootImage());
+    key(display, QStringLiteral("shift+1"));
+    QElapsedTimer timer;
+    timer.start();
+    while (barStrip(pattern.rootImage()) == before && timer.elapsed() < 10000)
+        waitWithEvents(50);
+    if (barStrip(pattern.rootImage()) == before)
+        return QStringLiteral("Shift+1 changed nothing on the bar");
+    dragWithMouse(display, kShapeFrom, kShapeTo);
+    timer.restart();
+    while (outlinePixelsOnScreen(pattern.rootImage()) < outline && timer.elapsed() < 10000)
+        waitWithEvents(50);
+    return outlinePixelsOnScreen(pattern.rootImage()) >= outline ? QString() : QStringLiteral("no rectangle drawn");
 }
 
 } // namespace
@@ -53,45 +297,52 @@ class TestCaptureMarkX11 : public QObject
 private Q_SLOTS:
     void rectangleOnTheCopy_data();
     void rectangleOnTheCopy();
+    void columnEditorAboveTheCapture();
 };
 
 void TestCaptureMarkX11::rectangleOnTheCopy_data()
 {
+    // Each key after drawing, with what the screen shows once it acted:
+    // the outline, and the bar under the selection.
     QTest::addColumn<QStringList>("keysAfterDrawing");
+    QTest::addColumn<QList<bool>>("outlineAfterKey");
+    QTest::addColumn<QList<bool>>("barAfterKey");
     QTest::addColumn<bool>("outlined");
-    QTest::addColumn<bool>("barShown");
-    QTest::newRow("drawn") << QStringList() << true << true;
-    QTest::newRow("undone") << QStringList{"ctrl+z"} << false << true;
-    QTest::newRow("undone and redone") << QStringList{"ctrl+z", "ctrl+y"} << true << true;
-    QTest::newRow("bar hidden by space") << QStringList{"space"} << true << false;
+    QTest::newRow("drawn") << QStringList() << QList<bool>() << QList<bool>() << true;
+    QTest::newRow("undone") << QStringList{"ctrl+z"} << QList<bool>{false} << QList<bool>{true} << false;
+    QTest::newRow("undone and redone") << QStringList{"ctrl+z", "ctrl+y"} << QList<bool>{false, true}
+                                       << QList<bool>{true, true} << true;
+    QTest::newRow("bar hidden by space") << QStringList{"space"} << QList<bool>{true} << QList<bool>{false} << true;
 }
 
 void TestCaptureMarkX11::rectangleOnTheCopy()
 {
     QFETCH(QStringList, keysAfterDrawing);
+    QFETCH(QList<bool>, outlineAfterKey);
+    QFETCH(QList<bool>, barAfterKey);
     QFETCH(bool, outlined);
-    QFETCH(bool, barShown);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
+    QVERIFY(showPatternAsDesktop(pattern));
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    putOldTextOnClipboard(display);
-    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    QTest::qWait(300);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
-    QTest::qWait(300);
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+1")});
-    QTest::qWait(300);
-    dragWithMouse(display, kShapeFrom, kShapeTo);
-    QTest::qWait(300);
-    for (const QString &key : keysAfterDrawing) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-        QTest::qWait(200);
+    const QString failure = startAndSelect(display, pattern, zorbel);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The bar holds the seven tool columns and undo.
+    parkPointer(display);
+    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
+    const QString drawn = drawRectangle(display, pattern);
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+    for (int i = 0; i < keysAfterDrawing.size(); ++i) {
+        key(display, keysAfterDrawing.at(i));
+        const bool outline = outlineAfterKey.at(i);
+        const bool barShown = barAfterKey.at(i);
+        QTRY_VERIFY_WITH_TIMEOUT((outlinePixelsOnScreen(pattern.rootImage()) >= 11) == outline
+                                     && barUnderSelection(pattern.rootImage()) == barShown,
+                                 10000);
     }
     const QImage shown = pattern.rootImage();
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    key(display, QStringLiteral("Return"));
 
     QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
@@ -102,7 +353,6 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
     shown.save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_%1_screen.png").arg(tag)));
     copied.save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_%1_clipboard.png").arg(tag)));
 
-    QCOMPARE(barUnderSelection(shown), barShown);
     QCOMPARE(copied.size(), kSelection.size());
     const int band = outlinePixelsAtLeftEdge(copied);
     if (outlined)
@@ -116,6 +366,126 @@ void TestCaptureMarkX11::rectangleOnTheCopy()
         QCOMPARE(copied.pixel(inCopy), PatternWindow::colourAt(point.x(), point.y()));
     }
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestCaptureMarkX11::columnEditorAboveTheCapture()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(showPatternAsDesktop(pattern));
+    xcb_connection_t *conn = pattern.connection();
+    RunningZorbel zorbel;
+    const QString failure = startAndSelect(display, pattern, zorbel);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The capture's windows: bypassing ones the size of a screen, not the
+    // pattern (made on this connection) nor the cursor magnifier.
+    QList<QPair<xcb_window_t, QRect>> captureWindows = bypassingWindows(conn);
+    const QList<QRect> overlays = pattern.overlayWindows();
+    for (int i = captureWindows.size() - 1; i >= 0; --i) {
+        if (madeOn(conn, captureWindows.at(i).first) || !overlays.contains(captureWindows.at(i).second))
+            captureWindows.removeAt(i);
+    }
+    QVERIFY(!captureWindows.isEmpty());
+    parkPointer(display);
+    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
+    const QPair<int, int> barBefore = barExtent(pattern.rootImage());
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+
+    // A right click on the first tool button drops down its list above the
+    // bar, inside the capture's own window; the button is found by clicking
+    // along the bar until the list shows.
+    const int barY = kSelection.bottom() + 36;
+    const QImage closed = pattern.rootImage();
+    closed.save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_bar.png")));
+    QRect dropDown;
+    for (int x = barBefore.first + 4; x < barBefore.first + 120 && dropDown.isNull(); x += 6) {
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(x), QString::number(barY), QStringLiteral("click"),
+             QStringLiteral("3")});
+        QElapsedTimer timer;
+        timer.start();
+        while (dropDown.isNull() && timer.elapsed() < 800) {
+            const QImage now = pattern.rootImage();
+            QVERIFY2(barUnderSelection(now), qPrintable(QStringLiteral("selection lost at x %1").arg(x)));
+            dropDown = changedAbove(closed, now, barY - 22);
+            waitWithEvents(20);
+        }
+    }
+    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_dropdown.png")));
+    QVERIFY2(dropDown.width() > 60 && dropDown.height() > 40,
+             qPrintable(QStringLiteral("list at %1,%2 %3x%4").arg(dropDown.x()).arg(dropDown.y())
+                            .arg(dropDown.width()).arg(dropDown.height())));
+    // The list's extent once its painting has settled.
+    QElapsedTimer settle;
+    settle.start();
+    for (QRect previous; previous != dropDown && settle.elapsed() < 3000;) {
+        previous = dropDown;
+        waitWithEvents(50);
+        dropDown = changedAbove(closed, pattern.rootImage(), barY - 22);
+    }
+
+    // "Adjust" closes the list at its bottom right.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(dropDown.right() - 30), QString::number(dropDown.bottom() - 14),
+         QStringLiteral("click"), QStringLiteral("1")});
+    xcb_window_t editor = XCB_WINDOW_NONE;
+    QRect editorRect;
+    QTRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &editor, &editorRect), 15000);
+
+    // Its frame stacks above every capture window.
+    const auto editorAboveCapture = [&] {
+        const QList<xcb_window_t> order = stackingOrder(conn);
+        const int editorAt = order.indexOf(topLevelOf(conn, editor));
+        for (const auto &window : captureWindows) {
+            if (order.indexOf(window.first) > editorAt)
+                return false;
+        }
+        return editorAt >= 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(editorAboveCapture(), 10000);
+    // It has painted its columns over the capture.
+    const QPoint firstColumn = editorRect.topLeft() + QPoint(56, 84);
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(firstColumn)
+                                 != PatternWindow::colourAt(firstColumn.x(), firstColumn.y()),
+                             10000);
+    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_editor.png")));
+
+    // The one-tool column of the numbering badge (the fifth) goes into the
+    // recycle area below the columns.
+    const QPoint serial = editorRect.topLeft() + QPoint(56 + 4 * 72, 84);
+    const QPoint recycle(editorRect.left() + editorRect.width() / 2, editorRect.bottom() - 70);
+    QStringList drag{QStringLiteral("mousemove"), QString::number(serial.x()), QString::number(serial.y()),
+                     QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = serial + (recycle - serial) * step / 8;
+        drag << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+             << QStringLiteral("sleep") << QStringLiteral("0.05");
+    }
+    drag << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(display, QStringLiteral("xdotool"), drag);
+
+    // Escape from the keyboard reaches the editor, which closes.
+    key(display, QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(!findEditor(display, conn, &editor, &editorRect), 10000);
+
+    // The bar lost the column; the capture is still open and has the keys
+    // and the mouse: Shift+1 and a drag draw a rectangle that Return copies.
+    parkPointer(display);
+    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) < barBefore.second - barBefore.first - 20, 10000);
+    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_after_editor.png")));
+    const QString drawn = drawRectangle(display, pattern, 1);
+    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_drawn_after_editor.png")));
+    QVERIFY2(drawn.isEmpty(), qPrintable(drawn));
+    key(display, QStringLiteral("Return"));
+    const QImage copied = waitForClipboardPng(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    copied.save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_after_editor_clipboard.png")));
+    QCOMPARE(copied.size(), kSelection.size());
+    const int band = outlinePixelsAtLeftEdge(copied.convertToFormat(QImage::Format_RGB32));
+    QVERIFY2(band > 0, qPrintable(QString::number(band)));
     QVERIFY(zorbel.isRunning());
 }
 

@@ -611,7 +611,8 @@ void TestEditCtrl::render()
     pen->setValue(12);
     bar->addWidget(pen, 0);
     bar->addWidget(new EditCtrl::MagnificationSizeCtrl, 0);
-    bar->addWidget(new PenWidthCtrl(6), 0);
+    auto *penWidth = new PenWidthCtrl(6);
+    bar->addButton(penWidth, QStringLiteral("Pen size"), 0);
     auto *style = new QPenStyleCombobox(nullptr, true);
     style->setPenStyle(Qt::DashLine);
     bar->addWidget(style, 0);
@@ -672,6 +673,8 @@ void TestEditCtrl::render()
     QCoreApplication::processEvents();
     const QImage image = grab(&host);
     QVERIFY(!image.isNull());
+    // The pen width button keeps room for its dot and number.
+    QCOMPARE(penWidth->width(), penWidth->sizeHint().width());
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);

@@ -12,6 +12,11 @@
 class QWidget;
 
 ZORSYSTEMUTILS_EXPORT void SetWindowIgnoreMouse(QWidget *widget, bool ignore);
+// Stacks windows of ours that bypass the window manager directly below a
+// window (below its frame when it has one), so that it shows above them;
+// RaiseWindowsToTop puts them back on top of everything.
+ZORSYSTEMUTILS_EXPORT void StackWindowsBelow(const QList<quint64> &handles, QWidget *window);
+ZORSYSTEMUTILS_EXPORT void RaiseWindowsToTop(const QList<quint64> &handles);
 ZORSYSTEMUTILS_EXPORT void SetWindowPassthroughMouse(QWidget *widget, bool passthrough);
 ZORSYSTEMUTILS_EXPORT void SetPanelHidesOnDeactivate(QWidget *widget, bool hides);
 ZORSYSTEMUTILS_EXPORT void RegisterDragTypes(QWidget *widget);

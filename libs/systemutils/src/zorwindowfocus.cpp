@@ -140,6 +140,18 @@ void SetWindowIgnoreMouse(QWidget *widget, bool ignore)
     SetWindowPassthroughMouse(widget, ignore);
 }
 
+void StackWindowsBelow(const QList<quint64> &handles, QWidget *window)
+{
+    if (!window || handles.isEmpty())
+        return;
+    zorStackBelow(handles, window->window()->winId());
+}
+
+void RaiseWindowsToTop(const QList<quint64> &handles)
+{
+    zorRaiseToTop(handles);
+}
+
 void SetWindowPassthroughMouse(QWidget *widget, bool passthrough)
 {
     if (!widget)

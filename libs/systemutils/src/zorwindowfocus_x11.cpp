@@ -50,6 +50,33 @@ QVector<xcb_window_t> windowAndFrames(xcb_connection_t *c, xcb_window_t window)
     return chain;
 }
 
+void zorStackBelow(const QList<quint64> &windows, quint64 window)
+{
+    xcb_connection_t *c = qtConnection();
+    if (!c)
+        return;
+    const QVector<xcb_window_t> chain = windowAndFrames(c, xcb_window_t(window));
+    if (chain.isEmpty())
+        return;
+    for (quint64 w : windows) {
+        const uint32_t values[] = {chain.last(), XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, xcb_window_t(w), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(c);
+}
+
+void zorRaiseToTop(const QList<quint64> &windows)
+{
+    xcb_connection_t *c = qtConnection();
+    if (!c)
+        return;
+    for (quint64 w : windows) {
+        const uint32_t values[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, xcb_window_t(w), XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(c);
+}
+
 void zorSetInputTransparent(quint64 window, bool transparent)
 {
     xcb_connection_t *c = qtConnection();
