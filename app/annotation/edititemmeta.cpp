@@ -1,7 +1,9 @@
 #include "edititemmeta.h"
 
 #include "btnactioninfo.h"
+#include "edititemeraser.h"
 #include "edititemgeometry.h"
+#include "edititemmosaic.h"
 #include "edititemorder.h"
 
 #include <QDebug>
@@ -81,6 +83,8 @@ void initEditItemMeta()
             reg.reducedButtons.append(button);
     }
     EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
+    fillEditItemMosaicMeta(reg.byName.value(QStringLiteral("Mosaic")));
+    fillEditItemEraserMeta(reg.byName.value(QStringLiteral("Eraser")));
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)
