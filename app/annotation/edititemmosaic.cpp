@@ -89,19 +89,14 @@ QBrush EditItemMosaicGetDrawBrush(const BrushParams &params, QGraphicsScene *sce
     if (params.mode == MarkMosaicConfig::SmartEraseMode)
         return QBrush(kSmartErasePlaceholder);
     const QRectF area = params.hasFocus ? QRectF() : params.rect;
-    if (params.mode == MarkMosaicConfig::MosaicMode) {
-        QBrush brush = triger->getMosaicBrush(params.mosaicStrength, zLimit, area);
-        if (!params.hasFocus && brush.style() != Qt::NoBrush) {
-            QTransform transform = brush.transform();
-            transform.translate(params.rect.x() / params.mosaicStrength, params.rect.y() / params.mosaicStrength);
-            brush.setTransform(transform);
-        }
-        return brush;
-    }
-    QBrush brush = triger->getBlurBrush(params.blurStrength, zLimit, area);
+    QBrush brush = params.mode == MarkMosaicConfig::MosaicMode
+        ? triger->getMosaicBrush(params.mosaicStrength, zLimit, area)
+        : triger->getBlurBrush(params.blurStrength, zLimit, area);
     if (!params.hasFocus && brush.style() != Qt::NoBrush) {
+        // The texture starts at the rectangle; the move comes before the
+        // brush's own scale (the block size for mosaic).
         QTransform transform = brush.transform();
-        transform.translate(params.rect.x(), params.rect.y());
+        transform.translate(params.rect.x() / transform.m11(), params.rect.y() / transform.m22());
         brush.setTransform(transform);
     }
     return brush;
@@ -260,8 +255,9 @@ QVariant EditItemMosaicCustom::itemChange(GraphicsItemChange change, const QVari
 void EditItemMosaicCustom::beforePaint(QPainter *painter)
 {
     EditItemCustom::beforePaint(painter);
-    // Blocks stay sharp when the brush scales them up.
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Blocks stay sharp when the brush scales them up; a blur stays smooth.
+    if (EditItemMosaicGetMode(this) == MarkMosaicConfig::MosaicMode)
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
 // ---- rectangle ----

@@ -304,9 +304,16 @@ private:
             if (best == 0)
                 break;
         }
+        // Random probes until the budget is spent, a perfect match is found,
+        // or a tenth of the budget brought no better one.
         const int maxProbes = std::max(1, mParams.maxProbeCount);
-        while (probes < maxProbes && best > 0)
+        const int patience = std::max(8, maxProbes / 10);
+        int sinceBetter = 0;
+        while (probes < maxProbes && best > 0 && sinceBetter < patience) {
+            const long long before = best;
             tryCandidate(mCorpus[mRandom.below(unsigned(mCorpus.size()))], best, bestCandidate, probes);
+            sinceBetter = best < before ? 0 : sinceBetter + 1;
+        }
         if (bestCandidate == kUnset)
             bestCandidate = mCorpus[mRandom.below(unsigned(mCorpus.size()))];
         mSourceOf[target] = bestCandidate;
