@@ -5,6 +5,7 @@
 #include "edititemgeometry.h"
 #include "edititemmosaic.h"
 #include "edititemorder.h"
+#include "watermarkitem.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -85,6 +86,7 @@ void initEditItemMeta()
     EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
     fillEditItemMosaicMeta(reg.byName.value(QStringLiteral("Mosaic")));
     fillEditItemEraserMeta(reg.byName.value(QStringLiteral("Eraser")));
+    WatermarkItem::fillEditItemMeta(reg.byName.value(QStringLiteral("Watermark")));
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)

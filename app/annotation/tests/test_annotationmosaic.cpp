@@ -9,6 +9,7 @@
 #include "markeraserconfig.h"
 #include "markgeometryconfig.h"
 #include "markmosaicconfig.h"
+#include "serialformat.h"
 #include "sceneexport.h"
 #include "zorstreamtypes.h"
 #include "zorsettings.h"
@@ -518,8 +519,33 @@ void TestAnnotationMosaic::renderTools()
     canvas.session->onEditBtnSelected(QStringLiteral("Eraser"));
     canvas.drag(strokeAcross(230, 90, 280));
     canvas.scene->setFocusItem(nullptr);
-    const QImage image = canvas.render();
-    QCOMPARE(redPixels(image, QRect(16, 115, 180, 24)), 0);
+    const QImage scene = canvas.render();
+    QCOMPARE(redPixels(scene, QRect(16, 115, 180, 24)), 0);
+    // Below the canvas: the badges in every style, then in every number format.
+    QImage image(kWidth, kHeight + 130, QImage::Format_ARGB32);
+    image.fill(QColor(245, 246, 248));
+    QPainter painter(&image);
+    painter.drawImage(0, 0, scene);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    for (int style = 0; style <= 5; ++style) {
+        const QPointF centre(30 + style * 64, kHeight + 32);
+        const QPointF target = style == 0 ? QPointF(0, 0) : style == 1 ? QPointF(0, 24) : QPointF();
+        QRectF rect;
+        QPainterPath pointer;
+        const QString text = NumberToSerialType(style + 1, 0);
+        const QPainterPath shape = GenSerialPath(12, text, centre, centre + target, rect, font, 12, false, &pointer, style);
+        PaintSerial(12, &painter, shape, QColor(216, 74, 47), style, text, rect, font, QStringLiteral("auto"), Qt::white,
+                    pointer);
+    }
+    for (int type = 0; type <= 4; ++type) {
+        const QPointF centre(30 + type * 78, kHeight + 96);
+        QRectF rect;
+        const QString text = NumberToSerialType(type == 4 ? 20 : 28, type);
+        const QPainterPath shape = GenSerialPath(14, text, centre, centre, rect, font, 12, false, nullptr, 0);
+        PaintSerial(14, &painter, shape, QColor(40, 120, 200), 0, text, rect, font, QStringLiteral("auto"), Qt::white,
+                    QPainterPath());
+    }
+    painter.end();
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);

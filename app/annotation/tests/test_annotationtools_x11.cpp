@@ -1,0 +1,177 @@
+// The mosaic tool end to end, as a user drives the running Zorbel: the hot
+// key, a drag for the selection, Shift+7 for the Mosaic tool, a stroke, and
+// Return. On the copied picture a stroke over a one-pixel checkerboard turns
+// into blocks of one colour; with smart erase chosen in the settings file a
+// stroke over black text on white leaves white.
+#include "zorcapturedesktop_x11.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRect kSelection(QPoint(100, 120), QPoint(499, 399));
+const QRect kPicture(140, 160, 320, 80);
+const int kStrokeY = 200;
+const int kStrokeFrom = 160;
+const int kStrokeTo = 440;
+
+// The desktop's pattern with a picture in the selection: a one-pixel
+// checkerboard, or a line of black text on white.
+QImage desktopPicture(bool text)
+{
+    QImage image(kPicture.right() + 1, kPicture.bottom() + 1, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, PatternWindow::colourAt(x, y));
+    }
+    QPainter painter(&image);
+    if (!text) {
+        for (int y = kPicture.top(); y <= kPicture.bottom(); ++y) {
+            for (int x = kPicture.left(); x <= kPicture.right(); ++x)
+                image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        return image;
+    }
+    painter.fillRect(kPicture, Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(18);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(kStrokeFrom, kStrokeY - 12, kStrokeTo - kStrokeFrom, 24), Qt::AlignCenter,
+                     QStringLiteral("Secret 4111 1111"));
+    return image;
+}
+
+QByteArray settings(int mosaicMode)
+{
+    return QStringLiteral(R"({"MarkBar.Mosaic.MosaicMode": {"v": %1, "t": 1700000000},)"
+                          R"( "MarkBar.Mosaic.PenWidth": {"v": 30.0, "t": 1700000000}})")
+        .arg(mosaicMode)
+        .toUtf8();
+}
+
+// The bar under the selection: a run of equal pixels where the desktop's
+// pattern changes from one pixel to the next.
+QImage barArea(const QImage &screen) { return screen.copy(kSelection.left(), kSelection.bottom() + 10, 400, 50); }
+
+bool barShown(const QImage &screen)
+{
+    const int y = kSelection.bottom() + 36;
+    int run = 1;
+    for (int x = kSelection.left() + 1; x < kSelection.left() + 200; ++x) {
+        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
+        if (run >= 12)
+            return true;
+    }
+    return false;
+}
+
+// Share of horizontally neighbouring pixels along the stroke that agree: 0
+// on the checkerboard, most of them inside mosaic blocks.
+double equalNeighbours(const QImage &image, const QPoint &offset)
+{
+    int equal = 0;
+    int total = 0;
+    for (int x = kStrokeFrom + 20; x < kStrokeTo - 20; ++x) {
+        const QPoint at = QPoint(x, kStrokeY) - offset;
+        equal += image.pixel(at) == image.pixel(at + QPoint(1, 0)) ? 1 : 0;
+        ++total;
+    }
+    return double(equal) / total;
+}
+
+int darkPixelsUnderStroke(const QImage &image, const QPoint &offset)
+{
+    int dark = 0;
+    for (int y = kStrokeY - 8; y <= kStrokeY + 8; ++y) {
+        for (int x = kStrokeFrom + 20; x < kStrokeTo - 20; ++x)
+            dark += qGray(image.pixel(QPoint(x, y) - offset)) < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+void stroke(const QByteArray &display)
+{
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(kStrokeFrom), QString::number(kStrokeY),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int x = kStrokeFrom + 20; x <= kStrokeTo; x += 20)
+        arguments << QStringLiteral("mousemove") << QString::number(x) << QString::number(kStrokeY);
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+} // namespace
+
+class TestAnnotationToolsX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void mosaicStrokeOnTheCopy_data();
+    void mosaicStrokeOnTheCopy();
+};
+
+void TestAnnotationToolsX11::mosaicStrokeOnTheCopy_data()
+{
+    QTest::addColumn<int>("mosaicMode");
+    QTest::newRow("mosaic over a checkerboard") << 0;
+    QTest::newRow("smart erase over text") << 2;
+}
+
+void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
+{
+    QFETCH(int, mosaicMode);
+    const bool text = mosaicMode == 2;
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show(desktopPicture(text)));
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings(mosaicMode)}}));
+    putOldTextOnClipboard(display);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 10000);
+
+    // The tool's button lights up in the bar once the key chose it.
+    const QImage barBefore = barArea(pattern.rootImage());
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+7")});
+    QTRY_VERIFY2_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, qPrintable(zorbel.log()), 10000);
+
+    stroke(display);
+    // The stroke is shown once the screen under it changed.
+    if (text)
+        QTRY_COMPARE_WITH_TIMEOUT(darkPixelsUnderStroke(pattern.rootImage(), QPoint()), 0, 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(equalNeighbours(pattern.rootImage(), QPoint()) > 0.6, 10000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    QImage copied = waitForClipboardPng(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    copied = copied.convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    copied.save(QDir(artifacts).filePath(QStringLiteral("annotation_tools_x11_%1_clipboard.png").arg(tag)));
+
+    QCOMPARE(copied.size(), kSelection.size());
+    const QPoint offset = kSelection.topLeft();
+    if (text) {
+        QCOMPARE(darkPixelsUnderStroke(copied, offset), 0);
+        // The white around the stroke stays white.
+        QCOMPARE(copied.pixel(QPoint(kPicture.left() + 5, kPicture.top() + 5) - offset), qRgb(255, 255, 255));
+    } else {
+        const double equal = equalNeighbours(copied, offset);
+        QVERIFY2(equal > 0.6, qPrintable(QString::number(equal)));
+        // Away from the stroke the checkerboard is untouched.
+        const QPoint away = QPoint(kPicture.left() + 10, kPicture.bottom() - 5) - offset;
+        QVERIFY(copied.pixel(away) != copied.pixel(away + QPoint(1, 0)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestAnnotationToolsX11)
+#include "test_annotationtools_x11.moc"
