@@ -2,7 +2,8 @@
 // key, a drag for the selection, Shift+7 for the Mosaic tool, a stroke, and
 // Return. On the copied picture a stroke over a one-pixel checkerboard turns
 // into blocks of one colour; with smart erase chosen in the settings file a
-// stroke over black text on white leaves white.
+// stroke over black text on white leaves white. With a watermark text and the
+// automatic watermark on, the tiled watermark tints the rest of the copy.
 #include "zorcapturedesktop_x11.h"
 
 #include <QPainter>
@@ -45,12 +46,32 @@ QImage desktopPicture(bool text)
     return image;
 }
 
-QByteArray settings(int mosaicMode)
+QByteArray settings(int mosaicMode, bool watermark)
 {
-    return QStringLiteral(R"({"MarkBar.Mosaic.MosaicMode": {"v": %1, "t": 1700000000},)"
-                          R"( "MarkBar.Mosaic.PenWidth": {"v": 30.0, "t": 1700000000}})")
-        .arg(mosaicMode)
-        .toUtf8();
+    QString json = QStringLiteral(R"({"MarkBar.Mosaic.MosaicMode": {"v": %1, "t": 1700000000},)"
+                                  R"( "MarkBar.Mosaic.PenWidth": {"v": 30.0, "t": 1700000000})")
+                       .arg(mosaicMode);
+    if (watermark)
+        json += QStringLiteral(R"(, "MarkBar.Watermark.Text": {"v": "Zorbel $yyyy$", "t": 1700000000},)"
+                               R"( "Mark.Watermark.autoAddWatermarkInScreenShot": {"v": true, "t": 1700000000})");
+    return (json + QStringLiteral("}")).toUtf8();
+}
+
+// Share of the copy's pixels outside the picture that differ from the desktop.
+double tintedShare(const QImage &copied)
+{
+    int tinted = 0;
+    int total = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        for (int x = 0; x < copied.width(); ++x) {
+            const QPoint screen = QPoint(x, y) + kSelection.topLeft();
+            if (kPicture.adjusted(-20, -20, 20, 20).contains(screen))
+                continue;
+            tinted += copied.pixel(x, y) != PatternWindow::colourAt(screen.x(), screen.y()) ? 1 : 0;
+            ++total;
+        }
+    }
+    return double(tinted) / total;
 }
 
 // The bar under the selection: a run of equal pixels where the desktop's
@@ -116,20 +137,23 @@ private Q_SLOTS:
 void TestAnnotationToolsX11::mosaicStrokeOnTheCopy_data()
 {
     QTest::addColumn<int>("mosaicMode");
-    QTest::newRow("mosaic over a checkerboard") << 0;
-    QTest::newRow("smart erase over text") << 2;
+    QTest::addColumn<bool>("watermark");
+    QTest::newRow("mosaic over a checkerboard") << 0 << false;
+    QTest::newRow("smart erase over text") << 2 << false;
+    QTest::newRow("mosaic with the automatic watermark") << 0 << true;
 }
 
 void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
 {
     QFETCH(int, mosaicMode);
+    QFETCH(bool, watermark);
     const bool text = mosaicMode == 2;
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
     QVERIFY(pattern.show(desktopPicture(text)));
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings(mosaicMode)}}));
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings(mosaicMode, watermark)}}));
     putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
@@ -167,8 +191,15 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
         QVERIFY2(equal > 0.6, qPrintable(QString::number(equal)));
         // Away from the stroke the checkerboard is untouched.
         const QPoint away = QPoint(kPicture.left() + 10, kPicture.bottom() - 5) - offset;
-        QVERIFY(copied.pixel(away) != copied.pixel(away + QPoint(1, 0)));
+        if (!watermark)
+            QVERIFY(copied.pixel(away) != copied.pixel(away + QPoint(1, 0)));
     }
+    // The watermark's text covers part of the rest, and only part.
+    const double tinted = tintedShare(copied);
+    if (watermark)
+        QVERIFY2(tinted > 0.02 && tinted < 0.6, qPrintable(QString::number(tinted)));
+    else
+        QCOMPARE(tinted, 0.0);
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
     QVERIFY(zorbel.isRunning());
 }
