@@ -357,6 +357,9 @@ void TestAnnotationMosaic::failedFillCoversWithMosaic()
     canvas.session->createNewEditItem(QRectF(0, 0, kWidth, kHeight));
     auto *item = onlyItem<EditItemRectMosaic>(canvas.session);
     QVERIFY(item);
+    // Unfocused, the item's own rectangle is the whole picture.
+    canvas.scene->setFocusItem(nullptr);
+    QCOMPARE(item->boundingRect(), QRectF(0, 0, kWidth, kHeight));
     QCOMPARE(int(item->brush().style()), int(Qt::TexturePattern));
     const QImage image = canvas.render();
     QCOMPARE(redPixels(image, QRect(0, 0, kWidth, kHeight)), 0);
