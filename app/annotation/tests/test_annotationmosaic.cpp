@@ -10,6 +10,8 @@
 #include "markgeometryconfig.h"
 #include "markmosaicconfig.h"
 #include "serialformat.h"
+#include "watermarkconfig.h"
+#include "watermarkitem.h"
 #include "sceneexport.h"
 #include "zorstreamtypes.h"
 #include "zorsettings.h"
@@ -521,14 +523,39 @@ void TestAnnotationMosaic::renderTools()
     MarkEraserConfigApp.setPenWidth(16);
     canvas.session->onEditBtnSelected(QStringLiteral("Eraser"));
     canvas.drag(strokeAcross(230, 90, 280));
+    // A tiled watermark under every annotation.
+    WatermarkConfigApp.setText(QStringLiteral("Zorbel $yyyy$"));
+    WatermarkConfigApp.setFontFamily(QStringLiteral("DejaVu Sans"));
+    WatermarkConfigApp.setPosition(WatermarkItem::Tile);
+    WatermarkConfigApp.setOpacity(30);
+    canvas.session->setEditLimitRect(QRectF(0, 0, kWidth, kHeight));
+    canvas.session->onEditBtnSelected(QStringLiteral("Watermark"));
+    QVERIFY(WatermarkItem::getRelateItem(canvas.session, true));
     canvas.scene->setFocusItem(nullptr);
     const QImage scene = canvas.render();
+    // Below the badges: a watermark placed once in the bottom-right corner.
+    AnnotationCanvas placedCanvas;
+    placedCanvas.scene->setBackgroundBrush(QColor(245, 246, 248));
+    placedCanvas.session->setEditLimitRect(QRectF(0, 0, kWidth, 60));
+    WatermarkConfigApp.setPosition(WatermarkItem::BottomRight);
+    WatermarkConfigApp.setOpacity(80);
+    WatermarkConfigApp.setOutline(true);
+    placedCanvas.session->onEditBtnSelected(QStringLiteral("Watermark"));
+    QVERIFY(WatermarkItem::getRelateItem(placedCanvas.session, true));
+    QImage placed(kWidth, 60, QImage::Format_ARGB32);
+    {
+        QPainter placedPainter(&placed);
+        placedCanvas.scene->render(&placedPainter, QRectF(0, 0, kWidth, 60), QRectF(0, 0, kWidth, 60));
+    }
+    WatermarkConfigApp.setText(QString());
+    WatermarkConfigApp.setOutline(false);
     QCOMPARE(redPixels(scene, QRect(16, 115, 180, 24)), 0);
     // Below the canvas: the badges in every style, then in every number format.
-    QImage image(kWidth, kHeight + 130, QImage::Format_ARGB32);
+    QImage image(kWidth, kHeight + 190, QImage::Format_ARGB32);
     image.fill(QColor(245, 246, 248));
     QPainter painter(&image);
     painter.drawImage(0, 0, scene);
+    painter.drawImage(0, kHeight + 130, placed);
     QFont font(QStringLiteral("DejaVu Sans"));
     for (int style = 0; style <= 5; ++style) {
         const QPointF centre(30 + style * 64, kHeight + 32);

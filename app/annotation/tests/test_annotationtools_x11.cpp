@@ -4,6 +4,8 @@
 // into blocks of one colour; with smart erase chosen in the settings file a
 // stroke over black text on white leaves white. With a watermark text and the
 // automatic watermark on, the tiled watermark tints the rest of the copy.
+// Shift+9 picks the Eraser: its stroke across a rectangle's outline brings
+// the desktop back there.
 #include "zorcapturedesktop_x11.h"
 
 #include <QPainter>
@@ -74,21 +76,10 @@ double tintedShare(const QImage &copied)
     return double(tinted) / total;
 }
 
-// The bar under the selection: a run of equal pixels where the desktop's
-// pattern changes from one pixel to the next.
+// Where the bar under the selection shows.
 QImage barArea(const QImage &screen) { return screen.copy(kSelection.left(), kSelection.bottom() + 10, 400, 50); }
 
-bool barShown(const QImage &screen)
-{
-    const int y = kSelection.bottom() + 36;
-    int run = 1;
-    for (int x = kSelection.left() + 1; x < kSelection.left() + 200; ++x) {
-        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
-        if (run >= 12)
-            return true;
-    }
-    return false;
-}
+bool barShown(const QImage &screen) { return actionsBarBelow(screen, kSelection); }
 
 // Share of horizontally neighbouring pixels along the stroke that agree: 0
 // on the checkerboard, most of them inside mosaic blocks.
@@ -114,12 +105,12 @@ int darkPixelsUnderStroke(const QImage &image, const QPoint &offset)
     return dark;
 }
 
-void stroke(const QByteArray &display)
+void stroke(const QByteArray &display, int y = kStrokeY, int from = kStrokeFrom, int to = kStrokeTo)
 {
-    QStringList arguments{QStringLiteral("mousemove"), QString::number(kStrokeFrom), QString::number(kStrokeY),
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(from), QString::number(y),
                           QStringLiteral("mousedown"), QStringLiteral("1")};
-    for (int x = kStrokeFrom + 20; x <= kStrokeTo; x += 20)
-        arguments << QStringLiteral("mousemove") << QString::number(x) << QString::number(kStrokeY);
+    for (int x = from + 20; x <= to; x += 20)
+        arguments << QStringLiteral("mousemove") << QString::number(x) << QString::number(y);
     arguments << QStringLiteral("mouseup") << QStringLiteral("1");
     run(display, QStringLiteral("xdotool"), arguments);
 }
@@ -132,7 +123,34 @@ class TestAnnotationToolsX11 : public QObject
 private Q_SLOTS:
     void mosaicStrokeOnTheCopy_data();
     void mosaicStrokeOnTheCopy();
+    void eraserOnTheCopy();
 };
+
+namespace {
+
+// Return, then the copy the clipboard receives, kept as a test artifact.
+QImage finishAndTakeCopy(const QByteArray &display, const QString &name)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QImage copied = waitForClipboardPng(display);
+    if (copied.isNull())
+        return copied;
+    copied = copied.convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    copied.save(QDir(artifacts).filePath(QStringLiteral("annotation_tools_x11_%1_clipboard.png").arg(name)));
+    return copied;
+}
+
+// Picks a tool by its key and waits for its button to light up in the bar.
+void pickTool(const QByteArray &display, PatternWindow &pattern, const QString &key)
+{
+    const QImage barBefore = barArea(pattern.rootImage());
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 10000);
+}
+
+} // namespace
 
 void TestAnnotationToolsX11::mosaicStrokeOnTheCopy_data()
 {
@@ -159,10 +177,7 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
     QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 10000);
 
-    // The tool's button lights up in the bar once the key chose it.
-    const QImage barBefore = barArea(pattern.rootImage());
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+7")});
-    QTRY_VERIFY2_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, qPrintable(zorbel.log()), 10000);
+    pickTool(display, pattern, QStringLiteral("shift+7"));
 
     stroke(display);
     // The stroke is shown once the screen under it changed.
@@ -170,15 +185,9 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
         QTRY_COMPARE_WITH_TIMEOUT(darkPixelsUnderStroke(pattern.rootImage(), QPoint()), 0, 10000);
     else
         QTRY_VERIFY_WITH_TIMEOUT(equalNeighbours(pattern.rootImage(), QPoint()) > 0.6, 10000);
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-
-    QImage copied = waitForClipboardPng(display);
-    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
-    copied = copied.convertToFormat(QImage::Format_RGB32);
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-    QDir().mkpath(artifacts);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
-    copied.save(QDir(artifacts).filePath(QStringLiteral("annotation_tools_x11_%1_clipboard.png").arg(tag)));
+    const QImage copied = finishAndTakeCopy(display, tag);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
 
     QCOMPARE(copied.size(), kSelection.size());
     const QPoint offset = kSelection.topLeft();
@@ -200,6 +209,38 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
         QVERIFY2(tinted > 0.02 && tinted < 0.6, qPrintable(QString::number(tinted)));
     else
         QCOMPARE(tinted, 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestAnnotationToolsX11::eraserOnTheCopy()
+{
+    const QRgb outline = qRgb(216, 74, 47);
+    const QPoint from(160, 180);
+    const QPoint to(400, 330);
+    // Inside the 12-pixel outline, off the thin frame drawn on its centre line.
+    const QPoint erased(from.x() - 4, 250);
+    const QPoint kept(from.x() - 4, 200);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    putOldTextOnClipboard(display);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 10000);
+    pickTool(display, pattern, QStringLiteral("shift+1"));
+    dragWithMouse(display, from, to);
+    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootPixel(erased), outline, 10000);
+    pickTool(display, pattern, QStringLiteral("shift+9"));
+    stroke(display, erased.y(), erased.x() - 30, erased.x() + 40);
+    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootPixel(erased), PatternWindow::colourAt(erased.x(), erased.y()), 10000);
+    const QImage copied = finishAndTakeCopy(display, QStringLiteral("eraser"));
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    QCOMPARE(copied.pixel(erased - kSelection.topLeft()), PatternWindow::colourAt(erased.x(), erased.y()));
+    QCOMPARE(copied.pixel(kept - kSelection.topLeft()), outline);
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
     QVERIFY(zorbel.isRunning());
 }
