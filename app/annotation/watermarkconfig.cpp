@@ -4,6 +4,8 @@
 #include "zorfontfamilies.h"
 #include "zorsettings.h"
 
+#include <QGuiApplication>
+
 #include <cmath>
 
 WatermarkConfig WatermarkConfigApp;
@@ -24,7 +26,9 @@ QString WatermarkConfig::key(const char *field) { return MarkConfigBase::key(nam
 
 void WatermarkConfig::initConf()
 {
-    fontFamily = GetDefaultFontFamily();
+    // The font list needs the GUI application; programs without one keep the field.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        fontFamily = GetDefaultFontFamily();
     auto *store = ConfStorage::instance();
     store->addConf<QString>(key("Text"), &text);
     store->addConf<QColor>(key("Color"), &color);

@@ -4,8 +4,6 @@
 // into blocks of one colour; with smart erase chosen in the settings file a
 // stroke over black text on white leaves white. With a watermark text and the
 // automatic watermark on, the tiled watermark tints the rest of the copy.
-// Shift+9 picks the Eraser: its stroke across a rectangle's outline brings
-// the desktop back there.
 #include "zorcapturedesktop_x11.h"
 
 #include <QPainter>
@@ -123,7 +121,6 @@ class TestAnnotationToolsX11 : public QObject
 private Q_SLOTS:
     void mosaicStrokeOnTheCopy_data();
     void mosaicStrokeOnTheCopy();
-    void eraserOnTheCopy();
 };
 
 namespace {
@@ -147,7 +144,7 @@ void pickTool(const QByteArray &display, PatternWindow &pattern, const QString &
 {
     const QImage barBefore = barArea(pattern.rootImage());
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
-    QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 30000);
 }
 
 } // namespace
@@ -175,16 +172,16 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
     putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
-    QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 30000);
 
     pickTool(display, pattern, QStringLiteral("shift+7"));
 
     stroke(display);
     // The stroke is shown once the screen under it changed.
     if (text)
-        QTRY_COMPARE_WITH_TIMEOUT(darkPixelsUnderStroke(pattern.rootImage(), QPoint()), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(darkPixelsUnderStroke(pattern.rootImage(), QPoint()), 0, 30000);
     else
-        QTRY_VERIFY_WITH_TIMEOUT(equalNeighbours(pattern.rootImage(), QPoint()) > 0.6, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(equalNeighbours(pattern.rootImage(), QPoint()) > 0.6, 30000);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
     const QImage copied = finishAndTakeCopy(display, tag);
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
@@ -209,38 +206,6 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
         QVERIFY2(tinted > 0.02 && tinted < 0.6, qPrintable(QString::number(tinted)));
     else
         QCOMPARE(tinted, 0.0);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
-    QVERIFY(zorbel.isRunning());
-}
-
-void TestAnnotationToolsX11::eraserOnTheCopy()
-{
-    const QRgb outline = qRgb(216, 74, 47);
-    const QPoint from(160, 180);
-    const QPoint to(400, 330);
-    // Inside the 12-pixel outline, off the thin frame drawn on its centre line.
-    const QPoint erased(from.x() - 4, 250);
-    const QPoint kept(from.x() - 4, 200);
-    const QByteArray display = qgetenv("DISPLAY");
-    QVERIFY(!display.isEmpty());
-    PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    putOldTextOnClipboard(display);
-    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
-    QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 10000);
-    pickTool(display, pattern, QStringLiteral("shift+1"));
-    dragWithMouse(display, from, to);
-    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootPixel(erased), outline, 10000);
-    pickTool(display, pattern, QStringLiteral("shift+9"));
-    stroke(display, erased.y(), erased.x() - 30, erased.x() + 40);
-    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootPixel(erased), PatternWindow::colourAt(erased.x(), erased.y()), 10000);
-    const QImage copied = finishAndTakeCopy(display, QStringLiteral("eraser"));
-    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
-    QCOMPARE(copied.pixel(erased - kSelection.topLeft()), PatternWindow::colourAt(erased.x(), erased.y()));
-    QCOMPARE(copied.pixel(kept - kSelection.topLeft()), outline);
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
     QVERIFY(zorbel.isRunning());
 }

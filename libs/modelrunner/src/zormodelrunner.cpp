@@ -375,8 +375,7 @@ ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorMo
             continue;
         }
         if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
-            throw std::runtime_error(
-                QStringLiteral("Output tensor at index %1 is neither float nor 8-bit type.").arg(j).toStdString());
+            throw std::runtime_error(QStringLiteral("Output tensor at index %1 is not float type.").arg(j).toStdString());
         const float *data = value.GetTensorData<float>();
         QVector<float> buffer(static_cast<int>(elements));
         std::copy(data, data + elements, buffer.begin());
