@@ -15,6 +15,7 @@ from onnx import TensorProto, helper
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUNNER_DATA = os.path.join(HERE, "..", "libs", "modelrunner", "tests", "data")
 OCR_DATA = os.path.join(HERE, "..", "libs", "ocr", "tests", "data")
+ANNOTATION_DATA = os.path.join(HERE, "..", "app", "annotation", "tests", "data")
 
 
 def save(graph, path, metadata=None, opset=13):
@@ -166,6 +167,38 @@ def paragraph_models():
                "paragraph_output_name": "probability"})
 
 
+def inpaint_model(path, nodes):
+    # The inpainting model's interface: 8-bit planar image and mask in, "result" out.
+    graph = helper.make_graph(
+        nodes, "inpaint",
+        [helper.make_tensor_value_info("image", TensorProto.UINT8, [1, 3, "h", "w"]),
+         helper.make_tensor_value_info("mask", TensorProto.UINT8, [1, 1, "h", "w"])],
+        [helper.make_tensor_value_info("result", TensorProto.UINT8, ["n", "c", "y", "x"])])
+    save(graph, path)
+
+
+def inpaint_models():
+    os.makedirs(ANNOTATION_DATA, exist_ok=True)
+    # Hands the picture back unchanged: the caller's pixels show inside the mask.
+    inpaint_model(os.path.join(ANNOTATION_DATA, "inpaint_passthrough.onnx"),
+                  [helper.make_node("Identity", ["image"], ["result"]),
+                   helper.make_node("Identity", ["mask"], ["unused"])])
+    # Answers with the mask's shape, one plane instead of three.
+    inpaint_model(os.path.join(ANNOTATION_DATA, "inpaint_wrong_shape.onnx"),
+                  [helper.make_node("Identity", ["mask"], ["result"]),
+                   helper.make_node("Identity", ["image"], ["unused"])])
+    # Fails at run time for every picture larger than 2 by 2.
+    shape = helper.make_tensor("shape", TensorProto.INT64, [4], [1, 3, 2, 2])
+    graph = helper.make_graph(
+        [helper.make_node("Reshape", ["image", "shape"], ["result"]),
+         helper.make_node("Identity", ["mask"], ["unused"])], "inpaint",
+        [helper.make_tensor_value_info("image", TensorProto.UINT8, [1, 3, "h", "w"]),
+         helper.make_tensor_value_info("mask", TensorProto.UINT8, [1, 1, "h", "w"])],
+        [helper.make_tensor_value_info("result", TensorProto.UINT8, ["n", "c", "y", "x"])],
+        initializer=[shape])
+    save(graph, os.path.join(ANNOTATION_DATA, "inpaint_throws.onnx"))
+
+
 def main():
     os.makedirs(RUNNER_DATA, exist_ok=True)
     os.makedirs(OCR_DATA, exist_ok=True)
@@ -185,6 +218,7 @@ def main():
     # "ab" read with a mean score of 0.59: below the horizontal threshold.
     rec_constant(os.path.join(OCR_DATA, "rec_unsure.onnx"), ["a", "b"], [1, 0, 2], 0.59, {})
     paragraph_models()
+    inpaint_models()
 
 
 if __name__ == "__main__":

@@ -1,8 +1,11 @@
 #include "edititemmeta.h"
 
 #include "btnactioninfo.h"
+#include "edititemeraser.h"
 #include "edititemgeometry.h"
+#include "edititemmosaic.h"
 #include "edititemorder.h"
+#include "watermarkitem.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -81,6 +84,9 @@ void initEditItemMeta()
             reg.reducedButtons.append(button);
     }
     EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
+    fillEditItemMosaicMeta(reg.byName.value(QStringLiteral("Mosaic")));
+    fillEditItemEraserMeta(reg.byName.value(QStringLiteral("Eraser")));
+    WatermarkItem::fillEditItemMeta(reg.byName.value(QStringLiteral("Watermark")));
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)

@@ -234,7 +234,15 @@ QBrush TrigerGraphicScene::getMosaicBrush(double blockSize, double zLimit, const
     const QRectF area = rect.width() > 0 && rect.height() > 0 ? rect : sceneRectProperty();
     const int columns = qMax(1, qRound(area.width() / blockSize));
     const int rows = qMax(1, qRound(area.height() / blockSize));
-    QImage image = renderBelow(zLimit, QSize(), area, zLimitRenderFlags(QPainterFlag::NoRectSelection))
+    // Blocks of 4 and more take a sample or (from 8) four per block instead
+    // of averaging every pixel below: the brush is rebuilt while the user
+    // draws and must stay quick.
+    QSize samples;
+    if (blockSize >= 8)
+        samples = QSize(2 * columns, 2 * rows);
+    else if (blockSize >= 4)
+        samples = QSize(columns, rows);
+    QImage image = renderBelow(zLimit, samples, area, zLimitRenderFlags(QPainterFlag::NoRectSelection))
                        .toImage()
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -254,14 +262,24 @@ QBrush TrigerGraphicScene::getBlurBrush(double strength, double zLimit, const QR
 {
     if (strength <= 0)
         return QBrush();
-    QImage image = renderBelow(zLimit, QSize(), rect, zLimitRenderFlags(QPainterFlag::NoRectSelection))
+    const QRectF area = rect.width() > 0 && rect.height() > 0 ? rect : sceneRectProperty();
+    // A strong blur loses nothing when it works at a fraction of the size; the
+    // brush scales it back up.
+    const int reduction = qMax(1, int(strength / 2.5));
+    const QSize size = reduction > 1 ? QSize(qMax(1, qRound(area.width() / reduction)),
+                                             qMax(1, qRound(area.height() / reduction)))
+                                     : QSize();
+    QImage image = renderBelow(zLimit, size, rect, zLimitRenderFlags(QPainterFlag::NoRectSelection))
                        .toImage()
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return QBrush();
-    const int kernel = qRound(2 * strength) | 1;
+    const int kernel = qRound(2 * strength / reduction) | 1;
     withMat(image, [&](cv::Mat &mat) { cv::GaussianBlur(mat, mat, cv::Size(kernel, kernel), 0); });
-    return QBrush(image);
+    QBrush brush(image);
+    if (reduction > 1)
+        brush.setTransform(QTransform::fromScale(area.width() / image.width(), area.height() / image.height()));
+    return brush;
 }
 
 void TrigerGraphicScene::setEditMode(bool editMode)

@@ -5,6 +5,8 @@
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
+#include "watermarkconfig.h"
+#include "watermarkitem.h"
 #include "zoractionsbarfollow.h"
 #include "zormultiscreenshot.h"
 #include "zorsettings.h"
@@ -118,6 +120,9 @@ void ScreenShotEdit::rejustActionsBar()
     mActionsBar->raise();
     if (mFirstShow) {
         mFirstShow = false;
+        if (gSet.markAutoAddWatermarkInScreenShot && mEditManage && !WatermarkConfigApp.text.isEmpty()
+            && !WatermarkItem::getRelateItem(mEditManage, false))
+            mEditManage->afterAddItem(new WatermarkItem(mEditManage));
         if (gSet.markRememberLastToolInScreenShot && mEditManage)
             mEditManage->switchMarkEditTypeToLastUsed();
     }

@@ -307,6 +307,20 @@ inline QRect windowRectOnRoot(const QByteArray &display, const QString &window)
                  values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
 }
 
+// The capture's bar under the selection: a run of equal pixels where the
+// desktop's pattern (and its dimmed form) changes from one pixel to the next.
+inline bool actionsBarBelow(const QImage &screen, const QRect &selection)
+{
+    const int y = selection.bottom() + 36;
+    int run = 1;
+    for (int x = selection.left() + 1; x < selection.left() + 200; ++x) {
+        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
+        if (run >= 12)
+            return true;
+    }
+    return false;
+}
+
 // A left-button drag from `from` to `to` through the middle of the two.
 inline void dragWithMouse(const QByteArray &display, const QPoint &from, const QPoint &to)
 {

@@ -103,6 +103,16 @@ Ort::Value makeInputTensor(const ZorModelTensor &set, int index, const Ort::Memo
                                                  size_t(data.size()), reinterpret_cast<const int64_t *>(set.shapes.at(index).constData()),
                                                  size_t(shape.size()));
     }
+    if (index < set.elementTypes.size() && set.elementTypes.at(index) == ZorModelTensor::UInt8) {
+        QVector<quint8> data;
+        set.getUInt8Data(index, shape, data);
+        if (data.isEmpty())
+            throw std::runtime_error(QStringLiteral("Input tensor at index %1 is empty.").arg(index).toStdString());
+        const quint8 *buffer = set.uint8Data.at(index).constData();
+        return Ort::Value::CreateTensor<uint8_t>(memoryInfo, const_cast<uint8_t *>(buffer), size_t(data.size()),
+                                                 reinterpret_cast<const int64_t *>(set.shapes.at(index).constData()),
+                                                 size_t(shape.size()));
+    }
     QVector<float> data;
     set.getFloatData(index, shape, data);
     if (data.isEmpty())
@@ -353,13 +363,20 @@ ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorMo
         if (!value.IsTensor())
             throw std::runtime_error(QStringLiteral("Output at index %1 is not a tensor.").arg(j).toStdString());
         const auto info = value.GetTensorTypeAndShapeInfo();
-        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
-            throw std::runtime_error(QStringLiteral("Output tensor at index %1 is not float type.").arg(j).toStdString());
         const std::vector<int64_t> dims = info.GetShape();
         const size_t elements = info.GetElementCount();
-        const float *data = value.GetTensorData<float>();
         QVector<qint64> shape(int(dims.size()));
         std::copy(dims.begin(), dims.end(), shape.begin());
+        if (info.GetElementType() == ONNX_TENSOR_ELEMENT_DATA_TYPE_UINT8) {
+            const uint8_t *bytes = value.GetTensorData<uint8_t>();
+            QVector<quint8> buffer(static_cast<int>(elements));
+            std::copy(bytes, bytes + elements, buffer.begin());
+            result.addData(shape, buffer);
+            continue;
+        }
+        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
+            throw std::runtime_error(QStringLiteral("Output tensor at index %1 is not float type.").arg(j).toStdString());
+        const float *data = value.GetTensorData<float>();
         QVector<float> buffer(static_cast<int>(elements));
         std::copy(data, data + elements, buffer.begin());
         result.addData(shape, buffer);

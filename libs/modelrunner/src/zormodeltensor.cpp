@@ -40,6 +40,7 @@ void ZorModelTensor::addData(const QVector<qint64> &shape, const QVector<float> 
     shapes.append(shape);
     floatData.append(data);
     int64Data.append(QVector<qint64>());
+    uint8Data.append(QVector<quint8>());
     elementTypes.append(Float);
     ++count;
 }
@@ -51,7 +52,20 @@ void ZorModelTensor::addData(const QVector<qint64> &shape, const QVector<qint64>
     shapes.append(shape);
     floatData.append(QVector<float>());
     int64Data.append(data);
+    uint8Data.append(QVector<quint8>());
     elementTypes.append(Int64);
+    ++count;
+}
+
+void ZorModelTensor::addData(const QVector<qint64> &shape, const QVector<quint8> &data)
+{
+    if (!acceptsData(shape, data.size()))
+        return;
+    shapes.append(shape);
+    floatData.append(QVector<float>());
+    int64Data.append(QVector<qint64>());
+    uint8Data.append(data);
+    elementTypes.append(UInt8);
     ++count;
 }
 
@@ -79,6 +93,18 @@ void ZorModelTensor::getInt64Data(qint64 index, QVector<qint64> &shape, QVector<
     data = isInt64 && index < int64Data.size() ? int64Data.at(index) : QVector<qint64>();
 }
 
+void ZorModelTensor::getUInt8Data(qint64 index, QVector<qint64> &shape, QVector<quint8> &data) const
+{
+    if (index < 0 || index >= count || index >= shapes.size()) {
+        shape.clear();
+        data.clear();
+        return;
+    }
+    shape = shapes.at(index);
+    const bool isUInt8 = index < elementTypes.size() && elementTypes.at(index) == UInt8;
+    data = isUInt8 && index < uint8Data.size() ? uint8Data.at(index) : QVector<quint8>();
+}
+
 qint64 ZorModelTensor::byteSize() const
 {
     qint64 bytes = 0;
@@ -86,5 +112,7 @@ qint64 ZorModelTensor::byteSize() const
         bytes += buffer.size() * qint64(sizeof(float));
     for (const auto &buffer : int64Data)
         bytes += buffer.size() * qint64(sizeof(qint64));
+    for (const auto &buffer : uint8Data)
+        bytes += buffer.size();
     return bytes;
 }
