@@ -291,22 +291,6 @@ inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow
     return windows;
 }
 
-// A mapped window's rectangle on the root, as xdotool reports it; null when
-// it has none.
-inline QRect windowRectOnRoot(const QByteArray &display, const QString &window)
-{
-    const QString text = QString::fromLatin1(
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}));
-    QMap<QString, int> values;
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2)
-            values.insert(pair.first(), pair.last().toInt());
-    }
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-}
-
 // The capture's bar under the selection: a run of equal pixels where the
 // desktop's pattern (and its dimmed form) changes from one pixel to the next.
 inline bool actionsBarBelow(const QImage &screen, const QRect &selection)

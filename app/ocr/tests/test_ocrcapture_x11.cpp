@@ -110,7 +110,7 @@ QRect waitForResultPane(const QByteArray &display, PatternWindow &pattern, const
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 30000) {
-        const QRect rect = windowRectOnRoot(display, window);
+        const QRect rect = windowGeometry(display, window);
         const QImage screen = pattern.rootImage();
         const QRect area = kCopyButtonArea.translated(rect.topLeft()).intersected(screen.rect());
         for (int y = area.top(); y <= area.bottom() && !rect.isNull(); ++y) {
@@ -125,7 +125,7 @@ QRect waitForResultPane(const QByteArray &display, PatternWindow &pattern, const
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty() && QDir().mkpath(folder))
         pattern.rootImage().save(QDir(folder).filePath(QStringLiteral("ocr_e2e_no_result_pane.png")));
-    qWarning() << "window" << window << "at" << windowRectOnRoot(display, window);
+    qWarning() << "window" << window << "at" << windowGeometry(display, window);
     return QRect();
 }
 
@@ -247,7 +247,7 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
             QTRY_VERIFY2_WITH_TIMEOUT(
                 [&] {
                     for (const QString &shown : newWindowsOf(display, zorbel, window)) {
-                        const QRect menu = windowRectOnRoot(display, shown);
+                        const QRect menu = windowGeometry(display, shown);
                         if (menu.top() > layout.y() && menu.height() > 200)
                             return true;
                     }
@@ -378,7 +378,7 @@ void TestOcrCaptureX11::speaksTheRecognisedLine()
     QTRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             for (const QString &shown : newWindowsOf(display, zorbel, window)) {
-                const QRect rect = windowRectOnRoot(display, shown);
+                const QRect rect = windowGeometry(display, shown);
                 if (rect.top() > speak.y() && rect.width() > 100 && rect.height() < 120)
                     menuRect = rect;
             }
