@@ -1,7 +1,10 @@
 #include "edititemmeta.h"
 
 #include "btnactioninfo.h"
+#include "edititemarrow.h"
+#include "edititembrokenline.h"
 #include "edititemgeometry.h"
+#include "edititempencil.h"
 #include "edititemorder.h"
 
 #include <QDebug>
@@ -81,6 +84,9 @@ void initEditItemMeta()
             reg.reducedButtons.append(button);
     }
     EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
+    EditItemBrokenLine::fillEditItemMeta(reg.byName.value(QStringLiteral("BrokenLine")));
+    EditItemArrow::fillEditItemMeta(reg.byName.value(QStringLiteral("Arrow")));
+    EditItemPencil::fillEditItemMeta(reg.byName.value(QStringLiteral("Pencil")));
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)
