@@ -46,13 +46,13 @@ void EditItemArrow::setParamsLineShape(int shape) { setParams(kLineShape, shape)
 
 QPointF EditItemArrow::controlPoint() const
 {
-    if (getParams(kMidCtrlPoint).isValid())
+    if (hasParams(kMidCtrlPoint))
         return getParamsMidCtrlPoint();
     const QVector<QPointF> points = getParamsPtList();
     return points.size() >= 2 ? QLineF(points.at(0), points.at(1)).center() : QPointF();
 }
 
-bool EditItemArrow::isBent() const { return bendable(getParamsLineShape()) && getParams(kMidCtrlPoint).isValid(); }
+bool EditItemArrow::isBent() const { return bendable(getParamsLineShape()) && hasParams(kMidCtrlPoint); }
 
 void EditItemArrow::onConfigUpdate()
 {

@@ -150,7 +150,7 @@ bool EditItemLine::showsHandles() const
 
 void EditItemLine::afterParamsChanged(ParamsChangedType, const QMap<QString, QVariant> &)
 {
-    if (getParams(kEmbedText).isValid())
+    if (hasParams(kEmbedText))
         embedTextPaths()->loadData(getParamsEmbedText());
     else
         destroyEmbedTexts();
@@ -356,7 +356,7 @@ void EditItemLine::globalMouseMoveEvent(QGraphicsSceneMouseEvent *event)
         const QPointF step = offset - mMoveOffset;
         for (QPointF &point : points)
             point += step;
-        if (getParams(kMidCtrlPoint).isValid())
+        if (hasParams(kMidCtrlPoint))
             setParamsMidCtrlPoint(getParamsMidCtrlPoint() + step);
         mMoveOffset = offset;
     } else if (mGrabbed < points.size()) {
@@ -441,7 +441,7 @@ bool EditItemLine::adjustPos(const QPoint &delta, bool)
     QVector<QPointF> points = getParamsPtList();
     for (QPointF &point : points)
         point += delta;
-    if (getParams(kMidCtrlPoint).isValid())
+    if (hasParams(kMidCtrlPoint))
         setParamsMidCtrlPoint(getParamsMidCtrlPoint() + delta);
     setParamsPtList(points);
     updateEmbedTextPaths();

@@ -58,6 +58,8 @@ public:
     void setParamsEmbedText(const QByteArray &bytes);
 
     void setMaxPointCnt(int count) { mMaxPointCount = count; }
+    // Without it the line never paints from a cache.
+    void setCacheAllowed(bool allowed) { mCacheAllowed = allowed; }
     void updatePath();
     void updateEmbedTextPaths();
     EmbedTextPaths *embedTextPaths();

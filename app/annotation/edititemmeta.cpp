@@ -4,7 +4,10 @@
 #include "edititemarrow.h"
 #include "edititembrokenline.h"
 #include "edititemgeometry.h"
+#include "edititemhighlight.h"
+#include "edititemmarker.h"
 #include "edititempencil.h"
+#include "edititemtext.h"
 #include "edititemorder.h"
 
 #include <QDebug>
@@ -87,6 +90,9 @@ void initEditItemMeta()
     EditItemBrokenLine::fillEditItemMeta(reg.byName.value(QStringLiteral("BrokenLine")));
     EditItemArrow::fillEditItemMeta(reg.byName.value(QStringLiteral("Arrow")));
     EditItemPencil::fillEditItemMeta(reg.byName.value(QStringLiteral("Pencil")));
+    EditItemMarker::fillEditItemMeta(reg.byName.value(QStringLiteral("Marker")));
+    EditItemHighLight::fillEditItemMeta(reg.byName.value(QStringLiteral("HighLight")));
+    EditItemText::fillEditItemMeta(reg.byName.value(QStringLiteral("Text")));
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)

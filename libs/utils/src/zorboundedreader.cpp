@@ -391,8 +391,11 @@ private:
         }
         if (size == 0)
             return true;
+        // Qt writes the start of the last subpath before the fill rule.
+        qint32 lastSubpathStart = 0;
         qint32 fillRule = 0;
-        if (!plain(fillRule) || (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill))
+        if (!plain(lastSubpathStart) || lastSubpathStart < 0 || lastSubpathStart >= size || !plain(fillRule)
+            || (fillRule != Qt::OddEvenFill && fillRule != Qt::WindingFill))
             return false;
         path.setFillRule(Qt::FillRule(fillRule));
         return true;
