@@ -3,6 +3,7 @@
 #include "edititembrokenline.h"
 #include "edititemmarker.h"
 #include "edititemmeta.h"
+#include "embedtextpaths.h"
 #include "edititempencil.h"
 #include "marklineconfigs.h"
 #include "trigeredititemunredo.h"
@@ -10,7 +11,9 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void shortLastSegmentHidesTheCurrentPoint_data();
     void shortLastSegmentHidesTheCurrentPoint();
     void controlPointBendsAndRightClickStraightens();
+    void doubleClickOpensTheCommentDialog();
     void outlineArrowIsStrokedThinner_data();
     void outlineArrowIsStrokedThinner();
     void colourGoesToTheSharedColour();
@@ -260,6 +264,41 @@ void TestAnnotationLines::controlPointBendsAndRightClickStraightens()
 
     canvas.session->unredo()->undo();
     QVERIFY(arrow->isBent());
+}
+
+void TestAnnotationLines::doubleClickOpensTheCommentDialog()
+{
+    AnnotationCanvas canvas;
+    canvas.session->onEditBtnSelected(QStringLiteral("Arrow"));
+    click(canvas, QPointF(50, 150));
+    click(canvas, QPointF(250, 150));
+    EditItemLine *arrow = focusedLine(canvas);
+    QVERIFY(arrow && !arrow->isCreating());
+    // A double click right after drawing takes the new arrow back instead.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QString seen;
+    QTimer::singleShot(200, [&seen] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            seen = dialog->objectName();
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("txtComment"))) {
+                edit->setFocus();
+                QTest::keyClicks(edit, QStringLiteral("Note"));
+            }
+            QTest::keyClick(dialog, Qt::Key_Return);
+        }
+    });
+    const QPointF at(100, 150);
+    canvas.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    canvas.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, canvas.view.viewport()->mapToGlobal(at.toPoint()),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas.view.viewport(), &doubleClick);
+    QVERIFY(doubleClick.isAccepted());
+    canvas.mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(seen, QStringLiteral("EmbedTextInputDialog"));
+    QVERIFY(arrow->hasEmbedTexts());
+    QCOMPARE(arrow->embedTextPaths()->at(0)->text, QStringLiteral("Note"));
+    QVERIFY(arrow->hasParams(EditItemLine::kEmbedText));
 }
 
 void TestAnnotationLines::outlineArrowIsStrokedThinner_data()

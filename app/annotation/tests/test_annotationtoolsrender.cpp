@@ -90,7 +90,7 @@ void TestAnnotationToolsRender::renderTools()
     const int shapes[] = {1, 3, 6, 9};
     for (int i = 0; i < 4; ++i) {
         MarkArrowConfigApp.setLineShape(shapes[i]);
-        MarkArrowConfigApp.setPenWidth(6 + 2 * i);
+        MarkArrowConfigApp.setPenWidth(10 + 2 * i);
         canvas.session->onEditBtnSelected(QStringLiteral("Arrow"));
         click(canvas, QPointF(160, 60 + i * 40));
         click(canvas, QPointF(300, 40 + i * 40));
@@ -139,10 +139,14 @@ void TestAnnotationToolsRender::renderTools()
     MarkTextConfigApp.setBackground(true);
     MarkTextConfigApp.setBackgroundColor(QColor(255, 243, 176));
     MarkTextConfigApp.setSize(18);
-    auto *boxed = dynamic_cast<EditItemText *>(canvas.session->createNewEditItem(QPointF(520, 60)));
+    auto *boxed = dynamic_cast<EditItemText *>(canvas.session->createNewEditItem(QPointF(540, 200)));
     boxed->setFocus();
     QTest::keyClicks(&canvas.view, QStringLiteral("Look here"));
     boxed->toggleArrow();
+    QVERIFY(boxed->hasArrow());
+    // The pointer turned towards the chart below the box.
+    boxed->restoreParams({{QStringLiteral("ArrowPos"), QPointF(20, 110)}});
+    QVERIFY(boxed->hasArrow());
     canvas.key(Qt::Key_Escape);
     MarkTextConfigApp.setBackground(false);
     MarkTextConfigApp.setSize(30);
