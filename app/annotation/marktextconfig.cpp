@@ -4,13 +4,17 @@
 #include "marklineconfigs.h"
 #include "zorfontfamilies.h"
 
+#include <QGuiApplication>
+
 MarkTextConfig MarkTextConfigApp;
 
 QString MarkTextConfig::key(const char *field) { return MarkConfigBase::key(name(), QLatin1String(field)); }
 
 void MarkTextConfig::initConf()
 {
-    family = GetDefaultFontFamily();
+    // Fonts exist only for a program with a GUI.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        family = GetDefaultFontFamily();
     auto *store = ConfStorage::instance();
     store->addConf<bool>(key("Blod"), &blod);
     store->addConf<bool>(key("Italics"), &italics);
