@@ -1,9 +1,15 @@
 #include "edititemmeta.h"
 
 #include "btnactioninfo.h"
+#include "edititemarrow.h"
+#include "edititembrokenline.h"
 #include "edititemeraser.h"
 #include "edititemgeometry.h"
+#include "edititemhighlight.h"
+#include "edititemmarker.h"
 #include "edititemmosaic.h"
+#include "edititempencil.h"
+#include "edititemtext.h"
 #include "edititemorder.h"
 #include "watermarkitem.h"
 
@@ -87,6 +93,12 @@ void initEditItemMeta()
     fillEditItemMosaicMeta(reg.byName.value(QStringLiteral("Mosaic")));
     fillEditItemEraserMeta(reg.byName.value(QStringLiteral("Eraser")));
     WatermarkItem::fillEditItemMeta(reg.byName.value(QStringLiteral("Watermark")));
+    EditItemBrokenLine::fillEditItemMeta(reg.byName.value(QStringLiteral("BrokenLine")));
+    EditItemArrow::fillEditItemMeta(reg.byName.value(QStringLiteral("Arrow")));
+    EditItemPencil::fillEditItemMeta(reg.byName.value(QStringLiteral("Pencil")));
+    EditItemMarker::fillEditItemMeta(reg.byName.value(QStringLiteral("Marker")));
+    EditItemHighLight::fillEditItemMeta(reg.byName.value(QStringLiteral("HighLight")));
+    EditItemText::fillEditItemMeta(reg.byName.value(QStringLiteral("Text")));
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)

@@ -163,6 +163,11 @@ QDataStream &operator>>(QDataStream &stream, QVector<OcrTextResult> &results)
 
 void initQVariantUtils()
 {
+    // Items call this before they first stream; registering twice only warns.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     qRegisterMetaType<QPainterPath>("QPainterPath");
     qRegisterMetaTypeStreamOperators<QPainterPath>("QPainterPath");
     registerSequence<QVector<QPointF>, kMinPointF>("QPointFVec");

@@ -58,7 +58,7 @@ QDataStream &operator>>(QDataStream &stream, QVector<OcrTextResult> &results);
 // OcrTextResult, OcrTextResults, QUrlList, QRectVec, floatVec, QByteArrayVec
 // and ImageBorderParams. Container readers refuse a count that the bytes
 // left cannot hold (empty result, stream marked corrupt) instead of
-// reserving it.
+// reserving it. Calls after the first do nothing.
 void initQVariantUtils();
 
 QByteArray toByte(const QPainterPath &path);

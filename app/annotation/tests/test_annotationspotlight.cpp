@@ -1,0 +1,110 @@
+#include "annotationcanvas.h"
+#include "edititemhighlight.h"
+#include "trigeredititemunredo.h"
+#include "zorsettings.h"
+
+#include <QGraphicsSceneWheelEvent>
+#include <QtTest>
+
+// The spotlight: one mask per session with the union of the lit areas.
+class TestAnnotationSpotlight : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void overlappingSpotsShareOneHole();
+    void lastSpotDeletedRemovesTheMask();
+    void strokeWheel_data();
+    void strokeWheel();
+
+private:
+    EditItemHighLight *spot(AnnotationCanvas &canvas, const QRectF &rect);
+};
+
+void TestAnnotationSpotlight::initTestCase()
+{
+    TrigerGraphicEditManage::initConfig();
+    gSet.markLimitContentToSelection = true;
+}
+
+EditItemHighLight *TestAnnotationSpotlight::spot(AnnotationCanvas &canvas, const QRectF &rect)
+{
+    canvas.session->onEditBtnSelected(QStringLiteral("HighLight"));
+    return dynamic_cast<EditItemHighLight *>(canvas.session->createNewEditItem(rect));
+}
+
+void TestAnnotationSpotlight::overlappingSpotsShareOneHole()
+{
+    AnnotationCanvas canvas;
+    canvas.session->setEditLimitRect(QRectF(0, 0, 400, 300));
+    QVERIFY(!HighLightMaskItem::getRelateItem(canvas.session));
+    spot(canvas, QRectF(50, 50, 100, 80));
+    spot(canvas, QRectF(120, 90, 100, 80));
+    QList<EditItemHighLight *> spots;
+    HighLightMaskItem *mask = HighLightMaskItem::getRelateItem(canvas.session, spots);
+    QVERIFY(mask);
+    QCOMPARE(spots.size(), 2);
+    QCOMPARE(mask->zValue(), 65436.0);
+    QCOMPARE(mask->typeParams()->opacity(), 70.0);
+    for (const QPointF &lit : {QPointF(60, 60), QPointF(140, 110), QPointF(210, 160)})
+        QVERIFY(!mask->maskPath().contains(lit));
+    for (const QPointF &dark : {QPointF(10, 10), QPointF(210, 60), QPointF(60, 160)})
+        QVERIFY(mask->maskPath().contains(dark));
+    // One outline around the union: the overlap's inner corner is not on it.
+    QCOMPARE(mask->strokePath().toFillPolygons().size(), 1);
+    // The type parameters travel with the annotation file.
+    QVERIFY(canvas.session->getEditTypeParams(QStringLiteral("HighLight"), false));
+}
+
+void TestAnnotationSpotlight::lastSpotDeletedRemovesTheMask()
+{
+    AnnotationCanvas canvas;
+    canvas.session->setEditLimitRect(QRectF(0, 0, 400, 300));
+    EditItemHighLight *first = spot(canvas, QRectF(50, 50, 100, 80));
+    EditItemHighLight *second = spot(canvas, QRectF(220, 50, 100, 80));
+    first->deleteThisItem();
+    QVERIFY(HighLightMaskItem::getRelateItem(canvas.session));
+    second->deleteThisItem();
+    QVERIFY(!HighLightMaskItem::getRelateItem(canvas.session));
+    QVERIFY(!canvas.session->getEditTypeParams(QStringLiteral("HighLight"), false));
+}
+
+void TestAnnotationSpotlight::strokeWheel_data()
+{
+    QTest::addColumn<bool>("stroke");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("stroke off") << false << 6.0 << 120 << false << 6.0;
+    QTest::newRow("up") << true << 6.0 << 120 << true << 7.0;
+    QTest::newRow("down") << true << 6.0 << -120 << true << 5.0;
+    QTest::newRow("at the top") << true << 50.0 << 120 << true << 50.0;
+    QTest::newRow("at the bottom") << true << 1.0 << -120 << true << 1.0;
+}
+
+void TestAnnotationSpotlight::strokeWheel()
+{
+    QFETCH(bool, stroke);
+    QFETCH(double, width);
+    QFETCH(int, delta);
+    QFETCH(bool, accepted);
+    QFETCH(double, expected);
+    MarkHighLightConfigApp.setStroke(stroke);
+    MarkHighLightConfigApp.setStrokeWidth(width);
+    AnnotationCanvas canvas;
+    canvas.session->setEditLimitRect(QRectF(0, 0, 400, 300));
+    EditItemHighLight *item = spot(canvas, QRectF(50, 50, 100, 80));
+    QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
+    wheel.setDelta(delta);
+    wheel.setModifiers(Qt::ControlModifier);
+    wheel.setAccepted(false);
+    item->onCtrlWheelEvent(&wheel);
+    QCOMPARE(wheel.isAccepted(), accepted);
+    QCOMPARE(HighLightMaskItem::getRelateItem(canvas.session)->typeParams()->strokeWidth(), expected);
+    QCOMPARE(MarkHighLightConfigApp.strokeWidth, expected);
+    MarkHighLightConfigApp.setStroke(false);
+}
+
+QTEST_MAIN(TestAnnotationSpotlight)
+#include "test_annotationspotlight.moc"
