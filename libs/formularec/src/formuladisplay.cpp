@@ -31,12 +31,19 @@ void drawInBlack(QPainter &painter, tex::TeXRender *layout)
     layout->draw(graphics, 0, 0);
 }
 
-// Items alive now: a copy menu's nested loop may outlive its item when the
-// display rebuilds its scene meanwhile.
-QSet<const ZorLatexGraphicsItem *> &liveItems()
+// Serial numbers of the items alive now: a copy menu's nested loop may
+// outlive its item when the display rebuilds its scene meanwhile, and a new
+// item may then sit at the old one's address.
+QSet<quint64> &liveItems()
 {
-    static QSet<const ZorLatexGraphicsItem *> items;
+    static QSet<quint64> items;
     return items;
+}
+
+quint64 nextItemSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
 }
 
 // One formula on white at a scale, with its item's padding as the margin.
@@ -70,7 +77,8 @@ ZorLatexGraphicsItem::ZorLatexGraphicsItem(ZorFormulaRender *render, double pixe
     m_foregroundColor = theme->color(theme->ColorFg0);
     m_outlineColor = theme->color(theme->ColorMainHover);
     m_outlineColor.setAlphaF(0.5);
-    liveItems().insert(this);
+    m_serial = nextItemSerial();
+    liveItems().insert(m_serial);
     setAcceptHoverEvents(true);
     setFlag(ItemIsSelectable);
     setCacheMode(DeviceCoordinateCache);
@@ -84,7 +92,7 @@ ZorLatexGraphicsItem::ZorLatexGraphicsItem(ZorFormulaRender *render, double pixe
 
 ZorLatexGraphicsItem::~ZorLatexGraphicsItem()
 {
-    liveItems().remove(this);
+    liveItems().remove(m_serial);
     QObject::disconnect(m_aboutToChange);
     QObject::disconnect(m_changed);
 }
@@ -176,8 +184,9 @@ void ZorLatexGraphicsItem::runCopyMenu(const QPoint &screenPos)
     styleFormulaContextMenu(&menu, m_pixelRatio);
     QAction *text = menu.addAction(QObject::tr("copy LaTex text"));
     QAction *image = menu.addAction(QObject::tr("copy LaTex image"));
+    const quint64 serial = m_serial;
     QAction *chosen = menu.exec(screenPos);
-    if (!liveItems().contains(this))
+    if (!liveItems().contains(serial))
         return;
     if (chosen == text)
         copyLatexToClipboard();

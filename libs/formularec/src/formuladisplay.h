@@ -61,6 +61,8 @@ private:
     QColor m_outlineColor;
     bool m_hovered = false;
     bool m_menuOpen = false;
+    // Unique for the process's life, unlike the address a later item may reuse.
+    quint64 m_serial = 0;
     QMetaObject::Connection m_aboutToChange;
     QMetaObject::Connection m_changed;
 };
