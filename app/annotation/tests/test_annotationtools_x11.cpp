@@ -1,0 +1,218 @@
+// The mosaic tool end to end, as a user drives the running Zorbel: the hot
+// key, a drag for the selection, Shift+7 for the Mosaic tool, a stroke, and
+// Return. On the copied picture a stroke over a one-pixel checkerboard turns
+// into blocks of one colour; with smart erase chosen in the settings file a
+// stroke over black text on white leaves white. With a watermark text and the
+// automatic watermark on, the tiled watermark tints the rest of the copy.
+#include "zorcapturedesktop_x11.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRect kSelection(QPoint(100, 120), QPoint(499, 399));
+const QRect kPicture(140, 160, 320, 80);
+const int kStrokeY = 200;
+const int kStrokeFrom = 160;
+const int kStrokeTo = 440;
+
+// The desktop's pattern with a picture in the selection: a one-pixel
+// checkerboard, or a line of black text on white.
+QImage desktopPicture(bool text)
+{
+    QImage image(kPicture.right() + 1, kPicture.bottom() + 1, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, PatternWindow::colourAt(x, y));
+    }
+    QPainter painter(&image);
+    if (!text) {
+        for (int y = kPicture.top(); y <= kPicture.bottom(); ++y) {
+            for (int x = kPicture.left(); x <= kPicture.right(); ++x)
+                image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+        return image;
+    }
+    painter.fillRect(kPicture, Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(18);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(kStrokeFrom, kStrokeY - 12, kStrokeTo - kStrokeFrom, 24), Qt::AlignCenter,
+                     QStringLiteral("Secret 4111 1111"));
+    return image;
+}
+
+QByteArray settings(int mosaicMode, bool watermark)
+{
+    QString json = QStringLiteral(R"({"MarkBar.Mosaic.MosaicMode": {"v": %1, "t": 1700000000},)"
+                                  R"( "MarkBar.Mosaic.PenWidth": {"v": 30.0, "t": 1700000000})")
+                       .arg(mosaicMode);
+    if (watermark)
+        json += QStringLiteral(R"(, "MarkBar.Watermark.Text": {"v": "Zorbel $yyyy$", "t": 1700000000},)"
+                               R"( "Mark.Watermark.autoAddWatermarkInScreenShot": {"v": true, "t": 1700000000})");
+    return (json + QStringLiteral("}")).toUtf8();
+}
+
+// Share of the copy's pixels outside the picture that differ from the desktop.
+double tintedShare(const QImage &copied)
+{
+    int tinted = 0;
+    int total = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        for (int x = 0; x < copied.width(); ++x) {
+            const QPoint screen = QPoint(x, y) + kSelection.topLeft();
+            if (kPicture.adjusted(-20, -20, 20, 20).contains(screen))
+                continue;
+            tinted += copied.pixel(x, y) != PatternWindow::colourAt(screen.x(), screen.y()) ? 1 : 0;
+            ++total;
+        }
+    }
+    return double(tinted) / total;
+}
+
+// Where the bar under the selection shows.
+QImage barArea(const QImage &screen) { return screen.copy(kSelection.left(), kSelection.bottom() + 10, 400, 50); }
+
+bool barShown(const QImage &screen) { return actionsBarBelow(screen, kSelection); }
+
+// Share of horizontally neighbouring pixels along the stroke that agree: 0
+// on the checkerboard, most of them inside mosaic blocks.
+double equalNeighbours(const QImage &image, const QPoint &offset)
+{
+    int equal = 0;
+    int total = 0;
+    for (int x = kStrokeFrom + 20; x < kStrokeTo - 20; ++x) {
+        const QPoint at = QPoint(x, kStrokeY) - offset;
+        equal += image.pixel(at) == image.pixel(at + QPoint(1, 0)) ? 1 : 0;
+        ++total;
+    }
+    return double(equal) / total;
+}
+
+int darkPixelsUnderStroke(const QImage &image, const QPoint &offset)
+{
+    int dark = 0;
+    for (int y = kStrokeY - 8; y <= kStrokeY + 8; ++y) {
+        for (int x = kStrokeFrom + 20; x < kStrokeTo - 20; ++x)
+            dark += qGray(image.pixel(QPoint(x, y) - offset)) < 128 ? 1 : 0;
+    }
+    return dark;
+}
+
+void stroke(const QByteArray &display, int y = kStrokeY, int from = kStrokeFrom, int to = kStrokeTo)
+{
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(from), QString::number(y),
+                          QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int x = from + 20; x <= to; x += 20)
+        arguments << QStringLiteral("mousemove") << QString::number(x) << QString::number(y);
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+} // namespace
+
+class TestAnnotationToolsX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void mosaicStrokeOnTheCopy_data();
+    void mosaicStrokeOnTheCopy();
+};
+
+namespace {
+
+// Return, then the copy the clipboard receives, kept as a test artifact.
+QImage finishAndTakeCopy(const QByteArray &display, const QString &name)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QImage copied = waitForClipboardPng(display);
+    if (copied.isNull())
+        return copied;
+    copied = copied.convertToFormat(QImage::Format_RGB32);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    copied.save(QDir(artifacts).filePath(QStringLiteral("annotation_tools_x11_%1_clipboard.png").arg(name)));
+    return copied;
+}
+
+// Picks a tool by its key and waits for its button to light up in the bar.
+void pickTool(const QByteArray &display, PatternWindow &pattern, const QString &key)
+{
+    const QImage barBefore = barArea(pattern.rootImage());
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 30000);
+}
+
+} // namespace
+
+void TestAnnotationToolsX11::mosaicStrokeOnTheCopy_data()
+{
+    QTest::addColumn<int>("mosaicMode");
+    QTest::addColumn<bool>("watermark");
+    QTest::newRow("mosaic over a checkerboard") << 0 << false;
+    QTest::newRow("smart erase over text") << 2 << false;
+    QTest::newRow("mosaic with the automatic watermark") << 0 << true;
+}
+
+void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
+{
+    QFETCH(int, mosaicMode);
+    QFETCH(bool, watermark);
+    const bool text = mosaicMode == 2;
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show(desktopPicture(text)));
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings(mosaicMode, watermark)}}));
+    putOldTextOnClipboard(display);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    // The capture takes input once it has painted: the desktop shows dimmed.
+    const QPoint outside = kSelection.topLeft() - QPoint(20, 20);
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()),
+                             10000);
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 30000);
+
+    pickTool(display, pattern, QStringLiteral("shift+7"));
+
+    stroke(display);
+    // The stroke is shown once the screen under it changed.
+    if (text)
+        QTRY_COMPARE_WITH_TIMEOUT(darkPixelsUnderStroke(pattern.rootImage(), QPoint()), 0, 30000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(equalNeighbours(pattern.rootImage(), QPoint()) > 0.6, 30000);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QImage copied = finishAndTakeCopy(display, tag);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+
+    QCOMPARE(copied.size(), kSelection.size());
+    const QPoint offset = kSelection.topLeft();
+    if (text) {
+        QCOMPARE(darkPixelsUnderStroke(copied, offset), 0);
+        // The white around the stroke stays white.
+        QCOMPARE(copied.pixel(QPoint(kPicture.left() + 5, kPicture.top() + 5) - offset), qRgb(255, 255, 255));
+    } else {
+        const double equal = equalNeighbours(copied, offset);
+        QVERIFY2(equal > 0.6, qPrintable(QString::number(equal)));
+        // Away from the stroke the checkerboard is untouched.
+        const QPoint away = QPoint(kPicture.left() + 10, kPicture.bottom() - 5) - offset;
+        if (!watermark)
+            QVERIFY(copied.pixel(away) != copied.pixel(away + QPoint(1, 0)));
+    }
+    // The watermark's text covers part of the rest, and only part.
+    const double tinted = tintedShare(copied);
+    if (watermark)
+        QVERIFY2(tinted > 0.02 && tinted < 0.6, qPrintable(QString::number(tinted)));
+    else
+        QCOMPARE(tinted, 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestAnnotationToolsX11)
+#include "test_annotationtools_x11.moc"
