@@ -185,6 +185,26 @@ bool EditItem::adjustColorOpacityByWheel(QGraphicsSceneWheelEvent *event, QColor
     return true;
 }
 
+void EditItem::stepPenOpacityByWheel(QGraphicsSceneWheelEvent *event, QPen pen,
+                                     const std::function<void(const QPen &)> &apply)
+{
+    QColor color = pen.color();
+    if (!adjustColorOpacityByWheel(event, color, 10, 100, 5)) {
+        event->ignore();
+        return;
+    }
+    pen.setColor(color);
+    apply(pen);
+    coverConfig();
+    if (TrigerGraphicEditManage *session = manager()) {
+        session->unredo()->commitEditNewOrChanage(this);
+        session->refreshActionsUI();
+    }
+    if (QGraphicsItem *item = graphicsItem())
+        item->update();
+    event->accept();
+}
+
 void EditItem::deleteThisItem()
 {
     if (mDeleted)

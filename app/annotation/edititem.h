@@ -9,6 +9,7 @@
 #include "edititemparams.h"
 
 #include <QGraphicsItem>
+#include <QPen>
 #include <QPointer>
 
 #include <functional>
@@ -81,6 +82,11 @@ public:
     // Steps the colour's opacity (percent) by the wheel within the limits.
     bool adjustColorOpacityByWheel(QGraphicsSceneWheelEvent *event, QColor &color, int minimum, int maximum,
                                    int step) const;
+    // Ctrl+wheel on a pen-drawn item: steps the pen's opacity (10 to 100
+    // percent, 5 a step), stores the pen through apply, records the change
+    // for undo and accepts the event; at a limit the event is ignored.
+    void stepPenOpacityByWheel(QGraphicsSceneWheelEvent *event, QPen pen,
+                               const std::function<void(const QPen &)> &apply);
     // Records the deletion for undo, hides the item and has the session
     // destroy it on the next turn of the event loop.
     void deleteThisItem();

@@ -77,22 +77,10 @@ void EditItemGeometry::coverConfig()
 
 void EditItemGeometry::onCtrlWheelEvent(QGraphicsSceneWheelEvent *event)
 {
-    QPen pen = getParamsPen();
-    QColor color = pen.color();
-    if (!adjustColorOpacityByWheel(event, color, 10, 100, 5)) {
-        event->ignore();
-        return;
-    }
-    pen.setColor(color);
-    setParamsPen(pen);
-    setSelectionPen(pen);
-    coverConfig();
-    if (TrigerGraphicEditManage *session = manager()) {
-        session->unredo()->commitEditNewOrChanage(this);
-        session->refreshActionsUI();
-    }
-    update();
-    event->accept();
+    stepPenOpacityByWheel(event, getParamsPen(), [this](const QPen &pen) {
+        setParamsPen(pen);
+        setSelectionPen(pen);
+    });
 }
 
 void EditItemGeometry::fillEditItemMeta(EditItemMeta *meta)

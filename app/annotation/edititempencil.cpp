@@ -51,21 +51,7 @@ void EditItemPencil::coverConfig()
 
 void EditItemPencil::onCtrlWheelEvent(QGraphicsSceneWheelEvent *event)
 {
-    QPen pen = getParamsPen();
-    QColor color = pen.color();
-    if (!adjustColorOpacityByWheel(event, color, 10, 100, 5)) {
-        event->ignore();
-        return;
-    }
-    pen.setColor(color);
-    setParamsPen(pen);
-    coverConfig();
-    if (TrigerGraphicEditManage *session = manager()) {
-        session->unredo()->commitEditNewOrChanage(this);
-        session->refreshActionsUI();
-    }
-    update();
-    event->accept();
+    stepPenOpacityByWheel(event, getParamsPen(), [this](const QPen &pen) { setParamsPen(pen); });
 }
 
 void EditItemPencil::fillEditItemMeta(EditItemMeta *meta)

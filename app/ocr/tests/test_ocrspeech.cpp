@@ -5,6 +5,7 @@
 // type the user chose.
 
 #include "ocrconfirmeddialog.h"
+#include "zorfakejwtprovider.h"
 #include "ocrspeechjob.h"
 #include "zordialoganswer.h"
 #include "zortesthttpserver.h"
@@ -28,12 +29,7 @@
 
 namespace {
 
-class FakeJwtProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
+using FakeJwtProvider = ZorFakeJwtProvider;
 
 // Plays nothing; the test ends each file or fails it.
 class FakePlayer : public ZorSpeechPlayer

@@ -3,6 +3,7 @@
 // button comes back when the file has played to its end.
 
 #include "ocrconfirmeddialog.h"
+#include "zorfakejwtprovider.h"
 #include "ocrspeechjob.h"
 #include "zornullsinkrecorder.h"
 #include "zortesthttpserver.h"
@@ -20,12 +21,7 @@
 
 namespace {
 
-class FakeJwtProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
+using FakeJwtProvider = ZorFakeJwtProvider;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // the window's own workbook file.
 
 #include "recognitionwindowframe.h"
+#include "zorfakejwtprovider.h"
 #include "tablerectestsupport.h"
 #include "zorsplitimage.h"
 #include "zortablerecdialog.h"
@@ -32,12 +33,7 @@
 
 namespace {
 
-class FakeJwtProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
+using FakeJwtProvider = ZorFakeJwtProvider;
 
 QImage picture(int width, int height)
 {

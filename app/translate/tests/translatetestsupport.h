@@ -4,6 +4,7 @@
 // the answers of an engine, committed fixtures and a small PNG.
 
 #include "zortranslateengine.h"
+#include "zorfakejwtprovider.h"
 
 #include <zornetworkinterfacefetchjwt.h>
 
@@ -13,12 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestTokenProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
+using TestTokenProvider = ZorFakeJwtProvider;
 
 struct EngineAnswers
 {

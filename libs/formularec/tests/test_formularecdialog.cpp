@@ -3,6 +3,7 @@
 // six copy formats and seven delimiter formats, saving and Word export.
 
 #include "formulacopymenu.h"
+#include "zorfakejwtprovider.h"
 #include "formuladisplay.h"
 #include "formulalist.h"
 #include "formulamenustyle_p.h"
@@ -44,12 +45,7 @@
 
 namespace {
 
-class FakeJwtProvider : public ZorNetworkInterfaceFetchJWT
-{
-public:
-    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
-    void fetchJWT() override { emit sigJwtFetched(QStringLiteral("test-token")); }
-};
+using FakeJwtProvider = ZorFakeJwtProvider;
 
 QImage picture(int width, int height)
 {
