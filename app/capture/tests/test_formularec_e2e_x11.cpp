@@ -183,14 +183,19 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QVERIFY(zorbel.start(display, loginFiles(folder)));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
-    putOldTextOnClipboard(display);
-    captureWithShiftF(display, pattern, drag);
-    if (QTest::currentTestFailed()) {
+    // Whatever step fails, the program's whole log is kept beside the renders.
+    const auto keepLogOnFailure = qScopeGuard([&zorbel] {
+        if (!QTest::currentTestFailed())
+            return;
         QFile log(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath())).filePath("formularec_e2e.log"));
         if (log.open(QIODevice::WriteOnly))
             log.write(zorbel.log(-1).toUtf8());
+    });
+
+    putOldTextOnClipboard(display);
+    captureWithShiftF(display, pattern, drag);
+    if (QTest::currentTestFailed())
         return;
-    }
     QStringList windows;
     QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1, qPrintable(zorbel.log()), 15000);
     QTRY_VERIFY2_WITH_TIMEOUT(bodies.size() == 1 && !loadingScreen.isNull(), qPrintable(zorbel.log()), 15000);
@@ -216,26 +221,28 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     QTRY_VERIFY_WITH_TIMEOUT(formulaWindows(display).isEmpty(), 10000);
     reply = R"({"result":[]})";
     captureWithShiftF(display, pattern, drag.translated(10, 10));
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(bodies.size() == 2, 15000);
     QTRY_VERIFY2_WITH_TIMEOUT((windows = formulaWindows(display)).size() == 1,
                               qPrintable(windows.join(QLatin1Char(' '))), 15000);
+    // The sign is a glyph: its edges are blended, so a pixel near its red counts.
     QImage noFormula;
     auto showsRedSign = [&] {
         for (const QString &window : formulaWindows(display)) {
-            const QImage shot = windowShot(display, pattern, picture, window);
-            for (int y = 0; y < shot.height(); y += 2) {
-                for (int x = 0; x < shot.width(); x += 2) {
-                    if (shot.pixelColor(x, y) == QColor(0xFF, 0x55, 0x55)) {
-                        noFormula = shot;
+            noFormula = windowShot(display, pattern, picture, window);
+            for (int y = 0; y < noFormula.height(); ++y) {
+                for (int x = 0; x < noFormula.width(); ++x) {
+                    const QColor c = noFormula.pixelColor(x, y);
+                    if (qAbs(c.red() - 0xFF) <= 8 && qAbs(c.green() - 0x55) <= 8 && qAbs(c.blue() - 0x55) <= 8)
                         return true;
-                    }
                 }
             }
         }
         return false;
     };
+    const auto keepLastShot = qScopeGuard([&] { saveArtifact(noFormula, QStringLiteral("formularec_e2e_noformula.png")); });
     QTRY_VERIFY_WITH_TIMEOUT(showsRedSign(), 15000);
-    saveArtifact(noFormula, QStringLiteral("formularec_e2e_noformula.png"));
     QVERIFY(zorbel.isRunning());
 }
 

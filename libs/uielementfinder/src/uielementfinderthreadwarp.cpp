@@ -335,6 +335,8 @@ void UiElementFinderThreadWarp::run()
                                     positive(t2 - request->posted));
         }
     }
+    // No log line here: a stopped worker often ends while the application
+    // (or a test run's logger) is being torn down, and a message from this
+    // thread then races the message handler's teardown.
     finder.reset();
-    qInfo() << "[UiElementFinderThreadWarp::run] Thread exiting";
 }
