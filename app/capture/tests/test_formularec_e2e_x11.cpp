@@ -4,21 +4,17 @@
 // result copied with Ctrl+C; a second capture the service finds no formula in.
 
 #include "zorcapturedesktop_x11.h"
+#include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
 
-#include <zorauthtoken.h>
 #include <zorformularender.h>
-#include <zorstorage.h>
 
 #include <QBuffer>
-#include <QDateTime>
-#include <QDirIterator>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
@@ -91,27 +87,6 @@ QImage formulaPicture(const QSize &screen, const QRect &area)
     return image;
 }
 
-// An hour-long login in both regions' login stores, written by the login
-// library itself.
-QMap<QString, QByteArray> loginFiles(QTemporaryDir &folder)
-{
-    const qint64 inAnHour = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
-    for (const QString &name : {QStringLiteral("LoginData"), QStringLiteral("LoginDataG")}) {
-        ZorStorage store(folder.filePath(name));
-        store.saveLoginInfo(ZorAuth::Token(QStringLiteral("access-token"), inAnHour),
-                            ZorAuth::Token(QStringLiteral("refresh-token"), inAnHour + 3600 * 1000),
-                            QJsonObject{{"id", "1"}, {"name", "Tester"}});
-    }
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(it.fileName(), file.readAll());
-    }
-    return files;
-}
-
 QSize jpegSize(const QByteArray &body)
 {
     const QString url = QJsonDocument::fromJson(body).object().value(QStringLiteral("imageUrl")).toString();
@@ -177,10 +152,8 @@ void TestFormulaRecE2eX11::recognizesAndCopies()
     qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
     qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
 
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, loginFiles(folder)));
+    QVERIFY(zorbel.start(display, ZorSignedIn::loginStoreFiles()));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
     // Whatever step fails, the program's whole log is kept beside the renders.

@@ -87,6 +87,9 @@ public:
     bool saveSvgToFile(const QString &path);
     bool saveDocxToFile(const QString &path, bool openAfterSave);
     void openDocx();
+    // Exports bound to no control: the selection as an image, as SVG.
+    void exportGraphImage();
+    void exportSvg();
     // The private folder "Open in Word" writes its documents to.
     static QString docxFolder();
 
@@ -111,6 +114,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    enum class SvgWrite { Written, NothingToDraw, CannotBegin };
+    // Every formula with a layout, stacked in one SVG picture.
+    SvgWrite writeAllFormulasSvg(const QString &path, bool allowEmpty);
+    QImage selectionImage();
     void buildWidgets();
     QWidget *buildLoadingPage(QWidget *parent);
     QWidget *buildNoFormulaPage(QWidget *parent);

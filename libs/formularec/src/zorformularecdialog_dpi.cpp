@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -101,6 +102,12 @@ void ZorFormulaRecDialog::onPixelRatioChanged(double newRatio)
     setGeometry(grown);
     syncDragOffsetToCursor();
     resetContentSplitterSizes();
+    // The original image keeps its old scale in a pane of a new size; fit it
+    // again once the new layout has settled.
+    QTimer::singleShot(0, this, [this] {
+        if (m_srcPane->isVisible())
+            fitImageToView();
+    });
     m_applyingRatio = false;
     setUpdatesEnabled(true);
     update();

@@ -4,6 +4,7 @@
 #include "formulacopymenu.h"
 #include "formuladisplay.h"
 #include "formulalist.h"
+#include "zorformulaloadingindicator.h"
 #include "zorformularender.h"
 
 #include <zorbelicon.h>
@@ -47,6 +48,9 @@ class TestFormulaWidgets : public QObject
 private Q_SLOTS:
     void initTestCase() { ZorbelIcon::Init(); }
 
+    void spinnerArc_data();
+    void spinnerArc();
+    void spinnerTurns();
     void iconForCopyType_data();
     void iconForCopyType();
     void menuPress_data();
@@ -428,6 +432,43 @@ void TestFormulaWidgets::itemMenuSurvivesARebuild()
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
     QApplication::sendEvent(view.viewport(), &event);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+// The arc's share of the circle, read from the painted ring at its top,
+// right, bottom and left: a still spinner's arc starts at the bottom and
+// runs counter-clockwise, so 70 % ends before the left.
+void TestFormulaWidgets::spinnerArc_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QList<bool>>("inked");
+    QTest::newRow("more than full") << 150 << QList<bool>{true, true, true, true};
+    QTest::newRow("default 70") << 70 << QList<bool>{true, true, true, false};
+    QTest::newRow("below nothing") << -3 << QList<bool>{false, false, false, false};
+}
+
+void TestFormulaWidgets::spinnerArc()
+{
+    QFETCH(int, value);
+    QFETCH(QList<bool>, inked);
+    ZorFormulaRec::LoadingIndicator spinner(2.0);
+    QCOMPARE(spinner.size(), QSize(20, 20)); // the ratio changes nothing
+    spinner.setValue(value);
+    QCOMPARE(spinner.value(), qBound(0, value, 100));
+    spinner.setSize(40);
+    QImage image(spinner.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    spinner.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Points on the ring's middle line (radius 18 around (20, 20)).
+    const QList<QPoint> ring{{21, 2}, {38, 21}, {19, 38}, {2, 19}};
+    for (int i = 0; i < ring.size(); ++i)
+        QVERIFY2((qAlpha(image.pixel(ring.at(i))) > 128) == inked.at(i), qPrintable(QString::number(i)));
+}
+
+void TestFormulaWidgets::spinnerTurns()
+{
+    ZorFormulaRec::LoadingIndicator spinner(1.0);
+    QTRY_VERIFY(spinner.angle() >= 10);
+    QVERIFY(spinner.angle() % 5 == 0 && spinner.angle() < 360);
 }
 
 QTEST_MAIN(TestFormulaWidgets)
