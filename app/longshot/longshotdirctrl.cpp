@@ -1,6 +1,6 @@
 #include "longshotdirctrl.h"
 
-LongShotDirCtrl::LongShotDirCtrl(LongShotDir dir, QWidget *parent) : QComboBox(parent), currentDir(dir)
+LongShotDirCtrl::LongShotDirCtrl(LongShotDir dir, QWidget *parent) : ZorComboBox(parent), currentDir(dir)
 {
     addItem(tr("Vertical"));
     addItem(tr("Horizontal"));

@@ -4,9 +4,9 @@
 
 #include "longshotdir.h"
 
-#include <QComboBox>
+#include <zorcombobox.h>
 
-class LongShotDirCtrl : public QComboBox
+class LongShotDirCtrl : public ZorComboBox
 {
     Q_OBJECT
 public:
