@@ -6,6 +6,7 @@
 #include "screenplaybackframe.h"
 #include "zorbel.h"
 #include "zordialoganswer.h"
+#include "zorplaybackexportdialog.h"
 #include "zorplaybacksession.h"
 #include "zorplaybacktimemap.h"
 #include "zorplaybacktrackmanager.h"
@@ -16,8 +17,12 @@
 #include "zormsgbox.h"
 #include "zorplaywidgets.h"
 #include "zorstyletheme.h"
+#include "zortoastsmessage.h"
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
@@ -55,6 +60,9 @@ private Q_SLOTS:
     void names();
     void looks_data();
     void looks();
+    void exportDialogPages_data();
+    void exportDialogPages();
+    void exportDialogAutoExitToast();
 
 private:
     ScreenPlaybackFrame *open(int frames);
@@ -285,6 +293,94 @@ void TestPlaybackWindow::looks()
     const QRect both = window->frameGeometry().united(window->actionsBar->frameGeometry()).adjusted(-8, -8, 8, 8);
     saveArtifact(QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).toImage(),
                  QStringLiteral("playback-window-%1.png").arg(name));
+}
+
+void TestPlaybackWindow::exportDialogPages_data()
+{
+    looks_data();
+}
+
+// Both pages of the export's progress, and Escape, which neither cancels nor
+// closes: the export goes on, and the finished page waits for its buttons.
+void TestPlaybackWindow::exportDialogPages()
+{
+    QFETCH(int, theme);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    std::unique_ptr<ScreenPlaybackFrame> window(open(10));
+    QVERIFY(window);
+    window->trackManager()->pause();
+    QTemporaryDir out;
+    ExportParams params;
+    params.format = 1; // GIF
+    params.fps = 10;
+    params.outputPath = out.filePath(QStringLiteral("clip.gif"));
+    params.trackManager = window->trackManager();
+    params.showCompletion = true;
+    ZorPlaybackExportDialog dialog(params, window.get());
+    const QString name = QTest::currentDataTag();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    saveArtifact(dialog.grab().toImage(), QStringLiteral("playback-export-progress-%1.png").arg(name));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    dialog.hide();
+
+    bool escapeIgnored = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        // Escape while exporting is the first thing the dialog sees.
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        escapeIgnored = dialog.isVisible();
+    });
+    // Once the finished page shows: Escape leaves it up, Complete ends it.
+    bool finishedPageStayed = false;
+    QTimer finished;
+    finished.setInterval(50);
+    connect(&finished, &QTimer::timeout, &dialog, [&] {
+        if (dialog.findChild<QStackedWidget *>()->currentIndex() != 1 || !dialog.isVisible())
+            return;
+        finished.stop();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        finishedPageStayed = dialog.isVisible();
+        saveArtifact(dialog.grab().toImage(), QStringLiteral("playback-export-complete-%1.png").arg(name));
+        dialog.findChild<QPushButton *>(QStringLiteral("btnComplete"))->click();
+    });
+    finished.start();
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(escapeIgnored);
+    QVERIFY(finishedPageStayed);
+    QVERIFY(dialog.failure().isEmpty());
+    QVERIFY(!dialog.exitRecordRequested());
+    QVERIFY(QFileInfo(params.outputPath).size() > 0);
+}
+
+void TestPlaybackWindow::exportDialogAutoExitToast()
+{
+    std::unique_ptr<ScreenPlaybackFrame> window(open(10));
+    QVERIFY(window);
+    window->trackManager()->pause();
+    QTemporaryDir out;
+    ExportParams params;
+    params.format = 1;
+    params.fps = 10;
+    params.outputPath = out.filePath(QStringLiteral("clip.gif"));
+    params.trackManager = window->trackManager();
+    params.showCompletion = true;
+    params.autoExit = true;
+    ZorPlaybackExportDialog dialog(params, window.get());
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(dialog.exitRecordRequested());
+    // The finished export says so for three seconds instead of its page.
+    ZorToastsMessage *toast = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *candidate = qobject_cast<ZorToastsMessage *>(top);
+        if (candidate && candidate->messageLabel()->text() == QStringLiteral("Encoding completed."))
+            toast = candidate;
+    }
+    QVERIFY(toast);
+    bool threeSeconds = false;
+    for (QTimer *timer : toast->findChildren<QTimer *>())
+        threeSeconds = threeSeconds || timer->interval() == 3000;
+    QVERIFY(threeSeconds);
 }
 
 QTEST_MAIN(TestPlaybackWindow)
