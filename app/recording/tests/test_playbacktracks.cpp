@@ -8,6 +8,7 @@
 #include "zorplaybacksession.h"
 #include "zorplaybacktrackmanager.h"
 #include "zorplaybackvoicetrack.h"
+#include "zorrecordfolder.h"
 
 #include <QBuffer>
 #include <QSignalSpy>
@@ -108,6 +109,12 @@ private Q_SLOTS:
     void outOfRangeFramesClamp();
     void sameFrameDecodesOnce();
     void blackWithoutPicture();
+
+    void emptySystemFileLetsTheMicrophoneLead();
+    void smallSeeksAreIgnored();
+    void microphoneRealignedOnceEarly_data();
+    void microphoneRealignedOnceEarly();
+    void gainsAndRateClamp();
 
     void progressText_data();
     void progressText();
@@ -497,6 +504,105 @@ void TestPlaybackTracks::blackWithoutPicture()
     painter.end();
     QCOMPARE(image.pixelColor(19, 9), QColor(Qt::black));
     QCOMPARE(image.pixelColor(0, 0), QColor(Qt::black));
+}
+
+namespace {
+
+// The voice folder of a recording with both files (three seconds of tone each).
+QString voiceFolder(QTemporaryDir &dir)
+{
+    ZorPlaybackSession::Layout layout;
+    layout.mouse = layout.keyboard = false;
+    layout.voice = true;
+    layout.toneSeconds = 3;
+    return ZorPlaybackSession::write(dir.path(), layout) ? dir.path() + ZorRecordFolder::kVoiceDir : QString();
+}
+
+ZorAmplifiedAudioPlayer::SinkFactory bufferSinks()
+{
+    return [](const QAudioFormat &, ZorAmplifiedAudioPlayer *) { return std::make_unique<BufferSink>(); };
+}
+
+} // namespace
+
+void TestPlaybackTracks::emptySystemFileLetsTheMicrophoneLead()
+{
+    QTemporaryDir dir;
+    const QString folder = voiceFolder(dir);
+    QVERIFY(!folder.isEmpty());
+    QFile system(folder + QStringLiteral("/system_audio.wav"));
+    QVERIFY(system.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    system.close();
+    ZorPlaybackVoiceTrack track(folder, bufferSinks());
+    QVERIFY(!track.hasSystemAudio());
+    QVERIFY(track.hasMicrophoneAudio());
+    QVERIFY(track.leadingPlayer());
+    QCOMPARE(track.leadingPlayer(), track.microphonePlayer());
+}
+
+void TestPlaybackTracks::smallSeeksAreIgnored()
+{
+    QTemporaryDir dir;
+    ZorPlaybackVoiceTrack track(voiceFolder(dir), bufferSinks());
+    QVERIFY(track.hasSystemAudio() && track.hasMicrophoneAudio());
+    track.seekToMs(1000);
+    QCOMPARE(track.systemPlayer()->position(), qint64(1000));
+    track.seekToMs(1030);
+    QCOMPARE(track.positionMs(), qint64(1000));
+    QCOMPARE(track.systemPlayer()->position(), qint64(1000));
+    track.seekToMs(1050);
+    QCOMPARE(track.positionMs(), qint64(1050));
+    QCOMPARE(track.systemPlayer()->position(), qint64(1050));
+    QCOMPARE(track.microphonePlayer()->position(), qint64(1050));
+}
+
+// A microphone 300 ms behind the system audio is moved onto it when the
+// system player reports early after a start, never late, and only once.
+void TestPlaybackTracks::microphoneRealignedOnceEarly_data()
+{
+    QTest::addColumn<qint64>("reportedAfterStart");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("200 ms") << qint64(200) << true;
+    QTest::newRow("700 ms") << qint64(700) << false;
+}
+
+void TestPlaybackTracks::microphoneRealignedOnceEarly()
+{
+    QFETCH(qint64, reportedAfterStart);
+    QFETCH(bool, moved);
+    QTemporaryDir dir;
+    ZorPlaybackVoiceTrack track(voiceFolder(dir), bufferSinks());
+    track.seekToMs(1000);
+    // Started, then held still so that only the correction moves a player.
+    track.play();
+    track.pause();
+    const qint64 system = 1000 + reportedAfterStart;
+    track.microphonePlayer()->setPosition(system - 300);
+    emit track.systemPlayer()->positionChanged(system);
+    const qint64 microphone = track.microphonePlayer()->position();
+    if (moved)
+        QVERIFY2(microphone >= system, qPrintable(QString::number(microphone))); // and playing on from there
+    else
+        QCOMPARE(microphone, system - 300);
+    // Drifted again: no second correction until the next start.
+    track.pause();
+    track.microphonePlayer()->setPosition(system - 200);
+    emit track.systemPlayer()->positionChanged(system + 50);
+    QCOMPARE(track.microphonePlayer()->position(), system - 200);
+}
+
+void TestPlaybackTracks::gainsAndRateClamp()
+{
+    QTemporaryDir dir;
+    ZorPlaybackVoiceTrack track(voiceFolder(dir), bufferSinks());
+    track.setSystemAudioGain(7);
+    QCOMPARE(track.systemAudioGain(), 5.0);
+    track.setMicrophoneGain(-1);
+    QCOMPARE(track.microphoneGain(), 0.0);
+    // At gain 0 the microphone no longer sounds: the system audio leads alone.
+    QCOMPARE(track.leadingPlayer(), track.systemPlayer());
+    track.setPlaybackRate(0);
+    QCOMPARE(track.playbackRate(), 0.1);
 }
 
 void TestPlaybackTracks::progressText_data()
