@@ -176,8 +176,12 @@ bool VideoWriter::open(const Config &config, QString *error)
     if (rc < 0)
         return failWith(errorText(rc));
     AVDictionary *muxOptions = nullptr;
-    if (config.fragmented)
+    if (config.fragmented) {
         av_dict_set(&muxOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        // Each finished fragment goes to the file at once, so a recording cut
+        // short by a crash keeps everything up to its last keyframe.
+        av_dict_set(&muxOptions, "flush_packets", "1", 0);
+    }
     rc = avformat_write_header(mFormat, &muxOptions);
     av_dict_free(&muxOptions);
     if (rc < 0)

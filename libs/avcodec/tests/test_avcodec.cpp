@@ -168,6 +168,7 @@ private slots:
     void pngSequenceIsNumbered();
     void asyncEncoderRefusesWhenFull();
     void cutFragmentedMp4IsRepaired();
+    void fragmentsReachTheFileWhileEncoding();
     void repairRefusesWhatCannotPlay_data();
     void repairRefusesWhatCannotPlay();
     void mixCutsScalesAndSums();
@@ -361,6 +362,36 @@ void TestAvCodec::cutFragmentedMp4IsRepaired()
     QCOMPARE(decoder.getFrameCount(), kFrames - 5);
     for (int k : {0, 12, kFrames - 6})
         QVERIFY(colourError(decoder.decodeFrame(k), k) < 10);
+}
+
+// A recording cut short by a crash keeps what was finished: each fragment is
+// on disk before the encoder closes, not held in the muxer's write buffer.
+void TestAvCodec::fragmentsReachTheFileWhileEncoding()
+{
+    const QString path = mDir.filePath(QStringLiteral("open.mp4"));
+    ZorAsyncEncoder::Params params;
+    params.frameSize = kSize;
+    params.outputPath = path;
+    params.fps = 10;
+    params.quality = 90;
+    params.maxKeyInterval = params.minKeyInterval = 5;
+    params.fragmented = true;
+    ZorAsyncEncoder encoder(params);
+    QVERIFY(encoder.isValid());
+    // More frames than the encoder looks ahead, so that fragments are finished.
+    for (int k = 0; k < 100; ++k) {
+        while (encoder.addFrame(k, frameImage(k, kSize)) < 0)
+            QThread::msleep(1);
+    }
+    const auto onDisk = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(onDisk().contains("moof"), 10000);
+    QVERIFY(onDisk().contains("moov"));
+    QVERIFY(!encoder.isClosed());
+    encoder.waitForClosed();
+    QVERIFY(!encoder.hasFailed());
 }
 
 void TestAvCodec::repairRefusesWhatCannotPlay_data()

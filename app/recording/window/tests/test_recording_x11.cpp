@@ -126,6 +126,7 @@ private Q_SLOTS:
     void quickRecordingByHotKey_data();
     void quickRecordingByHotKey();
     void multiTrackKeysAndMouse();
+    void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
 };
 
@@ -348,21 +349,35 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(zorbel.isRunning());
 }
 
-// Zorbel killed during a multi-track recording: the next start archives the
-// session, offers "Recover Recording", and Return opens it in playback.
+void TestRecordingX11::interruptedRecordingRecovered_data()
+{
+    QTest::addColumn<QByteArray>("recordMode");
+    QTest::addColumn<QString>("videoName");
+    QTest::addColumn<QString>("workingFolder");
+    QTest::newRow("multi-track") << QByteArray("0") << "screen_record.mkv" << "/RecordTempFile/";
+    // The quick recorder's MP4 is cut without its index; the recovery repairs it.
+    QTest::newRow("quick") << QByteArray("1") << "screen_record.mp4" << "/QuickRecordTempFile/";
+}
+
+// Zorbel killed during a recording: the next start archives the session,
+// offers "Recover Recording", and Return opens it in playback.
 void TestRecordingX11::interruptedRecordingRecovered()
 {
+    QFETCH(QByteArray, recordMode);
+    QFETCH(QString, videoName);
+    QFETCH(QString, workingFolder);
     const QByteArray display = qgetenv("DISPLAY");
     NumberedColours colours;
     colours.show();
     QVERIFY(QTest::qWaitForWindowExposed(&colours));
     RunningZorbel zorbel;
-    const QByteArray settings = R"({
+    const QByteArray settings = recordMode == "1" ? config(zorbel.home() + QStringLiteral("/Videos/quick_killed.mp4"))
+                                                  : QByteArray(R"({
         "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
         "ZorMovie.record.mouse": {"v": true, "t": 1700000000},
-        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})";
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})");
     QByteArray store = kLocalStore;
-    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=" + recordMode);
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                    {QStringLiteral("LocalStorage.data"), store}}));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -370,12 +385,12 @@ void TestRecordingX11::interruptedRecordingRecovered()
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     // Recording: the screen video grows in the working folder.
-    const auto video = [&zorbel] {
-        QDirIterator it(zorbel.home(), {QStringLiteral("screen_record.mkv")}, QDir::Files, QDirIterator::Subdirectories);
+    const auto video = [&zorbel, &videoName] {
+        QDirIterator it(zorbel.home(), {videoName}, QDir::Files, QDirIterator::Subdirectories);
         return it.hasNext() ? it.next() : QString();
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(video()).size() > 4096, qPrintable(zorbel.log()), 30000);
-    QVERIFY(video().contains(QLatin1String("/RecordTempFile/")));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(video()).size() > 4096, qPrintable(recordingLog(zorbel)), 30000);
+    QVERIFY2(video().contains(workingFolder), qPrintable(video()));
     zorbel.killNow();
 
     QVERIFY(zorbel.start(display));
