@@ -12,6 +12,7 @@
 #include "zorrecordfolder.h"
 #include "zortesttone.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QtTest>
 
@@ -354,28 +355,41 @@ void TestRecordingX11::interruptedRecordingRecovered_data()
     QTest::addColumn<QByteArray>("recordMode");
     QTest::addColumn<QString>("videoName");
     QTest::addColumn<QString>("workingFolder");
-    QTest::newRow("multi-track") << QByteArray("0") << "screen_record.mkv" << "/RecordTempFile/";
+    QTest::addColumn<int>("exportFormat");
+    QTest::addColumn<QString>("exported");
+    QTest::newRow("multi-track, GIF") << QByteArray("0") << "screen_record.mkv" << "/RecordTempFile/" << 1 << "gif";
     // The quick recorder's MP4 is cut without its index; the recovery repairs it.
-    QTest::newRow("quick") << QByteArray("1") << "screen_record.mp4" << "/QuickRecordTempFile/";
+    QTest::newRow("quick, WebP") << QByteArray("1") << "screen_record.mp4" << "/QuickRecordTempFile/" << 3 << "webp";
 }
 
 // Zorbel killed during a recording: the next start archives the session,
-// offers "Recover Recording", and Return opens it in playback.
+// offers "Recover Recording", and Return opens it in playback, where Quick
+// Save exports it as an animation.
 void TestRecordingX11::interruptedRecordingRecovered()
 {
     QFETCH(QByteArray, recordMode);
     QFETCH(QString, videoName);
     QFETCH(QString, workingFolder);
+    QFETCH(int, exportFormat);
+    QFETCH(QString, exported);
     const QByteArray display = qgetenv("DISPLAY");
     NumberedColours colours;
     colours.show();
     QVERIFY(QTest::qWaitForWindowExposed(&colours));
     RunningZorbel zorbel;
-    const QByteArray settings = recordMode == "1" ? config(zorbel.home() + QStringLiteral("/Videos/quick_killed.mp4"))
-                                                  : QByteArray(R"({
+    const QByteArray settings = QStringLiteral(R"({
         "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
         "ZorMovie.record.mouse": {"v": true, "t": 1700000000},
-        "ZorMovie.record.fps": {"v": 20, "t": 1700000000}})");
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000},
+        "ZorMovie.encode.format": {"v": %1, "t": 1700000000},
+        "ZorMovie.encode.exitRecordAfterEncode": {"v": true, "t": 1700000000},
+        "Save.QuickSave": {"v": "%2", "t": 1700000000},
+        "Save.QuickRecording": {"v": "%3", "t": 1700000000},
+        "Save.QuickRecording.enable": {"v": true, "t": 1700000000}})")
+                                    .arg(exportFormat)
+                                    .arg(zorbel.home() + QStringLiteral("/Videos/recovered_$yyyy-MM-dd_HH-mm-ss$.png"),
+                                         zorbel.home() + QStringLiteral("/Videos/quick_killed.mp4"))
+                                    .toUtf8();
     QByteArray store = kLocalStore;
     store.replace("Recording.RecordMode=1", "Recording.RecordMode=" + recordMode);
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
@@ -410,8 +424,27 @@ void TestRecordingX11::interruptedRecordingRecovered()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 90000);
-    qInfo().noquote() << recordingLog(zorbel);
     QVERIFY(QFileInfo::exists(video()));
+
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QString saved;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                            .entryInfoList({QStringLiteral("recovered_*.") + exported}, QDir::Files);
+            saved = found.isEmpty() || found.first().size() == 0 ? QString() : found.first().absoluteFilePath();
+            return !saved.isEmpty();
+        }(),
+        qPrintable(recordingLog(zorbel)), 60000);
+    // The animation decodes, frame after frame, at the recorded size (ffmpeg
+    // reads no animated WebP, Qt's image plug-in reads both).
+    QImageReader reader(saved);
+    QCOMPARE(reader.size(), kArea.size());
+    QVERIFY2(reader.imageCount() >= 2, qPrintable(QString::number(reader.imageCount())));
+    int decoded = 0;
+    while (!reader.read().isNull())
+        ++decoded;
+    QCOMPARE(decoded, reader.imageCount());
     QVERIFY(zorbel.isRunning());
 }
 
