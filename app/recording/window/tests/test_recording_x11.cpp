@@ -357,14 +357,17 @@ void TestRecordingX11::interruptedRecordingRecovered_data()
     QTest::addColumn<QString>("workingFolder");
     QTest::addColumn<int>("exportFormat");
     QTest::addColumn<QString>("exported");
-    QTest::newRow("multi-track, GIF") << QByteArray("0") << "screen_record.mkv" << "/RecordTempFile/" << 1 << "gif";
+    QTest::addColumn<QString>("key");
+    QTest::newRow("multi-track, GIF copied") << QByteArray("0") << "screen_record.mkv" << "/RecordTempFile/" << 1 << "gif"
+                                             << "ctrl+c";
     // The quick recorder's MP4 is cut without its index; the recovery repairs it.
-    QTest::newRow("quick, WebP") << QByteArray("1") << "screen_record.mp4" << "/QuickRecordTempFile/" << 3 << "webp";
+    QTest::newRow("quick, WebP saved") << QByteArray("1") << "screen_record.mp4" << "/QuickRecordTempFile/" << 3 << "webp"
+                                       << "ctrl+shift+s";
 }
 
 // Zorbel killed during a recording: the next start archives the session,
-// offers "Recover Recording", and Return opens it in playback, where Quick
-// Save exports it as an animation.
+// offers "Recover Recording", and Return opens it in playback, where Copy or
+// Quick Save exports it as an animation.
 void TestRecordingX11::interruptedRecordingRecovered()
 {
     QFETCH(QByteArray, recordMode);
@@ -372,6 +375,7 @@ void TestRecordingX11::interruptedRecordingRecovered()
     QFETCH(QString, workingFolder);
     QFETCH(int, exportFormat);
     QFETCH(QString, exported);
+    QFETCH(QString, key);
     const QByteArray display = qgetenv("DISPLAY");
     NumberedColours colours;
     colours.show();
@@ -426,16 +430,27 @@ void TestRecordingX11::interruptedRecordingRecovered()
                               qPrintable(recordingLog(zorbel)), 90000);
     QVERIFY(QFileInfo::exists(video()));
 
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    // Quick Save writes to the quick-save folder; Copy puts a file of its own
+    // on the clipboard as a file link.
+    const auto written = [&]() -> QString {
+        if (key == QLatin1String("ctrl+c")) {
+            const QUrl url(QString::fromUtf8(run(display, QStringLiteral("xclip"),
+                                                 {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                  QStringLiteral("-t"), QStringLiteral("text/uri-list"),
+                                                  QStringLiteral("-o")}))
+                               .trimmed()
+                               .section(QLatin1Char('\n'), 0, 0));
+            return url.isLocalFile() ? url.toLocalFile() : QString();
+        }
+        const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                        .entryInfoList({QStringLiteral("recovered_*.") + exported}, QDir::Files);
+        return found.isEmpty() ? QString() : found.first().absoluteFilePath();
+    };
     QString saved;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        [&] {
-            const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
-                                            .entryInfoList({QStringLiteral("recovered_*.") + exported}, QDir::Files);
-            saved = found.isEmpty() || found.first().size() == 0 ? QString() : found.first().absoluteFilePath();
-            return !saved.isEmpty();
-        }(),
-        qPrintable(recordingLog(zorbel)), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!(saved = written()).isEmpty() && QFileInfo(saved).size() > 0,
+                              qPrintable(recordingLog(zorbel)), 60000);
+    QVERIFY2(saved.endsWith(QLatin1Char('.') + exported), qPrintable(saved));
     // The animation decodes, frame after frame, at the recorded size (ffmpeg
     // reads no animated WebP, Qt's image plug-in reads both).
     QImageReader reader(saved);
