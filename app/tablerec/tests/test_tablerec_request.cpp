@@ -235,26 +235,30 @@ void TestTableRecRequest::serviceReplies_data()
 {
     QTest::addColumn<ZorTestHttpResponse>("response");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QByteArray>("stored");
     const QString failed = QStringLiteral("Table recognition failed: %1");
-    QTest::newRow("3x2 table") << ZorTestHttpResponse::json(reply(
-        {{QStringLiteral("tableData"), QString::fromLatin1(TableRecTest::workbook(kStubTable).toBase64())}}))
-                               << QString();
+    // Made once: the package's entries carry the time they were written.
+    const QByteArray stub = TableRecTest::workbook(kStubTable);
+    QTest::newRow("3x2 table") << ZorTestHttpResponse::json(
+        reply({{QStringLiteral("tableData"), QString::fromLatin1(stub.toBase64())}}))
+                               << QString() << stub;
     QTest::newRow("empty tableData") << ZorTestHttpResponse::json(reply({{QStringLiteral("tableData"), QString()}}))
-                                     << failed.arg(QStringLiteral("No table data found."));
+                                     << failed.arg(QStringLiteral("No table data found.")) << QByteArray();
     QTest::newRow("no tableData") << ZorTestHttpResponse::json(reply({{QStringLiteral("other"), 1}}))
-                                  << failed.arg(QStringLiteral("No table data found."));
+                                  << failed.arg(QStringLiteral("No table data found.")) << QByteArray();
     QTest::newRow("not a workbook") << ZorTestHttpResponse::json(
         reply({{QStringLiteral("tableData"), QString::fromLatin1(QByteArray("plain words").toBase64())}}))
-                                    << failed.arg(QStringLiteral("Failed to load recognized table data."));
+                                    << failed.arg(QStringLiteral("Failed to load recognized table data.")) << QByteArray();
     QTest::newRow("error member") << ZorTestHttpResponse::json(reply({{QStringLiteral("error"), QStringLiteral("Quota used up")}}))
-                                  << failed.arg(QStringLiteral("Quota used up"));
-    QTest::newRow("HTTP 500") << ZorTestHttpResponse::json("{}", 500) << QStringLiteral("*");
+                                  << failed.arg(QStringLiteral("Quota used up")) << QByteArray();
+    QTest::newRow("HTTP 500") << ZorTestHttpResponse::json("{}", 500) << QStringLiteral("*") << QByteArray();
 }
 
 void TestTableRecRequest::serviceReplies()
 {
     QFETCH(ZorTestHttpResponse, response);
     QFETCH(QString, error);
+    QFETCH(QByteArray, stored);
     m_response = response;
     QPointer<ZorTableRecDialog> dialog = recognize(picture(240, 120));
     QVERIFY(waitForEnd(dialog));
@@ -277,7 +281,7 @@ void TestTableRecRequest::serviceReplies()
         QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("pears"));
         QFile cached(dialog->tableFilePath());
         QVERIFY(cached.open(QIODevice::ReadOnly));
-        QCOMPARE(cached.readAll(), TableRecTest::workbook(kStubTable));
+        QCOMPARE(cached.readAll(), stored);
         TableRecTest::saveArtifact(dialog, QStringLiteral("tablerec_content_beside.png"));
     } else {
         QVERIFY(dialog->errorPane()->isVisible());
