@@ -5,9 +5,12 @@
 #include "edititemmeta.h"
 #include "eraseractions.h"
 #include "geometryactions.h"
+#include "highlightactions.h"
 #include "markeractions.h"
 #include "mosaicactions.h"
 #include "pencilactions.h"
+#include "texteditactions.h"
+#include "watermarkactions.h"
 
 namespace {
 
@@ -30,7 +33,10 @@ const ActionsRow kActionsRows[] = {
     {"Pencil", &makeActions<PencilActions>},
     {"Marker", &makeActions<MarkerActions>},
     {"Mosaic", &makeActions<MosaicActions>},
+    {"Text", &makeActions<TextEditActions>},
     {"Eraser", &makeActions<EraserActions>},
+    {"HighLight", &makeActions<HighLightActions>},
+    {"Watermark", &makeActions<WatermarkActions>},
 };
 
 } // namespace

@@ -1,17 +1,21 @@
-#include "actionsbar.h"
-#include "annotationcanvas.h"
 #include "btnactiongroup.h"
 #include "confstorage.h"
 #include "editactions.h"
 #include "editctrlcheckbox.h"
 #include "editctrlsizectrl.h"
+#include "edititemhighlight.h"
 #include "edititemmarker.h"
 #include "edititemmeta.h"
 #include "edititempencil.h"
 #include "linestylepickers.h"
 #include "markeractions.h"
+#include "markeraserconfig.h"
 #include "markgeometryconfig.h"
 #include "marklineconfigs.h"
+#include "markmosaicconfig.h"
+#include "marktextconfig.h"
+#include "tooloptionsbar.h"
+#include "watermarkconfig.h"
 #include "zorcolorpalette.h"
 #include "zorcursor.h"
 #include "zorlocalstorage.h"
@@ -19,6 +23,7 @@
 #include "zorstyletheme.h"
 
 #include <QAbstractButton>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,76 +31,6 @@
 #include <memory>
 
 namespace {
-
-QWheelEvent wheel(int delta)
-{
-    return QWheelEvent(QPointF(4, 4), QPointF(4, 4), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                       Qt::NoScrollPhase, false);
-}
-
-// Every tool setting back to its default, as on a fresh store.
-void freshStore()
-{
-    ConfStorage *store = ConfStorage::instance();
-    for (const QString &key : store->mConfValues.keys()) {
-        if (key.startsWith(QLatin1String("MarkBar.")))
-            store->setToDefault(key, false);
-    }
-    gSet.markUseTheSameColorForAllTools = true;
-}
-
-// One tool's option object on its own layer of a real bar, counting the
-// store's writes and the object's change signals.
-struct OptionsOnBar
-{
-    explicit OptionsOnBar(const QString &tool, double ratio = 1)
-        : bar(ratio, ActionsBar::ActionsBarModeIndenpWindow)
-    {
-        ConfStorage::instance()->setClock([this] {
-            ++writes;
-            return QDateTime::fromSecsSinceEpoch(1700000000);
-        });
-        actions = qobject_cast<EditActions *>(getEditItemMeta(tool)->createActions(canvas.session));
-        layer = bar.addLayer();
-        actions->setActionsBar(&bar, layer);
-        updates = std::make_unique<QSignalSpy>(actions, &EditActions::sigConfigUpdated);
-        actions->loadConfig();
-    }
-    ~OptionsOnBar()
-    {
-        delete actions;
-        ConfStorage::instance()->setClock({});
-    }
-    template <typename T>
-    T *find(const QString &name = QString()) const
-    {
-        return bar.getLayer(layer)->findChild<T *>(name);
-    }
-    template <typename T>
-    QList<T *> findAll() const
-    {
-        return bar.getLayer(layer)->findChildren<T *>();
-    }
-    void showBar()
-    {
-        bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        // The wheel throttle lets the first step through only after its gap.
-        QTest::qWait(60);
-    }
-    void resetCounts()
-    {
-        writes = 0;
-        updates->clear();
-    }
-
-    AnnotationCanvas canvas;
-    ActionsBar bar;
-    EditActions *actions = nullptr;
-    int layer = 0;
-    int writes = 0;
-    std::unique_ptr<QSignalSpy> updates;
-};
 
 QImage cursorImage(const QCursor *cursor) { return cursor->pixmap().toImage(); }
 
@@ -113,6 +48,8 @@ private Q_SLOTS:
     void storedValueSignalsWithoutWriting();
     void pickedColour_data();
     void pickedColour();
+    void pickedColourRefused_data();
+    void pickedColourRefused();
     void sharedColourLeavesTheMarkerAlone();
     void markerRectangleMode();
     void pathButtonSwapsOnSecondClick();
@@ -120,6 +57,8 @@ private Q_SLOTS:
     void wheelStepsThePen();
     void geometryEnablement_data();
     void geometryEnablement();
+    void renders_data();
+    void renders();
 
 private:
     QTemporaryDir mDir;
@@ -138,8 +77,18 @@ void TestToolOptions::init() { freshStore(); }
 void TestToolOptions::loadsSilently_data()
 {
     QTest::addColumn<QString>("tool");
-    for (const char *tool : {"Pencil", "Marker", "Arrow", "Geometry"})
-        QTest::newRow(tool) << QString::fromLatin1(tool);
+    QTest::addColumn<double>("penWidth");
+    QTest::addColumn<QColor>("colour");
+    const QColor shared = markCommonConfig().color;
+    QTest::newRow("Pencil") << "Pencil" << 16.0 << shared;
+    QTest::newRow("Marker") << "Marker" << 12.0 << QColor(255, 255, 0);
+    QTest::newRow("Arrow") << "Arrow" << 12.0 << shared;
+    QTest::newRow("Geometry") << "Geometry" << 12.0 << shared;
+    QTest::newRow("BrokenLine") << "BrokenLine" << 12.0 << shared;
+    QTest::newRow("Text") << "Text" << 0.0 << shared;
+    QTest::newRow("HighLight") << "HighLight" << 0.0 << QColor();
+    QTest::newRow("Mosaic") << "Mosaic" << 12.0 << QColor();
+    QTest::newRow("Eraser") << "Eraser" << 12.0 << QColor();
 }
 
 // Filling the controls on a fresh store shows the defaults and neither
@@ -147,15 +96,19 @@ void TestToolOptions::loadsSilently_data()
 void TestToolOptions::loadsSilently()
 {
     QFETCH(QString, tool);
+    QFETCH(double, penWidth);
+    QFETCH(QColor, colour);
     OptionsOnBar options(tool);
     QCOMPARE(options.writes, 0);
     QCOMPARE(options.updates->size(), 0);
     auto *size = options.find<EditCtrl::PenSizeCtrl>();
-    QVERIFY(size);
-    const double defaults = tool == QLatin1String("Pencil") ? 16 : 12;
-    QCOMPARE(size->value(), defaults);
-    const QColor colour = tool == QLatin1String("Marker") ? QColor(255, 255, 0) : markCommonConfig().color;
-    QCOMPARE(options.actions->primaryColorPalette()->getMainColor().rgba(), colour.rgba());
+    QCOMPARE(size != nullptr, penWidth > 0);
+    if (size)
+        QCOMPARE(size->value(), penWidth);
+    ZorColorPalette *palette = options.actions->primaryColorPalette();
+    QCOMPARE(palette != nullptr, colour.isValid());
+    if (palette)
+        QCOMPARE(palette->getMainColor().rgba(), colour.rgba());
     // Loading again changes nothing either.
     options.actions->loadConfig();
     QCOMPARE(options.writes, 0);
@@ -175,6 +128,11 @@ void TestToolOptions::storedValueSignalsWithoutWriting_data()
     QTest::newRow("arrow colour") << "Arrow" << QByteArray("configSetColor") << QVariant(markCommonConfig().color);
     QTest::newRow("geometry radius") << "Geometry" << QByteArray("configSetRectRoundRadius") << QVariant(0.0);
     QTest::newRow("geometry width") << "Geometry" << QByteArray("configSetPenWidth") << QVariant(12.0);
+    QTest::newRow("broken line style") << "BrokenLine" << QByteArray("configSetPenStyle") << QVariant(1);
+    QTest::newRow("text size") << "Text" << QByteArray("configSetSize") << QVariant(QStringLiteral("30"));
+    QTest::newRow("text bold") << "Text" << QByteArray("configSetBlod") << QVariant(true);
+    QTest::newRow("mosaic width") << "Mosaic" << QByteArray("configSetPenWidth") << QVariant(12.0);
+    QTest::newRow("eraser width") << "Eraser" << QByteArray("configSetPenWidth") << QVariant(12.0);
 }
 
 // Choosing what is stored writes nothing but still restyles the focused item.
@@ -191,6 +149,12 @@ void TestToolOptions::storedValueSignalsWithoutWriting()
         break;
     case QVariant::Int:
         invoked = QMetaObject::invokeMethod(options.actions, slot.constData(), Q_ARG(int, value.toInt()));
+        break;
+    case QVariant::Bool:
+        invoked = QMetaObject::invokeMethod(options.actions, slot.constData(), Q_ARG(bool, value.toBool()));
+        break;
+    case QVariant::String:
+        invoked = QMetaObject::invokeMethod(options.actions, slot.constData(), Q_ARG(QString, value.toString()));
         break;
     case QVariant::Color:
         invoked = QMetaObject::invokeMethod(options.actions, slot.constData(),
@@ -210,6 +174,9 @@ void TestToolOptions::pickedColour_data()
     QTest::newRow("Marker") << "Marker" << "MarkBar.Marker.Color";
     QTest::newRow("Arrow") << "Arrow" << "MarkBar.Common.Color";
     QTest::newRow("Geometry") << "Geometry" << "MarkBar.Common.Color";
+    QTest::newRow("BrokenLine") << "BrokenLine" << "MarkBar.Common.Color";
+    QTest::newRow("Text") << "Text" << "MarkBar.Common.Color";
+    QTest::newRow("HighLight") << "HighLight" << "MarkBar.Common.Color";
 }
 
 // A colour picked from the screen arrives as if chosen on the palette.
@@ -221,11 +188,35 @@ void TestToolOptions::pickedColour()
     const QColor picked(10, 200, 30);
     QVERIFY(options.actions->applyPickedColor(picked));
     QCOMPARE(ConfStorage::instance()->get<QColor>(key).rgb(), picked.rgb());
-    QCOMPARE(options.updates->size(), 1);
+    // The spotlight's colour reaches its mask directly, not through the session.
+    QCOMPARE(options.updates->size(), tool == QLatin1String("HighLight") ? 0 : 1);
     QCOMPARE(options.writes, 1);
     // Without a palette nothing takes the colour.
+    if (tool == QLatin1String("HighLight"))
+        return;
     options.actions->setPrimaryColorPalette(nullptr);
     QVERIFY(!options.actions->applyPickedColor(Qt::blue));
+}
+
+void TestToolOptions::pickedColourRefused_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("Mosaic") << "Mosaic";
+    QTest::newRow("Eraser") << "Eraser";
+    QTest::newRow("HighLight without its bar") << "HighLight";
+}
+
+void TestToolOptions::pickedColourRefused()
+{
+    QFETCH(QString, tool);
+    AnnotationCanvas canvas;
+    std::unique_ptr<QObject> actions(getEditItemMeta(tool)->createActions(canvas.session));
+    if (tool != QLatin1String("HighLight")) {
+        OptionsOnBar options(tool);
+        QVERIFY(!options.actions->applyPickedColor(Qt::blue));
+        QCOMPARE(options.writes, 0);
+    }
+    QVERIFY(!qobject_cast<EditActions *>(actions.get())->applyPickedColor(Qt::blue));
 }
 
 void TestToolOptions::sharedColourLeavesTheMarkerAlone()
@@ -360,6 +351,108 @@ void TestToolOptions::geometryEnablement()
     // The radius stays stored while the ellipse hides it.
     QCOMPARE(MarkGeometryConfigApp.rectRoundRadius, 7.0);
     QCOMPARE(options.updates->size(), (filling ? 1 : 0) + (shape == 3 ? 1 : 0));
+}
+
+namespace {
+
+// The settings that show each tool's options in a state other than fresh.
+void changeSettings(const QString &tool)
+{
+    if (tool == QLatin1String("Pencil")) {
+        MarkPencilConfigApp.setPenWidth(30);
+        MarkPencilConfigApp.setPenStyle(2);
+    } else if (tool == QLatin1String("Marker")) {
+        MarkMarkerConfigApp.setPathMode(2);
+        MarkMarkerConfigApp.setMarkerBlendMode(1);
+    } else if (tool == QLatin1String("Arrow")) {
+        MarkArrowConfigApp.setLineShape(6);
+        MarkArrowConfigApp.setPenStyle(3);
+    } else if (tool == QLatin1String("Geometry")) {
+        MarkGeometryConfigApp.setFilling(true);
+        MarkGeometryConfigApp.setPathMode(3);
+    } else if (tool == QLatin1String("BrokenLine")) {
+        MarkBrokenLineConfigApp.setFill(true);
+        MarkBrokenLineConfigApp.setStraightCurveMode(1);
+    } else if (tool == QLatin1String("Text")) {
+        MarkTextConfigApp.setSize(17.5);
+        MarkTextConfigApp.setBackground(true);
+        MarkTextConfigApp.setItalics(true);
+    } else if (tool == QLatin1String("HighLight")) {
+        MarkHighLightConfigApp.setStroke(true);
+        MarkHighLightConfigApp.setOpacity(40);
+        MarkHighLightConfigApp.setPathMode(3);
+    } else if (tool == QLatin1String("Mosaic")) {
+        MarkMosaicConfigApp.setMosaicMode(2);
+        MarkMosaicConfigApp.setPathMode(2);
+    } else if (tool == QLatin1String("Eraser")) {
+        MarkEraserConfigApp.setPathMode(2);
+    } else if (tool == QLatin1String("Watermark")) {
+        WatermarkConfigApp.setText(QStringLiteral("Draft"));
+        WatermarkConfigApp.setPosition(3);
+        WatermarkConfigApp.setOutline(true);
+    }
+}
+
+QImage barPicture(const QString &tool, double ratio)
+{
+    OptionsOnBar options(tool, ratio);
+    options.bar.prepareReAdjustSize(true);
+    options.bar.show();
+    if (!QTest::qWaitForWindowExposed(&options.bar))
+        return QImage();
+    options.bar.prepareReAdjustSize(true);
+    QCoreApplication::processEvents();
+    return options.bar.grab().toImage();
+}
+
+} // namespace
+
+void TestToolOptions::renders_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("ratio");
+    for (const char *tool :
+         {"Pencil", "Marker", "Arrow", "Geometry", "BrokenLine", "Text", "HighLight", "Mosaic", "Eraser", "Watermark"}) {
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+            for (double ratio : {1.0, 2.0}) {
+                const QString name = QStringLiteral("%1-%2-r%3")
+                                         .arg(QString::fromLatin1(tool).toLower(),
+                                              mode == ZorStyleTheme::Light ? QStringLiteral("light")
+                                                                           : QStringLiteral("dark"))
+                                         .arg(int(ratio));
+                QTest::newRow(qPrintable(name)) << QString::fromLatin1(tool) << mode << ratio;
+            }
+        }
+    }
+}
+
+// Each tool's layer, fresh above and changed below, as the bar shows it.
+void TestToolOptions::renders()
+{
+    QFETCH(QString, tool);
+    QFETCH(int, mode);
+    QFETCH(double, ratio);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    const QImage fresh = barPicture(tool, ratio);
+    changeSettings(tool);
+    const QImage changed = barPicture(tool, ratio);
+    QVERIFY(!fresh.isNull() && !changed.isNull());
+    QVERIFY(fresh != changed);
+    const int gap = int(8 * ratio);
+    QImage picture(std::max(fresh.width(), changed.width()) + 2 * gap, fresh.height() + changed.height() + 3 * gap,
+                   QImage::Format_ARGB32);
+    picture.fill(mode == ZorStyleTheme::Light ? QColor(236, 239, 243) : QColor(40, 42, 48));
+    QPainter painter(&picture);
+    painter.drawImage(gap, gap, fresh);
+    painter.drawImage(gap, fresh.height() + 2 * gap, changed);
+    painter.end();
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(picture.save(dir + QStringLiteral("/tool-options-%1.png").arg(name)));
 }
 
 QTEST_MAIN(TestToolOptions)
