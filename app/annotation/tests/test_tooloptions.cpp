@@ -402,7 +402,7 @@ QImage barPicture(const QString &tool, double ratio)
         return QImage();
     options.bar.prepareReAdjustSize(true);
     QCoreApplication::processEvents();
-    return options.bar.grab().toImage();
+    return options.bar.getLayer(options.layer)->grab().toImage();
 }
 
 } // namespace
