@@ -1,13 +1,10 @@
 #include "eraseractions.h"
 
 #include "actionsbar.h"
-#include "btnactiongroup.h"
 #include "editactionsbuilders.h"
-#include "editctrlsizectrl.h"
 #include "edititem.h"
 #include "markeraserconfig.h"
 #include "trigergraphiceditmanage.h"
-#include "zorcursor.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 #include "zorstyletheme.h"
@@ -18,26 +15,25 @@
 #include <algorithm>
 
 namespace {
-constexpr int kRectangle = 2;
 constexpr double kCursorAlpha = 0.65;
 } // namespace
 
 const char *const EraserActions::kConfirmClearAllKey = "Eraser.ConfirmClearAllMark";
 
 EraserActions::EraserActions(QObject *parent)
-    : EditActions(parent)
+    : BrushActions(parent, kCursorAlpha)
     , mSession(qobject_cast<TrigerGraphicEditManage *>(parent))
 {
 }
 
+int EraserActions::pathMode() const { return MarkEraserConfigApp.pathMode; }
+void EraserActions::storePathMode(int mode) { MarkEraserConfigApp.setPathMode(mode); }
+double EraserActions::penWidth() const { return MarkEraserConfigApp.penWidth; }
+void EraserActions::storePenWidth(double width) { MarkEraserConfigApp.setPenWidth(width); }
+
 void EraserActions::setActionsBar(ActionsBar *bar, int layer)
 {
-    mPathModeGroup = addPenRectGroup(bar, layer, 1);
-    connect(mPathModeGroup, &BtnRadioGroup::sigSelected, this,
-            [this](const QVariant &value) { onPathModeSelected(value.toInt()); });
-    mPenSizeCtrl = addPenSizeCtrl(bar, layer);
-    connect(mPenSizeCtrl, &EditCtrl::SizeCtrl::sigValueChanged, this, &EraserActions::configSetPenWidth);
-    connect(mPenSizeCtrl, &EditCtrl::SizeCtrl::sigValueChanged, this, &EraserActions::refreshCursor);
+    addBrushControls(bar, layer);
     bar->addGapLine(layer);
     const QColor danger = ZorStyleTheme::instance()->color(QStringLiteral("danger/danger"));
     mClearAllButton = addIconTextButton(bar, layer, QChar(0xE6A0), tr("Clear All"), danger, tr("Clear All Marks"));
@@ -47,36 +43,8 @@ void EraserActions::setActionsBar(ActionsBar *bar, int layer)
 void EraserActions::loadConfig()
 {
     const QSignalBlocker blocker(this);
-    mPenSizeCtrl->setValue(MarkEraserConfigApp.penWidth);
-    mPathModeGroup->setSelectMode(MarkEraserConfigApp.pathMode);
+    loadBrushControls();
     refreshCursor();
-}
-
-void EraserActions::onPathModeSelected(int mode)
-{
-    MarkEraserConfigApp.setPathMode(mode);
-    Q_EMIT sigConfigUpdated();
-    refreshCursor();
-    mPenSizeCtrl->setEnabled(MarkEraserConfigApp.pathMode != kRectangle);
-}
-
-void EraserActions::configSetPenWidth(double width)
-{
-    MarkEraserConfigApp.setPenWidth(width);
-    Q_EMIT sigConfigUpdated();
-}
-
-void EraserActions::refreshCursor()
-{
-    if (MarkEraserConfigApp.pathMode == kRectangle) {
-        mCursor.setOtherCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0));
-        return;
-    }
-    if (!mPenSizeCtrl)
-        return;
-    QColor white(Qt::white);
-    white.setAlphaF(kCursorAlpha);
-    mCursor.refreshCursor(mPenSizeCtrl->value(), white);
 }
 
 void EraserActions::onClearAllMarkClicked()

@@ -3,18 +3,12 @@
 // The eraser's options: brush or rectangle, brush width, and "Clear All",
 // which asks first unless the user said not to.
 
-#include "editactions.h"
-#include "edititempencil.h"
+#include "brushactions.h"
 
-class BtnRadioGroup;
 class QPushButton;
 class TrigerGraphicEditManage;
 
-namespace EditCtrl {
-class PenSizeCtrl;
-}
-
-class EraserActions : public EditActions
+class EraserActions : public BrushActions
 {
     Q_OBJECT
 public:
@@ -24,26 +18,25 @@ public:
     explicit EraserActions(QObject *parent = nullptr);
 
     void loadConfig() override;
-    QCursor *getPreEditCursor() override { return mCursor.cursorPointer(); }
     void setActionsBar(ActionsBar *bar, int layer) override;
 
     QPushButton *clearAllButton() const { return mClearAllButton; }
 
 public Q_SLOTS:
-    void configSetPenWidth(double width);
-    void refreshCursor();
     void onClearAllMarkClicked();
 
 Q_SIGNALS:
     void sigClearAllMark();
 
+protected:
+    int pathMode() const override;
+    void storePathMode(int mode) override;
+    double penWidth() const override;
+    void storePenWidth(double width) override;
+
 private:
-    void onPathModeSelected(int mode);
     bool confirmClearAll();
 
     TrigerGraphicEditManage *mSession = nullptr;
-    EditCtrl::PenSizeCtrl *mPenSizeCtrl = nullptr;
-    BtnRadioGroup *mPathModeGroup = nullptr;
     QPushButton *mClearAllButton = nullptr;
-    PencilCursor mCursor;
 };

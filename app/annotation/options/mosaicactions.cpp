@@ -1,12 +1,8 @@
 #include "mosaicactions.h"
 
 #include "actionsbar.h"
-#include "btnactiongroup.h"
-#include "editactionsbuilders.h"
-#include "editctrlsizectrl.h"
 #include "markmosaicconfig.h"
 #include "zorcombobox.h"
-#include "zorcursor.h"
 #include "zorslider.h"
 
 #include <QWheelEvent>
@@ -15,7 +11,6 @@
 
 namespace {
 
-constexpr int kRectangle = 2;
 constexpr double kCursorAlpha = 0.6;
 
 struct StrengthRange
@@ -32,19 +27,19 @@ StrengthRange strengthRange(int mode)
 } // namespace
 
 MosaicActions::MosaicActions(QObject *parent)
-    : EditActions(parent)
+    : BrushActions(parent, kCursorAlpha)
 {
 }
+
+int MosaicActions::pathMode() const { return MarkMosaicConfigApp.pathMode; }
+void MosaicActions::storePathMode(int mode) { MarkMosaicConfigApp.setPathMode(mode); }
+double MosaicActions::penWidth() const { return MarkMosaicConfigApp.penWidth; }
+void MosaicActions::storePenWidth(double width) { MarkMosaicConfigApp.setPenWidth(width); }
 
 void MosaicActions::setActionsBar(ActionsBar *bar, int layer)
 {
     QWidget *layerWidget = bar->getLayer(layer);
-    mPathModeGroup = addPenRectGroup(bar, layer, 1);
-    connect(mPathModeGroup, &BtnRadioGroup::sigSelected, this,
-            [this](const QVariant &value) { onPathModeSelected(value.toInt()); });
-    mPenSizeCtrl = addPenSizeCtrl(bar, layer);
-    connect(mPenSizeCtrl, &EditCtrl::SizeCtrl::sigValueChanged, this, &MosaicActions::configSetPenWidth);
-    connect(mPenSizeCtrl, &EditCtrl::SizeCtrl::sigValueChanged, this, &MosaicActions::refreshCursor);
+    addBrushControls(bar, layer);
     bar->addGapLine(layer);
     mModeBox = new ZorComboBox(layerWidget, 1, false);
     ComboBoxWheelSwitcher::Install(mModeBox, 40);
@@ -70,22 +65,13 @@ void MosaicActions::setActionsBar(ActionsBar *bar, int layer)
 void MosaicActions::loadConfig()
 {
     const QSignalBlocker blocker(this);
-    mPenSizeCtrl->setValue(MarkMosaicConfigApp.penWidth);
-    mPathModeGroup->setSelectMode(MarkMosaicConfigApp.pathMode);
+    loadBrushControls();
     {
         const QSignalBlocker boxBlocker(mModeBox);
         mModeBox->setCurrentIndex(MarkMosaicConfigApp.mosaicMode);
     }
     refreshSliderCtrl();
     refreshCursor();
-}
-
-void MosaicActions::onPathModeSelected(int mode)
-{
-    MarkMosaicConfigApp.setPathMode(mode);
-    Q_EMIT sigConfigUpdated();
-    refreshCursor();
-    mPenSizeCtrl->setEnabled(MarkMosaicConfigApp.pathMode != kRectangle);
 }
 
 void MosaicActions::onModeChanged(int index)
@@ -134,23 +120,4 @@ void MosaicActions::onWheel(QWheelEvent *event)
     const double next = std::clamp(mStrengthSlider->value() + (delta > 0 ? 1 : -1), range.minimum, range.maximum);
     if (next != mStrengthSlider->value())
         mStrengthSlider->setValueFloat(next);
-}
-
-void MosaicActions::configSetPenWidth(double width)
-{
-    MarkMosaicConfigApp.setPenWidth(width);
-    Q_EMIT sigConfigUpdated();
-}
-
-void MosaicActions::refreshCursor()
-{
-    if (MarkMosaicConfigApp.pathMode == kRectangle) {
-        mCursor.setOtherCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0));
-        return;
-    }
-    if (!mPenSizeCtrl)
-        return;
-    QColor white(Qt::white);
-    white.setAlphaF(kCursorAlpha);
-    mCursor.refreshCursor(mPenSizeCtrl->value(), white);
 }

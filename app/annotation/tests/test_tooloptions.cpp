@@ -3,6 +3,7 @@
 #include "editactions.h"
 #include "editctrlcheckbox.h"
 #include "editctrlsizectrl.h"
+#include "edititemcustomshape.h"
 #include "edititemhighlight.h"
 #include "edititemmarker.h"
 #include "edititemmeta.h"
@@ -14,6 +15,7 @@
 #include "marklineconfigs.h"
 #include "markmosaicconfig.h"
 #include "marktextconfig.h"
+#include "pencilactions.h"
 #include "tooloptionsbar.h"
 #include "watermarkconfig.h"
 #include "zorcolorpalette.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void wheelStepsThePen();
     void geometryEnablement_data();
     void geometryEnablement();
+    void sessionPutsTheToolsOptionsOnTheBar();
     void renders_data();
     void renders();
 
@@ -89,6 +93,7 @@ void TestToolOptions::loadsSilently_data()
     QTest::newRow("HighLight") << "HighLight" << 0.0 << QColor();
     QTest::newRow("Mosaic") << "Mosaic" << 12.0 << QColor();
     QTest::newRow("Eraser") << "Eraser" << 12.0 << QColor();
+    QTest::newRow("Watermark") << "Watermark" << 0.0 << QColor();
 }
 
 // Filling the controls on a fresh store shows the defaults and neither
@@ -351,6 +356,45 @@ void TestToolOptions::geometryEnablement()
     // The radius stays stored while the ellipse hides it.
     QCOMPARE(MarkGeometryConfigApp.rectRoundRadius, 7.0);
     QCOMPARE(options.updates->size(), (filling ? 1 : 0) + (shape == 3 ? 1 : 0));
+}
+
+// Each tool picked replaces the options below the tools; a change restyles
+// the focused item; leaving the tools takes the layer away.
+void TestToolOptions::sessionPutsTheToolsOptionsOnTheBar()
+{
+    AnnotationCanvas canvas;
+    ActionsBar bar(1, ActionsBar::ActionsBarModeIndenpWindow);
+    TrigerGraphicEditManage *session = canvas.session;
+    session->addEditBthsToActionBar(&bar, false, true);
+    QCOMPARE(bar.layerCount(), 1);
+    session->switchMarkEditTypeTo(QStringLiteral("Pencil"));
+    QPointer<EditActions> pencil = session->editActions();
+    QVERIFY(qobject_cast<PencilActions *>(pencil));
+    QCOMPARE(bar.layerCount(), 2);
+    QVERIFY(bar.getLayer(1)->findChild<EditCtrl::PenSizeCtrl *>());
+    QCOMPARE(session->cursor().pixmap().toImage(), pencil->getPreEditCursor()->pixmap().toImage());
+
+    session->switchMarkEditTypeTo(QStringLiteral("Geometry"));
+    QVERIFY(!pencil);
+    QCOMPARE(bar.layerCount(), 2);
+    // The pencil's controls go on the next turn of the event loop.
+    QTRY_COMPARE(bar.getLayer(1)->findChildren<EditCtrl::PenSizeCtrl *>().size(), 1);
+    auto *size = bar.getLayer(1)->findChild<EditCtrl::PenSizeCtrl *>();
+    canvas.drag({QPointF(40, 40), QPointF(80, 70), QPointF(120, 100)});
+    auto *shape = dynamic_cast<EditItemCustomShape *>(session->getFocusEditItem());
+    QVERIFY(shape);
+    QCOMPARE(shape->getParamsPen().widthF(), 12.0);
+    size->setValue(20);
+    Q_EMIT size->sigValueChanged(20);
+    QCOMPARE(shape->getParamsPen().widthF(), 20.0);
+    // Settings changed elsewhere (an undo, say) reach the controls.
+    MarkGeometryConfigApp.setPenWidth(7);
+    session->refreshActionsUI();
+    QCOMPARE(size->value(), 7.0);
+
+    session->exitEditMode();
+    QVERIFY(!session->editActions());
+    QCOMPARE(bar.layerCount(), 1);
 }
 
 namespace {

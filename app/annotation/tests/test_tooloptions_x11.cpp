@@ -88,12 +88,7 @@ void TestToolOptionsX11::pencilWidthByWheel()
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings}}));
     putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    // The capture takes input once it has painted: the desktop shows dimmed.
-    const QPoint outside = kSelection.topLeft() - QPoint(20, 20);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()),
-                             10000);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
-    QTRY_VERIFY2_WITH_TIMEOUT(actionsBarBelow(pattern.rootImage(), kSelection), qPrintable(zorbel.log()), 30000);
+    QVERIFY2(selectAreaInCapture(display, pattern, kSelection), qPrintable(zorbel.log()));
 
     // The pencil's options open on a layer of the bar.
     const QImage barBefore = barArea(pattern.rootImage());

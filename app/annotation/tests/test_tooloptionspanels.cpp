@@ -69,6 +69,8 @@ private Q_SLOTS:
     void eraserClearAll();
     void watermarkTextMakesTheItem();
     void watermarkChangesWithoutTextMakeNothing();
+    void watermarkOpensOnTheItemsLook();
+    void fontFamiliesLeaveOutTheIconFont();
 
 private:
     QTemporaryDir mDir;
@@ -494,6 +496,38 @@ void TestToolOptionsPanels::watermarkChangesWithoutTextMakeNothing()
     QCOMPARE(WatermarkConfigApp.colorInEffect().rgb(), QColor(0, 128, 0).rgb());
     QVERIFY(!WatermarkItem::getRelateItem(session, false));
     QCOMPARE(options.updates->size(), 0);
+}
+
+// Opening the tool on a session whose watermark differs from the settings
+// shows the watermark as it is.
+void TestToolOptionsPanels::watermarkOpensOnTheItemsLook()
+{
+    AnnotationCanvas canvas;
+    canvas.session->onEditBtnSelected(QStringLiteral("Watermark"));
+    WatermarkConfigApp.setText(QStringLiteral("Confidential"));
+    WatermarkConfigApp.setPosition(7);
+    QVERIFY(WatermarkItem::getRelateItem(canvas.session, true));
+    WatermarkConfigApp.setText(QStringLiteral("Elsewhere"));
+    WatermarkConfigApp.setPosition(2);
+    auto *actions = qobject_cast<WatermarkActions *>(
+        getEditItemMeta(QStringLiteral("Watermark"))->createActions(canvas.session));
+    ActionsBar bar(1, ActionsBar::ActionsBarModeIndenpWindow);
+    actions->setActionsBar(&bar, bar.addLayer());
+    actions->loadConfig();
+    QCOMPARE(WatermarkConfigApp.text, QStringLiteral("Confidential"));
+    QCOMPARE(WatermarkConfigApp.position, 7);
+    QCOMPARE(actions->textField()->text(), QStringLiteral("Confidential"));
+    QCOMPARE(bar.findChild<ZorComboBox *>()->currentIndex(), 7);
+    delete actions;
+}
+
+void TestToolOptionsPanels::fontFamiliesLeaveOutTheIconFont()
+{
+    OptionsOnBar options(QStringLiteral("Text"));
+    auto *families = options.find<QComboBox>(QStringLiteral("FontFamilyCombox"));
+    QVERIFY(families);
+    QVERIFY(families->count() > 0);
+    QCOMPARE(families->findText(QStringLiteral("ZorbelIconfont")), -1);
 }
 
 QTEST_MAIN(TestToolOptionsPanels)
