@@ -6,8 +6,9 @@
 #include "editctrlsizectrl.h"
 #include "zorcursor.h"
 
-BrushActions::BrushActions(QObject *parent, double cursorAlpha)
+BrushActions::BrushActions(QObject *parent, BrushRecord record, double cursorAlpha)
     : EditActions(parent)
+    , mRecord(std::move(record))
     , mCursorAlpha(cursorAlpha)
 {
 }
@@ -24,13 +25,13 @@ void BrushActions::addBrushControls(ActionsBar *bar, int layer)
 
 void BrushActions::loadBrushControls()
 {
-    mPenSizeCtrl->setValue(penWidth());
+    mPenSizeCtrl->setValue(mRecord.penWidth());
     mPathModeGroup->setSelectMode(pathMode());
 }
 
 void BrushActions::onPathModeSelected(int mode)
 {
-    storePathMode(mode);
+    mRecord.setPathMode(mode);
     Q_EMIT sigConfigUpdated();
     refreshCursor();
     mPenSizeCtrl->setEnabled(pathMode() != kRectangle);
@@ -38,7 +39,7 @@ void BrushActions::onPathModeSelected(int mode)
 
 void BrushActions::configSetPenWidth(double width)
 {
-    storePenWidth(width);
+    mRecord.setPenWidth(width);
     Q_EMIT sigConfigUpdated();
 }
 

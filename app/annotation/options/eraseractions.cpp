@@ -21,15 +21,11 @@ constexpr double kCursorAlpha = 0.65;
 const char *const EraserActions::kConfirmClearAllKey = "Eraser.ConfirmClearAllMark";
 
 EraserActions::EraserActions(QObject *parent)
-    : BrushActions(parent, kCursorAlpha)
+    : BrushActions(parent, brushRecordOf(MarkEraserConfigApp), kCursorAlpha)
     , mSession(qobject_cast<TrigerGraphicEditManage *>(parent))
 {
 }
 
-int EraserActions::pathMode() const { return MarkEraserConfigApp.pathMode; }
-void EraserActions::storePathMode(int mode) { MarkEraserConfigApp.setPathMode(mode); }
-double EraserActions::penWidth() const { return MarkEraserConfigApp.penWidth; }
-void EraserActions::storePenWidth(double width) { MarkEraserConfigApp.setPenWidth(width); }
 
 void EraserActions::setActionsBar(ActionsBar *bar, int layer)
 {

@@ -28,12 +28,6 @@ public Q_SLOTS:
 Q_SIGNALS:
     void sigClearAllMark();
 
-protected:
-    int pathMode() const override;
-    void storePathMode(int mode) override;
-    double penWidth() const override;
-    void storePenWidth(double width) override;
-
 private:
     bool confirmClearAll();
 

@@ -27,14 +27,10 @@ StrengthRange strengthRange(int mode)
 } // namespace
 
 MosaicActions::MosaicActions(QObject *parent)
-    : BrushActions(parent, kCursorAlpha)
+    : BrushActions(parent, brushRecordOf(MarkMosaicConfigApp), kCursorAlpha)
 {
 }
 
-int MosaicActions::pathMode() const { return MarkMosaicConfigApp.pathMode; }
-void MosaicActions::storePathMode(int mode) { MarkMosaicConfigApp.setPathMode(mode); }
-double MosaicActions::penWidth() const { return MarkMosaicConfigApp.penWidth; }
-void MosaicActions::storePenWidth(double width) { MarkMosaicConfigApp.setPenWidth(width); }
 
 void MosaicActions::setActionsBar(ActionsBar *bar, int layer)
 {

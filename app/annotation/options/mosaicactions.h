@@ -18,12 +18,6 @@ public:
     void loadConfig() override;
     void setActionsBar(ActionsBar *bar, int layer) override;
 
-protected:
-    int pathMode() const override;
-    void storePathMode(int mode) override;
-    double penWidth() const override;
-    void storePenWidth(double width) override;
-
 private:
     void onModeChanged(int index);
     void onStrengthChanged(double value);
