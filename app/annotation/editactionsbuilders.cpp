@@ -219,26 +219,30 @@ ZorComboBox *addMarkBlendModeComboBox(ActionsBar *bar, int layer)
 QPushButton *addIconTextButton(ActionsBar *bar, int layer, QChar glyph, const QString &text, const QColor &color,
                                const QString &toolTip)
 {
+    const double ratio = bar->pixelRatio();
     auto *button = new QPushButton(layerWidget(bar, layer));
     button->setFocusPolicy(Qt::NoFocus);
     if (!toolTip.isEmpty())
         button->setToolTip(toolTip);
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    row->setSpacing(qRound(2 * ratio));
     row->setAlignment(Qt::AlignCenter);
+    const int iconSide = qRound(16 * ratio);
     auto *icon = new ZorIconLabel(button);
     icon->setIconChar(glyph);
     icon->setIconColor(color);
-    icon->setIconSize(16);
-    icon->setFixedSize(16, 16);
+    icon->setIconSize(iconSide);
+    icon->setFixedSize(iconSide, iconSide);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     auto *label = new QLabel(text, button);
     label->setStyleSheet(QStringLiteral("QLabel{ color: %1; padding: 0px; }").arg(color.name()));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label);
-    button->setFixedWidth(label->fontMetrics().horizontalAdvance(text) + 38);
     bar->addWidget(button, layer, nullptr, true);
+    // The bar's sheet sizes the label's font for its pixel ratio.
+    label->ensurePolished();
+    button->setFixedWidth(label->fontMetrics().horizontalAdvance(text) + qRound(38 * ratio));
     return button;
 }

@@ -65,6 +65,11 @@ QColor EditItemHighLightTypeParams::strokeColor() const
     return getParams(kStrokeColor, QColor(255, 15, 0)).value<QColor>();
 }
 
+void EditItemHighLightTypeParams::setOpacity(double value) { setParams(kOpacity, value); }
+void EditItemHighLightTypeParams::setStroke(bool value) { setParams(kStroke, value); }
+void EditItemHighLightTypeParams::setStrokeWidth(double value) { setParams(kStrokeWidth, value); }
+void EditItemHighLightTypeParams::setStrokeColor(const QColor &value) { setParams(kStrokeColor, value); }
+
 HighLightMaskItem::HighLightMaskItem(TrigerGraphicEditManage *session)
     : QGraphicsObject(session)
     , mSession(session)

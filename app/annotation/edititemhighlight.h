@@ -46,6 +46,10 @@ public:
     bool stroke() const;
     double strokeWidth() const;
     QColor strokeColor() const;
+    void setOpacity(double value);
+    void setStroke(bool value);
+    void setStrokeWidth(double value);
+    void setStrokeColor(const QColor &value);
 
 protected:
     void afterParamsChanged() override {}

@@ -1,6 +1,7 @@
 #include "edititemmeta.h"
 
 #include "btnactioninfo.h"
+#include "editactionsregistry.h"
 #include "edititemarrow.h"
 #include "edititembrokenline.h"
 #include "edititemeraser.h"
@@ -99,6 +100,7 @@ void initEditItemMeta()
     EditItemMarker::fillEditItemMeta(reg.byName.value(QStringLiteral("Marker")));
     EditItemHighLight::fillEditItemMeta(reg.byName.value(QStringLiteral("HighLight")));
     EditItemText::fillEditItemMeta(reg.byName.value(QStringLiteral("Text")));
+    fillEditActionsCreators();
 }
 
 EditItemMeta *getEditItemMeta(const QString &name)

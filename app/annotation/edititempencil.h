@@ -30,6 +30,13 @@ public:
     // Rebuilds the cursor only when the width or the colour changed.
     void refreshCursor(double width, const QColor &color);
     const QCursor &cursor() const { return mCursor; }
+    QCursor *cursorPointer() { return &mCursor; }
+    // Shows another cursor until the next refresh, which then rebuilds.
+    void setOtherCursor(const QCursor &cursor)
+    {
+        mCursor = cursor;
+        mWidth = -1;
+    }
     int buildCount() const { return mBuildCount; }
     // The cursor's picture for a pen.
     static QPixmap buildPixmap(double width, const QColor &color, int cursorType);

@@ -2,9 +2,11 @@
 
 #include "actionsbar.h"
 #include "btnedititemgroup.h"
+#include "editactions.h"
 #include "edititem.h"
 #include "edititemmeta.h"
 #include "edititemtypeparams.h"
+#include "eraseractions.h"
 #include "markgeometryconfig.h"
 #include "trigeredititemunredo.h"
 #include "trigereditviewport.h"
@@ -180,6 +182,7 @@ void TrigerGraphicEditManage::onEditBtnSelected(const QString &value)
         return;
     }
     refreshItemReOperateState();
+    resetEditActions();
     Q_EMIT sigActionBarChange();
     if (entering)
         Q_EMIT sigEditModeEnable(true);
@@ -196,6 +199,7 @@ void TrigerGraphicEditManage::onEditBtnUnSelected(const QString &value, const QS
     if (!nextValue.isEmpty())
         return;
     mCurrentEditMeta = nullptr;
+    dropEditActions();
     if (mRememberLastTool)
         LocalStorage.remove(kRememberedToolKey);
     unsetCursor();
@@ -218,7 +222,45 @@ void TrigerGraphicEditManage::onConfigUpdate()
 
 void TrigerGraphicEditManage::refreshActionsUI()
 {
-    // The option controls reload their settings here once they exist.
+    if (mEditActions)
+        mEditActions->loadConfig();
+}
+
+void TrigerGraphicEditManage::resetEditActions()
+{
+    delete mEditActions;
+    mEditActions = nullptr;
+    auto *actions = mActionsBar && mCurrentEditMeta && mCurrentEditMeta->createActions
+                        ? qobject_cast<EditActions *>(mCurrentEditMeta->createActions(this))
+                        : nullptr;
+    if (!actions) {
+        dropEditActions();
+        return;
+    }
+    mEditActions = actions;
+    mActionsBar->setUpdatesEnabled(false);
+    if (mEditActionsLayer < 0)
+        mEditActionsLayer = mActionsBar->addLayer();
+    mActionsBar->clearLayerActions(mEditActionsLayer);
+    actions->setActionsBar(mActionsBar, mEditActionsLayer);
+    actions->loadConfig();
+    mActionsBar->setUpdatesEnabled(true);
+    mActionsBar->prepareReAdjustSize(true);
+    connect(actions, &EditActions::sigConfigUpdated, this, &TrigerGraphicEditManage::onConfigUpdate);
+    connect(actions, &EditActions::sigConfigUpdated, this, &TrigerGraphicEditManage::refreshCursor);
+    if (auto *eraser = qobject_cast<EraserActions *>(actions))
+        connect(eraser, &EraserActions::sigClearAllMark, this, &TrigerGraphicEditManage::clearAllEditItem);
+}
+
+void TrigerGraphicEditManage::dropEditActions()
+{
+    delete mEditActions;
+    mEditActions = nullptr;
+    if (mActionsBar && mEditActionsLayer >= 0 && mEditActionsLayer == mActionsBar->layerCount() - 1) {
+        mActionsBar->removeLayer();
+        mActionsBar->prepareReAdjustSize(true);
+    }
+    mEditActionsLayer = -1;
 }
 
 void TrigerGraphicEditManage::setOperateEnable(bool enable)
@@ -588,7 +630,10 @@ void TrigerGraphicEditManage::addEditBthsToActionBar(ActionsBar *bar, bool flag,
     if (!bar)
         return;
     mActionsBar = bar;
-    connect(bar, &QObject::destroyed, this, [this] { mActionsBar = nullptr; });
+    connect(bar, &QObject::destroyed, this, [this] {
+        mActionsBar = nullptr;
+        mEditActionsLayer = -1;
+    });
     connect(this, &TrigerGraphicEditManage::sigWheelEvent, bar, &ActionsBar::onWheelEventRecived);
     auto *group = new BtnEditItemGroup(bar, mCanvasType == CanvasType::Record, popupFlag);
     mBtnEditItemGroup = group;

@@ -16,6 +16,7 @@
 
 class ActionsBar;
 class BtnEditItemGroup;
+class EditActions;
 class EditItem;
 class EditItemTypeParams;
 class QGraphicsView;
@@ -69,6 +70,8 @@ public:
     void addEditBthsToActionBar(ActionsBar *bar, bool flag, bool popupFlag);
     BtnEditItemGroup *btnEditItemGroup() const { return mBtnEditItemGroup; }
     QWidget *undoButton() const { return mUndoButton; }
+    // The current tool's option object on the bar's last layer, or null.
+    EditActions *editActions() const { return mEditActions; }
     // Through the tool buttons: the named tool, or none when it is current.
     void switchMarkEditTypeTo(const QString &name);
     void switchMarkEditTypeToLastUsed();
@@ -170,6 +173,9 @@ private:
     QPointF clampToBound(const QPointF &point) const;
     void clampEventToBound(QGraphicsSceneMouseEvent *event, EditItem *item) const;
     void rememberTool(const QString &name) const;
+    // Replaces the option object with the current tool's, on a fresh layer.
+    void resetEditActions();
+    void dropEditActions();
 
     QRectF mBoundRect;
     QRectF mEditLimitRect;
@@ -198,5 +204,8 @@ private:
     ActionsBar *mActionsBar = nullptr;
     BtnEditItemGroup *mBtnEditItemGroup = nullptr;
     QWidget *mUndoButton = nullptr;
+    EditActions *mEditActions = nullptr;
+    // The layer this session added below the tools for the options.
+    int mEditActionsLayer = -1;
     std::function<QRectF(const QPointF &)> mAutoMarkRectFunc;
 };

@@ -1,5 +1,6 @@
 // Pointer, wheel and key input of the edit session, and the Alt-drag copy.
 
+#include "editactions.h"
 #include "edititem.h"
 #include "edititemmeta.h"
 #include "trigeredititemunredo.h"
@@ -428,6 +429,8 @@ void TrigerGraphicEditManage::refreshCursor()
 {
     if (mAltDragArmed && mCopyLockItem)
         setCursor(dragCopyCursor());
+    else if (QCursor *preEdit = mEditActions ? mEditActions->getPreEditCursor() : nullptr)
+        setCursor(*preEdit);
     else
         setCursor(Qt::ArrowCursor);
 }

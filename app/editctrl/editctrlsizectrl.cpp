@@ -95,7 +95,8 @@ void SizeCtrl::setValue(double value)
 
 void SizeCtrl::applyWheelEvent(QWheelEvent *event)
 {
-    if (!isVisible() || WheelEventLimit(event, kWheelGapMs, false))
+    // A switched-off control (a pen width in rectangle mode) keeps its value.
+    if (!isVisible() || !isEnabled() || WheelEventLimit(event, kWheelGapMs, false))
         return;
     const int delta = event->angleDelta().y();
     double next = mParams.value;

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -314,6 +315,32 @@ inline void dragWithMouse(const QByteArray &display, const QPoint &from, const Q
          QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
          QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"),
          QStringLiteral("1")});
+}
+
+// Polls `done` with the test's events running; false after `timeoutMs`.
+inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        waitWithEvents(50);
+    }
+    return true;
+}
+
+// On an open capture: waits for its paint (the desktop shows dimmed; it
+// takes input from then on), drags out `selection` and waits for the bar
+// below it. False when either never shows.
+inline bool selectAreaInCapture(const QByteArray &display, PatternWindow &pattern, const QRect &selection)
+{
+    const QPoint outside = selection.topLeft() - QPoint(20, 20);
+    if (!waitFor([&] { return pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()); },
+                 10000))
+        return false;
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    return waitFor([&] { return actionsBarBelow(pattern.rootImage(), selection); }, 30000);
 }
 
 // Where the test session's sound server listens. A running Zorbel has a

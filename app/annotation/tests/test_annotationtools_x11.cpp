@@ -77,8 +77,6 @@ double tintedShare(const QImage &copied)
 // Where the bar under the selection shows.
 QImage barArea(const QImage &screen) { return screen.copy(kSelection.left(), kSelection.bottom() + 10, 400, 50); }
 
-bool barShown(const QImage &screen) { return actionsBarBelow(screen, kSelection); }
-
 // Share of horizontally neighbouring pixels along the stroke that agree: 0
 // on the checkerboard, most of them inside mosaic blocks.
 double equalNeighbours(const QImage &image, const QPoint &offset)
@@ -171,12 +169,7 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings(mosaicMode, watermark)}}));
     putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    // The capture takes input once it has painted: the desktop shows dimmed.
-    const QPoint outside = kSelection.topLeft() - QPoint(20, 20);
-    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()),
-                             10000);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
-    QTRY_VERIFY2_WITH_TIMEOUT(barShown(pattern.rootImage()), qPrintable(zorbel.log()), 30000);
+    QVERIFY2(selectAreaInCapture(display, pattern, kSelection), qPrintable(zorbel.log()));
 
     pickTool(display, pattern, QStringLiteral("shift+7"));
 
