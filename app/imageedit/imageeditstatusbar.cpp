@@ -78,6 +78,10 @@ void ImageEditStatusBar::updateDisplayText()
     mZoomLabel->updateGeometry();
     mResolutionLabel->updateGeometry();
     updateGeometry();
+    // Wider text gets its room now, not at the next layout pass.
+    for (QWidget *block : {mZoomBlock, mResolutionBlock})
+        block->layout()->activate();
+    layout()->activate();
     update();
     ForceWidgetRedisplay(this);
 }

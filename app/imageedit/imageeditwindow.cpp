@@ -404,8 +404,6 @@ void ImageEditWindow::fitImageInView()
     const double s = clampScale(std::min(v.width() / (b.width() + 2 * e), v.height() / (b.height() + 2 * e)));
     mView->resetViewTransform(s);
     mScale = s;
-    if (mEditManage)
-        mEditManage->refreshAllItemTransformScale(true);
     alignScenePointToViewportCenter(b.center());
     afterTransformChange();
 }
@@ -433,6 +431,7 @@ void ImageEditWindow::alignScenePointToViewportCenter(const QPointF &scenePos)
         return;
     const QPointF c = mView->mapToScene(QPoint(mView->viewport()->width() / 2, mView->viewport()->height() / 2));
     mView->translate(c.x() - scenePos.x(), c.y() - scenePos.y());
+    updateGridItemGeometry();
     updateStripDeleteCropButtonGeometry();
 }
 

@@ -49,7 +49,7 @@ std::vector<double> wheelSteps(QWidget *viewport)
     std::vector<double> times;
     const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
     for (int i = 0; i < kSteps; ++i) {
-        QWheelEvent event(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, i % 2 ? -120 : 120),
+        QWheelEvent event(centre, QPointF(viewport->mapToGlobal(centre.toPoint())), QPoint(), QPoint(0, i % 2 ? -120 : 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QElapsedTimer timer;
         timer.start();

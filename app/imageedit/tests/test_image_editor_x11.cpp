@@ -105,6 +105,7 @@ private Q_SLOTS:
         if (atspi_init() < 0)
             QSKIP("no accessibility bus");
     }
+    void cleanupTestCase() { atspi_exit(); }
     void cutRowsAndCopy();
 };
 
@@ -128,6 +129,7 @@ void TestImageEditorX11::cutRowsAndCopy()
     QTRY_VERIFY_WITH_TIMEOUT(pattern.rootPixel(outside) != original, 10000);
     dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
+    pattern.hide(); // the editor is a managed window, stacked below the picture
 
     // The editor opens on the selection.
     const QRect size = findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"));
@@ -141,8 +143,11 @@ void TestImageEditorX11::cutRowsAndCopy()
     QPoint middle = canvas.isValid() ? canvas.center() : QPoint(size.center().x() + 200, size.top() - 300);
     dragWithMouse(display, middle - QPoint(0, 40), middle + QPoint(0, 40));
     const QRect crop = findElement(zorbel.processId(), QStringLiteral("Crop"));
-    QVERIFY2(crop.isValid(), qPrintable(zorbel.log()));
     QImage screen = pattern.rootImage();
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        screen.save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_band.png")));
+    QVERIFY2(crop.isValid(), qPrintable(QStringLiteral("canvas %1,%2 %3x%4; ").arg(canvas.x()).arg(canvas.y()).arg(canvas.width()).arg(canvas.height()) + zorbel.log()));
     click(display, crop.center());
     // The confirmation's own "Crop" (the band's button is hidden by now).
     const QRect confirm = findElement(zorbel.processId(), QStringLiteral("Crop"));
@@ -153,19 +158,33 @@ void TestImageEditorX11::cutRowsAndCopy()
 
     const QRect copyClose = findElement(zorbel.processId(), QStringLiteral("Copy and close"));
     QVERIFY2(copyClose.isValid(), qPrintable(zorbel.log()));
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
-        screen.save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_band.png")));
+    if (!artifacts.isEmpty())
         pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_cut.png")));
-    }
     click(display, copyClose.center());
     const QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
     QCOMPARE(copied.width(), selection.width());
     QVERIFY(copied.height() < selection.height());
     QVERIFY(copied.height() > selection.height() / 2);
-    // The top rows are the selection's own.
-    QCOMPARE(copied.pixel(5, 5) & 0xffffff, PatternWindow::colourAt(selection.left() + 5, selection.top() + 5) & 0xffffff);
+    if (!artifacts.isEmpty())
+        copied.save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_copied.png")));
+    // The selection's rows above the band, then those below it, nothing else.
+    auto rowMatches = [&](int copiedRow, int selectionRow) {
+        for (int x = 0; x < copied.width(); x += 7) {
+            if ((copied.pixel(x, copiedRow) & 0xffffff)
+                != (PatternWindow::colourAt(selection.left() + x, selection.top() + selectionRow) & 0xffffff))
+                return false;
+        }
+        return true;
+    };
+    int top = 0;
+    while (top < copied.height() && rowMatches(top, top))
+        ++top;
+    const int cut = selection.height() - copied.height();
+    QVERIFY2(top > 0 && top < copied.height(), qPrintable(QString::number(top)));
+    for (int y = top; y < copied.height(); ++y)
+        QVERIFY2(rowMatches(y, y + cut), qPrintable(QStringLiteral("row %1 of %2, cut %3 from %4")
+                                                        .arg(y).arg(copied.height()).arg(cut).arg(top)));
     QVERIFY(zorbel.isRunning());
 }
 

@@ -9,18 +9,12 @@
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
+#include "zorwidgetmouse.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
 
 QList<ImageEditWindow *> editors()
 {
@@ -83,10 +77,7 @@ void TestImageEditCapture::editOpensTheSelectionAndEndsTheCapture()
     gSet.saveAutoSave = dir.filePath(QStringLiteral("auto/Zorbel.png"));
     ScreenShotView *view = openCapture();
     QWidget *port = view->viewport();
-    sendMouse(port, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(port, QEvent::MouseMove, QPoint(100, 70), Qt::NoButton, Qt::LeftButton);
-    sendMouse(port, QEvent::MouseMove, QPoint(200, 120), Qt::NoButton, Qt::LeftButton);
-    sendMouse(port, QEvent::MouseButtonRelease, QPoint(200, 120), Qt::LeftButton, Qt::NoButton);
+    zorDragMouse(port, QPoint(20, 20), QPoint(200, 120));
     const QRect selection = view->getScreenCutRect();
     QVERIFY(!selection.isEmpty());
     const QImage expected = ZorTestScreens::expectedSceneImage(view->getShotRect());

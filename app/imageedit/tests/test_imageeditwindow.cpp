@@ -15,6 +15,7 @@
 #include "zorbel.h"
 #include "zorbelicon.h"
 #include "zordialoganswer.h"
+#include "zorwidgetmouse.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 #include "zorsettings.h"
@@ -102,21 +103,6 @@ QImage patternImage(int width, int height, double ratio)
     }
     image.setDevicePixelRatio(ratio);
     return image;
-}
-
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
-{
-    sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 bool sendWheel(QWidget *viewport, const QPoint &pos, int delta)
@@ -227,7 +213,7 @@ private:
         TrigerGraphicEditManage *manage = mWindow->editManage();
         manage->switchMarkEditTypeTo(QStringLiteral("Geometry"));
         QVERIFY(manage->isEditMode());
-        drag(mWindow->view()->viewport(), toViewport(mWindow, from), toViewport(mWindow, to));
+        zorDragMouse(mWindow->view()->viewport(), toViewport(mWindow, from), toViewport(mWindow, to));
         manage->exitEditMode();
         QVERIFY(!manage->editItems().isEmpty());
     }
@@ -311,11 +297,11 @@ void TestImageEditWindow::doubleClickTogglesHundredAndFit()
     const QPoint point(port->width() / 4, port->height() / 3);
     mWindow->scaleAtPoint(point, 2.5);
     const QPointF under = mWindow->view()->mapToScene(point);
-    sendMouse(port, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
+    zorSendMouse(port, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(mWindow->scale(), 1.0);
     QVERIFY((mWindow->view()->mapToScene(point) - under).manhattanLength() < 1.5);
-    sendMouse(port, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
-    sendMouse(port, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
+    zorSendMouse(port, QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+    zorSendMouse(port, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
     const double margin = std::max(10 * mWindow->pixelRatio(), 1.0);
     const double fit = std::min(std::min((port->width() - 2 * margin) / 900, (port->height() - 2 * margin) / 600), 10.0);
     QVERIFY2(std::abs(mWindow->scale() - fit) < 1e-9, qPrintable(QString::number(mWindow->scale())));
@@ -481,8 +467,8 @@ void TestImageEditWindow::bandThicknessIsOneDevicePixelAtLeast()
     // A click without a drag is no band either.
     mWindow->clearStripDeleteSelection();
     const QPoint click = toViewport(mWindow, QPointF(50, 50));
-    sendMouse(mWindow->view()->viewport(), QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(mWindow->view()->viewport(), QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
+    zorSendMouse(mWindow->view()->viewport(), QEvent::MouseButtonPress, click, Qt::LeftButton, Qt::LeftButton);
+    zorSendMouse(mWindow->view()->viewport(), QEvent::MouseButtonRelease, click, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!mWindow->hasStripSelection());
 }
 
@@ -494,21 +480,21 @@ void TestImageEditWindow::bandEdgesMoveByDragAndPress()
     QWidget *port = mWindow->view()->viewport();
     mWindow->startStripDeleteMode(ImageEditWindow::StripDeleteRows);
     QVERIFY(mWindow->deleteRowsButton()->isChecked());
-    drag(port, toViewport(mWindow, QPointF(30, 100)), toViewport(mWindow, QPointF(30, 150)));
+    zorDragMouse(port, toViewport(mWindow, QPointF(30, 100)), toViewport(mWindow, QPointF(30, 150)));
     QVERIFY(mWindow->hasStripSelection());
     QCOMPARE(mWindow->stripSelection(), QRectF(0, 100, 400, 50));
 
     // The bottom edge dragged far above the top stops one pixel below it.
-    drag(port, toViewport(mWindow, QPointF(30, 150)), toViewport(mWindow, QPointF(30, 20)));
+    zorDragMouse(port, toViewport(mWindow, QPointF(30, 150)), toViewport(mWindow, QPointF(30, 20)));
     QCOMPARE(mWindow->stripSelection(), QRectF(0, 100, 400, 1));
 
     // A press inside the band leaves it; one below moves the bottom edge there.
     mWindow->setStripDeleteSelection(QRectF(0, 100, 400, 50), true);
-    sendMouse(port, QEvent::MouseButtonPress, toViewport(mWindow, QPointF(30, 125)), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(port, QEvent::MouseButtonRelease, toViewport(mWindow, QPointF(30, 125)), Qt::LeftButton, Qt::NoButton);
+    zorSendMouse(port, QEvent::MouseButtonPress, toViewport(mWindow, QPointF(30, 125)), Qt::LeftButton, Qt::LeftButton);
+    zorSendMouse(port, QEvent::MouseButtonRelease, toViewport(mWindow, QPointF(30, 125)), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(mWindow->stripSelection(), QRectF(0, 100, 400, 50));
-    sendMouse(port, QEvent::MouseButtonPress, toViewport(mWindow, QPointF(30, 300)), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(port, QEvent::MouseButtonRelease, toViewport(mWindow, QPointF(30, 300)), Qt::LeftButton, Qt::NoButton);
+    zorSendMouse(port, QEvent::MouseButtonPress, toViewport(mWindow, QPointF(30, 300)), Qt::LeftButton, Qt::LeftButton);
+    zorSendMouse(port, QEvent::MouseButtonRelease, toViewport(mWindow, QPointF(30, 300)), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(mWindow->stripSelection(), QRectF(0, 100, 400, 200));
 
     // Columns switch the direction and start without a band; a right click ends the mode.
@@ -516,9 +502,9 @@ void TestImageEditWindow::bandEdgesMoveByDragAndPress()
     QCOMPARE(mWindow->stripDirection(), ImageEditWindow::StripDeleteColumns);
     QVERIFY(!mWindow->deleteRowsButton()->isChecked());
     QVERIFY(!mWindow->hasStripSelection());
-    drag(port, toViewport(mWindow, QPointF(40, 30)), toViewport(mWindow, QPointF(90, 30)));
+    zorDragMouse(port, toViewport(mWindow, QPointF(40, 30)), toViewport(mWindow, QPointF(90, 30)));
     QCOMPARE(mWindow->stripSelection(), QRectF(40, 0, 50, 400));
-    sendMouse(port, QEvent::MouseButtonPress, toViewport(mWindow, QPointF(60, 60)), Qt::RightButton, Qt::RightButton);
+    zorSendMouse(port, QEvent::MouseButtonPress, toViewport(mWindow, QPointF(60, 60)), Qt::RightButton, Qt::RightButton);
     QVERIFY(!mWindow->isStripDeleteModeActive());
     QVERIFY(!mWindow->deleteColumnsButton()->isChecked());
     QVERIFY(!mWindow->stripPreviewItem());
@@ -648,6 +634,15 @@ void TestImageEditWindow::actionRecordsDeclareTheirDefaults()
             found = found || button->accessibleName() == labels.at(i);
         QVERIFY2(found, qPrintable(labels.at(i)));
     }
+    // The tool buttons too, each by its label.
+    int named = 0;
+    for (QAbstractButton *button : mWindow->actionsBar()->findChildren<QAbstractButton *>()) {
+        if (button->toolTip().isEmpty())
+            continue;
+        QCOMPARE(button->accessibleName(), button->toolTip());
+        ++named;
+    }
+    QVERIFY(named >= 15);
     QCOMPARE(mWindow->deleteRowsButton()->accessibleName(), QStringLiteral("Delete rows"));
     QCOMPARE(mWindow->deleteColumnsButton()->accessibleName(), QStringLiteral("Delete columns"));
 }
