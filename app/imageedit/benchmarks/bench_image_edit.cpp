@@ -79,6 +79,9 @@ int main(int argc, char **argv)
     editor->resize(editor->size() + (kViewport - editorPort->size()));
     QCoreApplication::processEvents();
     editor->fitImageInView();
+    editor->activateWindow();
+    QCoreApplication::processEvents();
+    editor->setRenderingSuspended(false); // measured live, not as the inactive snapshot
 
     ZorImageView plain;
     plain.setImage(image);

@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,6 +154,7 @@ private Q_SLOTS:
         LocalStorage.set(QStringLiteral("ImageEditWindow.StripDeleteConfirmDontAsk"), false);
     }
 
+    void opensCentredWithinTheScreen();
     void fitsAndReportsTheImage_data();
     void fitsAndReportsTheImage();
     void wheelStepsStopAtOneAndTheLimits_data();
@@ -224,6 +226,25 @@ private:
 };
 
 // ---------------------------------------------------------------- view
+
+// The wanted 1000x800 plus margins does not fit the 800x600 test screen: the
+// window takes the available area, centred, and stays on top by default.
+void TestImageEditWindow::opensCentredWithinTheScreen()
+{
+    open(patternImage(200, 100, 1.0));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize wanted(1000 + 48, 800 + 48);
+    const QSize size = wanted.boundedTo(available.size());
+    QCOMPARE(mWindow->size(), size);
+    QCOMPARE(mWindow->pos(), QPoint((available.left() + available.right()) / 2 - (size.width() - 1) / 2,
+                                    (available.top() + available.bottom()) / 2 - (size.height() - 1) / 2));
+    // The dialog's own layout may ask for more than the floor, never less.
+    const QSize floor = QSize(500 + 48, 400 + 48).boundedTo(available.size());
+    QVERIFY(mWindow->minimumSize().width() >= floor.width() && mWindow->minimumSize().height() >= floor.height());
+    QCOMPARE(mWindow->windowTitle(), QStringLiteral("Image Edit (spacebar toggle between edit/drag mode)"));
+    QVERIFY(mWindow->isTopmost());
+    QVERIFY(mWindow->actionsBar()->isVisible());
+}
 
 void TestImageEditWindow::fitsAndReportsTheImage_data()
 {
