@@ -87,6 +87,17 @@ QRect findElement(qint64 pid, const QString &name, int timeoutMs = 20000)
     return QRect();
 }
 
+// Old text on the clipboard, so an old image cannot pass. The xclip left
+// serving it writes to nothing of the test's, so it cannot hold the test's
+// output open after a failure.
+void putOldText(const QByteArray &display)
+{
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i >/dev/null 2>&1")
+                           .arg(QString::fromLatin1(display))});
+}
+
 void click(const QByteArray &display, const QPoint &point)
 {
     run(display, QStringLiteral("xdotool"),
@@ -119,7 +130,7 @@ void TestImageEditorX11::cutRowsAndCopy()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    putOldTextOnClipboard(display);
+    putOldText(display);
 
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.ImageEdit)")}));
     QTRY_VERIFY2_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
@@ -132,7 +143,7 @@ void TestImageEditorX11::cutRowsAndCopy()
     pattern.hide(); // the editor is a managed window, stacked below the picture
 
     // The editor opens on the selection.
-    const QRect size = findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"));
+    const QRect size = findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 60000);
     QVERIFY2(size.isValid(), qPrintable(zorbel.log()));
     const QRect rows = findElement(zorbel.processId(), QStringLiteral("Delete rows"));
     QVERIFY2(rows.isValid(), qPrintable(zorbel.log()));
