@@ -4,6 +4,7 @@
 #include "screenshotview.h"
 
 #include "clipmetadata.h"
+#include "imageeditwindow.h"
 #include "ocrcapturerun.h"
 #include "sceneexport.h"
 #include "screenshotedit.h"
@@ -29,7 +30,7 @@ namespace {
 bool isUnavailableAction(int action)
 {
     switch (action) {
-    case 8: case 12: case 13: case 15: case 17:
+    case 8: case 12: case 13: case 15:
         return true;
     default:
         return false;
@@ -207,6 +208,19 @@ void ScreenShotView::runAction(int action)
     case 5:
         copyOcrText();
         break;
+    case 17: {
+        const QPixmap image = getExportPixmap(true);
+        if (!survived("image export"))
+            return;
+        if (image.isNull()) {
+            qWarning("[ScreenShotView::runAction] Export image is null for image edit");
+            return;
+        }
+        tryAutoSave(image, 64);
+        new ImageEditWindow(image.toImage()); // deletes itself on close
+        exitShot();
+        break;
+    }
     default:
         if (inSet(action, {2, 9}))
             exitShot();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 namespace {
 
@@ -253,6 +254,19 @@ bool ClipSetText(const QString &text, const QString &html)
 }
 
 void EnsureMacPasteboardMimeRegistered() {}
+
+void RunAfterSaveActions(const QString &path)
+{
+    const int flags = gSet.saveAfterSaveActions;
+    if (path.isEmpty() || flags == 0)
+        return;
+    auto *mime = new QMimeData;
+    if (flags & 1)
+        mime->setUrls({QUrl::fromLocalFile(path)});
+    if (flags & 2)
+        mime->setText(NormalizePathForClipboard(path));
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
 
 QString NormalizePathForClipboard(const QString &path)
 {

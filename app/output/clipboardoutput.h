@@ -36,6 +36,9 @@ bool ClipSetText(const QString &text, const QString &html);
 void EnsureMacPasteboardMimeRegistered();
 // Paths go to the clipboard unchanged on this platform.
 QString NormalizePathForClipboard(const QString &path);
+// What the user wants on the clipboard after saving to path ("After save"
+// flags: 1 the file, 2 the path as text); nothing for an empty path.
+void RunAfterSaveActions(const QString &path);
 
 // The file extension a copy of image is written as under the "Copy image as
 // file" value, empty for plain image data. "Auto" (4) writes a PNG only for

@@ -85,6 +85,12 @@ void OpenExternalUrl(const QString &url)
     QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
 }
 
+void ForceWidgetRedisplay(QWidget *widget)
+{
+    if (widget)
+        widget->update();
+}
+
 bool createZip(const QString &zipPath, const QStringList &files)
 {
     QZipWriter writer(zipPath, QIODevice::WriteOnly | QIODevice::Truncate);

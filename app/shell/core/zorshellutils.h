@@ -35,6 +35,10 @@ void setScreenshotSoundPlayerForTests(std::function<void()> player);
 
 void OpenExternalUrl(const QString &url);
 
+// Asks the widget to repaint itself soon; X11 keeps no native view cache of
+// its own, so a scheduled update is all a stale widget needs.
+void ForceWidgetRedisplay(QWidget *widget);
+
 // Writes the readable files under their bare names; false when the archive
 // could not be written.
 bool createZip(const QString &zipPath, const QStringList &files);

@@ -8,6 +8,7 @@
 #include "zorwindowlevel.h"
 #include "zw2tooltip.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsView>
 #include <QHBoxLayout>
@@ -173,6 +174,9 @@ void ActionsBar::addWidget(QWidget *widget, int layer, QWidget *before, bool nat
         widget->setFixedSize(size);
     }
     widget->setProperty("PloverActBar", "1");
+    // Icon buttons show no text: screen readers name them by their label.
+    if (qobject_cast<QAbstractButton *>(widget) && widget->accessibleName().isEmpty())
+        widget->setAccessibleName(widget->toolTip());
 }
 
 ZorIconButton *ActionsBar::addButton(const QChar &glyph, const QString &toolTip, int layer, QWidget *before)

@@ -120,6 +120,8 @@ void ZorPopupButton::refreshMainButtonIconAndTooltip()
         const Item &item = m_items.at(index);
         m_iconButton->setIconChar(item.icon);
         m_iconButton->setToolTip(item.text ? QObject::tr(item.text) : QString());
+        // The icon shows no text: screen readers name the button by its tool.
+        m_iconButton->setAccessibleName(m_iconButton->toolTip());
         m_iconButton->setProperty("ZorTooltipKeySequence",
                                   QVariant::fromValue(m_showKeySequence ? item.keySequence : QKeySequence()));
     }

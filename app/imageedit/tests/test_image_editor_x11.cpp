@@ -1,0 +1,203 @@
+// The image editor end to end, as a user drives it: a second start asks the
+// running Zorbel for a capture that ends in the editor, a drag selects part
+// of a known picture, and the editor's buttons, found by their accessible
+// names over the accessibility bus and clicked with the pointer, cut a band
+// of rows and copy the result.
+#include "zorcapturedesktop_x11.h"
+
+#include <QtTest>
+
+#include <atspi/atspi.h>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+struct Found
+{
+    QRect rect;
+    bool found = false;
+};
+
+// Depth-first through one application's tree: the first showing element
+// with that name.
+Found findIn(AtspiAccessible *node, const QString &name, int depth)
+{
+    Found result;
+    if (!node || depth > 40)
+        return result;
+    gchar *own = atspi_accessible_get_name(node, nullptr);
+    const bool named = own && QString::fromUtf8(own) == name;
+    g_free(own);
+    if (named) {
+        AtspiStateSet *states = atspi_accessible_get_state_set(node);
+        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states)
+            g_object_unref(states);
+        AtspiComponent *component = atspi_accessible_get_component_iface(node);
+        if (showing && component) {
+            AtspiRect *extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+            if (extents) {
+                result.rect = QRect(extents->x, extents->y, extents->width, extents->height);
+                result.found = extents->width > 0 && extents->height > 0;
+                g_free(extents);
+            }
+        }
+        if (component)
+            g_object_unref(component);
+        if (result.found)
+            return result;
+    }
+    const int count = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < count && !result.found; ++i) {
+        AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
+        result = findIn(child, name, depth + 1);
+        if (child)
+            g_object_unref(child);
+    }
+    return result;
+}
+
+// The screen rectangle of the showing element of that name in the program
+// whose process is pid, looked up again until it appears.
+QRect findElement(qint64 pid, const QString &name, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        AtspiAccessible *desktop = atspi_get_desktop(0);
+        const int apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
+        for (int i = 0; i < apps; ++i) {
+            AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+            if (!app)
+                continue;
+            Found found;
+            if (atspi_accessible_get_process_id(app, nullptr) == guint(pid))
+                found = findIn(app, name, 0);
+            g_object_unref(app);
+            if (found.found) {
+                g_object_unref(desktop);
+                return found.rect;
+            }
+        }
+        if (desktop)
+            g_object_unref(desktop);
+        waitWithEvents(200);
+    }
+    return QRect();
+}
+
+// Old text on the clipboard, so an old image cannot pass. The xclip left
+// serving it writes to nothing of the test's, so it cannot hold the test's
+// output open after a failure.
+void putOldText(const QByteArray &display)
+{
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i >/dev/null 2>&1")
+                           .arg(QString::fromLatin1(display))});
+}
+
+void click(const QByteArray &display, const QPoint &point)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("sleep"),
+         QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class TestImageEditorX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (atspi_init() < 0)
+            QSKIP("no accessibility bus");
+    }
+    void cleanupTestCase() { atspi_exit(); }
+    void cutRowsAndCopy();
+};
+
+void TestImageEditorX11::cutRowsAndCopy()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    putOldText(display);
+
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.ImageEdit)")}));
+    QTRY_VERIFY2_WITH_TIMEOUT(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()), 15000);
+    const QRect selection(QPoint(100, 120), QPoint(399, 319));
+    const QPoint outside(selection.right() + 60, selection.bottom() + 60);
+    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.rootPixel(outside) != original, 10000);
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
+    pattern.hide(); // the editor is a managed window, stacked below the picture
+
+    // The editor opens on the selection.
+    const QRect size = findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 60000);
+    QVERIFY2(size.isValid(), qPrintable(zorbel.log()));
+    const QRect rows = findElement(zorbel.processId(), QStringLiteral("Delete rows"));
+    QVERIFY2(rows.isValid(), qPrintable(zorbel.log()));
+    click(display, rows.center());
+
+    // A band across the middle of the canvas, above the status line.
+    const QRect canvas = findElement(zorbel.processId(), QStringLiteral("Image canvas"), 2000);
+    QPoint middle = canvas.isValid() ? canvas.center() : QPoint(size.center().x() + 200, size.top() - 300);
+    dragWithMouse(display, middle - QPoint(0, 40), middle + QPoint(0, 40));
+    const QRect crop = findElement(zorbel.processId(), QStringLiteral("Crop"));
+    QImage screen = pattern.rootImage();
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        screen.save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_band.png")));
+    QVERIFY2(crop.isValid(), qPrintable(QStringLiteral("canvas %1,%2 %3x%4; ").arg(canvas.x()).arg(canvas.y()).arg(canvas.width()).arg(canvas.height()) + zorbel.log()));
+    click(display, crop.center());
+    // The confirmation's own "Crop" (the band's button is hidden by now).
+    const QRect confirm = findElement(zorbel.processId(), QStringLiteral("Crop"));
+    QVERIFY2(confirm.isValid() && confirm != crop, qPrintable(zorbel.log()));
+    click(display, confirm.center());
+    QTRY_VERIFY2_WITH_TIMEOUT(findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 500).isNull(),
+                              qPrintable(zorbel.log()), 10000);
+
+    const QRect copyClose = findElement(zorbel.processId(), QStringLiteral("Copy and close"));
+    QVERIFY2(copyClose.isValid(), qPrintable(zorbel.log()));
+    if (!artifacts.isEmpty())
+        pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_cut.png")));
+    click(display, copyClose.center());
+    const QImage copied = waitForClipboardPng(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    QCOMPARE(copied.width(), selection.width());
+    QVERIFY(copied.height() < selection.height());
+    QVERIFY(copied.height() > selection.height() / 2);
+    if (!artifacts.isEmpty())
+        copied.save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_copied.png")));
+    // The selection's rows above the band, then those below it, nothing else.
+    auto rowMatches = [&](int copiedRow, int selectionRow) {
+        for (int x = 0; x < copied.width(); x += 7) {
+            if ((copied.pixel(x, copiedRow) & 0xffffff)
+                != (PatternWindow::colourAt(selection.left() + x, selection.top() + selectionRow) & 0xffffff))
+                return false;
+        }
+        return true;
+    };
+    int top = 0;
+    while (top < copied.height() && rowMatches(top, top))
+        ++top;
+    const int cut = selection.height() - copied.height();
+    QVERIFY2(top > 0 && top < copied.height(), qPrintable(QString::number(top)));
+    for (int y = top; y < copied.height(); ++y)
+        QVERIFY2(rowMatches(y, y + cut), qPrintable(QStringLiteral("row %1 of %2, cut %3 from %4")
+                                                        .arg(y).arg(copied.height()).arg(cut).arg(top)));
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestImageEditorX11)
+#include "test_image_editor_x11.moc"
