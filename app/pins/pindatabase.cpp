@@ -22,6 +22,14 @@ std::unique_ptr<PinDataQuery> &pinQuery()
     return instance;
 }
 
+// A null text would bind as NULL; the statements compare with texts.
+QVariant bindable(const QVariant &value)
+{
+    if (value.type() == QVariant::String && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
+}
+
 void logFailure(const QSqlQuery &query)
 {
     qWarning() << "fail to exec " << query.lastQuery();
@@ -34,7 +42,7 @@ bool run(const QString &sql, const QMap<QString, QVariant> &bindings, const char
     QSqlQuery query = PinDataQuery::query();
     query.prepare(sql);
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
-        query.bindValue(it.key(), it.value());
+        query.bindValue(it.key(), bindable(it.value()));
     if (query.exec())
         return true;
     qWarning() << what << query.lastError().text();
@@ -46,7 +54,7 @@ QList<PinDataItem> select(const QString &sql, const QMap<QString, QVariant> &bin
     QSqlQuery query = PinDataQuery::query();
     query.prepare(sql);
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
-        query.bindValue(it.key(), it.value());
+        query.bindValue(it.key(), bindable(it.value()));
     return PinDataQuery::queryItem(query);
 }
 
@@ -62,7 +70,10 @@ QVariant DataItem::value(const QString &column) const
 
 void DataItem::setValue(const QString &column, const QVariant &v)
 {
-    if (value(column) != v)
+    // An empty text is a value of its own: a column set to "" is written,
+    // not left NULL.
+    const QVariant current = value(column);
+    if (current.isValid() != v.isValid() || current != v)
         m_changes.insert(column, v);
 }
 
@@ -158,7 +169,7 @@ QSqlQuery PinDataQuery::query()
 
 void PinDataQuery::initPinItemTable()
 {
-    QSqlQuery q = query();
+    QSqlQuery q(QSqlDatabase::database(connectionName()));
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinItem\" ("
                                "\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "\"type\" TEXT NOT NULL, "
@@ -180,7 +191,7 @@ void PinDataQuery::initPinItemTable()
 
 void PinDataQuery::initPinImageItemTable()
 {
-    QSqlQuery q = query();
+    QSqlQuery q(QSqlDatabase::database(connectionName()));
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinImageItem\" ("
                                "\"id\" INTEGER PRIMARY KEY, "
                                "\"Width\" INTEGER, "

@@ -16,7 +16,8 @@ class DataItem
 {
 public:
     QVariant value(const QString &column) const;
-    // Marks the column only when the value differs from what value() gives.
+    // Marks the column only when the value differs from what value() gives
+    // (an empty text differs from no value).
     void setValue(const QString &column, const QVariant &v);
     void commitChanges();
 

@@ -3,6 +3,8 @@
 // A private home for the pin tests: the Data folder, the pin database and
 // the local store live below it, and go with it.
 
+#include "zorlocalstorage.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 
@@ -25,6 +27,7 @@ inline std::unique_ptr<QTemporaryDir> makePinTestHome()
     {                                                                                                                  \
         const auto home = makePinTestHome();                                                                           \
         QApplication app(argc, argv);                                                                                  \
+        LocalStorage.init(home->filePath(QStringLiteral("local.ini")));                                                \
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
