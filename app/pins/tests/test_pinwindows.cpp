@@ -567,7 +567,7 @@ void TestPinWindows::destroyLeavesNothing()
 
 void TestPinWindows::destroyBeforeSourceWritten()
 {
-    std::unique_ptr<QMimeData> mime(captureMime(picture(2000, 1500), QPoint(0, 0)));
+    std::unique_ptr<QMimeData> mime(captureMime(picture(5000, 4000), QPoint(0, 0)));
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
     QVERIFY(pin);
     pin->destoryPinNoConfirm();
