@@ -169,8 +169,7 @@ QSqlQuery PinDataQuery::query()
 
 void PinDataQuery::initPinItemTable()
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName()));
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinItem\" ("
+    createTable(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinItem\" ("
                                "\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "\"type\" TEXT NOT NULL, "
                                "\"createTime\" DATETIME NOT NULL, "
@@ -185,22 +184,28 @@ void PinDataQuery::initPinItemTable()
                                "\"title\" TEXT, "
                                "\"collect\" TEXT, "
                                "\"saveBasename\" TEXT NOT NULL, "
-                               "\"group\" TEXT)")))
-        qWarning() << "init PinItem table error" << q.lastError().text();
+                               "\"group\" TEXT)"),
+                "init PinItem table error");
 }
 
 void PinDataQuery::initPinImageItemTable()
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName()));
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinImageItem\" ("
+    createTable(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinImageItem\" ("
                                "\"id\" INTEGER PRIMARY KEY, "
                                "\"Width\" INTEGER, "
                                "\"Height\" INTEGER, "
                                "\"OcrResult\" TEXT, "
                                "\"MainColor\" INTEGER, "
                                "\"WinTitle\" TEXT, "
-                               "\"ProcessName\" TEXT)")))
-        qWarning() << "init ImageItem table error" << q.lastError().text();
+                               "\"ProcessName\" TEXT)"),
+                "init ImageItem table error");
+}
+
+void PinDataQuery::createTable(const QString &sql, const char *failure)
+{
+    QSqlQuery q(QSqlDatabase::database(connectionName()));
+    if (!q.exec(sql))
+        qWarning() << failure << q.lastError().text();
 }
 
 QStringList PinDataQuery::tableColumnNames(const QString &table) const

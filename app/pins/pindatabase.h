@@ -82,5 +82,6 @@ private:
     explicit PinDataQuery(const QString &filePath);
     void initPinItemTable();
     void initPinImageItemTable();
+    void createTable(const QString &sql, const char *failure);
     bool addTableColumn(const QString &table, const QString &column, const QString &type);
 };

@@ -174,7 +174,12 @@ void BlurEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
-    if (m_displayMode != 0 || !m_composited) {
+    // Without a compositor the window draws its border line itself.
+    if (!m_composited) {
+        drawSource(painter);
+        return;
+    }
+    if (m_displayMode != 0) {
         drawLine(painter);
         return;
     }
@@ -227,9 +232,7 @@ void BlurEffect::drawLine(QPainter *painter)
     if (!usableRect(source))
         return;
     painter->save();
-    // Thumbnail modes draw a bold line; without a compositor a thin one
-    // hugging the content, inside the window's mask.
-    const int width = m_displayMode != 0 ? (int(std::ceil(m_radius)) / 3) | 1 : 2;
+    const int width = (int(std::ceil(m_radius)) / 3) | 1;
     QPen pen(m_color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);

@@ -30,7 +30,8 @@ public:
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
     void setDisplayMode(int mode);
-    // Without a compositor the shadow band would show black: a line is drawn instead.
+    // Without a compositor the shadow band would show black: only the
+    // content is drawn.
     void setComposited(bool composited);
 
     QRectF boundingRectFor(const QRectF &rect) const override;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDebug>
+#include <QPainter>
 #include <QPainterPath>
 #include <QSysInfo>
 
@@ -220,15 +221,31 @@ void PinWindowBase::refreshBorderShadow()
     refreshMask();
 }
 
+QRect PinWindowBase::borderLineRect() const
+{
+    return m_view ? m_view->geometry().adjusted(-kBorderLine, -kBorderLine, kBorderLine, kBorderLine) : QRect();
+}
+
 void PinWindowBase::refreshMask()
 {
     if (!m_view)
         return;
-    const bool composited = ZorWidget::TranslucencyAvailable();
+    m_composited = ZorWidget::TranslucencyAvailable();
     QPainterPath body;
-    // The content plus the two-pixel line the frame draws around it.
-    body.addRect(QRectF(m_view->geometry()).adjusted(-2, -2, 2, 2));
-    ZorWidget::ApplyBodyMask(this, body, composited);
+    body.addRect(borderLineRect());
+    ZorWidget::ApplyBodyMask(this, body, m_composited);
+    update();
+}
+
+void PinWindowBase::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (m_composited || !m_view)
+        return;
+    // No shadow band without a compositor: an opaque line in the border
+    // colour around the content, inside the window's mask.
+    QPainter painter(this);
+    painter.fillRect(borderLineRect(), borderColor());
 }
 
 void PinWindowBase::setBackgroudColor(const QColor &color)
@@ -266,13 +283,19 @@ void PinWindowBase::onShakeDetected()
     ZorToastsMessage::showMessage(params);
 }
 
+PinMutilSelect *PinWindowBase::jointSelection() const
+{
+    PinWindowManager *manager = PinWindowManager::manager();
+    if (!manager || manager->mutilSelect().count() < 2 || !manager->mutilSelect().contains(this))
+        return nullptr;
+    return &manager->mutilSelect();
+}
+
 void PinWindowBase::closePin()
 {
-    if (PinWindowManager *manager = PinWindowManager::manager()) {
-        if (manager->mutilSelect().count() > 1 && manager->mutilSelect().contains(this)) {
-            manager->mutilSelect().closeAllSelected(this);
-            return;
-        }
+    if (PinMutilSelect *selection = jointSelection()) {
+        selection->closeAllSelected(this);
+        return;
     }
     if (!closeConfirm())
         return;
@@ -291,11 +314,9 @@ void PinWindowBase::closePinNoMarkClose()
 
 void PinWindowBase::destoryPin()
 {
-    if (PinWindowManager *manager = PinWindowManager::manager()) {
-        if (manager->mutilSelect().count() > 1 && manager->mutilSelect().contains(this)) {
-            manager->mutilSelect().destoryAllSelected(this);
-            return;
-        }
+    if (PinMutilSelect *selection = jointSelection()) {
+        selection->destoryAllSelected(this);
+        return;
     }
     if (!destoryConfirm())
         return;

@@ -17,6 +17,7 @@
 #include <functional>
 
 class PinGraphicView;
+class PinMutilSelect;
 class PinWindowAnimation;
 
 class PinWindowBase : public QMainWindow
@@ -24,6 +25,8 @@ class PinWindowBase : public QMainWindow
     Q_OBJECT
 public:
     static constexpr int kFrameMargin = 15;
+    // The border line drawn around the content without a compositor.
+    static constexpr int kBorderLine = 2;
     static constexpr int kSaveIntervalMs = 10000;
     static constexpr const char *kMousePenetration = "MousePenetration";
     static constexpr const char *kWindowShadow = "WindowShadow";
@@ -106,6 +109,7 @@ protected:
 
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -114,6 +118,9 @@ protected:
 
 private:
     void closeWith(bool markClosed, bool destroy);
+    QRect borderLineRect() const;
+    // The multi-selection this pin belongs to with others, or null.
+    PinMutilSelect *jointSelection() const;
 
     QTimer m_saveTimer;
     bool m_callByMouse = false;
@@ -127,5 +134,6 @@ private:
     QString m_loadError;
     bool m_loadKeepsFiles = false;
     PinWindowAnimation *m_animation = nullptr;
+    bool m_composited = true;
     PinGraphicView *m_view = nullptr;
 };

@@ -349,30 +349,29 @@ void PinWindowManager::removeAllHistoryPinWindowRecord()
     }
 }
 
-void PinWindowManager::closeAllPinWindow()
+void PinWindowManager::closeEveryPin(void (PinWindowBase::*close)())
 {
-    if (m_pinWindows.isEmpty())
-        return;
     m_closingAll = true;
+    // Closing a pin takes it off the list: walk a copy.
     for (PinWindow *pin : QList<PinWindow *>(m_pinWindows))
-        pin->closePin();
+        (pin->*close)();
     QTimer::singleShot(0, this, [this] {
         m_closingAll = false;
         scheduleActivation(true);
     });
 }
 
+void PinWindowManager::closeAllPinWindow()
+{
+    if (!m_pinWindows.isEmpty())
+        closeEveryPin(&PinWindowBase::closePin);
+}
+
 void PinWindowManager::removeAllPinWindowOnScreen()
 {
     if (m_pinWindows.isEmpty())
         return;
-    m_closingAll = true;
-    for (PinWindow *pin : QList<PinWindow *>(m_pinWindows))
-        pin->destoryPin();
-    QTimer::singleShot(0, this, [this] {
-        m_closingAll = false;
-        scheduleActivation(true);
-    });
+    closeEveryPin(&PinWindowBase::destoryPin);
     QSet<int> openIds;
     for (PinWindow *pin : m_pinWindows)
         openIds.insert(pin->dataItem().ID());

@@ -71,6 +71,8 @@ private:
     void initPinWindowRoute();
     void onPinWindowDestoryed();
     void scheduleActivation(bool anyPin);
+    // Closes (or destroys) every open pin as one operation.
+    void closeEveryPin(void (PinWindowBase::*close)());
 
     QList<PinWindowRouteEntry> m_routeEntries;
     QMap<QString, int> m_routeEntryByType;

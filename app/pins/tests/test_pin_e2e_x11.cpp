@@ -77,6 +77,15 @@ int onScreenRows(const QString &database)
     return count;
 }
 
+void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    screen.copy(area).save(QDir(folder).filePath(name));
+}
+
 bool lowerBelowAll(PatternWindow &pattern)
 {
     const uint32_t below[] = {XCB_STACK_MODE_BELOW};
@@ -141,6 +150,9 @@ void TestPinE2eX11::pinAnnotateRestart()
     key(display, QStringLiteral("space"));
     QTRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
                               qPrintable(zorbel.log()), 10000);
+    // Only the stroke: a line 30 pixels below it shows the desktop unchanged.
+    QCOMPARE(strokePixels(pattern.rootImage(), from + QPoint(10, 30), to + QPoint(-10, 30)), 0);
+    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-window-e2e-annotated.png"));
 
     // An orderly quit by signal, and a new start.
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
@@ -156,6 +168,7 @@ void TestPinE2eX11::pinAnnotateRestart()
                 .contains("_NET_WM_STATE_ABOVE"));
     QTRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
                               qPrintable(zorbel.log()), 10000);
+    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-window-e2e-restored.png"));
     const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
     QCOMPARE(onScreenRows(database), 1);
 

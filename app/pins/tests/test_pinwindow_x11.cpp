@@ -1,10 +1,11 @@
 // Pin windows on a real X server with openbox: managed frameless windows
 // kept above others and on every desktop; a click passes through a pin with
 // mouse penetration; without a compositor the window is cut to its content
-// and border line (no black band), with xcompmgr it shows its shadow. The
-// frames are rendered to pin-window-*.png.
+// and border line (no black band), with xcompmgr it shows its shadow.
+// What the screen shows goes to pin-window-*.png.
 #include "clipmetadata.h"
 #include "pintesthome.h"
+#include "pinwindowanimation.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "zorcompositor.h"
@@ -16,7 +17,7 @@
 #include <QDir>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -77,10 +78,10 @@ xcb_atom_t atom(xcb_connection_t *conn, const char *name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, uint16_t(strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-QVector<quint32> property(xcb_connection_t *conn, xcb_window_t window, const char *name)
+QVector<quint32> windowProperty(xcb_connection_t *conn, xcb_window_t window, const char *name)
 {
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(conn, xcb_get_property(conn, 0, window, atom(conn, name), XCB_ATOM_ANY, 0, 64), nullptr),
@@ -108,17 +109,6 @@ void saveArtifact(const QImage &image, const QString &name)
     image.save(QDir(folder).filePath(name));
 }
 
-// The pin as the program paints it, at a pixel ratio, over the backdrop colour.
-QImage render(PinWindowPixmap *pin, double ratio)
-{
-    QImage image(pin->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(kBackground);
-    QPainter painter(&image);
-    pin->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 } // namespace
 
 class TestPinWindowX11 : public QObject
@@ -132,7 +122,7 @@ private Q_SLOTS:
     void penetrationPassesClicks();
     void frame_data();
     void frame();
-    void renders();
+    void annotating();
 
 private:
     std::unique_ptr<Backdrop> m_backdrop;
@@ -166,10 +156,10 @@ void TestPinWindowX11::aboveAndOnAllDesktops()
     xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
     const xcb_window_t window = xcb_window_t(pin->winId());
     QVector<QByteArray> states;
-    for (quint32 state : property(conn, window, "_NET_WM_STATE"))
+    for (quint32 state : windowProperty(conn, window, "_NET_WM_STATE"))
         states.append(atomName(conn, state));
     QVERIFY2(states.contains("_NET_WM_STATE_ABOVE"), states.isEmpty() ? "no state" : states.first().constData());
-    QCOMPARE(property(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{0xFFFFFFFFu});
+    QCOMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{0xFFFFFFFFu});
     xcb_disconnect(conn);
     QVERIFY(!(pin->windowFlags() & Qt::BypassWindowManagerHint));
     QCOMPARE(pin->windowTitle(), QStringLiteral("Zorbel Pin"));
@@ -231,19 +221,13 @@ void TestPinWindowX11::frame()
         QVERIFY2(shadowed > 500, qPrintable(QString::number(shadowed)));
     else
         QCOMPARE(shadowed, 0);
-    if (composited)
-        QVERIFY(compositor.stop([] { return !ZorHasCompositor(); }));
 }
 
-void TestPinWindowX11::renders()
+void TestPinWindowX11::annotating()
 {
     PinWindowPixmap *pin = pinAt(QPoint(200, 200), QSize(180, 120));
     QVERIFY(QTest::qWaitForWindowExposed(pin));
     pin->animation()->finish();
-    pin->setBorderRadius(8);
-    QTest::qWait(100);
-    for (double ratio : {1.0, 2.0})
-        saveArtifact(render(pin, ratio), QStringLiteral("pin-window-framed-r%1.png").arg(int(ratio)));
     pin->setMarkEnable(true);
     QVERIFY(pin->isMarkEnable());
     QTest::qWait(300);
