@@ -334,16 +334,15 @@ void PinWindowBase::closeWith(bool markClosed, bool destroy)
     if (markClosed)
         m_row.setPinOnScreen(false);
     saveData();
+    PinDataItem row = m_row;
     if (destroy) {
         beforeDeleteFiles();
         // Stop every later save first: a save after the deletion would
-        // re-create the meta file of a pin that is gone.
+        // re-create the files of a pin that is gone.
         m_saveTimer.stop();
         m_destroyed = true;
-        m_data.setNoStore(true);
+        setNoStore(true);
     }
-    // The row is deleted before close(): close() deletes the window.
-    PinDataItem row = m_row;
     close();
     if (destroy)
         row.deleteItself();

@@ -391,9 +391,12 @@ QPixmap PinWindowPixmap::loadSourcePixmap()
         setLoadError(QStringLiteral("image file %1 cannot be read").arg(path), true);
         return QPixmap();
     }
-    QPixmap pixmap(path);
-    pixmap.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));
-    return pixmap;
+    // Straight from the reader: QPixmap's own loader goes through the
+    // pixmap cache, which costs several times the decoding of a large file.
+    QImageReader reader(path);
+    QImage image = reader.read();
+    image.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }
 
 void PinWindowPixmap::refreshPixmap()

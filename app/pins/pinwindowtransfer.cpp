@@ -155,7 +155,6 @@ void PinWindowTransfer::afterDataInit()
     m_contentRect.disabledHandles = RectSelection::HandleOutside;
     setMouseTracking(true);
     setKeepRatio(windowData().getBool(key(kWinKeepRatio), true));
-    windowData().setBool(key(kWinKeepRatio), windowData().getBool(key(kWinKeepRatio), true));
     setWindowOpacity(windowData().contains(key(kWinOpacity)) ? windowData().getDouble(key(kWinOpacity))
                                                               : double(float(gSet.pinDefaultTransparency) / 100.0f),
                      false);
