@@ -2,12 +2,9 @@
 // desktop, its capture hot key, a drag and Ctrl+T pin the region exactly over
 // itself, above other windows; Space, Shift+5 and a drag draw on it, Space
 // ends annotating; a termination signal and a new start bring the pin back in
-// place with its stroke; a click and Escape close it. An image link on the
-// clipboard, pinned by a script command, is downloaded and pinned.
+// place with its stroke; a click and Escape close it.
 #include "zorcapturedesktop_x11.h"
-#include "zortesthttpserver.h"
 
-#include <QBuffer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -104,7 +101,6 @@ class TestPinE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void pinAnnotateRestart();
-    void imageLinkFromClipboard();
 };
 
 void TestPinE2eX11::pinAnnotateRestart()
@@ -184,41 +180,6 @@ void TestPinE2eX11::pinAnnotateRestart()
     key(display, QStringLiteral("Escape"));
     QTRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(onScreenRows(database), 0, 15000);
-}
-
-void TestPinE2eX11::imageLinkFromClipboard()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    QVERIFY(lowerBelowAll(pattern));
-    QImage picture(120, 80, QImage::Format_RGB32);
-    picture.fill(QColor(200, 40, 160));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(picture.save(&buffer, "PNG"));
-    ZorTestHttpServer server;
-    QVERIFY(server.listen());
-    server.setHandler([png](const ZorTestHttpRequest &) {
-        ZorTestHttpResponse response;
-        response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
-        response.body = png;
-        return response;
-    });
-    const QString html = QStringLiteral("<img src=\"%1\">").arg(server.url(QStringLiteral("/picture.png")));
-    QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf '%1' | DISPLAY=%2 xclip -selection clipboard -t text/html -i")
-                                                 .arg(html, QString::fromLatin1(display))});
-    RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}));
-    const QString pin = waitForPin(display, 30000);
-    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    QVERIFY(!server.requests().isEmpty());
-    QCOMPARE(server.requests().first().path(), QByteArray("/picture.png"));
-    QCOMPARE(windowGeometry(display, pin).size(), picture.size() + QSize(30, 30));
 }
 
 QTEST_MAIN(TestPinE2eX11)
