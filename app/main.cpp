@@ -15,10 +15,14 @@
 #include "zorstartup.h"
 #include "zorsyntheticinputfilter.h"
 
+#include "builtinshortcutmanage.h"
 #include "kvconfmanage.h"
 #include "longshotwindow.h"
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
+#include "pindatabase.h"
+#include "pinhooks.h"
+#include "pinwindowmanager.h"
 #include "recordingrecoverymanager.h"
 #include "screenshotcaptureport.h"
 #include "screenplaybackframe.h"
@@ -72,6 +76,30 @@ void connectCommandRoadToSettings()
     settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
     settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
+}
+
+// The pin manager comes with the settings; the pin store opens and the pins
+// come back during start-up; pin keys run the built-in pin shortcuts.
+void connectPinManager()
+{
+    SettingsOwners &owners = settingsOwners();
+    owners.createPinManager = [] {
+        if (!PinWindowManager::manager())
+            PinWindowRoute::registerInstance(new PinWindowManager);
+    };
+    owners.removeOldPinWindowRecord = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->removeOldPinWindowRecord();
+    };
+    owners.applyPinDesktopPlacement = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->applyDesktopPlacement();
+    };
+    shellSlots().openPinDatabase = [] { PinDataQuery::entry(); };
+    shellSlots().restorePins = [] { PinWindowRoute::instance()->initPinWindow(); };
+    pinHooks().execPinWindow = [](const QKeySequence &key, QObject *pin, bool pressed) {
+        return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);
+    };
 }
 
 // The annotation tools' settings and the tool order are declared before the
@@ -156,6 +184,7 @@ void connectApplicationSteps()
     shellSlots().initSettings = [] {
         connectCommandRoadToSettings();
         connectAnnotationToSettings();
+        connectPinManager();
         InitConfManage();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {
@@ -271,6 +300,9 @@ int main(int argc, char *argv[])
 
     const int code = app->exec();
 
+    // Every quit road ends here: the pins write their state while the
+    // windows still exist.
+    PinWindowRoute::release();
     shutDownBackgroundWork();
     if (shellSlots().deleteCommandObject)
         shellSlots().deleteCommandObject();

@@ -122,6 +122,11 @@ int RectSelection::dragStart(int handle, const QPointF &point)
     }
     if (handle == HandleNone)
         handle = hitTest(point);
+    // A disabled outside (a pin's content) is never grown by a press beside it.
+    if (handle == HandleOutside && isDisabled(HandleOutside)) {
+        activeHandle = HandleNone;
+        return activeHandle;
+    }
     if (handle == HandleOutside) {
         double left = x, top = y, right = x + width, bottom = y + height;
         handle = HandleNone;

@@ -89,6 +89,9 @@ void TestRectSelection::dragStart_data()
     QTest::newRow("outside below grows one edge")
         << r << 0 << 0 << QPointF(200, 260) << B << QRectF(100, 100, 200, 160);
     QTest::newRow("disabled inside does not drag") << r << In << 0 << QPointF(200, 150) << 0 << r;
+    // A pin's content rectangle: a press beside it never grows it.
+    QTest::newRow("pin: outside disabled does not grow") << r << Out << 0 << QPointF(50, 40) << 0 << r;
+    QTest::newRow("pin: its edges still drag") << r << Out << 0 << QPointF(300, 150) << R << r;
 }
 
 void TestRectSelection::dragStart()

@@ -82,14 +82,15 @@ const QStringList kFilledShellSlots{
     QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
     QStringLiteral("initSettings"),
     QStringLiteral("initTranslationLanguages"), QStringLiteral("isFirstRun"),
-    QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"),
+    QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("openPinDatabase"),
     QStringLiteral("prepareRecordingRecovery"), QStringLiteral("promptRecordingRecovery"), QStringLiteral("quit"),
-    QStringLiteral("releaseInstanceChannel"), QStringLiteral("retranslateGlobalActions"),
+    QStringLiteral("releaseInstanceChannel"), QStringLiteral("restorePins"), QStringLiteral("retranslateGlobalActions"),
     QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showTutorialOnFirstRun"),
     QStringLiteral("shutdownOcr"),
 };
 const QStringList kFilledSettingsOwners{
-    QStringLiteral("applyProxy"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
+    QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"), QStringLiteral("createPinManager"),
+    QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"), QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
     QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLine>
 #include <QPainterPath>
 #include <QPen>
@@ -217,6 +219,8 @@ private:
         case QMetaType::QVariantHash:
             return container<QVariantHash>(out, [this, depth](QVariantHash &v) { return variantMap(v, depth); });
         case QMetaType::QTransform: return transform(out);
+        case QMetaType::QJsonObject: return json(out, true);
+        case QMetaType::QJsonDocument: return json(out, false);
         case QMetaType::QPen: return delegated<QPen>(out, [this] { return penLayout(); });
         case QMetaType::QBrush: return delegated<QBrush>(out, [this] { return brushLayout(); });
         case QMetaType::QFont: return delegated<QFont>(out, [this] { return fontLayout(); });
@@ -224,6 +228,26 @@ private:
         default:
             return false;   // not a type our records hold
         }
+    }
+
+    // Compact JSON text in a byte array; an object type takes objects only.
+    bool json(QVariant &out, bool object)
+    {
+        QByteArray text;
+        if (!byteArray(text))
+            return false;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError && !text.isEmpty())
+            return false;
+        if (!object) {
+            out = QVariant::fromValue(doc);
+            return true;
+        }
+        if (!doc.isObject() && !text.isEmpty())
+            return false;
+        out = QVariant::fromValue(doc.object());
+        return true;
     }
 
     // Nine finite doubles; Qt takes any number, NaN included.
@@ -330,7 +354,8 @@ private:
         return true;
     }
 
-    // Registered types our records hold: painter paths and point lists.
+    // Registered types our records hold: painter paths, point lists and colour
+    // matrices (read by their registered reader over exactly their bytes).
     bool userType(QVariant &out)
     {
         QByteArray name;
@@ -346,6 +371,21 @@ private:
             if (!painterPath(path))
                 return false;
             out = QVariant(id, &path);
+            return true;
+        }
+        if (name == "ColorMatrix") {
+            // The count 16, then sixteen floats at the stream's precision.
+            const qint64 each = m_stream.floatingPointPrecision() == QDataStream::DoublePrecision ? 8 : 4;
+            const qint64 start = m_stream.device()->pos();
+            qint32 n = 0;
+            if (!plain(n) || n != 16 || !skip(16 * each))
+                return false;
+            QDataStream slice(m_bytes.mid(int(start), int(4 + 16 * each)));
+            slice.setVersion(m_stream.version());
+            QVariant matrix(id, nullptr);
+            if (!QMetaType::load(slice, id, matrix.data()) || slice.status() != QDataStream::Ok)
+                return false;
+            out = matrix;
             return true;
         }
         if (name == "QPointFVec") {

@@ -59,6 +59,8 @@ QWidget *PinWindowRoute::findPinWindowUnderPoint(const QPoint &) const
     return nullptr;
 }
 
+void PinWindowRoute::initPinWindow() {}
+
 bool PinWindowRoute::restoreLastClosed()
 {
     return false;
@@ -67,6 +69,10 @@ bool PinWindowRoute::restoreLastClosed()
 void PinWindowRoute::focusTopmostVisiblePin(bool) {}
 
 void PinWindowRoute::closeAllPinWindow() {}
+
+void PinWindowRoute::removeAllHistoryPinWindowRecord() {}
+
+void PinWindowRoute::removeAllPinWindowOnScreen() {}
 
 void PinWindowRoute::hideAllPinWindow(bool, const QList<QWidget *> &) {}
 

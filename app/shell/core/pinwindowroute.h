@@ -33,10 +33,16 @@ public:
     virtual QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok = nullptr);
     // The visible pin whose geometry contains the global point.
     virtual QWidget *findPinWindowUnderPoint(const QPoint &globalPos) const;
+    // Start-up: brings back the pins that were on screen at the last quit.
+    virtual void initPinWindow();
     virtual bool restoreLastClosed();
     // Activates the frontmost visible pin; false: only pins that stay on top.
     virtual void focusTopmostVisiblePin(bool anyPin);
     virtual void closeAllPinWindow();
+    // Deletes every closed pin's row and files.
+    virtual void removeAllHistoryPinWindowRecord();
+    // Destroys every open pin and deletes every on-screen row and its files.
+    virtual void removeAllPinWindowOnScreen();
     virtual void hideAllPinWindow(bool hide, const QList<QWidget *> &except);
     virtual bool isHideAllPinWindow() const;
     virtual void triggerPinGroupSwitch();

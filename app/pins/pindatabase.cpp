@@ -1,0 +1,347 @@
+#include "pindatabase.h"
+
+#include "pindataitem.h"
+#include "zorfileutils.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+const QString kPinConnection = QStringLiteral("PinDatabase");
+
+std::unique_ptr<PinDataQuery> &pinQuery()
+{
+    static std::unique_ptr<PinDataQuery> instance;
+    return instance;
+}
+
+// A null text would bind as NULL; the statements compare with texts.
+QVariant bindable(const QVariant &value)
+{
+    if (value.type() == QVariant::String && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
+}
+
+void logFailure(const QSqlQuery &query)
+{
+    qWarning() << "fail to exec " << query.lastQuery();
+    qWarning() << query.lastError().text();
+}
+
+// Runs a statement with named values; logs `what` and the error on failure.
+bool run(const QString &sql, const QMap<QString, QVariant> &bindings, const char *what)
+{
+    QSqlQuery query = PinDataQuery::query();
+    query.prepare(sql);
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        query.bindValue(it.key(), bindable(it.value()));
+    if (query.exec())
+        return true;
+    qWarning() << what << query.lastError().text();
+    return false;
+}
+
+QList<PinDataItem> select(const QString &sql, const QMap<QString, QVariant> &bindings)
+{
+    QSqlQuery query = PinDataQuery::query();
+    query.prepare(sql);
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        query.bindValue(it.key(), bindable(it.value()));
+    return PinDataQuery::queryItem(query);
+}
+
+} // namespace
+
+QVariant DataItem::value(const QString &column) const
+{
+    auto pending = m_changes.constFind(column);
+    if (pending != m_changes.cend())
+        return pending.value();
+    return m_values.value(column);
+}
+
+void DataItem::setValue(const QString &column, const QVariant &v)
+{
+    // An empty text is a value of its own: a column set to "" is written,
+    // not left NULL.
+    const QVariant current = value(column);
+    if (current.isValid() != v.isValid() || current != v)
+        m_changes.insert(column, v);
+}
+
+void DataItem::commitChanges()
+{
+    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it)
+        m_values.insert(it.key(), it.value());
+    m_changes.clear();
+}
+
+DataQuery::DataQuery(const QString &filePath, const QString &connectionName)
+    : m_connectionName(connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(filePath);
+    if (!db.open())
+        qWarning() << "[DataQuery] cannot open the database:" << db.lastError().text();
+}
+
+DataQuery::~DataQuery()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+int DataQuery::addNewItemToTable(const QString &table, const QMap<QString, QVariant> &columns)
+{
+    QStringList names;
+    QStringList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << QStringLiteral("\"%1\"").arg(it.key());
+        values << QStringLiteral(":") + it.key();
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connectionName));
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        query.bindValue(QStringLiteral(":") + it.key(), it.value());
+    if (!query.exec()) {
+        logFailure(query);
+        return -1;
+    }
+    return query.lastInsertId().toInt();
+}
+
+bool DataQuery::updateItemInTable(const QString &table, int id, const QMap<QString, QVariant> &columns)
+{
+    QStringList assignments;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        assignments << QStringLiteral("\"%1\"=:%1").arg(it.key());
+    QSqlQuery query(QSqlDatabase::database(m_connectionName));
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE id='%3'")
+                      .arg(table, assignments.join(QStringLiteral(", ")), QString::number(id)));
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        query.bindValue(QStringLiteral(":") + it.key(), it.value());
+    if (!query.exec()) {
+        logFailure(query);
+        return false;
+    }
+    return true;
+}
+
+PinDataQuery::PinDataQuery(const QString &filePath)
+    : DataQuery(filePath, kPinConnection)
+{
+    initPinItemTable();
+    if (!tableColumnNames(QStringLiteral("PinItem")).contains(QStringLiteral("group"))) {
+        qInfo() << "addColumn group";
+        addTableColumn(QStringLiteral("PinItem"), QStringLiteral("group"), QStringLiteral("TEXT"));
+    }
+    initPinImageItemTable();
+}
+
+PinDataQuery *PinDataQuery::entry()
+{
+    if (!pinQuery())
+        pinQuery().reset(new PinDataQuery(getPinWindowDatabaseFilePath()));
+    return pinQuery().get();
+}
+
+void PinDataQuery::release()
+{
+    pinQuery().reset();
+}
+
+QSqlQuery PinDataQuery::query()
+{
+    return QSqlQuery(QSqlDatabase::database(entry()->connectionName()));
+}
+
+void PinDataQuery::initPinItemTable()
+{
+    createTable(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinItem\" ("
+                               "\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "\"type\" TEXT NOT NULL, "
+                               "\"createTime\" DATETIME NOT NULL, "
+                               "\"closeTime\" DATETIME, "
+                               "\"device\" TEXT NOT NULL, "
+                               "\"subItem\" INTEGER, "
+                               "\"posX\" INTEGER NOT NULL, "
+                               "\"posY\" INTEGER NOT NULL, "
+                               "\"mimeText\" TEXT, "
+                               "\"markText\" TEXT, "
+                               "\"pinOnScreen\" BOOLEAN NOT NULL, "
+                               "\"title\" TEXT, "
+                               "\"collect\" TEXT, "
+                               "\"saveBasename\" TEXT NOT NULL, "
+                               "\"group\" TEXT)"),
+                "init PinItem table error");
+}
+
+void PinDataQuery::initPinImageItemTable()
+{
+    createTable(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PinImageItem\" ("
+                               "\"id\" INTEGER PRIMARY KEY, "
+                               "\"Width\" INTEGER, "
+                               "\"Height\" INTEGER, "
+                               "\"OcrResult\" TEXT, "
+                               "\"MainColor\" INTEGER, "
+                               "\"WinTitle\" TEXT, "
+                               "\"ProcessName\" TEXT)"),
+                "init ImageItem table error");
+}
+
+void PinDataQuery::createTable(const QString &sql, const char *failure)
+{
+    QSqlQuery q(QSqlDatabase::database(connectionName()));
+    if (!q.exec(sql))
+        qWarning() << failure << q.lastError().text();
+}
+
+QStringList PinDataQuery::tableColumnNames(const QString &table) const
+{
+    QSqlQuery q(QSqlDatabase::database(connectionName()));
+    QStringList names;
+    if (!q.exec(QStringLiteral("PRAGMA table_info(") + table + QStringLiteral(")"))) {
+        qWarning() << "Error executing query:" << q.lastError().text();
+        return names;
+    }
+    while (q.next())
+        names << q.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+bool PinDataQuery::addTableColumn(const QString &table, const QString &column, const QString &type)
+{
+    QSqlQuery q(QSqlDatabase::database(connectionName()));
+    const QString sql = QStringList{QStringLiteral("ALTER TABLE"), QStringLiteral("\"%1\"").arg(table),
+                                    QStringLiteral("ADD COLUMN"), QStringLiteral("\"%1\"").arg(column), type}
+                            .join(QLatin1Char(' '));
+    if (!q.exec(sql)) {
+        qWarning() << "Error executing query:" << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+int PinDataQuery::addNewItem(const QMap<QString, QVariant> &columns)
+{
+    return addNewItemToTable(QStringLiteral("PinItem"), columns);
+}
+
+bool PinDataQuery::updateItem(int id, const QMap<QString, QVariant> &columns)
+{
+    return updateItemInTable(QStringLiteral("PinItem"), id, columns);
+}
+
+QList<PinDataItem> PinDataQuery::queryItem(QSqlQuery &query)
+{
+    QList<PinDataItem> items;
+    if (!query.exec()) {
+        qWarning() << "query PinItem error" << query.lastError().text();
+        return items;
+    }
+    while (query.next())
+        items.append(PinDataItem(&query));
+    return items;
+}
+
+QList<PinDataItem> PinDataQuery::queryItem(const QString &sql)
+{
+    return select(sql, {});
+}
+
+QList<PinDataItem> PinDataQuery::queryItem(unsigned id)
+{
+    return queryItem(QStringLiteral("SELECT * FROM PinItem WHERE id = %1").arg(id));
+}
+
+void PinDataQuery::setCloseAllPinWindow(const QString &group)
+{
+    if (group.isEmpty()) {
+        qWarning() << "setCloseAllPinWindow: pinGroup is empty";
+        return;
+    }
+    run(QStringLiteral("UPDATE PinItem SET pinOnScreen = false, closeTime = :closeTime "
+                       "WHERE pinOnScreen = true AND \"group\" =:srcGroup"),
+        {{QStringLiteral(":srcGroup"), group}, {QStringLiteral(":closeTime"), QDateTime::currentDateTime()}},
+        "setCloseAllPinWindow error");
+}
+
+void PinDataQuery::changeGroup(const QString &dstGroup, const QString &srcGroup)
+{
+    if (srcGroup.isEmpty()) {
+        run(QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" is NULL"),
+            {{QStringLiteral(":dstGroup"), dstGroup}}, "setGroupSwitch error");
+        return;
+    }
+    run(QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" = :srcGroup"),
+        {{QStringLiteral(":dstGroup"), dstGroup}, {QStringLiteral(":srcGroup"), srcGroup}}, "setGroupSwitch error");
+}
+
+QList<PinDataItem> PinDataQuery::queryPinScreenItems(const QString &group)
+{
+    if (group.isEmpty())
+        return queryItem(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = true"));
+    return select(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = true AND \"group\" = :group"),
+                  {{QStringLiteral(":group"), group}});
+}
+
+void PinDataQuery::changePinToGroup(int id, const QString &group)
+{
+    run(QStringLiteral("UPDATE PinItem SET \"group\" = :group WHERE id = :id"),
+        {{QStringLiteral(":group"), group}, {QStringLiteral(":id"), id}}, "changePinToGroup error");
+}
+
+QList<PinDataItem> PinDataQuery::queryItemByGroup(const QString &group)
+{
+    return select(QStringLiteral("SELECT * FROM PinItem WHERE \"group\" = :group"), {{QStringLiteral(":group"), group}});
+}
+
+QList<PinDataItem> PinDataQuery::queryLastCreateItemNoOnScreen(const QString &group)
+{
+    // The outer condition carries the group too: another group's closed row
+    // sharing the newest creation time is not this group's history.
+    return select(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = 0 AND \"group\" = :outerGroup AND createTime = ("
+                                 "   SELECT MAX(createTime)   FROM PinItem   WHERE pinOnScreen = 0 AND \"group\" = :group)"),
+                  {{QStringLiteral(":group"), group}, {QStringLiteral(":outerGroup"), group}});
+}
+
+QList<PinDataItem> PinDataQuery::queryLastCloseItem(const QString &group)
+{
+    // As above: the newest close time of this group, among this group's rows.
+    return select(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = 0 AND \"group\" = :outerGroup AND closeTime = ("
+                                 "   SELECT MAX(closeTime)   FROM PinItem   WHERE pinOnScreen = 0 AND \"group\" = :group) "
+                                 "LIMIT 1"),
+                  {{QStringLiteral(":group"), group}, {QStringLiteral(":outerGroup"), group}});
+}
+
+QList<PinDataItem> PinDataQuery::queryCloseItemAfter(int offset, const QString &group)
+{
+    if (group.isEmpty())
+        return queryItem(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = 0 ORDER BY closeTime DESC "
+                                        "LIMIT %1 OFFSET %2;")
+                             .arg(kPageSize)
+                             .arg(offset));
+    return select(QStringLiteral("SELECT * FROM PinItem WHERE pinOnScreen = 0  AND \"group\" = :group ORDER BY "
+                                 "closeTime DESC LIMIT %1 OFFSET %2;")
+                      .arg(kPageSize)
+                      .arg(offset),
+                  {{QStringLiteral(":group"), group}});
+}
+
+bool PinDataQuery::deleteItem(const QString &table, unsigned id)
+{
+    return run(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table), {{QStringLiteral(":id"), id}},
+               "delete PinItem error");
+}

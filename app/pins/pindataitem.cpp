@@ -1,0 +1,168 @@
+#include "pindataitem.h"
+
+#include "pinwindowdata.h"
+#include "zorfileutils.h"
+#include "zorlogsanitizer.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kSubItem = QStringLiteral("subItem");
+const QString kPosX = QStringLiteral("posX");
+const QString kPosY = QStringLiteral("posY");
+const QString kType = QStringLiteral("type");
+const QString kDevice = QStringLiteral("device");
+const QString kSaveBasename = QStringLiteral("saveBasename");
+const QString kPinOnScreen = QStringLiteral("pinOnScreen");
+const QString kMarkText = QStringLiteral("markText");
+const QString kGroup = QStringLiteral("group");
+const QString kTitle = QStringLiteral("title");
+const QString kMimeText = QStringLiteral("mimeText");
+const QString kCreateTime = QStringLiteral("createTime");
+const QString kCloseTime = QStringLiteral("closeTime");
+
+// A listed file goes only when it is one of this pin's own files: directly in
+// the Data folder and named "<base>.<ext>". A damaged or planted meta file
+// must not reach anything else.
+bool isOwnDataFile(const QString &path, const QString &dataDir, const QString &base)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    if (!info.isAbsolute() || QDir::cleanPath(info.absolutePath()) != dataDir)
+        return false;
+    const QString name = info.fileName();
+    const QString prefix = base + QLatin1Char('.');
+    return name.startsWith(prefix) && name.size() > prefix.size() && !name.mid(prefix.size()).contains(QLatin1Char('/'));
+}
+
+} // namespace
+
+PinDataItem::PinDataItem(QSqlQuery *query)
+{
+    const QSqlRecord record = query->record();
+    m_id = query->value(QStringLiteral("id")).toInt();
+    const QVariant subItem = query->value(kSubItem);
+    setSubItemID(subItem.isNull() ? -1 : subItem.toInt());
+    setPos(QPoint(query->value(kPosX).toInt(), query->value(kPosY).toInt()));
+    setType(query->value(kType).toString());
+    setDevice(query->value(kDevice).toString());
+    setSaveBasename(query->value(kSaveBasename).toString());
+    setPinOnScreen(query->value(kPinOnScreen).toBool());
+    setMarkText(query->value(kMarkText).toString());
+    setTitle(query->value(kTitle).toString());
+    if (record.indexOf(kGroup) >= 0)
+        setGroup(query->value(kGroup).toString());
+    m_data.commitChanges();
+}
+
+QString PinDataItem::text(const char *column) const
+{
+    return m_data.value(QString::fromLatin1(column)).toString();
+}
+
+void PinDataItem::setSubItemID(int id) { m_data.setValue(kSubItem, id); }
+int PinDataItem::subItemID() const { return m_data.value(kSubItem).toInt(); }
+
+void PinDataItem::setPos(const QPoint &pos)
+{
+    m_data.setValue(kPosX, pos.x());
+    m_data.setValue(kPosY, pos.y());
+}
+QPoint PinDataItem::pos() const { return QPoint(m_data.value(kPosX).toInt(), m_data.value(kPosY).toInt()); }
+
+void PinDataItem::setType(const QString &type) { m_data.setValue(kType, type); }
+QString PinDataItem::type() const { return text("type"); }
+void PinDataItem::setDevice(const QString &device) { m_data.setValue(kDevice, device); }
+QString PinDataItem::device() const { return text("device"); }
+void PinDataItem::setSaveBasename(const QString &name) { m_data.setValue(kSaveBasename, name); }
+QString PinDataItem::saveBasename() const { return text("saveBasename"); }
+
+void PinDataItem::setPinOnScreen(bool on)
+{
+    if (!on)
+        m_data.setValue(kCloseTime, QDateTime::currentDateTime());
+    m_data.setValue(kPinOnScreen, on);
+}
+bool PinDataItem::pinOnScreen() const { return m_data.value(kPinOnScreen).toBool(); }
+
+void PinDataItem::setMarkText(const QString &text) { m_data.setValue(kMarkText, text); }
+void PinDataItem::setGroup(const QString &group) { m_data.setValue(kGroup, group); }
+QString PinDataItem::group() const { return text("group"); }
+void PinDataItem::setTitle(const QString &title) { m_data.setValue(kTitle, title); }
+QString PinDataItem::title() const { return text("title"); }
+void PinDataItem::setMimeText(const QString &text) { m_data.setValue(kMimeText, text); }
+QString PinDataItem::mimeText() const { return text("mimeText"); }
+
+void PinDataItem::create()
+{
+    m_data.setValue(kCreateTime, QDateTime::currentDateTime());
+    if (m_noStore) {
+        m_data.commitChanges();
+        return;
+    }
+    m_id = PinDataQuery::entry()->addNewItem(m_data.changes());
+    if (m_id >= 0)
+        m_data.commitChanges();
+}
+
+void PinDataItem::update()
+{
+    if (!m_data.hasChanges())
+        return;
+    if (m_noStore) {
+        m_data.commitChanges();
+        return;
+    }
+    // A row that was never inserted is inserted now with everything set so far.
+    if (m_id < 0) {
+        m_id = PinDataQuery::entry()->addNewItem(m_data.changes());
+        if (m_id >= 0)
+            m_data.commitChanges();
+        return;
+    }
+    if (PinDataQuery::entry()->updateItem(m_id, m_data.changes()))
+        m_data.commitChanges();
+}
+
+bool PinDataItem::deleteItself()
+{
+    if (m_noStore)
+        return false;
+    const QString base = saveBasename();
+    if (base.isEmpty()) {
+        qWarning() << "PinWindowBase::getSaveFilePath() baseName is empty";
+        return false;
+    }
+    const QString dataDir = QDir::cleanPath(getAppDataPath(DataDir));
+    PinWindowData meta;
+    meta.load(QStringLiteral("%1/%2.%3").arg(dataDir, base, QStringLiteral("meta")));
+    for (const QString &path : meta.getRelateFiles()) {
+        if (!isOwnDataFile(path, dataDir, base)) {
+            qWarning().noquote() << "deleteItself: skipped a file outside the pin's own files"
+                                 << ZorLogSanitizer::SafePathForLog(path);
+            continue;
+        }
+        const QFileInfo info(path);
+        if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
+            qWarning().noquote() << "deleteItself:" << ZorLogSanitizer::SafePathForLog(path) << "failed";
+    }
+    if (m_id < 0)
+        return false;
+    if (type() == QLatin1String("Image"))
+        PinDataQuery::deleteItem(QStringLiteral("PinImageItem"), unsigned(m_id));
+    return PinDataQuery::deleteItem(QStringLiteral("PinItem"), unsigned(m_id));
+}
+
+QDebug operator<<(QDebug debug, const PinDataItem &item)
+{
+    debug << "PinDataItem(" << "id:" << item.ID() << "," << "subItem:" << item.subItemID() << "," << "pos:"
+          << item.pos() << "," << "type:" << item.type() << "," << "device:" << item.device() << ","
+          << "saveBasename:" << item.saveBasename() << ")";
+    return debug;
+}

@@ -1,0 +1,7 @@
+#include "pinhooks.h"
+
+PinHooks &pinHooks()
+{
+    static PinHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,6 @@
+#include "pinwindow.h"
+
+PinWindow::PinWindow(QWidget *parent)
+    : PinWindowMenu(parent)
+{
+}

@@ -1,0 +1,460 @@
+#include "pinwindowpixmap.h"
+
+#include "clipmetadata.h"
+#include "mimedataimagehelper.h"
+#include "pingraphicview.h"
+#include "pinsourcesave.h"
+#include "pinwindowmanager.h"
+#include "trigergraphicscene.h"
+#include "zorlocalstorage.h"
+#include "zormsgbox.h"
+#include "zorsettings.h"
+#include "zortoastsmessage.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+std::atomic<int> gLivePins{0};
+
+PinWindowPixmap::Confirm &confirmHook()
+{
+    static PinWindowPixmap::Confirm confirm;
+    return confirm;
+}
+
+// Asks once, unless the user asked not to be asked again.
+bool confirmPin(const QString &title, const QString &message, const QString &rememberKey)
+{
+    if (LocalStorage.get(rememberKey, false).toBool())
+        return true;
+    if (confirmHook())
+        return confirmHook()(title, message, rememberKey);
+    ZorMsgBox box;
+    box.setTitle(title);
+    box.setMessage(message);
+    box.setNotAskAgainVisible(true);
+    box.setNotAskAgainText(PinWindowPixmap::tr("Remember my choice and don't ask again"));
+    box.setButton(ZorMsgBox::Confirm, PinWindowPixmap::tr("Continue"), ZorMsgBox::Main);
+    box.setButton(ZorMsgBox::Cancel, PinWindowPixmap::tr("Cancel"), ZorMsgBox::Normal);
+    const bool go = box.exec() == 1;
+    if (go && box.isNotAskAgainChecked()) {
+        LocalStorage.set(rememberKey, true);
+        LocalStorage.save();
+    }
+    return go;
+}
+
+QImage readImageFile(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+bool isImageFile(const QString &path)
+{
+    return QImageReader(path).canRead();
+}
+
+int roundAway(double value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+PixmapPinData::PixmapPinData(int id)
+    : m_id(id)
+{
+    QSqlQuery query = PinDataQuery::query();
+    if (query.exec(QStringLiteral("SELECT * FROM PinImageItem WHERE id = %1").arg(id)) && query.next()) {
+        m_data.setValue(QStringLiteral("WinTitle"), query.value(QStringLiteral("WinTitle")).toString());
+        m_data.setValue(QStringLiteral("ProcessName"), query.value(QStringLiteral("ProcessName")).toString());
+        m_data.commitChanges();
+        m_inserted = true;
+        return;
+    }
+    m_data.setValue(QStringLiteral("id"), id);
+    if (id >= 0 && PinDataQuery::entry()->addNewItemToTable(QStringLiteral("PinImageItem"), m_data.changes()) >= 0) {
+        m_data.commitChanges();
+        m_inserted = true;
+    }
+}
+
+void PixmapPinData::update()
+{
+    if (!m_data.hasChanges() || m_id < 0)
+        return;
+    if (!m_inserted) {
+        m_data.setValue(QStringLiteral("id"), m_id);
+        if (PinDataQuery::entry()->addNewItemToTable(QStringLiteral("PinImageItem"), m_data.changes()) >= 0) {
+            m_data.commitChanges();
+            m_inserted = true;
+        }
+        return;
+    }
+    if (PinDataQuery::entry()->updateItemInTable(QStringLiteral("PinImageItem"), m_id, m_data.changes()))
+        m_data.commitChanges();
+}
+
+PinGraphicsPixmapItem::PinGraphicsPixmapItem(const QPixmap &picture, const QBrush &brush, double radius)
+    : m_picture(picture)
+    , m_brush(brush)
+    , m_radius(radius)
+{
+}
+
+void PinGraphicsPixmapItem::setPicture(const QPixmap &picture)
+{
+    prepareGeometryChange();
+    m_picture = picture;
+    update();
+}
+
+void PinGraphicsPixmapItem::setRadius(double radius)
+{
+    m_radius = radius;
+    update();
+}
+
+QRectF PinGraphicsPixmapItem::boundingRect() const
+{
+    const double ratio = m_picture.devicePixelRatio() < 1 ? 1.0 : m_picture.devicePixelRatio();
+    return QRectF(0, 0, m_picture.width() / ratio, m_picture.height() / ratio);
+}
+
+void PinGraphicsPixmapItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (m_brush.style() != Qt::NoBrush) {
+        painter->save();
+        QPainterPath area;
+        if (m_radius != 0)
+            area.addRoundedRect(boundingRect(), m_radius, m_radius);
+        else
+            area.addRect(boundingRect());
+        painter->fillPath(area, m_brush);
+        painter->restore();
+    }
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, gSet.pinImageSmoothZoom);
+    painter->drawPixmap(QPointF(0, 0), m_picture);
+}
+
+PinWindowPixmap::PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos)
+{
+    const int live = ++gLivePins;
+    const double ratio = pixmap.devicePixelRatio();
+    initWithSizeAndCapPos(QSize(roundAway(pixmap.width() / ratio), roundAway(pixmap.height() / ratio)), capturePos);
+    const QString path = getSaveFilePath(QStringLiteral("png"));
+    const QImage image = pixmap.toImage();
+    qInfo() << "[PinWindowPixmap::PinWindowPixmap] Created image pin" << "livePins:" << live
+            << "imageSize:" << image.size() << "imageBytes:" << image.bytesPerLine() * image.height();
+    m_unsavedSource = pixmap;
+    if (!isNoStore()) {
+        m_sourceSave = PinSourceSave::start(image, path, this, [this](bool ok) { onSourceSaved(ok); });
+    }
+    m_picture = pixmap;
+    windowData().setDouble(QString::fromLatin1(kImageDevicePixelRatio), ratio);
+    view()->graphicScene()->setSourcePixmap(pixmap);
+    m_item = new PinGraphicsPixmapItem(pixmap, QBrush(), 0);
+    view()->graphicScene()->addItem(m_item);
+    initPixmapPinData();
+}
+
+PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
+{
+    const int live = ++gLivePins;
+    initWithPinDataItem(row);
+    if (windowData().getInt(QString::fromLatin1(kImageDisplayMode)) == 1 && !windowData().contains(QStringLiteral("TranslateJson")))
+        windowData().setInt(QString::fromLatin1(kImageDisplayMode), 0);
+    if (!loadError().isEmpty())
+        return;
+    refreshPixmap();
+    if (m_picture.isNull()) {
+        setLoadError(QStringLiteral("Can't load image ") + getSaveFilePath(QStringLiteral("webp")), loadErrorKeepsFiles());
+        return;
+    }
+    qInfo() << "[PinWindowPixmap::PinWindowPixmap] Restored image pin" << "livePins:" << live
+            << "imageSize:" << m_picture.size()
+            << "imageBytes:" << std::max(1, (m_picture.depth() + 7) / 8) * m_picture.width() * m_picture.height();
+    afterInitWithPinDataItem();
+    initPixmapPinData();
+}
+
+PinWindowPixmap::~PinWindowPixmap()
+{
+    if (m_item)
+        m_item->setPicture(QPixmap());
+    const int live = --gLivePins;
+    qInfo() << "[PinWindowPixmap::~PinWindowPixmap] Released image pin resources" << "livePins:" << live
+            << "imageSize:" << m_picture.size();
+    m_picture = QPixmap();
+    saveData();
+}
+
+int PinWindowPixmap::livePins()
+{
+    return gLivePins;
+}
+
+void PinWindowPixmap::setConfirmForTests(Confirm confirm)
+{
+    confirmHook() = std::move(confirm);
+}
+
+PinWindowRouteEntry PinWindowPixmap::pinWindowRouteEntry()
+{
+    PinWindowRouteEntry entry;
+    entry.typeName = QStringLiteral("Image");
+    entry.kindFlag = 1;
+    entry.priority = 0.0;
+    entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
+    return entry;
+}
+
+PinWindowPixmap *PinWindowPixmap::fromQPixmap(const QPixmap &pixmap, const QPoint *capturePos)
+{
+    return new PinWindowPixmap(pixmap, capturePos);
+}
+
+PinWindowPixmap *PinWindowPixmap::fromDataItem(PinDataItem &row)
+{
+    auto *pin = new PinWindowPixmap(row);
+    if (pin->loadError().isEmpty())
+        return pin;
+    qWarning().noquote() << "[PinWindowPixmap::fromDataItem]" << pin->loadError();
+    row.setKeepAfterFailedRestore(pin->loadErrorKeepsFiles());
+    pin->setNoStore(true);
+    delete pin;
+    return nullptr;
+}
+
+PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime)
+{
+    if (mime->hasFormat(QStringLiteral("Art::Text ClipFormat")))
+        return nullptr;
+    QImage image;
+    bool localFileSeen = false;
+    bool imageFileSeen = false;
+    bool missingFileFallback = false;
+    const QString pngFormat = QStringLiteral("application/x-qt-windows-mime;value=\"PNG\"");
+    if (mime->hasFormat(pngFormat)) {
+        image = QImage::fromData(mime->data(pngFormat));
+    } else if (mime->hasUrls()) {
+        const QList<QUrl> urls = mime->urls();
+        if (urls.size() == 1 && urls.first().isLocalFile()) {
+            const QString path = urls.first().toLocalFile();
+            const QFileInfo info(path);
+            localFileSeen = true;
+            imageFileSeen = isImageFile(path);
+            if (info.exists() && info.size() > 0) {
+                if (!imageFileSeen)
+                    return nullptr;
+                image = readImageFile(path);
+                if (!image.isNull() && image.devicePixelRatio() == 1 && image.dotsPerMeterX() > 0) {
+                    const double s = image.dotsPerMeterX() * 0.0254 / 72;
+                    if (s >= 1.5 && s <= 3)
+                        image.setDevicePixelRatio(s);
+                }
+            } else {
+                qWarning() << "[PinWindowPixmap::fromQMimeData] local file invalid or empty, trying imageData fallback"
+                           << "exists:" << info.exists() << "size:" << info.size();
+                missingFileFallback = true;
+            }
+        } else if (urls.size() > 1) {
+            QList<QUrl> images;
+            QList<QUrl> others;
+            for (const QUrl &url : urls) {
+                if (!url.isLocalFile())
+                    continue;
+                localFileSeen = true;
+                if (isImageFile(url.toLocalFile())) {
+                    imageFileSeen = true;
+                    images.append(url);
+                } else {
+                    others.append(url);
+                }
+            }
+            if (!images.isEmpty()) {
+                if (images.size() >= kManyImages
+                    && !confirmPin(tr("Performance Warning"),
+                                   tr("You are about to pin %1 images at once.\nThis may cause system lag.\nDo you "
+                                      "want to continue?")
+                                       .arg(images.size()),
+                                   QStringLiteral("ManyImagesContinue")))
+                    return nullptr;
+                for (int i = 1; i < images.size(); ++i) {
+                    QMimeData single;
+                    single.setUrls({images[i]});
+                    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&single);
+                }
+                if (!others.isEmpty()) {
+                    QMimeData rest;
+                    rest.setUrls(others);
+                    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&rest);
+                }
+                image = readImageFile(images.first().toLocalFile());
+            }
+        }
+    }
+    if (localFileSeen && image.isNull() && !imageFileSeen && !missingFileFallback)
+        return nullptr;
+    if (image.isNull())
+        image = MimeDataImageHelper::ExtractImageFromMimeData(mime);
+    if (image.isNull())
+        return nullptr;
+    if ((image.width() < kSmallSide || image.height() < kSmallSide)
+        && !confirmPin(tr("Size Warning"),
+                       tr("Width or height is less than 24 pixels.\nSome subsequent operations may have "
+                          "errors.\nDo you want to continue pinning?"),
+                       QStringLiteral("SmallImageContinue")))
+        return nullptr;
+
+    const ClipMetaData meta = GetClipMetaDataToMimeData(mime);
+    QPixmap pixmap = QPixmap::fromImage(image);
+    const double strength = meta.borderParams.value(QStringLiteral("strength")).toDouble(0.0);
+    if (meta.devicePixelRatio > 1)
+        pixmap.setDevicePixelRatio(meta.devicePixelRatio);
+    PinWindowPixmap *pin = nullptr;
+    if (!meta.hasPastePos()) {
+        pin = new PinWindowPixmap(pixmap, nullptr);
+    } else {
+        const int shift = roundAway(strength);
+        const QPoint capture = meta.pastePos - QPoint(shift, shift);
+        pin = new PinWindowPixmap(pixmap, &capture);
+    }
+    if (meta.borderRadius > 0)
+        pin->setBorderRadius(strength + meta.borderRadius);
+    if (!meta.processName.isEmpty())
+        pin->m_pixmapData->setValue(QStringLiteral("ProcessName"), meta.processName);
+    if (!meta.winTitle.isEmpty())
+        pin->m_pixmapData->setValue(QStringLiteral("WinTitle"), meta.winTitle);
+    if (!meta.borderParams.isEmpty())
+        pin->windowData().setJsonObject(QString::fromLatin1(kImageBorderParams), meta.borderParams);
+    pin->setMimeHtml(mime->hasHtml() ? mime->html() : QString());
+    pin->setMimeText(mime->hasText() ? mime->text() : QString());
+    return pin;
+}
+
+void PinWindowPixmap::initPixmapPinData()
+{
+    if (m_pixmapData)
+        return;
+    m_pixmapData = std::make_unique<PixmapPinData>(dataItem().ID());
+    m_pixmapData->setValue(QStringLiteral("Width"), m_picture.width());
+    m_pixmapData->setValue(QStringLiteral("Height"), m_picture.height());
+}
+
+bool PinWindowPixmap::isSourceSaved() const
+{
+    return !m_sourceSave || m_sourceSave->isFinished();
+}
+
+void PinWindowPixmap::onSourceSaved(bool ok)
+{
+    if (ok) {
+        m_unsavedSource = QPixmap();
+        return;
+    }
+    // The pin keeps working from the picture in memory.
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Error;
+    params.message = tr("The pinned picture could not be saved; it will not come back after a restart");
+    ZorToastsMessage::showMessage(params);
+}
+
+QPixmap PinWindowPixmap::loadSourcePixmap()
+{
+    // Until its file is written the source is the picture in memory.
+    if (!m_unsavedSource.isNull())
+        return m_unsavedSource;
+    QString path = getSaveFilePath(QStringLiteral("png"));
+    if (!QFileInfo::exists(path))
+        path = getSaveFilePath(QStringLiteral("webp"));
+    if (!QFileInfo::exists(path)) {
+        setLoadError(QStringLiteral("image file %1 not exists").arg(path));
+        return QPixmap();
+    }
+    if (!QFile(path).open(QIODevice::ReadOnly)) {
+        setLoadError(QStringLiteral("image file %1 cannot be read").arg(path), true);
+        return QPixmap();
+    }
+    // Straight from the reader: QPixmap's own loader goes through the
+    // pixmap cache, which costs several times the decoding of a large file.
+    QImageReader reader(path);
+    QImage image = reader.read();
+    image.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));
+    return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
+}
+
+void PinWindowPixmap::refreshPixmap()
+{
+    const QPixmap picture = loadSourcePixmap();
+    if (picture.isNull()) {
+        const QString text = QStringLiteral("Can't load image ") + getSaveFilePath(QStringLiteral("png"));
+        qCritical().noquote() << text;
+        setLoadError(text, loadErrorKeepsFiles());
+        return;
+    }
+    m_picture = picture;
+    view()->graphicScene()->setSourcePixmap(picture);
+    if (m_item) {
+        m_item->setPicture(picture);
+        return;
+    }
+    m_item = new PinGraphicsPixmapItem(picture, QBrush(),
+                                       windowData().getDouble(QString::fromLatin1(kWinBorderRadius), 0.0));
+    view()->graphicScene()->addItem(m_item);
+}
+
+void PinWindowPixmap::saveData()
+{
+    PinWindow::saveData();
+    if (m_pixmapData && !isNoStore())
+        m_pixmapData->update();
+}
+
+void PinWindowPixmap::setBorderRadius(double radius)
+{
+    PinWindow::setBorderRadius(radius);
+    if (m_item)
+        m_item->setRadius(radius);
+}
+
+void PinWindowPixmap::beforeDeleteFiles()
+{
+    if (m_sourceSave)
+        m_sourceSave->cancel();
+}
+
+void PinWindowPixmap::rotateToLeft()
+{
+    setRotateAngle(-90);
+}
+
+void PinWindowPixmap::rotateToRight()
+{
+    setRotateAngle(90);
+}
+
+void PinWindowPixmap::horizontalFlip()
+{
+    setFlip(-1, 1);
+}
+
+void PinWindowPixmap::verticalFlip()
+{
+    setFlip(1, -1);
+}

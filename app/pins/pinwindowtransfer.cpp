@@ -1,0 +1,474 @@
+#include "pinwindowtransfer.h"
+
+#include "pingraphicview.h"
+#include "pinwindowanimation.h"
+#include "zordesktops.h"
+#include "zorpixelratio.h"
+#include "zorrectutils.h"
+#include "zorsettings.h"
+#include "zortranslucency.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+int roundAway(double value)
+{
+    return int(std::lround(value));
+}
+
+QScreen *screenNearest(const QPoint &point)
+{
+    if (QScreen *screen = QGuiApplication::screenAt(point))
+        return screen;
+    QScreen *best = nullptr;
+    int bestDistance = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const int distance = std::max({0, g.left() - point.x(), point.x() - g.right()})
+            + std::max({0, g.top() - point.y(), point.y() - g.bottom()});
+        if (!best || distance < bestDistance) {
+            best = screen;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QPoint midpoint(const QRect &rect)
+{
+    return QPoint((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
+}
+
+} // namespace
+
+PinWindowTransfer::PinWindowTransfer(QWidget *parent)
+    : PinWindowBase(parent)
+{
+}
+
+PinWindowTransfer::~PinWindowTransfer() = default;
+
+QPoint PinWindowTransfer::placementTopLeft(int mode, const QSize &size, const QPoint *capturePos, const QPoint &cursor,
+                                           const QRect &primaryScreen, const QRect &cursorScreen)
+{
+    const int a = size.width() - 1;
+    const int b = size.height() - 1;
+    if (mode == 0 && !capturePos)
+        mode = 3;
+    switch (mode) {
+    case 0:
+        return *capturePos;
+    case 1:
+        return QPoint(cursor.x() - a / 2, cursor.y() - b / 2);
+    case 2:
+        return midpoint(primaryScreen) - QPoint(a / 2, b / 2);
+    case 3:
+        return midpoint(cursorScreen) - QPoint(a / 2, b / 2);
+    default:
+        return QPoint(0, 0);
+    }
+}
+
+QRect PinWindowTransfer::windowGeometryFor(const QRectF &content, int margin)
+{
+    const int left = roundAway(content.x() - margin);
+    const int top = roundAway(content.y() - margin);
+    const int right = roundAway(content.x() + content.width() + margin);
+    const int bottom = roundAway(content.y() + content.height() + margin);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+double PinWindowTransfer::fitScale(const QSizeF &size, const QRect &screen, double fraction)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return 1.0;
+    const double w = screen.width() * fraction;
+    const double h = screen.height() * fraction;
+    return std::min({1.0, w / size.width(), h / size.height()});
+}
+
+double PinWindowTransfer::pixelRatioZoom(double r0, double r1)
+{
+    return std::pow(kPixelRatioZoomBase, r0 - r1);
+}
+
+bool PinWindowTransfer::isDisplayedOn(const QRect &content, const QRect &screen)
+{
+    const QRect visible = content.intersected(screen);
+    return visible.width() > kMinSide && visible.height() > kMinSide;
+}
+
+QSizeF PinWindowTransfer::sourceSize() const
+{
+    return windowData().getRect(key(kSrcGeometry)).size();
+}
+
+void PinWindowTransfer::initWithSizeAndCapPos(const QSize &size, const QPoint *capturePos)
+{
+    const QPoint cursor = QCursor::pos();
+    QScreen *primary = QGuiApplication::primaryScreen();
+    QScreen *cursorScreen = screenNearest(cursor);
+    const QPoint topLeft = placementTopLeft(gSet.pinPosition, size, capturePos, cursor,
+                                            primary ? primary->geometry() : QRect(),
+                                            cursorScreen ? cursorScreen->geometry() : QRect());
+    const QRect rect(topLeft, size);
+    windowData().setRect(key(kSrcGeometry), rect);
+    initPinDataItem();
+    windowData().setPointF(key(kCenterPos), QPointF(topLeft.x() + size.width() / 2.0, topLeft.y() + size.height() / 2.0));
+    m_contentRect.aspectRatio = size.height() > 0 ? double(size.width()) / size.height() : -1.0;
+    windowData().setBool(key(kWinKeepRatio), true);
+    if (!capturePos && gSet.pinFitToScreen) {
+        if (QScreen *screen = screenNearest(rect.center())) {
+            if (!screen->geometry().contains(rect))
+                windowData().setDouble(key(kWinScaleVal), fitScale(size, screen->geometry(), kCreateFitFraction));
+        }
+    }
+    afterDataInit();
+}
+
+void PinWindowTransfer::initWithPinDataItem(PinDataItem &row)
+{
+    PinWindowBase::initWithPinDataItem(row);
+}
+
+void PinWindowTransfer::afterDataInit()
+{
+    PinWindowBase::afterDataInit();
+    const QPointF center = windowData().getPointF(key(kCenterPos));
+    QScreen *screen = center.isNull() ? nullptr : screenNearest(center.toPoint());
+    m_pixelRatio = screen ? getPixelRatio(screen) : getPixelRatio(this);
+    m_initialPixelRatio = m_pixelRatio;
+
+    m_contentRect.disabledHandles = RectSelection::HandleOutside;
+    setMouseTracking(true);
+    setKeepRatio(windowData().getBool(key(kWinKeepRatio), true));
+    setWindowOpacity(windowData().contains(key(kWinOpacity)) ? windowData().getDouble(key(kWinOpacity))
+                                                              : double(float(gSet.pinDefaultTransparency) / 100.0f),
+                     false);
+    initTransform();
+    refreshTransform();
+    setStaysOnTop(isStaysOnTop());
+    applyDesktopPlacement();
+    view()->viewport()->installEventFilter(this);
+    if (windowData().getBool(key(kWinIsLocked)))
+        setLockedDirect(true);
+}
+
+void PinWindowTransfer::applyDesktopPlacement()
+{
+    switch (gSet.pinDesktopDisplayMode) {
+    case 0:
+        SetWindowOnAllDesktops(this, true);
+        break;
+    case 1:
+        SetWindowOnAllDesktops(this, false);
+        break;
+    case 2:
+        QTimer::singleShot(150, this, [this] {
+            if (!SetMacWindowOnDesktop(this, quint64(gSet.pinSpecificDesktopIndex) + 1))
+                SetWindowOnAllDesktops(this, false);
+        });
+        break;
+    default:
+        SetWindowOnAllDesktops(this, false);
+        break;
+    }
+}
+
+void PinWindowTransfer::initTransform()
+{
+    PinWindowData &data = windowData();
+    if (!data.contains(key(kCenterPos))) {
+        const QPoint pos = dataItem().pos();
+        data.setPointF(key(kCenterPos), QPointF(pos.x() + 0.5, pos.y() + 0.5));
+    }
+    if (data.contains(key(kTransform)))
+        return;
+    QTransform transform;
+    const double scale = data.getDouble(key(kWinScaleVal), 1.0);
+    if (scale != 1.0)
+        transform.scale(scale, scale);
+    const QPoint flip = data.getPoint(key(kWinFlip), QPoint(1, 1));
+    if (flip != QPoint(1, 1))
+        transform.scale(flip.x(), flip.y());
+    const int angle = data.getInt(key(kWinRotateAngle), 0);
+    if (angle != 0) {
+        transform.rotate(angle);
+        transform = reTranslated(transform);
+    }
+    data.setTransform(key(kTransform), transform);
+}
+
+QTransform PinWindowTransfer::reTranslated(const QTransform &transform) const
+{
+    const QSizeF src = sourceSize();
+    const QRect box = TransformMapRect(transform, QRect(0, 0, int(src.width()), int(src.height())));
+    return transform * QTransform::fromTranslate(-box.left(), -box.top());
+}
+
+void PinWindowTransfer::refreshTransform()
+{
+    PinGraphicView *v = view();
+    if (!v)
+        return;
+    const QTransform transform = windowData().getTransform(key(kTransform));
+    const int mode = windowData().getInt(key(kDisplayMode));
+    const QSizeF src = sourceSize();
+    QRectF sceneRect;
+    if (mode == 1)
+        sceneRect = windowData().getRectF(key(kRoi));
+    else if (mode == 0)
+        sceneRect = QRectF(QPointF(0, 0), src);
+    const QSizeF shown = TransformMapRect(transform, sceneRect).size();
+
+    const QRectF current = v->sceneRect();
+    if (!PinWindowData::sameNumber(current.x(), sceneRect.x()) || !PinWindowData::sameNumber(current.y(), sceneRect.y())
+        || !PinWindowData::sameNumber(current.width(), sceneRect.width())
+        || !PinWindowData::sameNumber(current.height(), sceneRect.height()))
+        v->setSceneRect(sceneRect);
+    const double zoomBefore = CalcTransformScale(v->transform());
+    if (v->transform() != transform)
+        v->setTransform(transform);
+
+    const QPointF center = windowData().getPointF(key(kCenterPos));
+    const QRectF content(center - QPointF(shown.width() / 2, shown.height() / 2), shown);
+    m_contentRect.setRect(content);
+    m_contentRect.notifyChanged();
+    const QRect window = windowGeometryFor(content, kFrameMargin);
+    setGeometry(window);
+    const QPoint viewPos(roundAway(content.x()) - window.x(), roundAway(content.y()) - window.y());
+    v->setGeometry(QRect(viewPos, QSize(roundAway(shown.width()), roundAway(shown.height()))));
+    v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->minimum());
+    v->verticalScrollBar()->setValue(v->verticalScrollBar()->minimum());
+    v->viewport()->update();
+    refreshMask();
+    if (!PinWindowData::sameNumber(zoomBefore, CalcTransformScale(transform)))
+        emit sigViewScaleChanged();
+}
+
+double PinWindowTransfer::scaleValue() const
+{
+    return CalcTransformScale(windowData().getTransform(key(kTransform)));
+}
+
+void PinWindowTransfer::setScaleValue(double value, bool)
+{
+    const double old = scaleValue();
+    if (PinWindowData::sameNumber(old, value) || old <= 0)
+        return;
+    windowData().setTransform(key(kTransform),
+                              windowData().getTransform(key(kTransform)) * QTransform::fromScale(value / old, value / old));
+}
+
+double PinWindowTransfer::getMinScaleValue() const
+{
+    const QSizeF src = sourceSize();
+    const double side = std::min(src.width(), src.height());
+    return side > 0 ? std::min(kMinSide / side, 1.0) : 1.0;
+}
+
+void PinWindowTransfer::setRotateAngle(int rotateAngle, bool)
+{
+    QTransform transform = windowData().getTransform(key(kTransform));
+    transform.rotate(rotateAngle);
+    windowData().setTransform(key(kTransform), reTranslated(transform));
+    refreshTransform();
+}
+
+void PinWindowTransfer::setFlip(int xflip, int yflip)
+{
+    const QTransform transform = windowData().getTransform(key(kTransform)) * QTransform::fromScale(xflip, yflip);
+    windowData().setTransform(key(kTransform), reTranslated(transform));
+    refreshTransform();
+}
+
+void PinWindowTransfer::resetTransform()
+{
+    windowData().setTransform(key(kTransform), QTransform());
+    refreshTransform();
+}
+
+void PinWindowTransfer::changePinSize(const QSize &size)
+{
+    const QRect src = windowData().getRect(key(kSrcGeometry));
+    if (src.size() == size)
+        return;
+    windowData().setRect(key(kSrcGeometry), QRect(src.topLeft(), size));
+    refreshTransform();
+}
+
+void PinWindowTransfer::setKeepRatio(bool keep)
+{
+    windowData().setBool(key(kWinKeepRatio), keep);
+    const QRectF content = m_contentRect.rect();
+    m_contentRect.aspectRatio = content.height() > 0 ? content.width() / content.height() : -1.0;
+}
+
+QRect PinWindowTransfer::getContentRect() const
+{
+    const QRectF c = m_contentRect.rect();
+    const int left = roundAway(c.x());
+    const int top = roundAway(c.y());
+    return QRect(left, top, roundAway(c.x() + c.width()) - left, roundAway(c.y() + c.height()) - top);
+}
+
+void PinWindowTransfer::setWindowOpacity(double level, bool)
+{
+    windowData().setDouble(key(kWinOpacity), level);
+    // Without a compositor the pin shows opaque; the level is kept for later.
+    ZorWidget::SetWindowOpacitySafe(this, level, ZorWidget::TranslucencyAvailable());
+    emit sigOpacityChanged(level);
+}
+
+double PinWindowTransfer::windowOpacityValue() const
+{
+    return windowData().getDouble(key(kWinOpacity), 1.0);
+}
+
+bool PinWindowTransfer::isLocked() const
+{
+    return windowData().getBool(key(kWinIsLocked));
+}
+
+void PinWindowTransfer::setLocked(bool locked)
+{
+    setLockedDirect(locked);
+    if (gSet.pinShowLockTips)
+        showTips(locked ? tr("Locked, right click to unlock") : tr("Unlocked"));
+}
+
+void PinWindowTransfer::setLockedDirect(bool locked)
+{
+    windowData().setBool(key(kWinIsLocked), locked);
+    if (locked)
+        unsetCursor();
+    refreshBorderShadow();
+}
+
+void PinWindowTransfer::setMousePenetration(bool on)
+{
+    if (on == getMousePenetration())
+        return;
+    PinWindowBase::setMousePenetration(on);
+    const double level = gSet.pinMaxOpacityMousePenetration / 100.0;
+    const double current = windowData().getDouble(key(kWinOpacity), 0.0);
+    if (on) {
+        if (current > level) {
+            windowData().setDouble(key(kWinOpacityBeforePenetration), current);
+            setWindowOpacity(level, false);
+        } else {
+            windowData().remove(key(kWinOpacityBeforePenetration));
+        }
+    } else if (windowData().contains(key(kWinOpacityBeforePenetration))) {
+        setWindowOpacity(windowData().getDouble(key(kWinOpacityBeforePenetration)), false);
+        windowData().remove(key(kWinOpacityBeforePenetration));
+    }
+}
+
+QScreen *PinWindowTransfer::screenOfContent() const
+{
+    return screenNearest(windowData().getPointF(key(kCenterPos)).toPoint());
+}
+
+void PinWindowTransfer::autoFitToScreen(double fraction)
+{
+    QScreen *screen = screenOfContent();
+    if (!screen) {
+        qWarning() << "[PinWindowTransfer::autoFitToScreen] Screen is unavailable";
+        return;
+    }
+    const QRectF content = m_contentRect.rect();
+    if (content.width() <= 0 || content.height() <= 0)
+        return;
+    const QRect geometry = screen->geometry();
+    const double k = fitScale(content.size(), geometry, fraction);
+    if (k < 1.0)
+        setScaleValue(scaleValue() * k, false);
+    const QSizeF shown = content.size() * k;
+    QPointF center = windowData().getPointF(key(kCenterPos));
+    const double halfW = shown.width() / 2;
+    const double halfH = shown.height() / 2;
+    center.setX(std::clamp(center.x(), geometry.left() + halfW, std::max(geometry.left() + halfW, geometry.left() + geometry.width() - halfW)));
+    center.setY(std::clamp(center.y(), geometry.top() + halfH, std::max(geometry.top() + halfH, geometry.top() + geometry.height() - halfH)));
+    windowData().setPointF(key(kCenterPos), center);
+    refreshTransform();
+}
+
+void PinWindowTransfer::MakeSureDisplayed()
+{
+    const QRect content = getContentRect();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (isDisplayedOn(content, screen->geometry()))
+            return;
+    }
+    QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary) {
+        qWarning() << "[PinWindowTransfer::MakeSureDisplayed] Primary screen is unavailable";
+        return;
+    }
+    windowData().setPointF(key(kCenterPos), QRectF(primary->geometry()).center());
+    adjustPixelRatioToCurrentScreen();
+    refreshTransform();
+    autoFitToScreen(kDisplayFitFraction);
+}
+
+void PinWindowTransfer::adjustPixelRatioToCurrentScreen()
+{
+    QScreen *screen = screenOfContent();
+    if (!screen)
+        return;
+    const double ratio = getPixelRatio(screen);
+    if (std::fabs(ratio - m_pixelRatio) <= 0.01)
+        return;
+    setScaleValue(scaleValue() * pixelRatioZoom(m_pixelRatio, ratio), false);
+    m_pixelRatio = ratio;
+}
+
+bool PinWindowTransfer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!view() || watched != view()->viewport() || sceneTakesMouse())
+        return PinWindowBase::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        activateWindow();
+        raise();
+        if (isLocked())
+            return true;
+        m_dragging = true;
+        m_dragOffset = mouse->globalPos() - windowData().getPointF(key(kCenterPos)).toPoint();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_dragging)
+            break;
+        windowData().setPointF(key(kCenterPos), QPointF(mouse->globalPos() - m_dragOffset));
+        refreshTransform();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_dragging)
+            break;
+        m_dragging = false;
+        return true;
+    default:
+        break;
+    }
+    return PinWindowBase::eventFilter(watched, event);
+}

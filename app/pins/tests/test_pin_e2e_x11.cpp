@@ -1,0 +1,186 @@
+// Pins end to end, as a user drives them: a running Zorbel over a pattern
+// desktop, its capture hot key, a drag and Ctrl+T pin the region exactly over
+// itself, above other windows; Space, Shift+5 and a drag draw on it, Space
+// ends annotating; a termination signal and a new start bring the pin back in
+// place with its stroke; a click and Escape close it.
+#include "zorcapturedesktop_x11.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRect kSelection(QPoint(200, 150), QPoint(439, 329));
+
+void key(const QByteArray &display, const QString &keys)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+// The visible pin windows by their title.
+QStringList pinWindows(const QByteArray &display)
+{
+    const QString ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^Zorbel Pin$")}));
+    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString waitForPin(const QByteArray &display, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QStringList pins = pinWindows(display);
+        if (pins.size() == 1)
+            return pins.first();
+        waitWithEvents(100);
+    }
+    return QString();
+}
+
+// Pixels along the stroke's path that are not the desktop's pattern.
+int strokePixels(const QImage &screen, const QPoint &from, const QPoint &to)
+{
+    int changed = 0;
+    for (int i = 0; i <= 40; ++i) {
+        const QPoint p = from + (to - from) * i / 40;
+        int near = 0;
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QPoint q = p + QPoint(0, dy);
+            if ((screen.pixel(q) & 0xffffff) != (PatternWindow::colourAt(q.x(), q.y()) & 0xffffff))
+                ++near;
+        }
+        changed += near > 0 ? 1 : 0;
+    }
+    return changed;
+}
+
+int onScreenRows(const QString &database)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE pinOnScreen = 1")) && query.next())
+                count = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return count;
+}
+
+void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    screen.copy(area).save(QDir(folder).filePath(name));
+}
+
+bool lowerBelowAll(PatternWindow &pattern)
+{
+    const uint32_t below[] = {XCB_STACK_MODE_BELOW};
+    xcb_configure_window(pattern.connection(), pattern.window(), XCB_CONFIG_WINDOW_STACK_MODE, below);
+    xcb_flush(pattern.connection());
+    return true;
+}
+
+} // namespace
+
+class TestPinE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pinAnnotateRestart();
+};
+
+void TestPinE2eX11::pinAnnotateRestart()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    QVERIFY(lowerBelowAll(pattern));
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(300);
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
+    waitWithEvents(300);
+    key(display, QStringLiteral("ctrl+t"));
+    const QString pin = waitForPin(display);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(1500); // the frame's appearance
+
+    const QRect window = windowGeometry(display, pin);
+    const QRect content = window.adjusted(15, 15, -15, -15);
+    QVERIFY2(qAbs(content.left() - kSelection.left()) <= 1 && qAbs(content.top() - kSelection.top()) <= 1
+                 && qAbs(content.width() - kSelection.width()) <= 1 && qAbs(content.height() - kSelection.height()) <= 1,
+             qPrintable(QStringLiteral("pin content %1,%2 %3x%4").arg(content.x()).arg(content.y()).arg(content.width()).arg(content.height())));
+    const QByteArray state = run(display, QStringLiteral("xprop"), {QStringLiteral("-id"), pin, QStringLiteral("_NET_WM_STATE")});
+    QVERIFY2(state.contains("_NET_WM_STATE_ABOVE"), state.constData());
+    // The pinned picture is the desktop it covers, pixel for pixel.
+    QImage screen = pattern.rootImage();
+    for (const QPoint &p : {content.topLeft() + QPoint(2, 2), content.center(), content.bottomRight() - QPoint(2, 2)})
+        QCOMPARE(screen.pixel(p) & 0xffffff, PatternWindow::colourAt(p.x(), p.y()) & 0xffffff);
+
+    // Annotate: Space, the pencil, a stroke, Space.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(content.center().x()),
+                                             QString::number(content.center().y()), QStringLiteral("click"),
+                                             QStringLiteral("1")});
+    waitWithEvents(300);
+    key(display, QStringLiteral("space"));
+    waitWithEvents(500);
+    key(display, QStringLiteral("shift+5"));
+    waitWithEvents(500);
+    const QPoint from = content.topLeft() + QPoint(40, 60);
+    const QPoint to = content.topLeft() + QPoint(180, 60);
+    dragWithMouse(display, from, to);
+    waitWithEvents(500);
+    key(display, QStringLiteral("space"));
+    QTRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
+                              qPrintable(zorbel.log()), 10000);
+    // Only the stroke: a line 30 pixels below it shows the desktop unchanged.
+    QCOMPARE(strokePixels(pattern.rootImage(), from + QPoint(10, 30), to + QPoint(-10, 30)), 0);
+    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-window-e2e-annotated.png"));
+
+    // An orderly quit by signal, and a new start.
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY(pinWindows(display).isEmpty());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    const QString restored = waitForPin(display);
+    QVERIFY2(!restored.isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    QCOMPARE(windowGeometry(display, restored), window);
+    QVERIFY(run(display, QStringLiteral("xprop"), {QStringLiteral("-id"), restored, QStringLiteral("_NET_WM_STATE")})
+                .contains("_NET_WM_STATE_ABOVE"));
+    QTRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
+                              qPrintable(zorbel.log()), 10000);
+    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-window-e2e-restored.png"));
+    const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
+    QCOMPARE(onScreenRows(database), 1);
+
+    // A click gives the pin the keyboard; Escape closes it.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(content.center().x()),
+                                             QString::number(content.center().y() + 40), QStringLiteral("click"),
+                                             QStringLiteral("1")});
+    waitWithEvents(300);
+    key(display, QStringLiteral("Escape"));
+    QTRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(onScreenRows(database), 0, 15000);
+}
+
+QTEST_MAIN(TestPinE2eX11)
+#include "test_pin_e2e_x11.moc"

@@ -1,0 +1,365 @@
+// The pin store: its SQLite tables and statements, the row record and the
+// per-pin meta file, against real files in a private home.
+#include "pindatabase.h"
+#include "pindataitem.h"
+#include "pintesthome.h"
+#include "pinwindowdata.h"
+#include "zorfileutils.h"
+#include "zorstreamtypes.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+int scalar(const QString &sql)
+{
+    QSqlQuery query = PinDataQuery::query();
+    if (!query.exec(sql) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+bool exec(const QString &sql)
+{
+    QSqlQuery query = PinDataQuery::query();
+    const bool ok = query.exec(sql);
+    if (!ok)
+        qWarning() << sql << query.lastError().text();
+    return ok;
+}
+
+PinDataItem newRow(const QString &group, bool onScreen, const QString &base = QString())
+{
+    PinDataItem row;
+    row.setType(QStringLiteral("Image"));
+    row.setDevice(QStringLiteral("host"));
+    row.setPos(QPoint(1, 2));
+    row.setSaveBasename(base.isEmpty() ? getTimeFileName(QString()) : base);
+    row.setPinOnScreen(onScreen);
+    row.setGroup(group);
+    row.create();
+    return row;
+}
+
+QString dataPath(const QString &name)
+{
+    return QDir(getAppDataPath(DataDir)).filePath(name);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestPinStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void newFileHasBothTables();
+    void oldFileGainsGroup();
+    void emptySourceMovesOnlyNullGroups();
+    void closedRowsComeInPages();
+    void lastCreatedClosedRowIsOfTheGroup();
+    void updateAfterCreateRunsNothing();
+    void failedWriteStaysPending();
+    void deleteRemovesOnlyOwnDataFiles();
+    void metaSettersCompare_data();
+    void metaSettersCompare();
+    void metaRoundTrip();
+    void damagedMetaLoadsEmpty_data();
+    void damagedMetaLoadsEmpty();
+    void unwritableMetaStaysDirty();
+};
+
+void TestPinStore::initTestCase()
+{
+    initQVariantUtils();
+}
+
+void TestPinStore::init()
+{
+    QFile::remove(getPinWindowDatabaseFilePath());
+}
+
+void TestPinStore::cleanup()
+{
+    PinDataQuery::release();
+}
+
+void TestPinStore::newFileHasBothTables()
+{
+    PinDataQuery *query = PinDataQuery::entry();
+    const QStringList pin = query->tableColumnNames(QStringLiteral("PinItem"));
+    QCOMPARE(pin, QStringList({"id", "type", "createTime", "closeTime", "device", "subItem", "posX", "posY",
+                               "mimeText", "markText", "pinOnScreen", "title", "collect", "saveBasename", "group"}));
+    QCOMPARE(query->tableColumnNames(QStringLiteral("PinImageItem")),
+             QStringList({"id", "Width", "Height", "OcrResult", "MainColor", "WinTitle", "ProcessName"}));
+    // Reopening changes nothing.
+    PinDataQuery::release();
+    QCOMPARE(PinDataQuery::entry()->tableColumnNames(QStringLiteral("PinItem")), pin);
+}
+
+void TestPinStore::oldFileGainsGroup()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(getPinWindowDatabaseFilePath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE \"PinItem\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"type\" TEXT NOT NULL, "
+            "\"createTime\" DATETIME NOT NULL, \"closeTime\" DATETIME, \"device\" TEXT NOT NULL, \"subItem\" INTEGER, "
+            "\"posX\" INTEGER NOT NULL, \"posY\" INTEGER NOT NULL, \"mimeText\" TEXT, \"markText\" TEXT, "
+            "\"pinOnScreen\" BOOLEAN NOT NULL, \"title\" TEXT, \"collect\" TEXT, \"saveBasename\" TEXT NOT NULL)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO PinItem (type, createTime, device, posX, posY, pinOnScreen, "
+                                      "saveBasename) VALUES ('Image', '2024-01-01T00:00:00.000', 'h', 3, 4, 1, 'b')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    QVERIFY(PinDataQuery::entry()->tableColumnNames(QStringLiteral("PinItem")).contains(QStringLiteral("group")));
+    const QList<PinDataItem> rows = PinDataQuery::queryPinScreenItems(QString());
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().group(), QString());
+    QCOMPARE(rows.first().pos(), QPoint(3, 4));
+    QCOMPARE(rows.first().subItemID(), -1);
+}
+
+void TestPinStore::emptySourceMovesOnlyNullGroups()
+{
+    newRow(QStringLiteral(""), true);
+    newRow(QStringLiteral("other"), true);
+    QVERIFY(exec(QStringLiteral("UPDATE PinItem SET \"group\" = NULL WHERE \"group\" = 'other'")));
+    PinDataQuery::changeGroup(QStringLiteral("default"), QString());
+    QCOMPARE(PinDataQuery::queryItemByGroup(QStringLiteral("default")).size(), 1);
+    QCOMPARE(PinDataQuery::queryItemByGroup(QString()).size(), 1);
+    // An empty group covers every group for the on-screen query.
+    QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 2);
+}
+
+void TestPinStore::closedRowsComeInPages()
+{
+    QVERIFY(exec(QStringLiteral("BEGIN")));
+    for (int i = 0; i < 450; ++i) {
+        QSqlQuery q = PinDataQuery::query();
+        q.prepare(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, pinOnScreen, "
+                                 "saveBasename, \"group\") VALUES ('Image', :t, :t, 'h', 0, 0, 0, :b, 'default')"));
+        q.bindValue(QStringLiteral(":t"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i));
+        q.bindValue(QStringLiteral(":b"), QStringLiteral("b%1").arg(i));
+        QVERIFY(q.exec());
+    }
+    QVERIFY(exec(QStringLiteral("COMMIT")));
+    const QList<PinDataItem> first = PinDataQuery::queryCloseItemAfter(0, QStringLiteral("default"));
+    QCOMPARE(first.size(), 200);
+    QCOMPARE(first.first().saveBasename(), QStringLiteral("b449"));
+    const QList<PinDataItem> second = PinDataQuery::queryCloseItemAfter(200, QStringLiteral("default"));
+    QCOMPARE(second.size(), 200);
+    QCOMPARE(second.first().saveBasename(), QStringLiteral("b249"));
+    QCOMPARE(PinDataQuery::queryCloseItemAfter(400, QString()).size(), 50);
+    QCOMPARE(PinDataQuery::queryCloseItemAfter(0, QStringLiteral("other")).size(), 0);
+}
+
+void TestPinStore::lastCreatedClosedRowIsOfTheGroup()
+{
+    const QString stamp = QStringLiteral("2024-05-05T10:00:00.000");
+    for (const QString &group : {QStringLiteral("default"), QStringLiteral("other")}) {
+        QVERIFY(exec(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, "
+                                    "pinOnScreen, saveBasename, \"group\") VALUES ('Image', '%1', '%1', 'h', 0, 0, 0, "
+                                    "'%2', '%2')")
+                         .arg(stamp, group)));
+    }
+    const QList<PinDataItem> created = PinDataQuery::queryLastCreateItemNoOnScreen(QStringLiteral("default"));
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(created.first().group(), QStringLiteral("default"));
+    const QList<PinDataItem> closed = PinDataQuery::queryLastCloseItem(QStringLiteral("other"));
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.first().group(), QStringLiteral("other"));
+}
+
+void TestPinStore::updateAfterCreateRunsNothing()
+{
+    PinDataQuery::entry();
+    QVERIFY(exec(QStringLiteral("CREATE TABLE Writes (n INTEGER)")));
+    QVERIFY(exec(QStringLiteral("CREATE TRIGGER CountWrites AFTER UPDATE ON PinItem BEGIN INSERT INTO Writes VALUES "
+                                "(1); END")));
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    QVERIFY(row.ID() > 0);
+    QVERIFY(!row.hasPendingChanges());
+    row.update();
+    row.setTitle(QStringLiteral("t"));
+    row.setTitle(QStringLiteral("t"));
+    row.update();
+    row.update();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Writes")), 1);
+    // A loaded row has nothing to write.
+    PinDataItem loaded = PinDataQuery::queryItem(unsigned(row.ID())).first();
+    QCOMPARE(loaded.title(), QStringLiteral("t"));
+    loaded.update();
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Writes")), 1);
+    // Closing an already closed row stamps a new close time, which is written.
+    loaded.setPinOnScreen(false);
+    loaded.update();
+    QTest::qWait(2);
+    loaded.setPinOnScreen(false);
+    QVERIFY(loaded.hasPendingChanges());
+}
+
+void TestPinStore::failedWriteStaysPending()
+{
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    QVERIFY(exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE UPDATE ON PinItem BEGIN SELECT RAISE(ABORT, 'full'); "
+                                "END")));
+    row.setTitle(QStringLiteral("kept"));
+    row.update();
+    QVERIFY(row.hasPendingChanges());
+    QVERIFY(exec(QStringLiteral("DROP TRIGGER Refuse")));
+    row.update();
+    QVERIFY(!row.hasPendingChanges());
+    QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("kept"));
+}
+
+void TestPinStore::deleteRemovesOnlyOwnDataFiles()
+{
+    QTemporaryDir outside;
+    const QString foreign = outside.filePath(QStringLiteral("precious.txt"));
+    writeFile(foreign, "keep");
+    const QString base = QStringLiteral("del-base");
+    PinDataItem row = newRow(QStringLiteral("default"), true, base);
+    const QString png = dataPath(base + QStringLiteral(".png"));
+    writeFile(png, "png");
+    const QString link = dataPath(base + QStringLiteral(".lnk"));
+    QVERIFY(QFile::link(foreign, link));
+    const QString otherPin = dataPath(QStringLiteral("another.png"));
+    writeFile(otherPin, "other");
+    PinWindowData meta;
+    const QString metaPath = dataPath(base + QStringLiteral(".meta"));
+    for (const QString &path : {metaPath, png, foreign, link, otherPin, dataPath(QStringLiteral("../escape.png"))})
+        meta.addRelateFile(path);
+    QVERIFY(meta.save(metaPath));
+    QVERIFY(row.deleteItself());
+    QVERIFY(!QFile::exists(metaPath));
+    QVERIFY(!QFile::exists(png));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(QFile::exists(foreign));
+    QVERIFY(QFile::exists(otherPin));
+    QVERIFY(PinDataQuery::queryItem(unsigned(row.ID())).isEmpty());
+}
+
+void TestPinStore::metaSettersCompare_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("set");
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("fuzzy equal") << 0.5 << 0.5000000000001 << false;
+    QTest::newRow("different") << 0.5 << 0.51 << true;
+    QTest::newRow("near zero") << 0.0 << 1e-13 << false;
+    QTest::newRow("off zero") << 0.0 << 1e-9 << true;
+}
+
+void TestPinStore::metaSettersCompare()
+{
+    QFETCH(double, stored);
+    QFETCH(double, set);
+    QFETCH(bool, dirty);
+    PinWindowData data;
+    data.setDouble(QStringLiteral("WinOpacity"), stored);
+    QVERIFY(data.save(dataPath(QStringLiteral("compare.meta"))));
+    QVERIFY(!data.isDirty());
+    data.setDouble(QStringLiteral("WinOpacity"), set);
+    QCOMPARE(data.isDirty(), dirty);
+}
+
+void TestPinStore::metaRoundTrip()
+{
+    PinWindowData data;
+    data.setRect(QStringLiteral("SrcGeometry"), QRect(100, 80, 400, 300));
+    data.setPointF(QStringLiteral("CenterPos"), QPointF(300, 230));
+    QTransform transform;
+    transform.rotate(90);
+    data.setTransform(QStringLiteral("Transform"), transform);
+    data.setJsonObject(QStringLiteral("ImageBorderParams"), QJsonObject{{QStringLiteral("strength"), 10.4}});
+    ColorMatrix matrix;
+    matrix.m[0] = 0.5f;
+    data.setColorMatrix(QStringLiteral("ColorMatrix"), matrix);
+    data.addRelateFile(QStringLiteral("/x.meta"));
+    data.addRelateFile(QStringLiteral("/x.meta"));
+    QCOMPARE(data.getRelateFiles().size(), 1);
+    const QString path = dataPath(QStringLiteral("roundtrip.meta"));
+    QVERIFY(data.save(path));
+    PinWindowData read;
+    QVERIFY(read.load(path));
+    QCOMPARE(read.getRect(QStringLiteral("SrcGeometry")), QRect(100, 80, 400, 300));
+    QCOMPARE(read.getPointF(QStringLiteral("CenterPos")), QPointF(300, 230));
+    QCOMPARE(read.getTransform(QStringLiteral("Transform")), transform);
+    QCOMPARE(read.getJsonObject(QStringLiteral("ImageBorderParams")).value(QStringLiteral("strength")).toDouble(), 10.4);
+    QCOMPARE(read.getColorMatrix(QStringLiteral("ColorMatrix")).m[0], 0.5f);
+    QVERIFY(!read.isDirty());
+    // The file holds the largest key first, in Qt 5.15's stream form.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDataStream stream(&file);
+    stream.setVersion(QDataStream::Qt_5_15);
+    quint32 count = 0;
+    QString firstKey;
+    stream >> count >> firstKey;
+    QCOMPARE(int(count), read.values().size());
+    QCOMPARE(firstKey, QStringLiteral("Transform"));
+}
+
+void TestPinStore::damagedMetaLoadsEmpty_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    PinWindowData data;
+    data.setRect(QStringLiteral("SrcGeometry"), QRect(1, 2, 30, 40));
+    data.setString(QStringLiteral("MimeText"), QStringLiteral("some text that takes room"));
+    const QString path = dataPath(QStringLiteral("whole.meta"));
+    data.save(path);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray whole = file.readAll();
+    QTest::newRow("truncated") << whole.left(whole.size() - 7);
+    QByteArray huge = whole;
+    huge[0] = char(0x7f);
+    QTest::newRow("huge count") << huge;
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestPinStore::damagedMetaLoadsEmpty()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = dataPath(QStringLiteral("damaged.meta"));
+    writeFile(path, bytes);
+    PinWindowData data;
+    data.setInt(QStringLiteral("before"), 1);
+    QVERIFY(!data.load(path));
+    QVERIFY(data.values().isEmpty());
+}
+
+void TestPinStore::unwritableMetaStaysDirty()
+{
+    const QString blocker = dataPath(QStringLiteral("blocker"));
+    writeFile(blocker, "a file, not a folder");
+    PinWindowData data;
+    data.setBool(QStringLiteral("WinIsLocked"), true);
+    QVERIFY(!data.save(blocker + QStringLiteral("/pin.meta")));
+    QVERIFY(data.isDirty());
+    data.setNoStore(true);
+    QVERIFY(data.save(dataPath(QStringLiteral("nostore.meta"))));
+    QVERIFY(!QFile::exists(dataPath(QStringLiteral("nostore.meta"))));
+}
+
+PIN_TEST_MAIN(TestPinStore)
+#include "test_pinstore.moc"

@@ -1,0 +1,598 @@
+// Pin windows and their manager on the offscreen platform (one 800 by 600
+// screen at the origin): placement and transform rules, image pins made from
+// captures, files and mime data, the repeat rule, the store's life cycle
+// across manager lifetimes (program starts) and the mended faults.
+#include "clipmetadata.h"
+#include "pindatabase.h"
+#include "pindataitem.h"
+#include "pinshakedetector.h"
+#include "pintesthome.h"
+#include "pinwindowmanager.h"
+#include "pinwindowpixmap.h"
+#include "zorfileutils.h"
+#include "zorlocalstorage.h"
+#include "zorsettings.h"
+#include "zorstreamtypes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QPixmap picture(int w, int h, double ratio = 1.0)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+// What a capture's pin action hands over.
+QMimeData *captureMime(const QPixmap &pixmap, const QPoint &pos, double strength = 0, double radius = 0)
+{
+    auto *mime = new QMimeData;
+    mime->setImageData(pixmap.toImage());
+    ClipMetaData meta;
+    meta.pastePos = pos;
+    meta.borderRadius = radius;
+    meta.devicePixelRatio = pixmap.devicePixelRatio();
+    if (strength > 0)
+        meta.borderParams = QJsonObject{{QStringLiteral("strength"), strength}};
+    SetClipMetaDataToMimeData(mime, &meta);
+    return mime;
+}
+
+QString writeImageFile(const QString &name, int dpi, const QSize &size = QSize(200, 100))
+{
+    QImage image = picture(size.width(), size.height()).toImage();
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    const QString path = QDir(getAppDataPath(TempDir)).filePath(name);
+    image.save(path, "PNG");
+    return path;
+}
+
+int rowCount(const QString &where = QString())
+{
+    QSqlQuery query = PinDataQuery::query();
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem") + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    query.next();
+    return query.value(0).toInt();
+}
+
+PinWindowManager *startManager()
+{
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+    return manager;
+}
+
+PinWindowPixmap *onlyPin(PinWindowManager *manager)
+{
+    return manager->pinWindows().size() == 1 ? qobject_cast<PinWindowPixmap *>(manager->pinWindows().first())
+                                             : nullptr;
+}
+
+bool waitForSource(PinWindowPixmap *pin)
+{
+    return QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000);
+}
+
+} // namespace
+
+class TestPinWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void placement_data();
+    void placement();
+    void fitAndDisplayRules();
+    void shakeGesture_data();
+    void shakeGesture();
+    void captureLandsOverItsRegion();
+    void rotateAndFlip();
+    void highDensityCapture();
+    void imageFileDensity_data();
+    void imageFileDensity();
+    void filesBecomeOnePinEach();
+    void manyFilesAsk_data();
+    void manyFilesAsk();
+    void clipMetadataPlacesThePin();
+    void noSupportedKind();
+    void repeatRule_data();
+    void repeatRule();
+    void restartRestoresThePin();
+    void restoreGuardOverThreeStarts();
+    void historyIsPruned_data();
+    void historyIsPruned();
+    void unreadableSourceKeepsTheRow();
+    void destroyLeavesNothing();
+    void destroyBeforeSourceWritten();
+    void markingRefusedUnderPenetration();
+};
+
+void TestPinWindows::initTestCase()
+{
+    initQVariantUtils();
+    LocalStorage.set(QStringLiteral("SmallImageContinue"), true);
+}
+
+void TestPinWindows::init()
+{
+    gSet.pinPosition = 0;
+    gSet.pinActionOnRepeatPin = 3;
+    gSet.pinSupportedType = 31;
+    gSet.pinMaxHistoryCount = 100;
+    gSet.pinFitToScreen = true;
+    gSet.pinRestoreUnclosedOnStartup = true;
+    startManager();
+}
+
+void TestPinWindows::cleanup()
+{
+    PinWindowRoute::release();
+    PinWindowPixmap::setConfirmForTests({});
+    QFile::remove(getPinWindowDatabaseFilePath());
+    QDir data(getAppDataPath(DataDir));
+    for (const QString &name : data.entryList(QDir::Files))
+        data.remove(name);
+}
+
+void TestPinWindows::placement_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("withCapture");
+    QTest::addColumn<QPoint>("expected");
+    const QPoint cursor(500, 500);
+    QTest::newRow("capture position") << 0 << QSize(400, 300) << true << QPoint(100, 80);
+    QTest::newRow("no capture: cursor screen") << 0 << QSize(401, 301) << false << QPoint(1000 - 200, 600 - 150);
+    QTest::newRow("mouse") << 1 << QSize(401, 301) << true << QPoint(300, 350);
+    QTest::newRow("primary centre") << 2 << QSize(101, 51) << true << QPoint(-150, 24);
+    QTest::newRow("unknown") << 7 << QSize(10, 10) << true << QPoint(0, 0);
+}
+
+void TestPinWindows::placement()
+{
+    QFETCH(int, mode);
+    QFETCH(QSize, size);
+    QFETCH(bool, withCapture);
+    QFETCH(QPoint, expected);
+    const QPoint capture(100, 80);
+    const QRect primary(-200, 0, 200, 100);
+    const QRect cursorScreen(0, 0, 2001, 1201);
+    QCOMPARE(PinWindowTransfer::placementTopLeft(mode, size, withCapture ? &capture : nullptr, QPoint(500, 500),
+                                                 primary, cursorScreen),
+             expected);
+}
+
+void TestPinWindows::fitAndDisplayRules()
+{
+    QCOMPARE(PinWindowTransfer::fitScale(QSizeF(3000, 500), QRect(0, 0, 1920, 1080), 0.95), 1824.0 / 3000);
+    QCOMPARE(PinWindowTransfer::fitScale(QSizeF(1800, 900), QRect(0, 0, 1920, 1080), 0.8),
+             std::min(1536.0 / 1800, 864.0 / 900));
+    QCOMPARE(PinWindowTransfer::fitScale(QSizeF(100, 100), QRect(0, 0, 1920, 1080), 0.8), 1.0);
+    QVERIFY(!PinWindowTransfer::isDisplayedOn(QRect(1900, 1060, 40, 20), QRect(0, 0, 1920, 1080)));
+    QVERIFY(PinWindowTransfer::isDisplayedOn(QRect(-5, -5, 45, 45), QRect(0, 0, 1920, 1080)));
+    QVERIFY(!PinWindowTransfer::isDisplayedOn(QRect(0, 0, 32, 40), QRect(0, 0, 1920, 1080)));
+    QVERIFY(qFuzzyCompare(PinWindowTransfer::pixelRatioZoom(1.0, 2.0), 1 / 0.6));
+    QVERIFY(qFuzzyCompare(PinWindowTransfer::pixelRatioZoom(2.0, 1.0), 0.6));
+    QCOMPARE(PinWindowTransfer::windowGeometryFor(QRectF(100.5, 80.5, 10, 10), 15), QRect(86, 66, 40, 40));
+    QCOMPARE(PinWindowTransfer::windowGeometryFor(QRectF(-100.5, -80.5, 10, 10), 15), QRect(-116, -96, 40, 40));
+}
+
+void TestPinWindows::shakeGesture_data()
+{
+    QTest::addColumn<QList<QPoint>>("moves");
+    QTest::addColumn<int>("stepMs");
+    QTest::addColumn<bool>("detected");
+    auto strokes = [](int count, int length) {
+        QList<QPoint> moves{QPoint(100, 100)};
+        for (int i = 0; i < count; ++i)
+            moves.append(QPoint(i % 2 == 0 ? 100 + length : 100, 100));
+        return moves;
+    };
+    QTest::newRow("five strokes") << strokes(5, 30) << 50 << true;
+    QTest::newRow("four strokes") << strokes(4, 30) << 50 << false;
+    QTest::newRow("short strokes") << strokes(6, 29) << 50 << false;
+    QTest::newRow("too slow") << strokes(5, 30) << 200 << false;
+    QList<QPoint> vertical{QPoint(100, 100)};
+    for (int i = 0; i < 8; ++i)
+        vertical.append(QPoint(100, i % 2 == 0 ? 160 : 100));
+    QTest::newRow("vertical") << vertical << 50 << false;
+}
+
+void TestPinWindows::shakeGesture()
+{
+    QFETCH(QList<QPoint>, moves);
+    QFETCH(int, stepMs);
+    QFETCH(bool, detected);
+    PinShakeDetector detector;
+    qint64 now = 100000;
+    bool seen = false;
+    for (const QPoint &move : moves) {
+        seen = detector.addMove(move, now, 30) || seen;
+        now += stepMs;
+    }
+    QCOMPARE(seen, detected);
+    if (!detected)
+        return;
+    // A second shake right after the first is ignored.
+    bool again = false;
+    for (const QPoint &move : moves) {
+        again = detector.addMove(move, now, 30) || again;
+        now += stepMs;
+    }
+    QVERIFY(!again);
+}
+
+void TestPinWindows::captureLandsOverItsRegion()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(400, 300), QPoint(100, 80)));
+    bool ok = false;
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get(), &ok));
+    QVERIFY(ok);
+    QVERIFY(pin);
+    QCOMPARE(pin->windowData().getRect(QStringLiteral("SrcGeometry")), QRect(100, 80, 400, 300));
+    QCOMPARE(pin->windowData().getPointF(QStringLiteral("CenterPos")), QPointF(300, 230));
+    QCOMPARE(pin->scaleValue(), 1.0);
+    QCOMPARE(pin->geometry(), QRect(85, 65, 430, 330));
+    QCOMPARE(pin->getContentRect(), QRect(100, 80, 400, 300));
+    QVERIFY(pin->isVisible());
+    QVERIFY(pin->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(!(pin->windowFlags() & Qt::BypassWindowManagerHint));
+    QCOMPARE(pin->dataItem().type(), QStringLiteral("Image"));
+    QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 1 AND \"group\" = 'default'")), 1);
+    QCOMPARE(pin->getMinScaleValue(), std::min(32.0 / 300, 1.0));
+    QVERIFY(waitForSource(pin));
+    QVERIFY(QFile::exists(pin->getSaveFilePath(QStringLiteral("png"))));
+    QVERIFY(QFile::exists(pin->getSaveFilePath(QStringLiteral("meta"))));
+}
+
+void TestPinWindows::rotateAndFlip()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(200, 100), QPoint(100, 100)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    const QTransform start = pin->windowData().getTransform(QStringLiteral("Transform"));
+    pin->rotateToRight();
+    QCOMPARE(pin->getContentRect(), QRect(150, 50, 100, 200));
+    // The top-left source corner is now top-right on screen.
+    const QTransform turned = pin->windowData().getTransform(QStringLiteral("Transform"));
+    QCOMPARE(turned.map(QPointF(0, 0)), QPointF(99, 0));
+    pin->horizontalFlip();
+    QCOMPARE(pin->windowData().getTransform(QStringLiteral("Transform")).map(QPointF(0, 0)), QPointF(0, 0));
+    pin->horizontalFlip();
+    for (int i = 0; i < 3; ++i)
+        pin->rotateToRight();
+    const QTransform back = pin->windowData().getTransform(QStringLiteral("Transform"));
+    for (const QPointF &p : {QPointF(0, 0), QPointF(200, 100), QPointF(37, 12)})
+        QVERIFY2(QLineF(back.map(p), start.map(p)).length() < 1e-6, qPrintable(QString::number(back.map(p).x())));
+    QCOMPARE(pin->getContentRect(), QRect(100, 100, 200, 100));
+}
+
+void TestPinWindows::highDensityCapture()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(800, 600, 2.0), QPoint(20, 30)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    QCOMPARE(pin->getContentRect(), QRect(20, 30, 400, 300));
+    QCOMPARE(pin->windowData().getDouble(QStringLiteral("ImageDevicePixelRatio")), 2.0);
+    QCOMPARE(pin->pixmapPinData()->value(QStringLiteral("Width")).toInt(), 800);
+    QCOMPARE(pin->pixmapPinData()->value(QStringLiteral("Height")).toInt(), 600);
+}
+
+void TestPinWindows::imageFileDensity_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("logical");
+    QTest::newRow("144 dpi") << 144 << QSize(100, 50);
+    QTest::newRow("96 dpi") << 96 << QSize(200, 100);
+    QTest::newRow("300 dpi") << 300 << QSize(200, 100);
+}
+
+void TestPinWindows::imageFileDensity()
+{
+    QFETCH(int, dpi);
+    QFETCH(QSize, logical);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(writeImageFile(QStringLiteral("d%1.png").arg(dpi), dpi))});
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    QVERIFY(pin);
+    QCOMPARE(pin->getContentRect().size(), logical);
+}
+
+void TestPinWindows::filesBecomeOnePinEach()
+{
+    QList<QUrl> urls;
+    for (int i = 0; i < 3; ++i)
+        urls.append(QUrl::fromLocalFile(writeImageFile(QStringLiteral("img%1.png").arg(i), 96, QSize(60 + i, 40))));
+    for (int i = 0; i < 2; ++i) {
+        const QString path = QDir(getAppDataPath(TempDir)).filePath(QStringLiteral("note%1.txt").arg(i));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain words");
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    QMimeData mime;
+    mime.setUrls(urls);
+    bool ok = false;
+    auto *first = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime, &ok));
+    QVERIFY(ok);
+    QVERIFY(first);
+    QCOMPARE(first->getContentRect().size(), QSize(60, 40));
+    // The other two images became pins of their own, before the first.
+    const auto pins = PinWindowManager::manager()->pinWindows();
+    QCOMPARE(pins.size(), 3);
+    QCOMPARE(pins.at(0)->getContentRect().size(), QSize(61, 40));
+    QCOMPARE(pins.at(1)->getContentRect().size(), QSize(62, 40));
+}
+
+void TestPinWindows::manyFilesAsk_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("pins");
+    QTest::newRow("15 files") << 15 << false << false << 15;
+    QTest::newRow("16 files, cancel") << 16 << false << true << 0;
+    QTest::newRow("16 files, continue") << 16 << true << true << 16;
+}
+
+void TestPinWindows::manyFilesAsk()
+{
+    QFETCH(int, files);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, pins);
+    QList<QUrl> urls;
+    for (int i = 0; i < files; ++i)
+        urls.append(QUrl::fromLocalFile(writeImageFile(QStringLiteral("many%1.png").arg(i), 96, QSize(30 + i, 30))));
+    bool wasAsked = false;
+    PinWindowPixmap::setConfirmForTests([&](const QString &title, const QString &message, const QString &key) {
+        wasAsked = true;
+        [&] {
+            QCOMPARE(title, QStringLiteral("Performance Warning"));
+            QVERIFY(message.contains(QString::number(files)));
+            QCOMPARE(key, QStringLiteral("ManyImagesContinue"));
+        }();
+        return answer;
+    });
+    QMimeData mime;
+    mime.setUrls(urls);
+    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
+    QCOMPARE(wasAsked, asked);
+    QCOMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+}
+
+void TestPinWindows::clipMetadataPlacesThePin()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(120, 80), QPoint(100, 200), 10.4, 8));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    QCOMPARE(pin->windowData().getRect(QStringLiteral("SrcGeometry")).topLeft(), QPoint(90, 190));
+    QCOMPARE(pin->windowData().getDouble(QStringLiteral("WinBorderRadius")), 18.4);
+    QCOMPARE(pin->windowData().getJsonObject(QStringLiteral("ImageBorderParams")).value(QStringLiteral("strength")).toDouble(),
+             10.4);
+}
+
+void TestPinWindows::noSupportedKind()
+{
+    gSet.pinSupportedType = 0;
+    std::unique_ptr<QMimeData> mime(captureMime(picture(50, 50), QPoint(0, 0)));
+    bool ok = true;
+    QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get(), &ok));
+    QVERIFY(!ok);
+    QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
+    QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(nullptr, &ok));
+}
+
+void TestPinWindows::repeatRule_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("pins");
+    QTest::addColumn<bool>("secondMade");
+    QTest::newRow("none") << 0 << 1 << false;
+    QTest::newRow("shake") << 1 << 1 << false;
+    QTest::newRow("restore last closed") << 2 << 2 << false;
+    QTest::newRow("pin again") << 3 << 2 << true;
+}
+
+void TestPinWindows::repeatRule()
+{
+    QFETCH(int, policy);
+    QFETCH(int, pins);
+    QFETCH(bool, secondMade);
+    // A closed pin that policy 2 brings back.
+    std::unique_ptr<QMimeData> other(captureMime(picture(70, 70), QPoint(300, 300)));
+    auto *closed = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(other.get()));
+    QVERIFY(closed);
+    QVERIFY(waitForSource(closed));
+    closed->closePin();
+    QTest::qWait(0);
+
+    gSet.pinActionOnRepeatPin = policy;
+    std::unique_ptr<QMimeData> mime(captureMime(picture(90, 60), QPoint(10, 10)));
+    QVERIFY(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    bool ok = false;
+    QWidget *second = PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get(), &ok);
+    QCOMPARE(second != nullptr, secondMade);
+    QCOMPARE(ok, secondMade);
+    QCOMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+}
+
+void TestPinWindows::restartRestoresThePin()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(240, 160), QPoint(150, 120)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    pin->rotateToRight();
+    pin->setWindowOpacity(0.5, false);
+    const QRect geometry = pin->geometry();
+    QVERIFY(waitForSource(pin));
+    // Quit: the manager goes with the program; nothing waits for the timer.
+    PinWindowRoute::release();
+    PinDataQuery::release();
+    QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 1")), 1);
+
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    PinWindowPixmap *restored = onlyPin(manager);
+    QVERIFY(restored);
+    QCOMPARE(restored->geometry(), geometry);
+    QCOMPARE(restored->windowOpacityValue(), 0.5);
+    QCOMPARE(restored->displayedPixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+             picture(240, 160).toImage().convertToFormat(QImage::Format_ARGB32));
+    // Starting the restore again does not double it.
+    manager->loadOnScreenPin(false);
+    QCOMPARE(manager->pinWindows().size(), 1);
+}
+
+void TestPinWindows::restoreGuardOverThreeStarts()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(50, 40), QPoint(5, 5)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(waitForSource(pin));
+    PinWindowRoute::release();
+    // A start that crashed while restoring left its guard.
+    LocalStorage.set(QString::fromLatin1(PinWindowManager::kRestoreGuard), true);
+
+    PinWindowManager *second = startManager();
+    second->initPinWindow();
+    QVERIFY(second->pinWindows().isEmpty());
+    QVERIFY(!LocalStorage.contains(QString::fromLatin1(PinWindowManager::kRestoreGuard)));
+    QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0")), 1);
+    QVERIFY(second->restoreLastClosed());
+    QCOMPARE(second->pinWindows().size(), 1);
+    PinWindowRoute::release();
+
+    PinWindowManager *third = startManager();
+    third->initPinWindow();
+    QCOMPARE(third->pinWindows().size(), 1);
+    QVERIFY(!LocalStorage.contains(QString::fromLatin1(PinWindowManager::kRestoreGuard)));
+}
+
+void TestPinWindows::historyIsPruned_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("closedLeft");
+    QTest::newRow("limit 100, 350 closed and one more") << 100 << 100;
+    QTest::newRow("limit 0") << 0 << 0;
+}
+
+void TestPinWindows::historyIsPruned()
+{
+    QFETCH(int, limit);
+    QFETCH(int, closedLeft);
+    gSet.pinMaxHistoryCount = limit;
+    {
+        QSqlQuery begin = PinDataQuery::query();
+        begin.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 350; ++i) {
+            QSqlQuery q = PinDataQuery::query();
+            q.prepare(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, "
+                                     "pinOnScreen, saveBasename, \"group\") VALUES ('Image', :t, :t, 'h', 0, 0, 0, "
+                                     ":b, 'default')"));
+            q.bindValue(QStringLiteral(":t"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i));
+            q.bindValue(QStringLiteral(":b"), QStringLiteral("old%1").arg(i));
+            QVERIFY(q.exec());
+        }
+        QSqlQuery commit = PinDataQuery::query();
+        commit.exec(QStringLiteral("COMMIT"));
+    }
+    // A row that cannot be deleted (no base name) does not keep the pruning going.
+    QSqlQuery stuck = PinDataQuery::query();
+    QVERIFY(stuck.exec(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, "
+                                      "pinOnScreen, saveBasename, \"group\") VALUES ('Image', '2020-01-01T00:00:00.000', "
+                                      "'2020-01-01T00:00:00.000', 'h', 0, 0, 0, '', 'default')")));
+    std::unique_ptr<QMimeData> mime(captureMime(picture(60, 60), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(waitForSource(pin));
+    const QString png = pin->getSaveFilePath(QStringLiteral("png"));
+    pin->closePin();
+    QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0 AND saveBasename <> ''")), closedLeft);
+    QCOMPARE(rowCount(QStringLiteral("saveBasename = ''")), 1);
+    QCOMPARE(QFile::exists(png), limit > 0);
+}
+
+void TestPinWindows::unreadableSourceKeepsTheRow()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(50, 50), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(waitForSource(pin));
+    const QString png = pin->getSaveFilePath(QStringLiteral("png"));
+    PinWindowRoute::release();
+    // A folder where the picture was: the file exists but cannot be read.
+    QVERIFY(QFile::remove(png));
+    QVERIFY(QDir().mkdir(png));
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    QVERIFY(manager->pinWindows().isEmpty());
+    QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0")), 1);
+    QVERIFY(QFileInfo::exists(png));
+    QDir().rmdir(png);
+}
+
+void TestPinWindows::destroyLeavesNothing()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(80, 80), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(waitForSource(pin));
+    const QString meta = pin->getSaveFilePath(QStringLiteral("meta"));
+    const int id = pin->dataItem().ID();
+    QPointer<PinWindowPixmap> guard(pin);
+    pin->destoryPin();
+    // A save that comes late (the timer, the destructor) writes nothing.
+    pin->setWindowOpacity(0.3, false);
+    pin->saveData();
+    QVERIFY(!QFile::exists(meta));
+    QTRY_VERIFY(!guard);
+    QVERIFY(!QFile::exists(meta));
+    QVERIFY(QDir(getAppDataPath(DataDir)).entryList(QDir::Files).filter(QStringLiteral(".png")).isEmpty());
+    QVERIFY(PinDataQuery::queryItem(unsigned(id)).isEmpty());
+    QSqlQuery image = PinDataQuery::query();
+    QVERIFY(image.exec(QStringLiteral("SELECT COUNT(*) FROM PinImageItem")) && image.next());
+    QCOMPARE(image.value(0).toInt(), 0);
+}
+
+void TestPinWindows::destroyBeforeSourceWritten()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(5000, 4000), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    pin->destoryPinNoConfirm();
+    QTest::qWait(3000);
+    const QStringList left = QDir(getAppDataPath(DataDir)).entryList({QStringLiteral("*.png*"), QStringLiteral("*.meta")}, QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TestPinWindows::markingRefusedUnderPenetration()
+{
+    std::unique_ptr<QMimeData> mime(captureMime(picture(100, 100), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    pin->setWindowOpacity(0.8, false);
+    pin->setMousePenetration(true);
+    QCOMPARE(pin->windowOpacityValue(), 0.5);
+    pin->setMarkEnable(true);
+    QVERIFY(!pin->isMarkEnable());
+    pin->setMousePenetration(false);
+    QCOMPARE(pin->windowOpacityValue(), 0.8);
+    pin->setMarkEnable(true);
+    QVERIFY(pin->isMarkEnable());
+    pin->setMarkEnable(false);
+    QVERIFY(QFile::exists(pin->getSaveFilePath(QStringLiteral("mark"))));
+}
+
+PIN_TEST_MAIN(TestPinWindows)
+#include "test_pinwindows.moc"
