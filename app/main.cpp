@@ -28,6 +28,7 @@
 #include "settingsowners.h"
 #include "trigergraphiceditmanage.h"
 #include "zorappintegration.h"
+#include "zorauthwidget.h"
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
@@ -72,6 +73,14 @@ void connectCommandRoadToSettings()
     settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
     settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
+}
+
+// The settings window's account page comes from the account library.
+void connectAccountToSettings()
+{
+    settingsOwners().accountPageWidget = [](QWidget *parent) -> QWidget * {
+        return new ZorAuth::ZorAuthWidget(ZorAuth::ZorAuthWidget::AccountPage, parent);
+    };
 }
 
 // The annotation tools' settings and the tool order are declared before the
@@ -156,6 +165,7 @@ void connectApplicationSteps()
     shellSlots().initSettings = [] {
         connectCommandRoadToSettings();
         connectAnnotationToSettings();
+        connectAccountToSettings();
         InitConfManage();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {

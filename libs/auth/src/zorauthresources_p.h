@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace ZorAuth {
+
+// The account style sheet of that name in the library's resources; Debug
+// builds take a copy under "./ThirdParty/ZorAuthOS/res/" instead when one
+// exists, so a sheet can be tried without a rebuild.
+QString styleSheetPath(const QString &name);
+
+} // namespace ZorAuth
