@@ -218,8 +218,17 @@ void LoginBindPhoneWidget::sendVerificationCode()
         setError(text);
         qWarning().noquote() << "Send bind phone code failed:" << ZorLogSanitizer::SafeTextForLog(text);
     };
-    if (!postAccountRequest(QStringLiteral("LoginBindPhoneSend"), body, this,
-                            [this](const QByteArray &reply) { handleSendResponse(reply); }, onError)) {
+    const QString phone = m_phone->text();
+    auto onReply = [this, phone](const QByteArray &reply) {
+        if (m_phone->text() != phone) {
+            // The code went to a number the field no longer holds.
+            m_sending = false;
+            updateButtonStates();
+            return;
+        }
+        handleSendResponse(reply);
+    };
+    if (!postAccountRequest(QStringLiteral("LoginBindPhoneSend"), body, this, onReply, onError)) {
         m_sending = false;
         offerCode();
         updateButtonStates();

@@ -397,7 +397,13 @@ void SignInWidget::onGetCodeClicked()
     setError(QString());
     m_sendingCode = true;
     setCodeLinkGrey(m_sendCode, tr("Sending..."));
-    auto onReply = [this](const QByteArray &body) {
+    auto onReply = [this, account](const QByteArray &body) {
+        if (m_accountEdit->text() != account) {
+            // The code went to an account the field no longer holds.
+            m_sendingCode = false;
+            updateSignInButtonState();
+            return;
+        }
         const QJsonObject obj = replyObject(body);
         if (obj.contains(QLatin1String("session_id")) && obj.contains(QLatin1String("expireTimeS"))) {
             m_sendingCode = false;
