@@ -191,6 +191,7 @@ void SignInWidget::buildForm()
     m_agree->setWordWrap(true);
     m_agree->setOpenExternalLinks(true);
     m_agree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    keepWrappedLabelWhole(m_agree);
     inputs->addWidget(m_agree);
     m_createAccount = createLabel(QStringLiteral("lblCreteAccount"), m_passOrCode);
     m_createAccount->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,8 @@
 #include "zorauthformparts_p.h"
 
+#include <QEvent>
+#include <QTextDocument>
+#include <QtMath>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
@@ -67,6 +70,37 @@ bool isValidCode(const QString &code)
 {
     bool ok = false;
     return code.size() == 6 && code.toInt(&ok) > 0 && ok;
+}
+
+namespace {
+
+class WrappedLabelHeight : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *label = static_cast<QLabel *>(watched);
+            // Laid out as the label draws it: with the font the style sheet gave it.
+            QTextDocument document;
+            document.setDefaultFont(label->font());
+            document.setHtml(label->text());
+            document.setTextWidth(label->contentsRect().width());
+            const QMargins margins = label->contentsMargins();
+            const int needed = qCeil(document.size().height()) + margins.top() + margins.bottom();
+            if (needed > 0 && needed != label->minimumHeight())
+                label->setMinimumHeight(needed);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepWrappedLabelWhole(QLabel *label)
+{
+    label->installEventFilter(new WrappedLabelHeight(label));
 }
 
 ResendCountdown::ResendCountdown(QObject *parent)

@@ -32,6 +32,10 @@ ZORAUTH_TESTS_EXPORT bool isVaildAccount(const QString &text, int loginMethods);
 // Six characters whose value is above zero ("000000" is no code).
 ZORAUTH_TESTS_EXPORT bool isValidCode(const QString &code);
 
+// A word-wrapped label in a layout that sizes by hints alone: keeps its
+// minimum height at what its text needs at its width, so no line is cut.
+ZORAUTH_TESTS_EXPORT void keepWrappedLabelWhole(QLabel *label);
+
 // The wait before another code may be asked for: counts down once a second
 // and reports each remaining value, then its end.
 class ZORAUTH_TESTS_EXPORT ResendCountdown : public QObject
