@@ -1,6 +1,7 @@
 #include "loginwidget_p.h"
 
 #include "signinwidget_p.h"
+#include "signinwithwidget_p.h"
 #include "zorauthapplication.h"
 #include "zorauthresources_p.h"
 #include "zormetadataclass.h"
@@ -44,12 +45,22 @@ void LoginWidget::setLoginState(LoginState state)
 {
     m_state = state;
     m_region->setVisible(state != ResetPassword);
-    if (state != SignIn)
-        return; // the sign-in form is the one page so far
-    auto *page = new SignInWidget(this);
-    page->setPagesOffered(false, false, false);
-    setMainWidget(page);
-    connect(page, &SignInWidget::sigSignInSuccess, this, &LoginWidget::completeLogin);
+    if (state == SignIn) {
+        auto *page = new SignInWidget(this);
+        // Password reset and account creation have no page yet.
+        page->setPagesOffered(true, false, false);
+        setMainWidget(page);
+        connect(page, &SignInWidget::sigSignInWith, this, [this](const QString &provider) {
+            m_socialProvider = provider;
+            setLoginState(SignInWith);
+        });
+        connect(page, &SignInWidget::sigSignInSuccess, this, &LoginWidget::completeLogin);
+    } else if (state == SignInWith) {
+        auto *page = new SignInWithWidget(m_socialProvider, this);
+        setMainWidget(page);
+        connect(page, &SignInWithWidget::sigBackSignIn, this, [this] { setLoginState(SignIn); });
+        connect(page, &SignInWithWidget::sigSignInSuccess, this, &LoginWidget::completeLogin);
+    }
 }
 
 void LoginWidget::setMainWidget(QWidget *page)

@@ -34,4 +34,5 @@ private:
     QLabel *m_region = nullptr;
     QWidget *m_page = nullptr;
     LoginState m_state = SignIn;
+    QString m_socialProvider;
 };

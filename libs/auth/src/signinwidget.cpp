@@ -210,14 +210,7 @@ void SignInWidget::setupUI()
     m_createAccount->setText(
         QStringLiteral("<p>%1 %2</p>").arg(tr("Don't have an account?").toHtmlEscaped(), linkHtml(tr("Create an Account"))));
     setCodeLinkGrey(m_sendCode, tr("Get code"));
-    const AuthConfig &region = config();
-    m_agree->setText(QStringLiteral("<html><head><body><p><span style=\"color:#6e757c;\">%1</span><a href=\"%2\"><span "
-                                    "style=\"color:#3388ff;\">%3</span></a><span style=\"color:#6e757c;\">%4</span><a "
-                                    "href=\"%5\"><span style=\"color:#3388ff;\">%6</span></a><span "
-                                    "style=\"color:#6e757c;\">%7</span></p></body></html>")
-                         .arg(tr("Please read the "), region.termsOfServiceUrl.toHtmlEscaped(), tr("Terms of Service"),
-                              tr(" and "), region.privacyPolicyUrl.toHtmlEscaped(), tr("Privacy Policy"),
-                              tr(" carefully. By continuing, you are indicating your agreement.")));
+    m_agree->setText(agreementHtml("SignInWidget"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_passwordEdit->setMaxLength(32);
     m_segments->addTextSegment(tr("Verification Code"));

@@ -1,5 +1,6 @@
 #include "userpagewidgetglobal_p.h"
 
+#include "devicemanagedialog_p.h"
 #include "zorauth.h"
 #include "zorauthapplication.h"
 #include "zorauthresources_p.h"
@@ -84,6 +85,10 @@ UserPageWidgetGlobal::UserPageWidgetGlobal(QWidget *parent)
     m_hideInfo->setText(m_hidePersonalInfo ? tr("Show Personal Info") : tr("Hide Personal Info"));
     syncAccountInfo();
     connect(session, &Application::sigUserInfoRefreshed, this, &UserPageWidgetGlobal::syncAccountInfo);
+    connect(m_deviceManage, &QPushButton::clicked, this, [this] {
+        // Deletes itself when closed.
+        (new DeviceManageDialog(this))->exec();
+    });
     connect(m_refreshInfo, &QPushButton::clicked, this, &UserPageWidgetGlobal::refreshInfo);
     connect(session, &Application::sigFetchUserInfoFailed, this, &UserPageWidgetGlobal::onFetchFailed);
     connect(m_hideInfo, &QPushButton::toggled, this, &UserPageWidgetGlobal::onHidePersonalInfoToggled);
@@ -180,6 +185,15 @@ void UserPageWidgetGlobal::buildForm()
     manageLayout->addWidget(m_phoneRow);
     manageLayout->addWidget(emailRow);
     manageLayout->addWidget(m_wechatRow);
+    auto *deviceRow = new QHBoxLayout;
+    auto *deviceLabel = new QLabel(tr("Login device"), manage);
+    deviceLabel->setObjectName(QStringLiteral("label_6"));
+    m_deviceManage = new QPushButton(tr("Device Manage"), manage);
+    m_deviceManage->setObjectName(QStringLiteral("btnDeviceManage"));
+    m_deviceManage->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    deviceRow->addWidget(deviceLabel);
+    deviceRow->addWidget(m_deviceManage);
+    manageLayout->addLayout(deviceRow);
     layout->addWidget(manage);
 
     auto *signOutRow = new QHBoxLayout;

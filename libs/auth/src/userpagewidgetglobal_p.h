@@ -68,5 +68,6 @@ private:
     ZorAuth::BindButton *m_bindPhone = nullptr;
     ZorAuth::BindButton *m_bindEmail = nullptr;
     ZorAuth::BindButton *m_bindWechat = nullptr;
+    QPushButton *m_deviceManage = nullptr;
     QPushButton *m_signOut = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "zorauthformparts_p.h"
 
+#include "zorauth.h"
+
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTextDocument>
 #include <QtMath>
@@ -26,6 +29,21 @@ void setCodeLinkGrey(QLabel *label, const QString &text)
 {
     label->setText(QStringLiteral("<span style=\"color: #888888; font-size: 12pt;\">%1</span>").arg(text.toHtmlEscaped()));
     label->setEnabled(false);
+}
+
+QString agreementHtml(const char *context)
+{
+    const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
+    const AuthConfig &region = config();
+    return QStringLiteral("<html><head><body><p><span style=\"color:#6e757c;\">%1</span><a href=\"%2\"><span "
+                          "style=\"color:#3388ff;\">%3</span></a><span style=\"color:#6e757c;\">%4</span><a "
+                          "href=\"%5\"><span style=\"color:#3388ff;\">%6</span></a><span "
+                          "style=\"color:#6e757c;\">%7</span></p></body></html>")
+        .arg(text(QT_TRANSLATE_NOOP("SignInWidget", "Please read the ")), region.termsOfServiceUrl.toHtmlEscaped(),
+             text(QT_TRANSLATE_NOOP("SignInWidget", "Terms of Service")), text(QT_TRANSLATE_NOOP("SignInWidget", " and ")),
+             region.privacyPolicyUrl.toHtmlEscaped(), text(QT_TRANSLATE_NOOP("SignInWidget", "Privacy Policy")),
+             text(QT_TRANSLATE_NOOP("SignInWidget",
+                                    " carefully. By continuing, you are indicating your agreement.")));
 }
 
 QLabel *createErrorLabel(QWidget *parent)

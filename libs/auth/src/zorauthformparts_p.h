@@ -21,6 +21,10 @@ ZORAUTH_TESTS_EXPORT QString linkHtml(const QString &text, const QString &color 
 ZORAUTH_TESTS_EXPORT void setCodeLinkOffered(QLabel *label, const QString &text);
 ZORAUTH_TESTS_EXPORT void setCodeLinkGrey(QLabel *label, const QString &text);
 
+// The agreement line with the region's terms-of-service and privacy links,
+// its texts translated in the showing class's context.
+ZORAUTH_TESTS_EXPORT QString agreementHtml(const char *context);
+
 // A red error line, hidden while empty.
 ZORAUTH_TESTS_EXPORT QLabel *createErrorLabel(QWidget *parent);
 ZORAUTH_TESTS_EXPORT void setErrorText(QLabel *label, const QString &text);

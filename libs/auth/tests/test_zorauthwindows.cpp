@@ -1,7 +1,10 @@
+#include "devicemanagedialog_p.h"
 #include "loginbindphonewidget_p.h"
 #include "logindialog_p.h"
 #include "loginwidget_p.h"
 #include "signinwidget_p.h"
+#include "signinwithwidget_p.h"
+#include "zorqrcodewidget.h"
 #include "userpagewidgetglobal_p.h"
 #include "zorauthapplication.h"
 #include "zorauthcontrols_p.h"
@@ -14,6 +17,8 @@
 #include "zormsgbox.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QLayout>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -94,6 +99,15 @@ private slots:
     void bindPhoneSendReplies_data();
     void bindPhoneSendReplies();
 
+    // social sign-in
+    void socialSessions_data();
+    void socialSessions();
+    void socialPolling_data();
+    void socialPolling();
+    void socialRetryTakesNewPair();
+    void socialPageDeletedMidPoll();
+    void socialPollingStopsAfterTenMinutes();
+
     // dialog and container
     void dialogIsSingle();
     void dialogSize();
@@ -107,6 +121,16 @@ private slots:
     void masking();
     void accountPageHidesDetails();
     void refreshFailureOnlyWhenAsked();
+
+    // devices
+    void deviceTimes_data();
+    void deviceTimes();
+    void deviceNames_data();
+    void deviceNames();
+    void deviceListOrder();
+    void deviceSignOut_data();
+    void deviceSignOut();
+    void deviceListError();
 
     void logsHoldNoSecrets();
 
@@ -723,6 +747,181 @@ void TestZorAuthWindows::bindPhoneSendReplies()
              QString(kSessionId));
 }
 
+namespace {
+struct SocialRun {
+    QList<QUrl> opened;
+    qint64 now = 0;
+};
+SocialRun *gSocial = nullptr;
+
+QString errorTextOf(QWidget *page)
+{
+    auto *text = page->findChild<QLabel *>(QStringLiteral("errorText"));
+    return text ? text->text() : QString();
+}
+} // namespace
+
+void TestZorAuthWindows::socialSessions_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("qr");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("no sid") << QByteArray(R"({"url":"https://login.example.org/a"})") << "Failed to get session id"
+                            << false << QString();
+    QTest::newRow("no url") << QByteArray(R"({"sid":"s1"})") << "Failed to get login url" << false << QString();
+    QTest::newRow("qrcode") << QByteArray(R"({"sid":"s1","url":"weixin://qr/abc","type":"qrcode"})") << QString()
+                            << true << QString();
+    QTest::newRow("browser") << QByteArray(R"({"sid":"s1","url":"https://login.example.org/a?x=1"})") << QString()
+                             << false << "https://login.example.org/a?x=1";
+    QTest::newRow("other type") << QByteArray(R"({"sid":"s1","url":"https://login.example.org/b","type":"web"})")
+                                << QString() << false << "https://login.example.org/b";
+    QTest::newRow("plain http elsewhere") << QByteArray(R"({"sid":"s1","url":"http://example.org"})")
+                                          << "Failed to get login url" << false << QString();
+    QTest::newRow("plain http here") << QByteArray(R"({"sid":"s1","url":"http://127.0.0.1:9/login"})") << QString()
+                                     << false << "http://127.0.0.1:9/login";
+    QTest::newRow("file") << QByteArray(R"({"sid":"s1","url":"file:///etc/passwd"})") << "Failed to get login url"
+                          << false << QString();
+    QTest::newRow("not JSON") << QByteArray("oops") << "Failed to get session id" << false << QString();
+}
+
+void TestZorAuthWindows::socialSessions()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, error);
+    QFETCH(bool, qr);
+    QFETCH(QString, opened);
+    SocialRun run;
+    SignInWithWidget::setUrlOpener([&run](const QUrl &url) {
+        run.opened.append(url);
+        return true;
+    });
+    m_service.answerRaw("/login/social/new", reply);
+    m_service.hang("/login/social/check");
+    auto *page = new SignInWithWidget(QStringLiteral("Google"));
+    m_widgets.append(page);
+    page->show();
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("title"))->text(), QStringLiteral("Sign in with Google"));
+    if (!error.isEmpty()) {
+        QTRY_COMPARE(errorTextOf(page), error);
+        QCOMPARE(page->state(), SignInWithWidget::FetchLoginUrl);
+    } else {
+        QTRY_COMPARE(page->state(), SignInWithWidget::FetchLoginResult);
+        QCOMPARE(bool(qobject_cast<ZorQrCodeWidget *>(page->mainWidget())), qr);
+        QVERIFY(page->fetchResultTimer().isActive());
+    }
+    QCOMPARE(run.opened.size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(run.opened.first(), QUrl(opened));
+    const QJsonObject create = bodyOf(m_service.requestsTo("/login/social/new").first());
+    QCOMPARE(create.value("type").toString(), QStringLiteral("Google"));
+    QCOMPARE(create.value("verifyUse").toString(), QStringLiteral("Google"));
+    QCOMPARE(create.value("challengeCode").toString(), page->pkce().challenge);
+    SignInWithWidget::setUrlOpener([](const QUrl &) { return false; });
+}
+
+void TestZorAuthWindows::socialPolling_data()
+{
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("error");
+    const QByteArray done = QJsonDocument(QJsonObject{{"state", 2}, {"loginInfo", zorLoginInfo()}}).toJson();
+    QTest::newRow("0, 1, then 2") << QByteArrayList{"{\"state\":0}", "{\"state\":1}", done} << true << QString();
+    QTest::newRow("\"2\" as text waits") << QByteArrayList{"{\"state\":\"2\"}", done} << true << QString();
+    QTest::newRow("5") << QByteArrayList{"{\"state\":5}"} << false << "Failed to verify";
+    QTest::newRow("no state") << QByteArrayList{"{}"} << false << "Failed to verify";
+    QTest::newRow("error") << QByteArrayList{"{\"error\":\"Session expired\"}"} << false << "Session expired";
+}
+
+void TestZorAuthWindows::socialPolling()
+{
+    QFETCH(QByteArrayList, replies);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, error);
+    SignInWithWidget::setUrlOpener([](const QUrl &) { return true; });
+    m_service.answer("/login/social/new", {{"sid", "social-sess"}, {"url", "weixin://qr"}, {"type", "qrcode"}});
+    m_service.answerInTurn("/login/social/check", replies);
+    auto *page = new SignInWithWidget(QStringLiteral("Wechat"));
+    m_widgets.append(page);
+    page->show();
+    page->fetchResultTimer().setInterval(10);
+    QSignalSpy success(page, &SignInWithWidget::sigSignInSuccess);
+    if (signedIn) {
+        QTRY_COMPARE(success.count(), 1);
+        QCOMPARE(success.first().first().toJsonObject().value("userInfo").toObject().value("userId").toString(),
+                 QStringLiteral("user-1"));
+    } else {
+        QTRY_COMPARE(errorTextOf(page), error);
+        QVERIFY(!page->fetchResultTimer().isActive());
+    }
+    const QList<ZorTestHttpRequest> checks = m_service.requestsTo("/login/social/check");
+    QCOMPARE(checks.size(), replies.size());
+    // The verifier whose SHA-256 opens the challenge sent with the session.
+    const QJsonObject check = bodyOf(checks.first());
+    QCOMPARE(check.value("sid").toString(), QStringLiteral("social-sess"));
+    const QString verifier = check.value("verify").toString();
+    const QByteArray challenge =
+        QByteArray::fromBase64(page->pkce().challenge.toLatin1(), QByteArray::Base64UrlEncoding);
+    QCOMPARE(challenge.left(32), QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
+}
+
+void TestZorAuthWindows::socialRetryTakesNewPair()
+{
+    SignInWithWidget::setUrlOpener([](const QUrl &) { return true; });
+    m_service.answer("/login/social/new", {{"url", "https://login.example.org"}});
+    auto *page = new SignInWithWidget(QStringLiteral("Apple"));
+    m_widgets.append(page);
+    page->show();
+    QTRY_COMPARE(errorTextOf(page), QStringLiteral("Failed to get session id"));
+    const QString firstChallenge = page->pkce().challenge;
+    m_service.answer("/login/social/new", {{"sid", "s2"}, {"url", "https://login.example.org"}});
+    m_service.hang("/login/social/check");
+    page->findChild<QPushButton *>(QStringLiteral("retryButton"))->click();
+    QTRY_COMPARE(page->state(), SignInWithWidget::FetchLoginResult);
+    QVERIFY(page->pkce().challenge != firstChallenge);
+    const QList<ZorTestHttpRequest> creates = m_service.requestsTo("/login/social/new");
+    QCOMPARE(creates.size(), 2);
+    QCOMPARE(bodyOf(creates.last()).value("challengeCode").toString(), page->pkce().challenge);
+}
+
+void TestZorAuthWindows::socialPageDeletedMidPoll()
+{
+    SignInWithWidget::setUrlOpener([](const QUrl &) { return true; });
+    m_service.answer("/login/social/new", {{"sid", "s3"}, {"url", "https://login.example.org"}});
+    m_service.hang("/login/social/check");
+    auto *page = new SignInWithWidget(QStringLiteral("Google"));
+    page->fetchResultTimer().setInterval(10);
+    QTRY_COMPARE(m_service.requestsTo("/login/social/check").size(), 1);
+    delete page;
+    QTest::qWait(100);
+    QCOMPARE(m_service.requestsTo("/login/social/check").size(), 1);
+}
+
+void TestZorAuthWindows::socialPollingStopsAfterTenMinutes()
+{
+    SocialRun run;
+    gSocial = &run;
+    SignInWithWidget::setClock([] { return gSocial->now; });
+    SignInWithWidget::setUrlOpener([](const QUrl &) { return true; });
+    m_service.answer("/login/social/new", {{"sid", "s4"}, {"url", "https://login.example.org"}});
+    m_service.answer("/login/social/check", {{"state", 0}});
+    auto *page = new SignInWithWidget(QStringLiteral("Google"));
+    m_widgets.append(page);
+    page->show();
+    page->fetchResultTimer().setInterval(10);
+    QTRY_VERIFY(m_service.requestsTo("/login/social/check").size() >= 2);
+    run.now += SignInWithWidget::kPollLimitMs - 1;
+    QTest::qWait(50);
+    QVERIFY(errorTextOf(page).isEmpty());
+    run.now += 1;
+    QTRY_COMPARE(errorTextOf(page), QStringLiteral("Failed to verify"));
+    const int sent = m_service.requestsTo("/login/social/check").size();
+    QTest::qWait(100);
+    QCOMPARE(m_service.requestsTo("/login/social/check").size(), sent);
+    SignInWithWidget::setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
+    gSocial = nullptr;
+}
+
 void TestZorAuthWindows::dialogIsSingle()
 {
     QWidget *first = LoginDialog::ShowDialog();
@@ -939,6 +1138,153 @@ void TestZorAuthWindows::refreshFailureOnlyWhenAsked()
     QVERIFY(shown.contains("Failed to refresh account information."));
     QVERIFY(refresh->isEnabled());
     QCOMPARE(refresh->text(), QStringLiteral("Refresh"));
+}
+
+void TestZorAuthWindows::deviceTimes_data()
+{
+    QTest::addColumn<qint64>("secondsAgo");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("active");
+    QTest::newRow("59 s") << qint64(59) << "Just now" << true;
+    QTest::newRow("3599 s") << qint64(3599) << "59 minutes ago" << true;
+    QTest::newRow("23 h") << qint64(23 * 3600) << "23 hours ago" << true;
+    QTest::newRow("25 h") << qint64(25 * 3600) << "1 days ago" << false;
+    QTest::newRow("86400 s") << qint64(86400) << "1 days ago" << false;
+    QTest::newRow("in the future") << qint64(-600) << "Just now" << true;
+    QTest::newRow("60 days") << qint64(60 * 86400) << "2 months ago" << false;
+    QTest::newRow("400 days") << qint64(400 * 86400) << "1 years ago" << false;
+}
+
+void TestZorAuthWindows::deviceTimes()
+{
+    QFETCH(qint64, secondsAgo);
+    QFETCH(QString, text);
+    QFETCH(bool, active);
+    const QDateTime now = QDateTime::currentDateTime();
+    LoginSessionInfo session;
+    session.updateAt = now.addSecs(-secondsAgo);
+    QCOMPARE(LoginSessionInfo::relativeTime(session.updateAt, now), text);
+    QCOMPARE(session.isActive(now), active);
+    QCOMPARE(LoginSessionInfo::relativeTime(QDateTime(), now), QStringLiteral("Just now"));
+    QVERIFY(!LoginSessionInfo().isActive(now));
+}
+
+void TestZorAuthWindows::deviceNames_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("os");
+    QTest::newRow("linux") << QByteArray(R"({"osinfo":{"os_type":"linux","host_name":"box"}})") << "Linux";
+    QTest::newRow("Windows 10") << QByteArray(R"({"osinfo":{"os_type":"windows","os_ver_major":10,"os_ver_patch":21999}})")
+                                << "Windows 10";
+    QTest::newRow("Windows 11") << QByteArray(R"({"osinfo":{"os_type":"windows","os_ver_major":10,"os_ver_patch":22000}})")
+                                << "Windows 11";
+    QTest::newRow("capital W") << QByteArray(R"({"osinfo":{"os_type":"Windows","os_ver_major":10}})") << "Unknown";
+    QTest::newRow("macos") << QByteArray(R"({"osinfo":{"os_type":"macos","os_ver_major":14,"os_ver_minor":5}})")
+                           << "MacOS 14.5";
+    QTest::newRow("not an object") << QByteArray("[1,2]") << "Unknown";
+    QTest::newRow("string version") << QByteArray(R"({"osinfo":{"os_type":"windows","os_ver_major":"10"}})")
+                                    << "Windows 0";
+}
+
+void TestZorAuthWindows::deviceNames()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, os);
+    QCOMPARE(LoginSessionInfo(json).osText(), os);
+}
+
+void TestZorAuthWindows::deviceListOrder()
+{
+    QVERIFY(Application::instance()->onReceiveLoginInfo(zorLoginInfo()));
+    const QDateTime day(QDate::currentDate().addDays(-3), QTime(0, 0));
+    const QJsonArray sessions{
+        QJsonObject{{"session_id", "s-current"}, {"isCurrent", true}, {"updateAt", day.addDays(2).toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "linux"}, {"host_name", "here"}}}},
+        QJsonObject{{"session_id", "s-noon"}, {"updateAt", day.addSecs(12 * 3600).toUTC().toString(Qt::ISODateWithMs)},
+                    {"osinfo", QJsonObject{{"os_type", "macos"}, {"host_name", "noon"}}}},
+        QJsonObject{{"session_id", "s-ten"}, {"updateAt", day.addSecs(10 * 3600).toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "linux"}, {"host_name", "ten"}}}},
+        QJsonObject{{"session_id", "s-later"}, {"updateAt", day.addSecs(14 * 3600).toUTC().toString(Qt::ISODate)},
+                    {"osinfo", QJsonObject{{"os_type", "linux"}, {"host_name", "later"}}}},
+    };
+    m_service.answer("/login_session/list", {{"sessions", sessions}});
+    auto *dialog = new DeviceManageDialog;
+    m_widgets.append(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    QLayout *list = dialog->listContainer()->layout();
+    QTRY_COMPARE(list->count(), 5);
+    QStringList names;
+    for (int i = 0; i < 4; ++i)
+        names << list->itemAt(i)->widget()->findChild<QLabel *>(QStringLiteral("lblName"))->text();
+    QCOMPARE(names, (QStringList{"ten(Linux)", "noon(MacOS 0.0)", "later(Linux)", "here(Linux)"}));
+    QWidget *current = list->itemAt(3)->widget();
+    QVERIFY(!current->findChild<QPushButton *>(QStringLiteral("btnDelete"))->isVisibleTo(current));
+    QVERIFY(current->findChild<QLabel *>(QStringLiteral("tagCurrent"))->isVisibleTo(current));
+    QCOMPARE(m_service.requestsTo("/login_session/list").first().method, QByteArray("GET"));
+}
+
+void TestZorAuthWindows::deviceSignOut_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ok") << QByteArray(R"({"result":"ok"})") << true << QString();
+    QTest::newRow("OK") << QByteArray(R"({"result":"OK"})") << false << "Failed to sign out device";
+    QTest::newRow("empty") << QByteArray("{}") << false << "Failed to sign out device";
+    QTest::newRow("error") << QByteArray(R"({"error":"gone"})") << false << "Failed to sign out device: gone";
+}
+
+void TestZorAuthWindows::deviceSignOut()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, removed);
+    QFETCH(QString, message);
+    QVERIFY(Application::instance()->onReceiveLoginInfo(zorLoginInfo()));
+    const QJsonArray sessions{QJsonObject{{"session_id", "s-a"}, {"osinfo", QJsonObject{{"host_name", "a"}}}},
+                              QJsonObject{{"session_id", "s-b"}, {"osinfo", QJsonObject{{"host_name", "b"}}}}};
+    m_service.answer("/login_session/list", {{"sessions", sessions}});
+    m_service.answerRaw("/login_session/logout", reply);
+    auto *dialog = new DeviceManageDialog;
+    m_widgets.append(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Not shown: the window-modal dialog would be the modal widget the
+    // message box answer looks for.
+    QLayout *list = dialog->listContainer()->layout();
+    QTRY_COMPARE(list->count(), 3);
+    QWidget *first = list->itemAt(0)->widget();
+    QString shown;
+    zorAnswerNextDialog([&shown](QDialog *box) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            shown += label->text() + QLatin1Char('\n');
+        box->accept();
+    });
+    auto *button = first->findChild<QPushButton *>(QStringLiteral("btnDelete"));
+    button->click();
+    QCOMPARE(bodyOf(m_service.requestsTo("/login_session/logout").value(0)).value("sid").toString(),
+             m_service.requestsTo("/login_session/logout").isEmpty() ? QString() : QStringLiteral("s-a"));
+    if (removed) {
+        QTRY_COMPARE(list->count(), 2);
+        QCOMPARE(list->itemAt(0)->widget()->findChild<QLabel *>(QStringLiteral("lblName"))->text(),
+                 QStringLiteral("b(Unknown)"));
+    } else {
+        QTRY_VERIFY(shown.contains(message));
+        QCOMPARE(button->text(), QStringLiteral("Sign Out"));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(list->count(), 3);
+    }
+}
+
+void TestZorAuthWindows::deviceListError()
+{
+    QVERIFY(Application::instance()->onReceiveLoginInfo(zorLoginInfo()));
+    m_service.answer("/login_session/list", {{"error", "Service busy"}});
+    auto *dialog = new DeviceManageDialog;
+    m_widgets.append(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    QLayout *list = dialog->listContainer()->layout();
+    QTRY_COMPARE(list->count(), 2);
+    QCOMPARE(qobject_cast<QLabel *>(list->itemAt(0)->widget())->text(),
+             QStringLiteral("Failed to load device list: Service busy"));
 }
 
 void TestZorAuthWindows::logsHoldNoSecrets()

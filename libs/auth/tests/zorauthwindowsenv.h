@@ -21,10 +21,13 @@ public:
     // Paths below "/auth3", such as "/login/password".
     void answer(const QByteArray &path, const QJsonObject &reply) { m_replies[path] = QJsonDocument(reply).toJson(); }
     void answerRaw(const QByteArray &path, const QByteArray &body) { m_replies[path] = body; }
+    // Answers in turn; the last one repeats.
+    void answerInTurn(const QByteArray &path, const QList<QByteArray> &bodies) { m_turns[path] = bodies; }
     void hang(const QByteArray &path) { m_hanging.insert(path, true); }
     void reset()
     {
         m_replies.clear();
+        m_turns.clear();
         m_hanging.clear();
         m_server.clearRequests();
     }
@@ -47,7 +50,10 @@ public:
             return false;
         m_server.setHandler([this](const ZorTestHttpRequest &request) {
             const QByteArray path = request.path().mid(int(qstrlen("/auth3")));
-            ZorTestHttpResponse response = ZorTestHttpResponse::json(m_replies.value(path, "{}"));
+            QList<QByteArray> &turns = m_turns[path];
+            const QByteArray body = turns.isEmpty() ? m_replies.value(path, "{}")
+                                                    : (turns.size() > 1 ? turns.takeFirst() : turns.first());
+            ZorTestHttpResponse response = ZorTestHttpResponse::json(body);
             response.hang = m_hanging.value(path, false);
             return response;
         });
@@ -70,6 +76,7 @@ public:
 private:
     ZorTestHttpServer m_server;
     QMap<QByteArray, QByteArray> m_replies;
+    QMap<QByteArray, QList<QByteArray>> m_turns;
     QMap<QByteArray, bool> m_hanging;
 };
 
