@@ -7,17 +7,31 @@
 #include "zormsgbox.h"
 #include "zorstyletheme.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace ZorAuth {
 
 namespace {
 const char kHideKey[] = "Auth/hidePersonalInfo";
 const char kDefaultAvatar[] = ":/ZorAuthOS/icon/defaultAvatar.webp";
+// The program's own native settings. The program sets no organisation name
+// (it would move its data folder), and Qt's default settings object cannot
+// write without one: the program's name stands in for it.
+std::unique_ptr<QSettings> programSettings()
+{
+    const QString application = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       organisation.isEmpty() ? application : organisation, application);
+}
+
 } // namespace
 
 QString maskedText(const QString &text, bool hidden)
@@ -80,7 +94,7 @@ UserPageWidgetGlobal::UserPageWidgetGlobal(QWidget *parent)
 
     Application *session = Application::instance();
     connect(m_signOut, &QPushButton::clicked, session, &Application::logout);
-    m_hidePersonalInfo = QSettings().value(QLatin1String(kHideKey), false).toBool();
+    m_hidePersonalInfo = programSettings()->value(QLatin1String(kHideKey), false).toBool();
     m_hideInfo->setChecked(m_hidePersonalInfo);
     m_hideInfo->setText(m_hidePersonalInfo ? tr("Show Personal Info") : tr("Hide Personal Info"));
     syncAccountInfo();
@@ -246,7 +260,7 @@ void UserPageWidgetGlobal::syncAccountInfo()
 void UserPageWidgetGlobal::onHidePersonalInfoToggled(bool checked)
 {
     m_hidePersonalInfo = checked;
-    QSettings().setValue(QLatin1String(kHideKey), checked);
+    programSettings()->setValue(QLatin1String(kHideKey), checked);
     m_hideInfo->setText(checked ? tr("Show Personal Info") : tr("Hide Personal Info"));
     syncAccountInfo();
 }

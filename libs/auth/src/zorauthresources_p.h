@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zorauth_export.h"
+
 #include <QString>
 
 namespace ZorAuth {
@@ -7,6 +9,6 @@ namespace ZorAuth {
 // The account style sheet of that name in the library's resources; Debug
 // builds take a copy under "./ThirdParty/ZorAuthOS/res/" instead when one
 // exists, so a sheet can be tried without a rebuild.
-QString styleSheetPath(const QString &name);
+ZORAUTH_TESTS_EXPORT QString styleSheetPath(const QString &name);
 
 } // namespace ZorAuth

@@ -1,6 +1,7 @@
 // Pictures of the account windows in both themes at the screen's ratio
 // (run once at 96 DPI and once at 192 DPI).
 
+#include "devicemanagedialog_p.h"
 #include "logindialog_p.h"
 #include "loginwidget_p.h"
 #include "signinwidget_p.h"
@@ -9,10 +10,13 @@
 #include "zorauthwindowsenv.h"
 #include "zorcompositor.h"
 #include "zorpixelratio.h"
+#include "zorqrcodewidget.h"
 #include "zorstyletheme.h"
 
 #include <QBitmap>
 #include <QDir>
+#include <QJsonArray>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -114,8 +118,38 @@ void TestZorAuthRenders::renders()
     delete dialog;
     ZorSetCompositorOverride(-1);
 
+    // WeChat sign-in by QR code, in the mainland region's dialog.
     ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::MainlandChina);
+    m_service.answer("/login/social/new",
+                     {{"sid", "s"}, {"url", "https://open.example.org/connect/qrconnect?state=render"}, {"type", "qrcode"}});
+    m_service.hang("/login/social/check");
+    ZorSetCompositorOverride(1);
+    dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
+    dialog->findChild<QPushButton *>(QStringLiteral("signWithWechat"))->click();
+    QTRY_VERIFY(dialog->findChild<ZorQrCodeWidget *>());
+    save(dialog, QStringLiteral("qr"));
+    delete dialog;
+    ZorSetCompositorOverride(-1);
+
     QVERIFY(Application::instance()->onReceiveLoginInfo(zorLoginInfo()));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QJsonArray sessions{
+        QJsonObject{{"session_id", "a"}, {"isCurrent", true}, {"updateAt", now.toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "linux"}, {"host_name", "workstation"}}}},
+        QJsonObject{{"session_id", "b"}, {"updateAt", now.addSecs(-5 * 3600).toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "windows"}, {"os_ver_major", 10}, {"os_ver_patch", 22631},
+                                           {"host_name", "office-pc"}}}},
+        QJsonObject{{"session_id", "c"}, {"updateAt", now.addDays(-40).toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "macos"}, {"os_ver_major", 14}, {"os_ver_minor", 5},
+                                           {"host_name", "laptop"}}}}};
+    m_service.answer("/login_session/list", {{"sessions", sessions}});
+    {
+        DeviceManageDialog devices;
+        devices.setAttribute(Qt::WA_DeleteOnClose, false);
+        devices.show();
+        QTRY_COMPARE(devices.listContainer()->layout()->count(), 4);
+        save(&devices, QStringLiteral("devices"));
+    }
     for (bool hidden : {false, true}) {
         QSettings().setValue(QStringLiteral("Auth/hidePersonalInfo"), hidden);
         QWidget host;

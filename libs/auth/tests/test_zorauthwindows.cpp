@@ -10,6 +10,7 @@
 #include "zorauthcontrols_p.h"
 #include "zorauthformparts_p.h"
 #include "zorauthrequest_p.h"
+#include "zorauthresources_p.h"
 #include "zorauthwidget.h"
 #include "zorauthwindowsenv.h"
 #include "zordialoganswer.h"
@@ -63,6 +64,10 @@ private slots:
     void init();
     void cleanup();
     void cleanupTestCase();
+
+    void resourceTree_data();
+    void resourceTree();
+    void styleSheetsComeFromResources();
 
     // requests
     void passwordSignInBody();
@@ -185,6 +190,54 @@ SignInWidget *TestZorAuthWindows::showSignIn()
 void TestZorAuthWindows::typeInto(QLineEdit *edit, const QString &text)
 {
     edit->setText(text);
+}
+
+int qInitResources_res();
+int qCleanupResources_res();
+
+void TestZorAuthWindows::resourceTree_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char *sheet : {"LoginWidget", "LoginDialog", "UserPageWidgetGlobal", "DeviceManageDialog"})
+        QTest::newRow(sheet) << QStringLiteral(":/ZorAuthOS/qss/%1.qss").arg(QLatin1String(sheet));
+    for (const char *icon : {"apple", "apple_dark", "google", "wechat", "defaultAvatar"})
+        QTest::newRow(icon) << QStringLiteral(":/ZorAuthOS/icon/%1.webp").arg(QLatin1String(icon));
+}
+
+void TestZorAuthWindows::resourceTree()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (path.endsWith(".webp"))
+        QVERIFY(!QImage(path).isNull());
+    else
+        QVERIFY(file.readAll().contains("sca("));
+    QCOMPARE(qInitResources_res(), 1);
+    QCOMPARE(qCleanupResources_res(), 1);
+    QCOMPARE(qInitResources_res(), 1);
+    QVERIFY(QFile::exists(path));
+}
+
+void TestZorAuthWindows::styleSheetsComeFromResources()
+{
+    // A sheet in the working folder is for trying styles in debug builds:
+    // a released program never reads it.
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath("ThirdParty/ZorAuthOS/res"));
+    QFile local(folder.filePath("ThirdParty/ZorAuthOS/res/LoginWidget.qss"));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write("QLabel { color: red; }");
+    local.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QString path = ZorAuth::styleSheetPath(QStringLiteral("LoginWidget.qss"));
+    QDir::setCurrent(before);
+#ifdef NDEBUG
+    QCOMPARE(path, QStringLiteral(":/ZorAuthOS/qss/LoginWidget.qss"));
+#else
+    QCOMPARE(path, QStringLiteral("./ThirdParty/ZorAuthOS/res/LoginWidget.qss"));
+#endif
 }
 
 void TestZorAuthWindows::passwordSignInBody()
