@@ -89,7 +89,7 @@ const QStringList kFilledShellSlots{
     QStringLiteral("shutdownOcr"),
 };
 const QStringList kFilledSettingsOwners{
-    QStringLiteral("applyProxy"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
+    QStringLiteral("accountPageWidget"), QStringLiteral("applyProxy"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
     QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
