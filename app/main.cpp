@@ -32,6 +32,7 @@
 #include "settingsowners.h"
 #include "trigergraphiceditmanage.h"
 #include "zorappintegration.h"
+#include "zorauthwidget.h"
 #include "zorbel.h"
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
@@ -99,6 +100,14 @@ void connectPinManager()
     shellSlots().restorePins = [] { PinWindowRoute::instance()->initPinWindow(); };
     pinHooks().execPinWindow = [](const QKeySequence &key, QObject *pin, bool pressed) {
         return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);
+    };
+}
+
+// The settings window's account page comes from the account library.
+void connectAccountToSettings()
+{
+    settingsOwners().accountPageWidget = [](QWidget *parent) -> QWidget * {
+        return new ZorAuth::ZorAuthWidget(ZorAuth::ZorAuthWidget::AccountPage, parent);
     };
 }
 
@@ -185,6 +194,7 @@ void connectApplicationSteps()
         connectCommandRoadToSettings();
         connectAnnotationToSettings();
         connectPinManager();
+        connectAccountToSettings();
         InitConfManage();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {

@@ -3,7 +3,10 @@
 #  - the XTest connection of the XCB helpers is defined in their own shared
 #    library (SHARED) and in none of the libraries that use it (USERS), so
 #    the process has one.
-# cmake -DREADELF=... -DNM=... -DBOTTOM=lib -DSHARED=lib -DUSERS=lib;lib -P check_linkage.cmake
+#  - a library with stated dependencies (NEEDS_LIB) loads each of them
+#    (NEEDS, library names without "lib" and ".so").
+# cmake -DREADELF=... -DNM=... -DBOTTOM=lib -DSHARED=lib -DUSERS=lib;lib
+#       [-DNEEDS_LIB=lib -DNEEDS=Name;Name] -P check_linkage.cmake
 
 execute_process(COMMAND ${READELF} -d ${BOTTOM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -38,3 +41,16 @@ foreach(user ${USERS})
     message(FATAL_ERROR "${user} has a copy of ${symbol}")
   endif()
 endforeach()
+
+if(NEEDS_LIB)
+  execute_process(COMMAND ${READELF} -d ${NEEDS_LIB} OUTPUT_VARIABLE needed_dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${NEEDS_LIB}")
+  endif()
+  foreach(name ${NEEDS})
+    string(FIND "${needed_dynamic}" "[lib${name}.so" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${NEEDS_LIB} does not load lib${name}")
+    endif()
+  endforeach()
+endif()

@@ -89,8 +89,9 @@ const QStringList kFilledShellSlots{
     QStringLiteral("shutdownOcr"),
 };
 const QStringList kFilledSettingsOwners{
-    QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"), QStringLiteral("createPinManager"),
-    QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"), QStringLiteral("removeOldPinWindowRecord"),
+    QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"),
+    QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
+    QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
     QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),

@@ -34,6 +34,9 @@ public:
     static QString onSessionError(QString &error);
     void clearLoginInfo();
     void logout();
+    // Shows the one sign-in window (raises it when open); source names the
+    // place that asks.
+    void openLoginDialog(QWidget *parent, const QString &source);
 
     Token getAccessToken();
     Token getRefreshToken();

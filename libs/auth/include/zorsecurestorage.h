@@ -31,6 +31,8 @@ enum SecureStorageError : int {
     CleanupFailed = 11,
 };
 
+class ZorMachineDpapiStorage;
+
 class ZORAUTH_TESTS_EXPORT ZorSecureStorageStrategy2
 {
 public:
@@ -58,9 +60,13 @@ public:
     // unavailable this run (a locked or absent key store).
     bool writeValues(const QMap<QString, QString> &values, bool allowWhenUnavailable);
     void remove(const QString &key);
-    bool isReady() const { return m_ready; }
-    SecureStorageError lastError() const { return m_errorCode; }
+    bool isReady() const;
+    SecureStorageError lastError() const;
     void initialize();
+
+    // A machine-bound store that, once installed, answers every read and
+    // change instead of the sealed file; the program installs none.
+    void setMachineStore(std::unique_ptr<ZorMachineDpapiStorage> store);
 
     QString sealedPath() const { return m_sealedPath; }
 
@@ -104,6 +110,7 @@ private:
     QByteArray m_masterKey;
     QMap<QString, QString> m_settings;
     std::unique_ptr<ZorSystemSecureKeyStore> m_keyStore;
+    std::unique_ptr<ZorMachineDpapiStorage> m_machineStore;
     bool m_preserveOnFailure = false;
     bool m_ready = false;
     // Set when the data on disk could not be reached this run (locked or

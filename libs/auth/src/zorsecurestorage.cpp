@@ -147,16 +147,38 @@ ZorSecureStorageStrategy2::ZorSecureStorageStrategy2(const QString &basePath,
 
 ZorSecureStorageStrategy2::~ZorSecureStorageStrategy2()
 {
+    // The key goes first, then the stores that could still be asked for it.
     zorWipe(m_masterKey);
+    m_machineStore.reset();
+    m_keyStore.reset();
+}
+
+void ZorSecureStorageStrategy2::setMachineStore(std::unique_ptr<ZorMachineDpapiStorage> store)
+{
+    m_machineStore = std::move(store);
+}
+
+bool ZorSecureStorageStrategy2::isReady() const
+{
+    return m_machineStore ? m_machineStore->isReady() : m_ready;
+}
+
+SecureStorageError ZorSecureStorageStrategy2::lastError() const
+{
+    return m_machineStore ? SecureStorageError(m_machineStore->lastError()) : m_errorCode;
 }
 
 QString ZorSecureStorageStrategy2::read(const QString &key) const
 {
+    if (m_machineStore)
+        return m_machineStore->read(key);
     return m_ready ? m_settings.value(key) : QString();
 }
 
 bool ZorSecureStorageStrategy2::contains(const QString &key) const
 {
+    if (m_machineStore)
+        return m_machineStore->contains(key);
     return m_ready && m_settings.contains(key);
 }
 
@@ -431,6 +453,8 @@ bool ZorSecureStorageStrategy2::recoverForChange(bool allowWhenUnavailable, cons
 
 bool ZorSecureStorageStrategy2::writeValues(const QMap<QString, QString> &values, bool allowWhenUnavailable)
 {
+    if (m_machineStore)
+        return m_machineStore->writeValues(values, allowWhenUnavailable);
     if (!recoverForChange(allowWhenUnavailable, "writeValues"))
         return false;
     QMap<QString, QString> candidate = m_settings;
@@ -458,6 +482,10 @@ bool ZorSecureStorageStrategy2::writeValues(const QMap<QString, QString> &values
 
 void ZorSecureStorageStrategy2::remove(const QString &key)
 {
+    if (m_machineStore) {
+        m_machineStore->remove(key);
+        return;
+    }
     if (!recoverForChange(false, "remove"))
         return;
     const QMap<QString, QString> previous = m_settings;

@@ -137,6 +137,7 @@ private slots:
     void legacyDamaged();
     void interruptedMigrationRunsAgain();
     void machineStoreKeepsNothing();
+    void installedMachineStoreAnswers();
     void undecryptableLegacyValue_data();
     void undecryptableLegacyValue();
 
@@ -836,6 +837,27 @@ void TestZorAuthSealedStorage::machineStoreKeepsNothing()
         QCOMPARE(machine.lastError(), int(KeyStoreAccessDenied));
         QCOMPARE(log.count("[ZorMachineDpapiStorage::migrateLegacy] Legacy storage is unavailable:"), 1);
     }
+    QCOMPARE(readAll(sealed()), sealedBefore);
+}
+
+void TestZorAuthSealedStorage::installedMachineStoreAnswers()
+{
+    writeLoginWithWorkingStore();
+    const QByteArray sealedBefore = readAll(sealed());
+    auto store = open();
+    QVERIFY(store->isReady());
+    QCOMPARE(store->read("zorAccessToken"), QString("access-secret"));
+    store->setMachineStore(std::make_unique<ZorMachineDpapiStorage>(base(), makeFakeKeyStore(m_keys), kKeyName));
+    // The delegate answers now: it holds nothing and takes nothing.
+    QVERIFY(!store->isReady());
+    QCOMPARE(store->lastError(), KeyStoreUnavailable);
+    QVERIFY(store->read("zorAccessToken").isEmpty());
+    QVERIFY(!store->contains("zorAccessToken"));
+    QVERIFY(!store->writeValues(kLogin, true));
+    QCOMPARE(store->lastError(), StorageWriteFailed);
+    store->write("zorAccessToken", "other");
+    store->remove("zorAccessToken");
+    store.reset();
     QCOMPARE(readAll(sealed()), sealedBefore);
 }
 

@@ -1,0 +1,106 @@
+#include "loginwidget_p.h"
+
+#include "signinwidget_p.h"
+#include "signinwithwidget_p.h"
+#include "zorauthapplication.h"
+#include "zorauthresources_p.h"
+#include "zormetadataclass.h"
+#include "zormsgbox.h"
+#include "zorpixelratio.h"
+#include "zorstyletheme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+LoginWidget::LoginWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+    setObjectName(QStringLiteral("LoginWidget"));
+    setWindowTitle(QStringLiteral("SignIn"));
+    updateQSS();
+    m_layout = new QVBoxLayout(this);
+    m_layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_region = new QLabel(this);
+    m_region->setObjectName(QStringLiteral("lblRegion"));
+    m_region->setTextFormat(Qt::RichText);
+    m_region->setAlignment(Qt::AlignCenter);
+    m_region->setWordWrap(true);
+    m_layout->addWidget(m_region);
+    setLoginState(SignIn);
+    updateRegionLabel();
+    connect(m_region, &QLabel::linkActivated, this, &LoginWidget::switchRegion);
+}
+
+void LoginWidget::updateQSS()
+{
+    setFixedWidth(int(400 * getPixelRatio(window())));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    AppleStyleParams params;
+    params.qssFiles = QStringList{ZorAuth::styleSheetPath(QStringLiteral("LoginWidget.qss"))};
+    ZorStyleTheme::instance()->appleStyleTo(this, params);
+}
+
+void LoginWidget::setLoginState(LoginState state)
+{
+    m_state = state;
+    m_region->setVisible(state != ResetPassword);
+    if (state == SignIn) {
+        auto *page = new SignInWidget(this);
+        // Password reset and account creation have no page yet.
+        page->setPagesOffered(true, false, false);
+        setMainWidget(page);
+        connect(page, &SignInWidget::sigSignInWith, this, [this](const QString &provider) {
+            m_socialProvider = provider;
+            setLoginState(SignInWith);
+        });
+        connect(page, &SignInWidget::sigSignInSuccess, this, &LoginWidget::completeLogin);
+    } else if (state == SignInWith) {
+        auto *page = new SignInWithWidget(m_socialProvider, this);
+        setMainWidget(page);
+        connect(page, &SignInWithWidget::sigBackSignIn, this, [this] { setLoginState(SignIn); });
+        connect(page, &SignInWithWidget::sigSignInSuccess, this, &LoginWidget::completeLogin);
+    }
+}
+
+void LoginWidget::setMainWidget(QWidget *page)
+{
+    if (m_page) {
+        m_layout->removeWidget(m_page);
+        // Usually called from one of the old page's own signals.
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_layout->insertWidget(0, page);
+}
+
+void LoginWidget::completeLogin(const QJsonObject &loginInfo)
+{
+    if (ZorAuth::Application::instance()->onReceiveLoginInfo(loginInfo)) {
+        setLoginState(SignIn);
+        return;
+    }
+    ZorMsgBox::warning(this, tr("Sign In Failed"), tr("Unable to save your sign-in information. Please try again."),
+                       QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void LoginWidget::updateRegionLabel()
+{
+    const bool cn = ZorMetaDataClass::instance()->region == QLatin1String("cn");
+    const QString text = cn ? tr("Switch to Global Account") : tr("Switch to China Mainland Account");
+    m_region->setText(QStringLiteral("<p><a href=\"switchRegion\"><span style=\"color: #3388ff; text-decoration: "
+                                     "none;\">%1</span></a></p>")
+                          .arg(text.toHtmlEscaped()));
+}
+
+void LoginWidget::switchRegion()
+{
+    const bool cn = ZorMetaDataClass::instance()->region == QLatin1String("cn");
+    ZorMetaDataClass::instance()->setRegion(cn ? ZorMetaDataClass::International : ZorMetaDataClass::MainlandChina);
+    updateRegionLabel();
+    ZorAuth::Application *session = ZorAuth::Application::instance();
+    session->reloadUserInfo();
+    if (!session->isLogined())
+        setLoginState(SignIn);
+}

@@ -1,0 +1,168 @@
+// Pictures of the account windows in both themes at the screen's ratio
+// (run once at 96 DPI and once at 192 DPI).
+
+#include "devicemanagedialog_p.h"
+#include "logindialog_p.h"
+#include "loginwidget_p.h"
+#include "signinwidget_p.h"
+#include "userpagewidgetglobal_p.h"
+#include "zorauthapplication.h"
+#include "zorauthwindowsenv.h"
+#include "zorcompositor.h"
+#include "zorpixelratio.h"
+#include "zorqrcodewidget.h"
+#include "zorstyletheme.h"
+
+#include <QBitmap>
+#include <QDir>
+#include <QJsonArray>
+#include <QLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using ZorAuth::Application;
+
+class TestZorAuthRenders : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void renders_data();
+    void renders();
+
+private:
+    void save(QWidget *window, const QString &name, bool cutToMask = false);
+
+    QTemporaryDir m_dir;
+    ZorAccountService m_service;
+    QString m_folder;
+    QString m_suffix;
+};
+
+void TestZorAuthRenders::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QCoreApplication::setOrganizationName(QStringLiteral("ZorbelTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("test_zorauthrenders"));
+    QVERIFY(m_service.start(m_dir));
+    m_folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+void TestZorAuthRenders::save(QWidget *window, const QString &name, bool cutToMask)
+{
+    QTest::qWait(50);
+    const QPixmap grab = window->grab();
+    // On a plain desktop colour, so the translucent margin and the cut show.
+    QImage picture(grab.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(grab.devicePixelRatio());
+    picture.fill(QColor(120, 140, 160));
+    QPainter painter(&picture);
+    if (cutToMask && !window->mask().isEmpty())
+        painter.setClipRegion(window->mask());
+    painter.drawPixmap(0, 0, grab);
+    painter.end();
+    const QString file = QDir(m_folder).filePath(QStringLiteral("account-%1-%2.png").arg(name, m_suffix));
+    QVERIFY2(picture.save(file), qPrintable(file));
+}
+
+void TestZorAuthRenders::renders_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+void TestZorAuthRenders::renders()
+{
+    QFETCH(int, theme);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    const int ratio = qRound(getPixelRatio());
+    m_suffix = QStringLiteral("%1-r%2").arg(QString::fromLatin1(QTest::currentDataTag())).arg(ratio);
+    Application::instance()->clearLoginInfo();
+
+    for (int composited : {1, 0}) {
+        ZorSetCompositorOverride(composited);
+        auto *dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->width(), int(400 * ratio) + 2 * int(24 * ratio));
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtSignInAccount"))->setText(QStringLiteral("robin@example.org"));
+        save(dialog, composited ? QStringLiteral("signin") : QStringLiteral("signin-cut"), !composited);
+        if (!composited) {
+            // The shadow band is cut away: only the frame is left.
+            QVERIFY(!dialog->mask().isEmpty());
+            QVERIFY(!dialog->mask().contains(QPoint(2, 2)));
+            QVERIFY(dialog->mask().contains(dialog->centralFrame()->geometry().center()));
+        }
+        delete dialog;
+    }
+    ZorSetCompositorOverride(-1);
+
+    // The phone binding page that a sign-in may demand.
+    m_service.answer("/login/password", {{"needBindPhone", true}});
+    ZorSetCompositorOverride(1);
+    auto *dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
+    auto *form = qobject_cast<SignInWidget *>(dialog->loginWidget()->mainWidget());
+    form->setSignInType(SignInWidget::Password);
+    form->findChild<QLineEdit *>(QStringLiteral("edtSignInAccount"))->setText(QStringLiteral("robin@example.org"));
+    form->findChild<QLineEdit *>(QStringLiteral("edtSignInPass"))->setText(QStringLiteral("password"));
+    form->onSignInClicked();
+    QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("widLoginBindPhone"))->isVisible());
+    form->findChild<QLineEdit *>(QStringLiteral("edtPhoneNumber"))->setText(QStringLiteral("13912345678"));
+    save(dialog, QStringLiteral("bindphone"));
+    delete dialog;
+    ZorSetCompositorOverride(-1);
+
+    // WeChat sign-in by QR code, in the mainland region's dialog.
+    ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::MainlandChina);
+    m_service.answer("/login/social/new",
+                     {{"sid", "s"}, {"url", "https://open.example.org/connect/qrconnect?state=render"}, {"type", "qrcode"}});
+    m_service.hang("/login/social/check");
+    ZorSetCompositorOverride(1);
+    dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
+    dialog->findChild<QPushButton *>(QStringLiteral("signWithWechat"))->click();
+    QTRY_VERIFY(dialog->findChild<ZorQrCodeWidget *>());
+    save(dialog, QStringLiteral("qr"));
+    delete dialog;
+    ZorSetCompositorOverride(-1);
+
+    QVERIFY(Application::instance()->onReceiveLoginInfo(zorLoginInfo()));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QJsonArray sessions{
+        QJsonObject{{"session_id", "a"}, {"isCurrent", true}, {"updateAt", now.toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "linux"}, {"host_name", "workstation"}}}},
+        QJsonObject{{"session_id", "b"}, {"updateAt", now.addSecs(-5 * 3600).toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "windows"}, {"os_ver_major", 10}, {"os_ver_patch", 22631},
+                                           {"host_name", "office-pc"}}}},
+        QJsonObject{{"session_id", "c"}, {"updateAt", now.addDays(-40).toMSecsSinceEpoch()},
+                    {"osinfo", QJsonObject{{"os_type", "macos"}, {"os_ver_major", 14}, {"os_ver_minor", 5},
+                                           {"host_name", "laptop"}}}}};
+    m_service.answer("/login_session/list", {{"sessions", sessions}});
+    {
+        DeviceManageDialog devices;
+        devices.setAttribute(Qt::WA_DeleteOnClose, false);
+        devices.show();
+        QTRY_COMPARE(devices.listContainer()->layout()->count(), 4);
+        save(&devices, QStringLiteral("devices"));
+    }
+    for (bool hidden : {false, true}) {
+        QSettings().setValue(QStringLiteral("Auth/hidePersonalInfo"), hidden);
+        QWidget host;
+        host.setAttribute(Qt::WA_StyledBackground);
+        auto *layout = new QVBoxLayout(&host);
+        layout->addWidget(new UserPageWidgetGlobal(&host));
+        host.resize(QSize(528, 420) * ratio);
+        host.show();
+        save(&host, hidden ? QStringLiteral("page-masked") : QStringLiteral("page-shown"));
+    }
+    Application::instance()->clearLoginInfo();
+    ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::International);
+}
+
+QTEST_MAIN(TestZorAuthRenders)
+#include "test_zorauthrenders.moc"
