@@ -7,6 +7,7 @@
 #include "zorsettings.h"
 #include "zorshellresources.h"
 #include "zorstyletheme.h"
+#include "zw2shortcutinput.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -39,7 +40,7 @@ QString KeySeqToText(const QKeySequence &sequence)
     const int first = sequence[0];
     // The exact key code: other keys share some of the pseudo-key's bits.
     if ((first & ~int(Qt::KeyboardModifierMask)) != kWheelPseudoKey)
-        return sequence.toString(QKeySequence::NativeText);
+        return ZorWidget2::ShortcutInput::QKeySeqToStr(sequence);
     QString text;
     if (first & Qt::ControlModifier)
         text += QStringLiteral("Ctrl+");

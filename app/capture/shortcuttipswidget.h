@@ -20,8 +20,9 @@ class ScreenShotView;
 // The wheel stands for a key in the tips: this key code with modifier bits.
 constexpr int kWheelPseudoKey = 0x0AD4;
 
-// The text of a key sequence as the tips show it; the wheel pseudo-key
-// reads "Ctrl+Shift+Alt+Wheel" in that order.
+// The text of a key sequence as the tips show it, with Linux key names
+// ("Super" for the Meta key); the wheel pseudo-key reads
+// "Ctrl+Shift+Alt+Wheel" in that order.
 QString KeySeqToText(const QKeySequence &sequence);
 
 // A key cap: one sequence, or several joined by " / ".

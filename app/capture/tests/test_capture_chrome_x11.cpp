@@ -15,7 +15,8 @@ using namespace ZorCaptureDesktop;
 namespace {
 
 const QRgb kDesktop = qRgb(200, 200, 200);
-const QRect kSelection(QPoint(300, 240), QPoint(699, 519));
+// High enough that the actions bar under it stays clear of the tips.
+const QRect kSelection(QPoint(300, 140), QPoint(699, 419));
 // A diamond inside the bounding box (300,200)-(600,430).
 const QList<QPoint> kStroke{{450, 200}, {600, 315}, {450, 430}, {300, 315}, {448, 203}};
 
@@ -47,14 +48,14 @@ int changedAlong(const QImage &screen, int y, int fromX, int toX)
     return changed;
 }
 
-// The tips: a dark panel, darker than the dimmed desktop, near the
-// bottom-left corner.
+// The tips: a dark panel, darker than the dimmed desktop, in the
+// bottom-left corner: its left margin, 15 px from the screen's edge.
 int darkPixelsBottomLeft(const QImage &screen)
 {
     const int plain = qGray(dimmedColour(screen));
     int dark = 0;
-    for (int x = 20; x < 120; ++x)
-        dark += qGray(screen.pixel(x, screen.height() - 40)) < plain / 2 ? 1 : 0;
+    for (int y = screen.height() - 200; y < screen.height() - 20; ++y)
+        dark += qGray(screen.pixel(15, y)) < plain / 2 ? 1 : 0;
     return dark;
 }
 
@@ -144,7 +145,9 @@ void TestCaptureChromeX11::barsTipsAndModeSwitch()
     // Bars and tips around a rectangle.
     key(display, {QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("100")});
     QVERIFY2(openPaintedCapture(display, desktop), qPrintable(zorbel.log()));
-    QVERIFY(waitFor([&] { return darkPixelsBottomLeft(desktop.rootImage()) > 80; }));
+    const bool tips = waitFor([&] { return darkPixelsBottomLeft(desktop.rootImage()) > 80; });
+    saveArtifact(desktop.rootImage(), QStringLiteral("capture_chrome_x11_start.png"));
+    QVERIFY2(tips, qPrintable(zorbel.log(3000)));
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
     key(display, {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("100")});
     const int barRow = kSelection.bottom() + 20;
@@ -158,8 +161,8 @@ void TestCaptureChromeX11::barsTipsAndModeSwitch()
     QVERIFY2(shown, qPrintable(zorbel.log(2000)));
     // The info bar sits above the selection's left edge, not beside it.
     QCOMPARE(changedAlong(screen, kSelection.top() - 12, kSelection.left() - 60, kSelection.left() - 5), 0);
-    // The actions bar ends at the selection's right edge.
-    QCOMPARE(changedAlong(screen, barRow, kSelection.right() + 10, kSelection.right() + 60), 0);
+    // The actions bar ends at the selection's right edge (plus the frame's margin).
+    QCOMPARE(changedAlong(screen, barRow, kSelection.right() + 40, kSelection.right() + 90), 0);
     QVERIFY(darkPixelsBottomLeft(screen) > 80);
     key(display, {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }));

@@ -31,6 +31,7 @@
 #include "zorbelicon.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
+#include "zw2shortcutinput.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zortestscreens.h"
@@ -188,8 +189,9 @@ void TestCaptureChrome::keyText_data()
                                       << QStringLiteral("Ctrl+Shift+Wheel");
     QTest::newRow("alt+wheel") << (int(Qt::AltModifier) | kWheelPseudoKey) << QStringLiteral("Alt+Wheel");
     QTest::newRow("letter") << int(Qt::Key_Z) << QStringLiteral("Z");
+    QTest::newRow("super+tab") << int(Qt::META | Qt::Key_Tab) << QStringLiteral("Super+Tab");
     // Shares every bit of the pseudo-key but is another key.
-    QTest::newRow("superset of the wheel bits") << 0x0ED4 << QKeySequence(0x0ED4).toString(QKeySequence::NativeText);
+    QTest::newRow("superset of the wheel bits") << 0x0ED4 << ZorWidget2::ShortcutInput::QKeySeqToStr(QKeySequence(0x0ED4));
 }
 
 void TestCaptureChrome::keyText()
