@@ -74,8 +74,10 @@ double medianMoveMicros(bool chrome)
     }
     send(viewport, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
     view->exitShot();
-    while (window)
+    while (window) {
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     std::nth_element(times.begin(), times.begin() + kMoves / 2, times.end());
     return times[kMoves / 2];
 }

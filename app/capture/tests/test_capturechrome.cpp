@@ -644,6 +644,29 @@ void TestCaptureChrome::renderChrome()
     view->viewport()->render(&image);
     QVERIFY(view->infoBar()->isVisible());
     QVERIFY(view->shortcutTips()->isVisible());
+    // The panels are windows of their own: drawn beside what opens them.
+    QPainter painter(&image);
+    const QRectF column = view->infoButtonBarProxy()->sceneBoundingRect();
+    FloatPanel *radius = view->infoButtonBar()->roundedButton()->radiusPanel();
+    radius->ensurePolished();
+    radius->adjustSize();
+    radius->render(&painter, column.topRight().toPoint() + QPoint(8, 0), QRegion(), QWidget::DrawChildren);
+    FloatPanel *more = view->shotEdit()->shotActionFloatPanel();
+    more->ensurePolished();
+    more->adjustSize();
+    const QRectF bar = view->shotEdit()->actionsBarProxy()->sceneBoundingRect();
+    more->render(&painter, QPoint(int(bar.right()) - more->width(), int(bar.bottom()) + 8), QRegion(),
+                 QWidget::DrawChildren);
+    // The select-mode row, the free-hand button current.
+    int x = 560;
+    for (int mode = 0; mode < 4; ++mode) {
+        ScreenShotModeButton button(mode, nullptr);
+        button.refreshStyle(1.0);
+        button.setSelected(mode == 1);
+        button.render(&painter, QPoint(x, 560), QRegion(), QWidget::DrawChildren);
+        x += button.width() + 24;
+    }
+    painter.end();
     const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
