@@ -7,6 +7,7 @@
 //
 //   bench_capture_chrome       (offscreen; QT_QPA_PLATFORM is set when unset)
 
+#include "capturetestmouse.h"
 #include "screenshotedit.h"
 #include "screenshotview.h"
 #include "screenshotwindow.h"
@@ -32,11 +33,7 @@ namespace {
 
 constexpr int kMoves = 1000;
 
-void send(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
+using CaptureTestMouse::send;
 
 // A finished selection with its bar, then 1000 moves of its bottom-right
 // handle along a path across both screens; the median of the moves, in µs.

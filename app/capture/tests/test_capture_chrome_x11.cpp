@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace ZorCaptureDesktop;
 
 namespace {
@@ -17,8 +19,17 @@ namespace {
 const QRgb kDesktop = qRgb(200, 200, 200);
 // High enough that the actions bar under it stays clear of the tips.
 const QRect kSelection(QPoint(300, 140), QPoint(699, 419));
-// A diamond inside the bounding box (300,200)-(600,430).
-const QList<QPoint> kStroke{{450, 200}, {600, 315}, {450, 430}, {300, 315}, {448, 203}};
+// A circle of 24 points around (450,315): however many motion events a busy
+// server merges, no point of the outline sits in a corner of its box.
+QList<QPoint> circleStroke()
+{
+    QList<QPoint> points;
+    for (int i = 0; i <= 24; ++i) {
+        const double angle = 2 * M_PI * i / 24 + 0.1;
+        points.append(QPoint(450 + qRound(110 * std::cos(angle)), 315 + qRound(110 * std::sin(angle))));
+    }
+    return points;
+}
 
 void key(const QByteArray &display, const QStringList &arguments)
 {
@@ -80,7 +91,7 @@ void stroke(const QByteArray &display, const QList<QPoint> &points)
                           QString::number(points.first().y()), QStringLiteral("mousedown"), QStringLiteral("1")};
     for (const QPoint &point : points.mid(1)) {
         arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y());
-        arguments << QStringLiteral("sleep") << QStringLiteral("0.05");
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.03");
     }
     arguments << QStringLiteral("mouseup") << QStringLiteral("1");
     key(display, arguments);
@@ -105,7 +116,7 @@ bool openPaintedCapture(const QByteArray &display, PatternWindow &desktop)
 QImage copyFreeHandStroke(const QByteArray &display)
 {
     putOldTextOnClipboard(display);
-    stroke(display, kStroke);
+    stroke(display, circleStroke());
     waitWithEvents(300);
     key(display, {QStringLiteral("key"), QStringLiteral("Return")});
     return waitForClipboardPng(display);

@@ -90,6 +90,7 @@ const QStringList kFilledShellSlots{
 };
 const QStringList kFilledSettingsOwners{
     QStringLiteral("applyProxy"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
+    QStringLiteral("initShotBtnActionInfoConf"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
     QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
