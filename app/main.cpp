@@ -30,6 +30,7 @@
 #include "screenrecordwindow.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
+#include "shotactioninfo.h"
 #include "trigergraphiceditmanage.h"
 #include "zorappintegration.h"
 #include "zorauthwidget.h"
@@ -116,6 +117,7 @@ void connectAccountToSettings()
 void connectAnnotationToSettings()
 {
     settingsOwners().initAnnotationConfig = [] { TrigerGraphicEditManage::initConfig(); };
+    settingsOwners().initShotBtnActionInfoConf = &initShotBtnActionInfoConf;
 }
 
 bool gProgramReady = false;
@@ -157,6 +159,20 @@ void connectSecondStart()
     shellSlots().hasLongShotWidget = [] { return Zorbel::instance()->hasLongShotWidget(); };
 }
 
+// A capture, an image editor, the save dialog or any modal dialog on the
+// screen: work a restart for an update would end. The editor and the save
+// dialog are known by class name, so this floor needs neither header.
+bool hasOpenCaptureOrEditor()
+{
+    if (ScreenShotView::openView() || QApplication::activeModalWidget())
+        return true;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && (window->inherits("ImageEditWindow") || window->inherits("ZorSaveDialogWindow")))
+            return true;
+    }
+    return false;
+}
+
 // Scripts quit through the shell's orderly quit; captures open through the
 // capture session's windows.
 void startCommandRoad()
@@ -178,6 +194,7 @@ void startCommandRoad()
         const ScreenPlaybackWindow *playback = ScreenPlaybackWindow::getCurrentInstance();
         return playback && playback->hasOpenWork();
     });
+    ZorUpgrade::getInstance()->addOpenWorkQuery(&hasOpenCaptureOrEditor);
     shellSlots().onUrlHandler = [](const QString &url) { Zorbel::instance()->onUrlHandler(url); };
     shellSlots().quit = [] { Zorbel::instance()->quit(); };
     shellSlots().deleteCommandObject = [] {

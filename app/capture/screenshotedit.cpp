@@ -1,7 +1,12 @@
 #include "screenshotedit.h"
 
 #include "actionsbar.h"
+#include "btnactiongroup.h"
+#include "floatpanelbtnactiongroup.h"
 #include "screenshotview.h"
+#include "shortcuttipswidget.h"
+#include "shotactioninfo.h"
+#include "shotinfobar.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
@@ -11,6 +16,8 @@
 #include "zormultiscreenshot.h"
 #include "zorsettings.h"
 
+#include <QCursor>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QPointer>
 
@@ -86,6 +93,11 @@ void ScreenShotEdit::initActionsBar()
     mActionsBarProxy->setZValue(kBarZValue);
     mEditManage->addEditBthsToActionBar(bar, false, true);
     connect(mEditManage, &TrigerGraphicEditManage::sigRefreshActionBar, this, [this] { rejustActionsBar(); });
+    bar->addGapLine(0, 2, 4, 0.5);
+    mShotActionGroup = new BtnActionGroup(getShotActionInfoList(), bar, BtnActionGroup::NoSelect,
+                                          gSet.screenshotDisplaySecondaryButton);
+    mShotActionGroup->setParent(this);
+    connect(mShotActionGroup, &BtnActionGroup::sigTriggered, this, &ScreenShotEdit::onShotActionGroupTriggered);
     rejustActionsBar();
     bar->prepareReAdjustSize(true);
     bar->setVisible(true);
@@ -93,12 +105,57 @@ void ScreenShotEdit::initActionsBar()
         if (mActionsBar)
             mActionsBar->setVisible(QString::fromLatin1(kHidePreviewShadowBoard), !preview);
     });
+    connect(bar, &ActionsBar::sigGeometryChanged, this, &ScreenShotEdit::onActionsBarGeometryChanged);
+}
+
+void ScreenShotEdit::onShotActionGroupTriggered(const QVariant &value, QAbstractButton *button)
+{
+    Q_UNUSED(button)
+    if (mShotView)
+        mShotView->runAction(value.toInt());
+}
+
+void ScreenShotEdit::onActionsBarGeometryChanged()
+{
+    if (!mShotView)
+        return;
+    if (ShortcutTipsWidget *tips = mShotView->shortcutTips()) {
+        if (mActionsBar)
+            tips->setAvoidRect(ShortcutTipsWidget::AvoidActionsBar, mActionsBar->calcRealGlobalGeometry());
+    }
+    mShotView->invalidateInfoBarPlacement();
+    mShotView->readjustPixInfoBar();
+}
+
+QRect ScreenShotEdit::actionsBarSceneGeometry() const
+{
+    return mActionsBarProxy ? mActionsBarProxy->geometry().toRect() : QRect();
+}
+
+bool ScreenShotEdit::actionsBarHasMouse() const
+{
+    if (!mActionsBar)
+        return false;
+    const QPoint cursor = QCursor::pos();
+    for (int i = 0; i < mActionsBar->layerCount(); ++i) {
+        const ActionsBarLayer *layer = mActionsBar->getLayer(i);
+        if (layer && layer->isVisible() && layer->rect().contains(layer->mapFromGlobal(cursor)))
+            return true;
+    }
+    return false;
+}
+
+FloatPanel *ScreenShotEdit::shotActionFloatPanel() const
+{
+    return mShotActionGroup ? mShotActionGroup->morePanel() : nullptr;
 }
 
 void ScreenShotEdit::rejustActionsBar()
 {
     if (!mActionsBar || !mShotView)
         return;
+    if (ShortcutTipsWidget *tips = mShotView->shortcutTips())
+        tips->setSerialNumberShortcutVisible(mEditManage && mEditManage->getCurrentEditTypeName() == QLatin1String("Serial"));
     const QString selectedSect = QString::fromLatin1(kHideSelectedSect);
     if (mShotView->getScreenshotStatus() <= 15) {
         mActionsBar->setVisible(selectedSect, false);
@@ -107,6 +164,13 @@ void ScreenShotEdit::rejustActionsBar()
     TrigerGraphicRectSelectItem *select = mShotView->selectItem();
     if (!select)
         return;
+    if (QGraphicsProxyWidget *infoProxy = mShotView->infoBarProxy()) {
+        const QRectF r = infoProxy->sceneBoundingRect();
+        const QPoint topLeft = mShotView->mapToGlobal(mShotView->mapFromScene(QPointF(qRound(r.left()), qRound(r.top()))));
+        mActionsBar->updateSecondaryRefRectGlobal(
+            QRect(topLeft, QSize(qRound(r.left() + r.width()) - qRound(r.left()),
+                                 qRound(r.top() + r.height()) - qRound(r.top()))));
+    }
     const int margin = int(select->borderMargin());
     const QRect follow = select->curRect().toRect().adjusted(-margin, -margin, margin, margin);
     const QPoint screenOffset = mShotView->mapToGlobal(mShotView->mapFromScene(QPointF(0, 0)));

@@ -9,8 +9,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QVariant>
 
 class ActionsBar;
+class BtnActionGroup;
+class FloatPanel;
+class QAbstractButton;
 class QGraphicsProxyWidget;
 class QIODevice;
 class ScreenShotView;
@@ -41,6 +46,14 @@ public:
     void setMarkItemReoperateEnable(bool enable);
     bool isMarkItemReoperateEnable() const;
     void switchMarkEditTypeTo(const QString &editType);
+    // The bar's rectangle in the scene; null without a bar.
+    QRect actionsBarSceneGeometry() const;
+    bool actionsBarHasMouse() const;
+    // The panel of the finishing actions kept in the more menu, or null.
+    FloatPanel *shotActionFloatPanel() const;
+    BtnActionGroup *shotActionGroup() const { return mShotActionGroup; }
+    void onShotActionGroupTriggered(const QVariant &value, QAbstractButton *button);
+    void onActionsBarGeometryChanged();
     void saveAllEditItemToFile(QIODevice *device);
     bool loadAllEditItemFromFile(QIODevice *device);
 
@@ -54,4 +67,5 @@ private:
     QGraphicsProxyWidget *mActionsBarProxy = nullptr;
     bool mFirstShow = true;
     ScreenShotView *mShotView = nullptr;
+    BtnActionGroup *mShotActionGroup = nullptr;
 };

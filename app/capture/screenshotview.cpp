@@ -1,15 +1,23 @@
 #include "screenshotview.h"
 
 #include "pointinfowidget.h"
+#include "qrcodelayer.h"
+#include "qrcodepopupwidget.h"
+#include "qrcodewidget.h"
 #include "screenshotbglayer.h"
 #include "screenshotedit.h"
+#include "screenshotqrcodeaction.h"
 #include "screenshotwindow.h"
+#include "shortcuttipswidget.h"
+#include "shotinfobar.h"
+#include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
 #include "windowsabovecapture.h"
 #include "zorcommandroute.h"
 #include "zorcursor.h"
 #include "zorcursorpixmap.h"
+#include "zorloading.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
@@ -18,6 +26,7 @@
 #include "zorwindowfocus.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QPainter>
@@ -30,6 +39,8 @@
 namespace {
 
 constexpr int kRegrabFloorMs = 150;
+// Short waits show no spinner.
+constexpr int kLoadingDelayMs = 500;
 constexpr int kRegrabPollMs = 10;
 constexpr int kRegrabMaxPolls = 100;
 
@@ -74,6 +85,19 @@ void ScreenShotView::initRectSelectItem()
             &ScreenShotView::onSectionChangeBegin);
     connect(mSelectItem, &TrigerGraphicRectSelectItem::sigSectionPresetChange, this,
             &ScreenShotView::onSectionPresetChange);
+    connect(mSelectItem, &TrigerGraphicRectSelectItem::sigRoundRadiusChange, this, [this](double radius) {
+        if (mInfoButtonBar)
+            mInfoButtonBar->setRoundRatio(radius);
+    });
+    connect(mSelectItem, &TrigerGraphicRectSelectItem::sigSelectModeChanged, this, [this] {
+        if (mInfoButtonBar)
+            mInfoButtonBar->refreshSelectMode();
+        if (mShortcutTips)
+            mShortcutTips->refreshSelectModeTip();
+        updateInfoBarVisibility(true);
+        mInfoBarPlaced = false;
+        readjustPixInfoBar();
+    });
 }
 
 ScreenShotBgLayer *ScreenShotView::prepareScreenShotBgLayer()
@@ -147,12 +171,15 @@ static void logStage(const char *stage)
 void ScreenShotView::refreshScreenShot()
 {
     qInfo("[ScreenShotView::refreshScreenShot] Screenshot view refresh started");
+    cancelPendingSelectMode();
     SaveActiveWindow();
     graphicScene()->refreshMousPos();
     logStage("activeWindowAndScenePrepared");
 
     const QRect desktop = ZorScreenManager::instance()->wholeRect();
     mDesktopOrigin = desktop.topLeft();
+    mRestoreMarkBar = false;
+    initInfoBar();
     const QRectF sceneRect(0, 0, desktop.width(), desktop.height());
     scene()->setProperty("SceneRect", sceneRect);
     setSceneRect(sceneRect);
@@ -167,6 +194,7 @@ void ScreenShotView::refreshScreenShot()
     }
     initPointInfo();
     logStage("cursorAndPointInfoConfigured");
+    initShortcutTips();
     logStage("shortcutTipsConfigured");
 
     QPointer<ScreenShotView> self(this);
@@ -239,6 +267,11 @@ void ScreenShotView::changeStatus(ScreenShotStatus status, bool postCompletion)
             runAction(action);
         });
     }
+    if (!mExiting) {
+        if (mShortcutTips)
+            mShortcutTips->onScreenshotStatusChanged(int(status));
+        updateInfoBarVisibility(true);
+    }
     Q_EMIT sigStatusChanged(status);
 }
 
@@ -266,14 +299,19 @@ void ScreenShotView::onSectionPresetChange()
 {
     if (mShotStatus != ShotExited)
         changeStatus(ShotProposed, false);
+    if (mQrCodeLayer)
+        mQrCodeLayer->setQRCodeRect(getShotRect());
     refreshPointInfoShotRect();
 }
 
-// The info bar and the QR layer that follow the selection come with their own
-// parts of the capture.
 void ScreenShotView::onSectionChange()
 {
+    readjustPixInfoBar();
+    if (mQrCodeLayer)
+        mQrCodeLayer->setQRCodeRect(getShotRect());
     refreshPointInfoShotRect();
+    if (mShortcutTips)
+        mShortcutTips->setAvoidRect(ShortcutTipsWidget::AvoidShotRect, getScreenCutRect());
 }
 
 void ScreenShotView::onSectionChangeEnd()
@@ -292,6 +330,8 @@ void ScreenShotView::onSectionChangeEnd()
             return;
         }
     }
+    const bool firstWindow = mSelectItem && mSelectItem->selectMode() == ZorMultiScreenShot::SelectWindow
+                             && mShotStatus < ShotSelected;
     QPointer<ScreenShotView> self(this);
     setStatus(ShotSelected);
     if (!self) {
@@ -307,10 +347,14 @@ void ScreenShotView::onSectionChangeEnd()
         mRestoreMarkBar = false;
         setMarkBarVisible(true);
     }
+    if (firstWindow && mInfoBar)
+        mInfoBar->showMultiWindowGuide();
 }
 
 void ScreenShotView::onEditModeEnable(bool enable)
 {
+    mButtonBarLeftInside = false;
+    mInfoBarPlaced = false;
     setStatus(enable ? ShotEditing : ShotSelected);
 }
 
@@ -319,6 +363,7 @@ void ScreenShotView::exitShot()
     if (mShotStatus == ShotExited)
         return;
     mExiting = true;
+    cancelPendingSelectMode();
     mShotStatus = ShotExited;
     setPointInfoVisible(false);
     Q_EMIT sigStatusChanged(ShotExited);
@@ -362,16 +407,30 @@ void ScreenShotView::resetStatus()
 
 void ScreenShotView::setLoadingStatus(bool loading, const QString &text)
 {
-    Q_UNUSED(text)
+    Q_UNUSED(text) // the indicator always reads "Waiting..."
     if (mShotStatus == ShotNoSelection) {
         qCritical("setLoadingStatus error");
         return;
     }
-    // The loading indicator comes with the finishing actions that wait for a
-    // result; until then the selection only stops taking input.
+    if (loading && !mLoadingItem && mSelectItem) {
+        LoadingIndicatorItem::Params params;
+        params.rect = mSelectItem->curRect();
+        params.pixelRatio = getPixelRatio(QCursor::pos());
+        params.overlayColor = QColor(0, 0, 0, 60);
+        params.text = QStringLiteral("Waiting...");
+        params.textBoxColor = QColor(0, 0, 0, 128);
+        params.accentColor = QColor(QStringLiteral("#3388ff"));
+        params.delayMs = kLoadingDelayMs;
+        mLoadingItem = new LoadingIndicatorItem(params, mSelectItem);
+        mLoadingItem->show();
+    } else if (!loading && mLoadingItem) {
+        delete mLoadingItem;
+        mLoadingItem = nullptr;
+    }
+    // A quick shot's selection follows the global drag, never the view's input.
     if (mSelectItem && !mQuickShotParams.isQuickShot)
-        mSelectItem->setEnabled(!loading);
-    mLoading = loading;
+        mSelectItem->setEnabled(!mLoadingItem);
+    refreshPointInfoVisible();
     if (mShotEdit)
         mShotEdit->rejustActionsBar();
 }
@@ -503,13 +562,55 @@ void ScreenShotView::switchDetWinOrEle()
     if (mSelectItem)
         mSelectItem->switchDetWinOrEle();
 }
-void ScreenShotView::setQRCodeDetectEnable(bool enable) { Q_UNUSED(enable) }
-bool ScreenShotView::qrCodeDetectEnable() const { return false; }
-QJsonDocument ScreenShotView::getQRCodeResultJson() const { return QJsonDocument(); }
+void ScreenShotView::initQrCodeDetect()
+{
+    if (mQrCodeLayer || !mSelectItem || isPathSelectMode())
+        return;
+    if (gSet.screenshotQrCodeDetect == 0 || !mInfoBar)
+        return;
+    mQrCodeAction = new ScreenShotQRCodeAction(this);
+    mQrCodeLayer = new QRCodeLayer(mInfoButtonBar ? mInfoButtonBar->btnQRCode() : nullptr, this);
+    connect(mQrCodeLayer, &QRCodeLayer::sigActionFinish, this, &ScreenShotView::exitShot);
+    connect(mQrCodeLayer, &QRCodeLayer::sigPopupVisibleChanged, this, [this](bool visible) {
+        if (visible == mQrPopupVisible)
+            return;
+        mQrPopupVisible = visible;
+        refreshPointInfoVisible();
+    });
+    mQrCodeLayer->setVisible(gSet.screenshotQrCodeDetect == 2 || gSet.screenshotQrCodeDetect == 3);
+    if (mShotStatus >= ShotProposed)
+        mQrCodeLayer->setQRCodeRect(getShotRect());
+    mQrCodeAction->startDetect();
+}
+
+void ScreenShotView::setQRCodeText(const QString &json)
+{
+    if (mQrCodeLayer)
+        mQrCodeLayer->setQRCodeText(json);
+}
+
+void ScreenShotView::setQRCodeDetectEnable(bool enable)
+{
+    if (gSet.screenshotQrCodeDetect == 0 || !mQrCodeLayer || mQrCodeLayer->isVisible() == enable)
+        return;
+    if (QPushButton *button = mInfoButtonBar ? mInfoButtonBar->btnQRCode() : nullptr)
+        button->click();
+}
+
+bool ScreenShotView::qrCodeDetectEnable() const
+{
+    return gSet.screenshotQrCodeDetect != 0 && mQrCodeLayer && mQrCodeLayer->isVisible();
+}
+
+QJsonDocument ScreenShotView::getQRCodeResultJson() const
+{
+    return mQrCodeLayer ? mQrCodeLayer->getQRCodeResultJson() : QJsonDocument();
+}
 void ScreenShotView::setMarkBarVisible(bool visible)
 {
     if (mShotEdit)
         mShotEdit->setMarkBarVisible(visible);
+    updateInfoBarVisibility(visible);
 }
 
 bool ScreenShotView::isMarkBarVisible() const { return mShotEdit && mShotEdit->isMarkBarVisible(); }
@@ -535,8 +636,17 @@ ScreenShotEdit *ScreenShotView::ensureShotEdit()
         mShotEdit = new ScreenShotEdit(this);
     return mShotEdit;
 }
-void ScreenShotView::startRefreshFromShortcut() {}
-void ScreenShotView::stopRefreshFromShortcut() {}
+void ScreenShotView::startRefreshFromShortcut()
+{
+    if (mInfoButtonBar)
+        mInfoButtonBar->startRefreshFromShortcut();
+}
+
+void ScreenShotView::stopRefreshFromShortcut()
+{
+    if (mInfoButtonBar)
+        mInfoButtonBar->stopRefreshFromShortcut();
+}
 
 void ScreenShotView::switchMarkEditTypeTo(QString editType)
 {

@@ -14,9 +14,21 @@
 #include <QMap>
 #include <QPointer>
 #include <QRect>
+#include <QVector>
 
+class LoadingIndicatorItem;
+class QGraphicsProxyWidget;
+class QProgressBar;
+class QRCodeLayer;
+class ScreenShotQRCodeAction;
+class QPropertyAnimation;
+class ScreenShotModeButton;
+class SelectModeSwitcher;
 class ScreenShotBgLayer;
 class ScreenShotEdit;
+class ShortcutTipsWidget;
+class ShotInfoBar;
+class ShotInfoButtonBar;
 class TrigerGraphicRectSelectItem;
 
 // Compared by order: a later stage of a capture has a larger value.
@@ -51,7 +63,8 @@ public:
     void resetStatus();
     void setStatus(ScreenShotStatus status);
     void setLoadingStatus(bool loading, const QString &text);
-    bool isLoading() const { return mLoading; }
+    bool isLoading() const { return mLoadingItem != nullptr; }
+    LoadingIndicatorItem *loadingItem() const { return mLoadingItem; }
 
     void setCompletionAction(int action) { mCompletionAction = action; }
     int completionAction() const { return mCompletionAction; }
@@ -70,6 +83,9 @@ public:
     QKeySequence selectModeShortcut() const;
     QKeySequence previousSelectModeShortcut() const;
     bool switchSelectModeFromShortcut(int step);
+    SelectModeSwitcher *modeSwitcher();
+    QList<ScreenShotModeButton *> modeButtons() const;
+    void cancelPendingSelectMode();
     // Shows or hides the shadow or border preview of the selection.
     void setPreviewShadowBoardEnabled(bool enable);
     // Adds a shape to a region selection, or cuts one out of it.
@@ -105,6 +121,25 @@ public:
     // keyboard until it closes.
     void showAboveView(QWidget *window) override;
     WindowsAboveCapture *windowsAbove() const { return mWindowsAbove; }
+
+    // The info bar beside the selection and the tips panel.
+    ShotInfoBar *infoBar() const { return mInfoBar; }
+    QGraphicsProxyWidget *infoBarProxy() const { return mInfoBarProxy; }
+    ShortcutTipsWidget *shortcutTips() const;
+    void readjustPixInfoBar();
+    ShotInfoButtonBar *infoButtonBar() const { return mInfoButtonBar; }
+    QGraphicsProxyWidget *infoButtonBarProxy() const { return mInfoButtonBarProxy; }
+    ShotInfoButtonBar *ensureShotInfoButtonBar();
+    void avoidInfoButtonBarForMarkCursor(const QPoint &viewPos);
+    void onShadowPreviewPanelVisibleChanged(bool visible);
+    void invalidateInfoBarPlacement() { mInfoBarPlaced = false; }
+    void updateInfoBarVisibility(bool visible);
+
+    // QR codes in the selection, detected when the Edit action runs.
+    void initQrCodeDetect();
+    QRCodeLayer *qrCodeLayer() const { return mQrCodeLayer; }
+    ScreenShotQRCodeAction *qrCodeAction() const { return mQrCodeAction; }
+    void setQRCodeText(const QString &json);
 
     // Cursor magnifier.
     void setPointInfoVisible(bool visible) override;
@@ -194,11 +229,42 @@ private:
     // Magnifier updates of a mouse move and of a changed selection.
     void updatePointInfoOnMouseMove();
     void refreshPointInfoShotRect();
+    void ensureModeButtons();
+    void showModeButtons();
+    void hideModeButtons();
+    void updateModeButtonSelection(int mode);
+    void applySelectMode(int mode);
+    void initInfoBar();
+    void initShortcutTips();
+    // The screen holding the selection's centre, in scene coordinates.
+    QRect placementScreenRect() const;
+    void placeInfoButtonBar(const QRect &shot, const QRect &markBar, double gap);
 
     TrigerGraphicRectSelectItem *mSelectItem = nullptr;
     ScreenShotBgLayer *mBgLayer = nullptr;
     ScreenShotEdit *mShotEdit = nullptr;
     WindowsAboveCapture *mWindowsAbove = nullptr;
+    ShotInfoBar *mInfoBar = nullptr;
+    QGraphicsProxyWidget *mInfoBarProxy = nullptr;
+    ShotInfoButtonBar *mInfoButtonBar = nullptr;
+    QGraphicsProxyWidget *mInfoButtonBarProxy = nullptr;
+    QPointer<ShortcutTipsWidget> mShortcutTips;
+    QPointer<QGraphicsProxyWidget> mShortcutTipsProxy;
+    bool mInfoBarPlaced = false;
+    QRect mPlacedScreenRect;
+    QRect mPlacedShotRect;
+    QRect mPlacedMarkBarRect;
+    bool mButtonBarLeftInside = false;
+    SelectModeSwitcher *mModeSwitcher = nullptr;
+    QVector<QPointer<ScreenShotModeButton>> mModeButtons;
+    QVector<QGraphicsProxyWidget *> mModeButtonProxies;
+    QProgressBar *mModeCountdownBar = nullptr;
+    QGraphicsProxyWidget *mModeCountdownProxy = nullptr;
+    QPropertyAnimation *mModeCountdownAnimation = nullptr;
+    ScreenShotQRCodeAction *mQrCodeAction = nullptr;
+    QRCodeLayer *mQrCodeLayer = nullptr;
+    bool mPreviewing = false;
+    bool mQrPopupVisible = false;
     ScreenShotStatus mShotStatus = ShotIdle;
     QPoint mDesktopOrigin;
     int mCompletionAction = 0;
@@ -207,7 +273,7 @@ private:
     bool mSelectModeChosen = false;
     bool mRestoreMarkBar = false;
     bool mExiting = false;
-    bool mLoading = false;
+    LoadingIndicatorItem *mLoadingItem = nullptr;
     bool mRegrabbing = false;
     bool mShowAuxiliary = false;
     bool mItemVisibleBeforeRegrab = true;

@@ -7,8 +7,12 @@
 #include "imageeditwindow.h"
 #include "ocrcapturerun.h"
 #include "sceneexport.h"
+#include "screenshotbglayer.h"
 #include "screenshotedit.h"
+#include "selectmodestore.h"
+#include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
+#include "zorcompositor.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
 #include "zorwindowfocus.h"
@@ -40,6 +44,12 @@ bool isUnavailableAction(int action)
 bool inSet(int action, std::initializer_list<int> set)
 {
     return std::find(set.begin(), set.end(), action) != set.end();
+}
+
+// Asked on the application object: the capture window may be gone by then.
+void askKeepSelectModeLater(int mode)
+{
+    QTimer::singleShot(0, qApp, [mode] { ZorMultiScreenShot::AskKeepSelectMode(ZorMultiScreenShot::SelectMode(mode)); });
 }
 } // namespace
 
@@ -168,9 +178,21 @@ bool ScreenShotView::isPostImageProcessAllowed() const
     return mSelectItem != nullptr;
 }
 
+// The held refresh shows the live desktop through the view where a
+// compositor makes the view see-through; without one the view would show
+// black, so the frozen picture stays until the release regrabs.
 void ScreenShotView::refreshPreview(bool enable)
 {
-    Q_UNUSED(enable) // the output preview comes with the option column
+    mPreviewing = enable;
+    if (enable) {
+        if (mBgLayer && ZorHasCompositor())
+            mBgLayer->hide();
+        setPointInfoVisible(false);
+        return;
+    }
+    if (mBgLayer)
+        mBgLayer->show();
+    refreshPointInfoVisible();
 }
 
 void ScreenShotView::runAction(int action)
@@ -185,9 +207,16 @@ void ScreenShotView::runAction(int action)
                  action);
         return;
     }
-    auto survived = [&self, action](const char *step) {
-        if (!self)
+    // A capture in a mode the user picked, ended by an output action, asks
+    // whether the next capture keeps that mode.
+    const int modeAtStart = mSelectItem ? int(mSelectItem->selectMode()) : 0;
+    const bool offerKeepMode = inSet(action, {1, 2, 6, 7, 9}) && modeAtStart != 0 && mSelectModeChosen;
+    auto survived = [&self, action, offerKeepMode, modeAtStart](const char *step) {
+        if (!self) {
             qWarning("[ScreenShotView::runAction] View was destroyed during %s for action %d", step, action);
+            if (offerKeepMode)
+                askKeepSelectModeLater(modeAtStart);
+        }
         return bool(self);
     };
     if (inSet(action, {2, 8, 10, 11, 12}))
@@ -198,6 +227,12 @@ void ScreenShotView::runAction(int action)
     switch (action) {
     case 0:
         ensureShotEdit();
+        if (mInfoBar) {
+            ensureShotInfoButtonBar()->refreshStyle(getPixelRatio(getShotScreenRect().center()));
+            mInfoButtonBar->initEditBtns();
+        }
+        initQrCodeDetect();
+        readjustPixInfoBar();
         break;
     case 3:
         longShot();
@@ -229,6 +264,10 @@ void ScreenShotView::runAction(int action)
     if (!survived("post action handling"))
         return;
     trackAction(action, mQuickShotParams.isQuickShot ? QStringLiteral("Quick") : QStringLiteral("Normal"));
+    if (offerKeepMode && mShotStatus == ShotExited) {
+        mSelectModeChosen = false;
+        askKeepSelectModeLater(modeAtStart);
+    }
 }
 
 void ScreenShotView::longShot()

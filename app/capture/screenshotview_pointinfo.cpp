@@ -1,5 +1,6 @@
 // When the capture shows its cursor magnifier, and the magnifier commands.
 #include "pointinfowidget.h"
+#include "screenshotedit.h"
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
@@ -24,12 +25,18 @@ void ScreenShotView::refreshPointInfoVisible()
         setPointInfoVisible(false);
         return;
     }
+    if (mPreviewing || mQrPopupVisible) {
+        setPointInfoVisible(false);
+        return;
+    }
     const bool moving = mSelectItem && mSelectItem->isMoving();
     const bool inside = mSelectItem && mSelectItem->curRect().contains(graphicScene()->mousePos());
+    const bool blocked =
+        isLoading() || (mShotEdit && (mShotEdit->isEditMode() || mShotEdit->actionsBarHasMouse()));
     // During a drag the magnifier shows wherever the cursor is; otherwise
-    // only over the selection.
-    bool visible = gSet.screenshotShowMagnifying && (moving || inside);
-    if (mShowAuxiliary)
+    // only over the selection, and not over the toolbar or while annotating.
+    bool visible = gSet.screenshotShowMagnifying && (moving || (inside && !blocked));
+    if (mShowAuxiliary && !isLoading())
         visible = gSet.screenshotAuxiliaryItem & kMagnifierAuxiliaryItem;
     setPointInfoVisible(visible);
 }

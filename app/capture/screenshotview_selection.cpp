@@ -2,6 +2,12 @@
 // keys and scripts, and the keys and mouse buttons the view handles itself.
 #include "screenshotview.h"
 
+#include "qrcodelayer.h"
+#include "qrcodepopupwidget.h"
+#include "qrcodewidget.h"
+#include "selectmodeswitcher.h"
+#include "shortcuttipswidget.h"
+#include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorcommandroute.h"
 #include "zorsettings.h"
@@ -122,8 +128,11 @@ double ScreenShotView::getShotRectRatio() const
 
 void ScreenShotView::setShotRectRatio(double ratio)
 {
-    if (isPlainRectangle())
-        mSelectItem->rectSelection().aspectRatio = ratio;
+    if (!isPlainRectangle())
+        return;
+    mSelectItem->rectSelection().aspectRatio = ratio;
+    if (mInfoButtonBar)
+        mInfoButtonBar->onShotRectRatioSet();
 }
 
 double ScreenShotView::getShotRectRoundRadius() const
@@ -133,8 +142,11 @@ double ScreenShotView::getShotRectRoundRadius() const
 
 void ScreenShotView::setShotRectRoundRadius(double radius)
 {
-    if (isPlainRectangle())
-        mSelectItem->setRectRoundRadius(radius);
+    if (!isPlainRectangle())
+        return;
+    mSelectItem->setRectRoundRadius(radius);
+    if (mInfoButtonBar)
+        mInfoButtonBar->setRoundRatio(radius);
 }
 
 void ScreenShotView::setShotRectRoundRadius(int radius)
@@ -253,14 +265,6 @@ QKeySequence ScreenShotView::previousSelectModeShortcut() const
     return ZorCommandRoute::instance()->viewShortcut(kPreviousModeShortcut);
 }
 
-// Switching the select mode comes with the mode buttons; until then no
-// switch happens and the key travels on.
-bool ScreenShotView::switchSelectModeFromShortcut(int step)
-{
-    Q_UNUSED(step)
-    return false;
-}
-
 bool ScreenShotView::switchSelectModeFromShortcut()
 {
     return switchSelectModeFromShortcut(1);
@@ -333,13 +337,20 @@ void ScreenShotView::keyReleaseEvent(QKeyEvent *event)
 {
     if (mShotStatus == ShotExited)
         return;
+    if (mModeSwitcher)
+        mModeSwitcher->onKeyRelease(event->modifiers());
     if (event->isAutoRepeat()) {
         event->accept();
         return;
     }
     const QKeySequence refresh = ZorCommandRoute::instance()->viewShortcut(kStartRefreshShortcut);
-    if (!refresh.isEmpty() && (refresh[0] & ~int(Qt::KeyboardModifierMask)) == event->key())
-        return; // the refresh button that a held shortcut drives is not part of this capture yet
+    if (!refresh.isEmpty() && (refresh[0] & ~int(Qt::KeyboardModifierMask)) == event->key()) {
+        if (mInfoButtonBar && mInfoButtonBar->isRefreshing()) {
+            mInfoButtonBar->stopRefreshFromShortcut();
+            event->accept();
+        }
+        return;
+    }
     if (offerKeyToSelection(event, false))
         return;
     TrigerGraphicView::keyReleaseEvent(event);
@@ -377,6 +388,12 @@ void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
     }
     TrigerGraphicView::mouseMoveEvent(event);
     updatePointInfoOnMouseMove();
+    if (mQrCodeLayer)
+        mQrCodeLayer->onMouseMove(mapToScene(event->pos()));
+    if (mShortcutTips)
+        mShortcutTips->refreshVisibleState();
+    if (mShotStatus == ShotEditing)
+        avoidInfoButtonBarForMarkCursor(event->pos());
 }
 
 void ScreenShotView::runSettingAction(int action)

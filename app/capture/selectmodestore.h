@@ -12,4 +12,10 @@ SelectMode LoadDefaultSelectMode();
 // Stores the mode under both keys and saves the store.
 void SaveDefaultSelectMode(SelectMode mode);
 
+// After a capture in a mode the user chose: asks whether the next capture
+// starts in it too ("Screenshot.SelectModePreference.KeepMode", asked no
+// more once "Screenshot.SelectModePreference.DontRemind" is set), then
+// stores the mode, or the rectangle when it is not kept.
+void AskKeepSelectMode(SelectMode usedMode);
+
 } // namespace ZorMultiScreenShot

@@ -2,6 +2,7 @@
 // follows the selection and its hide reasons, annotations are limited by
 // the selection's kind, and the view's mark slots reach the session.
 #include "actionsbar.h"
+#include "capturetestmouse.h"
 #include "btnedititemgroup.h"
 #include "screenshotbglayer.h"
 #include "screenshotedit.h"
@@ -21,23 +22,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using CaptureTestMouse::drag;
+using CaptureTestMouse::send;
+
 namespace {
-
-void sendMouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-void drag(QWidget *viewport, const QPoint &from, const QPoint &to)
-{
-    sendMouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 bool barShown(ScreenShotEdit *edit)
 {
     return edit->actionsBar() && !edit->actionsBar()->hasHideReason(QString::fromLatin1(ScreenShotEdit::kHideSelectedSect))
@@ -123,10 +111,10 @@ void TestScreenShotEdit::rectangleReachesTheDesktopRegionIsClipped()
     TrigerGraphicRectSelectItem::saveDefaultSelectMode(ZorMultiScreenShot::SelectFree);
     view = openEditCapture();
     QWidget *viewport = view->viewport();
-    sendMouse(viewport, QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton, Qt::LeftButton);
+    send(viewport, QEvent::MouseButtonPress, QPoint(40, 40), Qt::LeftButton, Qt::LeftButton);
     for (const QPoint &point : {QPoint(160, 40), QPoint(160, 130), QPoint(40, 130), QPoint(40, 45)})
-        sendMouse(viewport, QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
-    sendMouse(viewport, QEvent::MouseButtonRelease, QPoint(40, 45), Qt::LeftButton, Qt::NoButton);
+        send(viewport, QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+    send(viewport, QEvent::MouseButtonRelease, QPoint(40, 45), Qt::LeftButton, Qt::NoButton);
     TrigerGraphicRectSelectItem::saveDefaultSelectMode(ZorMultiScreenShot::SelectRect);
     QTRY_VERIFY(view->shotEdit());
     session = view->shotEdit()->editManage();

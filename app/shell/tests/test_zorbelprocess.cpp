@@ -91,7 +91,7 @@ const QStringList kFilledShellSlots{
 const QStringList kFilledSettingsOwners{
     QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"),
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
-    QStringLiteral("removeOldPinWindowRecord"),
+    QStringLiteral("initShotBtnActionInfoConf"), QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
     QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),

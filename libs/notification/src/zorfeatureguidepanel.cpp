@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ZorFeatureGuidePanel::ZorFeatureGuidePanel(QWidget *parent)
     : FloatPanel(parent, FloatPanel::Normal)
 {
@@ -201,6 +203,9 @@ void ZorFeatureGuidePanel::alignToAnchorWidgets()
         r.moveLeft(a.left());
     if (r.right() > a.right())
         r.moveRight(a.right());
+    // Pushed off a screen edge, the arrow still points at the anchor.
+    const int edge = arrowSize() + borderRadius();
+    setArrowPosition(std::max(edge, std::min(c.x() - r.left(), std::max(r.width() - edge, edge))));
     updateContentMargins();
     setGeometry(r);
     update();
@@ -256,6 +261,7 @@ void ZorFeatureGuidePanel::updateQSS()
     params.addCommonQss = false;
     params.themeOverride = 0;
     ZorStyleTheme::instance()->appleStyleTo(this, params);
+    setStylePixelRatio(r);
     applyHighlightText();
     applyCloseButtonStyle();
 }

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +25,7 @@ private slots:
     void buttonRow();
     void highlight_data();
     void highlight();
+    void arrowFollowsTheAnchorAtTheEdge();
 
 private:
     QTemporaryDir m_dir;
@@ -134,6 +136,30 @@ void TestGuidePanel::highlight()
     panel.setHighlightText(text);
     QCOMPARE(panel.highlightLabel()->isHidden(), text.isEmpty());
 }
+
+// Pushed back from the screen's right edge, the panel keeps its arrow on
+// the anchor's centre.
+void TestGuidePanel::arrowFollowsTheAnchorAtTheEdge()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget anchor;
+    anchor.setFixedSize(40, 30);
+    anchor.move(area.right() - 60, area.top() + 100);
+    anchor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+    ZorFeatureGuidePanel panel;
+    panel.setAnchorWidgets(&anchor, &anchor);
+    panel.setTitleText("Multi-window screenshot");
+    panel.present();
+    QTRY_VERIFY(panel.isVisible());
+    const int centre = anchor.mapToGlobal(QPoint(20, 15)).x();
+    QTRY_COMPARE(panel.arrowPosition(), centre - panel.geometry().left());
+    QVERIFY(panel.geometry().right() <= area.right());
+    QVERIFY(panel.arrowPosition() > panel.width() / 2);
+    QVERIFY(panel.stylePixelRatio() > 0);
+    panel.dismiss();
+}
+
 
 int main(int argc, char **argv)
 {

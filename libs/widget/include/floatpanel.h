@@ -56,6 +56,10 @@ public:
     bool isAttachedHovered() const { return m_attachedHovered; }
     bool isSelfHovered() const { return m_selfHovered; }
     double stylePixelRatio() const { return m_pixelRatio; }
+    // For panels that place themselves: where the arrow meets the edge
+    // (panel x; negative centres it) and the ratio their own style uses.
+    void setArrowPosition(int position);
+    void setStylePixelRatio(double ratio) { m_pixelRatio = ratio; }
     // The body outline (arrow included) in panel coordinates.
     QPainterPath bodyShape() const;
 

@@ -110,6 +110,15 @@ void FloatPanel::updateQSS()
 
 void FloatPanel::beforeVisible(bool) {}
 
+void FloatPanel::setArrowPosition(int position)
+{
+    if (position == m_arrowPosition)
+        return;
+    m_arrowPosition = position;
+    m_shadowCacheRect = QRect();
+    update();
+}
+
 void FloatPanel::setAttachParentWidget(QWidget *widget)
 {
     detachFromAttachedWidget();

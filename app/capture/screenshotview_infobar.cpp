@@ -1,0 +1,221 @@
+// The capture's chrome around the selection: the info bar's visibility and
+// place, and the shortcut tips panel.
+#include "infobarplacement.h"
+#include "screenshotedit.h"
+#include "screenshotview.h"
+#include "shortcuttipswidget.h"
+#include "shotinfobar.h"
+#include "shotinfobuttonbar.h"
+#include "floatpanelbtnactiongroup.h"
+#include "trigergraphicrectselectitem.h"
+#include "trigergraphicscene.h"
+#include "zorpixelratio.h"
+#include "zorsettings.h"
+
+#include <QGraphicsProxyWidget>
+
+namespace {
+
+// Widgets inside the capture scene take no focus and never steal a click's focus.
+void setChromeProxyFlags(QGraphicsProxyWidget *proxy)
+{
+    proxy->setFocusPolicy(Qt::NoFocus);
+    proxy->setFlag(QGraphicsItem::ItemStopsFocusHandling, true);
+    proxy->setFlag(QGraphicsItem::ItemStopsClickFocusPropagation, true);
+    proxy->setZValue(ScreenShotEdit::kBarZValue);
+}
+
+bool isFinished(ScreenShotStatus status)
+{
+    return status == ShotSelected || status == ShotEditing;
+}
+
+} // namespace
+
+void ScreenShotView::initInfoBar()
+{
+    delete mInfoBarProxy;
+    mInfoBarProxy = nullptr;
+    delete mInfoButtonBarProxy;
+    mInfoButtonBarProxy = nullptr;
+    mInfoButtonBar = nullptr;
+    mInfoBar = new ShotInfoBar(this, nullptr);
+    mInfoBarProxy = graphicScene()->addWidgetProxy(mInfoBar);
+    setChromeProxyFlags(mInfoBarProxy);
+    mInfoBarPlaced = false;
+}
+
+void ScreenShotView::initShortcutTips()
+{
+    if (!gSet.screenshotShowShortCutTips || mQuickShotParams.isQuickShot) {
+        delete mShortcutTipsProxy.data();
+        delete mShortcutTips.data();
+        return;
+    }
+    if (mShortcutTips && mShortcutTipsProxy)
+        return;
+    auto *tips = new ShortcutTipsWidget(this);
+    mShortcutTips = tips;
+    mShortcutTipsProxy = graphicScene()->addWidgetProxy(tips);
+    mShortcutTipsProxy->setAcceptedMouseButtons(Qt::NoButton);
+    mShortcutTipsProxy->setAcceptHoverEvents(false);
+    setChromeProxyFlags(mShortcutTipsProxy);
+    tips->onScreenshotStatusChanged(int(mShotStatus));
+}
+
+ShortcutTipsWidget *ScreenShotView::shortcutTips() const
+{
+    return mShortcutTips.data();
+}
+
+QRect ScreenShotView::placementScreenRect() const
+{
+    const QRect shot = getShotScreenRect();
+    const QPoint centre((shot.left() + shot.right()) / 2, (shot.top() + shot.bottom()) / 2);
+    return InfoBarPlacement::placementScreen(centre).translated(-mDesktopOrigin);
+}
+
+void ScreenShotView::updateInfoBarVisibility(bool visible)
+{
+    if (!mInfoBar)
+        return;
+    const bool rectInfo = visible && gSet.screenshotShowInfoBar && mShotStatus >= ShotProposed
+                          && mShotStatus <= ShotEditing;
+    const bool interactive = visible && isFinished(mShotStatus);
+    const bool regionButtons =
+        interactive && mSelectItem
+        && (mSelectItem->selectMode() != ZorMultiScreenShot::SelectRect || mSelectItem->hasFreeSelectPath()
+            || mSelectItem->regionOperation() != ZorMultiScreenShot::RegionNone);
+    mInfoBar->setRectInfoVisible(rectInfo);
+    mInfoBar->setRegionEditButtonsVisible(regionButtons);
+    mInfoBar->setVisible(rectInfo || regionButtons);
+    mInfoBar->setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
+    if (mInfoBarProxy) {
+        mInfoBarProxy->setAcceptedMouseButtons(interactive ? Qt::AllButtons : Qt::NoButton);
+        mInfoBarProxy->setAcceptHoverEvents(interactive);
+    }
+    if (mInfoButtonBarProxy)
+        mInfoButtonBarProxy->setVisible(rectInfo && interactive);
+    mInfoBarPlaced = false;
+    if (mInfoBar->isVisible()) {
+        mInfoBar->raise();
+        readjustPixInfoBar();
+    }
+}
+
+void ScreenShotView::readjustPixInfoBar()
+{
+    if (mExiting || mShotStatus < ShotProposed || !mInfoBar || !mInfoBarProxy)
+        return;
+    const QRect screenShot = getShotScreenRect();
+    const QRect shot = getShotRect();
+    const QRect markBar = mShotEdit && mShotEdit->isMarkBarVisible() ? mShotEdit->actionsBarSceneGeometry() : QRect();
+    const bool newProxy = mInfoButtonBar && !mInfoButtonBarProxy;
+    if (mInfoBarPlaced && screenShot == mPlacedScreenRect && shot == mPlacedShotRect && markBar == mPlacedMarkBarRect
+        && !newProxy)
+        return;
+
+    mInfoBar->setInfoRect(screenShot, mShotStatus > ShotProposed);
+    if (mInfoButtonBar)
+        mInfoButtonBar->setEditButtonsVisible(mShotStatus > ShotProposed);
+    const QPoint centre((screenShot.left() + screenShot.right()) / 2, (screenShot.top() + screenShot.bottom()) / 2);
+    mInfoBar->refreshStyle(getPixelRatio(centre));
+    const QSize size = mInfoBar->sizeHint();
+    if (mInfoBar->size() != size)
+        mInfoBar->resize(size);
+    const double gap = mSelectItem ? mSelectItem->borderMargin() + mSelectItem->borderWidth() : 0.0;
+    const QPoint topLeft = InfoBarPlacement::infoBarTopLeft(shot, size, gap, placementScreenRect());
+    if (mInfoBarProxy->pos() != QPointF(topLeft))
+        mInfoBarProxy->setPos(topLeft);
+    if (mInfoButtonBar)
+        placeInfoButtonBar(shot, markBar, gap);
+
+    mPlacedScreenRect = screenShot;
+    mPlacedShotRect = shot;
+    mPlacedMarkBarRect = markBar;
+    mInfoBarPlaced = true;
+}
+
+ShotInfoButtonBar *ScreenShotView::ensureShotInfoButtonBar()
+{
+    if (!mInfoButtonBar) {
+        mInfoButtonBar = new ShotInfoButtonBar(this, nullptr);
+        mInfoButtonBar->resize(mInfoButtonBar->sizeHint());
+    }
+    return mInfoButtonBar;
+}
+
+void ScreenShotView::placeInfoButtonBar(const QRect &shot, const QRect &markBar, double gap)
+{
+    const bool showColumn = gSet.screenshotShowInfoBar && mShotStatus >= ShotSelected;
+    if (!mInfoButtonBarProxy) {
+        mInfoButtonBar->resize(mInfoButtonBar->sizeHint());
+        mInfoButtonBarProxy = graphicScene()->addWidgetProxy(mInfoButtonBar);
+        setChromeProxyFlags(mInfoButtonBarProxy);
+        mInfoButtonBarProxy->setVisible(showColumn);
+        // The more panel of the actions bar may open over the column.
+        if (FloatPanel *more = mShotEdit ? mShotEdit->shotActionFloatPanel() : nullptr) {
+            connect(more, &FloatPanel::sigVisibleChanged, this, [this, more](bool visible) {
+                if (!mInfoButtonBarProxy)
+                    return;
+                if (!visible) {
+                    mInfoButtonBarProxy->setVisible(gSet.screenshotShowInfoBar && mShotStatus >= ShotSelected);
+                    return;
+                }
+                const QRect column = mInfoButtonBarProxy->sceneBoundingRect().toAlignedRect();
+                const QRect global(mapToGlobal(mapFromScene(column.topLeft())), column.size());
+                if (more->geometry().intersects(global))
+                    mInfoButtonBarProxy->hide();
+            });
+        }
+    }
+    const QPoint centre = getShotScreenRect().center();
+    mInfoButtonBar->refreshStyle(getPixelRatio(centre));
+    if (!showColumn)
+        return;
+    if (mInfoButtonBar->size() != mInfoButtonBar->sizeHint())
+        mInfoButtonBar->resize(mInfoButtonBar->sizeHint());
+    InfoBarPlacement::ColumnInput in;
+    in.shot = shot;
+    in.screen = placementScreenRect();
+    in.markBar = markBar;
+    in.size = mInfoButtonBar->size();
+    in.panelWidth = mInfoButtonBar->widestPanelWidth();
+    in.gap = gap;
+    in.pixelRatio = getPixelRatio(centre);
+    in.editing = mShotStatus == ShotEditing;
+    in.leftInside = mButtonBarLeftInside;
+    const InfoBarPlacement::ColumnPlacement placed = InfoBarPlacement::placeColumn(in);
+    const bool left = placed.side == InfoBarPlacement::ColumnSide::Left;
+    for (ButtonWithFloatPanel *button : mInfoButtonBar->findChildren<ButtonWithFloatPanel *>())
+        button->setProperty("PreferExpandLeft", left);
+    if (mInfoButtonBarProxy->pos() != QPointF(placed.topLeft))
+        mInfoButtonBarProxy->setPos(placed.topLeft);
+    for (ButtonWithFloatPanel *button : mInfoButtonBar->findChildren<ButtonWithFloatPanel *>()) {
+        if (FloatPanel *panel = button->panel())
+            panel->onParentHoverEvent(button->underMouse());
+    }
+}
+
+void ScreenShotView::avoidInfoButtonBarForMarkCursor(const QPoint &viewPos)
+{
+    if (!mInfoButtonBarProxy)
+        return;
+    const QRect column = mInfoButtonBarProxy->sceneBoundingRect().toAlignedRect();
+    const QRect screenShot = getShotScreenRect();
+    const QPoint centre((screenShot.left() + screenShot.right()) / 2, (screenShot.top() + screenShot.bottom()) / 2);
+    const bool leftInside = InfoBarPlacement::columnLeftInsideForCursor(
+        column, getShotRect(), mapToScene(viewPos).toPoint(), getPixelRatio(centre), mButtonBarLeftInside);
+    if (leftInside == mButtonBarLeftInside)
+        return;
+    mButtonBarLeftInside = leftInside;
+    mInfoBarPlaced = false;
+    readjustPixInfoBar();
+}
+
+void ScreenShotView::onShadowPreviewPanelVisibleChanged(bool visible)
+{
+    mPreviewShadowBoardWanted = visible;
+    if (mShotStatus != ShotSelecting)
+        setPreviewShadowBoardEnabled(visible);
+}

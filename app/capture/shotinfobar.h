@@ -1,0 +1,83 @@
+#pragma once
+
+// The small bar next to the capture selection: the selection's position and
+// size as button text (a hover panel picks what the text holds and its
+// unit; a click opens the rectangle dialog), and the two buttons that add or
+// cut capture areas in multi-window mode, with a one-time guide to them.
+
+#include "floatpanel.h"
+#include "zorinfobar.h"
+
+#include <QPointer>
+#include <QRect>
+
+class ButtonWithFloatPanel;
+class QLabel;
+class QRadioButton;
+class ScreenShotView;
+class ZorFeatureGuidePanel;
+class ZorSliderSwitch;
+
+// What the rectangle text holds ("Screenshot.SizeDisplayItems") and its unit.
+class FloatRectInfo : public FloatPanel
+{
+    Q_OBJECT
+public:
+    explicit FloatRectInfo(QWidget *parent);
+    void refreshUnitWidgetsVisible();
+
+Q_SIGNALS:
+    void sigRectInfoParamsUpdated();
+
+protected:
+    void updateQSS() override;
+
+private:
+    QRadioButton *mPx = nullptr;
+    QRadioButton *mDp = nullptr;
+    QLabel *mDesc = nullptr;
+    ZorSliderSwitch *mPosSwitch = nullptr;
+    ZorSliderSwitch *mUnitSwitch = nullptr;
+};
+
+class ShotInfoBar : public ZorInfoBar
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kGuideDismissedKey = "ScreenShot.MultiWindowRegionEditGuideDismissed";
+
+    ShotInfoBar(ScreenShotView *view, QWidget *parent);
+
+    void setInfoRect(const QRect &rect, bool panelEnabled);
+    void refreshRectInfo();
+    void setRectInfoVisible(bool visible);
+    void setRegionEditButtonsVisible(bool visible);
+    void showMultiWindowGuide();
+    void dismissMultiWindowGuide();
+
+    QRect infoRect() const { return mInfoRect; }
+    QString rectText() const;
+    QPushButton *addAreaButton() const { return mAddAreaButton; }
+    QPushButton *removeAreaButton() const { return mRemoveAreaButton; }
+    FloatRectInfo *rectInfoPanel() const { return mRectInfoPanel; }
+
+    // The text for a desktop rectangle with these display bits and unit.
+    static QString rectInfoText(const QRect &rect, int items, int unit, double pixelRatio);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void rememberGuideDismissed();
+
+    QRect mInfoRect;
+    QPointer<ScreenShotView> mView;
+    ButtonWithFloatPanel *mRectInfoButton = nullptr;
+    QPushButton *mAddAreaButton = nullptr;
+    QPushButton *mRemoveAreaButton = nullptr;
+    QPointer<ZorFeatureGuidePanel> mGuidePanel;
+    bool mGuideShown = false;
+    FloatRectInfo *mRectInfoPanel = nullptr;
+    bool mPanelDisplayEnabled = false;
+};

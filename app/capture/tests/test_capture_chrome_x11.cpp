@@ -1,0 +1,215 @@
+// The capture's chrome end to end, as a user drives the running Zorbel over
+// a plain grey desktop: the hot key and a drag show the info bar above the
+// selection, the actions bar under its right edge and the key tips in the
+// screen's bottom-left corner. Super+Tab (held, applied when Super is let
+// go) switches to free-hand; a stroke and Return copy a free-hand picture,
+// transparent at its corners; the keep-mode question answered Yes by
+// keyboard makes the next capture start free-hand. Every step waits for what
+// the screen shows.
+#include "zorcapturedesktop_x11.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRgb kDesktop = qRgb(200, 200, 200);
+// High enough that the actions bar under it stays clear of the tips.
+const QRect kSelection(QPoint(300, 140), QPoint(699, 419));
+// A circle of 24 points around (450,315): however many motion events a busy
+// server merges, no point of the outline sits in a corner of its box.
+QList<QPoint> circleStroke()
+{
+    QList<QPoint> points;
+    for (int i = 0; i <= 24; ++i) {
+        const double angle = 2 * M_PI * i / 24 + 0.1;
+        points.append(QPoint(450 + qRound(110 * std::cos(angle)), 315 + qRound(110 * std::sin(angle))));
+    }
+    return points;
+}
+
+void key(const QByteArray &display, const QStringList &arguments)
+{
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+// The desktop under the capture's dimming: every pixel the same, darker
+// than the desktop and not the black of an unpainted window.
+bool dimmedAt(const QImage &screen, const QPoint &point)
+{
+    const int gray = qGray(screen.pixel(point));
+    return gray > 0 && gray < qGray(kDesktop);
+}
+
+QRgb dimmedColour(const QImage &screen)
+{
+    return screen.pixel(5, 5);
+}
+
+// Pixels along a row segment that differ from the plain dimmed desktop.
+int changedAlong(const QImage &screen, int y, int fromX, int toX)
+{
+    const QRgb plain = dimmedColour(screen);
+    int changed = 0;
+    for (int x = fromX; x <= toX; ++x)
+        changed += screen.pixel(x, y) != plain ? 1 : 0;
+    return changed;
+}
+
+// The tips: a dark panel, darker than the dimmed desktop, in the
+// bottom-left corner: its left margin, 15 px from the screen's edge.
+int darkPixelsBottomLeft(const QImage &screen)
+{
+    const int plain = qGray(dimmedColour(screen));
+    int dark = 0;
+    for (int y = screen.height() - 200; y < screen.height() - 20; ++y)
+        dark += qGray(screen.pixel(15, y)) < plain / 2 ? 1 : 0;
+    return dark;
+}
+
+// The mode buttons: squares at nine tenths of the screen's height.
+bool modeButtonsShown(const QImage &screen)
+{
+    return changedAlong(screen, screen.height() * 9 / 10, screen.width() / 2 - 250, screen.width() / 2 + 250) > 100;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs)
+        waitWithEvents(50);
+    return condition();
+}
+
+void stroke(const QByteArray &display, const QList<QPoint> &points)
+{
+    QStringList arguments{QStringLiteral("mousemove"), QString::number(points.first().x()),
+                          QString::number(points.first().y()), QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (const QPoint &point : points.mid(1)) {
+        arguments << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y());
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.03");
+    }
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    key(display, arguments);
+}
+
+void saveArtifact(const QImage &image, const QString &name)
+{
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    image.save(QDir(artifacts).filePath(name));
+}
+
+// A capture by the hot key that has painted its dimmed desktop.
+bool openPaintedCapture(const QByteArray &display, PatternWindow &desktop)
+{
+    return !openCaptureByHotKey(display, desktop, 1).isEmpty()
+           && waitFor([&] { return dimmedAt(desktop.rootImage(), QPoint(5, 5)); });
+}
+
+// A free-hand stroke copied with Return: the picture, transparent outside
+// the stroke's outline.
+QImage copyFreeHandStroke(const QByteArray &display)
+{
+    putOldTextOnClipboard(display);
+    stroke(display, circleStroke());
+    waitWithEvents(300);
+    key(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    return waitForClipboardPng(display);
+}
+
+bool cornersTransparent(const QImage &copied)
+{
+    const QRect r = copied.rect();
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        if (qAlpha(copied.pixel(corner)) != 0)
+            return false;
+    }
+    return qAlpha(copied.pixel(r.center())) == 255;
+}
+
+} // namespace
+
+class TestCaptureChromeX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void barsTipsAndModeSwitch();
+};
+
+void TestCaptureChromeX11::barsTipsAndModeSwitch()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow desktop(display);
+    QImage plain(4096, 4096, QImage::Format_RGB32);
+    plain.fill(kDesktop);
+    QVERIFY(desktop.show(plain));
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    // Bars and tips around a rectangle.
+    key(display, {QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("100")});
+    QVERIFY2(openPaintedCapture(display, desktop), qPrintable(zorbel.log()));
+    const bool tips = waitFor([&] { return darkPixelsBottomLeft(desktop.rootImage()) > 80; });
+    saveArtifact(desktop.rootImage(), QStringLiteral("capture_chrome_x11_start.png"));
+    QVERIFY2(tips, qPrintable(zorbel.log(3000)));
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight() + QPoint(1, 1));
+    key(display, {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("100")});
+    const int barRow = kSelection.bottom() + 20;
+    const bool shown = waitFor([&] {
+        const QImage screen = desktop.rootImage();
+        return changedAlong(screen, kSelection.top() - 12, kSelection.left(), kSelection.left() + 60) > 30
+               && changedAlong(screen, barRow, kSelection.right() - 40, kSelection.right()) > 20;
+    });
+    QImage screen = desktop.rootImage();
+    saveArtifact(screen, QStringLiteral("capture_chrome_x11_bars.png"));
+    QVERIFY2(shown, qPrintable(zorbel.log(2000)));
+    // The info bar sits above the selection's left edge, not beside it.
+    QCOMPARE(changedAlong(screen, kSelection.top() - 12, kSelection.left() - 60, kSelection.left() - 5), 0);
+    // The actions bar ends at the selection's right edge (plus the frame's margin).
+    QCOMPARE(changedAlong(screen, barRow, kSelection.right() + 40, kSelection.right() + 90), 0);
+    QVERIFY(darkPixelsBottomLeft(screen) > 80);
+    key(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }));
+
+    // Super+Tab held: the mode buttons show; letting Super go applies free-hand.
+    QVERIFY(openPaintedCapture(display, desktop));
+    key(display, {QStringLiteral("keydown"), QStringLiteral("super"), QStringLiteral("key"), QStringLiteral("Tab")});
+    QVERIFY(waitFor([&] { return modeButtonsShown(desktop.rootImage()); }));
+    waitWithEvents(1500);
+    QVERIFY2(modeButtonsShown(desktop.rootImage()), "the mode applied before Super was let go");
+    key(display, {QStringLiteral("keyup"), QStringLiteral("super")});
+    QVERIFY(waitFor([&] { return !modeButtonsShown(desktop.rootImage()); }));
+    QImage copied = copyFreeHandStroke(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    saveArtifact(copied, QStringLiteral("capture_chrome_x11_freehand.png"));
+    QVERIFY(cornersTransparent(copied));
+
+    // The keep-mode question, answered Yes by keyboard.
+    QVERIFY(waitFor([&] {
+        return !run(display, QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("Keep Screenshot Mode")})
+                    .trimmed()
+                    .isEmpty();
+    }));
+    key(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }));
+    waitWithEvents(500);
+
+    // The next capture starts free-hand.
+    QVERIFY(openPaintedCapture(display, desktop));
+    copied = copyFreeHandStroke(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    QVERIFY(cornersTransparent(copied));
+    QVERIFY(zorbel.isRunning());
+}
+
+QTEST_MAIN(TestCaptureChromeX11)
+#include "test_capture_chrome_x11.moc"
