@@ -210,8 +210,16 @@ void EditItem::deleteThisItem()
     if (mDeleted)
         return;
     mDeleted = true;
-    if (TrigerGraphicEditManage *session = manager())
-        session->unredo()->commitEditDelete(this);
+    if (TrigerGraphicEditManage *session = manager()) {
+        TrigerEditItemUnredo *unredo = session->unredo();
+        const bool ownBatch = !unredo->inBatch();
+        if (ownBatch)
+            unredo->beginBatch();
+        unredo->commitEditDelete(this);
+        onDeletedByUser();
+        if (ownBatch)
+            unredo->endBatch();
+    }
     if (QGraphicsItem *item = graphicsItem())
         item->hide();
     mDeleteTimer = new QTimer;

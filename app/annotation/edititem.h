@@ -60,6 +60,9 @@ public:
     virtual void onShiftWheelEvent(QGraphicsSceneWheelEvent *) {}
     virtual void onAltWheelEvent(QGraphicsSceneWheelEvent *) {}
     virtual void beforeDeleteByUser() {}
+    // After the user deleted the item: changes of other items made here are
+    // recorded in one undo step with the deletion.
+    virtual void onDeletedByUser() {}
 
     void initWithScene(TrigerGraphicScene *scene);
     QString getParamsEditTypeName() const;

@@ -74,6 +74,12 @@ void TrigerGraphicEditManage::showWindowAboveView(QWidget *window) const
         ShowRaiseAndActivate(window);
 }
 
+bool TrigerGraphicEditManage::runViewLeftDoubleClickAction() const
+{
+    auto *port = dynamic_cast<TrigerEditViewPort *>(mView);
+    return port && port->runLeftDoubleClickAction();
+}
+
 void TrigerGraphicEditManage::initConfig()
 {
     MarkConfigInit();

@@ -52,6 +52,8 @@ public:
     QGraphicsView *view() const { return mView; }
     // Shows a window opened by an annotation tool above the annotated view.
     void showWindowAboveView(QWidget *window) const;
+    // The annotated view's left double-click action; false when it has none.
+    bool runViewLeftDoubleClickAction() const;
     TrigerEditItemUnredo *unredo() const { return mUnredo; }
     CanvasType canvasType() const { return mCanvasType; }
 
