@@ -17,6 +17,7 @@
 
 #include "kvconfmanage.h"
 #include "longshotwindow.h"
+#include "markserialconfig.h"
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
 #include "recordingrecoverymanager.h"
@@ -79,6 +80,7 @@ void connectCommandRoadToSettings()
 void connectAnnotationToSettings()
 {
     settingsOwners().initAnnotationConfig = [] { TrigerGraphicEditManage::initConfig(); };
+    settingsOwners().resetSerialGlobalCounter = [] { SerialGlobalCounter::Reset(); };
 }
 
 bool gProgramReady = false;

@@ -1,6 +1,7 @@
 #include "edititemserial.h"
 
 #include "edititemmeta.h"
+#include "embeddedtext.h"
 #include "markserialconfig.h"
 #include "sceneexport.h"
 #include "serialactions.h"
@@ -14,6 +15,8 @@
 #include "zorsettings.h"
 
 #include <QGraphicsSceneHoverEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QLineF>
@@ -39,6 +42,7 @@ const QString kTextFont = QStringLiteral("EmbeddedTextFont");
 const QString kTextSizeFactor = QStringLiteral("EmbeddedTextSizeFactor");
 const QString kTextOutline = QStringLiteral("EmbeddedTextOutline");
 const QString kTextOffset = QStringLiteral("EmbeddedTextOffset");
+const QString kText = QStringLiteral("EmbeddedText");
 const QString kViewAligned = QStringLiteral("ViewDirectionAligned");
 const QString kTextDirectionAngle = QStringLiteral("TextDirectionAngle");
 const QString kSourcePos = QStringLiteral("SourcePos");
@@ -58,6 +62,23 @@ double pointerWidthFactor()
 }
 
 double length(const QPointF &p) { return std::hypot(p.x(), p.y()); }
+
+// The point at distance r from the origin towards p; along x for p at the origin.
+QPointF towards(const QPointF &p, double r)
+{
+    const double l = length(p);
+    return l < 1e-6 ? QPointF(r, 0) : p * (r / l);
+}
+
+// The foot of the perpendicular from the origin on the line through a and b.
+QPointF perpendicularFoot(const QPointF &a, const QPointF &b)
+{
+    const QPointF d = b - a;
+    const double squared = QPointF::dotProduct(d, d);
+    if (squared <= 1e-12)
+        return a;
+    return a + d * (QPointF::dotProduct(-a, d) / squared);
+}
 
 // The nearest crossing, farther than 0.01 from `from`, of the segment from
 // `from` to `to` with the rectangle's edges; `to` when there is none.
@@ -166,10 +187,19 @@ EditItemSerial::EditItemSerial(QMap<QString, QVariant> &params, TrigerGraphicEdi
     updatePath();
     initCtrlRect();
     askRefreshSerialIndex();
+    if (hasParams(kText))
+        addEmbeddedText(false);
+}
+
+void AntiAliasGraphicsPathItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QGraphicsPathItem::paint(painter, option, widget);
 }
 
 EditItemSerial::~EditItemSerial()
 {
+    disconnectEmbeddedTextSignals();
     // The numbers of the others stay; the next number follows what is left.
     askRefreshSerialIndex();
 }
@@ -236,6 +266,10 @@ void EditItemSerial::updatePath()
     mBoundRect = mHitShape.boundingRect().adjusted(-grow, -grow, grow, grow);
     setPos(getParamsPos());
     refreshAutoForegroundColor();
+    if (mText) {
+        refreshEmbeddedTextLineWrap();
+        refreshTextDecoratePath();
+    }
     update();
 }
 
@@ -245,9 +279,175 @@ void EditItemSerial::initCtrlRect()
     mCtrlBox.addCtrlButton({QPoint(0, -1), QChar(0xE62A), [this](QGraphicsSceneMouseEvent *) { togglePointer(); }});
     mCtrlBox.addCtrlButton({QPoint(0, 0), QChar(0xE61F), [this](QGraphicsSceneMouseEvent *) { adjustIndex(1); }});
     mCtrlBox.addCtrlButton({QPoint(0, 1), QChar(0xE629), [this](QGraphicsSceneMouseEvent *) { adjustIndex(-1); }});
+    mCtrlBox.addCtrlButton(
+        {QPoint(-1, -1), QChar(0xE657), [this](QGraphicsSceneMouseEvent *) { addEmbeddedText(true); }});
     // The badge moves itself; the box only offers its buttons.
     mCtrlBox.setMoveEnabled(false);
     mCtrlBox.setButtonsOnHover(true);
+}
+
+QPointF EditItemSerial::textBasePos() const { return QPointF(1.2 * badgeSize() * std::sqrt(2.0), 0); }
+
+void EditItemSerial::applyTextStyle()
+{
+    if (!mText)
+        return;
+    mText->setTextColor(getParams(kColor).value<QColor>());
+    QFont font = getParams(kTextFont, markSerialConfig().embeddedTextFont).value<QFont>();
+    font.setPixelSize(qMax(1, int(badgeSize() * 3 * getParams(kTextSizeFactor, 0.6).toDouble())));
+    mText->setTextFont(font);
+    mText->setBasePos(textBasePos());
+    mText->setDrawOutline(getParams(kTextOutline, true).toBool());
+}
+
+void EditItemSerial::addEmbeddedText(bool focus)
+{
+    if (mText) {
+        if (focus)
+            mText->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    auto *text = new EmbeddedText(this);
+    mText = text;
+    mText->setPosBase(EmbeddedText::LeftCenter);
+    applyTextStyle();
+    if (hasParams(kText))
+        mText->setText(getParams(kText).toString());
+    if (hasParams(kTextOffset))
+        mText->setOffsetPos(getParams(kTextOffset).toPointF());
+    refreshEmbeddedTextLineWrap();
+    refreshTextDecoratePath();
+    if (focus)
+        mText->setFocus(Qt::OtherFocusReason);
+    TrigerGraphicEditManage *session = manager();
+    auto commit = [this] {
+        if (TrigerGraphicEditManage *owner = manager())
+            owner->unredo()->commitEditChange(this);
+    };
+    mTextConnections << QObject::connect(text, &EmbeddedText::sigTextChanged, text, [this, text, commit] {
+        if (getParams(kText).toString() == text->getText())
+            return;
+        setParams(kText, text->getText());
+        commit();
+        refreshTextDecoratePath();
+    });
+    mTextConnections << QObject::connect(text, &EmbeddedText::sigOffsetPosChanged, text, [this, text, commit] {
+        setParams(kTextOffset, text->getOffsetPos());
+        commit();
+        refreshTextDecoratePath();
+    });
+    mTextConnections << QObject::connect(text, &EmbeddedText::sigShouldRemove, text, [this, text] {
+        // Not while the text is still handling its own focus change.
+        QTimer::singleShot(0, text, [this, text] {
+            if (mText != text)
+                return;
+            const bool stored = hasParams(kText);
+            removeEmbeddedText();
+            if (stored) {
+                setParams(kText, QVariant());
+                setParams(kTextOffset, QVariant());
+                if (TrigerGraphicEditManage *owner = manager())
+                    owner->unredo()->commitEditChange(this);
+            }
+        });
+    });
+    if (session) {
+        mTextConnections << QObject::connect(session, &TrigerGraphicEditManage::sigEditLimitRectChange, text, [this] {
+            refreshEmbeddedTextLineWrap();
+            refreshTextDecoratePath();
+        });
+    }
+}
+
+void EditItemSerial::disconnectEmbeddedTextSignals()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(mTextConnections))
+        QObject::disconnect(connection);
+    mTextConnections.clear();
+}
+
+void EditItemSerial::removeEmbeddedText()
+{
+    disconnectEmbeddedTextSignals();
+    delete mText.data();
+    mText = nullptr;
+    delete mGuide;
+    mGuide = nullptr;
+}
+
+void EditItemSerial::refreshEmbeddedTextLineWrap()
+{
+    if (mText)
+        mText->setLineWrap(gSet.markTextAutoLineWrap, limitRect());
+}
+
+void EditItemSerial::refreshTextDecoratePath()
+{
+    if (!mText || getParams(kTextIndicate, 1).toInt() == 0) {
+        delete mGuide;
+        mGuide = nullptr;
+        return;
+    }
+    if (!mGuide) {
+        mGuide = new AntiAliasGraphicsPathItem(this);
+        mGuide->setFlag(ItemStacksBehindParent, true);
+        mGuide->setBrush(Qt::NoBrush);
+    }
+    mGuide->setPen(QPen(getParams(kColor).value<QColor>(), 0.2 * badgeSize(), Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    const double r = textBasePos().x();
+    const QRectF content = mText->contentBoundingRect();
+    const QPointF bl = mText->mapToParent(content.bottomLeft());
+    const QPointF br = mText->mapToParent(content.bottomRight());
+    const QPointF tl = mText->mapToParent(content.topLeft());
+    const QPointF tr = mText->mapToParent(content.topRight());
+    const double a1 = QLineF(QPointF(), bl).angle();
+    const double a2 = QLineF(QPointF(), br).angle();
+    QPainterPath path;
+    if (a1 < 90 || a1 > 270) {
+        path.moveTo(towards(bl, r));
+        path.lineTo(bl);
+        path.lineTo(br);
+    } else if (a2 >= 270) {
+        const QPointF foot = perpendicularFoot(tl, tr);
+        path.moveTo(towards(foot, r));
+        path.lineTo(foot);
+    } else if (a2 >= 90) {
+        path.moveTo(towards(br, r));
+        path.lineTo(br);
+        path.lineTo(bl);
+    } else {
+        const QPointF foot = perpendicularFoot(bl, br);
+        path.moveTo(towards(foot, r));
+        path.lineTo(foot);
+    }
+    mGuide->setPath(path);
+}
+
+void EditItemSerial::setOperateEnable(bool enable)
+{
+    EditItem::setOperateEnable(enable);
+    if (mText)
+        mText->setOperateEnable(enable);
+}
+
+void EditItemSerial::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QGraphicsItem::keyPressEvent(event);
+}
+
+void EditItemSerial::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_A && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        addEmbeddedText(true);
+        event->accept();
+        return;
+    }
+    QGraphicsItem::keyReleaseEvent(event);
 }
 
 void EditItemSerial::togglePointer()
@@ -506,6 +706,7 @@ void EditItemSerial::onConfigUpdate()
     setParams(kArrowType, config.arrowType);
     setParams(kStyle, config.style);
     setParams(kSerialType, config.serialType);
+    applyTextStyle();
     updatePath();
 }
 
@@ -531,6 +732,21 @@ void EditItemSerial::afterParamsChanged(ParamsChangedType type, const QMap<QStri
     Q_UNUSED(values)
     setTransform(getParamsTransform());
     updatePath();
+    if (!hasParams(kText)) {
+        if (mText)
+            removeEmbeddedText();
+        return;
+    }
+    if (!mText) {
+        addEmbeddedText(false);
+        return;
+    }
+    applyTextStyle();
+    if (mText->getText() != getParams(kText).toString())
+        mText->setText(getParams(kText).toString());
+    if (hasParams(kTextOffset))
+        mText->setOffsetPos(getParams(kTextOffset).toPointF());
+    refreshTextDecoratePath();
 }
 
 void EditItemSerial::updateTransformScale()

@@ -7,13 +7,23 @@
 
 #include "edititem.h"
 #include "edititemctrlbox.h"
+#include "embeddedtext.h"
 
 #include <QFont>
-#include <QGraphicsItem>
+#include <QGraphicsPathItem>
 #include <QPainterPath>
+#include <QPointer>
 
 class SerialActions;
 struct EditItemMeta;
+
+// A path item drawn with antialiasing: the guide line from a badge to its text.
+class AntiAliasGraphicsPathItem : public QGraphicsPathItem
+{
+public:
+    using QGraphicsPathItem::QGraphicsPathItem;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+};
 
 class EditItemSerial : public EditItem, public QGraphicsItem
 {
@@ -36,6 +46,7 @@ public:
     void onItemCopy() override;
     bool isCreating() override { return mState == Placing; }
     bool supportReOperate() override { return true; }
+    void setOperateEnable(bool enable) override;
     void onConfigUpdate() override;
     void coverConfig() override;
     void updateTransformScale() override;
@@ -56,6 +67,13 @@ public:
     // the shift on to the badge that held the old number minus delta.
     void adjustIndexByOtherItem(int delta);
     void togglePointer();
+    // The text beside the badge: created once, focused when asked.
+    void addEmbeddedText(bool focus);
+    void removeEmbeddedText();
+    void refreshTextDecoratePath();
+    void refreshEmbeddedTextLineWrap();
+    EmbeddedText *embeddedText() const { return mText; }
+    AntiAliasGraphicsPathItem *guideLine() const { return mGuide; }
     void setState(int state);
     int detectAdjustFlag(const QPointF &itemPos) const;
 
@@ -84,8 +102,13 @@ protected:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void disconnectEmbeddedTextSignals();
+    void applyTextStyle();
+    QPointF textBasePos() const;
     void initCtrlRect();
     QRectF limitRect() const;
     QPointF pointerTarget(QPointF point, bool shift);
@@ -110,4 +133,7 @@ private:
     QPointF mPressItemPos;
     QPointF mPressLocalPos;
     bool mDragged = false;
+    QPointer<EmbeddedText> mText;
+    AntiAliasGraphicsPathItem *mGuide = nullptr;
+    QList<QMetaObject::Connection> mTextConnections;
 };

@@ -2,6 +2,7 @@
 #include "edititemmeta.h"
 #include "edititemserial.h"
 #include "edititemtext.h"
+#include "embeddedtext.h"
 #include "markserialconfig.h"
 #include "sceneexport.h"
 #include "serialactions.h"
@@ -10,6 +11,7 @@
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -38,6 +40,10 @@ private Q_SLOTS:
     void zAndXKeys();
     void dialogConfirms_data();
     void dialogConfirms();
+    void textBesideTheBadge();
+    void emptyTextRemovedOnFocusOut_data();
+    void emptyTextRemovedOnFocusOut();
+    void escapeEndsTheCompositionThenTheEdit();
     void renderBadges();
 
 private:
@@ -58,6 +64,15 @@ QMap<QString, QVariant> badgeMap(int number, const QPointF &pos)
             {QStringLiteral("Size"), 16.0},
             {QStringLiteral("Color"), QColor(255, 15, 0)},
             {QStringLiteral("ArrowPos"), QPointF()}};
+}
+
+// A loaded badge the user can edit: the tool is current.
+EditItemSerial *addEditableBadge(AnnotationCanvas &canvas, QMap<QString, QVariant> map)
+{
+    auto *badge = dynamic_cast<EditItemSerial *>(canvas.session->addItemByData(map));
+    canvas.session->onEditBtnSelected(QStringLiteral("Serial"));
+    canvas.session->refreshItemReOperateState();
+    return badge;
 }
 
 } // namespace
@@ -348,9 +363,98 @@ void TestAnnotationSerial::dialogConfirms()
     QCOMPARE(dialog.result() == QDialog::Accepted, enabled);
 }
 
+void TestAnnotationSerial::textBesideTheBadge()
+{
+    AnnotationCanvas canvas;
+    QMap<QString, QVariant> map = badgeMap(1, QPointF(100, 100));
+    map.insert(QStringLiteral("EmbeddedText"), QStringLiteral("Step one"));
+    auto *badge = addEditableBadge(canvas, map);
+    QVERIFY(badge);
+    EmbeddedText *text = badge->embeddedText();
+    QVERIFY(text);
+    QCOMPARE(text->getText(), QStringLiteral("Step one"));
+    // Right of the badge at 1.2 times its radius, its pixel size Size x 3 x 0.6.
+    QCOMPARE(text->getBasePos(), QPointF(1.2 * 16 * std::sqrt(2.0), 0));
+    QCOMPARE(text->getTextFont().pixelSize(), 28);
+    QVERIFY(text->mapToParent(text->boundingRect().topLeft()).x() >= text->getBasePos().x() - 0.01);
+    QVERIFY(badge->guideLine());
+    QVERIFY(!badge->guideLine()->path().isEmpty());
+
+    // Typing is one recorded change of "EmbeddedText".
+    canvas.session->unredo()->setClock([time = qint64(0)]() mutable { return time += 5000; });
+    canvas.session->unredo()->commitEditNew(badge);
+    text->setFocus();
+    QTest::keyClick(&canvas.view, Qt::Key_End);
+    QTest::keyClicks(&canvas.view, QStringLiteral("!"));
+    QCOMPARE(badge->getParams(QStringLiteral("EmbeddedText")).toString(), QStringLiteral("Step one!"));
+    canvas.session->unredo()->undo();
+    QCOMPARE(badge->embeddedText()->getText(), QStringLiteral("Step one"));
+}
+
+void TestAnnotationSerial::emptyTextRemovedOnFocusOut_data()
+{
+    QTest::addColumn<bool>("composing");
+    QTest::newRow("empty") << false;
+    QTest::newRow("empty while composing") << true;
+}
+
+void TestAnnotationSerial::emptyTextRemovedOnFocusOut()
+{
+    QFETCH(bool, composing);
+    AnnotationCanvas canvas;
+    QMap<QString, QVariant> map = badgeMap(1, QPointF(100, 100));
+    auto *badge = addEditableBadge(canvas, map);
+    QVERIFY(badge);
+    badge->setFocus();
+    // The A key opens the text beside a focused badge.
+    QTest::keyClick(&canvas.view, Qt::Key_A);
+    QPointer<EmbeddedText> text = badge->embeddedText();
+    QVERIFY(text);
+    QVERIFY(text->hasFocus());
+    if (composing) {
+        QInputMethodEvent preedit(QStringLiteral("ni"), {});
+        QApplication::sendEvent(canvas.scene, &preedit);
+        QVERIFY(text->isInputMethodPreediting());
+    }
+    text->clearFocus();
+    QTest::qWait(1);
+    QCOMPARE(text.isNull(), !composing);
+    QCOMPARE(badge->embeddedText() == nullptr, !composing);
+    if (composing) {
+        QVERIFY(!text->isInputMethodPreediting());
+        QCOMPARE(text->getText(), QString());
+    }
+}
+
+void TestAnnotationSerial::escapeEndsTheCompositionThenTheEdit()
+{
+    AnnotationCanvas canvas;
+    QMap<QString, QVariant> map = badgeMap(1, QPointF(100, 100));
+    map.insert(QStringLiteral("EmbeddedText"), QStringLiteral("Note"));
+    auto *badge = addEditableBadge(canvas, map);
+    QVERIFY(badge);
+    EmbeddedText *text = badge->embeddedText();
+    text->setFocus();
+    QInputMethodEvent preedit(QStringLiteral("ka"), {});
+    QApplication::sendEvent(canvas.scene, &preedit);
+    QVERIFY(text->isInputMethodPreediting());
+    QTest::keyClick(&canvas.view, Qt::Key_Escape);
+    QVERIFY(!text->isInputMethodPreediting());
+    QVERIFY(text->hasFocus());
+    QCOMPARE(text->getText(), QStringLiteral("Note"));
+    QTest::keyClick(&canvas.view, Qt::Key_Escape);
+    QVERIFY(!text->hasFocus());
+    QTest::qWait(1);
+    QCOMPARE(badge->embeddedText(), text);
+}
+
 void TestAnnotationSerial::renderBadges()
 {
     AnnotationCanvas canvas;
+    canvas.view.resize(480, 300);
+    canvas.scene->setSceneRect(0, 0, 480, 300);
+    canvas.session->setBoundRect(QRectF(0, 0, 480, 300));
+    canvas.session->setEditLimitRect(QRectF(0, 0, 480, 300));
     canvas.scene->setBackgroundBrush(QColor(246, 247, 249));
     const int styles[] = {0, 1, 2, 3, 4, 5};
     for (int format = 0; format <= 4; ++format) {
@@ -360,15 +464,17 @@ void TestAnnotationSerial::renderBadges()
             map.insert(QStringLiteral("SytleType"), style);
             if (style == 0 && format == 0)
                 map.insert(QStringLiteral("ArrowPos"), QPointF(0, 40));
+            if (style == 5 && format < 2)
+                map.insert(QStringLiteral("EmbeddedText"), format == 0 ? QStringLiteral("Open") : QStringLiteral("Save"));
             QVERIFY(canvas.session->addItemByData(map));
         }
     }
-    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    QImage image(480, 300, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         canvas.scene->setPaintFlags(QPainterFlag::NoItemBoard);
-        canvas.scene->render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+        canvas.scene->render(&painter, QRectF(0, 0, 480, 300), QRectF(0, 0, 480, 300));
         canvas.scene->setPaintFlags(0);
     }
     // A filled badge: its colour around the number.

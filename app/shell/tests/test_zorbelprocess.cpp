@@ -91,8 +91,8 @@ const QStringList kFilledShellSlots{
 const QStringList kFilledSettingsOwners{
     QStringLiteral("applyProxy"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
-    QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
-    QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
+    QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("resetSerialGlobalCounter"),
+    QStringLiteral("setAutoRun"), QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
 };
 
 } // namespace
