@@ -188,13 +188,25 @@ bool EditItem::adjustColorOpacityByWheel(QGraphicsSceneWheelEvent *event, QColor
 void EditItem::stepPenOpacityByWheel(QGraphicsSceneWheelEvent *event, QPen pen,
                                      const std::function<void(const QPen &)> &apply)
 {
-    QColor color = pen.color();
+    stepColorOpacityByWheel(event, pen.color(), [&pen, &apply](const QColor &color) {
+        pen.setColor(color);
+        apply(pen);
+    });
+}
+
+void EditItem::stepColorOpacityByWheel(QGraphicsSceneWheelEvent *event, QColor color,
+                                       const std::function<void(const QColor &)> &apply)
+{
     if (!adjustColorOpacityByWheel(event, color, 10, 100, 5)) {
         event->ignore();
         return;
     }
-    pen.setColor(color);
-    apply(pen);
+    apply(color);
+    finishWheelChange(event);
+}
+
+void EditItem::finishWheelChange(QGraphicsSceneWheelEvent *event)
+{
     coverConfig();
     if (TrigerGraphicEditManage *session = manager()) {
         session->unredo()->commitEditNewOrChanage(this);

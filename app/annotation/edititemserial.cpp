@@ -80,29 +80,6 @@ QPointF perpendicularFoot(const QPointF &a, const QPointF &b)
     return a + d * (QPointF::dotProduct(-a, d) / squared);
 }
 
-// The nearest crossing, farther than 0.01 from `from`, of the segment from
-// `from` to `to` with the rectangle's edges; `to` when there is none.
-QPointF clampAlongSegment(const QPointF &from, const QPointF &to, const QRectF &rect)
-{
-    const QLineF segment(from, to);
-    const QLineF edges[] = {QLineF(rect.topLeft(), rect.topRight()), QLineF(rect.topRight(), rect.bottomRight()),
-                            QLineF(rect.bottomRight(), rect.bottomLeft()),
-                            QLineF(rect.bottomLeft(), rect.topLeft())};
-    QPointF best = to;
-    double bestDistance = -1;
-    for (const QLineF &edge : edges) {
-        QPointF crossing;
-        if (segment.intersects(edge, &crossing) != QLineF::BoundedIntersection)
-            continue;
-        const double distance = QLineF(from, crossing).length();
-        if (distance > 0.01 && (bestDistance < 0 || distance < bestDistance)) {
-            best = crossing;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
 } // namespace
 
 EditItemSerial::EditItemSerial(const QPointF &scenePos, TrigerGraphicEditManage *manager)
@@ -551,7 +528,7 @@ QPointF EditItemSerial::pointerTarget(QPointF point, bool shift)
     const QRectF limit = limitRect();
     const QPointF scenePoint = mapToScene(point);
     if (limit.width() > 0 && limit.height() > 0 && !limit.contains(scenePoint))
-        point = mapFromScene(clampAlongSegment(mapToScene(QPointF()), scenePoint, limit));
+        point = mapFromScene(nearestRectEdgeCrossing(mapToScene(QPointF()), scenePoint, limit));
     if (length(point) < badgeSize() * std::sqrt(2.0)) {
         if (mState == Placed && mPointerShown)
             mRememberedTarget = arrowPos();
@@ -677,19 +654,11 @@ bool EditItemSerial::adjustPos(const QPoint &delta, bool flag)
 
 void EditItemSerial::onCtrlWheelEvent(QGraphicsSceneWheelEvent *event)
 {
-    QColor color = getParams(kColor).value<QColor>();
-    if (!adjustColorOpacityByWheel(event, color, 10, 100, 5)) {
-        event->ignore();
-        return;
-    }
-    setParams(kColor, color);
-    coverConfig();
-    if (TrigerGraphicEditManage *session = manager()) {
-        session->unredo()->commitEditNewOrChanage(this);
-        session->refreshActionsUI();
-    }
-    update();
-    event->accept();
+    stepColorOpacityByWheel(event, getParams(kColor).value<QColor>(), [this](const QColor &color) {
+        setParams(kColor, color);
+        if (mText)
+            mText->setTextColor(color);
+    });
 }
 
 void EditItemSerial::onConfigUpdate()

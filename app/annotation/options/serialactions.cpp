@@ -3,13 +3,16 @@
 #include "actionsbar.h"
 #include "editactionsbuilders.h"
 #include "editctrlsizectrl.h"
+#include "embeddedtextactions.h"
 #include "edititemserial.h"
 #include "markserialconfig.h"
 #include "serialformat.h"
 #include "serialwidgets.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
+#include "zorarrowheadpicker.h"
 #include "zorcolorpalette.h"
+#include "zoriconbutton.h"
 #include "zorcombobox.h"
 #include "zorsettings.h"
 
@@ -221,6 +224,30 @@ void SerialActions::configSetArrowType(int type)
     changed();
 }
 
+void SerialActions::configSetEmbeddedTextIndicate(int indicate)
+{
+    markSerialConfig().setEmbeddedTextIndicate(indicate);
+    changed();
+}
+
+void SerialActions::configSetEmbeddedTextFont(const QFont &font)
+{
+    markSerialConfig().setEmbeddedTextFont(font);
+    changed();
+}
+
+void SerialActions::configSetEmbeddedTextSizeFactor(double factor)
+{
+    markSerialConfig().setEmbeddedTextSizeFactor(factor);
+    changed();
+}
+
+void SerialActions::configSetEmbeddedTextOutline(bool outline)
+{
+    markSerialConfig().setEmbeddedTextOutline(outline);
+    changed();
+}
+
 void SerialActions::setActionsBar(ActionsBar *bar, int layer)
 {
     bar->addGap(8, layer);
@@ -264,6 +291,30 @@ void SerialActions::setActionsBar(ActionsBar *bar, int layer)
     bar->addGapLine(layer);
     mColorCtrl = addColorCtrl(bar, layer, this, false);
     connect(mColorCtrl, &ZorColorPalette::sigMainColorChanged, this, &SerialActions::configSetColor);
+
+    bar->addGapLine(layer);
+    mTextActions = new EmbeddedTextActions(bar, layer, true, [this, bar, layer] {
+        auto *guide = bar->addButton(QChar(0xE659), trSerial("Text guide line"), layer);
+        guide->setCheckable(true);
+        bar->setWidgetToAdvanced(guide, layer, true);
+        mGuideLineButton = guide;
+        connect(guide, &QAbstractButton::clicked, this,
+                [this](bool checked) { configSetEmbeddedTextIndicate(checked ? 1 : 0); });
+    });
+    connect(mTextActions, &EmbeddedTextActions::sigEmbeddedTextFontChanged, this,
+            &SerialActions::configSetEmbeddedTextFont);
+    connect(mTextActions, &EmbeddedTextActions::sigEmbeddedTextSizeFactorChanged, this,
+            &SerialActions::configSetEmbeddedTextSizeFactor);
+    connect(mTextActions, &EmbeddedTextActions::sigEmbeddedTextOutlineChanged, this,
+            &SerialActions::configSetEmbeddedTextOutline);
+
+    mArrowTypeComboBox = new ArrowHeadComboBox(ArrowHeadDelegate::End, bar->getLayer(layer),
+                                               ArrowHeadComboBox::WithPullOut);
+    mArrowTypeComboBox->setArrowType(markSerialConfig().arrowType);
+    bar->addWidget(mArrowTypeComboBox, layer, nullptr, true);
+    bar->setWidgetToAdvanced(mArrowTypeComboBox, layer, true);
+    connect(mArrowTypeComboBox, &ArrowHeadComboBox::arrowTypeChanged, this, &SerialActions::configSetArrowType);
+    bar->addAdvancedButton(QChar(0xF303), QChar(0xE658), layer);
 }
 
 void SerialActions::loadConfig()
@@ -277,6 +328,18 @@ void SerialActions::loadConfig()
     if (mSerialTypeComboBox) {
         const QSignalBlocker boxBlocker(mSerialTypeComboBox);
         mSerialTypeComboBox->setCurrentIndex(mSerialTypeComboBox->findData(config.serialType));
+    }
+    if (mGuideLineButton)
+        mGuideLineButton->setChecked(config.embeddedTextIndicate == 1);
+    if (mTextActions) {
+        const QSignalBlocker textBlocker(mTextActions);
+        mTextActions->setEmbeddedTextFont(config.embeddedTextFont);
+        mTextActions->setEmbeddedTextSizeFactor(config.embeddedTextSizeFactor);
+        mTextActions->setEmbeddedTextOutline(config.embeddedTextOutline);
+    }
+    if (mArrowTypeComboBox) {
+        const QSignalBlocker boxBlocker(mArrowTypeComboBox);
+        mArrowTypeComboBox->setArrowType(config.arrowType);
     }
     prepareRefreshSerialIndex();
 }

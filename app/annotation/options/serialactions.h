@@ -9,6 +9,9 @@
 #include <QCursor>
 #include <QFont>
 
+class ArrowHeadComboBox;
+class EmbeddedTextActions;
+class QAbstractButton;
 class QTimer;
 class SerialIndexAdjustWidget;
 class ZorColorPalette;
@@ -49,6 +52,9 @@ public:
     ZorComboBox *serialTypeComboBox() const { return mSerialTypeComboBox; }
     EditCtrl::SizeCtrl *sizeCtrl() const { return mSizeCtrl; }
     SerialIndexAdjustWidget *adjustWidget() const { return mAdjustWidget; }
+    EmbeddedTextActions *embeddedTextActions() const { return mTextActions; }
+    QAbstractButton *guideLineButton() const { return mGuideLineButton; }
+    ArrowHeadComboBox *arrowTypeComboBox() const { return mArrowTypeComboBox; }
 
 public Q_SLOTS:
     void configSetColor(const QColor &color);
@@ -56,6 +62,10 @@ public Q_SLOTS:
     void configSetSytleType(int style);
     void configSetSerialType(int type);
     void configSetArrowType(int type);
+    void configSetEmbeddedTextIndicate(int indicate);
+    void configSetEmbeddedTextFont(const QFont &font);
+    void configSetEmbeddedTextSizeFactor(double factor);
+    void configSetEmbeddedTextOutline(bool outline);
     void openSerialIndexDialog();
 
 private:
@@ -70,4 +80,7 @@ private:
     ZorComboBox *mSerialTypeComboBox = nullptr;
     EditCtrl::SizeCtrl *mSizeCtrl = nullptr;
     ZorColorPalette *mColorCtrl = nullptr;
+    EmbeddedTextActions *mTextActions = nullptr;
+    QAbstractButton *mGuideLineButton = nullptr;
+    ArrowHeadComboBox *mArrowTypeComboBox = nullptr;
 };

@@ -1,13 +1,19 @@
+#include "actionsbar.h"
 #include "annotationcanvas.h"
+#include "editctrlsizectrl.h"
 #include "edititemmeta.h"
 #include "edititemserial.h"
 #include "edititemtext.h"
 #include "embeddedtext.h"
+#include "embeddedtextactions.h"
 #include "markserialconfig.h"
 #include "sceneexport.h"
 #include "serialactions.h"
 #include "serialwidgets.h"
 #include "trigeredititemunredo.h"
+#include "zorarrowheadpicker.h"
+#include "zorcombobox.h"
+#include "zorfontcombobox.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 
@@ -15,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +51,7 @@ private Q_SLOTS:
     void emptyTextRemovedOnFocusOut_data();
     void emptyTextRemovedOnFocusOut();
     void escapeEndsTheCompositionThenTheEdit();
+    void optionBar();
     void renderBadges();
 
 private:
@@ -446,6 +454,45 @@ void TestAnnotationSerial::escapeEndsTheCompositionThenTheEdit()
     QVERIFY(!text->hasFocus());
     QTest::qWait(1);
     QCOMPARE(badge->embeddedText(), text);
+}
+
+void TestAnnotationSerial::optionBar()
+{
+    AnnotationCanvas canvas;
+    ActionsBar bar(1, ActionsBar::ActionsBarModeIndenpWindow);
+    auto *actions = qobject_cast<SerialActions *>(getEditItemMeta(QStringLiteral("Serial"))->createActions(canvas.session));
+    QVERIFY(actions);
+    actions->setActionsBar(&bar, 0);
+    actions->loadConfig();
+    QCOMPARE(actions->sizeCtrl()->value(), 16.0);
+    QCOMPARE(actions->serialTypeComboBox()->count(), 5);
+    QCOMPARE(actions->serialTypeComboBox()->currentData().toInt(), 0);
+    QCOMPARE(actions->arrowTypeComboBox()->arrowType(), 12);
+    QVERIFY(actions->guideLineButton()->isChecked());
+    QCOMPARE(actions->embeddedTextActions()->sizeCombo()->currentText(), QStringLiteral("Medium"));
+    QVERIFY(actions->embeddedTextActions()->outlineButton()->isChecked());
+    actions->embeddedTextActions()->setEmbeddedTextSizeFactor(0.5);
+    QCOMPARE(actions->embeddedTextActions()->sizeCombo()->currentIndex(), -1);
+
+    QSignalSpy updated(actions, &EditActions::sigConfigUpdated);
+    actions->embeddedTextActions()->sizeCombo()->setCurrentIndex(4);
+    QCOMPARE(MarkSerialConfigApp.embeddedTextSizeFactor, 1.0);
+    actions->guideLineButton()->click();
+    QCOMPARE(MarkSerialConfigApp.embeddedTextIndicate, 0);
+    actions->embeddedTextActions()->outlineButton()->click();
+    QVERIFY(!MarkSerialConfigApp.embeddedTextOutline);
+    QCOMPARE(updated.count(), 3);
+    // A new format starts its own numbering and leaves the focused badge alone.
+    actions->serialTypeComboBox()->setCurrentIndex(1);
+    QCOMPARE(MarkSerialConfigApp.serialType, 1);
+    QCOMPARE(updated.count(), 3);
+    // The buttons raise and lower the next number.
+    const int next = actions->getCurSerialIndex();
+    actions->adjustWidget()->increaseButton()->click();
+    QCOMPARE(actions->getCurSerialIndex(), next + 1);
+    MarkSerialConfigApp.setEmbeddedTextSizeFactor(0.6);
+    MarkSerialConfigApp.setEmbeddedTextIndicate(1);
+    MarkSerialConfigApp.setEmbeddedTextOutline(true);
 }
 
 void TestAnnotationSerial::renderBadges()
