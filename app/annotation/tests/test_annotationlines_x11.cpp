@@ -60,6 +60,16 @@ int countPixels(const QImage &image, const QRect &area, const std::function<bool
 
 bool isShared(QRgb pixel) { return near(pixel, kShared); }
 bool isWhite(QRgb pixel) { return near(pixel, qRgb(255, 255, 255), 3); }
+// The comment's glyphs: the shared colour blended into their white outline,
+// which neither the desktop's pattern nor the arrow's edges show.
+bool isSharedOnWhite(QRgb pixel)
+{
+    const double t = (qGreen(pixel) - qGreen(kShared)) / double(255 - qGreen(kShared));
+    if (t < 0.15 || t > 0.95)
+        return false;
+    const auto mix = [t](int from) { return int(from + (255 - from) * t); };
+    return near(pixel, qRgb(mix(qRed(kShared)), qGreen(pixel), mix(qBlue(kShared))), 10);
+}
 
 // The id of the dialog window once it maps; empty after the timeout.
 QString waitForWindow(const QByteArray &display, const QString &title, int timeoutMs = 10000)
@@ -96,6 +106,8 @@ void TestAnnotationLinesX11::captureWithArrow(const QByteArray &display, Pattern
                                               RunningZorbel &zorbel)
 {
     QVERIFY(pattern.show());
+    // The comment dialog is a managed window: the desktop must lie below it.
+    pattern.lowerToBottom();
     QVERIFY(zorbel.start(display));
     putOldTextOnClipboard(display);
     QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
@@ -158,8 +170,8 @@ void TestAnnotationLinesX11::arrowTextAndStrokeOnTheCopy()
     copied = copied.convertToFormat(QImage::Format_RGB32);
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
-    shown.save(QDir(artifacts).filePath(QStringLiteral("annotation_tools_x11_screen.png")));
-    copied.save(QDir(artifacts).filePath(QStringLiteral("annotation_tools_x11_clipboard.png")));
+    shown.save(QDir(artifacts).filePath(QStringLiteral("annotation_lines_x11_screen.png")));
+    copied.save(QDir(artifacts).filePath(QStringLiteral("annotation_lines_x11_clipboard.png")));
 
     QCOMPARE(copied.size(), kSelection.size());
     const QPoint origin = kSelection.topLeft();
@@ -205,15 +217,18 @@ void TestAnnotationLinesX11::commentAlongTheArrow()
     xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Note")});
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY(waitForScreen(pattern, [&](const QImage &) { return waitForWindow(display, QStringLiteral("Comment Text"), 0).isEmpty(); }));
-    // The comment sits on the shaft's middle, outlined in white.
+    // The comment sits on the shaft's middle.
     const QRect commentArea(QPoint(250, 160), QPoint(350, 200));
-    QVERIFY2(waitForScreen(pattern, [&](const QImage &screen) { return countPixels(screen, commentArea, isWhite) > 20; }),
+    QVERIFY2(waitForScreen(pattern, [&](const QImage &screen) { return countPixels(screen, commentArea, isSharedOnWhite) > 12; }),
              qPrintable(zorbel.log()));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
     QImage copied = waitForClipboardPng(display);
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
     copied = copied.convertToFormat(QImage::Format_RGB32);
-    QVERIFY(countPixels(copied, commentArea.translated(-kSelection.topLeft()), isWhite) > 20);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    copied.save(QDir(artifacts).filePath(QStringLiteral("annotation_lines_x11_comment_clipboard.png")));
+    QVERIFY(countPixels(copied, commentArea.translated(-kSelection.topLeft()), isSharedOnWhite) > 12);
 }
 
 QTEST_MAIN(TestAnnotationLinesX11)
