@@ -513,12 +513,7 @@ void EditItemSerial::setState(int state)
 QRectF EditItemSerial::limitRect() const
 {
     TrigerGraphicEditManage *session = manager();
-    if (!session)
-        return QRectF();
-    if (gSet.markLimitContentToSelection
-        || session->canvasType() != TrigerGraphicEditManage::CanvasType::ScreenShot)
-        return session->editLimitRect();
-    return session->boundRect();
+    return session ? session->contentLimitRect() : QRectF();
 }
 
 QPointF EditItemSerial::pointerTarget(QPointF point, bool shift)

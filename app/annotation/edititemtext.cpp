@@ -295,12 +295,7 @@ void EditItemText::onCtrlWheelEvent(QGraphicsSceneWheelEvent *event)
 QRectF EditItemText::limitRect() const
 {
     TrigerGraphicEditManage *session = manager();
-    if (!session)
-        return QRectF();
-    if (session->canvasType() == TrigerGraphicEditManage::CanvasType::ScreenShot
-        && !gSet.markLimitContentToSelection)
-        return session->boundRect();
-    return session->editLimitRect();
+    return session ? session->contentLimitRect() : QRectF();
 }
 
 QRectF EditItemText::layoutRect() const

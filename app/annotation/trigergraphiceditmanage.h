@@ -61,6 +61,9 @@ public:
     QRectF boundRect() const { return mBoundRect; }
     void setEditLimitRect(const QRectF &rect);
     QRectF editLimitRect() const { return mEditLimitRect; }
+    // Where annotations may reach: the edit limit, or the bound rectangle on
+    // a capture whose annotations may leave the selection.
+    QRectF contentLimitRect() const;
     void setAutoMarkRectFunc(std::function<QRectF(const QPointF &)> func) { mAutoMarkRectFunc = std::move(func); }
     void reset(const QRectF &rect);
     void clear();

@@ -60,9 +60,18 @@ int SerialActions::minimumSerialIndex()
 
 int SerialActions::nextSerialIndex(int index) const { return qMax(minimumSerialIndex(), index + 1); }
 
+void SerialActions::refreshStyleButtons()
+{
+    for (SerialStyleButton *button : qAsConst(mStyleButtons)) {
+        button->setIndex(mCurSerialIndex);
+        button->setChecked(button->style() == markSerialConfig().style);
+    }
+}
+
 void SerialActions::setCurSerialIndex(int index)
 {
     mCurSerialIndex = qMax(minimumSerialIndex(), index);
+    refreshStyleButtons();
     if (gSet.markSerialGlobalCounting)
         SerialGlobalCounter::Save(mCurSerialIndex);
     mCursorDirty = true;
@@ -103,6 +112,7 @@ void SerialActions::refreshSerialIndex()
         }
     }
     mCurSerialIndex = qMax(lowest, highest + 1);
+    refreshStyleButtons();
     if (global)
         SerialGlobalCounter::Save(mCurSerialIndex);
     mCursorDirty = true;
@@ -209,6 +219,7 @@ void SerialActions::configSetPenWidth(double width)
 void SerialActions::configSetSytleType(int style)
 {
     markSerialConfig().setStyle(style);
+    refreshStyleButtons();
     changed();
 }
 
@@ -251,6 +262,14 @@ void SerialActions::configSetEmbeddedTextOutline(bool outline)
 void SerialActions::setActionsBar(ActionsBar *bar, int layer)
 {
     bar->addGap(8, layer);
+    // The triangle is kept for old badges and not offered.
+    for (int style : {0, 1, 2, 3, 5}) {
+        auto *button = new SerialStyleButton(bar->pixelRatio(), style, bar->getLayer(layer));
+        bar->addWidget(button, layer, nullptr, false);
+        connect(button, &SerialStyleButton::sigStyleChanged, this, &SerialActions::configSetSytleType);
+        mStyleButtons.append(button);
+    }
+    refreshStyleButtons();
     mAdjustWidget = new SerialIndexAdjustWidget(bar->buttonHeight(), bar->pixelRatio(), bar->getLayer(layer));
     bar->addWidget(mAdjustWidget, layer, nullptr, false);
     connect(mAdjustWidget->increaseButton(), &QPushButton::clicked, this, [this] { adjustCurrentSerialIndex(1); });
@@ -329,6 +348,7 @@ void SerialActions::loadConfig()
         const QSignalBlocker boxBlocker(mSerialTypeComboBox);
         mSerialTypeComboBox->setCurrentIndex(mSerialTypeComboBox->findData(config.serialType));
     }
+    refreshStyleButtons();
     if (mGuideLineButton)
         mGuideLineButton->setChecked(config.embeddedTextIndicate == 1);
     if (mTextActions) {

@@ -14,6 +14,7 @@ class EmbeddedTextActions;
 class QAbstractButton;
 class QTimer;
 class SerialIndexAdjustWidget;
+class SerialStyleButton;
 class ZorColorPalette;
 class ZorComboBox;
 
@@ -52,6 +53,7 @@ public:
     ZorComboBox *serialTypeComboBox() const { return mSerialTypeComboBox; }
     EditCtrl::SizeCtrl *sizeCtrl() const { return mSizeCtrl; }
     SerialIndexAdjustWidget *adjustWidget() const { return mAdjustWidget; }
+    const QList<SerialStyleButton *> &styleButtons() const { return mStyleButtons; }
     EmbeddedTextActions *embeddedTextActions() const { return mTextActions; }
     QAbstractButton *guideLineButton() const { return mGuideLineButton; }
     ArrowHeadComboBox *arrowTypeComboBox() const { return mArrowTypeComboBox; }
@@ -70,6 +72,8 @@ public Q_SLOTS:
 
 private:
     void changed();
+    // The style buttons show the next number, the current style checked.
+    void refreshStyleButtons();
 
     int mCurSerialIndex = 1;
     int mGlobalBase = -1;
@@ -77,6 +81,7 @@ private:
     bool mCursorDirty = true;
     QTimer *mRefreshTimer = nullptr;
     SerialIndexAdjustWidget *mAdjustWidget = nullptr;
+    QList<SerialStyleButton *> mStyleButtons;
     ZorComboBox *mSerialTypeComboBox = nullptr;
     EditCtrl::SizeCtrl *mSizeCtrl = nullptr;
     ZorColorPalette *mColorCtrl = nullptr;

@@ -1,6 +1,10 @@
 #include "serialwidgets.h"
 
+#include "markserialconfig.h"
+#include "serialformat.h"
 #include "zorscreenutils.h"
+#include "zorsettings.h"
+#include "zorstyletheme.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -10,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -30,6 +35,55 @@ double cursorScreenRatio()
 }
 
 } // namespace
+
+void PaintSerialToWidget(int number, int style, QWidget *widget)
+{
+    const int width = widget->width();
+    // The bare number and the filled badge get room for the outline.
+    const double size = (style == 0 || style == 3 ? 1.1 : 1.0) * width / 4;
+    const MarkSerialConfig &config = markSerialConfig();
+    const QString text = NumberToSerialType(number, config.serialType);
+    QFont font = config.embeddedTextFont;
+    QRectF textRect;
+    const QPainterPath path =
+        GenSerialPath(size, text, QPointF(), QPointF(), textRect, font, 12, false, nullptr, style);
+    QPainter painter(widget);
+    const QPointF centre = path.boundingRect().center();
+    painter.translate(QPointF(widget->width() / 2, widget->height() / 2) - centre
+                      + QPointF(0.02 * width, 0.02 * width));
+    const QColor color = ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorFgIcon);
+    if (style == 1) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.strokePath(path, QPen(color, 3 * 0.2 * size));
+    }
+    PaintSerial(size, &painter, path, color, style, text, textRect, font, gSet.markSerialOutlineColorMode,
+                gSet.markSerialOutlineColor, QPainterPath());
+}
+
+SerialStyleButton::SerialStyleButton(double pixelRatio, int style, QWidget *parent)
+    : QPushButton(parent)
+    , mStyle(style)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const int side = int(32 * ratioOrOne(pixelRatio));
+    setFixedSize(side, side);
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+    setProperty("SerialStyle", style);
+    connect(this, &QPushButton::clicked, this, [this] { Q_EMIT sigStyleChanged(mStyle); });
+}
+
+void SerialStyleButton::setIndex(int index)
+{
+    mIndex = index;
+    update();
+}
+
+void SerialStyleButton::paintEvent(QPaintEvent *event)
+{
+    QPushButton::paintEvent(event);
+    PaintSerialToWidget(mIndex, mStyle, this);
+}
 
 SerialIndexAdjustWidget::SerialIndexAdjustWidget(int height, double pixelRatio, QWidget *parent)
     : QWidget(parent)

@@ -4,10 +4,35 @@
 // the next number, and the dialog in which the user types it.
 
 #include <QDialog>
+#include <QPushButton>
 #include <QWidget>
 
 class QLineEdit;
 class QPushButton;
+
+// Draws a preview badge of the number in the style, filling the widget.
+void PaintSerialToWidget(int number, int style, QWidget *widget);
+
+// One badge style to choose, showing the next number in that style.
+class SerialStyleButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    SerialStyleButton(double pixelRatio, int style, QWidget *parent = nullptr);
+
+    int style() const { return mStyle; }
+    void setIndex(int index);
+
+Q_SIGNALS:
+    void sigStyleChanged(int style);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int mStyle;
+    int mIndex = 1;
+};
 
 class SerialIndexAdjustWidget : public QWidget
 {

@@ -486,10 +486,25 @@ void TestAnnotationSerial::optionBar()
     actions->serialTypeComboBox()->setCurrentIndex(1);
     QCOMPARE(MarkSerialConfigApp.serialType, 1);
     QCOMPARE(updated.count(), 3);
+    // One button per offered style, the current one checked; a click chooses its style.
+    QCOMPARE(actions->styleButtons().size(), 5);
+    QVERIFY(actions->styleButtons().first()->isChecked());
+    actions->styleButtons().at(2)->click();
+    QCOMPARE(MarkSerialConfigApp.style, 2);
+    QVERIFY(actions->styleButtons().at(2)->isChecked());
+    QVERIFY(!actions->styleButtons().first()->isChecked());
+    QCOMPARE(updated.count(), 4);
     // The buttons raise and lower the next number.
     const int next = actions->getCurSerialIndex();
     actions->adjustWidget()->increaseButton()->click();
     QCOMPARE(actions->getCurSerialIndex(), next + 1);
+    QCOMPARE(actions->styleButtons().first()->property("SerialStyle").toInt(), 0);
+    bar.resize(900, 60);
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(bar.grab().save(dir + QStringLiteral("/annotation-badge-bar.png")));
+    }
     MarkSerialConfigApp.setEmbeddedTextSizeFactor(0.6);
     MarkSerialConfigApp.setEmbeddedTextIndicate(1);
     MarkSerialConfigApp.setEmbeddedTextOutline(true);
