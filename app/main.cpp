@@ -18,6 +18,7 @@
 #include "builtinshortcutmanage.h"
 #include "kvconfmanage.h"
 #include "longshotwindow.h"
+#include "markserialconfig.h"
 #include "ocrconfirmeddialog.h"
 #include "ocrshellsetup.h"
 #include "pindatabase.h"
@@ -118,6 +119,7 @@ void connectAnnotationToSettings()
 {
     settingsOwners().initAnnotationConfig = [] { TrigerGraphicEditManage::initConfig(); };
     settingsOwners().initShotBtnActionInfoConf = &initShotBtnActionInfoConf;
+    settingsOwners().resetSerialGlobalCounter = [] { SerialGlobalCounter::Reset(); };
 }
 
 bool gProgramReady = false;

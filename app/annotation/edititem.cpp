@@ -188,13 +188,25 @@ bool EditItem::adjustColorOpacityByWheel(QGraphicsSceneWheelEvent *event, QColor
 void EditItem::stepPenOpacityByWheel(QGraphicsSceneWheelEvent *event, QPen pen,
                                      const std::function<void(const QPen &)> &apply)
 {
-    QColor color = pen.color();
+    stepColorOpacityByWheel(event, pen.color(), [&pen, &apply](const QColor &color) {
+        pen.setColor(color);
+        apply(pen);
+    });
+}
+
+void EditItem::stepColorOpacityByWheel(QGraphicsSceneWheelEvent *event, QColor color,
+                                       const std::function<void(const QColor &)> &apply)
+{
     if (!adjustColorOpacityByWheel(event, color, 10, 100, 5)) {
         event->ignore();
         return;
     }
-    pen.setColor(color);
-    apply(pen);
+    apply(color);
+    finishWheelChange(event);
+}
+
+void EditItem::finishWheelChange(QGraphicsSceneWheelEvent *event)
+{
     coverConfig();
     if (TrigerGraphicEditManage *session = manager()) {
         session->unredo()->commitEditNewOrChanage(this);
@@ -210,8 +222,16 @@ void EditItem::deleteThisItem()
     if (mDeleted)
         return;
     mDeleted = true;
-    if (TrigerGraphicEditManage *session = manager())
-        session->unredo()->commitEditDelete(this);
+    if (TrigerGraphicEditManage *session = manager()) {
+        TrigerEditItemUnredo *unredo = session->unredo();
+        const bool ownBatch = !unredo->inBatch();
+        if (ownBatch)
+            unredo->beginBatch();
+        unredo->commitEditDelete(this);
+        onDeletedByUser();
+        if (ownBatch)
+            unredo->endBatch();
+    }
     if (QGraphicsItem *item = graphicsItem())
         item->hide();
     mDeleteTimer = new QTimer;

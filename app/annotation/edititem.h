@@ -60,6 +60,9 @@ public:
     virtual void onShiftWheelEvent(QGraphicsSceneWheelEvent *) {}
     virtual void onAltWheelEvent(QGraphicsSceneWheelEvent *) {}
     virtual void beforeDeleteByUser() {}
+    // After the user deleted the item: changes of other items made here are
+    // recorded in one undo step with the deletion.
+    virtual void onDeletedByUser() {}
 
     void initWithScene(TrigerGraphicScene *scene);
     QString getParamsEditTypeName() const;
@@ -87,6 +90,12 @@ public:
     // for undo and accepts the event; at a limit the event is ignored.
     void stepPenOpacityByWheel(QGraphicsSceneWheelEvent *event, QPen pen,
                                const std::function<void(const QPen &)> &apply);
+    // The same for an item's one colour.
+    void stepColorOpacityByWheel(QGraphicsSceneWheelEvent *event, QColor color,
+                                 const std::function<void(const QColor &)> &apply);
+    // After a wheel step changed the item: the tool keeps the new look, the
+    // change is recorded, the bar shows it and the event is accepted.
+    void finishWheelChange(QGraphicsSceneWheelEvent *event);
     // Records the deletion for undo, hides the item and has the session
     // destroy it on the next turn of the event loop.
     void deleteThisItem();

@@ -4,7 +4,6 @@
 #include "edititemmeta.h"
 #include "marklineconfigs.h"
 #include "trigergraphiceditmanage.h"
-#include "zorsettings.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneWheelEvent>
@@ -153,11 +152,7 @@ void HighLightMaskItem::onEidtLimitRectChange() { refreshHightLightMask(mSession
 
 QRectF HighLightMaskItem::boundingRect() const
 {
-    if (!mSession)
-        return QRectF();
-    if (gSet.markLimitContentToSelection || mSession->canvasType() != TrigerGraphicEditManage::CanvasType::ScreenShot)
-        return mSession->editLimitRect();
-    return mSession->boundRect();
+    return mSession ? mSession->contentLimitRect() : QRectF();
 }
 
 void HighLightMaskItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)

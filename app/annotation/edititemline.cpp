@@ -101,38 +101,15 @@ void EditItemLine::setParamsEmbedText(const QByteArray &bytes) { setParams(kEmbe
 QRectF EditItemLine::limitRect() const
 {
     TrigerGraphicEditManage *session = manager();
-    if (!session)
-        return QRectF();
-    if (session->canvasType() == TrigerGraphicEditManage::CanvasType::ScreenShot
-        && !gSet.markLimitContentToSelection)
-        return session->boundRect();
-    return session->editLimitRect();
+    return session ? session->contentLimitRect() : QRectF();
 }
 
 QPointF EditItemLine::limitPointToRect(const QRectF &rect, const QPointF &anchor, const QPointF &point)
 {
     if (rect.contains(point))
         return point;
-    if (rect.contains(anchor)) {
-        const QLineF ray(anchor, point);
-        const QLineF edges[] = {{rect.topLeft(), rect.topRight()},
-                                {rect.topRight(), rect.bottomRight()},
-                                {rect.bottomRight(), rect.bottomLeft()},
-                                {rect.bottomLeft(), rect.topLeft()}};
-        QPointF best = point;
-        double bestDistance = -1;
-        for (const QLineF &edge : edges) {
-            QPointF hit;
-            if (ray.intersects(edge, &hit) != QLineF::BoundedIntersection)
-                continue;
-            const double distance = QLineF(anchor, hit).length();
-            if (distance > 0.01 && (bestDistance < 0 || distance < bestDistance)) {
-                best = hit;
-                bestDistance = distance;
-            }
-        }
-        return best;
-    }
+    if (rect.contains(anchor))
+        return nearestRectEdgeCrossing(anchor, point, rect);
     return QPointF(qBound(rect.left(), point.x(), rect.right()), qBound(rect.top(), point.y(), rect.bottom()));
 }
 

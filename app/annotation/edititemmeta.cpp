@@ -7,8 +7,10 @@
 #include "edititemeraser.h"
 #include "edititemgeometry.h"
 #include "edititemhighlight.h"
+#include "edititemmagnifier.h"
 #include "edititemmarker.h"
 #include "edititemmosaic.h"
+#include "edititemserial.h"
 #include "edititempencil.h"
 #include "edititemtext.h"
 #include "edititemorder.h"
@@ -100,6 +102,8 @@ void initEditItemMeta()
     EditItemMarker::fillEditItemMeta(reg.byName.value(QStringLiteral("Marker")));
     EditItemHighLight::fillEditItemMeta(reg.byName.value(QStringLiteral("HighLight")));
     EditItemText::fillEditItemMeta(reg.byName.value(QStringLiteral("Text")));
+    EditItemMagnifier::fillEditItemMeta(reg.byName.value(QStringLiteral("Magnifier")));
+    EditItemSerial::fillEditItemMeta(reg.byName.value(QStringLiteral("Serial")));
     fillEditActionsCreators();
 }
 

@@ -10,6 +10,7 @@
 #include "trigeredititemunredo.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
+#include "zorarrow.h"
 #include "zorcolordesc.h"
 #include "zorcursor.h"
 #include "zorlinepath.h"
@@ -288,24 +289,13 @@ void EditItemText::onCtrlWheelEvent(QGraphicsSceneWheelEvent *event)
     if (qFuzzyCompare(opacity + 1, old + 1))
         return;
     setParams(kBackgroundOpacity, opacity);
-    coverConfig();
-    if (TrigerGraphicEditManage *session = manager()) {
-        session->unredo()->commitEditNewOrChanage(this);
-        session->refreshActionsUI();
-    }
-    update();
-    event->accept();
+    finishWheelChange(event);
 }
 
 QRectF EditItemText::limitRect() const
 {
     TrigerGraphicEditManage *session = manager();
-    if (!session)
-        return QRectF();
-    if (session->canvasType() == TrigerGraphicEditManage::CanvasType::ScreenShot
-        && !gSet.markLimitContentToSelection)
-        return session->boundRect();
-    return session->editLimitRect();
+    return session ? session->contentLimitRect() : QRectF();
 }
 
 QRectF EditItemText::layoutRect() const
@@ -442,23 +432,7 @@ QPainterPath EditItemText::createTextArrowPath(const QRectF &rect, const QPointF
                                                bool dragging)
 {
     const QPointF centre = rect.center();
-    const QLineF ray(centre, tip);
-    const QLineF edges[] = {{rect.topLeft(), rect.topRight()},
-                            {rect.topRight(), rect.bottomRight()},
-                            {rect.bottomRight(), rect.bottomLeft()},
-                            {rect.bottomLeft(), rect.topLeft()}};
-    QPointF anchor = tip;
-    double nearest = -1;
-    for (const QLineF &edge : edges) {
-        QPointF hit;
-        if (ray.intersects(edge, &hit) != QLineF::BoundedIntersection)
-            continue;
-        const double d = QLineF(centre, hit).length();
-        if (d > 0.01 && (nearest < 0 || d < nearest)) {
-            nearest = d;
-            anchor = hit;
-        }
-    }
+    const QPointF anchor = nearestRectEdgeCrossing(centre, tip, rect);
     const double length = QLineF(anchor, tip).length();
     const double e = 1.5 * w;
     if (length < e + 0.1)

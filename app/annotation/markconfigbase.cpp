@@ -4,6 +4,7 @@
 #include "zorsettings.h"
 
 #include <QDebug>
+#include <QFont>
 
 MarkConfigBase *MarkConfigBase::mInstances[MarkConfigBase::kMaxInstances] = {};
 
@@ -136,3 +137,4 @@ template void markConfigWriteIfChanged<double>(const QString &, double *, const 
 template void markConfigWriteIfChanged<bool>(const QString &, bool *, const bool &);
 template void markConfigWriteIfChanged<QColor>(const QString &, QColor *, const QColor &);
 template void markConfigWriteIfChanged<QString>(const QString &, QString *, const QString &);
+template void markConfigWriteIfChanged<QFont>(const QString &, QFont *, const QFont &);

@@ -59,6 +59,7 @@ public:
                                std::function<void()> redoCallback);
     void beginBatch();
     void endBatch();
+    bool inBatch() const { return mOpenBatch != 0; }
 
     void undo();
     void redo();

@@ -32,4 +32,7 @@ public:
     // so the capture's view overrides this to raise the window above them and
     // lend it the keyboard until it closes.
     virtual void showAboveView(QWidget *window) { ShowRaiseAndActivate(window); }
+    // Runs the view's own action for a left double click (a capture finishes
+    // as its settings say); false when the view has none.
+    virtual bool runLeftDoubleClickAction() { return false; }
 };

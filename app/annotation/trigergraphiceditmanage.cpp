@@ -76,6 +76,19 @@ void TrigerGraphicEditManage::showWindowAboveView(QWidget *window) const
         ShowRaiseAndActivate(window);
 }
 
+QRectF TrigerGraphicEditManage::contentLimitRect() const
+{
+    if (mCanvasType == CanvasType::ScreenShot && !gSet.markLimitContentToSelection)
+        return mBoundRect;
+    return mEditLimitRect;
+}
+
+bool TrigerGraphicEditManage::runViewLeftDoubleClickAction() const
+{
+    auto *port = dynamic_cast<TrigerEditViewPort *>(mView);
+    return port && port->runLeftDoubleClickAction();
+}
+
 void TrigerGraphicEditManage::initConfig()
 {
     MarkConfigInit();

@@ -53,6 +53,8 @@ public:
     QGraphicsView *view() const { return mView; }
     // Shows a window opened by an annotation tool above the annotated view.
     void showWindowAboveView(QWidget *window) const;
+    // The annotated view's left double-click action; false when it has none.
+    bool runViewLeftDoubleClickAction() const;
     TrigerEditItemUnredo *unredo() const { return mUnredo; }
     CanvasType canvasType() const { return mCanvasType; }
 
@@ -60,6 +62,9 @@ public:
     QRectF boundRect() const { return mBoundRect; }
     void setEditLimitRect(const QRectF &rect);
     QRectF editLimitRect() const { return mEditLimitRect; }
+    // Where annotations may reach: the edit limit, or the bound rectangle on
+    // a capture whose annotations may leave the selection.
+    QRectF contentLimitRect() const;
     void setAutoMarkRectFunc(std::function<QRectF(const QPointF &)> func) { mAutoMarkRectFunc = std::move(func); }
     void reset(const QRectF &rect);
     void clear();

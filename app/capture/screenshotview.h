@@ -120,6 +120,7 @@ public:
     // A window opened from the capture shows above its windows and has the
     // keyboard until it closes.
     void showAboveView(QWidget *window) override;
+    bool runLeftDoubleClickAction() override;
     WindowsAboveCapture *windowsAbove() const { return mWindowsAbove; }
 
     // The info bar beside the selection and the tips panel.

@@ -380,6 +380,12 @@ void ScreenShotView::mouseDoubleClickEvent(QMouseEvent *event)
     }
 }
 
+bool ScreenShotView::runLeftDoubleClickAction()
+{
+    runSettingAction(gSet.screenshotLeftDoubleClickAction);
+    return true;
+}
+
 void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
 {
     if (mQuickShotParams.isQuickShot && mShotStatus == ShotSelecting && event->buttons() == Qt::NoButton) {

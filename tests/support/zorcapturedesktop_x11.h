@@ -157,6 +157,18 @@ public:
                                                 &std::free);
     }
 
+    // The picture below every other window, as a desktop lies below the
+    // windows a window manager stacks: a managed dialog can then show above it.
+    void lowerToBottom()
+    {
+        if (m_window == XCB_NONE)
+            return;
+        const uint32_t below[] = {XCB_STACK_MODE_BELOW};
+        xcb_configure_window(m_conn, m_window, XCB_CONFIG_WINDOW_STACK_MODE, below);
+        Reply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr),
+                                                &std::free);
+    }
+
     xcb_connection_t *connection() const { return m_conn; }
     // The picture's window, for tests that move it below or above others.
     xcb_window_t window() const { return m_window; }
@@ -267,11 +279,13 @@ inline void waitWithEvents(int ms)
     }
 }
 
-// Something else on the clipboard first, so an old image cannot pass.
+// Something else on the clipboard first, so an old image cannot pass. xclip
+// stays as the clipboard's owner; its output goes nowhere so that it holds
+// no pipe of the test open after the test ends.
 inline void putOldTextOnClipboard(const QByteArray &display)
 {
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
+                                             QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i >/dev/null 2>&1")
                                                  .arg(QString::fromLatin1(display))});
 }
 

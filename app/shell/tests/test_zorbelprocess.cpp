@@ -93,8 +93,8 @@ const QStringList kFilledSettingsOwners{
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
     QStringLiteral("initShotBtnActionInfoConf"), QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
-    QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("setAutoRun"),
-    QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
+    QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("resetSerialGlobalCounter"),
+    QStringLiteral("setAutoRun"), QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QTransform>
 #include <QVector>
@@ -42,6 +43,9 @@ ZORUTILS_EXPORT double clamp(double value, double low, double high);
 // The second point turned, around the first, onto the nearest multiple of
 // the angle step; a step of 0 leaves it where it is.
 ZORUTILS_EXPORT QPointF adjustPointToNearestAngle(const QPointF &origin, const QPointF &point, double stepDegrees);
+// Where the segment from `from` to `to` first crosses the rectangle's edges,
+// farther than 0.01 from `from`; `to` when it crosses none.
+ZORUTILS_EXPORT QPointF nearestRectEdgeCrossing(const QPointF &from, const QPointF &to, const QRectF &rect);
 ZORUTILS_EXPORT double calcTransformAngle(QTransform transform);
 // The next value of a stepped setting; a step of 0 only clamps the value.
 ZORUTILS_EXPORT double adjustParamsFByStep(double value, double step, double minimum, double maximum);

@@ -243,6 +243,28 @@ double clamp(double value, double low, double high)
     return std::min(value, high);
 }
 
+QPointF nearestRectEdgeCrossing(const QPointF &from, const QPointF &to, const QRectF &rect)
+{
+    const QLineF segment(from, to);
+    const QLineF edges[] = {{rect.topLeft(), rect.topRight()},
+                            {rect.topRight(), rect.bottomRight()},
+                            {rect.bottomRight(), rect.bottomLeft()},
+                            {rect.bottomLeft(), rect.topLeft()}};
+    QPointF nearest = to;
+    double nearestDistance = -1;
+    for (const QLineF &edge : edges) {
+        QPointF crossing;
+        if (segment.intersects(edge, &crossing) != QLineF::BoundedIntersection)
+            continue;
+        const double distance = QLineF(from, crossing).length();
+        if (distance > 0.01 && (nearestDistance < 0 || distance < nearestDistance)) {
+            nearestDistance = distance;
+            nearest = crossing;
+        }
+    }
+    return nearest;
+}
+
 QPointF adjustPointToNearestAngle(const QPointF &origin, const QPointF &point, double stepDegrees)
 {
     if (stepDegrees == 0)
