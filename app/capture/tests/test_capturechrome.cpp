@@ -2,6 +2,7 @@
 // desktop: the info bar beside the selection, the shortcut tips and their
 // rows per status, the finishing actions on the actions bar, and a picture
 // of them all.
+#include "opentestcapture.h"
 #include "actionsbar.h"
 #include "capturetestmouse.h"
 #include "btnactiongroup.h"
@@ -157,10 +158,7 @@ private Q_SLOTS:
 private:
     ScreenShotView *openCapture()
     {
-        mWindow = new ScreenShotWindow(ScreenShotWindow::prepareScreenShotBgLayer(), nullptr);
-        mWindow->shotView()->setCompletionAction(0);
-        mWindow->show();
-        mWindow->refreshScreenShot();
+        mWindow = openTestCapture();
         return mWindow->shotView();
     }
 

@@ -1,6 +1,7 @@
 // The capture's annotation side offscreen over a known desktop: the bar
 // follows the selection and its hide reasons, annotations are limited by
 // the selection's kind, and the view's mark slots reach the session.
+#include "opentestcapture.h"
 #include "actionsbar.h"
 #include "capturetestmouse.h"
 #include "btnedititemgroup.h"
@@ -65,10 +66,7 @@ private Q_SLOTS:
 private:
     ScreenShotView *openEditCapture()
     {
-        mWindow = new ScreenShotWindow(ScreenShotWindow::prepareScreenShotBgLayer(), nullptr);
-        mWindow->shotView()->setCompletionAction(0);
-        mWindow->show();
-        mWindow->refreshScreenShot();
+        mWindow = openTestCapture();
         return mWindow->shotView();
     }
 

@@ -1,5 +1,6 @@
 // A capture's "edit" action: the selection's pixels open in the image
 // editor, after one automatic save, and the capture ends.
+#include "opentestcapture.h"
 #include "imageeditwindow.h"
 #include "screenshotview.h"
 #include "screenshotwindow.h"
@@ -58,10 +59,7 @@ private Q_SLOTS:
 private:
     ScreenShotView *openCapture()
     {
-        mWindow = new ScreenShotWindow(ScreenShotWindow::prepareScreenShotBgLayer(), nullptr);
-        mWindow->shotView()->setCompletionAction(0);
-        mWindow->show();
-        mWindow->refreshScreenShot();
+        mWindow = openTestCapture();
         return mWindow->shotView();
     }
 
