@@ -27,16 +27,35 @@ QImage desktopPicture()
     return image;
 }
 
-// A point on the bar's own background below the selection: the end of the
-// first run of equal pixels where the desktop's pattern changes every pixel.
-QPoint pointOnBar(const QImage &screen)
+// A point on the bar's own background: the left margin of the layer the
+// options opened, that is the lowest band of rows under the selection that
+// changed when the tool was picked, a few pixels in from where it starts.
+// Buttons would take the wheel themselves. The tips lie further down and the
+// pointer's magnifier right of the selection, both out of the search.
+QPoint pointOnOptions(const QImage &before, const QImage &after)
 {
-    const int y = kSelection.bottom() + 36;
-    int run = 1;
-    for (int x = kSelection.left() + 1; x < kSelection.left() + 200; ++x) {
-        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
-        if (run >= 12)
-            return QPoint(x - 6, y);
+    const int top = kSelection.bottom() + 5;
+    const int bottom = qMin(after.height() - 1, kSelection.bottom() + 125);
+    const int right = kSelection.right();
+    auto rowChanged = [&](int y) {
+        for (int x = 0; x < right; ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y))
+                return true;
+        }
+        return false;
+    };
+    int last = bottom;
+    while (last >= top && !rowChanged(last))
+        --last;
+    int first = last;
+    while (first > top && rowChanged(first - 1))
+        --first;
+    if (last < top)
+        return QPoint();
+    const int y = (first + last) / 2;
+    for (int x = 0; x < right; ++x) {
+        if (after.pixel(x, y) != before.pixel(x, y))
+            return QPoint(x + 3, y);
     }
     return QPoint();
 }
@@ -91,11 +110,20 @@ void TestToolOptionsX11::pencilWidthByWheel()
     QVERIFY2(selectAreaInCapture(display, pattern, kSelection), qPrintable(zorbel.log()));
 
     // The pencil's options open on a layer of the bar.
-    const QImage barBefore = barArea(pattern.rootImage());
+    const QImage screenBefore = pattern.rootImage();
+    const QImage barBefore = barArea(screenBefore);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+5")});
     QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != barBefore, 30000);
-    waitWithEvents(500);
-    const QPoint onBar = pointOnBar(pattern.rootImage());
+    // The bar settles: two looks 300 ms apart agree.
+    QImage settled = barArea(pattern.rootImage());
+    for (int i = 0; i < 20; ++i) {
+        waitWithEvents(300);
+        const QImage now = barArea(pattern.rootImage());
+        if (now == settled)
+            break;
+        settled = now;
+    }
+    const QPoint onBar = pointOnOptions(screenBefore, pattern.rootImage());
     QVERIFY(!onBar.isNull());
     const QImage optionsShown = barArea(pattern.rootImage());
     run(display, QStringLiteral("xdotool"),
@@ -106,14 +134,24 @@ void TestToolOptionsX11::pencilWidthByWheel()
     // The width's label changed on the bar.
     QTRY_VERIFY_WITH_TIMEOUT(barArea(pattern.rootImage()) != optionsShown, 10000);
 
-    QStringList stroke{QStringLiteral("mousemove"), QString::number(kWhite.left() + 20), QString::number(kStrokeY),
+    QStringList strokeMoves{QStringLiteral("mousemove"), QString::number(kWhite.left() + 20), QString::number(kStrokeY),
                        QStringLiteral("mousedown"), QStringLiteral("1")};
     for (int x = kWhite.left() + 40; x <= kWhite.right() - 20; x += 20)
-        stroke << QStringLiteral("mousemove") << QString::number(x) << QString::number(kStrokeY);
-    stroke << QStringLiteral("mouseup") << QStringLiteral("1");
-    run(display, QStringLiteral("xdotool"), stroke);
+        strokeMoves << QStringLiteral("mousemove") << QString::number(x) << QString::number(kStrokeY);
+    strokeMoves << QStringLiteral("mouseup") << QStringLiteral("1");
+    run(display, QStringLiteral("xdotool"), strokeMoves);
     const QPoint middle(kWhite.center().x(), kStrokeY);
     QTRY_VERIFY_WITH_TIMEOUT(pattern.rootImage().pixel(middle) != qRgb(255, 255, 255), 10000);
+    // The finished stroke is drawn once more after the release: copy what
+    // stays.
+    QImage stroke = pattern.rootImage().copy(kWhite);
+    for (int i = 0; i < 20; ++i) {
+        waitWithEvents(300);
+        const QImage now = pattern.rootImage().copy(kWhite);
+        if (now == stroke)
+            break;
+        stroke = now;
+    }
 
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
     QImage copied = waitForClipboardPng(display);
