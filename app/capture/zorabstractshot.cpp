@@ -41,20 +41,6 @@ QString actionName(int action)
     return key ? QString::fromLatin1(key) : QString::number(action);
 }
 
-// What the user wants on the clipboard after a manual or quick save.
-void runAfterSaveActions(const QString &path)
-{
-    const int flags = gSet.saveAfterSaveActions;
-    if (flags == 0)
-        return;
-    auto *mime = new QMimeData;
-    if (flags & 1)
-        mime->setUrls({QUrl::fromLocalFile(path)});
-    if (flags & 2)
-        mime->setText(NormalizePathForClipboard(path));
-    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-}
-
 } // namespace
 
 // Watches a capture that is a QObject; a plain capture is never destroyed
@@ -331,7 +317,7 @@ void ZorAbstractShot::saveImage(const QString &pathTemplate)
         reportFailure(QStringLiteral("save_failed"), QStringLiteral("save"));
         return; // the capture stays open for another try
     }
-    runAfterSaveActions(saved);
+    RunAfterSaveActions(saved);
     exitShot();
     PlayScreenshotSound(SoundOnQuickSave);
 }
@@ -366,7 +352,7 @@ void ZorAbstractShot::dialogSave(const QPixmap &image)
                 reportFailure(QStringLiteral("save_failed"), QStringLiteral("save"));
                 return;
             }
-            runAfterSaveActions(path);
+            RunAfterSaveActions(path);
             PlayScreenshotSound(SoundOnSave);
         });
         return true;
