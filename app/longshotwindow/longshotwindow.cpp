@@ -15,6 +15,7 @@
 #include "zoractionsbarfollow.h"
 #include "confstorage.h"
 #include "zoriconbutton.h"
+#include "imageeditwindow.h"
 #include "zorkeymouseutils.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
@@ -996,11 +997,8 @@ void LongShotWindow::actionBarInit()
     startStopButton->setObjectName(QStringLiteral("StartStopButton"));
     const int init = gSet.screenshotAfterLongShotInitAction;
     startStopButton->setVisible(init == 0 || init == 3);
-    editButton = bar->addButton(QChar(0xE69F), tr("Edit"), 0);
-    ZorWidget2::ZorTooltip::setKeySequence(editButton, longShotKeySequence(95));
-    editButton->setEnabled(false);
-    ocrButton = bar->addButton(QChar(0xE9CE), tr("Ocr and copy"), 0);
-    ZorWidget2::ZorTooltip::setKeySequence(ocrButton, longShotKeySequence(59));
+    editButton = add(0xE69F, "Edit", 95, &LongShotWindow::edit);
+    ocrButton = add(0xE9CE, "Ocr and copy", 59, &LongShotWindow::copyOcrText);
     ocrButton->setEnabled(false);
     pinButton = add(0xE617, "Pin", 16, &LongShotWindow::pinToScreen);
     ZorIconButton *save = add(0xE61D, "Save", 3, &LongShotWindow::saveToFile);
@@ -1229,6 +1227,9 @@ bool LongShotWindow::execSharedShortcut(int id)
         return true;
     case 16:
         pinToScreen();
+        return true;
+    case 59:
+        copyOcrText();
         return true;
     default:
         return false;
@@ -1468,28 +1469,74 @@ void LongShotWindow::closeLongShot()
     deleteLater();
 }
 
-void LongShotWindow::copy()
+QImage LongShotWindow::exportForClosingAction(const char *method, bool *exportFailed)
 {
+    if (exportFailed)
+        *exportFailed = false;
     if (!hasLongShotResult() || isSuperLongMode())
-        return;
+        return QImage();
     QPointer<LongShotWindow> self(this);
     const QImage image = getExportPixmap();
-    if (isUnavailableAfterReentrantCall(self, "copy", "image export"))
-        return;
+    if (isUnavailableAfterReentrantCall(self, method, "image export"))
+        return QImage();
     if (image.isNull()) {
-        qWarning() << "[LongShotWidget::copy] export image is null";
-        return;
+        qWarning().noquote() << QStringLiteral("[LongShotWidget::%1] export image is null").arg(QLatin1String(method));
+        if (exportFailed)
+            *exportFailed = true;
+        return QImage();
     }
-    if (!beginClosing("copy"))
-        return;
+    if (!beginClosing(method))
+        return QImage();
     tryAutoSave(image);
-    if (isUnavailableAfterReentrantCall(self, "copy", "automatic save"))
+    if (isUnavailableAfterReentrantCall(self, method, "automatic save"))
+        return QImage();
+    return image;
+}
+
+void LongShotWindow::copy()
+{
+    QPointer<LongShotWindow> self(this);
+    const QImage image = exportForClosingAction("copy");
+    if (image.isNull())
         return;
     const ClipMetaData meta = getClipMetaData(image);
     ClipSetImage(image, &meta, QString());
     if (isUnavailableAfterReentrantCall(self, "copy", "clipboard update"))
         return;
     trackLongShotAction(QStringLiteral("Copy"));
+    deleteLater();
+}
+
+void LongShotWindow::edit()
+{
+    QPointer<LongShotWindow> self(this);
+    bool exportFailed = false;
+    const QImage image = exportForClosingAction("edit", &exportFailed);
+    if (exportFailed)
+        port->reportFailure(QStringLiteral("image_export_failed"), QStringLiteral("edit"));
+    if (image.isNull())
+        return;
+    // The editor shows itself and owns its own lifetime.
+    new ImageEditWindow(image);
+    if (isUnavailableAfterReentrantCall(self, "edit", "editor creation"))
+        return;
+    trackLongShotAction(QStringLiteral("Edit"));
+    deleteLater();
+}
+
+void LongShotWindow::copyOcrText()
+{
+    QPointer<LongShotWindow> self(this);
+    const QImage image = exportForClosingAction("copyOcrText");
+    if (image.isNull())
+        return;
+    const bool scheduled = ImageEditWindow::copyImageOcrText(image, nullptr, true);
+    if (isUnavailableAfterReentrantCall(self, "copyOcrText", "OCR clipboard update"))
+        return;
+    if (scheduled)
+        trackLongShotAction(QStringLiteral("CopyOcr"));
+    else
+        port->reportFailure(QStringLiteral("ocr_copy_failed"), QStringLiteral("copy_ocr"));
     deleteLater();
 }
 

@@ -107,6 +107,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     void closeLongShot();
     void copy();
+    void edit();
+    void copyOcrText();
     void saveToFile();
     void pinToScreen() override;
     void quickSave();
@@ -176,6 +178,10 @@ private:
     // Path variables read from this window while it lives.
     ZorPathVarFunc livePathVars();
     void trackLongShotAction(const QString &action);
+    // Export, commit to closing and the automatic save that copy, edit and
+    // text recognition share. A null image ends the action; exportFailed
+    // tells an export that came back empty from a refused or ended one.
+    QImage exportForClosingAction(const char *method, bool *exportFailed = nullptr);
     static bool isUnavailableAfterReentrantCall(const QPointer<LongShotWindow> &window, const char *method,
                                                 const char *stage);
 

@@ -11,6 +11,8 @@
 #include "longshotmaskoverlay.h"
 #include "longshotsaveprogressdialog.h"
 #include "longshotwindow.h"
+#include "imageeditroutes.h"
+#include "imageeditwindow.h"
 #include "zordialoganswer.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
@@ -169,6 +171,8 @@ private Q_SLOTS:
     void sharedShortcuts();
     void keyRouting();
     void quickSaveWritesThePage();
+    void editAndTextTakeThePage_data();
+    void editAndTextTakeThePage();
     void nullExportKeepsTheWindow_data();
     void nullExportKeepsTheWindow();
     void secondTerminalActionIsRefused();
@@ -590,12 +594,69 @@ void TestLongShotWindow::quickSaveWritesThePage()
     QVERIFY(saved.convertToFormat(QImage::Format_RGB32) == page().copy(0, 0, kWidth, 1300));
 }
 
+namespace {
+// Keeps the recognition dialog from opening and remembers what it got.
+class RecordingEditRoutes : public ImageEditRoutes
+{
+public:
+    void showOcrDialog(const OcrConfirmedDialogParam &param, QWidget *,
+                       std::function<void(const OcrOutcome &)>) override
+    {
+        images << param.image;
+    }
+    QList<QImage> images;
+};
+} // namespace
+
+void TestLongShotWindow::editAndTextTakeThePage_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("edit") << QStringLiteral("edit");
+    QTest::newRow("text") << QStringLiteral("copyOcrText");
+}
+
+// Both hand the stitched page on, then the long screenshot ends.
+void TestLongShotWindow::editAndTextTakeThePage()
+{
+    QFETCH(QString, action);
+    RecordingEditRoutes routes;
+    ImageEditRoutes::setInstance(&routes);
+    QPointer<LongShotWindow> window = open(400);
+    window->startStop();
+    for (int top : {0, 180, 360})
+        tickAt(window, top);
+    QMetaObject::invokeMethod(window, action.toLatin1().constData());
+    flushDeletes();
+    QCoreApplication::processEvents(); // the deferred recognition
+    QVERIFY(!window);
+    QImage handedOn;
+    QPointer<ImageEditWindow> editor;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<ImageEditWindow *>(widget))
+            editor = candidate;
+    }
+    if (action == QLatin1String("edit")) {
+        QVERIFY(editor);
+        QVERIFY(routes.images.isEmpty());
+        QCOMPARE(editor->currentImageLogicalRect().size().toSize(), QSize(kWidth, 760));
+        delete editor;
+    } else {
+        QVERIFY(!editor);
+        QCOMPARE(routes.images.size(), 1);
+        handedOn = routes.images.first();
+        QVERIFY(handedOn.convertToFormat(QImage::Format_RGB32) == page().copy(0, 0, kWidth, 760));
+    }
+    ImageEditRoutes::setInstance(nullptr);
+}
+
 void TestLongShotWindow::nullExportKeepsTheWindow_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("quick save") << QStringLiteral("quickSave");
     QTest::newRow("pin") << QStringLiteral("pinToScreen");
     QTest::newRow("copy") << QStringLiteral("copy");
+    QTest::newRow("edit") << QStringLiteral("edit");
+    QTest::newRow("text") << QStringLiteral("copyOcrText");
 }
 
 // A capture whose image cannot be assembled is not thrown away by an

@@ -3,7 +3,8 @@
 // opens its frame over the viewport, scrolls it by itself after Alt+1 and
 // quick-saves with Ctrl+Shift+S. The saved PNG must be the page itself:
 // no black, nothing of Zorbel's windows. Once without and once with a
-// compositor, whose presence decides the mask overlay's shape.
+// compositor, whose presence decides the mask overlay's shape; once more
+// finishing with Alt+5, which hands the page to the image editor.
 
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
@@ -112,13 +113,16 @@ private Q_SLOTS:
 void TestLongShotX11::scrollsAndQuickSavesThePage_data()
 {
     QTest::addColumn<bool>("composited");
-    QTest::newRow("no compositor") << false;
-    QTest::newRow("xcompmgr") << true;
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("no compositor") << false << false;
+    QTest::newRow("xcompmgr") << true << false;
+    QTest::newRow("edit") << false << true;
 }
 
 void TestLongShotX11::scrollsAndQuickSavesThePage()
 {
     QFETCH(bool, composited);
+    QFETCH(bool, edit);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     ZorTestCompositor compositor;
@@ -161,6 +165,20 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
     QTRY_VERIFY2_WITH_TIMEOUT(view.top() == view.maxTop(), qPrintable(longShotLog(zorbel)), 30000);
     QTest::qWait(1000); // the last frames at the end of the page
+    if (edit) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+5")});
+        QTRY_VERIFY2_WITH_TIMEOUT(!run(display, QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Image Edit")})
+                                       .trimmed()
+                                       .isEmpty(),
+                                  qPrintable(longShotLog(zorbel)), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(),
+                                 10000);
+        QVERIFY(savedPngs(desktop).isEmpty());
+        QVERIFY(zorbel.isRunning());
+        return;
+    }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QTRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
     QTest::qWait(300);
