@@ -72,13 +72,24 @@ void onSecondStart(const QStringList &arguments)
         shellSlots().handleArguments(arguments);
 }
 
-// The global actions are presets of the settings store: the registry asks
-// the manager to declare them before it reads the settings file.
+// The built-in shortcut keys and the global actions live in the settings
+// store: the registry asks both managers to declare them before it reads the
+// settings file, or the stored keys would find nothing to load into.
 void connectCommandRoadToSettings()
 {
-    settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
-    settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
-    settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
+    SettingsOwners &owners = settingsOwners();
+    owners.createShortcutManagers = [] {
+        BuiltInShortcutManage::instance();
+        ZorbelActionManage::instance();
+    };
+    owners.loadLegacyBuiltInShortcuts = [] { BuiltInShortcutManage::instance()->loadConfig(); };
+    owners.loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
+    owners.resetShortcutsAndActions = [] {
+        BuiltInShortcutManage::instance()->resetDefault();
+        ZorbelActionManage::instance()->resetDefault();
+    };
+    owners.builtInShortcutText = [](int id) { return BuiltInShortcutManage::instance()->getShortcutStringById(id); };
+    owners.refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
 }
 
 // The pin manager comes with the settings; the pin store opens and the pins

@@ -126,6 +126,7 @@ class TestRecordingX11 : public QObject
 private Q_SLOTS:
     void quickRecordingByHotKey_data();
     void quickRecordingByHotKey();
+    void quickRecordingPausedByShortcut();
     void multiTrackKeysAndMouse();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
@@ -210,6 +211,67 @@ void TestRecordingX11::quickRecordingByHotKey()
     } else {
         QVERIFY2(zorbel.log(-1).contains(QLatin1String("System audio")), qPrintable(zorbel.log()));
     }
+    QVERIFY(zorbel.isRunning());
+}
+
+// Record, pause by the configured pause shortcut, go on, stop: the paused
+// second is in neither the picture nor the sound.
+void TestRecordingX11::quickRecordingPausedByShortcut()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    QTemporaryDir tones;
+    const QString wav = tones.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(ZorTestTone::writeToneWav(wav, 440, 20));
+    QProcess player;
+    QVERIFY(ZorTestTone::startPlaying(player, wav));
+
+    RunningZorbel zorbel;
+    const QString target = zorbel.home() + QStringLiteral("/Videos/paused_e2e.mp4");
+    QByteArray settings = config(target);
+    settings.replace("{\n", "{\n        \"BIShortcut.zorbel.98\": {\"v\": \"Meta+2\", \"t\": 1700000000},\n");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                {QStringLiteral("LocalStorage.data"), kLocalStore}});
+    qputenv("PULSE_SERVER", pulse);
+    QVERIFY(started);
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QTest::qWait(1500);
+    QElapsedTimer clock;
+    const auto press = [&](const char *chord) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(chord)});
+        return clock.elapsed();
+    };
+    clock.start();
+    const qint64 start = press("super+1");
+    QTest::qWait(1000);
+    const qint64 pause = press("super+2");
+    QTest::qWait(1000);
+    const qint64 resume = press("super+2");
+    QTest::qWait(1000);
+    const qint64 stop = press("super+1");
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
+    QTest::qWait(500);
+    if (player.state() != QProcess::NotRunning) {
+        player.kill();
+        player.waitForFinished(2000);
+    }
+    const double recorded = double((pause - start) + (stop - resume)) / 1000;
+    const double video = probe(target, QStringLiteral("stream=duration"), QStringLiteral("v:0")).toDouble();
+    const double audio = probe(target, QStringLiteral("stream=duration"), QStringLiteral("a:0")).toDouble();
+    const QString figures = QStringLiteral("recorded %1 s, video %2 s, audio %3 s, wall %4 s")
+                                .arg(recorded).arg(video).arg(audio).arg(double(stop - start) / 1000);
+    // The paused second is gone from both streams alike; a recording start
+    // that lags the key under load may cost a little at the front.
+    QVERIFY2(video < double(stop - start) / 1000 - 0.6, qPrintable(figures));
+    QVERIFY2(video > recorded - 1.0, qPrintable(figures));
+    QVERIFY2(qAbs(audio - video) < 0.3, qPrintable(figures));
+    qInfo().noquote() << figures;
     QVERIFY(zorbel.isRunning());
 }
 
