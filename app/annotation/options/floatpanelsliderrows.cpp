@@ -29,7 +29,7 @@ ZorSlider *FloatPanelSliderRows::addSliderRow(const QString &title, double minim
     mColumn->addLayout(row);
     const FloatPanelSliderWidgets widgets = setupFloatPanelSlider(centralWidget(), row, suffix);
     widgets.title->setText(title);
-    mRows.append({widgets.slider, widgets.value, suffix});
+    mRows.append({widgets.title, widgets.slider, widgets.value, suffix});
     const double ratio = getPixelRatio(this);
     ZorSlider *slider = widgets.slider;
     slider->setMinimumWidth(qRound(140 * ratio));
@@ -67,4 +67,15 @@ void FloatPanelSliderRows::showColor(const QColor &color)
 {
     if (mPalette)
         mPalette->setMainColor(color, false);
+}
+
+void FloatPanelSliderRows::setSliderRowVisible(ZorSlider *slider, bool visible)
+{
+    for (const Row &row : qAsConst(mRows)) {
+        if (row.slider != slider)
+            continue;
+        row.title->setVisible(visible);
+        row.slider->setVisible(visible);
+        row.value->setVisible(visible);
+    }
 }

@@ -27,10 +27,13 @@ protected:
     // Shows a value on a slider (and its label) without announcing it.
     void showSliderValue(ZorSlider *slider, double value);
     void showColor(const QColor &color);
+    // Shows or hides a whole row: title, slider and value.
+    void setSliderRowVisible(ZorSlider *slider, bool visible);
 
 private:
     struct Row
     {
+        QLabel *title;
         ZorSlider *slider;
         QLabel *value;
         QString suffix;

@@ -16,3 +16,10 @@ FloatPanelWatermarkStyle::FloatPanelWatermarkStyle(QWidget *parent)
     connect(mGapSlider, &ZorSlider::valueChanged, this, &FloatPanelWatermarkStyle::sigGapChanged);
     connect(addPalette(), &ZorColorPalette::sigMainColorChanged, this, &FloatPanelWatermarkStyle::sigColorChanged);
 }
+
+void FloatPanelWatermarkStyle::beforeVisible(bool visible)
+{
+    FloatPanelSliderRows::beforeVisible(visible);
+    if (visible)
+        setSliderRowVisible(mGapSlider, WatermarkConfigApp.position == 0);
+}

@@ -18,6 +18,10 @@ public:
     ZorSlider *sizeSlider() const { return mSizeSlider; }
     ZorSlider *gapSlider() const { return mGapSlider; }
 
+protected:
+    // Spacing only matters between tiles.
+    void beforeVisible(bool visible) override;
+
 Q_SIGNALS:
     void sigOpacityChanged(double opacity);
     void sigSizeChanged(double size);

@@ -12,6 +12,8 @@
 #include "zorfontcombobox.h"
 #include "zorkeymouseutils.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <iterator>
@@ -41,6 +43,13 @@ void WatermarkActions::setActionsBar(ActionsBar *bar, int layer)
     mTextField = new WatermarkLineEdit(layerWidget);
     bar->addWidget(mTextField, layer);
     connect(mTextField, &WatermarkLineEdit::sigTextChange, this, &WatermarkActions::configSetText);
+    // In a capture the dialog must sit above the capture and take the keyboard.
+    mTextField->setDialogPresenter([self = QPointer<WatermarkActions>(this)](QDialog *dialog) {
+        if (self && self->mSession)
+            self->mSession->showWindowAboveView(dialog);
+        else
+            dialog->open();
+    });
     bar->addGap(4, layer);
     bar->addGapLine(layer);
     bar->addGap(4, layer);
@@ -94,7 +103,7 @@ void WatermarkActions::loadConfig()
     mStylePanel->setSize(WatermarkConfig::clampFontSize(config.fontSize));
     mStylePanel->setGap(WatermarkConfig::clampGap(config.gap));
     mStylePanel->setColor(config.colorInEffect());
-    mTextField->setWatermarkText(config.text);
+    mTextField->setText(config.text);
     mOutlineButton->setChecked(config.outline);
 }
 

@@ -4,6 +4,9 @@
 // into blocks of one colour; with smart erase chosen in the settings file a
 // stroke over black text on white leaves white. With a watermark text and the
 // automatic watermark on, the tiled watermark tints the rest of the copy.
+// A watermark typed in its dialog (Shift+-, a click on the text field) tints
+// it the same way.
+#include "zoratspi_x11.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QPainter>
@@ -117,8 +120,14 @@ class TestAnnotationToolsX11 : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { mAccessible = atspi_init() >= 0; }
+    void cleanupTestCase() { atspi_exit(); }
     void mosaicStrokeOnTheCopy_data();
     void mosaicStrokeOnTheCopy();
+    void watermarkTypedInItsDialog();
+
+private:
+    bool mAccessible = false;
 };
 
 namespace {
@@ -204,6 +213,54 @@ void TestAnnotationToolsX11::mosaicStrokeOnTheCopy()
     else
         QCOMPARE(tinted, 0.0);
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestAnnotationToolsX11::watermarkTypedInItsDialog()
+{
+    if (!mAccessible)
+        QSKIP("no accessibility bus");
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show(desktopPicture(false)));
+    RunningZorbel zorbel;
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings(0, false)}});
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    QVERIFY(started);
+    putOldTextOnClipboard(display);
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY2(selectAreaInCapture(display, pattern, kSelection), qPrintable(zorbel.log()));
+    pickTool(display, pattern, QStringLiteral("shift+minus"));
+
+    const QRect field = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Watermark text"));
+    QVERIFY2(field.isValid(), qPrintable(zorbel.log()));
+    // The dialog is a managed window; the desktop's picture must not cover it.
+    pattern.lowerToBottom();
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(field.center().x()), QString::number(field.center().y()),
+         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+    const QRect apply = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Apply"));
+    QVERIFY2(apply.isValid(), qPrintable(zorbel.log()));
+    // Typing starts once the dialog holds the keyboard, as a user would wait.
+    QTRY_COMPARE_WITH_TIMEOUT(run(display, QStringLiteral("xdotool"),
+                                  {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                                  .trimmed(),
+                              QByteArray("Input Watermark"), 10000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                             QStringLiteral("Zorbel watermark")});
+    // The watermark follows the typing, before Apply.
+    QTRY_VERIFY_WITH_TIMEOUT(tintedShare(pattern.rootImage().copy(kSelection)) > 0.02, 15000);
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(apply.center().x()), QString::number(apply.center().y()),
+         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(!ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Apply"), 300).isValid(), 10000);
+    const QImage copied = finishAndTakeCopy(display, QStringLiteral("watermark_dialog"));
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    QCOMPARE(copied.size(), kSelection.size());
+    const double tinted = tintedShare(copied);
+    QVERIFY2(tinted > 0.02 && tinted < 0.6, qPrintable(QString::number(tinted)));
     QVERIFY(zorbel.isRunning());
 }
 

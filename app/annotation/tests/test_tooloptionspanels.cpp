@@ -6,6 +6,7 @@
 #include "eraseractions.h"
 #include "floatpanelhighlightstroke.h"
 #include "floatpanelhosts.h"
+#include "floatpanelwatermarkparams.h"
 #include "floatpanelwatermarkstyle.h"
 #include "highlightactions.h"
 #include "linestylepickers.h"
@@ -18,6 +19,7 @@
 #include "watermarkactions.h"
 #include "watermarkconfig.h"
 #include "watermarkitem.h"
+#include "watermarkinputdialog.h"
 #include "watermarklineedit.h"
 #include "zorarrowheadpicker.h"
 #include "zorcombobox.h"
@@ -26,8 +28,14 @@
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 #include "zorslider.h"
+#include "zorstyletheme.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -68,6 +76,12 @@ private Q_SLOTS:
     void eraserClearAll_data();
     void eraserClearAll();
     void watermarkTextMakesTheItem();
+    void watermarkDialogCancelRestores_data();
+    void watermarkDialogCancelRestores();
+    void watermarkTimeFormats_data();
+    void watermarkTimeFormats();
+    void watermarkFieldAndSpacingRow();
+    void renderWatermarkDialog();
     void watermarkChangesWithoutTextMakeNothing();
     void watermarkOpensOnTheItemsLook();
     void fontFamiliesLeaveOutTheIconFont();
@@ -449,8 +463,8 @@ void TestToolOptionsPanels::eraserClearAll()
     QCOMPARE(LocalStorage.get(key), flagAfter);
 }
 
-// A text makes the session's one watermark; clearing it deletes the item as
-// a step that undo takes back.
+// A text typed in the dialog makes the session's one watermark while it is
+// typed; the clear button deletes the item as a step that undo takes back.
 void TestToolOptionsPanels::watermarkTextMakesTheItem()
 {
     OptionsOnBar options(QStringLiteral("Watermark"));
@@ -463,21 +477,195 @@ void TestToolOptionsPanels::watermarkTextMakesTheItem()
     QCOMPARE(position->itemText(7), QStringLiteral("Center"));
     QVERIFY(!WatermarkItem::getRelateItem(session, false));
 
-    QTest::keyClicks(actions->textField(), QStringLiteral("Draft"));
+    WatermarkLineEdit *field = actions->textField();
+    QVERIFY(field->isReadOnly());
+    QTest::keyClicks(field, QStringLiteral("Typed"));
+    QVERIFY(WatermarkConfigApp.text.isEmpty());
+    QTest::mouseClick(field, Qt::LeftButton);
+    QPointer<WatermarkInputDialog> dialog = field->inputDialog();
+    QVERIFY(dialog);
+    QTest::mouseClick(field, Qt::LeftButton); // a second click raises the same one
+    QCOMPARE(field->inputDialog(), dialog.data());
+    QTest::keyClicks(dialog->textEdit(), QStringLiteral("Draft"));
     QCOMPARE(WatermarkConfigApp.text, QStringLiteral("Draft"));
     WatermarkItem *item = WatermarkItem::getRelateItem(session, false);
     QVERIFY(item);
+    dialog->findChild<QPushButton *>(QStringLiteral("btnApply"))->click();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(WatermarkConfigApp.text, QStringLiteral("Draft"));
+    QCOMPARE(field->text(), QStringLiteral("Draft"));
     position->setCurrentIndex(3);
     QCOMPARE(WatermarkConfigApp.position, 3);
     QCOMPARE(WatermarkItem::getRelateItem(session, false), item);
 
-    actions->textField()->selectAll();
-    QTest::keyClick(actions->textField(), Qt::Key_Delete);
+    field->clearAction()->trigger();
     QVERIFY(WatermarkConfigApp.text.isEmpty());
+    QVERIFY(field->text().isEmpty());
+    QCOMPARE(field->placeholderText(), QStringLiteral("Input watermark"));
     QTRY_VERIFY(!WatermarkItem::getRelateItem(session, false));
     session->unredo()->undo();
     QTRY_VERIFY(WatermarkItem::getRelateItem(session, false));
     QVERIFY(WatermarkItem::getRelateItem(session, false)->graphicsItem()->isVisible());
+}
+
+void TestToolOptionsPanels::watermarkDialogCancelRestores_data()
+{
+    QTest::addColumn<QString>("close");
+    QTest::newRow("Cancel") << QStringLiteral("btnCancel");
+    QTest::newRow("Escape") << QStringLiteral("Escape");
+}
+
+// The watermark follows the typing; leaving without Apply brings back the
+// text the dialog started with.
+void TestToolOptionsPanels::watermarkDialogCancelRestores()
+{
+    QFETCH(QString, close);
+    WatermarkConfigApp.setText(QStringLiteral("Old"));
+    OptionsOnBar options(QStringLiteral("Watermark"));
+    options.canvas.session->onEditBtnSelected(QStringLiteral("Watermark"));
+    auto *actions = qobject_cast<WatermarkActions *>(options.actions);
+    actions->loadConfig();
+    WatermarkLineEdit *field = actions->textField();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QPointer<WatermarkInputDialog> dialog = field->inputDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->text(), QStringLiteral("Old"));
+    QTest::keyClicks(dialog->textEdit(), QStringLiteral(" new"));
+    QTest::keyClick(dialog->textEdit(), Qt::Key_Return);
+    QTest::keyClicks(dialog->textEdit(), QStringLiteral("second"));
+    QCOMPARE(WatermarkConfigApp.text, QStringLiteral("Old new\nsecond"));
+    QCOMPARE(field->text(), QStringLiteral("Old new..."));
+    if (close == QLatin1String("Escape"))
+        QTest::keyClick(dialog->textEdit(), Qt::Key_Escape);
+    else
+        dialog->findChild<QPushButton *>(close)->click();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(WatermarkConfigApp.text, QStringLiteral("Old"));
+    QCOMPARE(field->text(), QStringLiteral("Old"));
+    QVERIFY(!field->inputDialog());
+}
+
+void TestToolOptionsPanels::watermarkTimeFormats_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("nothing stored") << QVariant() << QStringLiteral("$yyyy-MM-dd HH:mm:ss$") << QStringLiteral("ISO 24h");
+    QTest::newRow("older milliseconds") << QVariant(QStringLiteral("$yyyy-MM-dd HH:mm:ss.SSS$"))
+                                        << QStringLiteral("$yyyy-MM-dd HH:mm:ss.zzz$") << QStringLiteral("Millis");
+    QTest::newRow("unknown") << QVariant(QStringLiteral("$yy$")) << QStringLiteral("$yyyy-MM-dd HH:mm:ss$")
+                             << QStringLiteral("ISO 24h");
+    QTest::newRow("compact") << QVariant(QStringLiteral("$yyyyMMddHHmmss$")) << QStringLiteral("$yyyyMMddHHmmss$")
+                             << QStringLiteral("Compact");
+}
+
+// The add-time button starts on the last format used; a menu entry becomes
+// the one format checked, is remembered and goes in at the cursor.
+void TestToolOptionsPanels::watermarkTimeFormats()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, selected);
+    QFETCH(QString, button);
+    const QString key = QLatin1String(WatermarkInputDialog::kLastTimeFormatKey);
+    if (stored.isValid())
+        LocalStorage.set(key, stored);
+    else
+        LocalStorage.remove(key);
+    WatermarkInputDialog dialog(QStringLiteral("AB"));
+    QCOMPARE(dialog.selectedTimeFormat(), selected);
+    QCOMPARE(LocalStorage.get(key).toString(), selected);
+    QCOMPARE(dialog.addTimeButton()->text(), button);
+    QCOMPARE(dialog.addTimeButton()->toolTip(), selected);
+    QMenu *menu = dialog.addTimeButton()->menu();
+    QCOMPARE(menu->actions().size(), 11);
+    for (QAction *action : menu->actions())
+        QCOMPARE(action->isChecked(), action->data().toString() == selected);
+    QCOMPARE(menu->actions().at(10)->toolTip(),
+             QStringLiteral("$yyyy-MM-dd hh:mm:ss a$\nUnited States and Canada 12-hour AM/PM"));
+
+    QSignalSpy texts(&dialog, &WatermarkInputDialog::sigTextChange);
+    QTextCursor cursor = dialog.textEdit()->textCursor();
+    cursor.setPosition(1);
+    dialog.textEdit()->setTextCursor(cursor);
+    menu->actions().at(6)->trigger(); // "Time 12h"
+    QCOMPARE(dialog.text(), QStringLiteral("A$hh:mm:ss a$B"));
+    QCOMPARE(dialog.textEdit()->textCursor().position(), 13);
+    QCOMPARE(texts.last().first().toString(), dialog.text());
+    QCOMPARE(dialog.addTimeButton()->text(), QStringLiteral("Time 12h"));
+    QCOMPARE(LocalStorage.get(key).toString(), QStringLiteral("$hh:mm:ss a$"));
+    int checked = 0;
+    for (QAction *action : menu->actions())
+        checked += action->isChecked() ? 1 : 0;
+    QCOMPARE(checked, 1);
+    QVERIFY(menu->actions().at(6)->isChecked());
+    dialog.addTime(); // the button's main part inserts the selected one again
+    QCOMPARE(dialog.text(), QStringLiteral("A$hh:mm:ss a$$hh:mm:ss a$B"));
+}
+
+void TestToolOptionsPanels::renderWatermarkDialog()
+{
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    for (auto mode : {ZorStyleTheme::Light, ZorStyleTheme::Dark}) {
+        ZorStyleTheme::instance()->setThemeMode(mode);
+        WatermarkInputDialog dialog(QStringLiteral("Confidential\n$yyyy-MM-dd$"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QImage image = dialog.grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(image.save(dir + (mode == ZorStyleTheme::Dark ? QStringLiteral("/annotation-watermark-dialog-dark.png")
+                                                                  : QStringLiteral("/annotation-watermark-dialog-light.png"))));
+        }
+    }
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Light);
+}
+
+// Spacing is a tiled watermark's only; the field shows one line, elided.
+void TestToolOptionsPanels::watermarkFieldAndSpacingRow()
+{
+    OptionsOnBar options(QStringLiteral("Watermark"));
+    auto *actions = qobject_cast<WatermarkActions *>(options.actions);
+    WatermarkLineEdit *field = actions->textField();
+    field->resize(200, field->height());
+    field->setText(QStringLiteral("first\n\nthird"));
+    QCOMPARE(field->text(), QStringLiteral("first..."));
+    field->setText(QString(200, QLatin1Char('w')));
+    QVERIFY(field->text().endsWith(QChar(0x2026)));
+    QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) <= 160);
+
+    FloatPanelWatermarkStyle *panel = actions->stylePanel();
+    for (int position : {0, 3, 0}) {
+        WatermarkConfigApp.setPosition(position);
+        panel->forceVisible = true;
+        panel->refreshVisible();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->gapSlider()->isVisibleTo(panel), position == 0);
+        panel->forceVisible = false;
+        panel->refreshVisible();
+    }
+
+    // The plainer panel of the same three numbers follows the same rule
+    // and shows a value without announcing it.
+    WatermarkConfigApp.setFontSize(24);
+    QWidget host;
+    FloatPanelWatermarkParams params(&host);
+    params.setAttachParentWidget(&host);
+    QCOMPARE(params.sizeSlider()->value(), 24.0);
+    QSignalSpy sizes(&params, &FloatPanelWatermarkParams::sigSizeChanged);
+    params.setSize(30);
+    QCOMPARE(params.sizeSlider()->value(), 30.0);
+    QCOMPARE(sizes.count(), 0);
+    params.sizeSlider()->setValueFloat(40);
+    QCOMPARE(sizes.count(), 1);
+    for (int position : {2, 0}) {
+        WatermarkConfigApp.setPosition(position);
+        params.forceVisible = true;
+        params.refreshVisible();
+        QCOMPARE(params.gapSlider()->isVisibleTo(&params), position == 0);
+        params.forceVisible = false;
+        params.refreshVisible();
+    }
 }
 
 void TestToolOptionsPanels::watermarkChangesWithoutTextMakeNothing()

@@ -118,6 +118,61 @@ QString recordingLog(const RunningZorbel &zorbel)
     return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
 }
 
+// A quick recording's surroundings: the numbered colours on screen, a tone
+// on the session's sound server (or a socket that is not there), and Zorbel
+// started with the recording settings, extra ones first, with the recording
+// frame open over the area.
+struct QuickRecordingScene
+{
+    NumberedColours colours;
+    QTemporaryDir tones;
+    QProcess player;
+    RunningZorbel zorbel;
+    QString target;
+
+    bool open(const QByteArray &display, bool soundServer, const QString &fileName,
+              const QByteArray &extraSettings = QByteArray())
+    {
+        colours.show();
+        if (!QTest::qWaitForWindowExposed(&colours))
+            return false;
+        const QString wav = tones.filePath(QStringLiteral("tone.wav"));
+        if (!ZorTestTone::writeToneWav(wav, 440, 20) || (soundServer && !ZorTestTone::startPlaying(player, wav)))
+            return false;
+        // The program gets a runtime folder of its own, so it is told where
+        // the session's sound server listens.
+        const QByteArray pulse = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", soundServer && pulse.isEmpty() ? "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native"
+                                : soundServer                  ? pulse
+                                                               : QByteArray("unix:/nonexistent/zorbel-no-sound"));
+        target = zorbel.home() + QStringLiteral("/Videos/") + fileName;
+        QByteArray settings = config(target);
+        settings.replace("{\n", "{\n" + extraSettings);
+        const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                    {QStringLiteral("LocalStorage.data"), kLocalStore}});
+        qputenv("PULSE_SERVER", pulse);
+        if (!started || !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}))
+            return false;
+        QTest::qWait(1500);
+        return true;
+    }
+
+    // Waits for the written file, then silences the tone.
+    bool waitForFile()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(target).size() <= 0 && waited.elapsed() < 30000)
+            QTest::qWait(100);
+        QTest::qWait(500);
+        if (player.state() != QProcess::NotRunning) {
+            player.kill();
+            player.waitForFinished(2000);
+        }
+        return QFileInfo(target).size() > 0;
+    }
+};
+
 } // namespace
 
 class TestRecordingX11 : public QObject
@@ -144,41 +199,14 @@ void TestRecordingX11::quickRecordingByHotKey()
     QFETCH(bool, soundServer);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
-    NumberedColours colours;
-    colours.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&colours));
-
-    QTemporaryDir tones;
-    const QString wav = tones.filePath(QStringLiteral("tone.wav"));
-    QVERIFY(ZorTestTone::writeToneWav(wav, 440, 20));
-    QProcess player;
-    if (soundServer)
-        QVERIFY(ZorTestTone::startPlaying(player, wav));
-
-    // The program gets a runtime folder of its own, so it is told where the
-    // session's sound server listens (or a socket that is not there).
-    const QByteArray pulse = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", soundServer && pulse.isEmpty() ? "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native"
-                            : soundServer                  ? pulse
-                                                           : QByteArray("unix:/nonexistent/zorbel-no-sound"));
-    RunningZorbel zorbel;
-    const QString target = zorbel.home() + QStringLiteral("/Videos/quick_e2e.mp4");
-    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(target)},
-                                                {QStringLiteral("LocalStorage.data"), kLocalStore}});
-    qputenv("PULSE_SERVER", pulse);
-    QVERIFY(started);
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
-    QTest::qWait(1500);
+    QuickRecordingScene scene;
+    QVERIFY2(scene.open(display, soundServer, QStringLiteral("quick_e2e.mp4")), qPrintable(scene.zorbel.log()));
+    RunningZorbel &zorbel = scene.zorbel;
+    const QString &target = scene.target;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QTest::qWait(2500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(zorbel.log()), 30000);
-    QTest::qWait(500);
-    if (player.state() != QProcess::NotRunning) {
-        player.kill();
-        player.waitForFinished(2000);
-    }
+    QVERIFY2(scene.waitForFile(), qPrintable(zorbel.log()));
 
     QCOMPARE(probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
     const double seconds = probe(target, QStringLiteral("format=duration"), QStringLiteral("v:0")).toDouble();
@@ -219,29 +247,11 @@ void TestRecordingX11::quickRecordingByHotKey()
 void TestRecordingX11::quickRecordingPausedByShortcut()
 {
     const QByteArray display = qgetenv("DISPLAY");
-    NumberedColours colours;
-    colours.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&colours));
-    const QByteArray pulse = qgetenv("PULSE_SERVER");
-    if (pulse.isEmpty())
-        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
-    QTemporaryDir tones;
-    const QString wav = tones.filePath(QStringLiteral("tone.wav"));
-    QVERIFY(ZorTestTone::writeToneWav(wav, 440, 20));
-    QProcess player;
-    QVERIFY(ZorTestTone::startPlaying(player, wav));
-
-    RunningZorbel zorbel;
-    const QString target = zorbel.home() + QStringLiteral("/Videos/paused_e2e.mp4");
-    QByteArray settings = config(target);
-    settings.replace("{\n", "{\n        \"BIShortcut.zorbel.98\": {\"v\": \"Meta+2\", \"t\": 1700000000},\n");
-    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
-                                                {QStringLiteral("LocalStorage.data"), kLocalStore}});
-    qputenv("PULSE_SERVER", pulse);
-    QVERIFY(started);
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
-    QTest::qWait(1500);
+    QuickRecordingScene scene;
+    QVERIFY2(scene.open(display, true, QStringLiteral("paused_e2e.mp4"),
+                        "        \"BIShortcut.zorbel.98\": {\"v\": \"Meta+2\", \"t\": 1700000000},\n"),
+             qPrintable(scene.zorbel.log()));
+    const QString &target = scene.target;
     QElapsedTimer clock;
     const auto press = [&](const char *chord) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(chord)});
@@ -255,12 +265,7 @@ void TestRecordingX11::quickRecordingPausedByShortcut()
     const qint64 resume = press("super+2");
     QTest::qWait(1000);
     const qint64 stop = press("super+1");
-    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
-    QTest::qWait(500);
-    if (player.state() != QProcess::NotRunning) {
-        player.kill();
-        player.waitForFinished(2000);
-    }
+    QVERIFY2(scene.waitForFile(), qPrintable(recordingLog(scene.zorbel)));
     const double recorded = double((pause - start) + (stop - resume)) / 1000;
     const double video = probe(target, QStringLiteral("stream=duration"), QStringLiteral("v:0")).toDouble();
     const double audio = probe(target, QStringLiteral("stream=duration"), QStringLiteral("a:0")).toDouble();
@@ -272,7 +277,7 @@ void TestRecordingX11::quickRecordingPausedByShortcut()
     QVERIFY2(video > recorded - 1.0, qPrintable(figures));
     QVERIFY2(qAbs(audio - video) < 0.3, qPrintable(figures));
     qInfo().noquote() << figures;
-    QVERIFY(zorbel.isRunning());
+    QVERIFY(scene.zorbel.isRunning());
 }
 
 void TestRecordingX11::multiTrackKeysAndMouse()
