@@ -1,5 +1,6 @@
 #include "screenshotview.h"
 
+#include "edititemmagnifier.h"
 #include "pointinfowidget.h"
 #include "qrcodelayer.h"
 #include "qrcodepopupwidget.h"
@@ -519,6 +520,12 @@ void ScreenShotView::finishRegrab()
     mBgLayer->setVisible(mLayerVisibleBeforeRegrab);
     if (mSelectItem)
         mSelectItem->setVisible(mItemVisibleBeforeRegrab);
+    // Magnifiers keep their own snapshot of what they enlarge; it is taken
+    // again once the new picture shows.
+    for (QGraphicsItem *item : scene()->items()) {
+        if (auto *magnifier = dynamic_cast<EditItemMagnifier *>(item))
+            magnifier->refreshSourcePixmap();
+    }
     window()->show();
     window()->activateWindow();
     scene()->clearFocus();

@@ -5,6 +5,8 @@
 #include "actionsbar.h"
 #include "capturetestmouse.h"
 #include "btnedititemgroup.h"
+#include "edititemmagnifier.h"
+#include "markmagnifierconfig.h"
 #include "screenshotbglayer.h"
 #include "screenshotedit.h"
 #include "screenshotview.h"
@@ -15,6 +17,8 @@
 #include "zorbel.h"
 #include "zorbelicon.h"
 #include "zorlocalstorage.h"
+#include "zorscreenmanager.h"
+#include "zorscreentesting.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zortestscreens.h"
@@ -60,6 +64,7 @@ private Q_SLOTS:
     void rectangleReachesTheDesktopRegionIsClipped();
     void hidingLeavesEditModeAndTheToolComesBack();
     void geometryDragUndoRedo();
+    void magnifierFollowsARegrab();
     void renderCaptureBar_data();
     void renderCaptureBar();
 
@@ -158,6 +163,32 @@ void TestScreenShotEdit::geometryDragUndoRedo()
     QTRY_COMPARE(session->editItems().size(), 1);
     view->clearAllMark();
     QTRY_COMPARE(session->editItems().size(), 0);
+}
+
+// A fresh grab of the screen reaches what a magnifier shows, also when it
+// enlarges its own snapshot rather than the marked-up picture.
+void TestScreenShotEdit::magnifierFollowsARegrab()
+{
+    ZorTestScreens::install({QRect(0, 0, 700, 400)});
+    MarkMagnifierConfigApp.setEraserMark(false);
+    ScreenShotView *view = openEditCapture();
+    drag(view->viewport(), QPoint(20, 20), QPoint(300, 200));
+    QTRY_VERIFY(view->shotEdit());
+    view->switchMarkEditTypeTo(QStringLiteral("Magnifier"));
+    TrigerGraphicEditManage *session = view->shotEdit()->editManage();
+    drag(view->viewport(), QPoint(60, 60), QPoint(100, 100));
+    auto *magnifier = dynamic_cast<EditItemMagnifier *>(session->getFocusEditItem());
+    QVERIFY(magnifier);
+    QVERIFY(!magnifier->eraseMarks());
+    QCOMPARE(magnifier->getCurrentSourcePixmap().toImage().pixel(5, 5), ZorTestScreens::pixelAt(QPoint(65, 65)));
+
+    QImage green(700, 400, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    zorSetFixedScreens({{QStringLiteral("A"), QRect(0, 0, 700, 400), green, true}});
+    ZorScreenManager::instance()->refresh();
+    view->refreshCurrentArea();
+    QTRY_COMPARE(magnifier->getCurrentSourcePixmap().toImage().pixel(5, 5), qRgb(0, 255, 0));
+    MarkMagnifierConfigApp.setEraserMark(true);
 }
 
 void TestScreenShotEdit::renderCaptureBar_data()
