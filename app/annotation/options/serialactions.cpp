@@ -11,12 +11,15 @@
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
 #include "zorarrowheadpicker.h"
+#include "zorcolordesc.h"
 #include "zorcolorpalette.h"
 #include "zoriconbutton.h"
 #include "zorcombobox.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGraphicsView>
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QPainter>
@@ -50,7 +53,40 @@ SerialActions::SerialActions(QObject *parent)
     if (TrigerGraphicEditManage *session = sessionOf(this)) {
         if (QGraphicsScene *scene = session->scene())
             scene->installEventFilter(this);
+        // Style 1's outline follows the picture under the pointer.
+        if (TrigerGraphicScene *scene = session->trigerScene()) {
+            connect(scene, &TrigerGraphicScene::sigSceneMouseUpdate, this, [this, session] {
+                if (!session->getFocusEditItem() && refreshPreEditForegroundColor())
+                    refreshEditCursor();
+            });
+        }
     }
+}
+
+bool SerialActions::refreshPreEditForegroundColor()
+{
+    const MarkSerialConfig &config = markSerialConfig();
+    if (gSet.markSerialOutlineColorMode == QLatin1String("color") || config.style != 1)
+        return false;
+    TrigerGraphicEditManage *session = sessionOf(this);
+    QColor sample;
+    if (session && session->view() && session->trigerScene()) {
+        const QPoint viewPoint = session->view()->viewport()->mapFromGlobal(QCursor::pos());
+        sample = session->trigerScene()->getSourcePixelColor(session->view()->mapToScene(viewPoint));
+    }
+    if (!sample.isValid()) {
+        const bool wasValid = mAutoForegroundColor.isValid();
+        mAutoForegroundColor = QColor();
+        if (wasValid)
+            mCursorDirty = true;
+        return wasValid;
+    }
+    const QColor wanted = clacBackgroudColorAuto(config.color(), gSet.markSerialOutlineColor, sample);
+    if (wanted == mAutoForegroundColor)
+        return false;
+    mAutoForegroundColor = wanted;
+    mCursorDirty = true;
+    return true;
 }
 
 int SerialActions::minimumSerialIndex()
@@ -168,6 +204,7 @@ bool SerialActions::eventFilter(QObject *watched, QEvent *event)
 
 QCursor *SerialActions::getPreEditCursor()
 {
+    refreshPreEditForegroundColor();
     if (!mCursorDirty)
         return &mCursor;
     const MarkSerialConfig &config = markSerialConfig();
@@ -190,8 +227,10 @@ QCursor *SerialActions::getPreEditCursor()
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
+        const bool sampled = config.style == 1 && mAutoForegroundColor.isValid();
         PaintSerial(s, &painter, path, config.color(), config.style, NumberToSerialType(mCurSerialIndex, config.serialType),
-                    textRect, font, gSet.markSerialOutlineColorMode, gSet.markSerialOutlineColor, QPainterPath());
+                    textRect, font, sampled ? QStringLiteral("color") : gSet.markSerialOutlineColorMode,
+                    sampled ? mAutoForegroundColor : gSet.markSerialOutlineColor, QPainterPath());
     }
     mCursor = QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
     mCursorDirty = false;

@@ -70,6 +70,11 @@ public Q_SLOTS:
     void configSetEmbeddedTextOutline(bool outline);
     void openSerialIndexDialog();
 
+    // Style 1 badges outline their number in a colour that stands out from
+    // the picture under them; the cursor previews that. True when it changed.
+    bool refreshPreEditForegroundColor();
+    QColor autoForegroundColor() const { return mAutoForegroundColor; }
+
 private:
     void changed();
     // The style buttons show the next number, the current style checked.
@@ -79,6 +84,7 @@ private:
     int mGlobalBase = -1;
     QCursor mCursor;
     bool mCursorDirty = true;
+    QColor mAutoForegroundColor;
     QTimer *mRefreshTimer = nullptr;
     SerialIndexAdjustWidget *mAdjustWidget = nullptr;
     QList<SerialStyleButton *> mStyleButtons;

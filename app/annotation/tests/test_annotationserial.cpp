@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QCursor>
+#include <QPainter>
 #include <QtTest>
 
 // Numbered badges: placing, renumbering, copies, old maps, the next number and its dialog.
@@ -52,6 +54,7 @@ private Q_SLOTS:
     void emptyTextRemovedOnFocusOut();
     void escapeEndsTheCompositionThenTheEdit();
     void optionBar();
+    void cursorOutlineFollowsThePicture();
     void renderBadges();
 
 private:
@@ -508,6 +511,48 @@ void TestAnnotationSerial::optionBar()
     MarkSerialConfigApp.setEmbeddedTextSizeFactor(0.6);
     MarkSerialConfigApp.setEmbeddedTextIndicate(1);
     MarkSerialConfigApp.setEmbeddedTextOutline(true);
+}
+
+// For style 1 the tool cursor outlines its number in a colour sampled from
+// the picture under the pointer; other styles and a chosen colour keep the
+// setting.
+void TestAnnotationSerial::cursorOutlineFollowsThePicture()
+{
+    AnnotationCanvas canvas;
+    QPixmap picture(400, 300);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(0, 0, 200, 300, Qt::black);
+    }
+    canvas.scene->setProperty("SceneRect", QRectF(0, 0, 400, 300));
+    canvas.scene->setSourcePixmap(picture);
+    MarkSerialConfigApp.setStyle(1);
+    gSet.markSerialOutlineColorMode = QStringLiteral("auto");
+    auto *actions = qobject_cast<SerialActions *>(getEditItemMeta(QStringLiteral("Serial"))->createActions(canvas.session));
+    auto pointAt = [&](const QPoint &viewPoint) { QCursor::setPos(canvas.view.viewport()->mapToGlobal(viewPoint)); };
+
+    pointAt(QPoint(50, 150));
+    QVERIFY(actions->refreshPreEditForegroundColor());
+    const QColor overBlack = actions->autoForegroundColor();
+    QVERIFY(overBlack.isValid());
+    QVERIFY(!actions->refreshPreEditForegroundColor()); // same place, nothing new
+    pointAt(QPoint(350, 150));
+    QVERIFY(actions->refreshPreEditForegroundColor());
+    QVERIFY(actions->autoForegroundColor() != overBlack);
+    QVERIFY(actions->getPreEditCursor()->pixmap().toImage().pixelColor(QPoint(0, 0)).alpha() == 0);
+    pointAt(QPoint(500, 500)); // off the picture
+    QVERIFY(actions->refreshPreEditForegroundColor());
+    QVERIFY(!actions->autoForegroundColor().isValid());
+    QVERIFY(!actions->refreshPreEditForegroundColor());
+
+    pointAt(QPoint(50, 150));
+    gSet.markSerialOutlineColorMode = QStringLiteral("color");
+    QVERIFY(!actions->refreshPreEditForegroundColor());
+    gSet.markSerialOutlineColorMode = QStringLiteral("auto");
+    MarkSerialConfigApp.setStyle(0);
+    QVERIFY(!actions->refreshPreEditForegroundColor());
+    delete actions;
 }
 
 void TestAnnotationSerial::renderBadges()
