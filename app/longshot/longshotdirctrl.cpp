@@ -1,6 +1,7 @@
 #include "longshotdirctrl.h"
 
-LongShotDirCtrl::LongShotDirCtrl(LongShotDir dir, QWidget *parent) : ZorComboBox(parent), currentDir(dir)
+LongShotDirCtrl::LongShotDirCtrl(LongShotDir dir, QWidget *parent)
+    : ZorComboBox(parent, 1), currentDir(dir) // the wheel scrolls the page, not the direction
 {
     addItem(tr("Vertical"));
     addItem(tr("Horizontal"));

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -497,6 +498,11 @@ void TestLongShotWindow::directionChange()
     QSignalSpy bottom(panel, &CropFloatPanel::sigCropBottom);
     QSignalSpy left(panel, &CropFloatPanel::sigCropLeft);
     QSignalSpy right(panel, &CropFloatPanel::sigCropRight);
+    // A wheel over the box belongs to the page below, not to the direction.
+    QWheelEvent wheel(QPointF(5, 5), window->getDirCtrl()->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window->getDirCtrl(), &wheel);
+    QCOMPARE(window->getDir(), LongShotDir::Vertical);
     window->getDirCtrl()->setCurrentIndex(1);
     QCOMPARE(window->getDir(), LongShotDir::Horizontal);
     QVERIFY(window->isCapturing());
