@@ -14,11 +14,13 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -298,9 +300,33 @@ void EmbeddedText::inputMethodEvent(QInputMethodEvent *event)
     QGraphicsTextItem::inputMethodEvent(event);
 }
 
+void EmbeddedText::setDrawBounding(bool draw)
+{
+    mDrawBounding = draw;
+    update();
+}
+
+void EmbeddedText::setDrawBackground(bool draw)
+{
+    mDrawBackground = draw;
+    update();
+}
+
 void EmbeddedText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);
+    if (mDrawBounding || mDrawBackground) {
+        const double px = font().pixelSize();
+        const double a = std::max(1.0, 0.05 * px);
+        painter->save();
+        if (mDrawBounding)
+            painter->setPen(QPen(defaultTextColor(), a, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        if (mDrawBackground)
+            painter->setBrush(QColor(255, 255, 255, 200));
+        const double radius = std::max(4.0, 0.1 * px);
+        painter->drawRoundedRect(boundingRect().adjusted(a, a, -a, -a), radius, radius);
+        painter->restore();
+    }
     if (mDrawOutline && mOutline)
         mOutline->paint(painter, clacBackgroudColorAuto(defaultTextColor()));
     QStyleOptionGraphicsItem plain(*option);

@@ -34,6 +34,11 @@ public:
 
     void setDrawOutline(bool draw);
     bool getDrawOutline() const { return mDrawOutline; }
+    // A frame in the text colour and a white translucent box behind the text.
+    void setDrawBounding(bool draw);
+    void setDrawBackground(bool draw);
+    bool getDrawBounding() const { return mDrawBounding; }
+    bool getDrawBackground() const { return mDrawBackground; }
     void setTextColor(const QColor &color);
     void setTextFont(const QFont &font);
     QFont getTextFont() const { return font(); }
@@ -80,6 +85,8 @@ private:
 
     double mPadding = 5.0;
     bool mDrawOutline = false;
+    bool mDrawBounding = false;
+    bool mDrawBackground = false;
     PosBase mPosBase = TopLeft;
     mutable bool mBoundsDirty = true;
     mutable QRectF mPaddedRect;

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void escapeEndsTheCompositionThenTheEdit();
     void optionBar();
     void cursorOutlineFollowsThePicture();
+    void embeddedTextFrameAndBackground();
     void renderBadges();
 
 private:
@@ -553,6 +554,47 @@ void TestAnnotationSerial::cursorOutlineFollowsThePicture()
     MarkSerialConfigApp.setStyle(0);
     QVERIFY(!actions->refreshPreEditForegroundColor());
     delete actions;
+}
+
+// The text's frame is drawn in its colour inside the padded bounds; the
+// background is a white translucent box; both are off at first.
+void TestAnnotationSerial::embeddedTextFrameAndBackground()
+{
+    QGraphicsScene scene(0, 0, 200, 100);
+    auto *text = new EmbeddedText(nullptr);
+    scene.addItem(text);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    text->setFont(font);
+    text->setDefaultTextColor(QColor(200, 0, 0));
+    text->setPlainText(QStringLiteral("Mm"));
+    text->setPos(40, 30);
+    QVERIFY(!text->getDrawBounding() && !text->getDrawBackground());
+    auto render = [&] {
+        QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 200, 100), QRectF(0, 0, 200, 100));
+        return image;
+    };
+    const QRectF box = text->mapRectToScene(text->boundingRect());
+    const QPoint inside(qRound(box.left() + 4), qRound(box.top() + 4));
+    // The reddest pixel across the left edge, at mid height.
+    auto leftEdgeRed = [&](const QImage &image) {
+        int red = 0;
+        for (int x = int(box.left()) - 1; x <= int(box.left()) + 3; ++x)
+            red = std::max(red, image.pixelColor(x, int(box.center().y())).red());
+        return red;
+    };
+    QCOMPARE(leftEdgeRed(render()), 0);
+    text->setDrawBounding(true);
+    const QImage framed = render();
+    QVERIFY(leftEdgeRed(framed) > 60); // a one-pixel line, antialiased
+    QCOMPARE(framed.pixelColor(inside), QColor(Qt::black));
+    text->setDrawBounding(false);
+    text->setDrawBackground(true);
+    const QColor background = render().pixelColor(inside);
+    QVERIFY(qAbs(background.red() - 200) <= 2 && background.red() == background.blue());
 }
 
 void TestAnnotationSerial::renderBadges()
