@@ -56,34 +56,27 @@ void KeyPassMenu::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (!m_target) {
-        QMenu::keyPressEvent(event);
-        return;
-    }
-    QPointer<KeyPassMenu> self(this);
-    event->setAccepted(false);
-    QCoreApplication::sendEvent(m_target, event);
-    if (!self)
-        return;
-    if (event->isAccepted())
-        close();
-    else
+    if (!passToTarget(event))
         QMenu::keyPressEvent(event);
 }
 
 void KeyPassMenu::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!m_target) {
+    if (!passToTarget(event))
         QMenu::keyReleaseEvent(event);
-        return;
-    }
+}
+
+bool KeyPassMenu::passToTarget(QKeyEvent *event)
+{
+    if (!m_target)
+        return false;
     QPointer<KeyPassMenu> self(this);
     event->setAccepted(false);
     QCoreApplication::sendEvent(m_target, event);
     if (!self)
-        return;
-    if (event->isAccepted())
-        close();
-    else
-        QMenu::keyReleaseEvent(event);
+        return true;
+    if (!event->isAccepted())
+        return false;
+    close();
+    return true;
 }

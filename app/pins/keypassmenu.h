@@ -25,5 +25,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // The pin's view takes the key first; one it takes closes the menu.
+    // False when the menu's own handling is to run.
+    bool passToTarget(QKeyEvent *event);
+
     QPointer<QWidget> m_target;
 };

@@ -20,12 +20,14 @@
 #include "zorfileutils.h"
 #include "zormsgbox.h"
 #include "zorsettings.h"
+#include "zorstyletheme.h"
 #include "zorstreamtypes.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QMimeData>
+#include <QPainter>
 #include <QPinchGesture>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -167,6 +169,13 @@ private Q_SLOTS:
     void pathVariable();
 
     void scriptSlots();
+    void grayscaleToggles_data();
+    void grayscaleToggles();
+    void brightnessAndReset();
+    void checkerboard_data();
+    void checkerboard();
+    void renders_data();
+    void renders();
 
 private:
     PinWindowPixmap *makePin(const QSize &size = QSize(200, 100), const QPoint &at = QPoint(300, 250));
@@ -694,13 +703,15 @@ void TestPinInteraction::menuEntries_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("entries");
-    const QStringList head{QStringLiteral("Copy Image"), QStringLiteral("Save Image")};
+    // The image pin's own entries come first.
+    const QStringList image{QStringLiteral("Image Processing")};
+    const QStringList head = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Save Image")};
     const QStringList middle{QStringLiteral("Mark"),          QStringLiteral("Hide Mark"),
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),
                              QStringLiteral("Window on top"), QStringLiteral("Hide Other Pins")};
     const QStringList tail{QStringLiteral("Set title"), QStringLiteral("Lock"), QStringLiteral("Close"),
                            QStringLiteral("Destory")};
-    const QStringList original{QStringLiteral("Copy Image"), QStringLiteral("Copy Original Image"),
+    const QStringList original = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Copy Original Image"),
                                QStringLiteral("Save Image"), QStringLiteral("Original Image Save As...")};
     QTest::newRow("plain") << "plain" << head + middle + tail;
     QTest::newRow("zoomed") << "zoomed" << original + middle + tail;
@@ -967,6 +978,207 @@ void TestPinInteraction::scriptSlots()
     run("pinwindow.closePin()");
     QCOMPARE(m_boxes, 0);
     QVERIFY(!pin->isVisible());
+}
+
+void TestPinInteraction::grayscaleToggles_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("in one run") << false;
+    QTest::newRow("across a restart") << true;
+}
+
+void TestPinInteraction::grayscaleToggles()
+{
+    QFETCH(bool, restart);
+    PinWindowPixmap *pin = makePin();
+    const QImage source = pin->displayedPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    pin->imgProcessAddBrightness(0.1);
+    pin->imgProcessGrayscale();
+    const QRgb grey = pin->displayedPixmap().toImage().pixel(10, 10);
+    QCOMPARE(qRed(grey), qGreen(grey));
+    QCOMPARE(qGreen(grey), qBlue(grey));
+    if (restart) {
+        QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+        pin->saveData();
+        PinWindowRoute::release();
+        PinDataQuery::release();
+        auto *manager = new PinWindowManager;
+        PinWindowRoute::registerInstance(manager);
+        manager->initPinWindow();
+        QCOMPARE(manager->pinWindows().size(), 1);
+        pin = qobject_cast<PinWindowPixmap *>(manager->pinWindows().first());
+        QVERIFY(pin);
+        QCOMPARE(pin->displayedPixmap().toImage().pixel(10, 10), grey);
+    }
+    // The second "Grayscale" removes all colour processing.
+    QVERIFY(QMetaObject::invokeMethod(pin, "imgProcessGrayscale"));
+    QCOMPARE(pin->displayedPixmap().toImage().convertToFormat(QImage::Format_ARGB32), source);
+    QVERIFY(!pin->windowData().contains(key("ColorMatrix")));
+}
+
+void TestPinInteraction::brightnessAndReset()
+{
+    PinWindowPixmap *pin = makePin();
+    const QImage source = pin->displayedPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int i = 0; i < 3; ++i)
+        pin->imgProcessAddBrightness(0.1);
+    const QRgb before = source.pixel(20, 10);
+    const QRgb after = pin->displayedPixmap().toImage().pixel(20, 10);
+    QCOMPARE(qRed(after), std::min(255, qRound(qRed(before) * 1.1f * 1.1f * 1.1f)));
+    pin->imgProcessReverseColor();
+    QCOMPARE(qAlpha(pin->displayedPixmap().toImage().pixel(20, 10)), 255);
+    pin->rotateToRight();
+    pin->setWindowOpacity(0.4, false);
+    gSet.pinDefaultTransparency = 90;
+    pin->resetAllProcessing();
+    QCOMPARE(pin->displayedPixmap().toImage().convertToFormat(QImage::Format_ARGB32), source);
+    QVERIFY(pin->windowData().getTransform(key("Transform")).isIdentity());
+    QCOMPARE(pin->windowOpacityValue(), double(0.9f));
+}
+
+void TestPinInteraction::checkerboard_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<QColor>("light");
+    QTest::addColumn<QColor>("dark");
+    QTest::newRow("light") << int(ZorStyleTheme::Light) << QColor(Qt::white) << QColor(0xc0, 0xc0, 0xc0);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark) << QColor(0x47, 0x47, 0x47) << QColor(0x32, 0x32, 0x32);
+}
+
+void TestPinInteraction::checkerboard()
+{
+    QFETCH(int, theme);
+    QFETCH(QColor, light);
+    QFETCH(QColor, dark);
+    ZorStyleTheme::instance()->themeMode = theme;
+    QImage image(120, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QPoint at(300, 250);
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    const QBrush brush = pin->transparentLayerBrush();
+    QCOMPARE(brush.style(), Qt::TexturePattern);
+    const QImage tile = brush.textureImage().isNull() ? brush.texture().toImage() : brush.textureImage();
+    // 12 logical pixels a square at ratio 1: a tile of two by two squares.
+    QCOMPARE(tile.width(), 24);
+    const QSet<QRgb> colours{tile.pixel(2, 2) & 0xffffff, tile.pixel(14, 2) & 0xffffff};
+    QCOMPARE(colours, (QSet<QRgb>{light.rgb() & 0xffffff, dark.rgb() & 0xffffff}));
+    // At pixel ratio 2 the squares are 24 device pixels.
+    const QBrush doubled = PinWindowPixmap::checkerboardBrush(2.0, theme == ZorStyleTheme::Dark);
+    QCOMPARE(doubled.texture().width(), 48);
+    QCOMPARE(doubled.texture().toImage().pixel(30, 2) & 0xffffff, tile.pixel(14, 2) & 0xffffff);
+    // Rounded corners: no layer at all.
+    pin->setBorderRadius(4);
+    QCOMPARE(pin->transparentLayerBrush().style(), Qt::NoBrush);
+}
+
+void TestPinInteraction::renders_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<double>("ratio");
+    for (int theme : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        for (double ratio : {1.0, 2.0})
+            QTest::newRow(qPrintable(QStringLiteral("%1-r%2").arg(theme == ZorStyleTheme::Light ? "light" : "dark").arg(ratio)))
+                << theme << ratio;
+}
+
+namespace {
+
+QImage renderAt(QWidget *widget, double ratio)
+{
+    QPixmap pixmap(widget->size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    widget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pixmap.toImage();
+}
+
+// A picture whose left third is transparent.
+QPixmap partlyTransparent(int w, int h)
+{
+    QImage image = picture(w, h).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 3; ++x)
+            image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return QPixmap::fromImage(image);
+}
+
+void saveRender(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(image.save(QDir(folder).filePath(name)));
+}
+
+} // namespace
+
+void TestPinInteraction::renders()
+{
+    QFETCH(int, theme);
+    QFETCH(double, ratio);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    ZorStyleTheme::instance()->realLoadMainQss();
+    const QString suffix = QStringLiteral("%1-r%2.png").arg(theme == ZorStyleTheme::Light ? "light" : "dark").arg(ratio);
+
+    // The read-out and the title over a pin whose transparent part shows
+    // the checkerboard.
+    const QPoint at(200, 150);
+    auto *pin = PinWindowPixmap::fromQPixmap(partlyTransparent(240, 150), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    pin->show();
+    pin->setTitle(QStringLiteral("Meeting notes"));
+    pin->indicator()->setScaleVal(1.5);
+    QTest::qWait(50);
+    const QImage window = renderAt(pin, ratio);
+    const QImage title = renderAt(pin->titleWidget(), ratio);
+    QImage canvas(window.width(), window.height() + title.height(), QImage::Format_ARGB32);
+    canvas.fill(theme == ZorStyleTheme::Light ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x20, 0x20, 0x20));
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, window);
+        const QPoint titleAt = (pin->titleWidget()->pos() - pin->pos()) * ratio;
+        painter.drawImage(titleAt, title);
+    }
+    saveRender(canvas, QStringLiteral("pin-interaction-indicator-title-") + suffix);
+
+    // A grayscale pin.
+    pin->indicator()->clearTips();
+    pin->imgProcessGrayscale();
+    QTest::qWait(20);
+    saveRender(renderAt(pin, ratio), QStringLiteral("pin-interaction-grayscale-") + suffix);
+    pin->imgProcessGrayscale();
+
+    // The menu with "Image Processing" open.
+    QImage menuShot;
+    PinWindowMenu::setMenuRunnerForTests([&](QMenu *menu, const QPoint &pos) -> QAction * {
+        menu->popup(pos);
+        QAction *processing = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->menu() && action->text() == QStringLiteral("Image Processing"))
+                processing = action;
+        if (!processing)
+            return nullptr;
+        menu->setActiveAction(processing);
+        QMenu *sub = processing->menu();
+        sub->popup(menu->mapToGlobal(QPoint(menu->width(), menu->actionGeometry(processing).top())));
+        QTest::qWait(50);
+        const QImage main = renderAt(menu, ratio);
+        const QImage second = renderAt(sub, ratio);
+        menuShot = QImage(main.width() + second.width(), std::max(main.height(), second.height()), QImage::Format_ARGB32);
+        menuShot.fill(Qt::transparent);
+        QPainter painter(&menuShot);
+        painter.drawImage(0, 0, main);
+        painter.drawImage(main.width(), menu->actionGeometry(processing).top() * ratio, second);
+        painter.end();
+        sub->hide();
+        menu->hide();
+        return nullptr;
+    });
+    click(pin, pin->getContentRect().center(), Qt::RightButton);
+    QVERIFY(!menuShot.isNull());
+    saveRender(menuShot, QStringLiteral("pin-interaction-menu-") + suffix);
 }
 
 PIN_TEST_MAIN(TestPinInteraction)

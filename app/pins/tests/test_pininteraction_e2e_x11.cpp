@@ -3,6 +3,7 @@
 // 100 % (its frame read over XCB); a right click and "Copy Image" put its
 // pixels on the clipboard; F2 gives it a title shown under it; a double
 // click asks, Return answers Yes and the pin goes to the history.
+#include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QSqlDatabase>
@@ -70,22 +71,6 @@ QRect frameOf(xcb_connection_t *connection, const QString &window)
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
-int onScreenRows(const QString &database)
-{
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(database);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE pinOnScreen = 1")) && query.next())
-                count = query.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return count;
-}
-
 // Pixels in the band below the content that are not the desktop's.
 int titlePixels(const QImage &screen, const QRect &content)
 {
@@ -96,13 +81,22 @@ int titlePixels(const QImage &screen, const QRect &content)
     return changed;
 }
 
-void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
+// The first row below the menu's top whose pixels across the menu are all
+// one colour other than the menu's own background: a separator line.
+int firstSeparatorBelow(const QImage &screen, const QPoint &menuTopLeft)
 {
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    screen.copy(area).save(QDir(folder).filePath(name));
+    const QRgb background = screen.pixel(menuTopLeft + QPoint(8, 6));
+    for (int y = menuTopLeft.y() + 6; y < menuTopLeft.y() + 160; ++y) {
+        const QRgb first = screen.pixel(menuTopLeft.x() + 14, y);
+        if (first == background)
+            continue;
+        bool uniform = true;
+        for (int x = menuTopLeft.x() + 14; x < menuTopLeft.x() + 150 && uniform; x += 3)
+            uniform = screen.pixel(x, y) == first;
+        if (uniform)
+            return y;
+    }
+    return -1;
 }
 
 } // namespace
@@ -166,7 +160,10 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     waitWithEvents(800);
     saveArtifact(pattern.rootImage(), QRect(reset.topLeft(), QSize(420, 520)),
                  QStringLiteral("pin-interaction-e2e-menu.png"));
-    clickAt(display, menuAt + QPoint(40, 15), 1);
+    // The image entries come first, then a separator line and "Copy Image".
+    const int separator = firstSeparatorBelow(pattern.rootImage(), menuAt);
+    QVERIFY2(separator > 0, "no separator in the menu");
+    clickAt(display, QPoint(menuAt.x() + 40, separator + 20), 1);
     const QImage copied = waitForClipboardPng(display);
     QCOMPARE(copied.size(), shown.size());
     for (const QPoint &p : {QPoint(2, 2), QPoint(120, 90), QPoint(236, 176)})
