@@ -1086,11 +1086,13 @@ namespace {
 
 QImage renderAt(QWidget *widget, double ratio)
 {
-    QPixmap pixmap(widget->size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    widget->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-    return pixmap.toImage();
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(ratio, ratio);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
 }
 
 // A picture whose left third is transparent.
@@ -1101,6 +1103,20 @@ QPixmap partlyTransparent(int w, int h)
         for (int x = 0; x < w / 3; ++x)
             image.setPixel(x, y, qRgba(0, 0, 0, 0));
     return QPixmap::fromImage(image);
+}
+
+// The pin's window at that ratio: its frame, and its view rendered from the
+// scene at the ratio's resolution.
+QImage renderPinAt(PinWindowPixmap *pin, double ratio)
+{
+    QImage image(pin->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(ratio, ratio);
+    pin->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    pin->view()->render(&painter, QRectF(pin->view()->geometry()), pin->view()->viewport()->rect());
+    painter.end();
+    return image;
 }
 
 void saveRender(const QImage &image, const QString &name)
@@ -1131,7 +1147,7 @@ void TestPinInteraction::renders()
     pin->setTitle(QStringLiteral("Meeting notes"));
     pin->indicator()->setScaleVal(1.5);
     QTest::qWait(50);
-    const QImage window = renderAt(pin, ratio);
+    const QImage window = renderPinAt(pin, ratio);
     const QImage title = renderAt(pin->titleWidget(), ratio);
     QImage canvas(window.width(), window.height() + title.height(), QImage::Format_ARGB32);
     canvas.fill(theme == ZorStyleTheme::Light ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x20, 0x20, 0x20));
@@ -1147,7 +1163,7 @@ void TestPinInteraction::renders()
     pin->indicator()->clearTips();
     pin->imgProcessGrayscale();
     QTest::qWait(20);
-    saveRender(renderAt(pin, ratio), QStringLiteral("pin-interaction-grayscale-") + suffix);
+    saveRender(renderPinAt(pin, ratio), QStringLiteral("pin-interaction-grayscale-") + suffix);
     pin->imgProcessGrayscale();
 
     // The menu with "Image Processing" open.
