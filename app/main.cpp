@@ -114,6 +114,12 @@ void connectPinManager()
     pinHooks().execPinWindow = [](const QKeySequence &key, QObject *pin, bool pressed) {
         return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);
     };
+    pinHooks().builtInKeySequence = [](int id) { return BuiltInShortcutManage::instance()->getKeySequenceById(id); };
+    pinHooks().isTrayIconVisible = [] { return gMainApplication && gMainApplication->isTrayIconVisible(); };
+    pinHooks().openConfiguration = [] {
+        if (gMainApplication)
+            gMainApplication->executeTrayAction(MainApplication::OpenConfiguration);
+    };
 }
 
 // The settings window's account page comes from the account library.

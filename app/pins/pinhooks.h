@@ -8,12 +8,26 @@
 
 #include <functional>
 
+class QMenu;
 class QObject;
+class QPoint;
+class QWidget;
 
 struct PinHooks
 {
     // The built-in pin shortcuts; true when the key was consumed.
     std::function<bool(const QKeySequence &key, QObject *pin, bool pressed)> execPinWindow;
+    // The key of a built-in shortcut by its id, shown beside menu entries.
+    std::function<QKeySequence(int id)> builtInKeySequence;
+    // A global shortcut's action is running (it counts as a key request).
+    std::function<bool()> isGlobalShortcutRunning;
+    std::function<bool()> isTrayIconVisible;
+    // The tray menu's "Configuration": opens the settings window.
+    std::function<void()> openConfiguration;
+    // What the pin manager adds for groups and the multi-selection.
+    std::function<void(QMenu *menu, QWidget *pin)> fillMoveToGroupMenu;
+    std::function<void(QWidget *pin)> moveToNewGroup;
+    std::function<void(const QPoint &globalPos, QWidget *pin)> popupMutilSelectMenu;
 };
 
 PinHooks &pinHooks();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The common pin class every kind derives from: the content hash the
-// manager finds repeats by, and the script slots every kind answers.
+// manager finds repeats by, where a request came from (mouse or key), and
+// the script slots every kind answers as "pinwindow".
 
 #include "pinwindowmenu.h"
 
@@ -12,10 +13,47 @@ class PinWindow : public PinWindowMenu
     Q_OBJECT
 public:
     explicit PinWindow(QWidget *parent = nullptr);
+    ~PinWindow() override;
 
     QByteArray contentHash() const { return m_contentHash; }
     void setContentHash(const QByteArray &hash) { m_contentHash = hash; }
 
+public Q_SLOTS:
+    bool copyScreenColorAndApplyToMark();
+    void destory();
+    void copy();
+    void showMarkBar();
+    void saveToFile();
+    void hideMark();
+    void copyImage();
+    void copyRawSizeImage();
+    void saveRawSizeImage();
+    void setWindowShadow(bool enable);
+    bool isWindowShadow();
+    void undoMark();
+    void redoMark();
+    virtual void copyOcrText();
+    void setMarkItemReoperateEnable(bool enable);
+    bool isMarkItemReoperateEnable();
+    void setStaysOnTop(bool enable);
+    bool isStaysOnTop();
+    void switchMarkEditTypeTo(const QString &editType);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
 private:
+    // Runs a handler with the request marked as coming from the mouse (or
+    // the keyboard); the pin may be gone afterwards.
+    template <typename Handler> void asMouse(Handler handler);
+    template <typename Handler> void asKeyboard(Handler handler);
+    // Triggers the entry's action only when its check state differs.
+    static void setChecked(QAction *action, bool checked);
+
     QByteArray m_contentHash;
 };

@@ -70,6 +70,8 @@ public:
     void shakeAnimation();
     // The colour the frame shows now (penetration, lock, activity).
     QColor borderColor() const;
+    bool isCallByMouse() const { return m_callByMouse; }
+    void setCallByMouse(bool on) { m_callByMouse = on; }
     bool isCallByBuildInKeyboard() const { return m_callByKeyboard; }
     void setCallByBuildInKeyboard(bool on) { m_callByKeyboard = on; }
     // The shake rule over window moves; the clock is injectable for tests.

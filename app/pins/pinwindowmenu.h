@@ -1,9 +1,20 @@
 #pragma once
 
-// The layer of a pin that keeps the clipboard texts it was made from, which
-// copy hands out again with the picture.
+// The layer of a pin that owns its right-click menu: the entries in their
+// order with check states and shortcut hints, what copy, save and print do,
+// the texts the pin was made from, and replacing the pin by a drop.
 
 #include "pinwindowmarkedit.h"
+
+#include <QPointer>
+
+class KeyPassMenu;
+class QAction;
+class QMenu;
+
+// The pixmap painted at that opacity on a transparent one of the same size
+// and ratio; unchanged at 1 or more.
+QPixmap PixmapApplyOpacity(const QPixmap &pixmap, double opacity);
 
 class PinWindowMenu : public PinWindowMarkEdit
 {
@@ -19,4 +30,107 @@ public:
     void setMimeText(const QString &text);
     QString mimeHtml() const;
     QString mimeText() const;
+    void recordMimeData(const QMimeData *data);
+
+    // Builds the menu for the event: the entries the pin offers now.
+    void buildMenu(KeyPassMenu *menu, QContextMenuEvent *event);
+    void popupMenu(QContextMenuEvent *event);
+    // Where a menu of that size opens for a point: inside the available area.
+    static QPoint menuPosition(const QPoint &point, const QSize &size, const QRect &available);
+    // Test seam: runs instead of the menu's modal loop and returns the entry.
+    using MenuRunner = std::function<QAction *(QMenu *menu, const QPoint &pos)>;
+    static void setMenuRunnerForTests(MenuRunner runner);
+
+    QAction *actionCopyImage();
+    QAction *actionCopyRawSizeImage();
+    QAction *actionSaveImageAs();
+    QAction *actionSaveRawSizeImageAs();
+    // Sharing to nearby devices does not exist on this platform.
+    QAction *actionAirDrop() { return nullptr; }
+    QAction *actionCopyPlainText();
+    QAction *actionCopyWithHtml();
+    QAction *actionMark();
+    QAction *actionHideMark();
+    QAction *actionMousePenetration();
+    QAction *actionWindowShadow();
+    QAction *actionStaysOnTop();
+    QAction *actionHideOthers();
+    virtual QAction *actionRoiMode(QMenu *menu);
+    QAction *actionSetTitle();
+    QAction *actionLock();
+    QAction *actionClose();
+    QAction *actionDestory();
+    QAction *actionCopy();
+    QAction *actionConfiguration();
+    QAction *actionRightMenuClose(QMenu *menu);
+    QAction *actionRightMenuDestory(QMenu *menu);
+    static bool rightMenuAddAction(QMenu *menu, QAction *action, QAction *before = nullptr);
+    static void addHotkeyTipsToAction(QAction *action, int id, const QString &listName = QString());
+
+    // What copy and save use: the original (true, or by the setting) or
+    // what is shown, with the pin's opacity.
+    QPixmap getConfiguredExportPixmap(bool original);
+    bool isTransformed() const;
+    bool isOpacityModified() const;
+    // Writes the image and tells the user once the file is there.
+    void saveExportTo(const QPixmap &image, const QString &path, bool runAfterSave);
+    virtual QString getPathVar(const QString &name, bool *ok);
+
+public Q_SLOTS:
+    void onActionCopyImage();
+    void onActionSaveAsImage();
+    virtual void onDefaultCopy();
+    void copyPlainText();
+    void copyHtmlText();
+    void quickSave();
+    void print();
+    void replaceWithClipboardData();
+    void replaceWithMimeDataData(const QMimeData *data);
+    void setWindowShodow(bool checked);
+    bool isWindowShodow() const;
+    void hideOtherPins();
+    void switchToNextPin();
+    virtual void moveToNewGroup();
+    virtual bool isTranslateState() { return false; }
+    virtual void translate(bool checked);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void afterInitWithPinDataItem() override;
+    void triggerCopy() override;
+    void triggerCopyPlainText() override;
+    void triggerClose() override;
+    void toggleMarkBar() override;
+
+    virtual void initMoveToGroupMenu(QMenu *menu);
+    virtual void addTypeSpMenu(QContextMenuEvent *, QMenu *) {}
+
+private:
+    QAction *makeAction(QPointer<QAction> &slot, const QString &text, int hint, bool checkable = false);
+    bool offersOriginal() const;
+
+    QPointer<QAction> m_copyImage;
+    QPointer<QAction> m_copyRawSizeImage;
+    QPointer<QAction> m_saveImageAs;
+    QPointer<QAction> m_saveRawSizeImageAs;
+    QPointer<QAction> m_copyPlainText;
+    QPointer<QAction> m_copyWithHtml;
+    QPointer<QAction> m_mark;
+    QPointer<QAction> m_hideMark;
+    QPointer<QAction> m_mousePenetration;
+    QPointer<QAction> m_windowShadow;
+    QPointer<QAction> m_staysOnTop;
+    QPointer<QAction> m_hideOthers;
+    QPointer<QAction> m_roiMode;
+    QPointer<QAction> m_setTitle;
+    QPointer<QAction> m_lock;
+    QPointer<QAction> m_close;
+    QPointer<QAction> m_destory;
+    QPointer<QAction> m_copy;
+    QPointer<QAction> m_configuration;
+    bool m_offeringMenuToView = false;
 };

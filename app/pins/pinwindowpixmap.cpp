@@ -1,6 +1,12 @@
 #include "pinwindowpixmap.h"
 
 #include "clipmetadata.h"
+#include "imagecolortransform.h"
+#include "keypassmenu.h"
+#include "sceneexport.h"
+#include "zorcolordesc.h"
+#include "zorpixelratio.h"
+#include "zorstyletheme.h"
 #include "mimedataimagehelper.h"
 #include "pingraphicview.h"
 #include "pinsourcesave.h"
@@ -15,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QActionGroup>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,6 +131,12 @@ void PinGraphicsPixmapItem::setPicture(const QPixmap &picture)
     update();
 }
 
+void PinGraphicsPixmapItem::setBrush(const QBrush &brush)
+{
+    m_brush = brush;
+    update();
+}
+
 void PinGraphicsPixmapItem::setRadius(double radius)
 {
     m_radius = radius;
@@ -137,7 +151,7 @@ QRectF PinGraphicsPixmapItem::boundingRect() const
 
 void PinGraphicsPixmapItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
-    if (m_brush.style() != Qt::NoBrush) {
+    if (m_brush.style() != Qt::NoBrush && !(QPainterFlag::getPaintFlags(scene()) & QPainterFlag::NoTransparentLayer)) {
         painter->save();
         QPainterPath area;
         if (m_radius != 0)
@@ -170,6 +184,7 @@ PinWindowPixmap::PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos
     m_item = new PinGraphicsPixmapItem(pixmap, QBrush(), 0);
     view()->graphicScene()->addItem(m_item);
     initPixmapPinData();
+    refreshTransparentLayer();
 }
 
 PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
@@ -190,10 +205,13 @@ PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
             << "imageBytes:" << std::max(1, (m_picture.depth() + 7) / 8) * m_picture.width() * m_picture.height();
     afterInitWithPinDataItem();
     initPixmapPinData();
+    refreshTransparentLayer();
 }
 
 PinWindowPixmap::~PinWindowPixmap()
 {
+    delete m_processingMenu.data();
+    delete m_transparentLayerMenu.data();
     if (m_item)
         m_item->setPicture(QPixmap());
     const int live = --gLivePins;
@@ -409,12 +427,17 @@ void PinWindowPixmap::refreshPixmap()
         return;
     }
     m_picture = picture;
-    view()->graphicScene()->setSourcePixmap(picture);
+    if (windowData().contains(QString::fromLatin1(kColorMatrix))) {
+        QImage image = picture.toImage();
+        ImageColorTransform(image, windowData().getColorMatrix(QString::fromLatin1(kColorMatrix)));
+        m_picture = QPixmap::fromImage(image);
+    }
+    view()->graphicScene()->setSourcePixmap(m_picture);
     if (m_item) {
-        m_item->setPicture(picture);
+        m_item->setPicture(m_picture);
         return;
     }
-    m_item = new PinGraphicsPixmapItem(picture, QBrush(),
+    m_item = new PinGraphicsPixmapItem(m_picture, QBrush(),
                                        windowData().getDouble(QString::fromLatin1(kWinBorderRadius), 0.0));
     view()->graphicScene()->addItem(m_item);
 }
@@ -431,6 +454,7 @@ void PinWindowPixmap::setBorderRadius(double radius)
     PinWindow::setBorderRadius(radius);
     if (m_item)
         m_item->setRadius(radius);
+    refreshTransparentLayer();
 }
 
 void PinWindowPixmap::beforeDeleteFiles()
@@ -457,4 +481,142 @@ void PinWindowPixmap::horizontalFlip()
 void PinWindowPixmap::verticalFlip()
 {
     setFlip(1, -1);
+}
+
+QBrush PinWindowPixmap::checkerboardBrush(double pixelRatio, bool dark)
+{
+    const int side = int(pixelRatio * double(kCheckerboardSide));
+    if (dark)
+        return genTransparentGridBrush(side, QColor(0x47, 0x47, 0x47), QColor(0x32, 0x32, 0x32));
+    return genTransparentGridBrush(side, Qt::white, QColor(0xc0, 0xc0, 0xc0));
+}
+
+QBrush PinWindowPixmap::transparentLayerBrush() const
+{
+    if (windowData().contains(QString::fromLatin1(kWinBorderRadius)))
+        return QBrush();
+    switch (windowData().getInt(QString::fromLatin1(kTransparentLayer), gSet.pinImageTransparentLayer)) {
+    case 2:
+        return checkerboardBrush(pixelRatio(), ZorStyleTheme::instance()->themeMode == ZorStyleTheme::Dark);
+    case 1:
+        return QBrush(QColor(0, 0, 0, 1));
+    case 0:
+        return QBrush();
+    default:
+        return m_item ? m_item->brush() : QBrush();
+    }
+}
+
+void PinWindowPixmap::refreshTransparentLayer()
+{
+    if (!m_item || (m_item->radius() <= 0 && !m_item->picture().hasAlphaChannel()))
+        return;
+    m_item->setBrush(transparentLayerBrush());
+}
+
+void PinWindowPixmap::combineColorMatrix(const ColorMatrix &matrix)
+{
+    const QString key = QString::fromLatin1(kColorMatrix);
+    const ColorMatrix combined = windowData().contains(key) ? windowData().getColorMatrix(key) * matrix : matrix;
+    if (!windowData().contains(key) || windowData().getColorMatrix(key) != combined)
+        windowData().setColorMatrix(key, combined);
+    refreshPixmap();
+}
+
+void PinWindowPixmap::resetColorMatrix()
+{
+    windowData().remove(QString::fromLatin1(kImageGrayscale));
+    windowData().remove(QString::fromLatin1(kColorMatrix));
+    refreshPixmap();
+}
+
+void PinWindowPixmap::imgProcessGrayscale()
+{
+    if (windowData().getBool(QString::fromLatin1(kImageGrayscale))) {
+        resetColorMatrix();
+        return;
+    }
+    combineColorMatrix(ColorMatrix::grayscale());
+    windowData().setBool(QString::fromLatin1(kImageGrayscale), true);
+}
+
+void PinWindowPixmap::imgProcessReverseColor()
+{
+    combineColorMatrix(ColorMatrix::invert());
+}
+
+void PinWindowPixmap::imgProcessAddBrightness(double value)
+{
+    combineColorMatrix(ColorMatrix::brightness(float(value)));
+}
+
+void PinWindowPixmap::resetAllProcessing()
+{
+    resetTransform();
+    setWindowOpacity(double(float(gSet.pinDefaultTransparency) / 100.0f), true);
+    resetColorMatrix();
+}
+
+void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
+{
+    QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    auto insert = [menu, &first](QAction *action) { menu->insertAction(first, action); };
+    auto subMenu = [this](const QString &title, QWidget *parent) {
+        auto *sub = new KeyPassMenu(title, this, parent);
+        ZorStyleTheme::instance()->preProcess(sub, true);
+        return sub;
+    };
+    if (!m_processingMenu) {
+        m_processingMenu = subMenu(tr("Image Processing"), nullptr);
+        auto add = [this](QMenu *target, const QString &text, int hint, std::function<void()> run) {
+            QAction *action = target->addAction(text);
+            addHotkeyTipsToAction(action, hint, QStringLiteral("Image"));
+            connect(action, &QAction::triggered, this, std::move(run));
+        };
+        add(m_processingMenu, tr("Rotate to the Right"), 1, [this] { rotateToRight(); });
+        add(m_processingMenu, tr("Rotate to the left"), 0, [this] { rotateToLeft(); });
+        add(m_processingMenu, tr("Horizontal Flip"), 2, [this] { horizontalFlip(); });
+        add(m_processingMenu, tr("Vertical Flip"), 3, [this] { verticalFlip(); });
+        add(m_processingMenu, tr("Grayscale"), 4, [this] { imgProcessGrayscale(); });
+        add(m_processingMenu, tr("Reverse Color"), 5, [this] { imgProcessReverseColor(); });
+        QMenu *opacity = subMenu(tr("Opacity"), m_processingMenu);
+        add(opacity, tr("Increased by %1%").arg(10), 10, [this] { addOpacity(0.1); });
+        add(opacity, tr("Reduced by %1%").arg(10), 11, [this] { addOpacity(-0.1); });
+        m_processingMenu->addMenu(opacity);
+        QMenu *brightness = subMenu(tr("Adjust Brightness"), m_processingMenu);
+        add(brightness, tr("Increased by %1%").arg(10), 6, [this] { combineColorMatrix(ColorMatrix::brightness(0.1f)); });
+        add(brightness, tr("Reduced by %1%").arg(10), 7, [this] { combineColorMatrix(ColorMatrix::brightness(-0.1f)); });
+        m_processingMenu->addMenu(brightness);
+        add(m_processingMenu, tr("Reset All Processing"), 8, [this] { resetAllProcessing(); });
+    }
+    QAction *separator = new QAction(menu);
+    separator->setSeparator(true);
+    insert(m_processingMenu->menuAction());
+    if (!hasAlphaLayer() || windowData().contains(QString::fromLatin1(kWinBorderRadius))) {
+        insert(separator);
+        return;
+    }
+    if (!m_transparentLayerMenu) {
+        m_transparentLayerMenu = subMenu(tr("Transparent Layer"), nullptr);
+        auto *group = new QActionGroup(m_transparentLayerMenu);
+        const int current = windowData().getInt(QString::fromLatin1(kTransparentLayer), gSet.pinImageTransparentLayer);
+        const QStringList texts{tr("Ignore Mouse"), tr("Accepting Mouse"), tr("Checkerboard Image")};
+        for (int value = 0; value < texts.size(); ++value) {
+            QAction *action = m_transparentLayerMenu->addAction(texts[value]);
+            action->setCheckable(true);
+            action->setChecked(value == current);
+            action->setProperty("TransparentLayer", value);
+            group->addAction(action);
+        }
+        connect(group, &QActionGroup::triggered, this, [this](QAction *action) {
+            const int value = action->property("TransparentLayer").toInt();
+            const QString key = QString::fromLatin1(kTransparentLayer);
+            if (windowData().contains(key) && windowData().getInt(key) == value)
+                return;
+            windowData().setInt(key, value);
+            refreshTransparentLayer();
+        });
+    }
+    insert(m_transparentLayerMenu->menuAction());
+    insert(separator);
 }

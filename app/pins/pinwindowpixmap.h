@@ -12,6 +12,7 @@
 #include <QBrush>
 #include <QGraphicsItem>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ public:
     void setPicture(const QPixmap &picture);
     QPixmap picture() const { return m_picture; }
     void setRadius(double radius);
+    void setBrush(const QBrush &brush);
+    QBrush brush() const { return m_brush; }
     double radius() const { return m_radius; }
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -59,6 +62,12 @@ public:
     static constexpr const char *kImageDevicePixelRatio = "ImageDevicePixelRatio";
     static constexpr const char *kImageDisplayMode = "ImageDisplayMode";
     static constexpr const char *kImageBorderParams = "ImageBorderParams";
+    static constexpr const char *kColorMatrix = "ColorMatrix";
+    // Set while "Grayscale" is applied: the next one resets the colours,
+    // after a restart too.
+    static constexpr const char *kImageGrayscale = "ImageGrayscale";
+    static constexpr const char *kTransparentLayer = "TransparentLayer";
+    static constexpr int kCheckerboardSide = 12;
     static constexpr int kSmallSide = 24;
     static constexpr int kManyImages = 16;
 
@@ -85,7 +94,20 @@ public:
     PixmapPinData *pixmapPinData() const { return m_pixmapData.get(); }
     bool isSourceSaved() const;
 
+    // Squares of 12 logical pixels in the theme's two greys.
+    static QBrush checkerboardBrush(double pixelRatio, bool dark);
+    // The brush under the picture's transparent parts.
+    QBrush transparentLayerBrush() const;
+    void refreshTransparentLayer();
+    bool hasAlphaLayer() const { return m_picture.hasAlphaChannel(); }
+
 public Q_SLOTS:
+    void combineColorMatrix(const ColorMatrix &matrix);
+    void resetColorMatrix();
+    void imgProcessGrayscale();
+    void imgProcessReverseColor();
+    void imgProcessAddBrightness(double value);
+    void resetAllProcessing();
     void rotateToLeft();
     void rotateToRight();
     void horizontalFlip();
@@ -93,6 +115,7 @@ public Q_SLOTS:
 
 protected:
     void beforeDeleteFiles() override;
+    void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
 
 private:
     void initPixmapPinData();
@@ -104,4 +127,6 @@ private:
     std::shared_ptr<PinSourceSave> m_sourceSave;
     // The picture as pinned, kept until its source file is written.
     QPixmap m_unsavedSource;
+    QPointer<QMenu> m_processingMenu;
+    QPointer<QMenu> m_transparentLayerMenu;
 };

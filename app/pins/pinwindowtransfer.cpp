@@ -1,6 +1,8 @@
 #include "pinwindowtransfer.h"
 
 #include "pingraphicview.h"
+#include "pintitle.h"
+#include "scaleopacityindicateitem.h"
 #include "pinwindowanimation.h"
 #include "zordesktops.h"
 #include "zorpixelratio.h"
@@ -165,6 +167,12 @@ void PinWindowTransfer::afterDataInit()
     view()->viewport()->installEventFilter(this);
     if (windowData().getBool(key(kWinIsLocked)))
         setLockedDirect(true);
+    m_indicator = new ScaleOpacityIndicateItem;
+    m_indicator->setPixelRatio(m_pixelRatio);
+    view()->scene()->addItem(m_indicator);
+    ZorGestureWarpInit(this);
+    if (!dataItem().title().isEmpty())
+        setTitle(dataItem().title());
 }
 
 void PinWindowTransfer::applyDesktopPlacement()
@@ -264,9 +272,11 @@ double PinWindowTransfer::scaleValue() const
     return CalcTransformScale(windowData().getTransform(key(kTransform)));
 }
 
-void PinWindowTransfer::setScaleValue(double value, bool)
+void PinWindowTransfer::setScaleValue(double value, bool showIndicator)
 {
     const double old = scaleValue();
+    if (showIndicator && m_indicator)
+        m_indicator->setScaleVal(value);
     if (PinWindowData::sameNumber(old, value) || old <= 0)
         return;
     windowData().setTransform(key(kTransform),
@@ -325,9 +335,11 @@ QRect PinWindowTransfer::getContentRect() const
     return QRect(left, top, roundAway(c.x() + c.width()) - left, roundAway(c.y() + c.height()) - top);
 }
 
-void PinWindowTransfer::setWindowOpacity(double level, bool)
+void PinWindowTransfer::setWindowOpacity(double level, bool showTooltips)
 {
     windowData().setDouble(key(kWinOpacity), level);
+    if (showTooltips && m_indicator)
+        m_indicator->setOpacityVal(level);
     // Without a compositor the pin shows opaque; the level is kept for later.
     ZorWidget::SetWindowOpacitySafe(this, level, ZorWidget::TranslucencyAvailable());
     emit sigOpacityChanged(level);
@@ -346,8 +358,19 @@ bool PinWindowTransfer::isLocked() const
 void PinWindowTransfer::setLocked(bool locked)
 {
     setLockedDirect(locked);
+    showLockedTips();
+}
+
+void PinWindowTransfer::showLockedTips()
+{
     if (gSet.pinShowLockTips)
-        showTips(locked ? tr("Locked, right click to unlock") : tr("Unlocked"));
+        showTips(isLocked() ? tr("Locked, right click to unlock") : tr("Unlocked"));
+}
+
+void PinWindowTransfer::showTips(const QString &text)
+{
+    if (m_indicator)
+        m_indicator->showTips(text, kTipDurationMs);
 }
 
 void PinWindowTransfer::setLockedDirect(bool locked)
@@ -442,30 +465,15 @@ bool PinWindowTransfer::eventFilter(QObject *watched, QEvent *event)
     if (!view() || watched != view()->viewport() || sceneTakesMouse())
         return PinWindowBase::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
+    case QEvent::MouseButtonPress:
         activateWindow();
         raise();
-        if (isLocked())
-            return true;
-        m_dragging = true;
-        m_dragOffset = mouse->globalPos() - windowData().getPointF(key(kCenterPos)).toPoint();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!m_dragging)
-            break;
-        windowData().setPointF(key(kCenterPos), QPointF(mouse->globalPos() - m_dragOffset));
-        refreshTransform();
-        return true;
-    }
+        Q_FALLTHROUGH();
     case QEvent::MouseButtonRelease:
-        if (!m_dragging)
-            break;
-        m_dragging = false;
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        pointerFromView(event);
         return true;
     default:
         break;

@@ -7,12 +7,27 @@
 
 #include "pinwindowbase.h"
 #include "rectselection.h"
+#include "zorgesturewarp.h"
 
+#include <QPixmap>
+#include <QPointer>
 #include <QTransform>
 
-class QScreen;
+#include <functional>
+#include <memory>
 
-class PinWindowTransfer : public PinWindowBase
+class PinTitle;
+class QDrag;
+class QMimeData;
+class QPinchGesture;
+class QScreen;
+class ScaleOpacityIndicateItem;
+
+// A copy of the pixmap scaled so that its longer side is at most maxSide,
+// painted at that opacity; smaller pixmaps come back unchanged.
+QPixmap PixmapSetOpacityAndResizeToToMaxSideLen(const QPixmap &pixmap, float opacity, int maxSide);
+
+class PinWindowTransfer : public PinWindowBase, public ZorGestureWarp
 {
     Q_OBJECT
 public:
@@ -28,6 +43,35 @@ public:
     static constexpr const char *kCenterPos = "CenterPos";
     static constexpr const char *kTransform = "Transform";
     static constexpr const char *kRoi = "ROI";
+    // Drags start once the pointer went this far, except moves and resizes.
+    static constexpr int kDragThreshold = 16;
+    // A refused drag of a locked pin tells why beyond this distance.
+    static constexpr int kLockedTipDistance = 48;
+    static constexpr int kDragImageMaxSide = 256;
+    static constexpr double kMinOpacity = 0.1;
+    static constexpr double kMaxScale = 100.0;
+    static constexpr int kWheelIntervalMs = 50;
+    // A touch-pad reaches the pin as wheel deltas below one notch; they add
+    // up to whole notches.
+    static constexpr int kWheelNotch = 120;
+    static constexpr int kKeyMoveRepeatMs = 99;
+    static constexpr double kKeyMoveAcceleration = 1.1;
+    static constexpr double kKeyMoveMaxFactor = 30.0;
+    static constexpr int kTipDurationMs = 1000;
+
+    // The pointer interaction in progress: the code of its press, what the
+    // drag does, and the press itself until the pointer went past the
+    // drag threshold.
+    struct DragActionData
+    {
+        int actionCode = 0;
+        std::function<void(int, QMouseEvent *)> start;
+        std::function<void(int, QMouseEvent *)> move;
+        std::function<bool(int, QMouseEvent *)> end;
+        std::unique_ptr<QMouseEvent> pendingPress;
+        void init(QMouseEvent *press);
+        void reset();
+    };
 
     explicit PinWindowTransfer(QWidget *parent = nullptr);
     ~PinWindowTransfer() override;
@@ -62,6 +106,43 @@ public:
     Q_INVOKABLE void setLockedDirect(bool locked);
     Q_INVOKABLE void setMousePenetration(bool on) override;
 
+    // What the pin shows (false) or its content at its own size (true).
+    virtual QPixmap getExportPixmap(bool rawSize);
+    // The kind's mime data with the recorded text forms; the caller owns it.
+    virtual QMimeData *getExportMimeData(QMouseEvent *event, QPixmap *pixmap);
+    bool hasMimeHtml() const;
+    bool hasMimeText() const;
+
+    bool shouldAdjustByMouse();
+    bool isOnlyLocked() const;
+    bool testLockedFlag(int flag) const;
+    bool isMouseEventWithoutFloatLayer(QMouseEvent *event) const;
+    void resetScaleAndOpacity(const QPoint &globalAnchor);
+    void setScaleValueByWheel(const QPoint &globalPoint, int anchorType, double zoom);
+    const DragActionData &dragAction() const { return m_dragAction; }
+    void cancelDragAction() { m_dragAction.reset(); }
+    void makeSureOnTheScreen();
+    ScaleOpacityIndicateItem *indicator() const { return m_indicator; }
+    PinTitle *titleWidget() const { return m_title; }
+    // Puts the title under (or above) the pin; an empty title removes it.
+    void setTitle(const QString &title);
+    // Test seam: the process-wide clock of the key moves and the touch-pad sum.
+    static void setInteractionClockForTests(std::function<qint64()> clock);
+
+    Q_INVOKABLE void addOpacity(double step0to1);
+    Q_INVOKABLE void moveWindowBy(int dx, int dy);
+    Q_INVOKABLE void moveWindowCenterBy(int x, int y);
+    Q_INVOKABLE void simulateWheel(int delta);
+    Q_INVOKABLE void enterChangeTitleState();
+    Q_INVOKABLE bool isMagnifierVisible() const;
+    Q_INVOKABLE bool setMagnifierVisible(bool on);
+    Q_INVOKABLE bool copyMagnifierColor();
+    Q_INVOKABLE bool copyMagnifierCoordinate();
+    Q_INVOKABLE bool switchMagnifierColorFormat();
+
+    bool ZorGestureWarpPinchTriggered(QPinchGesture *gesture) override;
+    bool ZorGestureWarpTwoPointDoubleTapTriggered(QPointF point) override;
+
     void autoFitToScreen(double fraction);
     void MakeSureDisplayed();
     void adjustPixelRatioToCurrentScreen();
@@ -74,7 +155,39 @@ Q_SIGNALS:
     void sigOpacityChanged(double opacity);
     void sigViewScaleChanged();
 
+public Q_SLOTS:
+    void onChangedTitleByUser(const QString &title);
+
 protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool closeConfirm() override;
+    bool destoryConfirm() override;
+    void onWindowActivationChange() override;
+    void showTips(const QString &text) override;
+    void showLockedTips();
+
+    // The kind's own data for a copy or a drag; none by default.
+    virtual QMimeData *getSpecificMimeData(QMouseEvent *event, QPixmap *pixmap);
+    virtual void handleMouseClickAction(QMouseEvent *event);
+    virtual void onMouseHover(QMouseEvent *event);
+    virtual void onMouseActionCopyText(int code, QMouseEvent *event);
+    // The actions the click codes trigger; the menu layer supplies them.
+    virtual void triggerCopy() {}
+    virtual void triggerCopyPlainText() {}
+    virtual void triggerClose() { closePin(); }
+    virtual void toggleMarkBar() {}
+
+    void onDragAdjustStart(int code, QMouseEvent *event);
+    void onDragAdjustMove(int code, QMouseEvent *event);
+    bool onDragAdjustEnd(int code, QMouseEvent *event);
+    void onDragContentStart(int code, QMouseEvent *event);
+
     virtual void initWithSizeAndCapPos(const QSize &size, const QPoint *capturePos);
     void initWithPinDataItem(PinDataItem &row) override;
     void afterDataInit() override;
@@ -86,6 +199,11 @@ protected:
     RectSelection m_contentRect;
 
 private:
+    bool confirmPinGoes(bool destroy);
+    // A pointer event over the content, handled as if it reached the window.
+    void pointerFromView(QEvent *event);
+    void applyHandleRules();
+    QPoint anchorFor(int type, const QPoint &point) const;
     QTransform reTranslated(const QTransform &transform) const;
     QSizeF sourceSize() const;
     QScreen *screenOfContent() const;
@@ -93,6 +211,18 @@ private:
     double m_pixelRatio = 1.0;
     double m_initialPixelRatio = 1.0;
     bool m_adapting = false;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+
+    DragActionData m_dragAction;
+    int m_movedButtons = 0;
+    int m_hoverHandles = 0;
+    QPointer<QDrag> m_contentDrag;
+    double m_rememberedOpacity = 1.0;
+    double m_rememberedZoom = 1.0;
+    QPoint m_lockedPressPos;
+    QTransform m_dragStartTransform;
+    QRectF m_dragStartRect;
+    double m_pinchStartZoom = 1.0;
+    QPoint m_pinchAnchor;
+    ScaleOpacityIndicateItem *m_indicator = nullptr;
+    PinTitle *m_title = nullptr;
 };

@@ -2,7 +2,9 @@
 // desktop, its capture hot key, a drag and Ctrl+T pin the region exactly over
 // itself, above other windows; Space, Shift+5 and a drag draw on it, Space
 // ends annotating; a termination signal and a new start bring the pin back in
-// place with its stroke; a click and Escape close it.
+// place with its stroke; a click and Escape close it once the question is
+// answered with Return.
+#include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QSqlDatabase>
@@ -59,31 +61,6 @@ int strokePixels(const QImage &screen, const QPoint &from, const QPoint &to)
         changed += near > 0 ? 1 : 0;
     }
     return changed;
-}
-
-int onScreenRows(const QString &database)
-{
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        db.setDatabaseName(database);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE pinOnScreen = 1")) && query.next())
-                count = query.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("check"));
-    return count;
-}
-
-void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    screen.copy(area).save(QDir(folder).filePath(name));
 }
 
 bool lowerBelowAll(PatternWindow &pattern)
@@ -172,12 +149,15 @@ void TestPinE2eX11::pinAnnotateRestart()
     const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
     QCOMPARE(onScreenRows(database), 1);
 
-    // A click gives the pin the keyboard; Escape closes it.
+    // A click gives the pin the keyboard; Escape asks, Return closes it.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(content.center().x()),
                                              QString::number(content.center().y() + 40), QStringLiteral("click"),
                                              QStringLiteral("1")});
     waitWithEvents(300);
     key(display, QStringLiteral("Escape"));
+    waitWithEvents(1000);
+    QCOMPARE(pinWindows(display).size(), 1);
+    key(display, QStringLiteral("Return"));
     QTRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(onScreenRows(database), 0, 15000);
 }

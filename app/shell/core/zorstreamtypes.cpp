@@ -103,6 +103,38 @@ template <typename T> T decode(const QByteArray &bytes)
 
 } // namespace
 
+ColorMatrix ColorMatrix::operator*(const ColorMatrix &other) const
+{
+    ColorMatrix product;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += other.m[row * 4 + k] * m[k * 4 + column];
+            product.m[row * 4 + column] = sum;
+        }
+    return product;
+}
+
+ColorMatrix ColorMatrix::brightness(float amount)
+{
+    const float f = 1.0f + amount;
+    return ColorMatrix{{f, 0, 0, 0, 0, f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1}};
+}
+
+ColorMatrix ColorMatrix::grayscale()
+{
+    const float r = 0.299f;
+    const float g = 0.587f;
+    const float b = 0.114f;
+    return ColorMatrix{{r, g, b, 0, r, g, b, 0, r, g, b, 0, 0, 0, 0, 1}};
+}
+
+ColorMatrix ColorMatrix::invert()
+{
+    return ColorMatrix{{-1, 0, 0, 1, 0, -1, 0, 1, 0, 0, -1, 1, 0, 0, 0, 1}};
+}
+
 QDataStream &operator<<(QDataStream &stream, const ColorMatrix &matrix)
 {
     stream << qint32(16);

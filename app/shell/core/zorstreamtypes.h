@@ -20,11 +20,21 @@
 class QDataStream;
 class QGraphicsPathItem;
 
-// A colour transform of 16 coefficients, row by row.
+// A colour transform of 16 coefficients, row by row: a 4 by 4 matrix over
+// (red, green, blue, alpha). A new matrix changes nothing.
 struct ColorMatrix
 {
-    std::array<float, 16> m{};
+    std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool operator==(const ColorMatrix &other) const { return m == other.m; }
+    bool operator!=(const ColorMatrix &other) const { return m != other.m; }
+    // This matrix, then the other one.
+    ColorMatrix operator*(const ColorMatrix &other) const;
+    // Colours brighter (or darker, below 0) by that fraction.
+    static ColorMatrix brightness(float amount);
+    static ColorMatrix grayscale();
+    // Each colour channel becomes alpha minus itself: on premultiplied
+    // pixels the inverted colour.
+    static ColorMatrix invert();
 };
 
 // One recognised text: its quadrilateral corners, the text and the score.

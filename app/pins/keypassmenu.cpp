@@ -1,0 +1,82 @@
+#include "keypassmenu.h"
+
+#include "pingraphicview.h"
+#include "pinwindowbase.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+
+KeyPassMenu::KeyPassMenu(PinWindowBase *pin)
+    : QMenu(pin)
+{
+    setKeyPassTarget(pin);
+}
+
+KeyPassMenu::KeyPassMenu(const QString &title, PinWindowBase *pin)
+    : QMenu(title, pin)
+{
+    setKeyPassTarget(pin);
+}
+
+KeyPassMenu::KeyPassMenu(const QString &title, PinWindowBase *pin, QWidget *parent)
+    : QMenu(title, parent)
+{
+    setKeyPassTarget(pin);
+}
+
+void KeyPassMenu::setKeyPassTarget(PinWindowBase *pin)
+{
+    m_target = pin && pin->view() ? static_cast<QWidget *>(pin->view()) : nullptr;
+}
+
+bool KeyPassMenu::event(QEvent *event)
+{
+    // The entries show their keys as shortcuts; the keys themselves go to
+    // the pin, so the shortcut map must not take them first.
+    if (event->type() == QEvent::ShortcutOverride && m_target) {
+        event->accept();
+        return true;
+    }
+    return QMenu::event(event);
+}
+
+void KeyPassMenu::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Menu) {
+        QPointer<KeyPassMenu> self(this);
+        QPointer<PinWindowBase> pin(qobject_cast<PinWindowBase *>(parentWidget()));
+        close();
+        if (self && pin) {
+            const QPoint global = QCursor::pos();
+            QCoreApplication::postEvent(pin, new QContextMenuEvent(QContextMenuEvent::Keyboard,
+                                                                   pin->mapFromGlobal(global), global));
+        }
+        event->accept();
+        return;
+    }
+    if (!passToTarget(event))
+        QMenu::keyPressEvent(event);
+}
+
+void KeyPassMenu::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!passToTarget(event))
+        QMenu::keyReleaseEvent(event);
+}
+
+bool KeyPassMenu::passToTarget(QKeyEvent *event)
+{
+    if (!m_target)
+        return false;
+    QPointer<KeyPassMenu> self(this);
+    event->setAccepted(false);
+    QCoreApplication::sendEvent(m_target, event);
+    if (!self)
+        return true;
+    if (!event->isAccepted())
+        return false;
+    close();
+    return true;
+}

@@ -1,0 +1,196 @@
+// A pin driven as a user does: a running Zorbel pins a captured region with
+// Ctrl+T; the wheel zooms it to 110 % and a middle click returns it to
+// 100 % (its frame read over XCB); a right click and "Copy Image" put its
+// pixels on the clipboard; F2 gives it a title shown under it; a double
+// click asks, Return answers Yes and the pin goes to the history.
+#include "pine2ex11.h"
+#include "zorcapturedesktop_x11.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRect kSelection(QPoint(200, 150), QPoint(439, 329));
+constexpr int kMargin = 15;
+
+void xdotool(const QByteArray &display, const QStringList &arguments)
+{
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+void clickAt(const QByteArray &display, const QPoint &at, int button)
+{
+    xdotool(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                      QStringLiteral("click"), QString::number(button)});
+}
+
+QString waitForPin(const QByteArray &display)
+{
+    QString pin;
+    waitFor(
+        [&] {
+            const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                             QStringLiteral("--name"), QStringLiteral("^Zorbel Pin$")}))
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            pin = ids.size() == 1 ? ids.first() : QString();
+            return !pin.isEmpty();
+        },
+        20000);
+    return pin;
+}
+
+bool pinShown(const QByteArray &display)
+{
+    return !run(display, QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("^Zorbel Pin$")})
+                .trimmed()
+                .isEmpty();
+}
+
+// The window's frame on the root, as the X server has it.
+QRect frameOf(xcb_connection_t *connection, const QString &window)
+{
+    const xcb_window_t id = window.toUInt();
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id),
+                                                                    nullptr),
+                                             &std::free);
+    if (!geometry)
+        return QRect();
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!origin)
+        return QRect();
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+// Pixels in the band below the content that are not the desktop's.
+int titlePixels(const QImage &screen, const QRect &content)
+{
+    int changed = 0;
+    for (int y = content.bottom() + 2; y < content.bottom() + 20; ++y)
+        for (int x = content.center().x() - 20; x <= content.center().x() + 20; ++x)
+            changed += (screen.pixel(x, y) & 0xffffff) != (PatternWindow::colourAt(x, y) & 0xffffff) ? 1 : 0;
+    return changed;
+}
+
+// The first row below the menu's top whose pixels across the menu are all
+// one colour other than the menu's own background: a separator line.
+int firstSeparatorBelow(const QImage &screen, const QPoint &menuTopLeft)
+{
+    const QRgb background = screen.pixel(menuTopLeft + QPoint(8, 6));
+    for (int y = menuTopLeft.y() + 6; y < menuTopLeft.y() + 160; ++y) {
+        const QRgb first = screen.pixel(menuTopLeft.x() + 14, y);
+        if (first == background)
+            continue;
+        bool uniform = true;
+        for (int x = menuTopLeft.x() + 14; x < menuTopLeft.x() + 150 && uniform; x += 3)
+            uniform = screen.pixel(x, y) == first;
+        if (uniform)
+            return y;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestPinInteractionE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void zoomCopyTitleClose();
+};
+
+void TestPinInteractionE2eX11::zoomCopyTitleClose()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    // The pattern stays below every window, so the pointer reaches the pin.
+    const uint32_t below[] = {XCB_STACK_MODE_BELOW};
+    xcb_configure_window(pattern.connection(), pattern.window(), XCB_CONFIG_WINDOW_STACK_MODE, below);
+    xcb_flush(pattern.connection());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(300);
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
+    waitWithEvents(300);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+    const QString pin = waitForPin(display);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    const QRect frame = frameOf(pattern.connection(), pin);
+    const QRect content = frame.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    QVERIFY2(qAbs(content.width() - kSelection.width()) <= 1, qPrintable(QString::number(content.width())));
+
+    // The wheel zooms by 10 % around the top-left corner.
+    clickAt(display, content.center(), 4);
+    const QSize zoomed = content.size() * 1.1;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QSize now = frameOf(pattern.connection(), pin).size() - QSize(2 * kMargin, 2 * kMargin);
+                     return qAbs(now.width() - zoomed.width()) <= 1 && qAbs(now.height() - zoomed.height()) <= 1;
+                 },
+                 10000),
+             qPrintable(zorbel.log()));
+    QVERIFY(qAbs(frameOf(pattern.connection(), pin).left() - frame.left()) <= 1);
+    QVERIFY(qAbs(frameOf(pattern.connection(), pin).top() - frame.top()) <= 1);
+    // A middle click returns it to 100 % around the pointer.
+    waitWithEvents(300);
+    clickAt(display, content.center(), 2);
+    QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).size() == frame.size(); }, 10000),
+             qPrintable(zorbel.log()));
+    const QRect reset = frameOf(pattern.connection(), pin);
+    const QRect shown = reset.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+
+    // A right click opens the menu at the pointer; its first entry copies.
+    waitWithEvents(1200); // the read-out of the zoom has gone
+    const QPoint menuAt = shown.center();
+    clickAt(display, menuAt, 3);
+    waitWithEvents(800);
+    saveArtifact(pattern.rootImage(), QRect(reset.topLeft(), QSize(420, 520)),
+                 QStringLiteral("pin-interaction-e2e-menu.png"));
+    // The image entries come first, then a separator line and "Copy Image".
+    const int separator = firstSeparatorBelow(pattern.rootImage(), menuAt);
+    QVERIFY2(separator > 0, "no separator in the menu");
+    clickAt(display, QPoint(menuAt.x() + 40, separator + 20), 1);
+    const QImage copied = waitForClipboardPng(display);
+    QCOMPARE(copied.size(), shown.size());
+    for (const QPoint &p : {QPoint(2, 2), QPoint(120, 90), QPoint(236, 176)})
+        QCOMPARE(copied.pixel(p) & 0xffffff, PatternWindow::colourAt(content.x() + p.x(), content.y() + p.y()) & 0xffffff);
+
+    // F2: a title under the pin.
+    clickAt(display, shown.center() + QPoint(0, 40), 1);
+    waitWithEvents(400);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("F2")});
+    waitWithEvents(1000);
+    xdotool(display, {QStringLiteral("type"), QStringLiteral("Notes")});
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(waitFor([&] { return titlePixels(pattern.rootImage(), shown) > 100; }, 10000), qPrintable(zorbel.log()));
+    saveArtifact(pattern.rootImage(), reset.adjusted(-20, -10, 20, 40), QStringLiteral("pin-interaction-e2e-title.png"));
+
+    // A double click asks; Return says Yes; the pin goes to the history.
+    const QPoint inside = shown.center() - QPoint(0, 30);
+    xdotool(display, {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    waitWithEvents(1000);
+    QVERIFY(pinShown(display));
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(waitFor([&] { return !pinShown(display); }, 10000), qPrintable(zorbel.log()));
+    const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
+    QVERIFY2(waitFor([&] { return onScreenRows(database) == 0; }, 15000), qPrintable(zorbel.log()));
+}
+
+QTEST_MAIN(TestPinInteractionE2eX11)
+#include "test_pininteraction_e2e_x11.moc"
