@@ -626,8 +626,10 @@ void TestTutorialWidgets::keycapRenders()
     gesture->setGestureText(QStringLiteral("Drag"));
     gesture->setKeyHighlight(0, 1);
     layout->addWidget(gesture, 0, Qt::AlignLeft);
-    board.resize(board.sizeHint().expandedTo(QSize(qRound(360 * ratio()), 0)));
     board.show();
+    board.resize(board.sizeHint().expandedTo(QSize(qRound(360 * ratio()), 0)));
+    QVERIFY(gesture->isVisible());
+    QCOMPARE(gesture->height(), gesture->sizeHint().height());
     QVERIFY(grabImage(&board, true).save(
         tutorialArtifactPath(QStringLiteral("tutorial-widgets-keycaps-%1.png").arg(tutorialRenderSuffix()))));
 }
