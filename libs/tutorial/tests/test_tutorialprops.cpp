@@ -522,9 +522,7 @@ void TestTutorialProps::windowSkeletonLogsMissingAssetOnce()
 
 void TestTutorialProps::renders_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    addThemeRows();
 }
 
 void TestTutorialProps::renders()

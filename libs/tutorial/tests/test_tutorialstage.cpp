@@ -198,9 +198,7 @@ void TestTutorialStage::refreshAnnouncesSize()
 
 void TestTutorialStage::renders_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    addThemeRows();
 }
 
 void TestTutorialStage::renders()

@@ -3,14 +3,22 @@
 // lesson footer's states, and the key caps with their prompt bubble.
 
 #include "lessonfooter.h"
+#include "lessonpreferences.h"
 #include "shortcutkeycap.h"
 #include "stepprogress.h"
 #include "tutorialtestsupport.h"
+#include "tutorialviewport.h"
 #include "zorlogcapture.h"
 #include "zw2pushbutton.h"
+#include "zortutorialhost.h"
+#include "zw2scrollbar.h"
+#include "zw2switchtoggle.h"
 #include "zw2themecontrol.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <QSignalSpy>
@@ -58,6 +66,11 @@ private Q_SLOTS:
         setTutorialTheme(false);
         ZorWidget2::ThemeControl::instance()->setAnimationEnable(true);
     }
+    void cleanup()
+    {
+        ZorTutorial::registerStartupCallbacks(nullptr, nullptr);
+        ZorTutorial::registerFloatingBallCallbacks(nullptr, nullptr);
+    }
     void progressDefaults();
     void progressCountAndLabels_data();
     void progressCountAndLabels();
@@ -89,6 +102,17 @@ private Q_SLOTS:
     void promptOpacity();
     void keycapRenders_data();
     void keycapRenders();
+    void viewportBars_data();
+    void viewportBars();
+    void viewportSwapsPages();
+    void viewportBarsScroll();
+    void startupWrites_data();
+    void startupWrites();
+    void startupWithoutHost();
+    void floatingBallWrites_data();
+    void floatingBallWrites();
+    void floatingBallLabelClick_data();
+    void floatingBallLabelClick();
 };
 
 void TestTutorialWidgets::progressDefaults()
@@ -335,9 +359,7 @@ void TestTutorialWidgets::progressDotColours()
 
 void TestTutorialWidgets::progressRenders_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    addThemeRows();
 }
 
 void TestTutorialWidgets::progressRenders()
@@ -457,9 +479,7 @@ void TestTutorialWidgets::footerDisabledTile()
 
 void TestTutorialWidgets::footerRenders_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    addThemeRows();
 }
 
 void TestTutorialWidgets::footerRenders()
@@ -588,9 +608,7 @@ void TestTutorialWidgets::promptOpacity()
 
 void TestTutorialWidgets::keycapRenders_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    addThemeRows();
 }
 
 void TestTutorialWidgets::keycapRenders()
@@ -602,36 +620,261 @@ void TestTutorialWidgets::keycapRenders()
     QPalette palette;
     palette.setColor(QPalette::Window, ZorWidget2::ThemeControl::instance()->currentColorTheme().surfaceTertiary);
     board.setPalette(palette);
-    auto *layout = new QVBoxLayout(&board);
-    auto *row = new QHBoxLayout;
+    const double r = ratio();
     auto *unset = new ShortcutKeycap(&board);
     auto *keys = new ShortcutKeycap(&board);
     keys->setKeySequence(QKeySequence(QStringLiteral("Ctrl+1")));
     auto *lit = new ShortcutKeycap(&board);
     lit->setKeySequence(QKeySequence(Qt::Key_Meta));
     lit->setHighlight(1);
-    row->addWidget(unset);
-    row->addWidget(keys);
-    row->addWidget(lit);
-    row->addStretch();
-    layout->addLayout(row);
     auto *prompt = new ShortcutPrompt(&board);
     prompt->setText(QStringLiteral("Press"), QStringLiteral("to capture"));
     prompt->setKeySequence(QKeySequence(QStringLiteral("Ctrl+1")));
     prompt->setKeyHighlight(0.5, 0);
-    layout->addWidget(prompt, 0, Qt::AlignLeft);
     auto *gesture = new ShortcutPrompt(&board);
     gesture->setText(QStringLiteral("Hold"), QStringLiteral("and"));
     gesture->setKeySequence(QKeySequence(Qt::Key_Shift));
     gesture->setGestureText(QStringLiteral("Drag"));
     gesture->setKeyHighlight(0, 1);
-    layout->addWidget(gesture, 0, Qt::AlignLeft);
+    // Each at its own size hint, one row under the other.
+    int x = qRound(12 * r);
+    for (ShortcutKeycap *keycap : {unset, keys, lit}) {
+        keycap->move(x, qRound(12 * r));
+        x += keycap->width() + qRound(8 * r);
+    }
+    int y = qRound(52 * r);
+    for (ShortcutPrompt *bubble : {prompt, gesture}) {
+        bubble->setGeometry(0, y, bubble->sizeHint().width(), bubble->sizeHint().height());
+        y += bubble->height();
+    }
+    board.resize(qMax(x, gesture->width()) + qRound(12 * r), y);
     board.show();
-    board.resize(board.sizeHint().expandedTo(QSize(qRound(360 * ratio()), 0)));
-    QVERIFY(gesture->isVisible());
-    QCOMPARE(gesture->height(), gesture->sizeHint().height());
-    QVERIFY(grabImage(&board, true).save(
+    // Rendering a parent offsets children with a graphics effect twice, so
+    // the bubbles are rendered on their own and placed by hand.
+    prompt->hide();
+    gesture->hide();
+    QImage picture = grabImage(&board, true);
+    QPainter painter(&picture);
+    for (ShortcutPrompt *bubble : {prompt, gesture}) {
+        bubble->show();
+        painter.drawImage(bubble->pos(), grabImage(bubble));
+    }
+    painter.end();
+    QVERIFY(picture.save(
         tutorialArtifactPath(QStringLiteral("tutorial-widgets-keycaps-%1.png").arg(tutorialRenderSuffix()))));
+}
+
+void TestTutorialWidgets::viewportBars_data()
+{
+    QTest::addColumn<QSize>("need");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    // The viewport is 300 x 200; the bars' thickness decides the middle rows.
+    QTest::newRow("fits") << QSize(300, 200) << false << false;
+    QTest::newRow("slightly too wide") << QSize(301, 100) << true << false;
+    QTest::newRow("wide bar pushes the height") << QSize(301, 199) << true << true;
+    QTest::newRow("too tall") << QSize(100, 201) << false << true;
+    QTest::newRow("both") << QSize(400, 400) << true << true;
+}
+
+void TestTutorialWidgets::viewportBars()
+{
+    QFETCH(QSize, need);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    auto *page = new QWidget;
+    page->setMinimumSize(need);
+    ZorTutorial::TutorialViewport viewport(page);
+    viewport.resize(300, 200);
+    viewport.show();
+    viewport.updateScrollBarVisibility();
+    QCOMPARE(viewport.horizontalBar()->isVisible(), horizontal);
+    QCOMPARE(viewport.verticalBar()->isVisible(), vertical);
+    QCOMPARE(viewport.sizeHint(), page->sizeHint());
+}
+
+void TestTutorialWidgets::viewportSwapsPages()
+{
+    auto *first = new QWidget;
+    first->setMinimumSize(200, 600);
+    auto *second = new QWidget;
+    ZorTutorial::TutorialViewport viewport(first);
+    viewport.resize(300, 200);
+    viewport.show();
+    viewport.scrollArea()->verticalScrollBar()->setValue(150);
+    viewport.setContent(second);
+    QCOMPARE(viewport.content(), second);
+    QVERIFY(first->isHidden());
+    QCOMPARE(first->parentWidget(), &viewport);
+    viewport.setContent(first);
+    QCOMPARE(viewport.scrollArea()->verticalScrollBar()->value(), 0);
+    QVERIFY(first->isVisible());
+    QVERIFY(second->isHidden());
+    QSignalSpy scrolled(viewport.scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged);
+    viewport.setContent(first);
+    QCOMPARE(scrolled.count(), 0);
+    QCOMPARE(viewport.autoFillBackground(), true);
+    QCOMPARE(viewport.palette().color(QPalette::Window), viewport.ColorTheme().surface);
+}
+
+void TestTutorialWidgets::viewportBarsScroll()
+{
+    auto *page = new QWidget;
+    page->setMinimumSize(200, 600);
+    ZorTutorial::TutorialViewport viewport(page);
+    viewport.resize(300, 200);
+    viewport.show();
+    QVERIFY(viewport.verticalBar()->isVisible());
+    QScrollBar *areaBar = viewport.scrollArea()->verticalScrollBar();
+    Q_EMIT viewport.verticalBar()->sigValueChanged(120);
+    QCOMPARE(areaBar->value(), 120);
+    areaBar->setValue(40);
+    QCOMPARE(viewport.verticalBar()->value(), 40);
+}
+
+namespace {
+
+// The host's side of one boolean setting: its value, whether it accepts
+// writes, and every value it was asked to write.
+struct HostSetting
+{
+    bool value = false;
+    bool accepts = true;
+    QList<bool> writes;
+    ZorTutorial::BoolGetter getter()
+    {
+        return [this] { return value; };
+    }
+    ZorTutorial::BoolSetter setter()
+    {
+        return [this](bool wanted) {
+            writes << wanted;
+            if (accepts)
+                value = wanted;
+            return accepts;
+        };
+    }
+};
+
+} // namespace
+
+void TestTutorialWidgets::startupWrites_data()
+{
+    QTest::addColumn<bool>("switchOn");
+    QTest::addColumn<bool>("accepts");
+    QTest::addColumn<QList<bool>>("writes");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<int>("warnings");
+    // Each row finishes the page twice, then applies once more.
+    QTest::newRow("on: written once") << true << true << QList<bool>{true} << false << 0;
+    QTest::newRow("off: finishing writes nothing") << false << true << QList<bool>{false} << true << 0;
+    QTest::newRow("refused: every attempt warns") << true << false << QList<bool>{true, true, true} << true << 3;
+}
+
+void TestTutorialWidgets::startupWrites()
+{
+    QFETCH(bool, switchOn);
+    QFETCH(bool, accepts);
+    QFETCH(QList<bool>, writes);
+    QFETCH(bool, visible);
+    QFETCH(int, warnings);
+    HostSetting host;
+    host.accepts = accepts;
+    ZorTutorial::registerStartupCallbacks(host.getter(), host.setter());
+    ZorTutorial::StartupPreference row;
+    row.show();
+    QVERIFY(row.toggle()->isChecked());
+    QVERIFY(row.isEnabled());
+    row.toggle()->setChecked(switchOn);
+    QVERIFY(host.writes.isEmpty());
+    ZorLogCapture log;
+    row.finishPage();
+    row.finishPage();
+    QCOMPARE(row.apply(), accepts);
+    QCOMPARE(host.writes, writes);
+    QCOMPARE(row.isVisible(), visible);
+    QCOMPARE(log.count(QStringLiteral("[StartupPreference::apply] Cannot save startup setting")), warnings);
+    // Reset shows the row again, switched on; a saved true is not written again.
+    row.reset();
+    QVERIFY(row.isVisible());
+    QVERIFY(row.toggle()->isChecked());
+    const int before = host.writes.size();
+    row.apply();
+    QCOMPARE(host.writes.size(), before + (accepts && switchOn ? 0 : 1));
+}
+
+void TestTutorialWidgets::startupWithoutHost()
+{
+    ZorTutorial::StartupPreference row;
+    QVERIFY(!row.isEnabled());
+    ZorLogCapture log;
+    QVERIFY(!row.apply());
+    QVERIFY(log.lines().isEmpty());
+}
+
+void TestTutorialWidgets::floatingBallWrites_data()
+{
+    QTest::addColumn<bool>("accepts");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("errorVisible");
+    QTest::newRow("saved") << true << true << false;
+    QTest::newRow("refused: back to the host's value") << false << false << true;
+}
+
+void TestTutorialWidgets::floatingBallWrites()
+{
+    QFETCH(bool, accepts);
+    QFETCH(bool, shown);
+    QFETCH(bool, errorVisible);
+    HostSetting host;
+    host.accepts = accepts;
+    ZorTutorial::registerFloatingBallCallbacks(host.getter(), host.setter());
+    ZorTutorial::FloatingBallPreference block;
+    block.show();
+    QSignalSpy changed(&block, &ZorTutorial::FloatingBallPreference::sigChanged);
+    block.refresh();
+    QVERIFY(host.writes.isEmpty());
+    QCOMPARE(changed.count(), 0);
+    block.toggle()->setChecked(true);
+    QCOMPARE(host.writes, QList<bool>{true});
+    QCOMPARE(block.toggle()->isChecked(), shown);
+    auto *error = block.findChild<QLabel *>(QStringLiteral("floatingBallSettingError"));
+    QCOMPARE(error->isVisible(), errorVisible);
+    QCOMPARE(error->text(), QStringLiteral("Couldn't save this setting. Please try again."));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first(), (QVariantList{true, accepts}));
+    // The next write that the host takes hides the error line.
+    host.accepts = true;
+    block.toggle()->setChecked(!block.toggle()->isChecked());
+    QVERIFY(!error->isVisible());
+}
+
+void TestTutorialWidgets::floatingBallLabelClick_data()
+{
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("writable: flips and writes") << true << 1;
+    QTest::newRow("switch disabled: nothing") << false << 0;
+}
+
+void TestTutorialWidgets::floatingBallLabelClick()
+{
+    QFETCH(bool, writable);
+    QFETCH(int, writes);
+    HostSetting host;
+    if (writable)
+        ZorTutorial::registerFloatingBallCallbacks(host.getter(), host.setter());
+    ZorTutorial::FloatingBallPreference block;
+    block.show();
+    QLabel *title = nullptr;
+    for (QLabel *label : block.findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("Show the desktop floating ball"))
+            title = label;
+    }
+    QVERIFY(title);
+    QTest::mouseClick(title, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(host.writes.size(), writes);
+    QCOMPARE(title->cursor().shape(), writable ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 QTEST_MAIN(TestTutorialWidgets)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <QtTest>
 
 inline QString tutorialArtifactPath(const QString &fileName)
 {
@@ -26,6 +27,14 @@ inline QString tutorialRenderSuffix()
     const bool dark = ZorWidget2::ThemeControl::instance()->currentThemeMode() == ZorWidget2::ThemeControl::Dark;
     const int ratio = qRound(qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0);
     return QStringLiteral("%1-r%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(qMax(1, ratio));
+}
+
+// The rows of a render test: one picture per theme.
+inline void addThemeRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
 }
 
 inline void setTutorialTheme(bool dark)

@@ -9,11 +9,6 @@
 
 namespace {
 
-double enabledFactor(const QWidget *widget)
-{
-    return widget->isEnabled() ? 1.0 : 0.45;
-}
-
 // The ellipsis glyph, standing for the toolbar's other buttons.
 constexpr ushort kMoreGlyph = 0xE65C;
 
@@ -72,7 +67,7 @@ void CaptureSelectionOverlay::paintEvent(QPaintEvent *)
     if (inside.isEmpty())
         inside = QRectF();
     const QColor maskColour(0, 0, 0, 120);
-    painter.setOpacity(maskAlpha * enabledFactor(this));
+    painter.setOpacity(maskAlpha * sceneEnabledFactor(this));
     painter.fillRect(QRectF(0, 0, area.width(), inside.top()), maskColour);
     painter.fillRect(QRectF(0, inside.top(), inside.left(), inside.height()), maskColour);
     painter.fillRect(QRectF(inside.right(), inside.top(), area.width() - inside.right(), inside.height()), maskColour);
@@ -80,7 +75,7 @@ void CaptureSelectionOverlay::paintEvent(QPaintEvent *)
 
     if (selectionAlpha == 0)
         return;
-    painter.setOpacity(selectionAlpha * enabledFactor(this));
+    painter.setOpacity(selectionAlpha * sceneEnabledFactor(this));
     const double penWidth = border * r;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(accent ? ColorTheme().accent : recognitionColor(), penWidth, Qt::SolidLine, Qt::SquareCap,

@@ -1,6 +1,7 @@
 #include "pointerprops.h"
 
 #include "captureprops.h"
+#include "scenegraphic.h"
 #include "zorcursor.h"
 
 #include <QPainter>
@@ -15,11 +16,6 @@ constexpr double kCursorBox = 23;
 constexpr double kRippleBox = 64;
 constexpr double kRippleMs = 600;
 
-double enabledFactor(const QWidget *widget)
-{
-    return widget->isEnabled() ? 1.0 : 0.45;
-}
-
 } // namespace
 
 DemoCursor::DemoCursor(QWidget *parent)
@@ -30,8 +26,7 @@ DemoCursor::DemoCursor(QWidget *parent)
 
 QSize DemoCursor::sizeHint() const
 {
-    const int side = sceneRound(kCursorBox * PixelRatio());
-    return QSize(side, side);
+    return sceneSquare(this, kCursorBox);
 }
 
 void DemoCursor::setType(Type type)
@@ -85,7 +80,7 @@ void DemoCursor::paintEvent(QPaintEvent *)
         pixmap = buildPixmap();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(opacityValue * enabledFactor(this));
+    painter.setOpacity(opacityValue * sceneEnabledFactor(this));
     painter.drawPixmap(QRectF(rect()), pixmap, QRectF(pixmap.rect()));
 }
 
@@ -104,8 +99,7 @@ ClickRipple::ClickRipple(QWidget *parent)
 
 QSize ClickRipple::sizeHint() const
 {
-    const int side = sceneRound(kRippleBox * PixelRatio());
-    return QSize(side, side);
+    return sceneSquare(this, kRippleBox);
 }
 
 void ClickRipple::setTone(Tone newTone)
@@ -150,7 +144,7 @@ void ClickRipple::paintEvent(QPaintEvent *)
     const double r = PixelRatio();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacityValue * enabledFactor(this));
+    painter.setOpacity(opacityValue * sceneEnabledFactor(this));
     painter.setBrush(Qt::NoBrush);
     const QColor colour = tone == Danger ? ColorTheme().danger : CaptureSelectionOverlay::recognitionColor();
     painter.setPen(QPen(colour, 3 * r, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

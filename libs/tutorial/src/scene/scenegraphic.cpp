@@ -103,7 +103,7 @@ void SceneGraphic::paintEvent(QPaintEvent *)
         dirty = false;
     }
     QPainter painter(this);
-    painter.setOpacity(opacityValue * (isEnabled() ? 1.0 : 0.45));
+    painter.setOpacity(opacityValue * sceneEnabledFactor(this));
     painter.setCompositionMode(mode);
     painter.drawPixmap(0, 0, cache);
 }
@@ -151,13 +151,19 @@ QByteArray ThemedSvg(const QString &path, const ZorWidget2::SemanticTheme &theme
         for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
             pending.append(child);
         element.removeAttribute(QStringLiteral("filter"));
-        for (const QString &attribute : {QStringLiteral("fill"), QStringLiteral("stroke")}) {
-            const auto found = colours.constFind(element.attribute(attribute).toUpper());
-            if (found != colours.constEnd())
-                element.setAttribute(attribute, found->name());
-        }
+        recolourElement(element, colours, true);
     }
     return document.toByteArray(1);
+}
+
+void recolourElement(QDomElement &element, const QHash<QString, QColor> &colours, bool upperCaseKeys)
+{
+    for (const QString &attribute : {QStringLiteral("fill"), QStringLiteral("stroke")}) {
+        const QString value = element.attribute(attribute);
+        const auto found = colours.constFind(upperCaseKeys ? value.toUpper() : value);
+        if (found != colours.constEnd())
+            element.setAttribute(attribute, found->name());
+    }
 }
 
 } // namespace TutorialArtwork

@@ -8,6 +8,8 @@
 #include "zw2basewidget.h"
 
 #include <QByteArray>
+#include <QDomElement>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -61,10 +63,27 @@ namespace TutorialArtwork {
 // without filters; empty when the file cannot be read.
 ZORBELTUTORIAL_TESTS_EXPORT QByteArray ThemedSvg(const QString &path, const ZorWidget2::SemanticTheme &theme);
 
+// Replaces the fill and stroke colours the table names (keys compared as
+// they stand, or upper-cased) by the table's colours.
+void recolourElement(QDomElement &element, const QHash<QString, QColor> &colours, bool upperCaseKeys);
+
 } // namespace TutorialArtwork
 
 // Shared by the props that paint in widget pixels: halves away from zero.
 inline int sceneRound(double value)
 {
     return int(std::lround(value));
+}
+
+// Disabled props are drawn faded, like the scene graphic's blit.
+inline double sceneEnabledFactor(const QWidget *widget)
+{
+    return widget->isEnabled() ? 1.0 : 0.45;
+}
+
+// A square of that many logical units at the widget's scale.
+inline QSize sceneSquare(const ZorWidget2::BaseWidget *widget, double logicalSide)
+{
+    const int side = sceneRound(logicalSide * widget->PixelRatio());
+    return QSize(side, side);
 }

@@ -1,5 +1,6 @@
 #include "shortcutkeycap.h"
 
+#include "scenegraphic.h"
 #include "zw2shortcutinput.h"
 
 #include <QEvent>
@@ -11,20 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-int rounded(double value)
-{
-    return int(std::lround(value));
-}
-
-double enabledFactor(const QWidget *widget)
-{
-    return widget->isEnabled() ? 1.0 : 0.45;
-}
-
-} // namespace
 
 ShortcutKeycap::ShortcutKeycap(QWidget *parent)
     : ZorWidget2::BaseWidget(parent)
@@ -80,7 +67,7 @@ void ShortcutKeycap::setHighlight(double highlight)
 QFont ShortcutKeycap::textFont() const
 {
     QFont result = font();
-    result.setPixelSize(std::max(1, rounded(12 * PixelRatio())));
+    result.setPixelSize(std::max(1, sceneRound(12 * PixelRatio())));
     result.setWeight(QFont::Medium);
     return result;
 }
@@ -105,7 +92,7 @@ void ShortcutKeycap::paintEvent(QPaintEvent *)
 {
     const ZorWidget2::SemanticTheme &theme = ColorTheme();
     const double r = PixelRatio();
-    const double factor = enabledFactor(this);
+    const double factor = sceneEnabledFactor(this);
     const QRectF plate(0.5 * r, 0.5 * r, width() - r, height() - r);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -200,7 +187,7 @@ void ShortcutPrompt::setKeyHighlight(double keyHighlight, double gestureHighligh
 
 void ShortcutPrompt::setOpacity(double opacity)
 {
-    fade->setOpacity(std::clamp(opacity, 0.0, 1.0) * enabledFactor(this));
+    fade->setOpacity(std::clamp(opacity, 0.0, 1.0) * sceneEnabledFactor(this));
 }
 
 double ShortcutPrompt::effectOpacity() const
@@ -210,7 +197,7 @@ double ShortcutPrompt::effectOpacity() const
 
 int ShortcutPrompt::shadowMargin() const
 {
-    return rounded(14 * PixelRatio());
+    return sceneRound(14 * PixelRatio());
 }
 
 QSize ShortcutPrompt::sizeHint() const
@@ -238,7 +225,7 @@ void ShortcutPrompt::paintEvent(QPaintEvent *)
     const QRectF bubble(m, m, width() - 2 * m, height() - 2 * m);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawRoundedRectShadow(&painter, shadowCache, bubble, rounded(8 * r), rounded(14 * r), QColor(0x18, 0x18, 0x1B, 36),
+    DrawRoundedRectShadow(&painter, shadowCache, bubble, sceneRound(8 * r), sceneRound(14 * r), QColor(0x18, 0x18, 0x1B, 36),
                           5 * r);
     QColor fill = ColorTheme().surface;
     fill.setAlphaF(0.94);
@@ -258,10 +245,10 @@ void ShortcutPrompt::onPixelRatioChanged()
 {
     const double r = PixelRatio();
     const int m = shadowMargin();
-    layout->setContentsMargins(m + rounded(14 * r), m + rounded(7 * r), m + rounded(14 * r), m + rounded(7 * r));
-    layout->setSpacing(rounded(12 * r));
+    layout->setContentsMargins(m + sceneRound(14 * r), m + sceneRound(7 * r), m + sceneRound(14 * r), m + sceneRound(7 * r));
+    layout->setSpacing(sceneRound(12 * r));
     QFont labelFont = font();
-    labelFont.setPixelSize(std::max(1, rounded(12 * r)));
+    labelFont.setPixelSize(std::max(1, sceneRound(12 * r)));
     labelFont.setWeight(QFont::Normal);
     leadingLabel->setFont(labelFont);
     followingLabel->setFont(labelFont);

@@ -196,11 +196,7 @@ void WindowSkeleton::rebuildCache()
     const QDomNodeList paths = document.elementsByTagName(QStringLiteral("path"));
     for (int i = 0; i < paths.size(); ++i) {
         QDomElement element = paths.at(i).toElement();
-        for (const QString &attribute : {QStringLiteral("fill"), QStringLiteral("stroke")}) {
-            const auto found = colours.constFind(element.attribute(attribute));
-            if (found != colours.constEnd())
-                element.setAttribute(attribute, found->name());
-        }
+        TutorialArtwork::recolourElement(element, colours, false);
     }
     // The shadow is painted natively below.
     document.documentElement().firstChildElement().removeAttribute(QStringLiteral("filter"));
@@ -227,7 +223,7 @@ void WindowSkeleton::paintEvent(QPaintEvent *)
     if (cache.isNull())
         return;
     QPainter painter(this);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.45);
+    painter.setOpacity(sceneEnabledFactor(this));
     painter.drawPixmap(0, 0, cache);
 }
 
