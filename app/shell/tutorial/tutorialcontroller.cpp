@@ -122,7 +122,9 @@ void TutorialController::createWindow()
         return;
     }
     m_window->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *input = m_window->findChild<ZorWidget2::ShortcutInput *>())
+    // Every lesson page's field: whichever listens holds the hot keys back.
+    const QList<ZorWidget2::ShortcutInput *> inputs = m_window->findChildren<ZorWidget2::ShortcutInput *>();
+    for (ZorWidget2::ShortcutInput *input : inputs)
         connect(input, &ZorWidget2::ShortcutInput::sigListeningChanged, this, &TutorialShortcuts::SetListening);
     // The hot keys come back even when the window goes while a field listens.
     connect(m_window, &QObject::destroyed, this, [] { TutorialShortcuts::SetListening(false); });

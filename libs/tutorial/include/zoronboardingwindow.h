@@ -1,21 +1,23 @@
 #pragma once
 
-// The onboarding window as the program sees it: a top-level widget with the
-// lesson queries and the signals a tutorial run is recorded from. The
-// tutorial library registers the factory that makes its window; until then
-// there is no window to show.
+// The onboarding window as the program sees it: a themed top-level window
+// with the lesson queries and the signals a tutorial run is recorded from.
+// The tutorial library registers the factory that makes its window; until
+// then there is no window to show.
 
 #include "zorbeltutorial_export.h"
 #include "zortutorialfeature.h"
 
+#include "zw2basewidget.h"
+#include "zw2basewindow.h"
+
 #include <QList>
-#include <QWidget>
 
 #include <functional>
 
 namespace ZorTutorial {
 
-class ZORBELTUTORIAL_EXPORT OnboardingWindow : public QWidget
+class ZORBELTUTORIAL_EXPORT OnboardingWindow : public ZorWidget2::BaseWindow
 {
     Q_OBJECT
 public:
@@ -37,26 +39,42 @@ public:
     virtual int currentLessonIndex() const = 0;
     virtual bool isClosingPageVisible() const = 0;
 
-    // Shows the window (normal again when minimised), raises it and asks
-    // for activation once it had a moment to be mapped.
-    void showAndActivate();
-
-    static constexpr int kActivateDelayMs = 50;
+    static constexpr int kActivateDelayMs = 100;
 
 Q_SIGNALS:
     void sigPageEntered();
     void sigLessonContinued(ZorTutorial::Feature feature, bool completed);
     void sigLearnMoreRequested(bool opened);
     void sigFloatingBallSettingChanged(bool enabled, bool saved);
+    void sigLessonChanged(ZorTutorial::Feature feature, int index);
+    void sigLessonSkipped(ZorTutorial::Feature feature);
     void sigFinished(int completedLessons);
     void sigDismissed();
 
+public Q_SLOTS:
+    // Shows the window (normal again when minimised) and asks for
+    // activation once it had a moment to be mapped.
+    void showAndActivate();
+    // Reread the current lesson's shortcut and the preference switches.
+    virtual void refreshShortcuts() = 0;
+    virtual void refreshPreferences() = 0;
+
 protected:
     explicit OnboardingWindow(QWidget *parent = nullptr);
+
+    // One attempt at a time: a window that never becomes active gets no
+    // further one.
+    void scheduleActivation();
+    void changeEvent(QEvent *event) override;
+
+private:
+    void attemptActivation();
+
+    bool m_activationScheduled = false;
 };
 
 // A lesson page's shortcut display and editor, as the run records see it.
-class ZORBELTUTORIAL_EXPORT ShortcutHint : public QWidget
+class ZORBELTUTORIAL_EXPORT ShortcutHint : public ZorWidget2::BaseWidget
 {
     Q_OBJECT
 public:

@@ -1,5 +1,8 @@
 #include "zoronboardingwindow.h"
 
+#include "zorwindowfocus.h"
+
+#include <QEvent>
 #include <QTimer>
 
 namespace ZorTutorial {
@@ -31,7 +34,7 @@ OnboardingWindow *OnboardingWindow::create(QWidget *parent)
 }
 
 OnboardingWindow::OnboardingWindow(QWidget *parent)
-    : QWidget(parent)
+    : ZorWidget2::BaseWindow(parent)
 {
 }
 
@@ -43,15 +46,35 @@ void OnboardingWindow::showAndActivate()
         showNormal();
     else
         show();
+    scheduleActivation();
+}
+
+void OnboardingWindow::scheduleActivation()
+{
+    if (m_activationScheduled)
+        return;
+    m_activationScheduled = true;
+    QTimer::singleShot(kActivateDelayMs, this, &OnboardingWindow::attemptActivation);
+}
+
+void OnboardingWindow::attemptActivation()
+{
+    if (!isVisible() || isMinimized())
+        return;
     raise();
-    QTimer::singleShot(kActivateDelayMs, this, [this] {
-        raise();
-        activateWindow();
-    });
+    activateWindow();
+    ActivateWindowInForeground(this);
+}
+
+void OnboardingWindow::changeEvent(QEvent *event)
+{
+    ZorWidget2::BaseWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_activationScheduled = false;
 }
 
 ShortcutHint::ShortcutHint(QWidget *parent)
-    : QWidget(parent)
+    : ZorWidget2::BaseWidget(parent)
 {
 }
 

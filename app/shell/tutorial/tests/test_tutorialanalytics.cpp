@@ -40,6 +40,8 @@ public:
     }
     int currentLessonIndex() const override { return closing ? -1 : index; }
     bool isClosingPageVisible() const override { return closing; }
+    void refreshShortcuts() override {}
+    void refreshPreferences() override {}
 
     void enterLesson(int lesson)
     {

@@ -54,12 +54,14 @@ public:
     TestOnboardingWindow(QSize size, QWidget *parent)
         : OnboardingWindow(parent)
     {
-        auto *layout = new QVBoxLayout(this);
+        auto *pages = new QWidget(this);
+        auto *layout = new QVBoxLayout(pages);
         for (int page = 0; page < 2; ++page) {
-            auto *lesson = new QWidget(this);
+            auto *lesson = new QWidget(pages);
             (new QVBoxLayout(lesson))->addWidget(new TestShortcutHint(lesson));
             layout->addWidget(lesson);
         }
+        setMainWidget(pages);
         resize(size);
         move(kOwnPosition);
     }
@@ -68,6 +70,8 @@ public:
     Feature currentFeature() const override { return ZorTutorial::Screenshot; }
     int currentLessonIndex() const override { return 0; }
     bool isClosingPageVisible() const override { return false; }
+    void refreshShortcuts() override {}
+    void refreshPreferences() override {}
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -198,16 +202,24 @@ private Q_SLOTS:
         QTRY_COMPARE(startedRuns(), 2);
     }
 
-    // The first shortcut field silences the hot keys while it listens; a
-    // window that goes while a field still listens turns them back on.
+    void closingWhileListeningRestoresHotKeys_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::newRow("first page's field") << 0;
+        QTest::newRow("second page's field") << 1;
+    }
+    // Any shortcut field silences the hot keys while it listens; a window
+    // that goes while a field still listens turns them back on.
     void closingWhileListeningRestoresHotKeys()
     {
+        QFETCH(int, field);
         TutorialController controller;
         controller.show();
         QPointer<ZorTutorial::OnboardingWindow> window = controller.window();
         QVERIFY(window);
-        auto *input = window->findChild<ZorWidget2::ShortcutInput *>();
-        QVERIFY(input);
+        const QList<ZorWidget2::ShortcutInput *> inputs = window->findChildren<ZorWidget2::ShortcutInput *>();
+        QCOMPARE(inputs.size(), 2);
+        ZorWidget2::ShortcutInput *input = inputs.at(field);
         input->beginListening();
         QCOMPARE(silencedHotKeys(), allHotKeys());
         input->finishListening();

@@ -1,0 +1,89 @@
+#pragma once
+
+// A painted prop of a lesson demonstration. It draws itself in logical units
+// once into a pixmap at the screen's resolution; moving, fading and blending
+// it afterwards only blits that pixmap.
+
+#include "zorbeltutorial_export.h"
+#include "zw2basewidget.h"
+
+#include <QByteArray>
+#include <QDomElement>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+
+class ZORBELTUTORIAL_TESTS_EXPORT SceneGraphic : public ZorWidget2::BaseWidget
+{
+    Q_OBJECT
+public:
+    explicit SceneGraphic(QWidget *parent = nullptr);
+    ~SceneGraphic() override;
+
+    double opacity() const { return opacityValue; }
+    void setOpacity(double opacity);
+    QPainter::CompositionMode compositionMode() const { return mode; }
+    void setCompositionMode(QPainter::CompositionMode compositionMode);
+
+    QSize sizeHint() const override;
+    QFont sceneFont(double pixelSize, int weight) const;
+    // Fills the glyph's outline, centred in the rectangle.
+    void drawIcon(QPainter &painter, const QRectF &rect, QChar glyph, const QColor &color) const;
+    void invalidateGraphic();
+
+Q_SIGNALS:
+    void sigSizeHintChanged();
+    void sigArtworkChanged();
+
+protected:
+    void onPixelRatioChanged() override;
+    void onThemeChanged() override;
+    virtual QSizeF logicalSize() const = 0;
+    // Draws in logical units onto a cleared, antialiased painter.
+    virtual void paintGraphic(QPainter &painter) = 0;
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void invalidateGeometry();
+
+    QPixmap cache;
+    bool dirty = true;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    double opacityValue = 1.0;
+};
+
+namespace TutorialArtwork {
+
+// The SVG file recoloured from the light palette to the theme's colours,
+// without filters; empty when the file cannot be read.
+ZORBELTUTORIAL_TESTS_EXPORT QByteArray ThemedSvg(const QString &path, const ZorWidget2::SemanticTheme &theme);
+
+// Replaces the fill and stroke colours the table names (keys compared as
+// they stand, or upper-cased) by the table's colours.
+void recolourElement(QDomElement &element, const QHash<QString, QColor> &colours, bool upperCaseKeys);
+
+} // namespace TutorialArtwork
+
+// Shared by the props that paint in widget pixels: halves away from zero.
+inline int sceneRound(double value)
+{
+    return int(std::lround(value));
+}
+
+// Disabled props are drawn faded, like the scene graphic's blit.
+inline double sceneEnabledFactor(const QWidget *widget)
+{
+    return widget->isEnabled() ? 1.0 : 0.45;
+}
+
+// A square of that many logical units at the widget's scale.
+inline QSize sceneSquare(const ZorWidget2::BaseWidget *widget, double logicalSide)
+{
+    const int side = sceneRound(logicalSide * widget->PixelRatio());
+    return QSize(side, side);
+}

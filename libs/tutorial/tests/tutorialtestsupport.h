@@ -1,0 +1,75 @@
+#pragma once
+
+// Shared by the tutorial's widget tests: the screen density the test runs at
+// (QT_FONT_DPI pins the kit's pixel ratio), light and dark themes, and where
+// pictures go.
+
+#include "zw2themecontrol.h"
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <QtTest>
+
+inline QString tutorialArtifactPath(const QString &fileName)
+{
+    QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QStringLiteral("/zorbel-test-artifacts");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + fileName;
+}
+
+// "light-r1", "dark-r2": the theme and the test's pixel ratio.
+inline QString tutorialRenderSuffix()
+{
+    const bool dark = ZorWidget2::ThemeControl::instance()->currentThemeMode() == ZorWidget2::ThemeControl::Dark;
+    const int ratio = qRound(qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0);
+    return QStringLiteral("%1-r%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(qMax(1, ratio));
+}
+
+// The rows of a render test: one picture per theme.
+inline void addThemeRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+inline void setTutorialTheme(bool dark)
+{
+    ZorWidget2::ThemeControl::instance()->setThemeMode(dark ? ZorWidget2::ThemeControl::Dark
+                                                            : ZorWidget2::ThemeControl::Light);
+}
+
+// The widget and its children painted onto transparency (with the window
+// background when asked). A native window first: rendering a widget that
+// never had one sends it resize events every time.
+inline QImage grabImage(QWidget *widget, bool withBackground = false)
+{
+    widget->window()->winId();
+    const double ratio = widget->devicePixelRatioF();
+    QImage image(qRound(widget->width() * ratio), qRound(widget->height() * ratio),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QWidget::RenderFlags flags = QWidget::DrawChildren;
+    if (withBackground)
+        flags |= QWidget::DrawWindowBackground;
+    widget->render(&image, QPoint(), QRegion(), flags);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether every pixel has the colour of the first one.
+inline bool isBlank(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
