@@ -7,6 +7,7 @@
 // moves and resizes that view's selection through the view's public slots
 // getShotScreenRect, setShotScreenRect and setShotRectRatio.
 
+#include "custompresetdialog.h"
 #include "customscreenshotsettings.h"
 #include "customshotrectutils.h"
 #include "presetshotrects.h"
@@ -17,7 +18,6 @@
 
 #include <functional>
 
-class CustomPresetDialog;
 class QHBoxLayout;
 class QVBoxLayout;
 class ScreenshotParameters;

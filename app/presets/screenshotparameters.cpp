@@ -108,6 +108,15 @@ ScreenshotParameters::ScreenshotParameters(QWidget *parent)
         input->setDecimals(0);
         input->setUnitVisible(false);
     }
+    m_widthInput->setObjectName(QStringLiteral("widthInput"));
+    m_heightInput->setObjectName(QStringLiteral("heightInput"));
+    m_xInput->setObjectName(QStringLiteral("xInput"));
+    m_yInput->setObjectName(QStringLiteral("yInput"));
+    m_sizeSwitch->setObjectName(QStringLiteral("sizeSwitch"));
+    m_ratioSwitch->setObjectName(QStringLiteral("ratioSwitch"));
+    m_positionSwitch->setObjectName(QStringLiteral("positionSwitch"));
+    m_swapButton->setObjectName(QStringLiteral("swapButton"));
+    m_delaySelect->setObjectName(QStringLiteral("delaySelect"));
     rebuildDelayItems(0);
 
     connect(m_sizeSwitch, &SwitchToggle::sigToggled, this, &ScreenshotParameters::onSizeEnabledChanged);
