@@ -27,14 +27,22 @@ inline void setUp(QTemporaryDir &home)
     ZorWidget2::ThemeControl::instance()->setAnimationEnable(false);
 }
 
-inline PresetShotRect preset(const QString &name, QSize size, bool ratio = false, int delayMs = 0)
+inline PresetShotRect parameters(bool position, QPoint at, bool size, QSize wh, bool ratio, int delayMs)
 {
     PresetShotRect p;
-    p.name = name;
-    p.sizeEnabled = true;
-    p.size = size;
+    p.positionEnabled = position;
+    p.position = at;
+    p.sizeEnabled = size;
+    p.size = wh;
     p.isFixedRatio = ratio;
     p.delayMs = delayMs;
+    return p;
+}
+
+inline PresetShotRect preset(const QString &name, QSize size, bool ratio = false)
+{
+    PresetShotRect p = parameters(false, QPoint(), true, size, ratio, 0);
+    p.name = name;
     return p;
 }
 

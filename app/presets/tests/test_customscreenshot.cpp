@@ -21,6 +21,7 @@
 
 using ZorWidget2::NumberInput;
 using ZorWidget2::SwitchToggle;
+using PresetTest::parameters;
 
 namespace {
 
@@ -65,18 +66,6 @@ template <typename T> T *child(QWidget *parent, const char *name)
 {
     T *found = parent->findChild<T *>(QString::fromLatin1(name));
     return found;
-}
-
-PresetShotRect parameters(bool position, QPoint at, bool size, QSize wh, bool ratio, int delayMs)
-{
-    PresetShotRect p;
-    p.positionEnabled = position;
-    p.position = at;
-    p.sizeEnabled = size;
-    p.size = wh;
-    p.isFixedRatio = ratio;
-    p.delayMs = delayMs;
-    return p;
 }
 
 QByteArray areaEntry(const QRectF &rect)
