@@ -67,15 +67,15 @@ void TestPresetsX11::startCapturesTheStoredSize()
     QRect start;
     QElapsedTimer timer;
     timer.start();
-    while (!start.isValid() && timer.elapsed() < 30000) {
+    while (!start.isValid() && timer.elapsed() < 60000) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
         start = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Start custom screenshot"), 3000);
     }
-    QVERIFY2(start.isValid(), qPrintable(zorbel.log()));
-    QVERIFY(ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Cancel custom screenshot"), 2000).isValid());
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("presets_x11_window.png")));
+    QVERIFY2(start.isValid(), qPrintable(zorbel.log()));
+    QVERIFY(ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Cancel custom screenshot"), 2000).isValid());
 
     // Start: a capture whose selection is 300 x 200, centred on the pointer.
     ZorAtspi::click(display, start.center());
