@@ -16,6 +16,7 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "builtinshortcutmanage.h"
+#include "customscreenshot.h"
 #include "kvconfmanage.h"
 #include "longshotwindow.h"
 #include "markserialconfig.h"
@@ -139,6 +140,25 @@ void connectAnnotationToSettings()
     settingsOwners().resetSerialGlobalCounter = [] { SerialGlobalCounter::Reset(); };
 }
 
+// The preset list is declared before the settings file loads and takes the
+// older custom screenshot window's presets once it has; the custom
+// screenshot window starts its captures through the command object.
+void connectPresetsToSettings()
+{
+    settingsOwners().initPresetShotRects = &PresetShotRects::initialize;
+    settingsOwners().migrateLegacyPresetShotRects = &PresetShotRects::migrateLegacyConfig;
+    CustomScreenshotStarter starter;
+    starter.delayScreenShot = [](double seconds, bool hasPos, int x, int y, int hasSize, int width, int height,
+                                 double radius, double ratio) {
+        return Zorbel::instance()->delayScreenShot(seconds, hasPos, x, y, hasSize, width, height, radius, ratio);
+    };
+    starter.delayScreenShotWithTips = [](double seconds, QRect shotRect, QSize shotSize, double ratio,
+                                         QRect anchorRect) {
+        Zorbel::instance()->delayScreenShotWithTips(seconds, shotRect, shotSize, ratio, anchorRect);
+    };
+    CustomScreenshot::registerStarter(starter);
+}
+
 bool gProgramReady = false;
 
 // Once, after start-up: a slot nobody fills hides a feature that silently
@@ -231,6 +251,7 @@ void connectApplicationSteps()
         connectAnnotationToSettings();
         connectPinManager();
         connectAccountToSettings();
+        connectPresetsToSettings();
         InitConfManage();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {

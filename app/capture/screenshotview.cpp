@@ -557,11 +557,6 @@ bool ScreenShotView::isCursorVisible() const
     return mBgLayer && mBgLayer->mouseItem()->isVisible();
 }
 
-void ScreenShotView::showAdjustRectDialog()
-{
-    qWarning("[ScreenShotView::showAdjustRectDialog] The custom screenshot window is not available in this build");
-}
-
 void ScreenShotView::setHistoryShotRect(int step) { Q_UNUSED(step) }
 void ScreenShotView::setHistoryShot(int step) { Q_UNUSED(step) }
 void ScreenShotView::switchDetWinOrEle()

@@ -6,7 +6,7 @@
 // automatic watermark on, the tiled watermark tints the rest of the copy.
 // A watermark typed in its dialog (Shift+-, a click on the text field) tints
 // it the same way.
-#include "zoratspi_x11.h"
+#include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QPainter>

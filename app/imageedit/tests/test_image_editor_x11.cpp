@@ -3,12 +3,13 @@
 // of a known picture, and the editor's buttons, found by their accessible
 // names over the accessibility bus and clicked with the pointer, cut a band
 // of rows and copy the result.
-#include "zoratspi_x11.h"
+#include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
+using ZorAtspi::click;
 using ZorAtspi::findElement;
 
 namespace {
@@ -22,13 +23,6 @@ void putOldText(const QByteArray &display)
                       {QStringLiteral("-c"),
                        QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i >/dev/null 2>&1")
                            .arg(QString::fromLatin1(display))});
-}
-
-void click(const QByteArray &display, const QPoint &point)
-{
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("sleep"),
-         QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace

@@ -91,7 +91,8 @@ const QStringList kFilledShellSlots{
 const QStringList kFilledSettingsOwners{
     QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"),
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
-    QStringLiteral("initShotBtnActionInfoConf"), QStringLiteral("removeOldPinWindowRecord"),
+    QStringLiteral("initPresetShotRects"), QStringLiteral("initShotBtnActionInfoConf"),
+    QStringLiteral("migrateLegacyPresetShotRects"), QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("resetSerialGlobalCounter"),
     QStringLiteral("setAutoRun"), QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),

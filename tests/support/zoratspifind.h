@@ -1,8 +1,8 @@
 #pragma once
 
-// Finds a program's widgets as a screen reader would: by accessible name
-// over the accessibility bus, so an end-to-end test clicks what a user sees
-// without knowing the layout. Call atspi_init() first (once per test run).
+// Elements of a running program found by their accessible names over the
+// accessibility bus: end-to-end tests click the buttons a user sees without
+// knowing the layout. Call atspi_init() first (once per test run).
 
 #include "zorcapturedesktop_x11.h"
 
@@ -92,6 +92,14 @@ inline QRect findElement(qint64 pid, const QString &name, int timeoutMs = 20000)
         waitWithEvents(200);
     }
     return QRect();
+}
+
+// A left click at a screen point, as the user's pointer would make it.
+inline void click(const QByteArray &display, const QPoint &point)
+{
+    ZorCaptureDesktop::run(display, QStringLiteral("xdotool"),
+                           {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                            QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace ZorAtspi
