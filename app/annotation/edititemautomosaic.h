@@ -112,6 +112,10 @@ public:
     ZorMosaicObjDetGraphicItem *maskItem() const { return mMaskItem; }
     ScanAnimationItem *scanItem() const { return mScanItem; }
     int runSerial() const { return mRunSerial; }
+    // Stands in for the OCR engine (tests give fixed text); an empty function
+    // restores the engine.
+    using TextSource = std::function<QJsonDocument(const QImage &image)>;
+    static void setTextSource(TextSource source);
     // The clock of the change marker; tests pin it.
     void setClock(std::function<qint64()> clock) { mClock = std::move(clock); }
 

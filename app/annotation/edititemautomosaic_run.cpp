@@ -38,7 +38,15 @@ bool isDefaultKind(int kind)
     }
 }
 
+EditItemAutoMosaic::TextSource &textSource()
+{
+    static EditItemAutoMosaic::TextSource source;
+    return source;
+}
+
 } // namespace
+
+void EditItemAutoMosaic::setTextSource(TextSource source) { textSource() = std::move(source); }
 
 QRectF EditItemAutoMosaic::currentEditRect() const
 {
@@ -152,6 +160,10 @@ void EditItemAutoMosaic::performAutoDetection()
     if (auto *port = dynamic_cast<TrigerEditViewPort *>(session->view()))
         codes = convertQrCodeResultToLocalJson(port->qrCodeResultJson(), editRect);
 
+    if (textSource()) {
+        runMosaicDetection(serial, image, editRect, textSource()(image.toImage()), codes);
+        return;
+    }
     const QStringList model = shellSlots().ocrRecognitionModel ? shellSlots().ocrRecognitionModel() : QStringList();
     if (model.size() < 3) {
         runMosaicDetection(serial, image, editRect, QJsonDocument(), codes);
