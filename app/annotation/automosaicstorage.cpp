@@ -8,8 +8,6 @@ namespace {
 
 constexpr int kStateBytes = 33;
 
-bool validRect(const QRectF &rect) { return rect.width() > 0 && rect.height() > 0; }
-
 } // namespace
 
 QByteArray serializeStates(const QVector<AutoMosaicState> &states)
@@ -105,23 +103,23 @@ QVector<ZorMosaicObjects::CachedObject> deserializeCachedObjects(const QByteArra
 
 QRectF normalizeStoredStateRect(const QRectF &rect, const QRectF &detectionRect, const QPointF &origin)
 {
-    if (!validRect(rect))
+    if (!ZorMosaicObjects::hasArea(rect))
         return QRectF();
-    if (!validRect(detectionRect))
+    if (!ZorMosaicObjects::hasArea(detectionRect))
         return rect;
     const QRectF area(0, 0, detectionRect.width(), detectionRect.height());
     const QRectF local = rect.intersected(area);
-    if (validRect(local))
+    if (ZorMosaicObjects::hasArea(local))
         return local;
     const QRectF moved = rect.translated(-origin).intersected(area);
-    if (validRect(moved))
+    if (ZorMosaicObjects::hasArea(moved))
         return moved;
     return QRectF();
 }
 
 QJsonDocument convertQrCodeResultToLocalJson(const QJsonDocument &codes, const QRectF &editRect)
 {
-    if (codes.isEmpty() || !validRect(editRect))
+    if (codes.isEmpty() || !ZorMosaicObjects::hasArea(editRect))
         return QJsonDocument();
     const QJsonArray texts = codes.object().value(QStringLiteral("textList")).toArray();
     const QJsonArray positions = codes.object().value(QStringLiteral("posList")).toArray();
@@ -137,7 +135,7 @@ QJsonDocument convertQrCodeResultToLocalJson(const QJsonDocument &codes, const Q
         for (int c = 0; c < 4; ++c)
             corners.append(QPointF(numbers.at(2 * c).toDouble(), numbers.at(2 * c + 1).toDouble()));
         const QRectF box = corners.boundingRect();
-        if (!validRect(box) || !editRect.contains(box))
+        if (!ZorMosaicObjects::hasArea(box) || !editRect.contains(box))
             continue;
         QJsonArray local;
         for (const QPointF &corner : corners)

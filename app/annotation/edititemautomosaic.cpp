@@ -25,8 +25,6 @@ const QString EditItemAutoMosaic::kStateMarkerKey = QStringLiteral("MosaicStateM
 
 namespace {
 
-bool validRect(const QRectF &rect) { return rect.width() > 0 && rect.height() > 0; }
-
 QVector<AutoMosaicState> withoutItems(QVector<AutoMosaicState> states)
 {
     for (AutoMosaicState &state : states)
@@ -86,7 +84,7 @@ QRectF EditItemAutoMosaic::boundingRect() const
     QRectF bounds;
     for (const AutoMosaicState &state : mStates) {
         const QRectF scene = localStateRectToSceneRect(state.rect);
-        if (validRect(scene))
+        if (ZorMosaicObjects::hasArea(scene))
             bounds = bounds.isNull() ? scene : bounds.united(scene);
     }
     return bounds;
@@ -99,18 +97,12 @@ QRectF EditItemAutoMosaic::detectionArea() const
 
 QRectF EditItemAutoMosaic::localStateRectToSceneRect(const QRectF &rect) const
 {
-    return validRect(rect) ? rect.translated(mDetectionOrigin) : QRectF();
+    return ZorMosaicObjects::hasArea(rect) ? rect.translated(mDetectionOrigin) : QRectF();
 }
 
 bool EditItemAutoMosaic::isSameRect(const QRectF &a, const QRectF &b)
 {
-    if (!validRect(a) || !validRect(b))
-        return false;
-    const QRectF inter = a.intersected(b);
-    if (!validRect(inter))
-        return false;
-    const double area = inter.width() * inter.height();
-    return area >= 0.92 * a.width() * a.height() && area >= 0.92 * b.width() * b.height();
+    return ZorMosaicObjects::overlapsBoth(a, b, 0.92);
 }
 
 const EditItemAutoMosaic::CachedObject *EditItemAutoMosaic::findCachedObjectForRect(const QRectF &rect) const
@@ -129,7 +121,7 @@ bool EditItemAutoMosaic::hasEnabledMosaicState() const
 
 bool EditItemAutoMosaic::hasRestorableDetectionData() const
 {
-    return !mCachedObjects.isEmpty() && validRect(mDetectionRect);
+    return !mCachedObjects.isEmpty() && ZorMosaicObjects::hasArea(mDetectionRect);
 }
 
 QPainterPath EditItemAutoMosaic::buildSceneObjectPathForRect(const QRectF &rect) const
@@ -139,12 +131,12 @@ QPainterPath EditItemAutoMosaic::buildSceneObjectPathForRect(const QRectF &rect)
         if (object->originalGeometry.size() > 2) {
             path.addPolygon(QPolygonF(object->originalGeometry));
             path.closeSubpath();
-        } else if (validRect(object->rect)) {
+        } else if (ZorMosaicObjects::hasArea(object->rect)) {
             path.addRect(object->rect);
         }
         return path.translated(mDetectionOrigin);
     }
-    if (validRect(rect))
+    if (ZorMosaicObjects::hasArea(rect))
         path.addRect(rect.translated(mDetectionOrigin));
     return path;
 }
@@ -153,16 +145,16 @@ QPainterPath EditItemAutoMosaic::buildSceneObjectPathForRect(const QRectF &rect)
 
 bool EditItemAutoMosaic::checkHasMosaic(const QVector<QRectF> &rects) const
 {
-    if (!validRect(mDetectionRect))
+    if (!ZorMosaicObjects::hasArea(mDetectionRect))
         return false;
     for (const QRectF &rect : rects) {
-        if (!validRect(rect))
+        if (!ZorMosaicObjects::hasArea(rect))
             continue;
         const QRectF clipped = rect.intersected(detectionArea());
         if (clipped.isEmpty())
             continue;
         for (const AutoMosaicState &state : mStates) {
-            if (state.enabled && validRect(state.rect) && isSameRect(state.rect, clipped))
+            if (state.enabled && ZorMosaicObjects::hasArea(state.rect) && isSameRect(state.rect, clipped))
                 return true;
         }
     }
@@ -176,7 +168,7 @@ void EditItemAutoMosaic::setMosaic(const QVector<QRectF> &rects, bool on)
         return;
     bool changed = false;
     for (const QRectF &rect : rects) {
-        if (!validRect(rect) || !validRect(mDetectionRect))
+        if (!ZorMosaicObjects::hasArea(rect) || !ZorMosaicObjects::hasArea(mDetectionRect))
             continue;
         const QRectF clipped = rect.intersected(detectionArea());
         if (clipped.isEmpty())
@@ -386,12 +378,12 @@ void EditItemAutoMosaic::loadSaveParams(QMap<QString, QVariant> &values)
 
 void EditItemAutoMosaic::normalizeStoredStatesToLocal()
 {
-    if (!validRect(mDetectionRect))
+    if (!ZorMosaicObjects::hasArea(mDetectionRect))
         return;
     QVector<AutoMosaicState> kept;
     for (const AutoMosaicState &state : mStates) {
         const QRectF local = normalizeStoredStateRect(state.rect, mDetectionRect, mDetectionOrigin);
-        if (validRect(local))
+        if (ZorMosaicObjects::hasArea(local))
             kept.append(AutoMosaicState{local, state.enabled, nullptr});
     }
     mStates = kept;
@@ -451,7 +443,7 @@ ZorMosaicObjDetGraphicItem::Params EditItemAutoMosaic::maskParams() const
 void EditItemAutoMosaic::rebuildMaskItem(bool show, bool withTips)
 {
     destroyMaskItem();
-    if (mCachedObjects.isEmpty() || !validRect(mDetectionRect) || !scene())
+    if (mCachedObjects.isEmpty() || !ZorMosaicObjects::hasArea(mDetectionRect) || !scene())
         return;
     ZorMosaicObjDetGraphicItem::Params params = maskParams();
     auto *triger = qobject_cast<TrigerGraphicScene *>(scene());

@@ -19,8 +19,6 @@
 
 namespace {
 
-bool validRect(const QRectF &rect) { return rect.width() > 0 && rect.height() > 0; }
-
 bool isDefaultKind(int kind)
 {
     using Type = ZorMosaicObjDet::Object::Type;
@@ -54,13 +52,13 @@ QRectF EditItemAutoMosaic::currentEditRect() const
     if (!session)
         return QRectF();
     const QRectF rect = session->contentLimitRect();
-    return validRect(rect) ? rect : session->boundingRect();
+    return ZorMosaicObjects::hasArea(rect) ? rect : session->boundingRect();
 }
 
 bool EditItemAutoMosaic::matchesCurrentEditRect() const
 {
     const QRectF edit = currentEditRect();
-    if (!manager() || !validRect(edit) || !validRect(mDetectionRect))
+    if (!manager() || !ZorMosaicObjects::hasArea(edit) || !ZorMosaicObjects::hasArea(mDetectionRect))
         return false;
     return std::abs(mDetectionOrigin.x() - edit.x()) <= 0.5 && std::abs(mDetectionOrigin.y() - edit.y()) <= 0.5
         && std::abs(mDetectionRect.width() - edit.width()) <= 0.5
@@ -110,7 +108,7 @@ void EditItemAutoMosaic::performAutoDetection()
     if (!session || !triger)
         return;
     const QRectF editRect = currentEditRect();
-    if (!validRect(editRect) || mDetecting)
+    if (!ZorMosaicObjects::hasArea(editRect) || mDetecting)
         return;
     mDetecting = true;
     const int serial = ++mRunSerial;
@@ -219,7 +217,7 @@ void EditItemAutoMosaic::finishDetection(const QVector<CachedObject> &objects, c
     destroyGeneratedMosaicItems();
     const QRectF area(0, 0, rect.width(), rect.height());
     mCachedObjects.clear();
-    if (validRect(rect)) {
+    if (ZorMosaicObjects::hasArea(rect)) {
         for (CachedObject object : objects) {
             object.rect = object.rect.intersected(area);
             if (!object.rect.isEmpty())

@@ -16,8 +16,6 @@ namespace {
 
 enum Edge { TopEdge = 1, LeftEdge = 2, RightEdge = 4, BottomEdge = 8 };
 
-bool validRect(const QRectF &rect) { return rect.width() > 0 && rect.height() > 0; }
-
 bool sameRects(const QVector<QRectF> &a, const QVector<QRectF> &b)
 {
     if (a.size() != b.size())
@@ -28,16 +26,6 @@ bool sameRects(const QVector<QRectF> &a, const QVector<QRectF> &b)
             return false;
     }
     return true;
-}
-
-// Covers at least 92 % of each of the two areas.
-bool matchesRect(const QRectF &a, const QRectF &b)
-{
-    if (!validRect(a) || !validRect(b))
-        return false;
-    const QRectF inter = a.intersected(b);
-    const double area = inter.width() * inter.height();
-    return validRect(inter) && area >= 0.92 * a.width() * a.height() && area >= 0.92 * b.width() * b.height();
 }
 
 QColor withAlpha(QColor color, int alpha)
@@ -119,7 +107,7 @@ double ZorMosaicObjDetGraphicItem::tolerance() const { return mPixelRatio < 1 ? 
 
 QRectF ZorMosaicObjDetGraphicItem::clippedRect(const CachedObject &object) const
 {
-    if (!validRect(object.rect) || !validRect(mRect))
+    if (!ZorMosaicObjects::hasArea(object.rect) || !ZorMosaicObjects::hasArea(mRect))
         return QRectF();
     return object.rect.intersected(mRect);
 }
@@ -251,14 +239,14 @@ void ZorMosaicObjDetGraphicItem::paint(QPainter *painter, const QStyleOptionGrap
                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(mHoveredHaveMosaic ? mStyle.hasMosaicFillColor : mStyle.noMosaicFillColor);
     for (const QRectF &hovered : mHoveredRects) {
-        if (!validRect(hovered) || !validRect(mRect))
+        if (!ZorMosaicObjects::hasArea(hovered) || !ZorMosaicObjects::hasArea(mRect))
             continue;
         const QRectF c = hovered.intersected(mRect);
         if (c.isEmpty())
             continue;
         const CachedObject *match = nullptr;
         for (const CachedObject &object : mObjects.objects) {
-            if (matchesRect(object.rect, c)) {
+            if (ZorMosaicObjects::overlapsBoth(object.rect, c, 0.92)) {
                 match = &object;
                 break;
             }
@@ -542,7 +530,7 @@ void ZorMosaicObjDetGraphicItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent 
 QRectF ZorMosaicObjDetGraphicItem::dragSelection() const
 {
     const QRectF selection = QRectF(mDragStart, mDragCurrent).normalized();
-    if (!validRect(selection) || !validRect(mRect))
+    if (!ZorMosaicObjects::hasArea(selection) || !ZorMosaicObjects::hasArea(mRect))
         return QRectF();
     return selection.intersected(mRect);
 }

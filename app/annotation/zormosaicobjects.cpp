@@ -44,20 +44,7 @@ const QRegularExpression &pattern(int index)
 
 constexpr int kPatternCount = 5;
 
-bool validRect(const QRectF &rect) { return rect.width() > 0 && rect.height() > 0; }
-
 double area(const QRectF &rect) { return rect.width() * rect.height(); }
-
-// Their intersection covers at least share of each of the two areas.
-bool overlapsBoth(const QRectF &a, const QRectF &b, double share)
-{
-    if (!validRect(a) || !validRect(b))
-        return false;
-    const QRectF inter = a.intersected(b);
-    if (!validRect(inter))
-        return false;
-    return area(inter) >= share * area(a) && area(inter) >= share * area(b);
-}
 
 QVector<QPointF> readPoints(const QJsonArray &array)
 {
@@ -147,6 +134,14 @@ cv::Mat toBgrMat(const QImage &image)
 }
 
 } // namespace
+
+bool overlapsBoth(const QRectF &a, const QRectF &b, double share)
+{
+    if (!hasArea(a) || !hasArea(b))
+        return false;
+    const QRectF inter = a.intersected(b);
+    return hasArea(inter) && area(inter) >= share * area(a) && area(inter) >= share * area(b);
+}
 
 bool isValidKind(int kind) { return kind >= 0 && kind <= 9; }
 
@@ -274,7 +269,7 @@ QPolygonF objectShape(const CachedObject &object)
 {
     if (object.originalGeometry.size() >= 3)
         return QPolygonF(object.originalGeometry);
-    if (!validRect(object.rect))
+    if (!hasArea(object.rect))
         return QPolygonF();
     const QRectF &r = object.rect;
     return QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
@@ -510,7 +505,7 @@ QVector<CachedObject> clipObjectsToArea(const QVector<CachedObject> &objects, co
     QVector<CachedObject> kept;
     kept.reserve(objects.size());
     for (const CachedObject &object : objects) {
-        if (!isValidKind(object.type) || !validRect(object.rect) || !validRect(area))
+        if (!isValidKind(object.type) || !hasArea(object.rect) || !hasArea(area))
             continue;
         const QRectF clipped = object.rect.intersected(area);
         if (clipped.isEmpty())

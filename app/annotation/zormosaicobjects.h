@@ -58,6 +58,11 @@ struct CodeList
 // pair, so the list is cut to its highest priorities first.
 constexpr int kMaxObjects = 2000;
 
+// Width and height both above 0.
+inline bool hasArea(const QRectF &rect) { return rect.width() > 0 && rect.height() > 0; }
+// Their intersection covers at least share of each of the two areas.
+bool overlapsBoth(const QRectF &a, const QRectF &b, double share);
+
 bool isValidKind(int kind);
 int kindPriority(int kind);
 // "PhoneNumber", "Email", ...; empty for kinds that are never chosen by name.

@@ -5,6 +5,7 @@
 // phone number show mosaicked; a click on one avatar takes the mosaic off
 // both, Ctrl+Z puts it back, and Return copies the capture with the mosaic
 // and without the overlay's tint.
+#include "automosaictestpicture.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QFont>
@@ -25,24 +26,13 @@ const QRect kPhone(60, 330, 520, 60);
 const QRect kDigits(135, 335, 260, 45);
 const QPoint kBlank(560, 60);
 
-void drawPhoto(QPainter &painter, const QRect &rect)
-{
-    for (int y = 0; y < rect.height(); ++y) {
-        for (int x = 0; x < rect.width(); ++x) {
-            const int v = (x * 7 + y * 13) % 200 + 20;
-            painter.setPen(QColor(255 - v, (v * 3) % 230, v));
-            painter.drawPoint(rect.x() + x, rect.y() + y);
-        }
-    }
-}
-
 QImage chatPicture()
 {
     QImage image(640, 440, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    drawPhoto(painter, kAvatarA);
-    drawPhoto(painter, kAvatarB);
+    drawAvatarPhoto(painter, kAvatarA);
+    drawAvatarPhoto(painter, kAvatarB);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(18);
     painter.setFont(font);

@@ -3,6 +3,7 @@
 // on the mask, stale runs, saving, and the picture of the overlay.
 
 #include "annotationcanvas.h"
+#include "automosaictestpicture.h"
 #include "automosaicactions.h"
 #include "automosaicgenerateditem.h"
 #include "edititemautomosaic.h"
@@ -32,17 +33,6 @@ const QRect kPhoneText(150, 220, 220, 30);
 // The phone number, both avatars and the names beside them.
 const QList<int> kDefaultSelection{Type::Phone, Type::Nickname, Type::Nickname, Type::Avatar, Type::Avatar};
 
-void drawPhoto(QPainter &painter, const QRect &rect)
-{
-    for (int y = 0; y < rect.height(); ++y) {
-        for (int x = 0; x < rect.width(); ++x) {
-            const int v = (x * 7 + y * 13) % 200 + 20;
-            painter.setPen(QColor(255 - v, (v * 3) % 230, v));
-            painter.drawPoint(rect.x() + x, rect.y() + y);
-        }
-    }
-}
-
 QFont phoneFont()
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -56,8 +46,8 @@ QImage chatPicture()
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    drawPhoto(painter, QRect(20, 30, 48, 48));
-    drawPhoto(painter, QRect(20, 120, 48, 48));
+    drawAvatarPhoto(painter, QRect(20, 30, 48, 48));
+    drawAvatarPhoto(painter, QRect(20, 120, 48, 48));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(16);
     painter.setFont(font);
