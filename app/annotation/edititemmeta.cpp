@@ -3,6 +3,7 @@
 #include "btnactioninfo.h"
 #include "editactionsregistry.h"
 #include "edititemarrow.h"
+#include "edititemautomosaic.h"
 #include "edititembrokenline.h"
 #include "edititemeraser.h"
 #include "edititemgeometry.h"
@@ -94,6 +95,7 @@ void initEditItemMeta()
     }
     EditItemGeometry::fillEditItemMeta(reg.byName.value(QStringLiteral("Geometry")));
     fillEditItemMosaicMeta(reg.byName.value(QStringLiteral("Mosaic")));
+    EditItemAutoMosaic::fillEditItemMeta(reg.byName.value(QStringLiteral("AutoMosaic")));
     fillEditItemEraserMeta(reg.byName.value(QStringLiteral("Eraser")));
     WatermarkItem::fillEditItemMeta(reg.byName.value(QStringLiteral("Watermark")));
     EditItemBrokenLine::fillEditItemMeta(reg.byName.value(QStringLiteral("BrokenLine")));

@@ -3,6 +3,7 @@
 // What an edit session needs of the view it annotates, implemented by the
 // hosts' views so that this library does not link them.
 
+#include <QJsonDocument>
 #include <QWidget>
 
 #include <functional>
@@ -35,4 +36,17 @@ public:
     // Runs the view's own action for a left double click (a capture finishes
     // as its settings say); false when the view has none.
     virtual bool runLeftDoubleClickAction() { return false; }
+    // A capture's state (its status codes, 16 once a region is chosen); -1
+    // on views that are no capture.
+    virtual int captureStatus() const { return -1; }
+    // Calls onStatus with each new capture state while context lives.
+    virtual void connectCaptureStatus(QObject *context, std::function<void(int)> onStatus)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(onStatus)
+    }
+    // The codes the capture decoded ("textList", "posList"); empty elsewhere.
+    virtual QJsonDocument qrCodeResultJson() const { return QJsonDocument(); }
+    // Copies the capture and closes it; false on views that are no capture.
+    virtual bool runCopyAndClose() { return false; }
 };

@@ -54,6 +54,9 @@ public:
     BtnActionGroup *shotActionGroup() const { return mShotActionGroup; }
     void onShotActionGroupTriggered(const QVariant &value, QAbstractButton *button);
     void onActionsBarGeometryChanged();
+    // Keeps the automatic mosaic's overlay out of the picture an output
+    // action takes.
+    void prepareForOutputAction();
     void saveAllEditItemToFile(QIODevice *device);
     bool loadAllEditItemFromFile(QIODevice *device);
 

@@ -121,6 +121,11 @@ public:
     // keyboard until it closes.
     void showAboveView(QWidget *window) override;
     bool runLeftDoubleClickAction() override;
+    // What the automatic mosaic asks of the capture.
+    int captureStatus() const override { return int(mShotStatus); }
+    void connectCaptureStatus(QObject *context, std::function<void(int)> onStatus) override;
+    QJsonDocument qrCodeResultJson() const override { return getQRCodeResultJson(); }
+    bool runCopyAndClose() override;
     WindowsAboveCapture *windowsAbove() const { return mWindowsAbove; }
 
     // The info bar beside the selection and the tips panel.

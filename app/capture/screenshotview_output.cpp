@@ -221,6 +221,11 @@ void ScreenShotView::runAction(int action)
     };
     if (inSet(action, {2, 8, 10, 11, 12}))
         ClearActiveWindow();
+    if (mShotEdit && inSet(action, {1, 2, 6, 7, 8, 10, 11, 17})) {
+        mShotEdit->prepareForOutputAction();
+        if (!survived("output preparation"))
+            return;
+    }
     ZorAbstractShot::runAction(action);
     if (!survived("base action"))
         return;

@@ -60,4 +60,10 @@ void ConnectOcrToShell()
 {
     shellSlots().initOcrLanguages = &initOcrLanguages;
     shellSlots().shutdownOcr = [] { ZorOcr::ZorOcrObject::shutdown(); };
+    shellSlots().ocrRecognitionModel = [] {
+        const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
+        if (!info.isDownloaded())
+            return QStringList();
+        return QStringList{info.languageCode, info.recModelFilePath, info.detModelFilePath};
+    };
 }

@@ -1,6 +1,7 @@
 #include "editactionsregistry.h"
 
 #include "arrowactions.h"
+#include "automosaicactions.h"
 #include "brokenlineactions.h"
 #include "edititemmagnifier.h"
 #include "edititemmeta.h"
@@ -50,6 +51,7 @@ const ActionsRow kActionsRows[] = {
     {"Pencil", &makeActions<PencilActions>},
     {"Marker", &makeActions<MarkerActions>},
     {"Mosaic", &makeActions<MosaicActions>},
+    {"AutoMosaic", &makeActions<AutoMosaicActions>},
     {"Text", &makeActions<TextEditActions>},
     {"Eraser", &makeActions<EraserActions>},
     {"HighLight", &makeActions<HighLightActions>},

@@ -7,7 +7,7 @@ ZorShellSlots &shellSlots()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(ZorShellSlots) == 35 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+static_assert(sizeof(ZorShellSlots) == 36 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
 
 QMap<QString, bool> shellSlotStates()
 {
@@ -47,6 +47,7 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("setShortcutsDisabled"), bool(filled.setShortcutsDisabled)},
         {QStringLiteral("conflictShortcutList"), bool(filled.conflictShortcutList)},
         {QStringLiteral("releaseInstanceChannel"), bool(filled.releaseInstanceChannel)},
+        {QStringLiteral("ocrRecognitionModel"), bool(filled.ocrRecognitionModel)},
         {QStringLiteral("shutdownOcr"), bool(filled.shutdownOcr)},
     };
 }

@@ -69,6 +69,10 @@ struct ZorShellSlots
     // new program.
     std::function<void()> releaseInstanceChannel;
 
+    // The OCR language's code, recognition model and detection model paths
+    // when its recognition model is present; empty otherwise.
+    std::function<QStringList()> ocrRecognitionModel;
+
     // Shut-down: the OCR object stops its runner; must tolerate a second call.
     std::function<void()> shutdownOcr;
 };

@@ -82,7 +82,7 @@ const QStringList kFilledShellSlots{
     QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
     QStringLiteral("initSettings"),
     QStringLiteral("initTranslationLanguages"), QStringLiteral("isFirstRun"),
-    QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("openPinDatabase"),
+    QStringLiteral("ocrRecognitionModel"), QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("openPinDatabase"),
     QStringLiteral("prepareRecordingRecovery"), QStringLiteral("promptRecordingRecovery"), QStringLiteral("quit"),
     QStringLiteral("releaseInstanceChannel"), QStringLiteral("restorePins"), QStringLiteral("retranslateGlobalActions"),
     QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showTutorialOnFirstRun"),
