@@ -31,6 +31,7 @@
 #include "screenrecordwindow.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
+#include "settingspagesfactories.h"
 #include "shotactioninfo.h"
 #include "trigergraphiceditmanage.h"
 #include "zorappintegration.h"
@@ -73,10 +74,10 @@ void onSecondStart(const QStringList &arguments)
 }
 
 // The global actions are presets of the settings store: the registry asks
-// the manager to declare them before it reads the settings file.
+// the managers to declare them before it reads the settings file.
 void connectCommandRoadToSettings()
 {
-    settingsOwners().createShortcutManagers = [] { ZorbelActionManage::instance(); };
+    SettingsPages::connectShortcutManagers();
     settingsOwners().loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
     settingsOwners().refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
 }
@@ -215,6 +216,7 @@ void connectApplicationSteps()
         connectPinManager();
         connectAccountToSettings();
         InitConfManage();
+        SettingsPages::installEditorFactories();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);
