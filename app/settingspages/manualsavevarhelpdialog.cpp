@@ -11,6 +11,17 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+// Outside any namespace: the resource initialiser is a global function, and
+// a static library's resources are linked only when something names them.
+static void initResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(settingspages);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
 namespace KvConf {
 
 namespace {
@@ -137,7 +148,7 @@ QLabel *note(const QString &text, const char *name, bool rich, QWidget *parent)
 } // namespace
 
 ManualSaveVarHelpDialog::ManualSaveVarHelpDialog(QWidget *)
-    : ZorDialog(nullptr, {QStringLiteral(":/qss/ManualSaveVarHelpDialog")})
+    : ZorDialog(nullptr, {(initResources(), QStringLiteral(":/qss/ManualSaveVarHelpDialog"))})
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(trHelp("Save Variables"));
