@@ -5,6 +5,7 @@
 #include "confwidgetactions.h"
 #include "confwidgetbuiltinshortcut.h"
 #include "confwidgetglobalmouse.h"
+#include "confwidgetpindesktop.h"
 #include "confwidgetsave.h"
 #include "settingsowners.h"
 #include "zorbelactionmanage.h"
@@ -35,6 +36,9 @@ QMap<QString, KvConf::WidgetFactory> editorFactories()
         {QStringLiteral("Save.QuickSave"), &KvConf::ConfWidgetQuickSave::createConfWidget},
         {QStringLiteral("Save.QuickRecording"), &KvConf::ConfWidgetQuickRecording::createConfWidget},
         {QStringLiteral("Save.AutoSave"), &KvConf::ConfWidgetAutoSave::createConfWidget},
+        {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
+        {QStringLiteral("Pin.showMouseThroughToolBar"),
+         &KvConf::ConfDefWidgetMousePenetrationToolBar::CreatConfWidget},
     };
 }
 

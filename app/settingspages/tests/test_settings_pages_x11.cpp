@@ -5,6 +5,7 @@
 // display at the real window's size.
 
 #include "confwidgetactions.h"
+#include "confwidgetpindesktop.h"
 #include "confwidgetsave.h"
 #include "editactiondialog.h"
 #include "keysequenceedit.h"
@@ -12,6 +13,7 @@
 #include "zorcapturedesktop_x11.h"
 #include "zorsuffixcombolineedit.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QListView>
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void initTestCase();
     void addedActionRunsOnItsHotKey();
     void quickSaveFollowsTheTypedTemplate();
+    void desktopListIsTheWindowManagers();
 
 private:
     QTemporaryDir m_replicaHome;
@@ -280,6 +283,29 @@ void TestSettingsPagesX11::quickSaveFollowsTheTypedTemplate()
     QCOMPARE(saved.size(), selection.size());
     QCOMPARE(saved.pixel(10, 10) & 0xffffff, PatternWindow::colourAt(210, 160) & 0xffffff);
     saved.save(artifactPath(QStringLiteral("settings-pages-e2e-quick-save.png")));
+}
+
+// The window manager's desktops, as xprop reads them, are the choices.
+void TestSettingsPagesX11::desktopListIsTheWindowManagers()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QString number = QString::fromLatin1(
+        run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_NUMBER_OF_DESKTOPS")}));
+    const int desktops = number.section(QLatin1Char('='), 1).trimmed().toInt();
+    QVERIFY2(desktops > 0, qPrintable(number));
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Pin"));
+    auto *row = rowFor<KvConf::ConfWidgetPinDesktopDisplay>(window, QStringLiteral("Pin.DesktopDisplayMode"));
+    QVERIFY(row);
+    row->modeBox()->setCurrentIndex(KvConf::ConfWidgetPinDesktopDisplay::SpecificDesktop);
+    QCOMPARE(row->desktopBox()->count(), desktops);
+    const QString names = QString::fromUtf8(
+        run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_DESKTOP_NAMES")}));
+    for (int i = 0; i < desktops; ++i) {
+        const QString shown = row->desktopBox()->itemText(i);
+        QVERIFY2(names.contains(QLatin1Char('"') + shown + QLatin1Char('"')) || shown == QStringLiteral("Desktop %1").arg(i + 1),
+                 qPrintable(shown + QLatin1String(" / ") + names));
+    }
+    window->hide();
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesX11)

@@ -120,6 +120,8 @@ void TestSettingsPagesActions::everyTableKeyGetsItsEditor_data()
         {"Save.QuickSave", "KvConf::ConfWidgetQuickSave"},
         {"Save.QuickRecording", "KvConf::ConfWidgetQuickRecording"},
         {"Save.AutoSave", "KvConf::ConfWidgetAutoSave"},
+        {"Pin.DesktopDisplayMode", "KvConf::ConfWidgetPinDesktopDisplay"},
+        {"Pin.showMouseThroughToolBar", "KvConf::ConfDefWidgetMousePenetrationToolBar"},
     };
     QCOMPARE(SettingsPages::editorFactories().keys(), editors.keys());
     for (auto it = editors.cbegin(); it != editors.cend(); ++it)

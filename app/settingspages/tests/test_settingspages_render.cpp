@@ -21,8 +21,12 @@ QString ratioSuffix()
     return ratio > 1.5 ? QStringLiteral("-r%1").arg(qRound(ratio)) : QString();
 }
 
+// The settings window's own test draws the whole "Pin" page as it is
+// declared; this one shows its desktop row.
 QString fileName(const QString &page)
 {
+    if (page == QLatin1String("Pin"))
+        return QStringLiteral("pin-desktop");
     QString name = page.toLower();
     name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
     return name;
@@ -58,7 +62,7 @@ void TestSettingsPagesRender::pages_data()
     QTest::addColumn<int>("mode");
     QStringList pages = {"Save", "Shortcuts/Actions"};
     if (ratioSuffix().isEmpty())
-        pages << QStringLiteral("Built-in Shortcut") << QStringLiteral("Global Mouse");
+        pages << QStringLiteral("Built-in Shortcut") << QStringLiteral("Global Mouse") << QStringLiteral("Pin");
     for (const QString &page : pages)
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
             QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;
