@@ -5,6 +5,7 @@
 #include "confwidgetactions.h"
 #include "confwidgetbuiltinshortcut.h"
 #include "confwidgetglobalmouse.h"
+#include "confwidgethardware.h"
 #include "confwidgetpindesktop.h"
 #include "confwidgetsave.h"
 #include "settingsowners.h"
@@ -36,6 +37,7 @@ QMap<QString, KvConf::WidgetFactory> editorFactories()
         {QStringLiteral("Save.QuickSave"), &KvConf::ConfWidgetQuickSave::createConfWidget},
         {QStringLiteral("Save.QuickRecording"), &KvConf::ConfWidgetQuickRecording::createConfWidget},
         {QStringLiteral("Save.AutoSave"), &KvConf::ConfWidgetAutoSave::createConfWidget},
+        {QStringLiteral("EnableHardwareAcceleration"), &ConfWidgetHardwareAcceleration::createConfWidget},
         {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
         {QStringLiteral("Pin.showMouseThroughToolBar"),
          &KvConf::ConfDefWidgetMousePenetrationToolBar::CreatConfWidget},

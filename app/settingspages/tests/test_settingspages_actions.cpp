@@ -121,6 +121,7 @@ void TestSettingsPagesActions::everyTableKeyGetsItsEditor_data()
         {"Save.QuickRecording", "KvConf::ConfWidgetQuickRecording"},
         {"Save.AutoSave", "KvConf::ConfWidgetAutoSave"},
         {"Pin.DesktopDisplayMode", "KvConf::ConfWidgetPinDesktopDisplay"},
+        {"EnableHardwareAcceleration", "ConfWidgetHardwareAcceleration"},
         {"Pin.showMouseThroughToolBar", "KvConf::ConfDefWidgetMousePenetrationToolBar"},
     };
     QCOMPARE(SettingsPages::editorFactories().keys(), editors.keys());
