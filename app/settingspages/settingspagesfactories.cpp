@@ -1,6 +1,7 @@
 #include "settingspagesfactories.h"
 
 #include "builtinshortcutmanage.h"
+#include "conflanguage.h"
 #include "confstorage.h"
 #include "confwidgetactions.h"
 #include "confwidgetbuiltinshortcut.h"
@@ -24,6 +25,14 @@ bool isBoundToPlaceholder(const QString &key)
         && it->variant.value<bool *>() == &gSet.placeholder;
 }
 
+void connectTranslationModeToFallbackRow()
+{
+    settingsOwners().refreshTranslationModeVisible = [] {
+        if (KvConf::ConfWidgetFallbackLanguage *row = KvConf::ConfWidgetFallbackLanguage::shown())
+            row->refreshTranslationModeVisible();
+    };
+}
+
 } // namespace
 
 QMap<QString, KvConf::WidgetFactory> editorFactories()
@@ -37,6 +46,9 @@ QMap<QString, KvConf::WidgetFactory> editorFactories()
         {QStringLiteral("Save.QuickSave"), &KvConf::ConfWidgetQuickSave::createConfWidget},
         {QStringLiteral("Save.QuickRecording"), &KvConf::ConfWidgetQuickRecording::createConfWidget},
         {QStringLiteral("Save.AutoSave"), &KvConf::ConfWidgetAutoSave::createConfWidget},
+        {QStringLiteral("System.Text Recognition.Language"), &ConfLanguage::CreatConfOcrLanguage},
+        {QStringLiteral("System.Translate.Language"), &ConfLanguage::CreatConfTranslateLanguage},
+        {QStringLiteral("System.Translate.FallbackLanguage"), &KvConf::ConfWidgetFallbackLanguage::CreatConfWidget},
         {QStringLiteral("EnableHardwareAcceleration"), &ConfWidgetHardwareAcceleration::createConfWidget},
         {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
         {QStringLiteral("Pin.showMouseThroughToolBar"),
@@ -58,6 +70,7 @@ void installEditorFactories()
                 item->widgetFactory = nullptr;
         }
     }
+    connectTranslationModeToFallbackRow();
 }
 
 void connectShortcutManagers()

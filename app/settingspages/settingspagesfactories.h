@@ -14,9 +14,10 @@ namespace SettingsPages {
 // Item key to editor factory.
 QMap<QString, KvConf::WidgetFactory> editorFactories();
 
-// Gives every declared item in the table its editor. An item bound to the
-// shared placeholder stands for a tool, not a value: without an editor of
-// its own it is hidden rather than shown as a check box.
+// Gives every declared item in the table its editor, and lets the
+// translation mode show or hide the fallback-language row. An item bound to
+// the shared placeholder stands for a tool, not a value: without an editor
+// of its own it is hidden rather than shown as a check box.
 void installEditorFactories();
 
 // The action and built-in shortcut managers declare their keys when the

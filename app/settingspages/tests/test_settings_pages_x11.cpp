@@ -128,6 +128,20 @@ KvConf::ConfigurationWindow *replicaAt(const QString &page, const QSize &size)
     return window;
 }
 
+// Starts the program with its settings window on a page; the window's area,
+// or an empty rectangle when the program or the window never came.
+QRect startOnPage(RunningZorbel &zorbel, PatternWindow &screen, const QString &page, const QByteArray &settings)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (!zorbel.start(display, pageFirst(page, settings)) || !zorbel.waitUntilReady())
+        return QRect();
+    const QString window = waitForWindow(display, QStringLiteral("^Zorbel Configuration$"));
+    if (window.isEmpty())
+        return QRect();
+    waitWithEvents(1000);
+    return clientRect(screen.connection(), window);
+}
+
 void saveScreen(PatternWindow &screen, const QString &name) { screen.rootImage().save(artifactPath(name)); }
 
 } // namespace
@@ -162,13 +176,9 @@ void TestSettingsPagesX11::addedActionRunsOnItsHotKey()
     QTemporaryDir target;
     const QString touched = target.filePath(QStringLiteral("e2e"));
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, pageFirst(QStringLiteral("Shortcuts/Actions"), "{}")));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     PatternWindow screen(display);
-    const QString settings = waitForWindow(display, QStringLiteral("^Zorbel Configuration$"));
-    QVERIFY2(!settings.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1000);
-    const QRect real = clientRect(screen.connection(), settings);
+    const QRect real = startOnPage(zorbel, screen, QStringLiteral("Shortcuts/Actions"), "{}");
+    QVERIFY2(!real.isEmpty(), qPrintable(zorbel.log()));
 
     // "Add New Action" below the last row. The replica leaves the screen
     // before the real window is clicked.
@@ -240,14 +250,10 @@ void TestSettingsPagesX11::quickSaveFollowsTheTypedTemplate()
 {
     const QByteArray display = qgetenv("DISPLAY");
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, pageFirst(QStringLiteral("Save"),
-                                            R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     PatternWindow screen(display);
-    const QString settings = waitForWindow(display, QStringLiteral("^Zorbel Configuration$"));
-    QVERIFY2(!settings.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1000);
-    const QRect real = clientRect(screen.connection(), settings);
+    const QRect real = startOnPage(zorbel, screen, QStringLiteral("Save"),
+                                   R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})");
+    QVERIFY2(!real.isEmpty(), qPrintable(zorbel.log()));
 
     KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Save"), real.size());
     auto *quick = rowFor<KvConf::ConfWidgetQuickSave>(replica, QStringLiteral("Save.QuickSave"));

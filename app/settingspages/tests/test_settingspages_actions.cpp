@@ -122,6 +122,9 @@ void TestSettingsPagesActions::everyTableKeyGetsItsEditor_data()
         {"Save.AutoSave", "KvConf::ConfWidgetAutoSave"},
         {"Pin.DesktopDisplayMode", "KvConf::ConfWidgetPinDesktopDisplay"},
         {"EnableHardwareAcceleration", "ConfWidgetHardwareAcceleration"},
+        {"System.Text Recognition.Language", "ConfLanguage"},
+        {"System.Translate.Language", "ConfLanguage"},
+        {"System.Translate.FallbackLanguage", "KvConf::ConfWidgetFallbackLanguage"},
         {"Pin.showMouseThroughToolBar", "KvConf::ConfDefWidgetMousePenetrationToolBar"},
     };
     QCOMPARE(SettingsPages::editorFactories().keys(), editors.keys());

@@ -21,12 +21,14 @@ QString ratioSuffix()
     return ratio > 1.5 ? QStringLiteral("-r%1").arg(qRound(ratio)) : QString();
 }
 
-// The settings window's own test draws the whole "Pin" page as it is
-// declared; this one shows its desktop row.
+// The settings window's own test draws the "Pin" and "System" pages as they
+// are declared; these show them with the rows made here.
 QString fileName(const QString &page)
 {
     if (page == QLatin1String("Pin"))
         return QStringLiteral("pin-desktop");
+    if (page == QLatin1String("System"))
+        return QStringLiteral("system-languages");
     QString name = page.toLower();
     name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
     return name;
@@ -62,7 +64,8 @@ void TestSettingsPagesRender::pages_data()
     QTest::addColumn<int>("mode");
     QStringList pages = {"Save", "Shortcuts/Actions"};
     if (ratioSuffix().isEmpty())
-        pages << QStringLiteral("Built-in Shortcut") << QStringLiteral("Global Mouse") << QStringLiteral("Pin");
+        pages << QStringLiteral("Built-in Shortcut") << QStringLiteral("Global Mouse") << QStringLiteral("Pin")
+              << QStringLiteral("System");
     for (const QString &page : pages)
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
             QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;

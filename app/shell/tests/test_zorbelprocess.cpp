@@ -93,6 +93,7 @@ const QStringList kFilledSettingsOwners{
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
     QStringLiteral("initShotBtnActionInfoConf"), QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
+    QStringLiteral("refreshTranslationModeVisible"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("resetSerialGlobalCounter"),
     QStringLiteral("setAutoRun"), QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
 };
