@@ -7,6 +7,7 @@
 #include "zorpixelratio.h"
 
 #include <QScreen>
+#include <QScrollArea>
 
 using namespace SettingsPagesTest;
 
@@ -82,6 +83,13 @@ void TestSettingsPagesRender::pages()
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(!window->itemWidgets().isEmpty());
+    // The desktop row sits low on its page.
+    if (QWidget *desktopRow = rowFor<QWidget>(window, QStringLiteral("Pin.DesktopDisplayMode"))) {
+        for (QScrollArea *area : window->findChildren<QScrollArea *>())
+            if (area->isAncestorOf(desktopRow))
+                area->ensureWidgetVisible(desktopRow);
+        QCoreApplication::processEvents();
+    }
     const QImage image = window->grab().toImage();
     const QString file = QStringLiteral("settings-page-%1-%2%3.png").arg(fileName(page), themeName(mode), ratioSuffix());
     QVERIFY(image.save(artifactPath(file)));
