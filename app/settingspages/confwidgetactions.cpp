@@ -120,8 +120,10 @@ void ZorActionsWidget::onShortcutStateChange(int state)
 {
     static const QMap<int, StateLook> looks = {
         {QxtGlobalShortcut::StateEmpty, {0xE725, QColor(0, 0, 0, 0), "", false}},
-        {QxtGlobalShortcut::StateDisabled, {0xE63A, QColor(120, 129, 130), "Disabled.", false}},
-        {QxtGlobalShortcut::StateRegistered, {0xE725, QColor(103, 194, 58), "Setup success.", true}},
+        {QxtGlobalShortcut::StateDisabled,
+         {0xE63A, QColor(120, 129, 130), QT_TRANSLATE_NOOP("KvConf::ConfWidgetActions", "Disabled."), false}},
+        {QxtGlobalShortcut::StateRegistered,
+         {0xE725, QColor(103, 194, 58), QT_TRANSLATE_NOOP("KvConf::ConfWidgetActions", "Setup success."), true}},
         {QxtGlobalShortcut::StateFailed,
          {0xE71B, QColor(245, 108, 108),
           QT_TRANSLATE_NOOP("KvConf::ConfWidgetActions",

@@ -9,6 +9,7 @@
 #include "confwidgethardware.h"
 #include "confwidgetpindesktop.h"
 #include "confwidgetsave.h"
+#include "confwidgettrayconfig.h"
 #include "settingsowners.h"
 #include "zorbelactionmanage.h"
 #include "zorsettings.h"
@@ -49,6 +50,7 @@ QMap<QString, KvConf::WidgetFactory> editorFactories()
         {QStringLiteral("System.Text Recognition.Language"), &ConfLanguage::CreatConfOcrLanguage},
         {QStringLiteral("System.Translate.Language"), &ConfLanguage::CreatConfTranslateLanguage},
         {QStringLiteral("System.Translate.FallbackLanguage"), &KvConf::ConfWidgetFallbackLanguage::CreatConfWidget},
+        {QStringLiteral("Appearance.TrayIcon"), &KvConf::ConfWidgetTrayConfig::CreatConfWidget},
         {QStringLiteral("EnableHardwareAcceleration"), &ConfWidgetHardwareAcceleration::createConfWidget},
         {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
         {QStringLiteral("Pin.showMouseThroughToolBar"),

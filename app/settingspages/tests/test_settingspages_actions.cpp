@@ -122,6 +122,7 @@ void TestSettingsPagesActions::everyTableKeyGetsItsEditor_data()
         {"Save.AutoSave", "KvConf::ConfWidgetAutoSave"},
         {"Pin.DesktopDisplayMode", "KvConf::ConfWidgetPinDesktopDisplay"},
         {"EnableHardwareAcceleration", "ConfWidgetHardwareAcceleration"},
+        {"Appearance.TrayIcon", "KvConf::ConfWidgetTrayConfig"},
         {"System.Text Recognition.Language", "ConfLanguage"},
         {"System.Translate.Language", "ConfLanguage"},
         {"System.Translate.FallbackLanguage", "KvConf::ConfWidgetFallbackLanguage"},

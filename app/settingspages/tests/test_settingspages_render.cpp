@@ -22,14 +22,16 @@ QString ratioSuffix()
     return ratio > 1.5 ? QStringLiteral("-r%1").arg(qRound(ratio)) : QString();
 }
 
-// The settings window's own test draws the "Pin" and "System" pages as they
-// are declared; these show them with the rows made here.
+// The settings window's own test draws the "Pin", "System" and "Appearance"
+// pages as they are declared; these show them with the rows made here.
 QString fileName(const QString &page)
 {
     if (page == QLatin1String("Pin"))
         return QStringLiteral("pin-desktop");
     if (page == QLatin1String("System"))
         return QStringLiteral("system-languages");
+    if (page == QLatin1String("Appearance"))
+        return QStringLiteral("appearance-tray");
     QString name = page.toLower();
     name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
     return name;
@@ -66,7 +68,7 @@ void TestSettingsPagesRender::pages_data()
     QStringList pages = {"Save", "Shortcuts/Actions"};
     if (ratioSuffix().isEmpty())
         pages << QStringLiteral("Built-in Shortcut") << QStringLiteral("Global Mouse") << QStringLiteral("Pin")
-              << QStringLiteral("System");
+              << QStringLiteral("System") << QStringLiteral("Appearance");
     for (const QString &page : pages)
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
             QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;
