@@ -90,6 +90,8 @@ void ConfWidgetTrayConfig::loadConf()
     if (hasColor()) {
         const QSignalBlocker quiet(mColorButton);
         mColorButton->setColor(ConfStorage::instance()->get<QColor>(colorKey()));
+        // The button names its colour "Custom", not the generic change text.
+        mColorButton->setText(tr("Custom"));
     }
     refreshLabelState();
 }
