@@ -14,13 +14,17 @@
 #include "settingspagesfactories.h"
 #include "zorbelactionmanage.h"
 #include "zorbelicon.h"
+#include "zordialoganswer.h"
 #include "zorlocalstorage.h"
+#include "zormsgbox.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,6 +68,25 @@ template <class Row> Row *rowFor(KvConf::ConfigurationWindow *window, const QStr
             return dynamic_cast<Row *>(row);
     }
     return nullptr;
+}
+
+// Answers the next message box with its confirm (1) or cancel (0) button;
+// `text` gets what the box says, `asked` whether one came.
+inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = nullptr, int limitMs = 5000)
+{
+    zorAnswerNextDialog(
+        [button, text, asked](QDialog *dialog) {
+            auto *box = qobject_cast<ZorMsgBox *>(dialog);
+            if (!box)
+                return;
+            if (asked)
+                *asked = true;
+            if (text)
+                for (const QLabel *label : box->findChildren<QLabel *>())
+                    *text += label->text() + QLatin1Char('\n');
+            box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+        },
+        limitMs);
 }
 
 inline QDateTime changeTime(const QString &key) { return ConfStorage::instance()->mConfMetas.value(key).time; }

@@ -27,16 +27,6 @@ namespace {
 
 const QString kActionsKey = QStringLiteral("Shortcuts/Actions.Global Shortcuts");
 
-// Answers the next message box with its confirm (1) or cancel (0) button.
-void answerBox(int button)
-{
-    zorAnswerNextDialog([button](QDialog *dialog) {
-        auto *box = qobject_cast<ZorMsgBox *>(dialog);
-        QVERIFY(box);
-        box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-    });
-}
-
 // Fills the action dialog and presses "Apply"; a dialog that stayed open
 // (its input refused) is cancelled.
 void answerActionDialog(const QString &name, const QString &script)
@@ -282,7 +272,7 @@ void TestSettingsPagesActions::clearAllShortcutsKeepsActions()
     QVERIFY(page);
     page->rows().first()->shortcutEdit()->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Alt+F7")));
     const int rows = page->rows().size();
-    answerBox(1);
+    answerMsgBox(1);
     page->clearShortcutsButton()->click();
     QCOMPARE(page->rows().size(), rows);
     QCOMPARE(actionCount(), rows);
@@ -297,10 +287,10 @@ void TestSettingsPagesActions::clearAllActionsAsksFirst()
     KvConf::ConfWidgetActions *page = openActions();
     QVERIFY(page);
     const int rows = page->rows().size();
-    answerBox(0);
+    answerMsgBox(0);
     page->clearActionsButton()->click();
     QCOMPARE(page->rows().size(), rows);
-    answerBox(1);
+    answerMsgBox(1);
     page->clearActionsButton()->click();
     QCoreApplication::processEvents();
     QVERIFY(page->rows().isEmpty());

@@ -165,12 +165,7 @@ void TestSettingsPagesPin::toolBarSwitch()
     QCOMPARE(row->getLabelWidget(), row->checkBox());
     QVERIFY(row->checkBox()->isChecked());
     bool asked = false;
-    zorAnswerNextDialog([button, &asked](QDialog *dialog) {
-        auto *box = qobject_cast<ZorMsgBox *>(dialog);
-        QVERIFY(box);
-        asked = true;
-        box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-    });
+    answerMsgBox(button, nullptr, &asked);
     row->checkBox()->click();
     QVERIFY(asked);
     QCOMPARE(row->checkBox()->isChecked(), stored);

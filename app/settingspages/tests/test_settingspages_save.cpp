@@ -258,13 +258,7 @@ void TestSettingsPagesSave::cleanupWarning()
     autoSave->enableBox()->setChecked(true);
     const int days = ConfStorage::instance()->get<int>("Save.AutoSave.cleanupDays");
     QString message;
-    zorAnswerNextDialog([button, &message](QDialog *dialog) {
-        auto *box = qobject_cast<ZorMsgBox *>(dialog);
-        QVERIFY(box);
-        for (const QLabel *label : box->findChildren<QLabel *>())
-            message += label->text();
-        box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-    });
+    answerMsgBox(button, &message);
     autoSave->cleanupBox()->click();
     QVERIFY(message.contains(QStringLiteral("file names matching its template")));
     QVERIFY(!message.contains(QStringLiteral("Images not saved by Zorbel will also be deleted")));

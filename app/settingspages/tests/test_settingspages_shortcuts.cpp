@@ -37,16 +37,7 @@ struct BoxAnswer {
 
 void answerConflict(BoxAnswer *answer, int button, int limitMs = 3000)
 {
-    zorAnswerNextDialog(
-        [answer, button](QDialog *dialog) {
-            auto *box = qobject_cast<ZorMsgBox *>(dialog);
-            QVERIFY(box);
-            answer->shown = true;
-            for (const QLabel *label : box->findChildren<QLabel *>())
-                answer->text += label->text() + QLatin1Char('\n');
-            box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-        },
-        limitMs);
+    answerMsgBox(button, &answer->text, &answer->shown, limitMs);
 }
 
 // Lets a pending answerer that found no box run out.

@@ -94,14 +94,8 @@ void TestSettingsPagesTray::choices()
     QVERIFY(tray);
     QVERIFY(tray->radio(QStringLiteral("src"))->isChecked());
     bool asked = false;
-    if (answer >= 0) {
-        zorAnswerNextDialog([answer, &asked](QDialog *dialog) {
-            auto *box = qobject_cast<ZorMsgBox *>(dialog);
-            QVERIFY(box);
-            asked = true;
-            box->button(answer == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-        });
-    }
+    if (answer >= 0)
+        answerMsgBox(answer, nullptr, &asked);
     tray->radio(clicked)->click();
     QCOMPARE(asked, answer >= 0);
     QCOMPARE(ConfStorage::instance()->get<QString>(kTray), stored);
