@@ -38,10 +38,15 @@ inline QDateTime &storeClock()
     return now;
 }
 
+// The actions grab no keys: the keys of the session's display belong to the
+// programs its x11 tests run, and the hot-key library reaches the display
+// even from an offscreen test.
 inline void declareSettings(const QString &localStorage)
 {
     ZorbelIcon::Init();
     LocalStorage.init(localStorage);
+    LocalStorage.set(QStringLiteral("globalShortcutEnable"), false);
+    LocalStorage.save();
     ConfStorage::instance()->setClock([] { return storeClock(); });
     SettingsPages::connectShortcutManagers();
     InitConfManage();

@@ -162,12 +162,7 @@ private:
 void TestSettingsPagesX11::initTestCase()
 {
     QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
-    // The replica's actions grab no keys: the real program holds them.
-    const QString store = m_replicaHome.filePath(QStringLiteral("LocalStorage.data"));
-    LocalStorage.init(store);
-    LocalStorage.set(QStringLiteral("globalShortcutEnable"), false);
-    LocalStorage.save();
-    declareSettings(store);
+    declareSettings(m_replicaHome.filePath(QStringLiteral("LocalStorage.data")));
 }
 
 void TestSettingsPagesX11::addedActionRunsOnItsHotKey()
