@@ -81,7 +81,9 @@ void TestSettingsPagesRender::pages()
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
     KvConf::ConfigurationWindow *window = openPage(page);
     QVERIFY(window);
-    window->resize(window->size().expandedTo(QSize(900, 1180)));
+    // The whole page at any ratio: the window grows with it.
+    const double ratio = qMax(1.0, getPixelRatio(QGuiApplication::primaryScreen()));
+    window->resize(window->size().expandedTo(QSize(900, 1180) * ratio));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(!window->itemWidgets().isEmpty());
