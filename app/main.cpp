@@ -32,6 +32,7 @@
 #include "screenrecordwindow.h"
 #include "screenshotview.h"
 #include "settingsowners.h"
+#include "settingspagesfactories.h"
 #include "shotactioninfo.h"
 #include "trigergraphiceditmanage.h"
 #include "zorappintegration.h"
@@ -78,11 +79,8 @@ void onSecondStart(const QStringList &arguments)
 // settings file, or the stored keys would find nothing to load into.
 void connectCommandRoadToSettings()
 {
+    SettingsPages::connectShortcutManagers();
     SettingsOwners &owners = settingsOwners();
-    owners.createShortcutManagers = [] {
-        BuiltInShortcutManage::instance();
-        ZorbelActionManage::instance();
-    };
     owners.loadLegacyBuiltInShortcuts = [] { BuiltInShortcutManage::instance()->loadConfig(); };
     owners.loadLegacyGlobalActions = [] { ZorbelActionManage::instance()->loadOldConfig(); };
     owners.resetShortcutsAndActions = [] {
@@ -253,6 +251,7 @@ void connectApplicationSteps()
         connectAccountToSettings();
         connectPresetsToSettings();
         InitConfManage();
+        SettingsPages::installEditorFactories();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);

@@ -94,6 +94,7 @@ const QStringList kFilledSettingsOwners{
     QStringLiteral("initPresetShotRects"), QStringLiteral("initShotBtnActionInfoConf"),
     QStringLiteral("migrateLegacyPresetShotRects"), QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
+    QStringLiteral("refreshTranslationModeVisible"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("resetSerialGlobalCounter"),
     QStringLiteral("setAutoRun"), QStringLiteral("upgradeModeChanged"), QStringLiteral("upgradeTypeChanged"),
 };

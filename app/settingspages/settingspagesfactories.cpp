@@ -1,0 +1,86 @@
+#include "settingspagesfactories.h"
+
+#include "builtinshortcutmanage.h"
+#include "conflanguage.h"
+#include "confstorage.h"
+#include "confwidgetactions.h"
+#include "confwidgetbuiltinshortcut.h"
+#include "confwidgetglobalmouse.h"
+#include "confwidgethardware.h"
+#include "confwidgetpindesktop.h"
+#include "confwidgetsave.h"
+#include "confwidgettrayconfig.h"
+#include "settingsowners.h"
+#include "zorbelactionmanage.h"
+#include "zorsettings.h"
+
+namespace SettingsPages {
+
+namespace {
+
+bool isBoundToPlaceholder(const QString &key)
+{
+    const ConfStorage *store = ConfStorage::instance();
+    const auto it = store->mConfValues.constFind(key);
+    return it != store->mConfValues.cend() && it->isPtr && it->type == TypeBool
+        && it->variant.value<bool *>() == &gSet.placeholder;
+}
+
+void connectTranslationModeToFallbackRow()
+{
+    settingsOwners().refreshTranslationModeVisible = [] {
+        if (KvConf::ConfWidgetFallbackLanguage *row = KvConf::ConfWidgetFallbackLanguage::shown())
+            row->refreshTranslationModeVisible();
+    };
+}
+
+} // namespace
+
+QMap<QString, KvConf::WidgetFactory> editorFactories()
+{
+    return {
+        {QStringLiteral("Shortcuts/Actions.Global Shortcuts"), &KvConf::ConfWidgetActions::CreatConfWidget},
+        {QStringLiteral("Built-in Shortcut.Built-in Shortcut"), &KvConf::ConfWidgetBuiltInShortcut::CreatConfWidget},
+        {QStringLiteral("Global Mouse.displayMaskOnShot"), &ConfWidgetClearGlobalMouse::creatConfWidget},
+        {QStringLiteral("Global Mouse.ignoreProcessList"), &ConfWidgetGlobalMouseIgnoreProcessList::creatConfWidget},
+        {QStringLiteral("Save.ManualSave"), &KvConf::ConfWidgetManualSave::createConfWidget},
+        {QStringLiteral("Save.QuickSave"), &KvConf::ConfWidgetQuickSave::createConfWidget},
+        {QStringLiteral("Save.QuickRecording"), &KvConf::ConfWidgetQuickRecording::createConfWidget},
+        {QStringLiteral("Save.AutoSave"), &KvConf::ConfWidgetAutoSave::createConfWidget},
+        {QStringLiteral("System.Text Recognition.Language"), &ConfLanguage::CreatConfOcrLanguage},
+        {QStringLiteral("System.Translate.Language"), &ConfLanguage::CreatConfTranslateLanguage},
+        {QStringLiteral("System.Translate.FallbackLanguage"), &KvConf::ConfWidgetFallbackLanguage::CreatConfWidget},
+        {QStringLiteral("Appearance.TrayIcon"), &KvConf::ConfWidgetTrayConfig::CreatConfWidget},
+        {QStringLiteral("EnableHardwareAcceleration"), &ConfWidgetHardwareAcceleration::createConfWidget},
+        {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
+        {QStringLiteral("Pin.showMouseThroughToolBar"),
+         &KvConf::ConfDefWidgetMousePenetrationToolBar::CreatConfWidget},
+    };
+}
+
+void installEditorFactories()
+{
+    const QMap<QString, KvConf::WidgetFactory> factories = editorFactories();
+    KvConf::KvConfManage *registry = KvConf::KvConfManage::instance();
+    for (const KvConf::MajorConfItem *page : registry->majorConfItems()) {
+        for (KvConf::ConfItem *item : registry->getConfItemList(page->name)) {
+            const QString key = item->key();
+            const auto factory = factories.constFind(key);
+            if (factory != factories.cend())
+                item->widgetFactory = *factory;
+            else if (isBoundToPlaceholder(key))
+                item->widgetFactory = nullptr;
+        }
+    }
+    connectTranslationModeToFallbackRow();
+}
+
+void connectShortcutManagers()
+{
+    settingsOwners().createShortcutManagers = [] {
+        BuiltInShortcutManage::instance();
+        ZorbelActionManage::instance();
+    };
+}
+
+} // namespace SettingsPages

@@ -1,0 +1,121 @@
+#pragma once
+
+// The settings pages over the program's real registry and settings store:
+// each test process has a temporary home, declares every setting as the
+// program does, installs the page editors and gives the store a clock the
+// test moves by hand.
+
+#include "builtinshortcutmanage.h"
+#include "configitemwidget.h"
+#include "configurationwindow.h"
+#include "confstorage.h"
+#include "kvconfmanage.h"
+#include "settingsowners.h"
+#include "settingspagesfactories.h"
+#include "zorbelactionmanage.h"
+#include "zorbelicon.h"
+#include "zordialoganswer.h"
+#include "zorlocalstorage.h"
+#include "zormsgbox.h"
+#include "zorsettings.h"
+#include "zorstyletheme.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace SettingsPagesTest {
+
+// The store's clock: a fixed time that tests advance.
+inline QDateTime &storeClock()
+{
+    static QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    return now;
+}
+
+// The actions grab no keys: the keys of the session's display belong to the
+// programs its x11 tests run, and the hot-key library reaches the display
+// even from an offscreen test.
+inline void declareSettings(const QString &localStorage)
+{
+    ZorbelIcon::Init();
+    LocalStorage.init(localStorage);
+    LocalStorage.set(QStringLiteral("globalShortcutEnable"), false);
+    LocalStorage.save();
+    ConfStorage::instance()->setClock([] { return storeClock(); });
+    SettingsPages::connectShortcutManagers();
+    InitConfManage();
+    SettingsPages::installEditorFactories();
+}
+
+// Built afresh: a page shown before is rebuilt, as the window does when the
+// user comes back to it.
+inline KvConf::ConfigurationWindow *openPage(const QString &page)
+{
+    KvConf::KvConfManage::instance()->ShowWindow(QStringLiteral("Mouse"));
+    KvConf::ConfigurationWindow *window = KvConf::KvConfManage::instance()->ShowWindow(page);
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// The editor the open page shows for a key, as its class.
+template <class Row> Row *rowFor(KvConf::ConfigurationWindow *window, const QString &key)
+{
+    for (KvConf::ConfigItemWidget *row : window->itemWidgets()) {
+        if (row->item()->key() == key)
+            return dynamic_cast<Row *>(row);
+    }
+    return nullptr;
+}
+
+// Answers the next message box with its confirm (1) or cancel (0) button;
+// `text` gets what the box says, `asked` whether one came.
+inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = nullptr, int limitMs = 5000)
+{
+    zorAnswerNextDialog(
+        [button, text, asked](QDialog *dialog) {
+            auto *box = qobject_cast<ZorMsgBox *>(dialog);
+            if (!box)
+                return;
+            if (asked)
+                *asked = true;
+            if (text)
+                for (const QLabel *label : box->findChildren<QLabel *>())
+                    *text += label->text() + QLatin1Char('\n');
+            box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+        },
+        limitMs);
+}
+
+inline QDateTime changeTime(const QString &key) { return ConfStorage::instance()->mConfMetas.value(key).time; }
+
+inline QString artifactPath(const QString &file)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(file);
+}
+
+} // namespace SettingsPagesTest
+
+#define ZOR_SETTINGS_PAGES_TEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        QTemporaryDir home;                                                                                            \
+        qputenv("HOME", home.path().toUtf8());                                                                         \
+        if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))                                                                 \
+            qputenv("QT_FONT_DPI", "96");                                                                                \
+        qunsetenv("XDG_CONFIG_HOME");                                                                                  \
+        qunsetenv("XDG_DATA_HOME");                                                                                    \
+        QStandardPaths::setTestModeEnabled(true);                                                                      \
+        QApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }

@@ -1,0 +1,314 @@
+// A user edits the settings pages of the running Zorbel with the mouse and
+// keyboard: adds a global action and gives it a hot key that then runs its
+// script, and types a quick-save template that the next quick save follows.
+// Where the controls sit comes from the same page built here on the same
+// display at the real window's size.
+
+#include "confwidgetactions.h"
+#include "confwidgetpindesktop.h"
+#include "confwidgetsave.h"
+#include "editactiondialog.h"
+#include "keysequenceedit.h"
+#include "settingspagestestsupport.h"
+#include "zorcapturedesktop_x11.h"
+#include "zorsuffixcombolineedit.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace ZorCaptureDesktop;
+using namespace SettingsPagesTest;
+
+namespace {
+
+// The program's local store with the settings window to open at start-up.
+QMap<QString, QByteArray> pageFirst(const QString &page, const QByteArray &settings)
+{
+    QTemporaryDir folder;
+    LocalStorage.init(folder.filePath(QStringLiteral("LocalStorage.data")));
+    LocalStorage.set(QStringLiteral("OpenConfigurationAfterStart"), page);
+    LocalStorage.save();
+    QFile file(folder.filePath(QStringLiteral("LocalStorage.data")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return {{QStringLiteral("LocalStorage.data"), file.readAll()},
+            {QStringLiteral("Config/ZorbelConfig.json"), settings}};
+}
+
+// The first window whose title matches, once it is mapped.
+QString waitForWindow(const QByteArray &display, const QString &title, int timeoutMs = 30000)
+{
+    QString id;
+    waitFor(
+        [&] {
+            id = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--name"), title}))
+                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                     .value(0);
+            return !id.isEmpty() && windowGeometry(display, id).width() > 100;
+        },
+        timeoutMs);
+    return id;
+}
+
+// A window's area on the root, read from the server: xdotool's geometry of
+// a framed window counts the frame's title twice.
+QRect clientRect(xcb_connection_t *conn, const QString &id)
+{
+    const xcb_window_t window = id.toUInt();
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr),
+                                             &std::free);
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(conn, xcb_translate_coordinates(conn, window, screen->root, 0, 0), nullptr),
+        &std::free);
+    if (!geometry || !origin)
+        return QRect();
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+void click(const QByteArray &display, const QPoint &at)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+    waitWithEvents(300);
+}
+
+void type(const QByteArray &display, const QString &text)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    waitWithEvents(300);
+}
+
+void key(const QByteArray &display, const QString &combo)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), combo});
+    waitWithEvents(300);
+}
+
+// Wheels the real page to its end, as the replica's scroll bar is set.
+void wheelToEnd(const QByteArray &display, const QPoint &over)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y()), QStringLiteral("click"),
+         QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("10"),
+         QStringLiteral("5")});
+    waitWithEvents(500);
+}
+
+void scrollReplicaToEnd(QWidget *window)
+{
+    QCoreApplication::processEvents();
+    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+}
+
+// A widget's centre on the real screen: its place in the replica window,
+// moved to where the real window is.
+QPoint onScreen(const QWidget *widget, const QWidget *replica, const QRect &real)
+{
+    return real.topLeft() + widget->mapTo(replica, widget->rect().center());
+}
+
+// The replica window on a page, at the real window's size.
+KvConf::ConfigurationWindow *replicaAt(const QString &page, const QSize &size)
+{
+    KvConf::ConfigurationWindow *window = openPage(page);
+    window->resize(size);
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// Starts the program with its settings window on a page; the window's area,
+// or an empty rectangle when the program or the window never came.
+QRect startOnPage(RunningZorbel &zorbel, PatternWindow &screen, const QString &page, const QByteArray &settings)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (!zorbel.start(display, pageFirst(page, settings)) || !zorbel.waitUntilReady())
+        return QRect();
+    const QString window = waitForWindow(display, QStringLiteral("^Zorbel Configuration$"));
+    if (window.isEmpty())
+        return QRect();
+    waitWithEvents(1000);
+    return clientRect(screen.connection(), window);
+}
+
+void saveScreen(PatternWindow &screen, const QString &name) { screen.rootImage().save(artifactPath(name)); }
+
+} // namespace
+
+class TestSettingsPagesX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void addedActionRunsOnItsHotKey();
+    void quickSaveFollowsTheTypedTemplate();
+    void desktopListIsTheWindowManagers();
+
+private:
+    QTemporaryDir m_replicaHome;
+};
+
+void TestSettingsPagesX11::initTestCase()
+{
+    QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
+    declareSettings(m_replicaHome.filePath(QStringLiteral("LocalStorage.data")));
+}
+
+void TestSettingsPagesX11::addedActionRunsOnItsHotKey()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QTemporaryDir target;
+    const QString touched = target.filePath(QStringLiteral("e2e"));
+    RunningZorbel zorbel;
+    PatternWindow screen(display);
+    const QRect real = startOnPage(zorbel, screen, QStringLiteral("Shortcuts/Actions"), "{}");
+    QVERIFY2(!real.isEmpty(), qPrintable(zorbel.log()));
+
+    // "Add New Action" below the last row. The replica leaves the screen
+    // before the real window is clicked.
+    KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Shortcuts/Actions"), real.size());
+    auto *page = rowFor<KvConf::ConfWidgetActions>(replica, QStringLiteral("Shortcuts/Actions.Global Shortcuts"));
+    QVERIFY(page);
+    scrollReplicaToEnd(replica);
+    const QPoint addButton = onScreen(page->addButton(), replica, real);
+    replica->hide();
+    wheelToEnd(display, real.center());
+    click(display, addButton);
+
+    const QString dialogId = waitForWindow(display, QStringLiteral("^Edit Action$"), 10000);
+    if (dialogId.isEmpty())
+        saveScreen(screen, QStringLiteral("settings-pages-e2e-no-dialog.png"));
+    QVERIFY2(!dialogId.isEmpty(), qPrintable(zorbel.log()));
+    const QRect dialogRect = clientRect(screen.connection(), dialogId);
+    QMap<QString, QPoint> dialogParts;
+    {
+        EditActionDialog dialogReplica(QJsonObject{});
+        dialogReplica.resize(dialogRect.size());
+        dialogReplica.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialogReplica));
+        for (const char *name : {"edtName", "editScript", "btnApply"})
+            dialogParts.insert(QLatin1String(name),
+                               onScreen(dialogReplica.findChild<QWidget *>(QLatin1String(name)), &dialogReplica,
+                                        dialogRect));
+    }
+    waitWithEvents(300);
+    click(display, dialogParts.value(QStringLiteral("edtName")));
+    type(display, QStringLiteral("Touch from a hot key"));
+    click(display, dialogParts.value(QStringLiteral("editScript")));
+    type(display, QStringLiteral("zorbel.runSystem(\"touch %1\")").arg(touched));
+    click(display, dialogParts.value(QStringLiteral("btnApply")));
+    QVERIFY(waitFor([&] { return waitForWindow(display, QStringLiteral("^Edit Action$"), 200).isEmpty(); }, 10000));
+
+    // The new row's key field, at the end of the page.
+    QJsonObject record{{"title", "Touch from a hot key"}, {"script", "true"}, {"type", 256}};
+    ConfStorage::instance()->createDynamicConf(QStringLiteral("Action.Touch from a hot key"), record, nullptr);
+    replica = replicaAt(QStringLiteral("Shortcuts/Actions"), real.size());
+    page = rowFor<KvConf::ConfWidgetActions>(replica, QStringLiteral("Shortcuts/Actions.Global Shortcuts"));
+    QVERIFY(page && !page->rows().isEmpty());
+    scrollReplicaToEnd(replica);
+    const QPoint keyField = onScreen(page->rows().last()->shortcutEdit(), replica, real);
+    // The page list takes the keyboard afterwards: a key field holding it
+    // keeps the global keys switched off while it records.
+    auto *pageList = replica->findChild<QListView *>(QStringLiteral("configList"));
+    const QPoint listEntry =
+        real.topLeft() + pageList->viewport()->mapTo(replica, pageList->visualRect(pageList->currentIndex()).center());
+    replica->hide();
+    waitWithEvents(300);
+    wheelToEnd(display, real.center());
+    click(display, keyField);
+    key(display, QStringLiteral("ctrl+alt+9"));
+    saveScreen(screen, QStringLiteral("settings-pages-e2e-action-row.png"));
+    click(display, listEntry);
+
+    // The hot key runs the script wherever the keyboard is.
+    QVERIFY2(waitFor(
+        [&] {
+            key(display, QStringLiteral("ctrl+alt+9"));
+            return QFile::exists(touched);
+        },
+        15000), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestSettingsPagesX11::quickSaveFollowsTheTypedTemplate()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    RunningZorbel zorbel;
+    PatternWindow screen(display);
+    const QRect real = startOnPage(zorbel, screen, QStringLiteral("Save"),
+                                   R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})");
+    QVERIFY2(!real.isEmpty(), qPrintable(zorbel.log()));
+
+    KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Save"), real.size());
+    auto *quick = rowFor<KvConf::ConfWidgetQuickSave>(replica, QStringLiteral("Save.QuickSave"));
+    QVERIFY(quick);
+    const QString folder = zorbel.home() + QStringLiteral("/quick");
+    const QString year = QString::number(QDate::currentDate().year());
+    const QPoint pathField = onScreen(quick->pathEdit(), replica, real);
+    replica->hide();
+    waitWithEvents(300);
+    click(display, pathField);
+    key(display, QStringLiteral("ctrl+a"));
+    type(display, folder + QStringLiteral("/$yyyy$/shot_%width%x%height%.png"));
+    saveScreen(screen, QStringLiteral("settings-pages-e2e-save-page.png"));
+
+    // A capture of a known area, quick saved.
+    QVERIFY(screen.show());
+    const QList<QRect> windows = openCaptureByHotKey(display, screen, 1);
+    QVERIFY2(!windows.isEmpty(), qPrintable(zorbel.log()));
+    const QRect selection(200, 150, 240, 160);
+    QVERIFY2(selectAreaInCapture(display, screen, selection), qPrintable(zorbel.log()));
+    key(display, QStringLiteral("ctrl+shift+s"));
+    const QString expected = QStringLiteral("%1/%2/shot_240x160.png").arg(folder, year);
+    if (!waitFor([&] { return QFile::exists(expected); }, 15000)) {
+        saveScreen(screen, QStringLiteral("settings-pages-e2e-no-save.png"));
+        QString found;
+        QDirIterator it(zorbel.home(), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found += it.next() + QLatin1Char('\n');
+        QFAIL(qPrintable(QStringLiteral("no %1; PNGs: %2\n%3").arg(expected, found, zorbel.log())));
+    }
+    QTest::qWait(300);
+    const QImage saved(expected);
+    QCOMPARE(saved.size(), selection.size());
+    QCOMPARE(saved.pixel(10, 10) & 0xffffff, PatternWindow::colourAt(210, 160) & 0xffffff);
+    saved.save(artifactPath(QStringLiteral("settings-pages-e2e-quick-save.png")));
+}
+
+// The window manager's desktops, as xprop reads them, are the choices.
+void TestSettingsPagesX11::desktopListIsTheWindowManagers()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QString number = QString::fromLatin1(
+        run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_NUMBER_OF_DESKTOPS")}));
+    const int desktops = number.section(QLatin1Char('='), 1).trimmed().toInt();
+    QVERIFY2(desktops > 0, qPrintable(number));
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Pin"));
+    auto *row = rowFor<KvConf::ConfWidgetPinDesktopDisplay>(window, QStringLiteral("Pin.DesktopDisplayMode"));
+    QVERIFY(row);
+    row->modeBox()->setCurrentIndex(KvConf::ConfWidgetPinDesktopDisplay::SpecificDesktop);
+    QCOMPARE(row->desktopBox()->count(), desktops);
+    const QString names = QString::fromUtf8(
+        run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_DESKTOP_NAMES")}));
+    for (int i = 0; i < desktops; ++i) {
+        const QString shown = row->desktopBox()->itemText(i);
+        QVERIFY2(names.contains(QLatin1Char('"') + shown + QLatin1Char('"')) || shown == QStringLiteral("Desktop %1").arg(i + 1),
+                 qPrintable(shown + QLatin1String(" / ") + names));
+    }
+    window->hide();
+}
+
+ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesX11)
+
+#include "test_settings_pages_x11.moc"

@@ -1,0 +1,128 @@
+// Pictures of the pages these editors fill, in both themes, and of the
+// variable help window; run once more at pixel ratio 2.
+
+#include "confwidgetactions.h"
+#include "manualsavevarhelpdialog.h"
+#include "settingspagestestsupport.h"
+#include "zorpixelratio.h"
+
+#include <QScreen>
+#include <QScrollArea>
+
+using namespace SettingsPagesTest;
+
+namespace {
+
+QString themeName(int mode) { return mode == ZorStyleTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"); }
+
+// "-r2" at pixel ratio 2, nothing at 1.
+QString ratioSuffix()
+{
+    const double ratio = getPixelRatio(QGuiApplication::primaryScreen());
+    return ratio > 1.5 ? QStringLiteral("-r%1").arg(qRound(ratio)) : QString();
+}
+
+// The settings window's own test draws the "Pin", "System" and "Appearance"
+// pages as they are declared; these show them with the rows made here.
+QString fileName(const QString &page)
+{
+    if (page == QLatin1String("Pin"))
+        return QStringLiteral("pin-desktop");
+    if (page == QLatin1String("System"))
+        return QStringLiteral("system-languages");
+    if (page == QLatin1String("Appearance"))
+        return QStringLiteral("appearance-tray");
+    QString name = page.toLower();
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
+    return name;
+}
+
+} // namespace
+
+class TestSettingsPagesRender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pages_data();
+    void pages();
+    void variableHelp_data();
+    void variableHelp();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSettingsPagesRender::initTestCase()
+{
+    declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    // One changed setting shows the bold marker of its editor.
+    ConfStorage::instance()->set(QStringLiteral("Save.QuickSave.notifAction"), 1);
+    ConfStorage::instance()->set(QStringLiteral("Global Mouse.ignoreProcessList"), QStringLiteral("gimp,,inkscape"));
+}
+
+void TestSettingsPagesRender::pages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("mode");
+    QStringList pages = {"Save", "Shortcuts/Actions"};
+    if (ratioSuffix().isEmpty())
+        pages << QStringLiteral("Built-in Shortcut") << QStringLiteral("Global Mouse") << QStringLiteral("Pin")
+              << QStringLiteral("System") << QStringLiteral("Appearance");
+    for (const QString &page : pages)
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+            QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;
+}
+
+void TestSettingsPagesRender::pages()
+{
+    QFETCH(QString, page);
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    KvConf::ConfigurationWindow *window = openPage(page);
+    QVERIFY(window);
+    // The whole page at any ratio: the window grows with it.
+    const double ratio = qMax(1.0, getPixelRatio(QGuiApplication::primaryScreen()));
+    window->resize(window->size().expandedTo(QSize(900, 1180) * ratio));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!window->itemWidgets().isEmpty());
+    // The desktop row sits low on its page.
+    if (QWidget *desktopRow = rowFor<QWidget>(window, QStringLiteral("Pin.DesktopDisplayMode"))) {
+        for (QScrollArea *area : window->findChildren<QScrollArea *>())
+            if (area->isAncestorOf(desktopRow))
+                area->ensureWidgetVisible(desktopRow);
+        QCoreApplication::processEvents();
+    }
+    const QImage image = window->grab().toImage();
+    const QString file = QStringLiteral("settings-page-%1-%2%3.png").arg(fileName(page), themeName(mode), ratioSuffix());
+    QVERIFY(image.save(artifactPath(file)));
+    const QColor background = ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorBg0);
+    QCOMPARE(image.pixelColor(image.width() / 40, image.height() - 4).name(), background.name());
+}
+
+void TestSettingsPagesRender::variableHelp_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+void TestSettingsPagesRender::variableHelp()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    auto *help = new KvConf::ManualSaveVarHelpDialog;
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QCoreApplication::processEvents();
+    const QImage image = help->grab().toImage();
+    QVERIFY(image.save(artifactPath(
+        QStringLiteral("settings-variable-help-%1%2.png").arg(themeName(mode), ratioSuffix()))));
+    QVERIFY(image.width() > 300 && image.height() > 400);
+    help->close();
+}
+
+ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesRender)
+
+#include "test_settingspages_render.moc"
