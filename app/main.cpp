@@ -16,6 +16,7 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "builtinshortcutmanage.h"
+#include "clearrecorddialog.h"
 #include "kvconfmanage.h"
 #include "longshotwindow.h"
 #include "markserialconfig.h"
@@ -219,6 +220,7 @@ void connectApplicationSteps()
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);
     };
+    shellSlots().showClearRecordDialog = [] { ClearRecordDialog::showDialog(nullptr); };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
     shellSlots().initTranslationLanguages = [] { setTranslateLanguageList(defaultTranslateLanguageCodes()); };

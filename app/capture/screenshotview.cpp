@@ -377,6 +377,7 @@ void ScreenShotView::exitShot()
         delete mBgLayer->historyPictureItem();
         mBgLayer->setHistoryPictureItem(nullptr);
     }
+    mLiveLayer.reset();
     graphicScene()->clearSourcePixmapCache();
     ZorCommandRoute::instance()->reportScreenShotFinished(QJsonObject());
     Q_EMIT sigExitShot();
@@ -388,6 +389,7 @@ void ScreenShotView::resetStatus()
         mPreviewShadowBoardShown = false;
         Q_EMIT sigPreviewShadowBoard(false);
     }
+    restoreLiveLayer();
     QPointer<ScreenShotView> self(this);
     QPointer<TrigerGraphicRectSelectItem> item(mSelectItem);
     if (!item) {
@@ -555,8 +557,6 @@ void ScreenShotView::showAdjustRectDialog()
     qWarning("[ScreenShotView::showAdjustRectDialog] The custom screenshot window is not available in this build");
 }
 
-void ScreenShotView::setHistoryShotRect(int step) { Q_UNUSED(step) }
-void ScreenShotView::setHistoryShot(int step) { Q_UNUSED(step) }
 void ScreenShotView::switchDetWinOrEle()
 {
     if (mSelectItem)

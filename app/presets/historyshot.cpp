@@ -62,8 +62,18 @@ bool writeFile(const QString &path, const QVariantMap &record)
 
 HistoryShot *HistoryShot::instance()
 {
-    if (!gInstance)
+    if (!gInstance) {
         gInstance = new HistoryShot;
+        // A record pushed just before quitting is still written.
+        static bool writtenAtQuit = false;
+        if (QCoreApplication *app = QCoreApplication::instance(); app && !writtenAtQuit) {
+            writtenAtQuit = true;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                if (gInstance)
+                    gInstance->waitForWrites();
+            });
+        }
+    }
     return gInstance;
 }
 

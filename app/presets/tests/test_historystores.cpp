@@ -79,8 +79,8 @@ private slots:
     void newestAreaRect();
 
     void clearWithNothingCheckedClearsNothing();
-    void clearPinsOnScreenOnly();
-    void clearEverythingChecked();
+    void clearChecked_data();
+    void clearChecked();
 
 private:
     void restart();
@@ -353,40 +353,40 @@ void TestHistoryStores::clearWithNothingCheckedClearsNothing()
     QCOMPARE(ClearRecordDialog::current(), nullptr);
 }
 
-void TestHistoryStores::clearPinsOnScreenOnly()
+void TestHistoryStores::clearChecked_data()
 {
-    auto *route = new CountingRoute;
-    PinWindowRoute::registerInstance(route);
-    HistoryShot::instance()->push(record(1));
-    HistoryShotAreas::instance()->push("A");
-    ClearRecordDialog::showDialog(nullptr);
-    QPointer<ClearRecordDialog> dialog = ClearRecordDialog::current();
-    for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
-        box->setChecked(box->objectName() == QLatin1String("cboxClearPinOnScreen"));
-    zorAnswerNextDialog([](QDialog *box) { box->accept(); });
-    dialog->findChild<QPushButton *>(QStringLiteral("btnClear"))->click();
-    QCOMPARE(route->onScreenCalls, 1);
-    QCOMPARE(route->historyCalls, 0);
-    QCOMPARE(HistoryShot::instance()->size(), 1);
-    QCOMPARE(HistoryShotAreas::instance()->size(), 1);
-    QTRY_VERIFY(!dialog);
+    QTest::addColumn<QStringList>("checked"); // empty: as the dialog opens
+    QTest::addColumn<int>("historyCalls");
+    QTest::addColumn<int>("onScreenCalls");
+    QTest::addColumn<bool>("historiesKept");
+    QTest::newRow("as opened") << QStringList() << 1 << 0 << false;
+    QTest::newRow("only the pins on screen") << QStringList{QStringLiteral("cboxClearPinOnScreen")} << 0 << 1 << true;
 }
 
-void TestHistoryStores::clearEverythingChecked()
+void TestHistoryStores::clearChecked()
 {
+    QFETCH(QStringList, checked);
+    QFETCH(int, historyCalls);
+    QFETCH(int, onScreenCalls);
+    QFETCH(bool, historiesKept);
     auto *route = new CountingRoute;
     PinWindowRoute::registerInstance(route);
     HistoryShot::instance()->push(record(1));
     HistoryShotAreas::instance()->push("A");
     ClearRecordDialog::showDialog(nullptr);
     QPointer<ClearRecordDialog> dialog = ClearRecordDialog::current();
+    if (!checked.isEmpty()) {
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+            box->setChecked(checked.contains(box->objectName()));
+    }
     zorAnswerNextDialog([](QDialog *box) { box->accept(); });
     dialog->findChild<QPushButton *>(QStringLiteral("btnClear"))->click();
-    QCOMPARE(route->historyCalls, 1);
-    QCOMPARE(route->onScreenCalls, 0);
-    QCOMPARE(HistoryShot::instance()->size(), 0);
-    QCOMPARE(recordFiles(), QStringList());
-    QCOMPARE(HistoryShotAreas::instance()->size(), 0);
+    QCOMPARE(route->historyCalls, historyCalls);
+    QCOMPARE(route->onScreenCalls, onScreenCalls);
+    HistoryShot::instance()->waitForWrites();
+    QCOMPARE(HistoryShot::instance()->size(), historiesKept ? 1 : 0);
+    QCOMPARE(recordFiles().size(), historiesKept ? 1 : 0);
+    QCOMPARE(HistoryShotAreas::instance()->size(), historiesKept ? 1 : 0);
     QTRY_VERIFY(!dialog);
 }
 
