@@ -106,6 +106,7 @@ QImage TestCaptureHistoryX11::captureWithKeys(const QByteArray &display, Pattern
     // The stepped-to selection shows its own pixels before the copy.
     if (!waitFor([&] { return (pattern.rootPixel(shownInside) & 0xffffff) == (expectedInside & 0xffffff); }, 10000))
         return QImage();
+    waitWithEvents(500); // the rest of the screen repaints too
     saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_%1.png").arg(keys.join(QLatin1Char('_'))));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     const QImage copied = waitForClipboardPng(display);
