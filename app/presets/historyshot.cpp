@@ -171,8 +171,17 @@ void HistoryShot::writeNext()
         job = m_queue.takeFirst();
     }
     const bool ok = writeFile(QDir(folder()).filePath(job.name), job.make());
-    QMutexLocker lock(&m_queueLock);
-    m_written.append({job.name, ok});
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_written.append({job.name, ok});
+    }
+    // The pending record's pictures go as soon as the GUI thread is free.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [] {
+            if (gInstance)
+                gInstance->collectWritten();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void HistoryShot::collectWritten()

@@ -47,6 +47,7 @@ struct Bench
     QRgb probeColour = 0;
     QVector<double> copyMs;
     QVector<double> copyHistoryOffMs;
+    int historyRecords = 0;
     QVector<double> xwdMs;
 };
 
@@ -229,6 +230,9 @@ void copyWholeScreenHistoryOff(benchmark::State &state)
     static bool restarted = false;
     if (!restarted) {
         restarted = true;
+        // The copies so far were kept: the comparison is worth nothing otherwise.
+        const QDir records(QDir(bench().zorbel->home()).filePath(QStringLiteral("data/Zorbel/History/_ScreenshotRecord")));
+        bench().historyRecords = records.entryList({QStringLiteral("*.his")}, QDir::Files).size();
         bench().zorbel.reset();
         if (!startZorbel(benchDataFiles(false))) {
             state.SkipWithError("Zorbel did not start again with the history off");
@@ -344,9 +348,9 @@ int main(int argc, char **argv)
     std::printf("copyWholeScreen median %.1f ms, xwd -root median %.1f ms, ratio %.2f (target <= 2)\n", copy, xwd,
                 xwd > 0 ? copy / xwd : 0.0);
     const double historyOff = median(b.copyHistoryOffMs);
-    std::printf("copyWholeScreen with history (100) median %.1f ms, history off median %.1f ms, ratio %.2f "
-                "(target <= 1.15)\n",
-                copy, historyOff, historyOff > 0 ? copy / historyOff : 0.0);
+    std::printf("copyWholeScreen with history (100, %d records kept) median %.1f ms, history off median %.1f ms, "
+                "ratio %.2f (target <= 1.15)\n",
+                b.historyRecords, copy, historyOff, historyOff > 0 ? copy / historyOff : 0.0);
     xcb_key_symbols_free(b.symbols);
     b.zorbel.reset();
     return 0;
