@@ -331,6 +331,9 @@ void TestHistoryStores::clearWithNothingCheckedClearsNothing()
     QCOMPARE(dialog->size(), QSize(368, 337));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("btnClear"))->property("DangerButton").toString(),
              QStringLiteral("1"));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QVERIFY(QDir().mkpath(artifacts));
+    QVERIFY(dialog->grab().save(QDir(artifacts).filePath(QStringLiteral("clear-record-dialog.png"))));
     for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
         box->setChecked(false);
     QString message;
