@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kStreamVersion = QDataStream::Qt_5_15;
@@ -100,8 +102,15 @@ HistoryShot::HistoryShot()
 {
     const QString dir = folder();
     ensurePrivateFolder(dir);
-    // Oldest first; equal times in descending name order.
-    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+    // Oldest first. Records written within one clock tick share a time;
+    // their names, pushed in increasing order, tell them apart.
+    QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Unsorted);
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        if (ta != tb)
+            return ta < tb;
+        return a.completeBaseName().toLongLong() < b.completeBaseName().toLongLong();
+    });
     for (const QFileInfo &file : files) {
         if (!file.fileName().endsWith(kSuffix))
             continue;

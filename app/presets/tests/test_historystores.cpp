@@ -142,7 +142,13 @@ void TestHistoryStores::keepsTheNewestRecords()
     HistoryShot::instance()->waitForWrites();
     QCOMPARE(recordFiles().size(), 3);
     QCOMPARE(HistoryShot::instance()->getData(index), pushed ? record(pushed) : QVariantMap());
-    // The same from the files alone.
+    // The same from the files alone, written within one clock tick.
+    const QDateTime tick = QDateTime::currentDateTime();
+    for (const QString &name : recordFiles()) {
+        QFile file(QDir(HistoryShot::folder()).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(tick, QFileDevice::FileModificationTime));
+    }
     restart();
     QCOMPARE(HistoryShot::instance()->size(), 3);
     QCOMPARE(HistoryShot::instance()->getData(index), pushed ? record(pushed) : QVariantMap());
