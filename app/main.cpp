@@ -16,7 +16,9 @@
 #include "zorsyntheticinputfilter.h"
 
 #include "builtinshortcutmanage.h"
+#include "clearrecorddialog.h"
 #include "customscreenshot.h"
+#include "historyshotareas.h"
 #include "kvconfmanage.h"
 #include "longshotwindow.h"
 #include "markserialconfig.h"
@@ -155,6 +157,8 @@ void connectPresetsToSettings()
         Zorbel::instance()->delayScreenShotWithTips(seconds, shotRect, shotSize, ratio, anchorRect);
     };
     CustomScreenshot::registerStarter(starter);
+    // "Last Screenshot Area" offers the newest area of the capture history.
+    CustomScreenshot::registerLastShotAreaSource([] { return HistoryShotAreas::instance()->getData(-1); });
 }
 
 bool gProgramReady = false;
@@ -256,6 +260,7 @@ void connectApplicationSteps()
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);
     };
+    shellSlots().showClearRecordDialog = [] { ClearRecordDialog::showDialog(nullptr); };
     shellSlots().addGlobalActions = [](QMenu *menu) { ZorbelActionManage::init(menu); };
     shellSlots().retranslateGlobalActions = [] { ZorbelActionManage::instance()->retranslateUi(); };
     shellSlots().initTranslationLanguages = [] { setTranslateLanguageList(defaultTranslateLanguageCodes()); };

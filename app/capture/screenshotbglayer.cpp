@@ -37,6 +37,14 @@ void ScreenPixmapItem::syncPixmap(const ZorScreen &screen)
     update();
 }
 
+void ScreenPixmapItem::showPicture(const QRect &rect, const QPixmap &pixmap)
+{
+    setScreenRect(rect);
+    m_pixmap = pixmap;
+    setVisible(true);
+    update();
+}
+
 void ScreenPixmapItem::retire()
 {
     m_pixmap = QPixmap();
@@ -96,17 +104,22 @@ ScreenShotBgLayer::ScreenShotBgLayer(QGraphicsItem *parent) : QGraphicsItem(pare
     m_mouseItem = new ScreenMouseItem(this);
 }
 
+ScreenPixmapItem *ScreenShotBgLayer::screenItemAt(int index)
+{
+    while (m_screenItems.size() < index + 1) {
+        m_screenItems << new ScreenPixmapItem(this);
+        if (m_mouseItem) // the cursor stays above every screen
+            m_screenItems.last()->stackBefore(m_mouseItem);
+    }
+    return m_screenItems.at(index);
+}
+
 void ScreenShotBgLayer::syncScreens(bool grab)
 {
     ZorScreenManager *manager = ZorScreenManager::instance();
     const QList<ZorScreen> screens = manager->screenList();
     for (int i = 0; i < screens.size(); ++i) {
-        if (m_screenItems.size() < i + 1) {
-            m_screenItems << new ScreenPixmapItem(this);
-            if (m_mouseItem) // the cursor stays above every screen
-                m_screenItems.last()->stackBefore(m_mouseItem);
-        }
-        ScreenPixmapItem *item = m_screenItems.at(i);
+        ScreenPixmapItem *item = screenItemAt(i);
         item->setScreenRect(screens.at(i).geometry());
         item->setVisible(true);
         if (grab)

@@ -18,6 +18,8 @@ public:
     // Grabs the whole screen; a refused grab leaves a null pixmap.
     void syncPixmap(const ZorScreen &screen);
     void setScreenRect(const QRect &rect);
+    // Shows a picture kept from another moment at the rectangle.
+    void showPicture(const QRect &rect, const QPixmap &pixmap);
     // Drops the picture and hides the item: its screen is gone.
     void retire();
 
@@ -66,6 +68,8 @@ public:
     void syncScreens(bool grab);
 
     const QList<ScreenPixmapItem *> &screenItems() const { return m_screenItems; }
+    // The item of screen `index`, made (below the cursor) when missing.
+    ScreenPixmapItem *screenItemAt(int index);
     ScreenMouseItem *mouseItem() const { return m_mouseItem; }
     QGraphicsPixmapItem *historyPictureItem() const { return m_historyItem; }
     void setHistoryPictureItem(QGraphicsPixmapItem *item) { m_historyItem = item; }

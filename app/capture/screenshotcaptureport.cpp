@@ -155,9 +155,7 @@ void ScreenShotCapturePort::directScreenShotAndSaveTo(const QRect &rect, const Q
     ZorAbstractShot::runAfterCapture();
 }
 
-// The selection-area history comes with its store; until then it is empty.
 QRect ScreenShotCapturePort::historyShotRect(int step) const
 {
-    Q_UNUSED(step)
-    return QRect();
+    return ScreenShotView::getHistoryShotRect(step);
 }

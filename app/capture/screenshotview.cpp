@@ -378,6 +378,7 @@ void ScreenShotView::exitShot()
         delete mBgLayer->historyPictureItem();
         mBgLayer->setHistoryPictureItem(nullptr);
     }
+    mLiveLayer.reset();
     graphicScene()->clearSourcePixmapCache();
     ZorCommandRoute::instance()->reportScreenShotFinished(QJsonObject());
     Q_EMIT sigExitShot();
@@ -389,6 +390,7 @@ void ScreenShotView::resetStatus()
         mPreviewShadowBoardShown = false;
         Q_EMIT sigPreviewShadowBoard(false);
     }
+    restoreLiveLayer();
     QPointer<ScreenShotView> self(this);
     QPointer<TrigerGraphicRectSelectItem> item(mSelectItem);
     if (!item) {
@@ -557,8 +559,6 @@ bool ScreenShotView::isCursorVisible() const
     return mBgLayer && mBgLayer->mouseItem()->isVisible();
 }
 
-void ScreenShotView::setHistoryShotRect(int step) { Q_UNUSED(step) }
-void ScreenShotView::setHistoryShot(int step) { Q_UNUSED(step) }
 void ScreenShotView::switchDetWinOrEle()
 {
     if (mSelectItem)

@@ -6,6 +6,7 @@
 // control the keys and scripts use, and the capture's output and finishing
 // actions.
 
+#include "bglayerrecord.h"
 #include "quickshotparams.h"
 #include "trigergraphicview.h"
 #include "zorabstractshot.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QVector>
+
+#include <optional>
 
 class LoadingIndicatorItem;
 class QGraphicsProxyWidget;
@@ -55,6 +58,9 @@ public:
     static ScreenShotBgLayer *prepareScreenShotBgLayer();
     // The capture view of the open capture window, or null.
     static ScreenShotView *openView();
+    // The rectangle of an area history entry in desktop coordinates; invalid
+    // before the oldest entry.
+    static QRect getHistoryShotRect(int index);
     // Tab with `modifiers` for the open view when it is one of its select-mode
     // keys: sent as Tab, or Backtab with Shift; whether the view took it.
     static bool redirectControlTab(Qt::KeyboardModifiers modifiers);
@@ -101,6 +107,14 @@ public:
     QMap<QString, QString> genPathMap() override;
     void exitShot() override;
     void refreshPreview(bool enable) override;
+
+    // The selection record, also pushed to the area history.
+    QByteArray saveAreaToHistory();
+    // Keeps what the capture shows in the screenshot history; an entry shown
+    // from there and output unchanged is not kept again.
+    void saveToHistory();
+    // Puts a selection record on the selection; false when it does not load.
+    bool loadShotAreaData(const QByteArray &data);
 
     // Selection item signals.
     void onSectionChangeBegin();
@@ -245,6 +259,10 @@ private:
     // The screen holding the selection's centre, in scene coordinates.
     QRect placementScreenRect() const;
     void placeInfoButtonBar(const QRect &shot, const QRect &markBar, double gap);
+    // Shows the screenshot history entry at mShotHistoryIndex.
+    void loadFromHistory();
+    // Back to the capture's own screens after history entries were shown.
+    void restoreLiveLayer();
 
     TrigerGraphicRectSelectItem *mSelectItem = nullptr;
     ScreenShotBgLayer *mBgLayer = nullptr;
@@ -285,5 +303,12 @@ private:
     bool mItemVisibleBeforeRegrab = true;
     bool mLayerVisibleBeforeRegrab = true;
     qint64 mStartTime = 0;
+    // Positions in the histories: 0 the capture itself, -1 the newest entry.
+    int mAreaHistoryIndex = 0;
+    int mShotHistoryIndex = 0;
+    QByteArray mHistoryMarkData;
+    QByteArray mHistoryAreaData;
+    // The capture's own screens while a history entry is shown.
+    std::optional<BgLayerRecord> mLiveLayer;
     QuickShotParams mQuickShotParams;
 };

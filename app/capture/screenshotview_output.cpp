@@ -83,7 +83,6 @@ double ScreenShotView::outputPixelRatio(const QRect &globalRect, const QList<QRe
 
 QPixmap ScreenShotView::getRawPixmap(bool saveHistory)
 {
-    Q_UNUSED(saveHistory) // the screenshot history comes with its own store
     const QRect cut = getScreenCutRect();
     QList<QRect> screens;
     QList<double> ratios;
@@ -94,6 +93,8 @@ QPixmap ScreenShotView::getRawPixmap(bool saveHistory)
     const double ratio = outputPixelRatio(cut, screens, ratios);
     if (cut.width() < 0 || cut.height() < 0 || !mSelectItem)
         return QPixmap();
+    if (saveHistory)
+        saveToHistory();
     if (QGraphicsItem *focus = scene()->focusItem())
         focus->clearFocus();
     const QRect shot = getShotRect();
@@ -286,6 +287,7 @@ void ScreenShotView::longShot()
     }
     const QRect rect = getScreenCutRect();
     const QMap<QString, QString> vars = genPathMap();
+    saveAreaToHistory();
     Q_EMIT sigLongScreenShot(rect, vars);
     if (!self) {
         qWarning("[ScreenShotView::longShot] View was destroyed while emitting long-shot signal");
@@ -300,6 +302,7 @@ void ScreenShotView::gifShot()
     window()->hide();
     const QRect rect = getScreenCutRect();
     const QMap<QString, QString> vars = genPathMap();
+    saveAreaToHistory();
     Q_EMIT sigGifScreenShot(rect, vars);
     if (!self) {
         qWarning("[ScreenShotView::gifShot] View was destroyed while emitting GIF-shot signal");

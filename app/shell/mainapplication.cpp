@@ -327,6 +327,8 @@ void MainApplication::initTrayMenu()
         });
         m_trayMenu->addSeparator();
     }
+    if (shellSlots().showClearRecordDialog)
+        m_clearRecord = m_trayMenu->addAction(QString(), this, [] { shellSlots().showClearRecordDialog(); });
     // The settings window's entry appears once the window exists.
     if (shellSlots().openConfigurationWindow) {
         m_configuration = m_trayMenu->addAction(QString(), this, [] { openConfiguration(QString()); });
@@ -343,6 +345,8 @@ void MainApplication::initTrayMenu()
 void MainApplication::retranslateUi()
 {
     runStep(shellSlots().retranslateGlobalActions);
+    if (m_clearRecord)
+        m_clearRecord->setText(tr("Clear record"));
     if (m_configuration)
         m_configuration->setText(tr("Configuration"));
     if (m_disableShortcut)

@@ -82,6 +82,7 @@ private:
     QMenu *m_trayMenu = nullptr;
     QAction *m_disableShortcut = nullptr;
     QAction *m_configuration = nullptr;
+    QAction *m_clearRecord = nullptr;
     QAction *m_userGuide = nullptr;
     QAction *m_restartToUpdate = nullptr;
     QAction *m_exit = nullptr;

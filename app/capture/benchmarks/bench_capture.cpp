@@ -7,8 +7,12 @@
 //   "zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(0, 0, 1920, 1080)"
 //   until "xclip -o -t image/png", started when the clipboard owner changes,
 //   has written the file;
-// - xwdRoot: "xwd -root" of the same screen, the yardstick for the copy.
-// Each runs 20 times; the medians and the copy / xwd ratio are printed.
+// - xwdRoot: "xwd -root" of the same screen, the yardstick for the copy;
+// - copyWholeScreenHistoryOff: the copy again, by a program started anew
+//   with the screenshot history off, against the first copy's (history at
+//   its default count of 100).
+// Each runs 20 times; the medians and the copy / xwd and history on / off
+// ratios are printed.
 // Run it inside scripts/test-session.sh (the program wants a session bus).
 #include "zorcapturedesktop_x11.h"
 #include "zorxinput_x11.h"
@@ -42,6 +46,8 @@ struct Bench
     QTemporaryDir files;
     QRgb probeColour = 0;
     QVector<double> copyMs;
+    QVector<double> copyHistoryOffMs;
+    int historyRecords = 0;
     QVector<double> xwdMs;
 };
 
@@ -155,6 +161,8 @@ xcb_window_t resetClipboard()
     return clipboardOwner();
 }
 
+QMap<QString, QByteArray> benchDataFiles(bool history);
+
 void captureShows(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -175,7 +183,7 @@ void captureShows(benchmark::State &state)
     }
 }
 
-void copyWholeScreen(benchmark::State &state)
+void measureCopies(benchmark::State &state, QVector<double> *times)
 {
     const QString file = bench().files.filePath(QStringLiteral("copy.png"));
     for (auto _ : state) {
@@ -206,8 +214,32 @@ void copyWholeScreen(benchmark::State &state)
             state.SkipWithError("the clipboard did not get the whole screen");
             return;
         }
-        bench().copyMs.append(ms);
+        times->append(ms);
     }
+}
+
+void copyWholeScreen(benchmark::State &state)
+{
+    measureCopies(state, &bench().copyMs);
+}
+
+bool startZorbel(const QMap<QString, QByteArray> &dataFiles);
+
+void copyWholeScreenHistoryOff(benchmark::State &state)
+{
+    static bool restarted = false;
+    if (!restarted) {
+        restarted = true;
+        // The copies so far were kept: the comparison is worth nothing otherwise.
+        const QDir records(QDir(bench().zorbel->home()).filePath(QStringLiteral("data/Zorbel/History/_ScreenshotRecord")));
+        bench().historyRecords = records.entryList({QStringLiteral("*.his")}, QDir::Files).size();
+        bench().zorbel.reset();
+        if (!startZorbel(benchDataFiles(false))) {
+            state.SkipWithError("Zorbel did not start again with the history off");
+            return;
+        }
+    }
+    measureCopies(state, &bench().copyHistoryOffMs);
 }
 
 void xwdRoot(benchmark::State &state)
@@ -235,13 +267,14 @@ double median(QVector<double> values)
 
 // The extra global action in the settings file (entries are {"v": value,
 // "t": seconds}), approved beforehand in the local store as a user would.
-QMap<QString, QByteArray> benchDataFiles()
+QMap<QString, QByteArray> benchDataFiles(bool history)
 {
     const QByteArray title = "Bench copy";
     const QByteArray script = "zorbel.screenShot(ShotAction.Copy); zorbel.setScreenShotRect(0, 0, 1920, 1080)";
     const QByteArray settings = "{\"Action." + title + "\": {\"t\": 1700000000, \"v\": {\"title\": \"" + title
         + "\", \"shortCut\": \"" + kScriptHotKey + "\", \"script\": \"" + script
-        + "\", \"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}}";
+        + "\", \"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}"
+        + (history ? "" : ", \"Screenshot.MaxHistoryScreenshotCount\": {\"t\": 1700000000, \"v\": 0}") + "}";
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(title);
     hash.addData(QByteArray(1, '\0'));
@@ -252,6 +285,28 @@ QMap<QString, QByteArray> benchDataFiles()
     return {{QStringLiteral("Config/ZorbelConfig.json"), settings}, {QStringLiteral("LocalStorage.data"), approval}};
 }
 
+// The program is ready once its hot key opens a capture.
+bool startZorbel(const QMap<QString, QByteArray> &dataFiles)
+{
+    Bench &b = bench();
+    b.zorbel = std::make_unique<RunningZorbel>();
+    if (!b.zorbel->start(b.xvfb.display, dataFiles))
+        return false;
+    QElapsedTimer ready;
+    ready.start();
+    bool up = false;
+    while (!up && ready.elapsed() < 30000) {
+        superChord('1');
+        up = waitForProbe(isDimmed, 1000);
+    }
+    if (!up) {
+        std::fprintf(stderr, "bench_capture: Zorbel never opened a capture\n%s\n", qPrintable(b.zorbel->log()));
+        return false;
+    }
+    tapKey(0xff1b);
+    return true;
+}
+
 } // namespace
 
 BENCHMARK(captureShows)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
@@ -260,6 +315,8 @@ BENCHMARK(copyWholeScreen)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(xwdRoot)->Iterations(1)->Repetitions(kRuns)->UseManualTime()->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(copyWholeScreenHistoryOff)->Iterations(1)->Repetitions(kRuns)->UseManualTime()
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -277,24 +334,10 @@ int main(int argc, char **argv)
     }
     b.symbols = xcb_key_symbols_alloc(b.picture->connection());
     b.probeColour = b.picture->rootPixel(kProbe);
-    b.zorbel = std::make_unique<RunningZorbel>();
-    if (!b.zorbel->start(b.xvfb.display, benchDataFiles())) {
+    if (!startZorbel(benchDataFiles(true))) {
         std::fprintf(stderr, "bench_capture: could not start Zorbel\n");
         return 1;
     }
-    // The program is ready once its hot key opens a capture.
-    QElapsedTimer ready;
-    ready.start();
-    bool up = false;
-    while (!up && ready.elapsed() < 30000) {
-        superChord('1');
-        up = waitForProbe(isDimmed, 1000);
-    }
-    if (!up) {
-        std::fprintf(stderr, "bench_capture: Zorbel never opened a capture\n%s\n", qPrintable(b.zorbel->log()));
-        return 1;
-    }
-    tapKey(0xff1b);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -304,6 +347,10 @@ int main(int argc, char **argv)
     const double xwd = median(b.xwdMs);
     std::printf("copyWholeScreen median %.1f ms, xwd -root median %.1f ms, ratio %.2f (target <= 2)\n", copy, xwd,
                 xwd > 0 ? copy / xwd : 0.0);
+    const double historyOff = median(b.copyHistoryOffMs);
+    std::printf("copyWholeScreen with history (100, %d records kept) median %.1f ms, history off median %.1f ms, "
+                "ratio %.2f (target <= 1.15)\n",
+                b.historyRecords, copy, historyOff, historyOff > 0 ? copy / historyOff : 0.0);
     xcb_key_symbols_free(b.symbols);
     b.zorbel.reset();
     return 0;

@@ -41,6 +41,7 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("showTutorialOnFirstRun"), bool(filled.showTutorialOnFirstRun)},
         {QStringLiteral("executePendingScript"), bool(filled.executePendingScript)},
         {QStringLiteral("openConfigurationWindow"), bool(filled.openConfigurationWindow)},
+        {QStringLiteral("showClearRecordDialog"), bool(filled.showClearRecordDialog)},
         {QStringLiteral("runTrayAction"), bool(filled.runTrayAction)},
         {QStringLiteral("handleArguments"), bool(filled.handleArguments)},
         {QStringLiteral("areShortcutsSuspended"), bool(filled.areShortcutsSuspended)},

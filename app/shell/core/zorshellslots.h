@@ -59,6 +59,8 @@ struct ZorShellSlots
     // Command object: the settings window, the tray's click actions, the
     // arguments of a second start, global-shortcut state.
     std::function<void(const QString &page)> openConfigurationWindow;
+    // The dialog that clears the capture histories and the pins' records.
+    std::function<void()> showClearRecordDialog;
     std::function<void(int action)> runTrayAction;
     std::function<void(const QStringList &arguments)> handleArguments;
     std::function<bool()> areShortcutsSuspended;

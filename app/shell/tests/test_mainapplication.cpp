@@ -155,8 +155,10 @@ void TestMainApplication::startUpRunsStepsInOrder()
 void TestMainApplication::trayMenuEntries()
 {
     QStringList opened;
+    int clearRecordOpened = 0;
     int globalActionRetranslations = 0;
     shellSlots().openConfigurationWindow = [&](const QString &page) { opened << page; };
+    shellSlots().showClearRecordDialog = [&] { ++clearRecordOpened; };
     shellSlots().retranslateGlobalActions = [&] { ++globalActionRetranslations; };
     MainApplication application;
     QCOMPARE(globalActionRetranslations, 1);
@@ -168,11 +170,13 @@ void TestMainApplication::trayMenuEntries()
     QStringList texts;
     for (QAction *action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(texts, (QStringList{QStringLiteral("Configuration"), QStringLiteral("-"), QStringLiteral("User Guide"),
-                        QStringLiteral("Restart to update"), QStringLiteral("Exit")}));
+    QCOMPARE(texts, (QStringList{QStringLiteral("Clear record"), QStringLiteral("Configuration"), QStringLiteral("-"),
+                        QStringLiteral("User Guide"), QStringLiteral("Restart to update"), QStringLiteral("Exit")}));
     QVERIFY(!application.restartToUpdateAction()->isVisible());
     QCOMPARE(application.trayIcon()->toolTip().left(8), QStringLiteral("Zorbel v"));
-    menu->actions().constFirst()->trigger();
+    menu->actions().at(0)->trigger();
+    QCOMPARE(clearRecordOpened, 1);
+    menu->actions().at(1)->trigger();
     QCOMPARE(opened, QStringList{QString()});
 
     // Rendered as the user sees it.

@@ -85,7 +85,8 @@ const QStringList kFilledShellSlots{
     QStringLiteral("ocrRecognitionModel"), QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("openPinDatabase"),
     QStringLiteral("prepareRecordingRecovery"), QStringLiteral("promptRecordingRecovery"), QStringLiteral("quit"),
     QStringLiteral("releaseInstanceChannel"), QStringLiteral("restorePins"), QStringLiteral("retranslateGlobalActions"),
-    QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showTutorialOnFirstRun"),
+    QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showClearRecordDialog"),
+    QStringLiteral("showTutorialOnFirstRun"),
     QStringLiteral("shutdownOcr"),
 };
 const QStringList kFilledSettingsOwners{

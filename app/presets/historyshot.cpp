@@ -1,0 +1,274 @@
+#include "historyshot.h"
+
+#include "threadworker.h"
+#include "zorboundedreader.h"
+#include "zorfileutils.h"
+#include "zorsettings.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStreamVersion = QDataStream::Qt_5_15;
+const QString kSuffix = QStringLiteral(".his");
+// Several screens' pictures at full size stay far below this; a larger
+// file is not one of ours and is not read into memory.
+constexpr qint64 kMaxRecordBytes = qint64(1) << 30;
+
+HistoryShot *gInstance = nullptr;
+
+HistoryShot::Clock &historyClock()
+{
+    static HistoryShot::Clock c = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return c;
+}
+
+int limit()
+{
+    return qBound(0, gSet.screenshotMaxHistoryScreenshotCount, 99999);
+}
+
+// The pictures of whole desktops are the user's alone.
+void ensurePrivateFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool writeFile(const QString &path, const QVariantMap &record)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "[HistoryShot] Cannot write record" << path << file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = HistoryShot::serialize(record);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning().noquote() << "[HistoryShot] Cannot write record" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HistoryShot *HistoryShot::instance()
+{
+    if (!gInstance) {
+        gInstance = new HistoryShot;
+        // A record pushed just before quitting is still written.
+        static bool writtenAtQuit = false;
+        if (QCoreApplication *app = QCoreApplication::instance(); app && !writtenAtQuit) {
+            writtenAtQuit = true;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] {
+                if (gInstance)
+                    gInstance->waitForWrites();
+            });
+        }
+    }
+    return gInstance;
+}
+
+void HistoryShot::release()
+{
+    if (!gInstance)
+        return;
+    gInstance->waitForWrites();
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+void HistoryShot::setClock(Clock c)
+{
+    historyClock() = c ? std::move(c) : [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+QString HistoryShot::folder()
+{
+    return genHistoryFileName(QStringLiteral("_ScreenshotRecord"));
+}
+
+HistoryShot::HistoryShot()
+{
+    const QString dir = folder();
+    ensurePrivateFolder(dir);
+    // Oldest first. Records written within one clock tick share a time;
+    // their names, pushed in increasing order, tell them apart.
+    QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Unsorted);
+    std::sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified(), tb = b.lastModified();
+        if (ta != tb)
+            return ta < tb;
+        return a.completeBaseName().toLongLong() < b.completeBaseName().toLongLong();
+    });
+    for (const QFileInfo &file : files) {
+        if (!file.fileName().endsWith(kSuffix))
+            continue;
+        m_names.append(file.fileName());
+        m_lastStamp = qMax(m_lastStamp, file.completeBaseName().toLongLong());
+    }
+}
+
+QString HistoryShot::nextName()
+{
+    // Two pushes in one millisecond must not share a file.
+    m_lastStamp = qMax(historyClock()(), m_lastStamp + 1);
+    return QString::number(m_lastStamp) + kSuffix;
+}
+
+void HistoryShot::push(const QVariantMap &record)
+{
+    push(RecordMaker([record] { return record; }));
+}
+
+void HistoryShot::push(RecordMaker makeRecord)
+{
+    collectWritten();
+    const int max = limit();
+    if (max == 0) {
+        prune(0);
+        return;
+    }
+    ensurePrivateFolder(folder());
+    const Job job{nextName(), std::move(makeRecord)};
+    m_pending.append(job);
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_queue.append(job);
+    }
+    prune(max);
+    // After the output that pushed has finished its event.
+    // The tasks find the history through the singleton: a test may have let
+    // it go (after its writes) by the time they run.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        ThreadWorker::globalInstance()->runSaveTask([] {
+            if (HistoryShot *history = gInstance)
+                history->writeNext();
+        });
+    });
+}
+
+void HistoryShot::prune(int max)
+{
+    while (m_names.size() + m_pending.size() > max) {
+        if (!m_names.isEmpty()) {
+            QFile::remove(QDir(folder()).filePath(m_names.takeFirst()));
+            continue;
+        }
+        m_dropped.insert(m_pending.takeFirst().name);
+    }
+}
+
+void HistoryShot::writeNext()
+{
+    QMutexLocker writing(&m_writeLock);
+    Job job;
+    {
+        QMutexLocker lock(&m_queueLock);
+        if (m_queue.isEmpty())
+            return;
+        job = m_queue.takeFirst();
+    }
+    const bool ok = writeFile(QDir(folder()).filePath(job.name), job.make());
+    {
+        QMutexLocker lock(&m_queueLock);
+        m_written.append({job.name, ok});
+    }
+    // The pending record's pictures go as soon as the GUI thread is free.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, [] {
+            if (gInstance)
+                gInstance->collectWritten();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void HistoryShot::collectWritten()
+{
+    QList<Written> written;
+    {
+        QMutexLocker lock(&m_queueLock);
+        written.swap(m_written);
+    }
+    for (const Written &w : written) {
+        for (int i = 0; i < m_pending.size(); ++i) {
+            if (m_pending.at(i).name == w.name) {
+                m_pending.removeAt(i);
+                break;
+            }
+        }
+        if (m_dropped.remove(w.name)) {
+            QFile::remove(QDir(folder()).filePath(w.name));
+            continue;
+        }
+        if (w.ok)
+            m_names.append(w.name);
+    }
+}
+
+void HistoryShot::waitForWrites()
+{
+    for (;;) {
+        {
+            QMutexLocker lock(&m_queueLock);
+            if (m_queue.isEmpty())
+                break;
+        }
+        writeNext();
+    }
+    // A write taken by the worker before the queue emptied finishes first.
+    { QMutexLocker writing(&m_writeLock); }
+    collectWritten();
+}
+
+int HistoryShot::size()
+{
+    collectWritten();
+    return m_names.size() + m_pending.size();
+}
+
+QVariantMap HistoryShot::getData(int index)
+{
+    collectWritten();
+    const int n = m_names.size() + m_pending.size();
+    if (limit() == 0 || index < -n || index >= n)
+        return {};
+    const int at = index < 0 ? n + index : index;
+    if (at >= m_names.size())
+        return m_pending.at(at - m_names.size()).make();
+    QFile file(QDir(folder()).filePath(m_names.at(at)));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
+        return {};
+    return deserialize(file.readAll());
+}
+
+void HistoryShot::clear()
+{
+    waitForWrites();
+    QDir(folder()).removeRecursively();
+    m_names.clear();
+}
+
+QByteArray HistoryShot::serialize(const QVariantMap &record)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(kStreamVersion);
+    ZorBoundedReader::writeVariantMap(stream, record);
+    return bytes;
+}
+
+QVariantMap HistoryShot::deserialize(const QByteArray &bytes)
+{
+    return ZorBoundedReader::readVariantMap(bytes, kStreamVersion);
+}
