@@ -7,7 +7,7 @@ ZorShellSlots &shellSlots()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(ZorShellSlots) == 36 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+static_assert(sizeof(ZorShellSlots) == 37 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
 
 QMap<QString, bool> shellSlotStates()
 {

@@ -91,6 +91,8 @@ const QStringList kFilledShellSlots{
 };
 const QStringList kFilledSettingsOwners{
     QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"),
+    QStringLiteral("builtInShortcutText"), QStringLiteral("loadLegacyBuiltInShortcuts"),
+    QStringLiteral("resetShortcutsAndActions"),
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
     QStringLiteral("initPresetShotRects"), QStringLiteral("initShotBtnActionInfoConf"),
     QStringLiteral("migrateLegacyPresetShotRects"), QStringLiteral("removeOldPinWindowRecord"),
