@@ -67,9 +67,25 @@ void TestPresetsX11::startCapturesTheStoredSize()
     QRect start;
     QElapsedTimer timer;
     timer.start();
+    const auto windowShown = [&] {
+        return !run(display, QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Custom Screenshot$")})
+                    .trimmed()
+                    .isEmpty();
+    };
     while (!start.isValid() && timer.elapsed() < 60000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
-        start = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Start custom screenshot"), 3000);
+        // A second Alt+1 while the window is up would only raise it again;
+        // a slow look over the accessibility bus is waited out instead.
+        if (!windowShown()) {
+            run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+1")});
+            QElapsedTimer shown;
+            shown.start();
+            while (!windowShown() && shown.elapsed() < 3000)
+                waitWithEvents(100);
+        }
+        if (windowShown())
+            start = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Start custom screenshot"), 20000);
     }
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
