@@ -146,6 +146,45 @@ QImage finishAndTakeCopy(const QByteArray &display, const QString &name)
     return copied;
 }
 
+// The bar's light grey and white stand out from the desktop's saturated pattern.
+bool isBarPixel(const QColor &c)
+{
+    const int low = qMin(c.red(), qMin(c.green(), c.blue()));
+    const int high = qMax(c.red(), qMax(c.green(), c.blue()));
+    return low > 150 && high - low < 40;
+}
+
+bool isBarRow(const QImage &screen, int y)
+{
+    int light = 0;
+    for (int x = kSelection.left(); x < kSelection.left() + 100; ++x)
+        light += isBarPixel(screen.pixelColor(x, y)) ? 1 : 0;
+    return light > 60;
+}
+
+// Where the watermark's text field shows, read from the picture: the bar's
+// second row below the selection (the tool options), near its left end. Used
+// when the accessibility bus does not answer in time.
+QPoint watermarkFieldOnScreen(const QImage &screen)
+{
+    QList<QPair<int, int>> runs; // first and last row of each run of bar rows
+    for (int y = kSelection.bottom() + 2; y < screen.height() && runs.size() < 3; ++y) {
+        if (!isBarRow(screen, y))
+            continue;
+        if (!runs.isEmpty() && runs.last().second == y - 1)
+            runs.last().second = y;
+        else
+            runs.append({y, y});
+    }
+    if (runs.size() < 2)
+        return QPoint();
+    const int y = (runs.at(1).first + runs.at(1).second) / 2;
+    int left = 0;
+    while (left < kSelection.left() && !isBarPixel(screen.pixelColor(left, y)))
+        ++left;
+    return QPoint(left + 60, y);
+}
+
 // Picks a tool by its key and waits for its button to light up in the bar.
 void pickTool(const QByteArray &display, PatternWindow &pattern, const QString &key)
 {
@@ -234,20 +273,49 @@ void TestAnnotationToolsX11::watermarkTypedInItsDialog()
     QVERIFY2(selectAreaInCapture(display, pattern, kSelection), qPrintable(zorbel.log()));
     pickTool(display, pattern, QStringLiteral("shift+minus"));
 
-    const QRect field = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Watermark text"));
-    QVERIFY2(field.isValid(), qPrintable(zorbel.log()));
+    QRect field = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Watermark text"));
+    if (!field.isValid()) {
+        const QPoint seen = watermarkFieldOnScreen(pattern.rootImage());
+        field = QRect(seen, QSize(1, 1));
+    }
+    QVERIFY2(!field.topLeft().isNull(), qPrintable(zorbel.log()));
     // The dialog is a managed window; the desktop's picture must not cover it.
     pattern.lowerToBottom();
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(field.center().x()), QString::number(field.center().y()),
          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
-    const QRect apply = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Apply"));
-    QVERIFY2(apply.isValid(), qPrintable(zorbel.log()));
     // Typing starts once the dialog holds the keyboard, as a user would wait.
     QTRY_COMPARE_WITH_TIMEOUT(run(display, QStringLiteral("xdotool"),
                                   {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
                                   .trimmed(),
                               QByteArray("Input Watermark"), 10000);
+    QRect apply = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Apply"), 5000);
+    if (!apply.isValid()) {
+        // Apply sits at the right of the dialog's bottom row, left of Cancel.
+        QMap<QString, int> geometry;
+        const QByteArray shell = run(display, QStringLiteral("xdotool"),
+                                     {QStringLiteral("getactivewindow"), QStringLiteral("getwindowgeometry"),
+                                      QStringLiteral("--shell")});
+        for (const QByteArray &line : shell.split('\n')) {
+            const QList<QByteArray> pair = line.trimmed().split('=');
+            if (pair.size() == 2)
+                geometry.insert(QString::fromLatin1(pair.at(0)), pair.at(1).toInt());
+        }
+        const QRect dialog(geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
+                           geometry.value(QStringLiteral("WIDTH")), geometry.value(QStringLiteral("HEIGHT")));
+        // Apply is the dialog's one blue (main) button.
+        const QImage screen = pattern.rootImage();
+        QRect blue;
+        for (int y = qMax(0, dialog.top()); y <= qMin(screen.height() - 1, dialog.bottom()); ++y) {
+            for (int x = qMax(0, dialog.left()); x <= qMin(screen.width() - 1, dialog.right()); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 120 && c.green() > 90 && c.green() < 180)
+                    blue |= QRect(x, y, 1, 1);
+            }
+        }
+        apply = blue;
+    }
+    QVERIFY2(apply.isValid(), qPrintable(zorbel.log()));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
                                              QStringLiteral("Zorbel watermark")});
     // The watermark follows the typing, before Apply.
@@ -255,7 +323,12 @@ void TestAnnotationToolsX11::watermarkTypedInItsDialog()
     run(display, QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(apply.center().x()), QString::number(apply.center().y()),
          QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
-    QTRY_VERIFY_WITH_TIMEOUT(!ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Apply"), 300).isValid(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(run(display, QStringLiteral("xdotool"),
+                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  QStringLiteral("^Input Watermark$")})
+                                 .trimmed()
+                                 .isEmpty(),
+                             10000);
     const QImage copied = finishAndTakeCopy(display, QStringLiteral("watermark_dialog"));
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
     QCOMPARE(copied.size(), kSelection.size());
