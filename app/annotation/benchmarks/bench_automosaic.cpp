@@ -8,6 +8,7 @@
 // Run it pinned: taskset -c 6,7 build/benchmarks/bench_automosaic
 
 #include "zormosaicobjects.h"
+#include "benchmedian.h"
 
 #include <zorocrmodels.h>
 #include <zorocrobject.h>
@@ -101,19 +102,6 @@ QJsonDocument recognise(const QImage &image)
         return QJsonDocument();
     }
     return QJsonDocument(object.getLayoutResult().toJson());
-}
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

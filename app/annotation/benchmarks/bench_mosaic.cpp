@@ -9,6 +9,7 @@
 // Run it pinned: taskset -c 6,7 build/benchmarks/bench_mosaic
 
 #include "trigergraphicscene.h"
+#include "benchmedian.h"
 #include "zorinpaint.h"
 
 #include <QApplication>
@@ -49,19 +50,6 @@ QImage captureLikePicture()
     for (int i = 0; i < 40; ++i)
         painter.fillRect(QRect(1800 + (i % 5) * 140, 120 + (i / 5) * 150, 120, 120), QColor::fromHsv(i * 9, 150, 210));
     return image;
-}
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 void brushes(TrigerGraphicScene &scene)

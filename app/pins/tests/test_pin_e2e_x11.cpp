@@ -63,13 +63,6 @@ int strokePixels(const QImage &screen, const QPoint &from, const QPoint &to)
     return changed;
 }
 
-bool lowerBelowAll(PatternWindow &pattern)
-{
-    const uint32_t below[] = {XCB_STACK_MODE_BELOW};
-    xcb_configure_window(pattern.connection(), pattern.window(), XCB_CONFIG_WINDOW_STACK_MODE, below);
-    xcb_flush(pattern.connection());
-    return true;
-}
 
 } // namespace
 
@@ -86,7 +79,7 @@ void TestPinE2eX11::pinAnnotateRestart()
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
-    QVERIFY(lowerBelowAll(pattern));
+    pattern.lowerToBottom();
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));

@@ -115,9 +115,7 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
     // The pattern stays below every window, so the pointer reaches the pin.
-    const uint32_t below[] = {XCB_STACK_MODE_BELOW};
-    xcb_configure_window(pattern.connection(), pattern.window(), XCB_CONFIG_WINDOW_STACK_MODE, below);
-    xcb_flush(pattern.connection());
+    pattern.lowerToBottom();
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
