@@ -153,6 +153,7 @@ void TrigerGraphicScene::setSourcePixmap(const QPixmap &pixmap)
     if (pixmap.devicePixelRatio() != 1.0)
         return;
     m_sourceCache = pixmap;
+    m_sourceImageCache = QImage();
     m_sourceCached = !pixmap.isNull();
 }
 
@@ -161,6 +162,7 @@ QPixmap TrigerGraphicScene::getSourcePixmap()
     if (!m_sourceCached) {
         m_sourceCache = m_sourceProvider ? m_sourceProvider()
                                          : renderBelow(kNoPaintZLimit, QSize(), QRectF(), kSourceRenderFlags);
+        m_sourceImageCache = QImage();
         m_sourceCached = true;
     }
     return m_sourceCache;
@@ -169,6 +171,7 @@ QPixmap TrigerGraphicScene::getSourcePixmap()
 void TrigerGraphicScene::clearSourcePixmapCache()
 {
     m_sourceCache = QPixmap();
+    m_sourceImageCache = QImage();
     m_sourceCached = false;
 }
 
@@ -177,7 +180,10 @@ QColor TrigerGraphicScene::getSourcePixelColor(const QPointF &scenePoint)
     const QRectF rect = sceneRectProperty();
     if (rect.width() <= 0 || rect.height() <= 0 || !rect.contains(scenePoint))
         return QColor();
-    const QImage image = getSourcePixmap().toImage();
+    const QPixmap source = getSourcePixmap();
+    if (m_sourceImageCache.isNull() && !source.isNull())
+        m_sourceImageCache = source.toImage();
+    const QImage &image = m_sourceImageCache;
     if (image.isNull())
         return QColor();
     const int x = int(std::floor(image.width() * (scenePoint.x() - rect.x()) / rect.width()));

@@ -137,5 +137,7 @@ private:
     double m_paintZLimit = kNoPaintZLimit;
     SourcePixmapProvider m_sourceProvider;
     QPixmap m_sourceCache;
+    // The same picture for pixel reads, converted once per cached picture.
+    QImage m_sourceImageCache;
     bool m_sourceCached = false;
 };
