@@ -1,5 +1,6 @@
 #include "edititemautomosaic.h"
 
+#include "automosaiccolors.h"
 #include "automosaicgenerateditem.h"
 #include "edititemmeta.h"
 #include "markautomosaicconfig.h"
@@ -435,8 +436,7 @@ ZorMosaicObjDetGraphicItem::Params EditItemAutoMosaic::maskParams() const
     params.tipsInterval = 1000;
     params.selectMode = MarkAutoMosaicConfigApp.syncEnabled ? ZorMosaicObjDetGraphicItem::Sync
                                                             : ZorMosaicObjDetGraphicItem::Single;
-    params.borderWidth = 1.0;
-    params.tipsRadiusRatio = 0.9;
+    fillAutoMosaicOverlayStyle(&params);
     return params;
 }
 

@@ -3,6 +3,7 @@
 // on the worker pool, the result taken back on the GUI thread.
 
 #include "edititemautomosaic.h"
+#include "automosaiccolors.h"
 
 #include "scananimationitem.h"
 #include "threadworker.h"
@@ -131,8 +132,8 @@ void EditItemAutoMosaic::performAutoDetection()
         ScanAnimationItem::Params params;
         params.rect = editRect;
         params.pixelRatio = triger->getPixelRatioByScenePt(editRect.center());
-        params.color = QColor(51, 136, 255);
-        params.trackColor = QColor(255, 255, 255);
+        params.color = resolveThemeColor(QStringLiteral("accent/accent"));
+        params.trackColor = resolveThemeColor(QStringLiteral("#FFFFFF"));
         mScanItem = new ScanAnimationItem(params);
         mScanItem->setZValue(kScanZValue);
         triger->addItem(mScanItem);

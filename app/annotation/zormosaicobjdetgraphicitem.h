@@ -72,6 +72,7 @@ public:
     ~ZorMosaicObjDetGraphicItem() override;
 
     QVector<CachedObject> dumpCachedObjects() const { return mObjects.objects; }
+    const Params &style() const { return mStyle; }
     QVector<QRectF> getAutoMosaicRects(const QStringList &names = {}) const;
     QVector<QRectF> getAllDetectedRects() const;
     void updateSameIdObjectsType(int id, int kind);

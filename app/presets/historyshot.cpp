@@ -23,6 +23,7 @@ const QString kSuffix = QStringLiteral(".his");
 // Several screens' pictures at full size stay far below this; a larger
 // file is not one of ours and is not read into memory.
 constexpr qint64 kMaxRecordBytes = qint64(1) << 30;
+constexpr int kWriteDelayMs = 400;
 
 HistoryShot *gInstance = nullptr;
 
@@ -147,10 +148,13 @@ void HistoryShot::push(RecordMaker makeRecord)
         m_queue.append(job);
     }
     prune(max);
-    // After the output that pushed has finished its event.
+    // Encoding a record's pictures takes a core for a while: it starts once
+    // the output that pushed has been served (a copy's clipboard transfer
+    // follows the capture at once), so the two do not compete. Until then
+    // the record is answered from memory.
     // The tasks find the history through the singleton: a test may have let
     // it go (after its writes) by the time they run.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    QTimer::singleShot(kWriteDelayMs, QCoreApplication::instance(), [] {
         ThreadWorker::globalInstance()->runSaveTask([] {
             if (HistoryShot *history = gInstance)
                 history->writeNext();

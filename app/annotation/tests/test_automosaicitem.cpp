@@ -5,6 +5,7 @@
 #include "annotationcanvas.h"
 #include "automosaictestpicture.h"
 #include "automosaicactions.h"
+#include "automosaiccolors.h"
 #include "automosaicgenerateditem.h"
 #include "edititemautomosaic.h"
 #include "markautomosaicconfig.h"
@@ -13,6 +14,7 @@
 #include "trigeredititemunredo.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
+#include "zorstyletheme.h"
 
 #include <QDir>
 #include <QFont>
@@ -151,6 +153,9 @@ private Q_SLOTS:
     void emptyPictureEndsRun();
     void resultReusedOnSameRect();
     void saveAndLoad();
+    void rgbaColours_data();
+    void rgbaColours();
+    void maskColoursFollowTheTheme();
     void render();
 
 private:
@@ -372,6 +377,52 @@ void TestAutoMosaicItem::saveAndLoad()
     QVERIFY(loaded->maskItem());
     QVERIFY(!loaded->isMaskVisible());
     delete loaded;
+}
+
+void TestAutoMosaicItem::rgbaColours_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("alpha on the 0..255 scale") << "rgba(4, 133, 247, 38)" << QColor(4, 133, 247, 38);
+    QTest::newRow("blanks around") << "  rgba(0,0,0,127) " << QColor(0, 0, 0, 127);
+    QTest::newRow("a channel over 255") << "rgba(256, 0, 0, 1)" << QColor();
+    QTest::newRow("digits beyond any number") << "rgba(99999999999999999999, 0, 0, 1)" << QColor();
+    QTest::newRow("style-sheet alpha is no match") << "rgba(0, 0, 0, 0.5)" << QColor();
+    QTest::newRow("hex") << "#17c964" << QColor(23, 201, 100);
+    QTest::newRow("name") << "white" << QColor(Qt::white);
+    QTest::newRow("nothing") << "" << QColor();
+}
+
+void TestAutoMosaicItem::rgbaColours()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QCOMPARE(parseRgbaColor(text), colour);
+}
+
+void TestAutoMosaicItem::maskColoursFollowTheTheme()
+{
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    const int mode = theme->themeMode;
+    theme->setThemeMode(ZorStyleTheme::Dark);
+    QCOMPARE(resolveThemeColor(QStringLiteral("#FFFFFF")), QColor(Qt::white));
+    QCOMPARE(resolveThemeColor(QStringLiteral("danger/danger")), QColor(0xdb, 0x3b, 0x3e));
+    QVERIFY(!resolveThemeColor(QStringLiteral("no/such-token")).isValid());
+    theme->setThemeMode(ZorStyleTheme::Light);
+    QCOMPARE(resolveThemeColor(QStringLiteral("danger/danger")), QColor(0xff, 0x38, 0x3c));
+
+    ChatCanvas canvas;
+    EditItemAutoMosaic *item = detect(canvas);
+    QVERIFY(item);
+    const ZorMosaicObjDetGraphicItem::Params &style = item->maskItem()->style();
+    QCOMPARE(style.hasMosaicFillColor, QColor(23, 201, 100, 38));
+    QCOMPARE(style.noMosaicBorderColor, QColor(0xff, 0x38, 0x3c));
+    QCOMPARE(style.neutralBorderColor, QColor(0x04, 0x85, 0xf7));
+    QCOMPARE(style.tipsBackgroundColor, QColor(0, 0, 0, 127));
+    QCOMPARE(style.tipsTextColor, QColor(Qt::white));
+    QCOMPARE(style.borderWidth, 1.0);
+    QCOMPARE(style.tipsRadiusRatio, 0.9);
+    theme->setThemeMode(ZorStyleTheme::ThemeMode(mode));
 }
 
 void TestAutoMosaicItem::render()
