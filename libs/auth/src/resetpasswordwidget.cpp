@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace ZorAuth;
 
 namespace {
@@ -197,6 +199,8 @@ ResetPasswordDialog::ResetPasswordDialog(QWidget *)
     m_stack = new QStackedWidget(centralFrame());
     m_resetPage = new ResetPasswordWidget(centralFrame());
     m_successPage = new ResetPasswordSuccessWidget(centralFrame());
+    // The confirmation keeps the room of its form, clear of the close button.
+    m_successPage->setMinimumHeight(int(300 * pixelRatio()));
     m_stack->addWidget(m_resetPage);
     m_stack->addWidget(m_successPage);
     m_frameLayout->addWidget(m_stack);
@@ -260,5 +264,11 @@ void ResetPasswordDialog::updateDialogSize()
     const int w = int(400 * pixelRatio());
     for (QWidget *page : {static_cast<QWidget *>(m_resetPage), static_cast<QWidget *>(m_successPage)})
         page->setFixedWidth(w);
+    // A stack is as tall as its tallest page and ignores wrapped text: the
+    // window follows the page it shows, at its width.
+    QWidget *page = m_stack->currentWidget();
+    page->layout()->activate();
+    const int height = page->hasHeightForWidth() ? page->heightForWidth(w) : page->sizeHint().height();
+    m_stack->setFixedHeight(std::max({height, page->minimumSizeHint().height(), page->minimumHeight()}));
     fitToFrame(m_stack);
 }
