@@ -110,41 +110,32 @@ void BindButton::mouseReleaseEvent(QMouseEvent *event)
     m_menu->exec(event->globalPos());
 }
 
-QString BindButton::bindDialogName() const
+std::unique_ptr<QDialog> BindButton::createBindDialog()
 {
     const bool bound = !m_content.isEmpty();
     switch (m_bindType) {
     case Phone:
-        return QStringLiteral("BindPhoneDialog");
+        return std::make_unique<BindPhoneDialog>(this);
     case Email:
         if (!config().phoneBindingRequired)
-            return QStringLiteral("ChangeEmailDialog");
-        return bound ? QStringLiteral("UnBindEmailDialog") : QStringLiteral("BindEmailDialog");
+            return std::make_unique<ChangeEmailDialog>(this);
+        if (bound)
+            return std::make_unique<UnBindEmailDialog>(this);
+        return std::make_unique<BindEmailDialog>(this);
     case Wechat:
-        return bound ? QStringLiteral("UnBingWechatDialog") : QStringLiteral("BingWechatDialog");
+        if (bound)
+            return std::make_unique<UnBingWechatDialog>(this);
+        return std::make_unique<BingWechatDialog>(this);
     }
-    return QString();
+    return nullptr;
 }
 
 void BindButton::openBindDialog()
 {
     if (!checkPhoneBind())
         return;
-    const QString name = bindDialogName();
-    std::unique_ptr<QDialog> dialog;
-    if (name == QLatin1String("BindPhoneDialog"))
-        dialog = std::make_unique<BindPhoneDialog>(this);
-    else if (name == QLatin1String("ChangeEmailDialog"))
-        dialog = std::make_unique<ChangeEmailDialog>(this);
-    else if (name == QLatin1String("UnBindEmailDialog"))
-        dialog = std::make_unique<UnBindEmailDialog>(this);
-    else if (name == QLatin1String("BindEmailDialog"))
-        dialog = std::make_unique<BindEmailDialog>(this);
-    else if (name == QLatin1String("UnBingWechatDialog"))
-        dialog = std::make_unique<UnBingWechatDialog>(this);
-    else
-        dialog = std::make_unique<BingWechatDialog>(this);
-    if (dialog->exec() == QDialog::Accepted)
+    const std::unique_ptr<QDialog> dialog = createBindDialog();
+    if (dialog && dialog->exec() == QDialog::Accepted)
         Application::instance()->fetchUserInfo(false);
 }
 

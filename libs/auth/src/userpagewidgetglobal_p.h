@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
+
+class QDialog;
 class QLabel;
 class QMenu;
 
@@ -37,8 +40,8 @@ public:
     bool checkPhoneBind();
     // The row's menu once it was needed.
     QMenu *menu() const { return m_menu; }
-    // The dialog class openBindDialog() would run now.
-    QString bindDialogName() const;
+    // The dialog that fits the row now, with the button as its parent.
+    std::unique_ptr<QDialog> createBindDialog();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -33,25 +33,7 @@
 using ZorAuth::Application;
 
 namespace {
-const char kEmail[] = "robin@example.org";
-const char kPassword[] = "Secret-Passw0rd";
-const char kCode[] = "482913";
-const char kSessionId[] = "sess-7f3a91";
 const char kVerifySession[] = "verify-sess-55";
-
-template <class T>
-T *child(QObject *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
-
-QJsonObject bodyOf(const ZorTestHttpRequest &request)
-{
-    return QJsonDocument::fromJson(request.body).object();
-}
 
 QString digestOf(const char *password)
 {
@@ -789,7 +771,7 @@ void TestZorAuthAccountFlows::bindButtonChoice()
     auto *button = new ZorAuth::BindButton;
     m_widgets.append(button);
     button->setContent(ZorAuth::BindButton::BindType(type), content);
-    QCOMPARE(button->bindDialogName(), dialog);
+    QCOMPARE(button->createBindDialog()->objectName(), dialog);
     QString opened;
     zorAnswerNextDialog([&opened](QDialog *shown) {
         opened = shown->objectName();
@@ -807,13 +789,12 @@ void TestZorAuthAccountFlows::phoneFirstRefusesDialog()
     m_widgets.append(button);
     button->setContent(ZorAuth::BindButton::Wechat, QString());
     QString title;
-    zorAnswerNextDialog([&title](QDialog *shown) {
-        title = shown->findChild<QLabel *>()->window()->windowTitle();
-        for (QLabel *label : shown->findChildren<QLabel *>()) {
+    zorAnswerNextDialog([&title](QDialog *box) {
+        for (QLabel *label : box->findChildren<QLabel *>()) {
             if (label->text() == QLatin1String("Please bind mobile number first"))
                 title = label->text();
         }
-        shown->reject();
+        box->reject();
     });
     QVERIFY(!button->checkPhoneBind());
     QCOMPARE(title, QString("Please bind mobile number first"));
