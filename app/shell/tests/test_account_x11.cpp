@@ -1,8 +1,10 @@
-// A user signs in on the settings window's account page of the running
-// Zorbel against a local account service, sees the account page, and is
-// still signed in after a restart.
+// A user who forgot the password sets a new one from the sign-in form of
+// the settings window's account page, then signs in, sees the account page,
+// and is still signed in after a restart: the running Zorbel against a local
+// account service.
 
 #include "loginwidget_p.h"
+#include "resetpasswordwidget_p.h"
 #include "signinwidget_p.h"
 #include "zorauth.h"
 #include "zorcapturedesktop_x11.h"
@@ -22,6 +24,8 @@ namespace {
 
 const QString kEmail = QStringLiteral("e2e.tester@example.org");
 const QString kPassword = QStringLiteral("Typed-Passw0rd!");
+const QString kNewPassword = QStringLiteral("Fresh-Passw0rd#");
+const QString kResetCode = QStringLiteral("604512");
 
 QJsonObject userObject()
 {
@@ -61,9 +65,27 @@ struct FormOffsets {
     QPoint passwordSegment;
     QPoint account;
     QPoint password;
+    QPoint forgotPassword;
+};
+
+// The reset page's fields relative to its "Reset password" button.
+struct ResetOffsets {
+    QPoint account;
+    QPoint code;
+    QPoint sendCode;
+    QPoint password;
+    QPoint confirm;
 };
 
 QPoint findButton(const QImage &screen, QRgb colour);
+
+// The middle of a right-aligned link's text: a click elsewhere on the label
+// misses the link.
+QPoint linkCentre(QWidget *label, const QString &text, QWidget *root)
+{
+    const int advance = label->fontMetrics().horizontalAdvance(text);
+    return label->mapTo(root, QPoint(label->width() - advance / 2 - 4, label->height() / 2));
+}
 
 FormOffsets offsetsIn(LoginWidget &form, QRgb colour, bool passwordMode)
 {
@@ -85,8 +107,35 @@ FormOffsets offsetsIn(LoginWidget &form, QRgb colour, bool passwordMode)
     QWidget *segments = page->findChild<QWidget *>(QStringLiteral("segmentedControl"));
     offsets.passwordSegment = segments->mapTo(&form, QPoint(segments->width() * 3 / 4, segments->height() / 2)) - origin;
     offsets.account = centre("edtSignInAccount");
-    if (passwordMode)
+    if (passwordMode) {
         offsets.password = centre("edtSignInPass");
+        offsets.forgotPassword =
+            linkCentre(page->findChild<QWidget *>(QStringLiteral("lblForgotPass")), QStringLiteral("Forgot Password?"),
+                       &form)
+            - origin;
+    }
+    return offsets;
+}
+
+ResetOffsets resetOffsetsIn(LoginWidget &form, QRgb colour)
+{
+    form.setLoginState(LoginWidget::ResetPassword);
+    QWidget *page = form.mainWidget();
+    page->show();
+    form.adjustSize();
+    QCoreApplication::processEvents();
+    const QPoint origin = findButton(form.grab().toImage(), colour);
+    const auto centre = [&](const char *name) {
+        QWidget *w = page->findChild<QWidget *>(QLatin1String(name));
+        return w->mapTo(&form, w->rect().center()) - origin;
+    };
+    ResetOffsets offsets;
+    offsets.account = centre("edtAccount");
+    offsets.code = centre("edtVerificationCode");
+    offsets.password = centre("edtPassword");
+    offsets.confirm = centre("edtConfirmPassword");
+    offsets.sendCode =
+        linkCentre(page->findChild<QWidget *>(QStringLiteral("lblSendCode")), QStringLiteral("Get code"), &form) - origin;
     return offsets;
 }
 
@@ -138,6 +187,10 @@ void TestAccountX11::signInOnTheAccountPage()
     ZorTestHttpServer server;
     QVERIFY(server.listen());
     server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() == "/auth3/login/password/reset/send")
+            return ZorTestHttpResponse::json(R"({"session_id":"e2e-reset-sess","expireTimeS":300})");
+        if (request.path() == "/auth3/login/password/reset/verify")
+            return ZorTestHttpResponse::json(R"({"state":2})");
         if (request.path() == "/auth3/login/password")
             return ZorTestHttpResponse::json(QJsonDocument(QJsonObject{{"state", 2}, {"loginInfo", loginInfo()}}).toJson());
         if (request.path() == "/auth3/info/userinfo")
@@ -167,6 +220,7 @@ void TestAccountX11::signInOnTheAccountPage()
         replicaShot.pixel(replicaButton->mapTo(&replica, QPoint(8, replicaButton->height() / 2)));
     const FormOffsets codeMode = offsetsIn(replica, buttonColour, false);
     const FormOffsets passwordMode = offsetsIn(replica, buttonColour, true);
+    const ResetOffsets resetPage = resetOffsetsIn(replica, buttonColour);
     replica.hide();
 
     RunningZorbel zorbel;
@@ -186,6 +240,58 @@ void TestAccountX11::signInOnTheAccountPage()
         screen.rootImage().save(QDir(artifacts).filePath(QStringLiteral("account-e2e-no-form.png")));
     QVERIFY2(button.x() >= 0, qPrintable(zorbel.log()));
 
+    // Forgot the password: a code to the address, then a new password.
+    click(display, button + codeMode.passwordSegment);
+    waitWithEvents(600);
+    button = findButton(screen.rootImage(), buttonColour);
+    QVERIFY(button.x() >= 0);
+    click(display, button + passwordMode.forgotPassword);
+    waitWithEvents(800);
+    QPoint resetButton = findButton(screen.rootImage(), buttonColour);
+    QVERIFY(resetButton.x() >= 0);
+    click(display, resetButton + resetPage.account);
+    type(display, kEmail);
+    waitWithEvents(300);
+    click(display, resetButton + resetPage.sendCode);
+    const auto requestsTo = [&server](const QByteArray &path) {
+        QList<ZorTestHttpRequest> found;
+        for (const ZorTestHttpRequest &request : server.requests()) {
+            if (request.path() == "/auth3" + path)
+                found.append(request);
+        }
+        return found;
+    };
+    wait.restart();
+    while (requestsTo("/login/password/reset/send").isEmpty() && wait.elapsed() < 10000)
+        waitWithEvents(200);
+    screen.rootImage().save(QDir(artifacts).filePath(QStringLiteral("account-e2e-reset-code.png")));
+    QCOMPARE(requestsTo("/login/password/reset/send").size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(requestsTo("/login/password/reset/send").first().body).object(),
+             QJsonObject({{"account", kEmail}}));
+    waitWithEvents(300);
+    click(display, resetButton + resetPage.code);
+    type(display, kResetCode);
+    click(display, resetButton + resetPage.password);
+    type(display, kNewPassword);
+    click(display, resetButton + resetPage.confirm);
+    type(display, kNewPassword);
+    waitWithEvents(300);
+    click(display, resetButton + QPoint(40, 8));
+    wait.restart();
+    while (requestsTo("/login/password/reset/verify").isEmpty() && wait.elapsed() < 10000)
+        waitWithEvents(200);
+    QCOMPARE(requestsTo("/login/password/reset/verify").size(), 1);
+    const QString newDigest =
+        QString::fromLatin1(QCryptographicHash::hash(kNewPassword.toUtf8(), QCryptographicHash::Sha1).toHex());
+    QCOMPARE(QJsonDocument::fromJson(requestsTo("/login/password/reset/verify").first().body).object(),
+             QJsonObject({{"sid", "e2e-reset-sess"}, {"account", kEmail}, {"verifyCode", kResetCode},
+                          {"password", newDigest}}));
+    QVERIFY(!requestsTo("/login/password/reset/verify").first().body.contains(kNewPassword.toUtf8()));
+
+    // The sign-in form is back, in its code mode.
+    waitWithEvents(800);
+    button = findButton(screen.rootImage(), buttonColour);
+    QVERIFY(button.x() >= 0);
     click(display, button + codeMode.passwordSegment);
     waitWithEvents(600);
     button = findButton(screen.rootImage(), buttonColour);
@@ -224,7 +330,9 @@ void TestAccountX11::signInOnTheAccountPage()
              QFileDevice::Permissions());
     const QString log = zorbel.log(-1);
     QVERIFY(!log.isEmpty());
-    for (const QString &secret : {kEmail, kPassword, digest, QStringLiteral("e2e-access"), QStringLiteral("e2e-refresh")})
+    for (const QString &secret : {kEmail, kPassword, digest, kNewPassword, newDigest, kResetCode,
+                                  QStringLiteral("e2e-reset-sess"), QStringLiteral("e2e-access"),
+                                  QStringLiteral("e2e-refresh")})
         QVERIFY2(!log.contains(secret), qPrintable(secret));
 
     // A new start finds the login and opens on the account page again.

@@ -1,5 +1,7 @@
 #include "loginwidget_p.h"
 
+#include "createaccountwidget_p.h"
+#include "resetpasswordwidget_p.h"
 #include "signinwidget_p.h"
 #include "signinwithwidget_p.h"
 #include "zorauthapplication.h"
@@ -47,19 +49,29 @@ void LoginWidget::setLoginState(LoginState state)
     m_region->setVisible(state != ResetPassword);
     if (state == SignIn) {
         auto *page = new SignInWidget(this);
-        // Password reset and account creation have no page yet.
-        page->setPagesOffered(true, false, false);
         setMainWidget(page);
         connect(page, &SignInWidget::sigSignInWith, this, [this](const QString &provider) {
             m_socialProvider = provider;
             setLoginState(SignInWith);
         });
         connect(page, &SignInWidget::sigSignInSuccess, this, &LoginWidget::completeLogin);
+        connect(page, &SignInWidget::sigForgotPassword, this, [this] { setLoginState(ResetPassword); });
+        connect(page, &SignInWidget::sigCreateAccount, this, [this] { setLoginState(CreateAccount); });
     } else if (state == SignInWith) {
         auto *page = new SignInWithWidget(m_socialProvider, this);
         setMainWidget(page);
         connect(page, &SignInWithWidget::sigBackSignIn, this, [this] { setLoginState(SignIn); });
         connect(page, &SignInWithWidget::sigSignInSuccess, this, &LoginWidget::completeLogin);
+    } else if (state == ResetPassword) {
+        auto *page = new ResetPasswordWidget(this);
+        setMainWidget(page);
+        connect(page, &ResetPasswordWidget::sigBackToSignIn, this, [this] { setLoginState(SignIn); });
+        connect(page, &ResetPasswordWidget::sigResetPasswordSuccess, this, [this] { setLoginState(SignIn); });
+    } else if (state == CreateAccount) {
+        auto *page = new CreateAccountWidget(this);
+        setMainWidget(page);
+        connect(page, &CreateAccountWidget::sigBackToSignIn, this, [this] { setLoginState(SignIn); });
+        connect(page, &CreateAccountWidget::sigCreateAccountSuccess, this, &LoginWidget::completeLogin);
     }
 }
 

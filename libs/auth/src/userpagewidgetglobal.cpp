@@ -1,6 +1,9 @@
 #include "userpagewidgetglobal_p.h"
 
+#include "binddialogs_p.h"
+#include "deleteaccountdialog_p.h"
 #include "devicemanagedialog_p.h"
+#include "resetpasswordwidget_p.h"
 #include "zorauth.h"
 #include "zorauthapplication.h"
 #include "zorauthresources_p.h"
@@ -11,6 +14,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -79,6 +85,70 @@ void BindButton::setContent(BindType type, const QString &text)
     setText(tr("Bind %1").arg(tr(kinds[type])));
 }
 
+void BindButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    QPushButton::mouseReleaseEvent(event);
+    if (!isEnabled())
+        return;
+    if (m_content.isEmpty()) {
+        openBindDialog();
+        return;
+    }
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setWindowFlags(m_menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        m_menu->setAttribute(Qt::WA_TranslucentBackground);
+        QString text;
+        switch (m_bindType) {
+        case Phone: text = tr("Change Phone"); break;
+        case Email: text = config().phoneBindingRequired ? tr("Unbind Email") : tr("Change Email"); break;
+        case Wechat: text = tr("Unbind Wechat"); break;
+        }
+        m_menu->addAction(text);
+        connect(m_menu, &QMenu::triggered, this, &BindButton::openBindDialog);
+    }
+    m_menu->exec(event->globalPos());
+}
+
+std::unique_ptr<QDialog> BindButton::createBindDialog()
+{
+    const bool bound = !m_content.isEmpty();
+    switch (m_bindType) {
+    case Phone:
+        return std::make_unique<BindPhoneDialog>(this);
+    case Email:
+        if (!config().phoneBindingRequired)
+            return std::make_unique<ChangeEmailDialog>(this);
+        if (bound)
+            return std::make_unique<UnBindEmailDialog>(this);
+        return std::make_unique<BindEmailDialog>(this);
+    case Wechat:
+        if (bound)
+            return std::make_unique<UnBingWechatDialog>(this);
+        return std::make_unique<BingWechatDialog>(this);
+    }
+    return nullptr;
+}
+
+void BindButton::openBindDialog()
+{
+    if (!checkPhoneBind())
+        return;
+    const std::unique_ptr<QDialog> dialog = createBindDialog();
+    if (dialog && dialog->exec() == QDialog::Accepted)
+        Application::instance()->fetchUserInfo(false);
+}
+
+bool BindButton::checkPhoneBind()
+{
+    if (!config().phoneBindingRequired || m_bindType == Phone || !Application::instance()->userInfo().phone().isEmpty())
+        return true;
+    ZorMsgBox::warning(nullptr, tr("Please bind mobile number first"),
+                       tr("To ensure the security and normal use of your account, please bind your mobile phone "
+                          "number first according to the relevant provisions of the Cybersecurity Law."));
+    return false;
+}
+
 } // namespace ZorAuth
 
 using namespace ZorAuth;
@@ -103,8 +173,10 @@ UserPageWidgetGlobal::UserPageWidgetGlobal(QWidget *parent)
         // Deletes itself when closed.
         (new DeviceManageDialog(this))->exec();
     });
+    connect(m_delete, &QPushButton::clicked, this, &UserPageWidgetGlobal::deleteAccount);
     connect(m_refreshInfo, &QPushButton::clicked, this, &UserPageWidgetGlobal::refreshInfo);
     connect(session, &Application::sigFetchUserInfoFailed, this, &UserPageWidgetGlobal::onFetchFailed);
+    connect(m_resetPassword, &QPushButton::clicked, this, &UserPageWidgetGlobal::resetPassword);
     connect(m_hideInfo, &QPushButton::toggled, this, &UserPageWidgetGlobal::onHidePersonalInfoToggled);
     const int methods = config().loginMethods;
     m_wechatRow->setVisible(methods & LoginWeChat);
@@ -122,9 +194,6 @@ QWidget *UserPageWidgetGlobal::bindRow(const QString &rowName, const QString &la
     label->setObjectName(labelName);
     layout->addWidget(label);
     layout->addWidget(button);
-    // The binding dialogs are not part of the program yet: the row shows
-    // the binding without offering to change it.
-    button->setEnabled(false);
     return row;
 }
 
@@ -199,6 +268,15 @@ void UserPageWidgetGlobal::buildForm()
     manageLayout->addWidget(m_phoneRow);
     manageLayout->addWidget(emailRow);
     manageLayout->addWidget(m_wechatRow);
+    auto *passwordRow = new QHBoxLayout;
+    auto *passwordLabel = new QLabel(tr("Password"), manage);
+    passwordLabel->setObjectName(QStringLiteral("label_9"));
+    m_resetPassword = new QPushButton(tr("Reset Password"), manage);
+    m_resetPassword->setObjectName(QStringLiteral("btnResetPassword"));
+    m_resetPassword->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    passwordRow->addWidget(passwordLabel);
+    passwordRow->addWidget(m_resetPassword);
+    manageLayout->addLayout(passwordRow);
     auto *deviceRow = new QHBoxLayout;
     auto *deviceLabel = new QLabel(tr("Login device"), manage);
     deviceLabel->setObjectName(QStringLiteral("label_6"));
@@ -218,6 +296,10 @@ void UserPageWidgetGlobal::buildForm()
     signOutRow->addWidget(m_signOut);
     layout->addLayout(signOutRow);
     layout->addStretch(1);
+    m_delete = new QPushButton(tr("Deleting Account"), this);
+    m_delete->setObjectName(QStringLiteral("btnDelete"));
+    m_delete->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    layout->addWidget(m_delete, 0, Qt::AlignRight);
 }
 
 void UserPageWidgetGlobal::updateQSS()
@@ -283,4 +365,35 @@ void UserPageWidgetGlobal::onFetchFailed(const QString &message)
     resetRefreshInfoButton();
     ZorMsgBox::warning(this, tr("Refresh Failed"), message.isEmpty() ? tr("Failed to refresh account information.") : message,
                        QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void UserPageWidgetGlobal::resetPassword()
+{
+    const UserInfo &user = Application::instance()->userInfo();
+    if (!user.isValid())
+        return;
+    const QString account = !user.phone().isEmpty() ? user.phone() : user.email();
+    if (account.isEmpty()) {
+        ZorMsgBox::warning(this, tr("Unable to Reset Password"),
+                           tr("Please bind a phone number or email address first to reset your password."),
+                           QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    auto *dialog = new ResetPasswordDialog(this);
+    dialog->setAccount(account);
+    dialog->setSignInWidgetVisible(false);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void UserPageWidgetGlobal::deleteAccount()
+{
+    QPointer<DeleteAccountDialog> dialog = new DeleteAccountDialog(this);
+    const int result = dialog->exec();
+    if (dialog)
+        dialog->deleteLater();
+    // The account is gone from the service: forget the login without
+    // sending a sign-out. The container then replaces this page.
+    if (result == QDialog::Accepted)
+        Application::instance()->clearLoginInfo();
 }

@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
+
+class QDialog;
 class QLabel;
+class QMenu;
 
 namespace ZorAuth {
 
@@ -28,8 +32,22 @@ public:
     void setContent(BindType type, const QString &text);
     const QString &content() const { return m_content; }
     BindType bindType() const { return m_bindType; }
+    // The dialog that fits the row, the region and what is bound; the
+    // account information is fetched again after an accepted one.
+    void openBindDialog();
+    // False, after saying why, when the region wants a phone number bound
+    // before this row may change.
+    bool checkPhoneBind();
+    // The row's menu once it was needed.
+    QMenu *menu() const { return m_menu; }
+    // The dialog that fits the row now, with the button as its parent.
+    std::unique_ptr<QDialog> createBindDialog();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QMenu *m_menu = nullptr;
     QString m_content;
     BindType m_bindType = Phone;
 };
@@ -51,6 +69,8 @@ private:
     void buildForm();
     void refreshInfo();
     void onFetchFailed(const QString &message);
+    void resetPassword();
+    void deleteAccount();
     QWidget *bindRow(const QString &rowName, const QString &labelName, const QString &labelText,
                      ZorAuth::BindButton *button, QWidget *parent);
 
@@ -68,6 +88,8 @@ private:
     ZorAuth::BindButton *m_bindPhone = nullptr;
     ZorAuth::BindButton *m_bindEmail = nullptr;
     ZorAuth::BindButton *m_bindWechat = nullptr;
+    QPushButton *m_resetPassword = nullptr;
     QPushButton *m_deviceManage = nullptr;
+    QPushButton *m_delete = nullptr;
     QPushButton *m_signOut = nullptr;
 };

@@ -1,7 +1,11 @@
 // Pictures of the account windows in both themes at the screen's ratio
 // (run once at 96 DPI and once at 192 DPI).
 
+#include "binddialogs_p.h"
+#include "deleteaccountdialog_p.h"
 #include "devicemanagedialog_p.h"
+#include "resetpasswordwidget_p.h"
+#include "verifywidgets_p.h"
 #include "logindialog_p.h"
 #include "loginwidget_p.h"
 #include "signinwidget_p.h"
@@ -22,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -131,6 +136,34 @@ void TestZorAuthRenders::renders()
     delete dialog;
     ZorSetCompositorOverride(-1);
 
+    // Account creation in the sign-in dialog, with a code on its way.
+    ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::International);
+    m_service.answer("/login/code/send", {{"session_id", "s"}, {"expireTimeS", 300}});
+    ZorSetCompositorOverride(1);
+    dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
+    dialog->loginWidget()->setLoginState(LoginWidget::CreateAccount);
+    auto *create = dialog->loginWidget()->mainWidget();
+    create->findChild<QLineEdit *>(QStringLiteral("edtAccount"))->setText(QStringLiteral("robin@example.org"));
+    QMetaObject::invokeMethod(create, "onSendCodeClicked");
+    QTRY_VERIFY(create->findChild<QLabel *>(QStringLiteral("lblSendCode"))->text().contains(QLatin1String("Resend")));
+    create->findChild<QLineEdit *>(QStringLiteral("edtPassword"))->setText(QStringLiteral("short"));
+    QMetaObject::invokeMethod(create, "onPasswordFocusLost");
+    save(dialog, QStringLiteral("create"));
+    delete dialog;
+
+    // Password reset for the signed-in user's account, and its success page.
+    {
+        ResetPasswordDialog reset;
+        reset.setAccount(QStringLiteral("robin@example.org"));
+        reset.setSignInWidgetVisible(false);
+        reset.show();
+        QCOMPARE(reset.width(), int(400 * ratio) + 2 * int(24 * ratio));
+        save(&reset, QStringLiteral("reset"));
+        reset.showSuccessPage();
+        save(&reset, QStringLiteral("reset-done"));
+    }
+    ZorSetCompositorOverride(-1);
+
     QVERIFY(Application::instance()->onReceiveLoginInfo(zorLoginInfo()));
     const QDateTime now = QDateTime::currentDateTime();
     const QJsonArray sessions{
@@ -159,6 +192,35 @@ void TestZorAuthRenders::renders()
         host.resize(QSize(528, 420) * ratio);
         host.show();
         save(&host, hidden ? QStringLiteral("page-masked") : QStringLiteral("page-shown"));
+    }
+    QSettings().setValue(QStringLiteral("Auth/hidePersonalInfo"), false);
+
+    // A binding dialog: its verification page, then the result.
+    {
+        m_service.answer("/bind/email/bind", {{"state", 2}});
+        BindEmailDialog bind;
+        bind.show();
+        bind.findChild<QLineEdit *>(QStringLiteral("edtEmail"))->setText(QStringLiteral("robin@example.org"));
+        save(&bind, QStringLiteral("bind-email"));
+        emit bind.findChild<VerifyNewEmailWidget *>()->verificationCompleted(QStringLiteral("s"));
+        QTRY_COMPARE(bind.resultPage()->status(), BindStatusWidget::Success);
+        save(&bind, QStringLiteral("bind-result"));
+    }
+    {
+        m_service.answer("/bind/wechat/unbind", {{"state", 3}});
+        UnBingWechatDialog unbind;
+        unbind.show();
+        save(&unbind, QStringLiteral("unbind-wechat"));
+        emit unbind.findChild<VerifyOldPhoneWidget *>()->verificationCompleted(QStringLiteral("s"));
+        QTRY_COMPARE(unbind.resultPage()->status(), BindStatusWidget::Failed);
+        save(&unbind, QStringLiteral("unbind-failed"));
+    }
+    {
+        DeleteAccountDialog deletion;
+        deletion.show();
+        save(&deletion, QStringLiteral("delete-verify"));
+        deletion.stack()->setCurrentIndex(1);
+        save(&deletion, QStringLiteral("delete-confirm"));
     }
     Application::instance()->clearLoginInfo();
     ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::International);

@@ -35,27 +35,6 @@
 
 using ZorAuth::Application;
 
-namespace {
-const char kEmail[] = "robin@example.org";
-const char kPassword[] = "Secret-Passw0rd";
-const char kCode[] = "482913";
-const char kSessionId[] = "sess-7f3a91";
-
-template <class T>
-T *child(QWidget *parent, const char *name)
-{
-    T *found = parent->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qWarning("no child %s", name);
-    return found;
-}
-
-QJsonObject bodyOf(const ZorTestHttpRequest &request)
-{
-    return QJsonDocument::fromJson(request.body).object();
-}
-} // namespace
-
 class TestZorAuthWindows : public QObject
 {
     Q_OBJECT

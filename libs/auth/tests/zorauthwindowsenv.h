@@ -80,6 +80,27 @@ private:
     QMap<QByteArray, bool> m_hanging;
 };
 
+// What the window tests type and the service hands out.
+const char kEmail[] = "robin@example.org";
+const char kPassword[] = "Secret-Passw0rd";
+const char kCode[] = "482913";
+const char kSessionId[] = "sess-7f3a91";
+
+// A named child, with a warning when it is missing.
+template <class T>
+T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+inline QJsonObject bodyOf(const ZorTestHttpRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
 // A sign-in reply's "loginInfo" with hour-long tokens.
 inline QJsonObject zorLoginInfo(const QString &userId = QStringLiteral("user-1"))
 {

@@ -1,0 +1,140 @@
+#include "framedaccountdialog_p.h"
+
+#include "zoriconbutton.h"
+#include "zorpixelratio.h"
+#include "zorscreenutils.h"
+#include "zorshadow.h"
+#include "zortranslucency.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace ZorAuth {
+
+FramedAccountDialog::FramedAccountDialog(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_ratio = getPixelRatio(QCursor::pos());
+    m_margin = int(24 * m_ratio);
+    m_composited = ZorWidget::TranslucencyAvailable();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(m_margin, m_margin, m_margin, m_margin);
+    outer->setSpacing(0);
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("LoginDialogCentral"));
+    m_central->setAttribute(Qt::WA_StyledBackground, true);
+    // Without a compositor the shadow band would be black: the window is cut
+    // to the frame instead.
+    if (m_composited)
+        AddShadowToWindow(m_central);
+    m_frameLayout = new QVBoxLayout(m_central);
+    m_frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameLayout->setSpacing(0);
+    outer->addWidget(m_central);
+}
+
+void FramedAccountDialog::createCloseButton()
+{
+    m_closeButton = new ZorIconButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    const int side = int(32 * m_ratio);
+    m_closeButton->setFixedSize(side, side);
+    m_closeButton->setIconChar(QChar(0xE62E));
+    m_closeButton->setIconSize(int(16 * m_ratio));
+    m_closeButton->setCursor(Qt::PointingHandCursor);
+    m_closeButton->setGeometry(int(int(400 * m_ratio) + m_margin - side - 12 * m_ratio), int(m_margin + 12 * m_ratio),
+                               side, side);
+    m_closeButton->raise();
+}
+
+void FramedAccountDialog::fitToFrame(QWidget *content, int minimumHeight)
+{
+    const int w = int(400 * m_ratio);
+    m_central->setFixedWidth(w);
+    content->setFixedWidth(w);
+    if (content->layout())
+        content->layout()->activate();
+    if (m_central->layout())
+        m_central->layout()->activate();
+    const int h = qMax(m_central->sizeHint().height(), minimumHeight);
+    setFixedSize(w + 2 * m_margin, h + 2 * m_margin);
+    if (m_closeButton)
+        m_closeButton->raise();
+}
+
+void FramedAccountDialog::centerOnScreen()
+{
+    if (QScreen *screen = ZorScreenAt(QCursor::pos())) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+void FramedAccountDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    for (QWidget *w = childAt(event->pos()); w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w)
+            || qobject_cast<QComboBox *>(w)) {
+            QDialog::mousePressEvent(event);
+            return;
+        }
+    }
+    m_dragging = true;
+    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+}
+
+void FramedAccountDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPos() - m_dragOffset);
+        event->accept();
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void FramedAccountDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        event->accept();
+        return;
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+void FramedAccountDialog::applyTranslucency()
+{
+    QPainterPath body;
+    const double radius = 12 * m_ratio;
+    body.addRoundedRect(QRectF(m_central->geometry()), radius, radius);
+    ZorWidget::ApplyBodyMask(this, body, m_composited);
+}
+
+void FramedAccountDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    applyTranslucency();
+}
+
+void FramedAccountDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    applyTranslucency();
+}
+
+} // namespace ZorAuth
