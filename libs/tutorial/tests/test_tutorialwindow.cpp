@@ -9,6 +9,7 @@
 #include "lessonfooter.h"
 #include "lessonpreferences.h"
 #include "lessonview.h"
+#include "shortcutkeycap.h"
 #include "stepprogress.h"
 #include "tutorialtestsupport.h"
 #include "tutorialwindow.h"
@@ -339,8 +340,8 @@ private Q_SLOTS:
         window.move(120, 90);
         window.show();
         window.setFont(QFont(window.font().family(), 11));
-        QTRY_COMPARE(window.size(), avail.size());
-        QCOMPARE(window.pos(), avail.topLeft());
+        QTRY_COMPARE(window.pos(), avail.topLeft());
+        QCOMPARE(window.size(), avail.size());
     }
 
     void maximisedIsNotResized()
@@ -533,7 +534,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("state");
         QTest::newRow("plain") << int(Qt::NoModifier) << int(ShortcutHint::State::Idle);
-        QTest::newRow("shift") << int(Qt::ShiftModifier) << int(ShortcutHint::State::Listening);
+        // The field records Shift+Escape like any other combination.
+        QTest::newRow("shift") << int(Qt::ShiftModifier) << int(ShortcutHint::State::Pending);
     }
     void hintEscape()
     {
@@ -602,10 +604,15 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         setTutorialTheme(dark);
         registerShortcutCheckfunc([](Feature) { return QKeySequence(QStringLiteral("Ctrl+1")); });
-        useFeature(Shapes);
+        // The last lesson done: its Continue reads "Finish".
+        useFeature(TrimRecordings);
         TutorialWindow window;
         window.show();
-        const auto save = [&window](const QString &page) {
+        // The whole page, larger than the offscreen screen.
+        const QSize full = window.measurePreferredSize();
+        const auto save = [&window, full](const QString &page) {
+            QCoreApplication::processEvents();
+            window.resize(full);
             QCoreApplication::processEvents();
             const QImage image = grabImage(&window, true);
             QVERIFY(!isBlank(image));

@@ -58,6 +58,8 @@ ShortcutHint::ShortcutHint(QWidget *parent)
     , inputRow(new QHBoxLayout)
     , statusRow(new QHBoxLayout)
 {
+    // Receivers may queue the state.
+    qRegisterMetaType<ZorTutorial::ShortcutHint::State>("ZorTutorial::ShortcutHint::State");
     titleLabel->setText(defaultLabel());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
