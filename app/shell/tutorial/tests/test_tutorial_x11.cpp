@@ -87,6 +87,7 @@ private Q_SLOTS:
         QVERIFY(pattern.show());
         pattern.lowerToBottom();
         RunningZorbel zorbel;
+        zorbel.setFirstRun(true);
         QVERIFY(zorbel.start(display));
 
         QString window;
