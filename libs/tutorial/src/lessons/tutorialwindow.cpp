@@ -59,6 +59,8 @@ TutorialWindow::TutorialWindow(QWidget *parent)
     , viewport(new TutorialViewport(lessonView, this))
 {
     Q_UNUSED(kRegistered)
+    // Receivers may queue the feature-carrying signals.
+    registerFeatureMetaType();
     setObjectName(QStringLiteral("onboardingWindow"));
     auto *titleBar = new ZorWidget2::WindowTitleBar(this);
     titleBar->setTopmostButtonVisible(false);
