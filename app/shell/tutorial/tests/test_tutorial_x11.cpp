@@ -99,10 +99,11 @@ private Q_SLOTS:
         saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0.png"));
 
         // Continue sits at the footer's left, 48 px in and 48 px up; on an
-        // open lesson it is a link, not yet a filled button.
+        // open lesson it is a link (accent text only), not yet a filled button.
         const QPoint continuePoint(frame.left() + 48 + 24, frame.bottom() - 48);
         const QRect continueArea(frame.left() + 48, frame.bottom() - 60, 60, 24);
-        QCOMPARE(accentPixels(pattern.rootImage(), continueArea), 0);
+        const int filled = continueArea.width() * continueArea.height() * 2 / 3;
+        QVERIFY(accentPixels(pattern.rootImage(), continueArea) < filled / 2);
 
         // The lesson's task: a screenshot by the hot key, beside the window.
         const QRect selection(30, 120, 110, 90);
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 5000));
 
         // The lesson completes: Continue becomes the filled "Enter next step".
-        QVERIFY2(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) > 200; }, 10000),
+        QVERIFY2(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) > filled; }, 10000),
                  qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return receivedWith("onboarding_v2_feature_practiced", "screen_capture"); }, 10000),
                  qPrintable(zorbel.log()));
@@ -125,7 +126,7 @@ private Q_SLOTS:
              QStringLiteral("click"), QStringLiteral("1")});
         QVERIFY2(waitFor([&] { return received("onboarding_v2_lesson_advanced"); }, 10000), qPrintable(zorbel.log()));
         // Lesson 2 is still open: its Continue is a link again.
-        QVERIFY(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) == 0; }, 5000));
+        QVERIFY(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) < filled / 2; }, 5000));
         saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson1.png"));
 
         run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
