@@ -1,4 +1,5 @@
 #include "closingpage.h"
+#include "lessonmetrics.h"
 
 #include "scenegraphic.h"
 #include "zorbelicon.h"
@@ -23,19 +24,6 @@ constexpr ushort kCaptureGlyph = 0xE617;
 constexpr int kFadeMs = 180;
 constexpr double kFadeStart = 0.65;
 const char kBracketsPath[] = ":/ZorbelTutorial/Closing/capture-brackets.svg";
-
-int scaled(double value, double ratio)
-{
-    return int(std::lround(value * ratio));
-}
-
-QFont sizedFont(const QFont &base, int pixels, int weight)
-{
-    QFont font = base;
-    font.setPixelSize(std::max(1, pixels));
-    font.setWeight(weight);
-    return font;
-}
 
 QColor blend(const QColor &from, const QColor &to, double t)
 {

@@ -1,4 +1,5 @@
 #include "lessonview.h"
+#include "lessonmetrics.h"
 
 #include "animationwidget.h"
 #include "demonstrationwiring.h"
@@ -19,11 +20,6 @@
 namespace ZorTutorial {
 
 namespace {
-
-int scaled(double value, double ratio)
-{
-    return int(std::lround(value * ratio));
-}
 
 QLabel *textLabel(QWidget *parent, const char *name)
 {

@@ -1,4 +1,5 @@
 #include "zoronboardingwindow.h"
+#include "lessonmetrics.h"
 
 #include "shortcutkeycap.h"
 #include "zorbelicon.h"
@@ -21,19 +22,6 @@ namespace ZorTutorial {
 namespace {
 
 constexpr ushort kCheckGlyph = 0xE6C9;
-
-int scaled(double value, double ratio)
-{
-    return int(std::lround(value * ratio));
-}
-
-QFont pixelFont(const QFont &base, double pixels)
-{
-    QFont font = base;
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(QFont::Normal);
-    return font;
-}
 
 void setLabelColour(QLabel *label, const QColor &colour)
 {
@@ -264,7 +252,7 @@ void ShortcutHint::updateMetrics()
     inputRow->setSpacing(scaled(12, ratio));
     statusRow->setSpacing(0);
 
-    const QFont labelFont = pixelFont(font(), 11 * ratio);
+    const QFont labelFont = sizedFont(font(), 11 * ratio, QFont::Normal);
     titleLabel->setFont(labelFont);
     statusLabel->setFont(labelFont);
     const QFontMetricsF labelMetrics(labelFont);
@@ -272,7 +260,7 @@ void ShortcutHint::updateMetrics()
     statusLabel->setMinimumHeight(int(std::ceil(std::max(labelMetrics.height(), 16 * ratio))));
 
     // The same width whichever text the button shows.
-    const QFontMetricsF buttonMetrics(pixelFont(font(), 12 * ratio));
+    const QFontMetricsF buttonMetrics(sizedFont(font(), 12 * ratio, QFont::Normal));
     actionButton->setFixedWidth(int(std::ceil(std::max(buttonMetrics.horizontalAdvance(tr("Set shortcut")),
                                                        buttonMetrics.horizontalAdvance(tr("Cancel"))))));
     setMinimumWidth(scaled(300, ratio));
