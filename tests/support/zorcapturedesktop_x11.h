@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSettings>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QVector>
@@ -382,6 +383,16 @@ public:
             if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
                 return false;
         }
+        // A first start opens the onboarding tutorial over the desktop; only
+        // the tests about it start there.
+        if (!m_firstRun) {
+            QDir().mkpath(m_home.filePath(QStringLiteral("data/Zorbel")));
+            QSettings store(m_home.filePath(QStringLiteral("data/Zorbel/LocalStorage.data")), QSettings::IniFormat);
+            store.setValue(QStringLiteral("IsFirstRun"), false);
+            store.sync();
+            if (store.status() != QSettings::NoError)
+                return false;
+        }
         QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -401,6 +412,9 @@ public:
         m_process.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
         return m_process.waitForStarted(10000);
     }
+    // Whether the next start() is the program's first one (the onboarding
+    // tutorial opens); off by default.
+    void setFirstRun(bool firstRun) { m_firstRun = firstRun; }
     // Ends the program at once, as a crash or a forced quit would; start()
     // runs it again on the same home.
     void killNow()
@@ -467,6 +481,7 @@ private:
     QTemporaryDir m_home;
     QProcess m_process;
     QProcessEnvironment m_environment;
+    bool m_firstRun = false;
 };
 
 } // namespace ZorCaptureDesktop

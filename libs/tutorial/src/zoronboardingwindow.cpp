@@ -73,11 +73,4 @@ void OnboardingWindow::changeEvent(QEvent *event)
         m_activationScheduled = false;
 }
 
-ShortcutHint::ShortcutHint(QWidget *parent)
-    : ZorWidget2::BaseWidget(parent)
-{
-}
-
-ShortcutHint::~ShortcutHint() = default;
-
 } // namespace ZorTutorial

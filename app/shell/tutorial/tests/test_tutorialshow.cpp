@@ -33,19 +33,7 @@ namespace {
 // Where the stand-in places itself before anyone moves it.
 const QPoint kOwnPosition(13, 17);
 
-class TestShortcutHint : public ZorTutorial::ShortcutHint
-{
-    Q_OBJECT
-public:
-    explicit TestShortcutHint(QWidget *parent)
-        : ShortcutHint(parent)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(new ZorWidget2::ShortcutInput(this));
-    }
-};
-
-// Two lesson pages, each with its shortcut field one level down. Entering
+// Two lesson pages, each with a shortcut hint and its field. Entering
 // the first page when shown starts a run.
 class TestOnboardingWindow : public ZorTutorial::OnboardingWindow
 {
@@ -58,7 +46,8 @@ public:
         auto *layout = new QVBoxLayout(pages);
         for (int page = 0; page < 2; ++page) {
             auto *lesson = new QWidget(pages);
-            (new QVBoxLayout(lesson))->addWidget(new TestShortcutHint(lesson));
+            // Outside any layout: the window keeps the size the table gives it.
+            new ZorTutorial::ShortcutHint(lesson);
             layout->addWidget(lesson);
         }
         setMainWidget(pages);

@@ -12,4 +12,12 @@ AnimationFactory demonstrationFactory(Feature feature)
     return factories[feature];
 }
 
+void handShortcutToDemonstration(AnimationWidget *animation, const QKeySequence &shortcut)
+{
+    // The screenshot and clipboard-pin demonstrations take the shortcut here
+    // when they join the table above; no other demonstration shows one.
+    Q_UNUSED(animation)
+    Q_UNUSED(shortcut)
+}
+
 } // namespace ZorTutorial

@@ -1,4 +1,5 @@
 #include "lessonfooter.h"
+#include "lessonmetrics.h"
 
 #include "zorbelicon.h"
 #include "zw2divider.h"
@@ -19,19 +20,6 @@ namespace {
 
 // Shown on the tile when no lesson follows.
 constexpr ushort kCheckGlyph = 0xE6C9;
-
-int scaled(double value, double ratio)
-{
-    return int(std::lround(value * ratio));
-}
-
-QFont sizedFont(const QFont &base, double pixels, int weight)
-{
-    QFont font = base;
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {

@@ -1,4 +1,5 @@
 #include "lessonpreferences.h"
+#include "lessonmetrics.h"
 
 #include "zortutorialhost.h"
 #include "zw2switchtoggle.h"
@@ -16,19 +17,6 @@
 namespace ZorTutorial {
 
 namespace {
-
-int scaled(double value, double ratio)
-{
-    return int(std::lround(value * ratio));
-}
-
-QFont labelFont(const QFont &base, double pixels, int weight)
-{
-    QFont font = base;
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setWeight(weight);
-    return font;
-}
 
 void setTextColour(QLabel *label, const QColor &colour)
 {
@@ -130,7 +118,7 @@ void StartupPreference::updateMetrics()
     const double r = PixelRatio();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(scaled(8, r));
-    label->setFont(labelFont(font(), 13 * r, label->font().weight()));
+    label->setFont(sizedFont(font(), 13 * r, label->font().weight()));
     updateGeometry();
 }
 
@@ -230,9 +218,9 @@ void FloatingBallPreference::updateMetrics()
     rowLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(scaled(6, r));
     rowLayout->setSpacing(scaled(12, r));
-    titleLabel->setFont(labelFont(font(), 14 * r, QFont::DemiBold));
-    descriptionLabel->setFont(labelFont(font(), 13 * r, QFont::Normal));
-    errorLabel->setFont(labelFont(font(), 13 * r, QFont::Normal));
+    titleLabel->setFont(sizedFont(font(), 14 * r, QFont::DemiBold));
+    descriptionLabel->setFont(sizedFont(font(), 13 * r, QFont::Normal));
+    errorLabel->setFont(sizedFont(font(), 13 * r, QFont::Normal));
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
 }

@@ -1,0 +1,158 @@
+// The onboarding tutorial end to end: a first start of the real program opens
+// the window on its screenshot lesson; the user takes a screenshot with the
+// hot key, the lesson completes, Continue moves on and Escape closes. The
+// run's events reach a local statistics server, and the used feature is on
+// disk once the program has ended.
+
+#include "zorcapturedesktop_x11.h"
+#include "zortesthttpserver.h"
+
+#include <QSettings>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QString kWindowTitle = QStringLiteral("Welcome to Zorbel");
+
+// The id of the window with this exact title; empty while there is none.
+QString findWindow(const QByteArray &display)
+{
+    const QString ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--name"), QStringLiteral("^%1$").arg(kWindowTitle)}));
+    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+}
+
+// How many pixels of the rectangle have the colour of a filled accent button:
+// clearly blue, unlike the page and its text.
+int accentPixels(const QImage &screen, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = QColor::fromRgb(screen.pixel(x, y));
+            count += colour.blue() > 180 && colour.blue() - colour.red() > 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestTutorialX11 : public QObject
+{
+    Q_OBJECT
+
+private:
+    ZorTestHttpServer m_statistics;
+
+    bool received(const QByteArray &event) const
+    {
+        for (const ZorTestHttpRequest &request : m_statistics.requests()) {
+            if (request.body.contains("\"" + event + "\""))
+                return true;
+        }
+        return false;
+    }
+    bool receivedWith(const QByteArray &event, const QByteArray &property) const
+    {
+        for (const ZorTestHttpRequest &request : m_statistics.requests()) {
+            if (request.body.contains("\"" + event + "\"") && request.body.contains(property))
+                return true;
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_statistics.listen());
+        m_statistics.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
+        // The program inherits these: statistics go to the local server,
+        // fonts measure at 96 dpi.
+        for (const char *name : {"ZORBEL_STAT_INTL_URL", "ZORBEL_STAT_CN_URL"})
+            qputenv(name, m_statistics.url().toUtf8());
+        qputenv("QT_FONT_DPI", "96");
+    }
+
+    void firstRunLesson()
+    {
+        const QByteArray display = qgetenv("DISPLAY");
+        QVERIFY(!display.isEmpty());
+        PatternWindow pattern(display);
+        QVERIFY(pattern.show());
+        pattern.lowerToBottom();
+        RunningZorbel zorbel;
+        zorbel.setFirstRun(true);
+        QVERIFY(zorbel.start(display));
+
+        QString window;
+        QVERIFY2(waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
+        QVERIFY2(!zorbel.log(-1).contains(QLatin1String("onboarding window is not available")), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return received("onboarding_v2_started"); }, 20000), qPrintable(zorbel.log()));
+        const QRect frame = windowGeometry(display, window);
+        QVERIFY2(frame.width() >= 924 && frame.height() >= 614, qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0.png"));
+
+        // Continue sits at the footer's left, 48 px in and 48 px up; on an
+        // open lesson it is a link (accent text only), not yet a filled button.
+        const QPoint continuePoint(frame.left() + 48 + 24, frame.bottom() - 48);
+        const QRect continueArea(frame.left() + 48, frame.bottom() - 60, 60, 24);
+        const int filled = continueArea.width() * continueArea.height() * 2 / 3;
+        QVERIFY(accentPixels(pattern.rootImage(), continueArea) < filled / 2);
+
+        // The lesson's task: a screenshot by the hot key, beside the window.
+        const QRect selection(30, 120, 110, 90);
+        putOldTextOnClipboard(display);
+        QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+        QVERIFY2(selectAreaInCapture(display, pattern, selection), qPrintable(zorbel.log()));
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY(!waitForClipboardPng(display).isNull());
+        QVERIFY(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 5000));
+
+        // The lesson completes: Continue becomes the filled "Enter next step".
+        QVERIFY2(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) > filled; }, 10000),
+                 qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return receivedWith("onboarding_v2_feature_practiced", "screen_capture"); }, 10000),
+                 qPrintable(zorbel.log()));
+        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0_done.png"));
+
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(continuePoint.x()), QString::number(continuePoint.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+        QVERIFY2(waitFor([&] { return received("onboarding_v2_lesson_advanced"); }, 10000), qPrintable(zorbel.log()));
+        // Lesson 2 is still open: its Continue is a link again.
+        QVERIFY(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) < filled / 2; }, 5000));
+        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson1.png"));
+
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY2(waitFor([&] { return findWindow(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return receivedWith("onboarding_v2_exited", "dismissed"); }, 10000),
+                 qPrintable(zorbel.log()));
+
+        // The used feature outlives the program.
+        QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+        QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 15000));
+        QDirIterator it(zorbel.home(), {QStringLiteral("LocalStorage.data")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        QSettings store(it.next(), QSettings::IniFormat);
+        const QByteArray bits = store.value(QStringLiteral("Tutorial/UsedFeatures")).toByteArray();
+        QVERIFY2(!bits.isEmpty() && (bits.at(0) & 1), bits.toHex().constData());
+    }
+
+private:
+    static void saveArtifactImage(const QImage &image, const QString &name)
+    {
+        const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+        QDir().mkpath(artifacts);
+        image.save(QDir(artifacts).filePath(name));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTutorialX11)
+#include "test_tutorial_x11.moc"
