@@ -292,7 +292,7 @@ void TestPinInteraction::shortControlDragIsAMultiSelectClick()
     const QPoint inside = pin->getContentRect().center();
     drag(pin, inside, inside + QPoint(10, 5), Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(pin->windowData().getPointF(key("CenterPos")), before);
-    QVERIFY(PinWindowManager::manager()->mutilSelect().contains(pin));
+    QVERIFY(PinWindowManager::manager()->mutilSelect().isContains(pin));
     // A plain click on the selected pin clears the selection.
     click(pin, inside, Qt::LeftButton);
     QCOMPARE(PinWindowManager::manager()->mutilSelect().count(), 0);
