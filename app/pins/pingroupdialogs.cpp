@@ -184,6 +184,14 @@ PinGroupCreateDialog::PinGroupCreateDialog(QWidget *parent, bool showSwitch)
     setPresetColorToButtion(m_color);
 }
 
+void PinGroupCreateDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    activateWindow();
+    raise();
+    m_name->setFocus();
+}
+
 void PinGroupCreateDialog::updateQss()
 {
     QPoint centre;

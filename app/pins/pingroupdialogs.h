@@ -43,6 +43,10 @@ public:
     QPushButton *createButton() const { return m_create; }
     QString newGroupId() const { return m_newGroupId; }
 
+protected:
+    // Not managed by the window manager: the dialog takes the keyboard itself.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLineEdit *m_name = nullptr;
     QCheckBox *m_setColor = nullptr;
