@@ -3,17 +3,18 @@
 #include "confstorage.h"
 #include "pingroup.h"
 #include "pingroupdialogs.h"
+#include "pinwindowlevels.h"
 #include "pinwindowmanager.h"
 #include "zorbelicon.h"
 #include "zorcolorbuttons.h"
 #include "zorcolordesc.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
-#include "zorwindowlevel.h"
 
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -91,7 +92,7 @@ QIcon rowIcon(const PinGroup *group, bool current, double ratio)
         icon.addPixmap(dot, QIcon::Normal);
         icon.addPixmap(dot, QIcon::Selected);
     } else if (current) {
-        icon = ZorbelIcon::Icon(kCheckGlyph, ZorStyleTheme::color(QStringLiteral("ColorFgIcon")), s);
+        icon = ZorbelIcon::Icon(kCheckGlyph, ZorStyleTheme::instance()->color(QStringLiteral("ColorFgIcon")), s);
         icon.addPixmap(ZorbelIcon::Pixmap(kCheckGlyph, Qt::white, s), QIcon::Selected);
     } else {
         const QColor color = group->color().isValid() ? group->color() : QColor(Qt::transparent);
@@ -143,7 +144,7 @@ void ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const int middle = (option.rect.top() + option.rect.bottom()) / 2;
     box.moveTo(option.rect.right() - box.width(), middle - box.height() / 2);
     const bool selected = option.state & QStyle::State_Selected;
-    painter->setPen(selected ? QColor(Qt::white) : ZorStyleTheme::color(QStringLiteral("ColorFg0")));
+    painter->setPen(selected ? QColor(Qt::white) : ZorStyleTheme::instance()->color(QStringLiteral("ColorFg0")));
     painter->drawText(box, Qt::AlignLeft | Qt::AlignBottom, text);
     painter->restore();
 }
@@ -399,7 +400,7 @@ PinGroupWindow::PinGroupWindow(int, QWidget *parent)
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
-    SetWindowTopmost(this, true, ZorWindowType::PinGroupWindow);
+    raiseToPinGroupWindowLevel(this);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowOpacity(0.0);
     initAnimation();

@@ -7,6 +7,7 @@
 #include "pingroupdialogs.h"
 #include "pingroupwindows.h"
 #include "pinhooks.h"
+#include "pinwindowlevels.h"
 #include "pintitle.h"
 #include "pinwindowpixmap.h"
 #include "confstorage.h"
@@ -15,7 +16,6 @@
 #include "zorsettings.h"
 #include "zortrack.h"
 #include "zorwindowfocus.h"
-#include "zorwindowlevel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -451,7 +451,7 @@ void PinWindowManager::focusTopmostVisiblePin(bool anyPin)
 {
     QList<quint64> candidates;
     for (PinWindow *pin : m_pinWindows) {
-        if (pin->isVisible() && (anyPin || IsWindowsTopmost(pin, ZorWindowType(0))))
+        if (pin->isVisible() && (anyPin || isAboveNormalWindowLevel(pin)))
             candidates.append(quint64(pin->winId()));
     }
     if (!candidates.isEmpty())
@@ -812,6 +812,11 @@ void PinWindowManager::triggerPinGroupSwitch()
         connect(m_groupSwitchWindow, &QObject::destroyed, this, [this] { m_groupSwitchWindow = nullptr; });
     }
     m_groupSwitchWindow->switchToNextGroup();
+}
+
+QWidget *PinWindowManager::groupSwitchWindow() const
+{
+    return m_groupSwitchWindow;
 }
 
 void PinWindowManager::popupManageGroupDialog()

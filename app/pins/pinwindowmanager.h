@@ -14,7 +14,6 @@
 #include <functional>
 
 class PinDataItem;
-class PinGroupWindow;
 class QMenu;
 class PinWindow;
 class PinWindowBase;
@@ -99,7 +98,7 @@ public:
     void onMovePinToGroupByAction();
     // Opens the switcher, or moves it one group on.
     void triggerPinGroupSwitch() override;
-    QWidget *groupSwitchWindow() const { return m_groupSwitchWindow; }
+    QWidget *groupSwitchWindow() const;
     static void popupManageGroupDialog();
     static void popupCreateGroupDialog();
     // The pin menu's "Move to group" entries for one pin.
@@ -125,5 +124,7 @@ private:
     PinGroupManage m_pinGroupManage;
     QList<int> m_hiddenStackOrder;
     QList<int> m_hiddenByHideAll;
-    PinGroupWindow *m_groupSwitchWindow = nullptr;
+    // Spelled with "class": the window-level kinds have an enumerator of
+    // the same name.
+    class PinGroupWindow *m_groupSwitchWindow = nullptr;
 };
