@@ -327,4 +327,6 @@ void PinGroupManage::sortGroups()
 void PinGroupManage::publishColor()
 {
     gSet.accentColor = m_current && m_current->color().isValid() ? m_current->color() : gSet.appearanceThemeColor;
+    if (colorPublished)
+        colorPublished();
 }

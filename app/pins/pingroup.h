@@ -71,7 +71,7 @@ public:
     void onCurrentGroupConfChange();
     void afterConfLoad();
     void setGroupRange(const QStringList &ids);
-    // One action per group; `counts` (when set) fills the counts first.
+    // One action per group, with fresh counts.
     QList<QAction *> genActions(QObject *parent);
     PinGroup *getGroupByName(const QString &name) const;
     PinGroup *getGroupByID(const QString &id) const;
@@ -84,6 +84,8 @@ public:
     QString currentId() const { return m_currentId; }
     int currentIndex() const { return int(m_groups.indexOf(m_current)); }
 
+    // Runs after the current pin colour changed (open pins repaint).
+    std::function<void()> colorPublished;
     // Runs before actions show counts (the pin manager's statistics).
     std::function<void()> refreshCounts;
     // The settings store removed a group by another road than the pin

@@ -2,6 +2,7 @@
 
 #include "confstorage.h"
 #include "pingroup.h"
+#include "pingroupui.h"
 #include "pinwindowmanager.h"
 #include "zorcolorbuttons.h"
 #include "zorpixelratio.h"
@@ -27,24 +28,6 @@ namespace {
 QPointer<PinGroupCreateDialog> gRunning;
 double gPixelRatioForTests = 0.0;
 
-PinGroupManage *groupRegistry()
-{
-    PinWindowManager *manager = PinWindowManager::manager();
-    return manager ? &manager->pinGroupManage() : nullptr;
-}
-
-QScreen *screenUnderCursor()
-{
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
-
-template <typename W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 void markProperty(QWidget *widget, const char *property)
 {
     widget->setProperty(property, QStringLiteral("1"));
@@ -68,8 +51,8 @@ QPoint parentCentre(const QWidget *parent)
 // line, a row of buttons.
 QVBoxLayout *confirmLayout(QDialog *dialog)
 {
-    auto *outer = named(new QVBoxLayout(dialog), "verticalLayout_2");
-    auto *inner = named(new QVBoxLayout, "verticalLayout");
+    auto *outer = PinGroupUi::named(new QVBoxLayout(dialog), "verticalLayout_2");
+    auto *inner = PinGroupUi::named(new QVBoxLayout, "verticalLayout");
     outer->addLayout(inner);
     return inner;
 }
@@ -84,7 +67,7 @@ void styleConfirm(QDialog *dialog, double ratio)
     QPoint centre;
     if (dialog->parentWidget()) {
         centre = parentCentre(dialog->parentWidget());
-    } else if (QScreen *screen = screenUnderCursor()) {
+    } else if (QScreen *screen = PinGroupUi::screenUnderCursor()) {
         const QRect a = screen->availableGeometry();
         centre = QPoint((a.left() + a.right()) / 2, (a.top() + a.bottom()) / 2);
     }
@@ -92,6 +75,12 @@ void styleConfirm(QDialog *dialog, double ratio)
 }
 
 } // namespace
+
+PinGroupManage *PinGroupUi::registry()
+{
+    PinWindowManager *manager = PinWindowManager::manager();
+    return manager ? &manager->pinGroupManage() : nullptr;
+}
 
 double pinGroupPixelRatioAt(const QPoint &point)
 {
@@ -141,30 +130,30 @@ PinGroupCreateDialog::PinGroupCreateDialog(QWidget *parent, bool showSwitch)
     setObjectName(QStringLiteral("dlgCreatePinGroup"));
     setWindowTitle(tr("Create Pin Group"));
     resize(291, 139);
-    auto *layout = named(new QVBoxLayout(this), "verticalLayout");
-    layout->addWidget(named(new QLabel(tr("New Group Name:"), this), "label"));
-    m_name = named(new QLineEdit(this), "edtGroupName");
+    auto *layout = PinGroupUi::named(new QVBoxLayout(this), "verticalLayout");
+    layout->addWidget(PinGroupUi::named(new QLabel(tr("New Group Name:"), this), "label"));
+    m_name = PinGroupUi::named(new QLineEdit(this), "edtGroupName");
     m_name->setPlaceholderText(tr("Enter Group Name"));
     layout->addWidget(m_name);
-    auto *colorRow = named(new QHBoxLayout, "horizontalLayout_2");
-    m_setColor = named(new QCheckBox(tr("Set group color"), this), "cboxSetColor");
-    m_color = named(new ColorSelectButton(this), "btnColor");
+    auto *colorRow = PinGroupUi::named(new QHBoxLayout, "horizontalLayout_2");
+    m_setColor = PinGroupUi::named(new QCheckBox(tr("Set group color"), this), "cboxSetColor");
+    m_color = PinGroupUi::named(new ColorSelectButton(this), "btnColor");
     m_color->setText(tr("Select Color"));
     m_color->setEnabled(false);
     colorRow->addWidget(m_setColor);
     colorRow->addWidget(m_color);
     colorRow->addStretch();
     layout->addLayout(colorRow);
-    m_switchNew = named(new QCheckBox(tr("Switch to New Group"), this), "cboxSwitchNew");
+    m_switchNew = PinGroupUi::named(new QCheckBox(tr("Switch to New Group"), this), "cboxSwitchNew");
     layout->addWidget(m_switchNew);
-    m_error = named(new QLabel(this), "lblErrorTips");
+    m_error = PinGroupUi::named(new QLabel(this), "lblErrorTips");
     markProperty(m_error, "ErrorLabel");
     layout->addWidget(m_error);
-    auto *buttons = named(new QHBoxLayout, "horizontalLayout");
-    m_create = named(new QPushButton(tr("Create"), this), "btnCreate");
+    auto *buttons = PinGroupUi::named(new QHBoxLayout, "horizontalLayout");
+    m_create = PinGroupUi::named(new QPushButton(tr("Create"), this), "btnCreate");
     m_create->setEnabled(false);
     markProperty(m_create, "MainButton");
-    auto *cancel = named(new QPushButton(tr("Cancel"), this), "btnCancel");
+    auto *cancel = PinGroupUi::named(new QPushButton(tr("Cancel"), this), "btnCancel");
     m_create->setAutoDefault(false);
     cancel->setAutoDefault(false);
     buttons->addWidget(m_create);
@@ -203,7 +192,7 @@ void PinGroupCreateDialog::updateQss()
         ratio = pinGroupPixelRatioAt(centre);
     } else {
         ratio = pinGroupPixelRatioAt(QCursor::pos());
-        if (QScreen *screen = screenUnderCursor()) {
+        if (QScreen *screen = PinGroupUi::screenUnderCursor()) {
             const QRect g = screen->geometry();
             centre = QPoint((g.left() + g.right()) / 2, (g.top() + g.bottom()) / 2);
         }
@@ -225,7 +214,7 @@ void PinGroupCreateDialog::createGroup()
         m_error->setText(tr("Group name can't be empty"));
         return;
     }
-    PinGroupManage *registry = groupRegistry();
+    PinGroupManage *registry = PinGroupUi::registry();
     if (!registry) {
         m_error->setText(tr("Pin groups are not available"));
         return;
@@ -257,24 +246,24 @@ RemoveConfirmDialog::RemoveConfirmDialog(const QString &groupId, QWidget *parent
     setWindowTitle(tr("Remove confirmation"));
     resize(368, 109);
     QVBoxLayout *layout = confirmLayout(this);
-    auto *tips = named(new QLabel(tr("Confirm to remove the group [%1]?"), this), "lblTips");
-    auto *warning = named(new QLabel(tr("The related pin will be removed and cannot be undone!"), this), "label_2");
+    auto *tips = PinGroupUi::named(new QLabel(tr("Confirm to remove the group [%1]?"), this), "lblTips");
+    auto *warning = PinGroupUi::named(new QLabel(tr("The related pin will be removed and cannot be undone!"), this), "label_2");
     markProperty(tips, "ErrorLabel");
     markProperty(warning, "ErrorLabel");
     layout->addWidget(tips);
     layout->addWidget(warning);
-    auto *moveRow = named(new QHBoxLayout, "horizontalLayout");
-    m_movePin = named(new QCheckBox(tr("Move all the pin in this group to"), this), "cboxMovePin");
-    m_groups = named(new QComboBox(this), "cmbGroups");
+    auto *moveRow = PinGroupUi::named(new QHBoxLayout, "horizontalLayout");
+    m_movePin = PinGroupUi::named(new QCheckBox(tr("Move all the pin in this group to"), this), "cboxMovePin");
+    m_groups = PinGroupUi::named(new QComboBox(this), "cmbGroups");
     m_groups->setEnabled(false);
     moveRow->addWidget(m_movePin);
     moveRow->addWidget(m_groups);
     moveRow->addStretch();
     layout->addLayout(moveRow);
-    auto *buttons = named(new QHBoxLayout, "horizontalLayout_2");
-    m_confirm = named(new QPushButton(tr("Remove [%1]"), this), "btnConfirm");
+    auto *buttons = PinGroupUi::named(new QHBoxLayout, "horizontalLayout_2");
+    m_confirm = PinGroupUi::named(new QPushButton(tr("Remove [%1]"), this), "btnConfirm");
     markProperty(m_confirm, "DangerButton");
-    auto *cancel = named(new QPushButton(tr("Cancel"), this), "btnCancel");
+    auto *cancel = PinGroupUi::named(new QPushButton(tr("Cancel"), this), "btnCancel");
     buttons->addWidget(m_confirm);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -282,7 +271,7 @@ RemoveConfirmDialog::RemoveConfirmDialog(const QString &groupId, QWidget *parent
     connect(m_movePin, &QCheckBox::toggled, warning, &QWidget::setHidden);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (PinGroupManage *registry = groupRegistry()) {
+    if (PinGroupManage *registry = PinGroupUi::registry()) {
         for (PinGroup *group : registry->groups()) {
             if (group->id() == groupId) {
                 m_confirm->setText(tr("Remove [%1]").arg(group->name()));
@@ -319,22 +308,22 @@ ClearConfirmDialog::ClearConfirmDialog(const QString &groupId, QWidget *parent)
     setWindowTitle(tr("Clear confirmation"));
     resize(400, 110);
     QVBoxLayout *layout = confirmLayout(this);
-    auto *tips = named(new QLabel(tr("Make sure to clear all pin in the grouping [%1]?"), this), "lblTips");
-    auto *warning = named(new QLabel(tr("The related pin will be removed and cannot be undone!"), this), "label_2");
+    auto *tips = PinGroupUi::named(new QLabel(tr("Make sure to clear all pin in the grouping [%1]?"), this), "lblTips");
+    auto *warning = PinGroupUi::named(new QLabel(tr("The related pin will be removed and cannot be undone!"), this), "label_2");
     markProperty(tips, "ErrorLabel");
     markProperty(warning, "ErrorLabel");
     layout->addWidget(tips);
     layout->addWidget(warning);
-    auto *buttons = named(new QHBoxLayout, "horizontalLayout_2");
-    m_clear = named(new QPushButton(tr("Clear [%1]"), this), "btnClear");
+    auto *buttons = PinGroupUi::named(new QHBoxLayout, "horizontalLayout_2");
+    m_clear = PinGroupUi::named(new QPushButton(tr("Clear [%1]"), this), "btnClear");
     markProperty(m_clear, "DangerButton");
-    auto *cancel = named(new QPushButton(tr("Cancel"), this), "btnCancel");
+    auto *cancel = PinGroupUi::named(new QPushButton(tr("Cancel"), this), "btnCancel");
     buttons->addWidget(m_clear);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    PinGroupManage *registry = groupRegistry();
+    PinGroupManage *registry = PinGroupUi::registry();
     if (PinGroup *group = registry ? registry->getGroupByID(groupId) : nullptr) {
         m_clear->setText(tr("Clear [%1]").arg(group->name()));
         tips->setText(tr("Make sure to clear all pin in the grouping [%1]?").arg(group->name()));

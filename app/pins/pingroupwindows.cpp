@@ -2,6 +2,7 @@
 
 #include "confstorage.h"
 #include "pingroup.h"
+#include "pingroupui.h"
 #include "pingroupdialogs.h"
 #include "pinwindowlevels.h"
 #include "pinwindowmanager.h"
@@ -56,24 +57,6 @@ Qt::KeyboardModifiers heldModifiers()
     return modifierReader() ? modifierReader()() : QGuiApplication::queryKeyboardModifiers();
 }
 
-PinGroupManage *groupRegistry()
-{
-    PinWindowManager *manager = PinWindowManager::manager();
-    return manager ? &manager->pinGroupManage() : nullptr;
-}
-
-QScreen *screenUnderCursor()
-{
-    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
-
-template <typename W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 QRect centredIn(const QRect &area, const QSize &size)
 {
     const int cx = (area.left() + area.right()) / 2;
@@ -126,7 +109,7 @@ void styleWith(QWidget *widget, const QString &qss, double ratio, bool common)
 void ItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem copy(option);
-    PinGroupManage *registry = groupRegistry();
+    PinGroupManage *registry = PinGroupUi::registry();
     const QString id = index.model() ? index.data(Qt::UserRole).toString() : QString();
     const QString current = registry && registry->currentGroup() ? registry->currentGroup()->id() : QString();
     if (!id.isEmpty() && id == current)
@@ -207,51 +190,51 @@ PinGroupManageWindow::PinGroupManageWindow(QWidget *parent)
     setObjectName(QStringLiteral("PinGroupManage"));
     setWindowTitle(tr("Manage pin groups"));
     resize(513, 402);
-    auto *central = named(new QWidget(this), "centralwidget");
+    auto *central = PinGroupUi::named(new QWidget(this), "centralwidget");
     setCentralWidget(central);
-    auto *outer = named(new QHBoxLayout(central), "horizontalLayout_2");
-    auto *columns = named(new QHBoxLayout, "horizontalLayout");
+    auto *outer = PinGroupUi::named(new QHBoxLayout(central), "horizontalLayout_2");
+    auto *columns = PinGroupUi::named(new QHBoxLayout, "horizontalLayout");
     outer->addLayout(columns);
 
-    auto *left = named(new QVBoxLayout, "verticalLayout");
-    m_list = named(new QListWidget(central), "listGroup");
+    auto *left = PinGroupUi::named(new QVBoxLayout, "verticalLayout");
+    m_list = PinGroupUi::named(new QListWidget(central), "listGroup");
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setDragDropMode(QAbstractItemView::InternalMove);
     m_list->setDefaultDropAction(Qt::IgnoreAction);
-    m_create = named(new QPushButton(tr("Create Pin Group"), central), "btnCreate");
+    m_create = PinGroupUi::named(new QPushButton(tr("Create Pin Group"), central), "btnCreate");
     left->addWidget(m_list);
     left->addWidget(m_create);
     columns->addLayout(left);
 
-    auto *right = named(new QVBoxLayout, "verticalLayout_2");
+    auto *right = PinGroupUi::named(new QVBoxLayout, "verticalLayout_2");
     right->addStretch();
-    auto *nameRow = named(new QHBoxLayout, "horizontalLayout_3");
-    nameRow->addWidget(named(new QLabel(tr("Group Name:"), central), "label"));
-    m_name = named(new QLineEdit(central), "edtGroupName");
+    auto *nameRow = PinGroupUi::named(new QHBoxLayout, "horizontalLayout_3");
+    nameRow->addWidget(PinGroupUi::named(new QLabel(tr("Group Name:"), central), "label"));
+    m_name = PinGroupUi::named(new QLineEdit(central), "edtGroupName");
     nameRow->addWidget(m_name);
     right->addLayout(nameRow);
-    auto *colorRow = named(new QHBoxLayout, "horizontalLayout_4");
-    m_setColor = named(new QCheckBox(tr("Set group color"), central), "cboxColor");
-    m_color = named(new ColorSelectButton(central), "btnColor");
+    auto *colorRow = PinGroupUi::named(new QHBoxLayout, "horizontalLayout_4");
+    m_setColor = PinGroupUi::named(new QCheckBox(tr("Set group color"), central), "cboxColor");
+    m_color = PinGroupUi::named(new ColorSelectButton(central), "btnColor");
     m_color->setText(tr("Select Color"));
     m_color->setEnabled(false);
     colorRow->addWidget(m_setColor);
     colorRow->addWidget(m_color);
     colorRow->addStretch();
     right->addLayout(colorRow);
-    m_error = named(new QLabel(central), "lblErrorTips");
+    m_error = PinGroupUi::named(new QLabel(central), "lblErrorTips");
     m_error->setProperty("ErrorLabel", QStringLiteral("1"));
     right->addWidget(m_error);
-    m_apply = named(new QPushButton(tr("Apply the changes"), central), "btnApply");
+    m_apply = PinGroupUi::named(new QPushButton(tr("Apply the changes"), central), "btnApply");
     right->addWidget(m_apply);
-    m_defaultNote = named(new QLabel(tr("The default group cannot be removed"), central), "lblRemovedDefalut");
+    m_defaultNote = PinGroupUi::named(new QLabel(tr("The default group cannot be removed"), central), "lblRemovedDefalut");
     m_defaultNote->setAlignment(Qt::AlignCenter);
     m_defaultNote->setProperty("ErrorLabel", QStringLiteral("1"));
     right->addWidget(m_defaultNote);
-    m_remove = named(new QPushButton(tr("Remove Group"), central), "btnRemove");
+    m_remove = PinGroupUi::named(new QPushButton(tr("Remove Group"), central), "btnRemove");
     m_remove->setProperty("DangerButton", QStringLiteral("1"));
     right->addWidget(m_remove);
-    m_clear = named(new QPushButton(tr("Clear Group Pin"), central), "btnClearPin");
+    m_clear = PinGroupUi::named(new QPushButton(tr("Clear Group Pin"), central), "btnClearPin");
     m_clear->setProperty("WarnButton", QStringLiteral("1"));
     right->addWidget(m_clear);
     right->addStretch();
@@ -277,7 +260,7 @@ PinGroupManageWindow::~PinGroupManageWindow() = default;
 
 void PinGroupManageWindow::updateQss()
 {
-    QScreen *screen = screenUnderCursor();
+    QScreen *screen = PinGroupUi::screenUnderCursor();
     m_pixelRatio = pinGroupPixelRatioAt(QCursor::pos());
     const QString file = QStringLiteral("./res/qss/PinGroupManageWindow.qss");
     styleWith(this, QFile::exists(file) ? file : QStringLiteral(":/qss/PinGroupManageWindow"), m_pixelRatio, true);
@@ -300,7 +283,7 @@ QString PinGroupManageWindow::selectedGroupId() const
 
 void PinGroupManageWindow::onCurrentRowChanged(int row)
 {
-    PinGroupManage *registry = groupRegistry();
+    PinGroupManage *registry = PinGroupUi::registry();
     QListWidgetItem *item = m_list->item(row);
     PinGroup *group = item && registry ? registry->getGroupByID(item->data(Qt::UserRole).toString()) : nullptr;
     if (!group)
@@ -320,7 +303,7 @@ void PinGroupManageWindow::onApplyConf()
         m_error->setText(tr("Group name can't be empty"));
         return;
     }
-    PinGroupManage *registry = groupRegistry();
+    PinGroupManage *registry = PinGroupUi::registry();
     PinGroup *group = registry ? registry->getGroupByID(selectedGroupId()) : nullptr;
     if (!group)
         return;
@@ -340,7 +323,7 @@ void PinGroupManageWindow::onPinGroupRangeChanged()
     QStringList ids;
     for (int i = 0; i < m_list->count(); ++i)
         ids << m_list->item(i)->data(Qt::UserRole).toString();
-    if (PinGroupManage *registry = groupRegistry())
+    if (PinGroupManage *registry = PinGroupUi::registry())
         registry->setGroupRange(ids);
 }
 
@@ -383,15 +366,15 @@ PinGroupWindow::PinGroupWindow(int, QWidget *parent)
     setObjectName(QStringLiteral("PinGroup"));
     setWindowTitle(tr("MainWindow"));
     resize(235, 286);
-    auto *central = named(new QWidget(this), "centralwidget");
+    auto *central = PinGroupUi::named(new QWidget(this), "centralwidget");
     setCentralWidget(central);
-    auto *outer = named(new QVBoxLayout(central), "verticalLayout_2");
-    auto *inner = named(new QVBoxLayout, "verticalLayout");
+    auto *outer = PinGroupUi::named(new QVBoxLayout(central), "verticalLayout_2");
+    auto *inner = PinGroupUi::named(new QVBoxLayout, "verticalLayout");
     outer->addLayout(inner);
-    auto *title = named(new QLabel(tr("Switch Pin Group"), central), "lblTitle");
+    auto *title = PinGroupUi::named(new QLabel(tr("Switch Pin Group"), central), "lblTitle");
     title->setAlignment(Qt::AlignCenter);
-    m_list = named(new QListWidget(central), "listGroup");
-    m_progress = named(new QProgressBar(central), "timeoutProgress");
+    m_list = PinGroupUi::named(new QListWidget(central), "listGroup");
+    m_progress = PinGroupUi::named(new QProgressBar(central), "timeoutProgress");
     m_progress->setValue(100);
     m_progress->setTextVisible(false);
     inner->addWidget(title);
@@ -444,7 +427,7 @@ void PinGroupWindow::initAnimation()
 
 void PinGroupWindow::updateQss()
 {
-    QScreen *screen = screenUnderCursor();
+    QScreen *screen = PinGroupUi::screenUnderCursor();
     const double ratio = pinGroupPixelRatioAt(QCursor::pos());
     styleWith(this, QStringLiteral(":/qss/PinGroupWindow"), ratio, false);
     PinGroupManageWindow::syncList(m_list, ratio, true);

@@ -60,6 +60,7 @@ PinWindowManager::PinWindowManager()
     gManager = this;
     initPinWindowRoute();
     m_pinGroupManage.refreshCounts = [this] { statisticsGroup(); };
+    m_pinGroupManage.colorPublished = [this] { refreshBorderColors(); };
     m_pinGroupManage.groupRemovedElsewhere = [this](const QString &id) { onGroupRemovedElsewhere(id); };
     installPinHooks();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -771,7 +772,6 @@ PinWindow *PinWindowManager::findPinWindowByID(int pinId) const
 void PinWindowManager::refreshPinGroupColor()
 {
     m_pinGroupManage.refreshGroupColor();
-    refreshBorderColors();
 }
 
 void PinWindowManager::onSwitchGroupByAction()

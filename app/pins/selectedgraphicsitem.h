@@ -4,6 +4,8 @@
 // with a white check in the top-right corner of the pin's view. It ignores
 // the view's zoom, and its z value keeps it out of exported images.
 
+#include "trigergraphicscene.h"
+
 #include <QGraphicsPolygonItem>
 
 class QGraphicsView;
@@ -11,8 +13,8 @@ class QGraphicsView;
 class SelectedGraphicsItem : public QGraphicsPolygonItem
 {
 public:
-    // Items at or above this z value are left out of a pin's export.
-    static constexpr double kZValue = 262144.0;
+    // The scene leaves items at this height out of a pin's export.
+    static constexpr double kZValue = TrigerGraphicScene::kOverlayZValue;
     static constexpr double kDefaultSize = 40.0;
 
     explicit SelectedGraphicsItem(QGraphicsItem *parent = nullptr);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -57,6 +58,15 @@ int scalar(const QString &sql)
 QImage iconImage(const QIcon &icon)
 {
     return icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A new pin writes its picture in the background; a pin reopened before
+// that would find no picture.
+void waitForSource(PinWindowBase *pin)
+{
+    const QString path = pin->getSaveFilePath(QStringLiteral("png"));
+    for (int i = 0; i < 500 && !QFile::exists(path); ++i)
+        QTest::qWait(10);
 }
 
 // Answers the next create dialog once it runs.
@@ -169,6 +179,7 @@ PinWindowPixmap *TestPinGroups::makePin(const QPoint &at, QRgb seed)
 {
     auto *pin = PinWindowPixmap::fromQPixmap(picture(120, 80, seed), &at);
     manager()->registerPinWindow(pin, false);
+    waitForSource(pin);
     return pin;
 }
 
@@ -355,8 +366,7 @@ void TestPinGroups::removingWithoutTargetDeletesRowsAndFiles()
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE \"group\" = 'b'")), 2);
     manager()->removeGroup("b", QString());
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE \"group\" = 'b'")), 0);
-    QStringList left = QDir(getAppDataPath(DataDir)).entryList(QDir::Files);
-    left.removeAll(QStringLiteral("PinWindowd.sqlite"));
+    const QStringList left = QDir(getAppDataPath(DataDir)).entryList(QDir::Files).filter(QRegularExpression("^(?!PinWindowd\\.sqlite)"));
     QVERIFY2(left.isEmpty(), qPrintable(left.join(',')));
     QVERIFY(!groups().getGroupByID("b"));
 }

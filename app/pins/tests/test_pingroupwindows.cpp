@@ -244,6 +244,8 @@ void TestPinGroupWindows::managerRemovesWithMove()
     image.fill(Qt::red);
     auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
     manager()->registerPinWindow(pin, false);
+    const QString source = pin->getSaveFilePath(QStringLiteral("png"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(source), 5000);
     const int id = pin->dataItem().ID();
     RemoveConfirmDialog dialog("a", nullptr);
     QCOMPARE(dialog.groupsBox()->count(), 2);

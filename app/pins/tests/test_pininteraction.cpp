@@ -10,6 +10,7 @@
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pintesthome.h"
+#include "pintestinput.h"
 #include "pintitle.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
@@ -47,16 +48,6 @@ QPixmap picture(int w, int h)
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
-}
-
-// Sends a pointer event to the pin's view at a global point.
-void sendMouse(PinWindowPixmap *pin, QEvent::Type type, const QPoint &global, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *viewport = pin->view()->viewport();
-    QMouseEvent event(type, viewport->mapFromGlobal(global), viewport->mapFromGlobal(global), global, button, buttons,
-                      modifiers);
-    QCoreApplication::sendEvent(viewport, &event);
 }
 
 void drag(PinWindowPixmap *pin, const QPoint &from, const QPoint &to, Qt::MouseButton button = Qt::LeftButton,

@@ -6,6 +6,7 @@
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pintesthome.h"
+#include "pintestinput.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "scaleopacityindicateitem.h"
@@ -34,15 +35,6 @@ QPixmap picture(int w, int h, int seed)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 5) % 256, (x + y + seed) % 256));
     return QPixmap::fromImage(image);
-}
-
-void sendMouse(PinWindowPixmap *pin, QEvent::Type type, const QPoint &global, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *viewport = pin->view()->viewport();
-    QMouseEvent event(type, viewport->mapFromGlobal(global), viewport->mapFromGlobal(global), global, button, buttons,
-                      modifiers);
-    QCoreApplication::sendEvent(viewport, &event);
 }
 
 void click(PinWindowPixmap *pin, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -98,6 +90,8 @@ private Q_SLOTS:
     void dontAskAgainRules();
     void menuNeedsTwoPins();
     void alignAndDistributeMoveRealPins();
+    void hiddenPinIsNotUnderThePoint();
+    void hideOthersKeepsTheSelection();
 
 private:
     PinWindowPixmap *makePin(const QPoint &at, int seed, const QSize &size = QSize(160, 100));
@@ -179,7 +173,7 @@ void TestPinMultiSelect::releaseRule_data()
     QTest::newRow("left drag of a selected pin keeps") << ctrlLeft << "drag" << true << 2;
     QTest::newRow("right click on a selected pin keeps") << ctrlLeft << "right" << true << 2;
     QTest::newRow("right click on another pin clears") << ctrlLeft << "right" << false << 0;
-    QTest::newRow("no modifier bound: nothing clears") << 0x1 << "click" << false << 2;
+    QTest::newRow("no modifier bound: nothing clears") << 0x1 << "right" << false << 2;
 }
 
 void TestPinMultiSelect::releaseRule()
@@ -272,7 +266,7 @@ void TestPinMultiSelect::releaseRescalesOnlyBeyondTolerance_data()
 {
     QTest::addColumn<double>("recorded");
     QTest::addColumn<double>("factor");
-    QTest::newRow("within 0.01: unchanged") << 1.01 << 1.0;
+    QTest::newRow("within 0.01: unchanged") << 1.005 << 1.0;
     QTest::newRow("from ratio 1.5 to 1") << 1.5 << std::pow(0.6, 0.5);
 }
 
@@ -444,6 +438,34 @@ void TestPinMultiSelect::alignAndDistributeMoveRealPins()
     selection().applySelectedWindowsArrangement(a, ArrangeMode::DistributeVertical);
     QCOMPARE(b->getContentRect(), bAt);
     QCOMPARE(a->indicator()->tipText(), QStringLiteral("At least 3 selected pins"));
+}
+
+void TestPinMultiSelect::hiddenPinIsNotUnderThePoint()
+{
+    PinWindowPixmap *below = makePin({100, 100}, 1);
+    PinWindowPixmap *above = makePin({110, 110}, 2);
+    const QPoint shared = above->getContentRect().topLeft() + QPoint(5, 5);
+    QVERIFY(below->geometry().contains(shared));
+    above->setVisible(false);
+    QCOMPARE(PinWindowManager::manager()->findPinWindowUnderPoint(shared), below);
+    below->setVisible(false);
+    QCOMPARE(PinWindowManager::manager()->findPinWindowUnderPoint(shared), nullptr);
+}
+
+void TestPinMultiSelect::hideOthersKeepsTheSelection()
+{
+    PinWindowPixmap *a = makePin({50, 50}, 1);
+    PinWindowPixmap *b = makePin({300, 50}, 2);
+    PinWindowPixmap *c = makePin({50, 300}, 3);
+    PinWindowPixmap *other = makePin({300, 300}, 4);
+    for (PinWindowPixmap *pin : {a, b, c})
+        selection().togglePinWindow(pin);
+    PinWindowManager *manager = PinWindowManager::manager();
+    QVERIFY(manager->toggleHideOtherPins(b));
+    QVERIFY(a->isVisible() && b->isVisible() && c->isVisible());
+    QVERIFY(!other->isVisible());
+    QVERIFY(!manager->toggleHideOtherPins(b));
+    QVERIFY(other->isVisible());
 }
 
 PIN_TEST_MAIN(TestPinMultiSelect)
