@@ -3,6 +3,7 @@
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pinwindowanimation.h"
+#include "pinwindow.h"
 #include "pinwindowmanager.h"
 #include "trigergraphicscene.h"
 #include "zorfileutils.h"

@@ -9,6 +9,7 @@
 #include "pintesthome.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
+#include "zorcolorbuttons.h"
 #include "zorcolordesc.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTimer>
@@ -421,6 +423,8 @@ void TestPinGroups::countsComeFromTheStore()
     for (int i = 0; i < 5; ++i) {
         PinDataItem row;
         row.setType(QStringLiteral("Image"));
+        row.setDevice(QStringLiteral("host"));
+        row.setPos(QPoint(1, 2));
         row.setSaveBasename(QStringLiteral("row%1").arg(i));
         row.setPinOnScreen(i < 2);
         row.setGroup(QStringLiteral("b"));
@@ -483,6 +487,7 @@ void TestPinGroups::createDialogKeepsBlanksAndSwitches()
     answerCreateDialog([](PinGroupCreateDialog *dialog) {
         dialog->nameEdit()->setText(QStringLiteral("  "));
         dialog->colorBox()->setChecked(true);
+        dialog->colorButton()->setColor(QColor(114, 204, 87));
         dialog->switchBox()->setChecked(true);
         dialog->createButton()->click();
     });
@@ -491,7 +496,7 @@ void TestPinGroups::createDialogKeepsBlanksAndSwitches()
     PinGroup *created = groups().getGroupByID(id);
     QVERIFY(created);
     QCOMPARE(created->name(), QStringLiteral("  "));
-    QVERIFY(created->color().isValid());
+    QCOMPARE(created->color(), QColor(114, 204, 87));
     QCOMPARE(groups().currentGroup(), created);
     QCOMPARE(manager()->pinWindows().size(), 0);
     bool hex = false;

@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -119,10 +120,14 @@ void TestPinGroupWindows::init()
 void TestPinGroupWindows::cleanup()
 {
     setPinGroupPixelRatioForTests(0);
+    // Deleting a window deletes the popups it owns: keep guarded pointers.
+    QList<QPointer<QWidget>> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<PinGroupWindow *>(widget) || qobject_cast<PinGroupManageWindow *>(widget))
-            delete widget;
+            windows << widget;
     }
+    for (const QPointer<QWidget> &window : windows)
+        delete window.data();
     PinWindowRoute::release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete ConfStorage::mInstance;
@@ -166,7 +171,9 @@ void TestPinGroupWindows::switcherHoldModeWaitsForTheModifier()
     QCoreApplication::sendEvent(switcher, &escape);
     QCOMPARE(manager()->groupSwitchWindow(), switcher);
     m_modifiers = Qt::NoModifier;
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    // As X11 reports it: the state still holds Control, which the release of
+    // Control itself takes away.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
     QCoreApplication::sendEvent(switcher, &release);
     QCOMPARE(groups().currentId(), QStringLiteral("b"));
     QTRY_VERIFY_WITH_TIMEOUT(!manager()->groupSwitchWindow(), 2000);

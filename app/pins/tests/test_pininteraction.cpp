@@ -700,8 +700,8 @@ void TestPinInteraction::menuEntries_data()
     const QStringList middle{QStringLiteral("Mark"),          QStringLiteral("Hide Mark"),
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),
                              QStringLiteral("Window on top"), QStringLiteral("Hide Other Pins")};
-    const QStringList tail{QStringLiteral("Set title"), QStringLiteral("Lock"), QStringLiteral("Close"),
-                           QStringLiteral("Destory")};
+    const QStringList tail{QStringLiteral("Move to group"), QStringLiteral("Set title"), QStringLiteral("Lock"),
+                           QStringLiteral("Close"), QStringLiteral("Destory")};
     const QStringList original = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Copy Original Image"),
                                QStringLiteral("Save Image"), QStringLiteral("Original Image Save As...")};
     QTest::newRow("plain") << "plain" << head + middle + tail;
