@@ -9,6 +9,7 @@
 #include "pintesthome.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
+#include "zorbelicon.h"
 #include "zorcolorbuttons.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
@@ -93,6 +94,7 @@ private:
 void TestPinGroupWindows::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    ZorbelIcon::Init();
     PinGroupWindow::setModifierReaderForTests([this] { return m_modifiers; });
 }
 
