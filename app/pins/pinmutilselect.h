@@ -77,7 +77,7 @@ public:
     void distributeSelectedWindows(PinWindow *reference, ArrangeMode mode);
     void compactLayoutSelectedWindows(PinWindow *reference);
 
-    // Test seams: the folder the save asks for, and the menu run.
+    // Test seam: the folder the save asks for.
     using FolderAsker = std::function<QString()>;
     static void setFolderAskerForTests(FolderAsker asker);
 

@@ -11,8 +11,6 @@
 
 #include <QMap>
 
-#include <functional>
-
 class PinDataItem;
 class QMenu;
 class PinWindow;
