@@ -247,21 +247,7 @@ PinWindowPixmap *TestPinInteraction::makePin(const QSize &size, const QPoint &at
 
 void TestPinInteraction::answerNextBox(bool yes, bool tick)
 {
-    auto *poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [=] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<ZorMsgBox *>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            poll->stop();
-            poll->deleteLater();
-            ++m_boxes;
-            box->setNotAskAgainChecked(tick);
-            box->button(yes ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-            return;
-        }
-    });
-    poll->start(10);
+    answerNextMsgBox(this, yes, tick, &m_boxes);
 }
 
 void TestPinInteraction::leftDragMovesAtOnePixel()
