@@ -53,6 +53,7 @@
 #include "zorupgrade.h"
 
 #include <QApplication>
+#include <QMenu>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,6 +94,62 @@ void connectCommandRoadToSettings()
     owners.refreshGlobalMouse = [] { Zorbel::instance()->refreshGlobalMouse(); };
 }
 
+// The tray's pin submenus: the open pins' operations, and the groups.
+void addPinTrayMenus(QMenu *tray)
+{
+    auto submenu = [tray] {
+        auto *menu = new QMenu(tray);
+        menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+        menu->setAttribute(Qt::WA_TranslucentBackground);
+        return menu;
+    };
+    QMenu *pins = submenu();
+    pins->setProperty("class", QStringLiteral("SecondaryMenu"));
+    pins->addAction(QCoreApplication::translate("MainApplication", "Adjust pin to makesure displayed"), [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->makeAllPinWindowDispaly();
+    });
+    pins->addAction(QCoreApplication::translate("MainApplication", "Show all as thumbnails"),
+                    [] { Zorbel::instance()->setAllPinToRoiMode(); });
+    pins->addAction(QCoreApplication::translate("MainApplication", "Cancel thumbnail display for all"),
+                    [] { Zorbel::instance()->unsetAllPinToRoiMode(); });
+    pins->addAction(QCoreApplication::translate("MainApplication", "Save all as"),
+                    [] { Zorbel::instance()->saveAllPinImageWithDialog(); });
+    pins->addAction(QCoreApplication::translate("MainApplication", "Close all"),
+                    [] { Zorbel::instance()->closeAllPin(); });
+    pins->addAction(QCoreApplication::translate("MainApplication", "Hide/Show all"),
+                    [] { Zorbel::instance()->hideOrShowAllPin(); });
+    pins->addAction(QCoreApplication::translate("MainApplication", "Destory all"),
+                    [] { Zorbel::instance()->destoryAllPin(); });
+    tray->addMenu(pins);
+
+    QMenu *groups = submenu();
+    tray->addMenu(groups);
+    auto refreshTitles = [pins, groups] {
+        const int count = int(PinWindowRoute::instance()->pinWindowList().size());
+        pins->setTitle(QCoreApplication::translate("MainApplication", "%1 existing textures").arg(count));
+        pins->setEnabled(count > 0);
+        groups->setTitle(QCoreApplication::translate("MainApplication", "Pin Groups"));
+    };
+    refreshTitles();
+    QObject::connect(tray, &QMenu::aboutToShow, tray, refreshTitles);
+    QObject::connect(groups, &QMenu::aboutToShow, groups, [groups] {
+        groups->clear();
+        PinWindowManager *manager = PinWindowManager::manager();
+        if (!manager)
+            return;
+        groups->addAction(QCoreApplication::translate("MainApplication", "Create new group"),
+                          [] { PinWindowManager::popupCreateGroupDialog(); });
+        groups->addAction(QCoreApplication::translate("MainApplication", "Manage groups"),
+                          [] { PinWindowManager::popupManageGroupDialog(); });
+        groups->addSeparator();
+        for (QAction *action : manager->pinGroupManage().genActions(groups)) {
+            QObject::connect(action, &QAction::triggered, manager, &PinWindowManager::onSwitchGroupByAction);
+            groups->addAction(action);
+        }
+    });
+}
+
 // The pin manager comes with the settings; the pin store opens and the pins
 // come back during start-up; pin keys run the built-in pin shortcuts.
 void connectPinManager()
@@ -110,7 +167,20 @@ void connectPinManager()
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->applyDesktopPlacement();
     };
+    owners.pinGroupsAfterConfLoad = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->pinGroupManage().afterConfLoad();
+    };
+    owners.refreshPinGroupColor = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->refreshPinGroupColor();
+    };
+    owners.refreshAllPinTitle = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->refreshAllPinTitle();
+    };
     shellSlots().openPinDatabase = [] { PinDataQuery::entry(); };
+    shellSlots().addPinMenus = &addPinTrayMenus;
     shellSlots().restorePins = [] { PinWindowRoute::instance()->initPinWindow(); };
     pinHooks().execPinWindow = [](const QKeySequence &key, QObject *pin, bool pressed) {
         return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);

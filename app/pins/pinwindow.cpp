@@ -18,7 +18,7 @@ PinWindow::PinWindow(QWidget *parent)
 PinWindow::~PinWindow()
 {
     if (PinWindowManager *manager = PinWindowManager::manager())
-        manager->mutilSelect().remove(this);
+        manager->mutilSelect().removePinWindow(this);
 }
 
 template <typename Handler> void PinWindow::asMouse(Handler handler)

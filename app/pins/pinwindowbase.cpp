@@ -3,6 +3,7 @@
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pinwindowanimation.h"
+#include "pinwindow.h"
 #include "pinwindowmanager.h"
 #include "trigergraphicscene.h"
 #include "zorfileutils.h"
@@ -200,7 +201,7 @@ QColor PinWindowBase::borderColor() const
     if (getMousePenetration())
         return gSet.appearanceMousePenetrationColor;
     if (isActiveWindow())
-        return m_data.getBool(key(kWinIsLocked)) ? gSet.appearanceLockColor : QColor(0x33, 0x88, 0xff);
+        return m_data.getBool(key(kWinIsLocked)) ? gSet.appearanceLockColor : gSet.accentColor;
     return m_data.getInt(key(kDisplayMode)) == 0 ? QColor(100, 100, 100) : QColor(150, 150, 150);
 }
 
@@ -286,7 +287,7 @@ void PinWindowBase::onShakeDetected()
 PinMutilSelect *PinWindowBase::jointSelection() const
 {
     PinWindowManager *manager = PinWindowManager::manager();
-    if (!manager || manager->mutilSelect().count() < 2 || !manager->mutilSelect().contains(this))
+    if (!manager || manager->mutilSelect().count() < 2 || !manager->mutilSelect().isContains(this))
         return nullptr;
     return &manager->mutilSelect();
 }
@@ -351,7 +352,10 @@ void PinWindowBase::closeWith(bool markClosed, bool destroy)
 void PinWindowBase::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    if (gSet.pinHideOthersOnShake)
+    // In a joint drag only the dragged pin watches for the shake.
+    PinMutilSelect *selection = jointSelection();
+    const bool carried = selection && selection->isDragging() && selection->dragSrcWindow() != this;
+    if (gSet.pinHideOthersOnShake && !carried)
         checkShakeGesture(pos());
 }
 

@@ -117,12 +117,12 @@ protected:
 
     QSet<QString> m_cursorModes;
     QSet<QString> m_menuBlockingModes;
+    // The multi-selection this pin belongs to with others, or null.
+    PinMutilSelect *jointSelection() const;
 
 private:
     void closeWith(bool markClosed, bool destroy);
     QRect borderLineRect() const;
-    // The multi-selection this pin belongs to with others, or null.
-    PinMutilSelect *jointSelection() const;
 
     QTimer m_saveTimer;
     bool m_callByMouse = false;

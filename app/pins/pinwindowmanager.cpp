@@ -4,20 +4,30 @@
 #include "downloadimagewindow.h"
 #include "pindatabase.h"
 #include "pindataitem.h"
+#include "pingroupdialogs.h"
+#include "pingroupwindows.h"
+#include "pinhooks.h"
+#include "pinwindowlevels.h"
+#include "pintitle.h"
 #include "pinwindowpixmap.h"
+#include "confstorage.h"
 #include "zorlocalstorage.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
 #include "zortrack.h"
+#include "zorwindowfocus.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QWindow>
 
@@ -49,6 +59,10 @@ PinWindowManager::PinWindowManager()
 {
     gManager = this;
     initPinWindowRoute();
+    m_pinGroupManage.refreshCounts = [this] { statisticsGroup(); };
+    m_pinGroupManage.colorPublished = [this] { refreshBorderColors(); };
+    m_pinGroupManage.groupRemovedElsewhere = [this](const QString &id) { onGroupRemovedElsewhere(id); };
+    installPinHooks();
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::screenAdded, this, &PinWindowManager::scheduleEnsurePinWindowsDisplayed);
         connect(app, &QGuiApplication::screenRemoved, this, &PinWindowManager::scheduleEnsurePinWindowsDisplayed);
@@ -72,8 +86,12 @@ PinWindowManager::~PinWindowManager()
         }
     }
     PinDataQuery::release();
-    if (gManager == this)
+    if (gManager == this) {
         gManager = nullptr;
+        pinHooks().fillMoveToGroupMenu = nullptr;
+        pinHooks().moveToNewGroup = nullptr;
+        pinHooks().popupMutilSelectMenu = nullptr;
+    }
 }
 
 PinWindowManager *PinWindowManager::manager()
@@ -83,7 +101,28 @@ PinWindowManager *PinWindowManager::manager()
 
 QString PinWindowManager::currentGroupId()
 {
-    return QStringLiteral("default");
+    return gManager ? gManager->m_pinGroupManage.currentId() : QString::fromLatin1(PinGroupManage::kDefaultId);
+}
+
+void PinWindowManager::installPinHooks()
+{
+    pinHooks().fillMoveToGroupMenu = [](QMenu *menu, QWidget *pin) {
+        if (gManager && qobject_cast<PinWindow *>(pin))
+            gManager->fillMoveToGroupMenu(menu, static_cast<PinWindow *>(pin));
+    };
+    pinHooks().moveToNewGroup = [](QWidget *widget) {
+        auto *pin = qobject_cast<PinWindow *>(widget);
+        if (!gManager || !pin)
+            return;
+        if (gManager->m_mutilSelect.count() > 1 && gManager->m_mutilSelect.isContains(pin))
+            gManager->m_mutilSelect.moveAllSelectedToNewGroup();
+        else
+            gManager->movePinToNewGroup(pin->dataItem().ID());
+    };
+    pinHooks().popupMutilSelectMenu = [](const QPoint &globalPos, QWidget *pin) {
+        if (gManager)
+            gManager->m_mutilSelect.popupMutilSelectMenu(globalPos, pin);
+    };
 }
 
 void PinWindowManager::initPinWindowRoute()
@@ -120,6 +159,11 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
                                            QStringLiteral("create"));
         return nullptr;
     }
+    // With "keep other pins hidden" the new pin shows alone; otherwise the
+    // hidden pins come back first.
+    const bool keepHidden = gSet.pinKeepOtherPinsHiddenOnNewPin && isHideAllPinWindow();
+    if (isHideAllPinWindow() && !keepHidden)
+        hideAllPinWindow(false, {});
     const bool fromZorbel = data->hasFormat(QString::fromLatin1(kClipMetaDataMimeFormat));
     // The program's own copies also carry HTML; only the image and the
     // metadata make the pin and its hash.
@@ -187,7 +231,7 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
             pin->winId();
             pin->windowHandle()->setTransientParent(modal->windowHandle());
         }
-        registerPinWindow(pin, false);
+        registerPinWindow(pin, keepHidden);
         pin->raise();
         pin->activateWindow();
         ZorTrack::instance()->trackEvent(QStringLiteral("CreatedPin"),
@@ -205,16 +249,27 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
     return nullptr;
 }
 
-void PinWindowManager::registerPinWindow(PinWindow *pin, bool)
+void PinWindowManager::registerPinWindow(PinWindow *pin, bool keepVisible)
 {
     connect(pin, &PinWindowBase::sigClosed, this, &PinWindowManager::onPinWindowDestoryed);
     connect(pin, &QObject::destroyed, this, [this, pin] {
-        m_mutilSelect.remove(nullptr);
+        m_mutilSelect.removeInvalidWindows();
         if (m_pinWindows.removeOne(pin) && !m_closingAll && !m_destroying)
             scheduleActivation(false);
     });
     m_pinWindows.append(pin);
-    pin->setVisible(true);
+    bool visible = true;
+    if (isHideAllPinWindow()) {
+        const int id = pin->dataItem().ID();
+        if (!m_hiddenStackOrder.contains(id))
+            m_hiddenStackOrder.append(id);
+        if (!keepVisible) {
+            visible = false;
+            if (!m_hiddenByHideAll.contains(id))
+                m_hiddenByHideAll.append(id);
+        }
+    }
+    pin->setVisible(visible);
 }
 
 void PinWindowManager::scheduleActivation(bool anyPin)
@@ -233,7 +288,9 @@ void PinWindowManager::onPinWindowDestoryed()
     auto *pin = qobject_cast<PinWindow *>(sender());
     if (!pin || !m_pinWindows.contains(pin))
         return;
-    m_mutilSelect.remove(pin);
+    m_mutilSelect.removePinWindow(pin);
+    m_hiddenStackOrder.removeAll(pin->dataItem().ID());
+    m_hiddenByHideAll.removeAll(pin->dataItem().ID());
     m_pinWindows.removeOne(pin);
     removeOldPinWindowRecord();
     if (!m_closingAll)
@@ -269,7 +326,7 @@ void PinWindowManager::initPinWindow()
 
 void PinWindowManager::loadHistoryPin()
 {
-    PinDataQuery::changeGroup(QStringLiteral("default"), QString());
+    PinDataQuery::changeGroup(QString::fromLatin1(PinGroupManage::kDefaultId), QString());
     if (gSet.pinRestoreUnclosedOnStartup)
         loadOnScreenPin(true);
     else
@@ -383,6 +440,7 @@ void PinWindowManager::removeAllPinWindowOnScreen()
 
 QWidget *PinWindowManager::findPinWindowUnderPoint(const QPoint &globalPos) const
 {
+    // A hidden pin is never the one under the pointer.
     for (auto it = m_pinWindows.crbegin(); it != m_pinWindows.crend(); ++it) {
         if ((*it)->isVisible() && (*it)->geometry().contains(globalPos))
             return *it;
@@ -392,14 +450,13 @@ QWidget *PinWindowManager::findPinWindowUnderPoint(const QPoint &globalPos) cons
 
 void PinWindowManager::focusTopmostVisiblePin(bool anyPin)
 {
-    for (auto it = m_pinWindows.crbegin(); it != m_pinWindows.crend(); ++it) {
-        PinWindow *pin = *it;
-        if (pin->isVisible() && (anyPin || pin->isStaysOnTop())) {
-            pin->activateWindow();
-            pin->raise();
-            return;
-        }
+    QList<quint64> candidates;
+    for (PinWindow *pin : m_pinWindows) {
+        if (pin->isVisible() && (anyPin || isAboveNormalWindowLevel(pin)))
+            candidates.append(quint64(pin->winId()));
     }
+    if (!candidates.isEmpty())
+        ActivateTopmostCandidateWindow(candidates);
 }
 
 bool PinWindowManager::getMousePenetration(QWidget *pin) const
@@ -462,17 +519,337 @@ void PinWindowManager::ensurePinWindowsDisplayed()
     }
 }
 
-bool PinWindowManager::toggleHideOtherPins(PinWindowBase *)
+bool PinWindowManager::toggleHideOtherPins(PinWindowBase *except)
 {
-    return false;
+    if (isHideAllPinWindow()) {
+        makeAllPinWindowDispaly();
+        return false;
+    }
+    QList<QWidget *> kept{except};
+    auto *pin = qobject_cast<PinWindow *>(except);
+    if (pin && m_mutilSelect.isContains(pin)) {
+        for (PinWindow *selected : m_mutilSelect.selectedWindows()) {
+            if (!kept.contains(selected))
+                kept.append(selected);
+        }
+    }
+    hideAllPinWindow(true, kept);
+    return true;
 }
 
 void PinWindowManager::switchToNextPin(PinWindowBase *from)
 {
-    if (m_pinWindows.isEmpty())
+    if (m_pinWindows.size() < 2)
         return;
-    const int index = m_pinWindows.indexOf(qobject_cast<PinWindow *>(from));
-    PinWindow *next = m_pinWindows[(index + 1) % m_pinWindows.size()];
+    QList<PinWindow *> visible;
+    for (PinWindow *pin : m_pinWindows) {
+        if (pin->isVisible())
+            visible.append(pin);
+    }
+    if (visible.size() < 2)
+        return;
+    const int index = int(visible.indexOf(qobject_cast<PinWindow *>(from)));
+    PinWindow *next = index < 0 ? visible.first() : visible[(index + 1) % visible.size()];
     next->raise();
     next->activateWindow();
+}
+
+bool PinWindowManager::hideAllStored()
+{
+    return LocalStorage.get(QString::fromLatin1(kHideAllKey), false).toBool();
+}
+
+bool PinWindowManager::isHideAllPinWindow() const
+{
+    return hideAllStored();
+}
+
+QList<PinWindow *> PinWindowManager::currentPinWindowStack() const
+{
+    QList<PinWindow *> visible;
+    QList<quint64> ids;
+    QMap<quint64, PinWindow *> byId;
+    for (PinWindow *pin : m_pinWindows) {
+        if (!pin->isVisible())
+            continue;
+        visible.append(pin);
+        ids.append(quint64(pin->winId()));
+        byId.insert(ids.last(), pin);
+    }
+    QList<PinWindow *> stack;
+    for (quint64 id : GetCandidateWindowZOrder(ids)) {
+        PinWindow *pin = byId.take(id);
+        if (pin)
+            stack.append(pin);
+    }
+    // Pins the window server did not report go last, in open order.
+    for (PinWindow *pin : visible) {
+        if (!stack.contains(pin))
+            stack.append(pin);
+    }
+    return stack;
+}
+
+void PinWindowManager::hideAllPinWindow(bool hide, const QList<QWidget *> &except)
+{
+    if (hide == isHideAllPinWindow() && except.isEmpty())
+        return;
+    LocalStorage.set(QString::fromLatin1(kHideAllKey), hide);
+    LocalStorage.save();
+    if (hide) {
+        m_hiddenStackOrder.clear();
+        m_hiddenByHideAll.clear();
+        for (PinWindow *pin : currentPinWindowStack()) {
+            m_hiddenStackOrder.append(pin->dataItem().ID());
+            if (except.contains(pin)) {
+                pin->setVisible(true);
+            } else {
+                m_hiddenByHideAll.append(pin->dataItem().ID());
+                pin->setVisible(false);
+            }
+        }
+        return;
+    }
+    restorePinWindowStack();
+    m_hiddenStackOrder.clear();
+    m_hiddenByHideAll.clear();
+}
+
+void PinWindowManager::restorePinWindowStack()
+{
+    QMap<int, PinWindow *> byId;
+    for (PinWindow *pin : m_pinWindows)
+        byId.insert(pin->dataItem().ID(), pin);
+    QList<PinWindow *> ordered;
+    for (int id : m_hiddenStackOrder) {
+        PinWindow *pin = byId.take(id);
+        if (pin)
+            ordered.append(pin);
+    }
+    QList<quint64> handles;
+    for (PinWindow *pin : ordered) {
+        if (m_hiddenByHideAll.contains(pin->dataItem().ID()))
+            pin->setVisible(true);
+        if (pin->isVisible())
+            handles.append(quint64(pin->winId()));
+    }
+    RestoreCandidateWindowZOrder(handles);
+}
+
+void PinWindowManager::makeAllPinWindowDispaly()
+{
+    hideAllPinWindow(false, {});
+    for (PinWindow *pin : QList<PinWindow *>(m_pinWindows))
+        pin->MakeSureDisplayed();
+}
+
+QList<QWidget *> PinWindowManager::selectedWindows() const
+{
+    QList<QWidget *> list;
+    for (PinWindow *pin : m_mutilSelect.selectedWindows())
+        list.append(pin);
+    return list;
+}
+
+void PinWindowManager::refreshAllPinTitle()
+{
+    for (PinWindow *pin : m_pinWindows) {
+        if (pin->titleWidget())
+            pin->titleWidget()->updateGeo();
+    }
+}
+
+void PinWindowManager::switchGroup(const QString &groupId)
+{
+    if (groupId == currentGroupId())
+        return;
+    if (!m_pinGroupManage.getGroupByID(groupId)) {
+        qWarning().noquote() << "switchGroup: " + groupId + " failed";
+        return;
+    }
+    if (isHideAllPinWindow())
+        hideAllPinWindow(false, {});
+    ConfStorage::instance()->set<QString>(QString::fromLatin1(PinGroupManage::kCurrentKey), groupId);
+    // Their rows stay on screen in the old group: they come back with it.
+    for (PinWindow *pin : QList<PinWindow *>(m_pinWindows))
+        pin->closePinNoMarkClose();
+    loadOnScreenPin(false);
+}
+
+void PinWindowManager::removeGroup(const QString &groupId, const QString &moveToGroupId)
+{
+    PinGroup *group = m_pinGroupManage.getGroupByID(groupId);
+    if (!group) {
+        qWarning().noquote() << "removeGroup: " + groupId + " not exist";
+        return;
+    }
+    const QString key = group->confKey();
+    const QString defaultId = QString::fromLatin1(PinGroupManage::kDefaultId);
+    if (groupId == currentGroupId())
+        switchGroup(defaultId);
+    if (!moveToGroupId.isEmpty()) {
+        // Rows kept under a deleted id would never show again: an unknown
+        // target means the default group.
+        const QString target = m_pinGroupManage.getGroupByID(moveToGroupId) ? moveToGroupId : defaultId;
+        PinDataQuery::changeGroup(target, groupId);
+        if (target == currentGroupId())
+            loadOnScreenPin(false);
+    } else {
+        clearGroupPin(groupId);
+    }
+    m_pinGroupManage.removingByManager = true;
+    ConfStorage::instance()->removeDynamicConf(key);
+    m_pinGroupManage.removingByManager = false;
+}
+
+void PinWindowManager::onGroupRemovedElsewhere(const QString &id)
+{
+    const QString defaultId = QString::fromLatin1(PinGroupManage::kDefaultId);
+    if (id == defaultId)
+        return;
+    PinDataQuery::changeGroup(defaultId, id);
+    if (currentGroupId() != defaultId)
+        return;
+    // The current group went away under its open pins: show the default
+    // group's pins, which now include them.
+    for (PinWindow *pin : QList<PinWindow *>(m_pinWindows))
+        pin->closePinNoMarkClose();
+    loadOnScreenPin(false);
+}
+
+void PinWindowManager::clearGroupPin(const QString &groupId)
+{
+    for (PinWindow *pin : QList<PinWindow *>(m_pinWindows)) {
+        if (pin->dataItem().group() == groupId)
+            pin->destoryPin();
+    }
+    for (PinDataItem &row : PinDataQuery::queryItemByGroup(groupId))
+        row.deleteItself();
+}
+
+void PinWindowManager::movePinToGroup(int pinId, const QString &groupId)
+{
+    if (PinWindow *pin = findPinWindowByID(pinId))
+        pin->closePinNoMarkClose();
+    PinDataQuery::changePinToGroup(pinId, groupId);
+    if (groupId == currentGroupId())
+        loadOnScreenPin(false);
+}
+
+void PinWindowManager::movePinToNewGroup(int pinId)
+{
+    QString newId;
+    if (PinGroupCreateDialog::popUp(nullptr, &newId) == 1 && !newId.isEmpty())
+        movePinToGroup(pinId, newId);
+}
+
+void PinWindowManager::statisticsGroup()
+{
+    QSqlQuery query = PinDataQuery::query();
+    auto count = [&query](const QString &sql, const QString &group) {
+        query.prepare(sql);
+        query.bindValue(QStringLiteral(":group"), group);
+        const int n = query.exec() && query.next() ? query.value(0).toInt() : 0;
+        query.finish();
+        return n;
+    };
+    for (PinGroup *group : m_pinGroupManage.groups()) {
+        group->totalCount = count(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE \"group\" = :group"), group->id());
+        group->onScreenCount = count(
+            QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE \"group\" = :group AND pinOnScreen = 1"), group->id());
+    }
+}
+
+PinWindow *PinWindowManager::findPinWindowByID(int pinId) const
+{
+    for (PinWindow *pin : m_pinWindows) {
+        if (pin->dataItem().ID() == pinId)
+            return pin;
+    }
+    return nullptr;
+}
+
+void PinWindowManager::refreshPinGroupColor()
+{
+    m_pinGroupManage.refreshGroupColor();
+}
+
+void PinWindowManager::onSwitchGroupByAction()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action) {
+        qWarning("onSwitchGroupByAction: sender is not QAction");
+        return;
+    }
+    const QVariant id = action->property("PinGroupID");
+    if (!id.isValid()) {
+        qWarning("onSwitchGroupByAction: PinGroupID is not valid");
+        return;
+    }
+    switchGroup(id.toString());
+}
+
+void PinWindowManager::onMovePinToGroupByAction()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action) {
+        qWarning("onMovePinToGroupByAction: sender is not QAction");
+        return;
+    }
+    const QVariant group = action->property("PinGroupID");
+    const QVariant pin = action->property("PinID");
+    if (group.isNull() || pin.isNull()) {
+        qWarning("onMovePinToGroupByAction: PinGroupID is not valid");
+        return;
+    }
+    movePinToGroup(pin.toInt(), group.toString());
+}
+
+void PinWindowManager::triggerPinGroupSwitch()
+{
+    if (!m_groupSwitchWindow) {
+        m_groupSwitchWindow = new PinGroupWindow(m_pinGroupManage.currentIndex());
+        connect(m_groupSwitchWindow, &QObject::destroyed, this, [this] { m_groupSwitchWindow = nullptr; });
+    }
+    m_groupSwitchWindow->switchToNextGroup();
+}
+
+QWidget *PinWindowManager::groupSwitchWindow() const
+{
+    return m_groupSwitchWindow;
+}
+
+void PinWindowManager::popupManageGroupDialog()
+{
+    PinGroupManageWindow::popup();
+}
+
+void PinWindowManager::popupCreateGroupDialog()
+{
+    PinGroupCreateDialog::popUp(nullptr, nullptr);
+}
+
+void PinWindowManager::fillMoveToGroupMenu(QMenu *menu, PinWindow *pin)
+{
+    auto *groups = new QMenu(tr("Move to group"), menu);
+    groups->setWindowFlags(groups->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    groups->setAttribute(Qt::WA_TranslucentBackground);
+    const int pinId = pin->dataItem().ID();
+    const QString current = currentGroupId();
+    for (QAction *action : m_pinGroupManage.genActions(groups)) {
+        action->setProperty("PinID", pinId);
+        action->setEnabled(action->property("PinGroupID").toString() != current);
+        connect(action, &QAction::triggered, this, &PinWindowManager::onMovePinToGroupByAction);
+        groups->addAction(action);
+    }
+    groups->addSeparator();
+    QAction *toNew = groups->addAction(tr("Move to new group"));
+    if (pinHooks().builtInKeySequence)
+        toNew->setShortcut(pinHooks().builtInKeySequence(78));
+    QPointer<PinWindow> target(pin);
+    connect(toNew, &QAction::triggered, this, [target] {
+        if (target)
+            target->moveToNewGroup();
+    });
+    menu->addMenu(groups);
 }

@@ -4,6 +4,7 @@
 // (with the repeat rule) and from stored rows, the list of open pins, the
 // restore at start-up, the history limit and the all-pins operations.
 
+#include "pingroup.h"
 #include "pinmutilselect.h"
 #include "pinwindowroute.h"
 #include "pinwindowrouteentry.h"
@@ -11,6 +12,7 @@
 #include <QMap>
 
 class PinDataItem;
+class QMenu;
 class PinWindow;
 class PinWindowBase;
 
@@ -20,6 +22,7 @@ class PinWindowManager : public PinWindowRoute
 public:
     static constexpr int kDisplayCheckDelayMs = 200;
     static constexpr const char *kRestoreGuard = "LoadOnScreenPinError";
+    static constexpr const char *kHideAllKey = "HideAllPinWindow";
     // Where the file kind is asked; image links are downloaded there.
     static constexpr double kFileKindPriority = 2.0;
 
@@ -28,8 +31,9 @@ public:
 
     // The registered manager, or null.
     static PinWindowManager *manager();
-    // The group new pins join; one group until groups exist.
+    // The group new pins join: the current group's id.
     static QString currentGroupId();
+    PinGroupManage &pinGroupManage() { return m_pinGroupManage; }
 
     const QList<PinWindow *> &pinWindows() const { return m_pinWindows; }
     PinMutilSelect &mutilSelect() { return m_mutilSelect; }
@@ -62,13 +66,46 @@ public:
     void scheduleEnsurePinWindowsDisplayed();
     void ensurePinWindowsDisplayed();
 
-    // Nothing is hidden yet: hiding the others is refused (false) and the
-    // next pin is the following one in the list.
+    // Hides every pin but this one (and the selection it belongs to), or
+    // shows them all again; the new hide-all state.
     bool toggleHideOtherPins(PinWindowBase *except);
+    // Raises and activates the visible pin after this one.
     void switchToNextPin(PinWindowBase *from);
+
+    // Hiding and stacking.
+    void hideAllPinWindow(bool hide, const QList<QWidget *> &except) override;
+    bool isHideAllPinWindow() const override;
+    static bool hideAllStored();
+    void makeAllPinWindowDispaly();
+    // The visible pins, front-most first.
+    QList<PinWindow *> currentPinWindowStack() const;
+    void restorePinWindowStack();
+    QList<QWidget *> selectedWindows() const override;
+    void refreshAllPinTitle();
+
+    // Groups.
+    void switchGroup(const QString &groupId);
+    void removeGroup(const QString &groupId, const QString &moveToGroupId);
+    void clearGroupPin(const QString &groupId);
+    void movePinToGroup(int pinId, const QString &groupId);
+    void movePinToNewGroup(int pinId);
+    void statisticsGroup();
+    PinWindow *findPinWindowByID(int pinId) const;
+    void refreshPinGroupColor();
+    void onSwitchGroupByAction();
+    void onMovePinToGroupByAction();
+    // Opens the switcher, or moves it one group on.
+    void triggerPinGroupSwitch() override;
+    QWidget *groupSwitchWindow() const;
+    static void popupManageGroupDialog();
+    static void popupCreateGroupDialog();
+    // The pin menu's "Move to group" entries for one pin.
+    void fillMoveToGroupMenu(QMenu *menu, PinWindow *pin);
 
 private:
     void initPinWindowRoute();
+    void onGroupRemovedElsewhere(const QString &id);
+    void installPinHooks();
     void onPinWindowDestoryed();
     void scheduleActivation(bool anyPin);
     // Closes (or destroys) every open pin as one operation.
@@ -82,4 +119,10 @@ private:
     bool m_displayCheckScheduled = false;
     bool m_destroying = false;
     bool m_closingAll = false;
+    PinGroupManage m_pinGroupManage;
+    QList<int> m_hiddenStackOrder;
+    QList<int> m_hiddenByHideAll;
+    // Spelled with "class": the window-level kinds have an enumerator of
+    // the same name.
+    class PinGroupWindow *m_groupSwitchWindow = nullptr;
 };

@@ -59,6 +59,11 @@ void PinWindowMenu::setMenuRunnerForTests(MenuRunner runner)
     menuRunner() = std::move(runner);
 }
 
+QAction *PinWindowMenu::runMenu(QMenu *menu, const QPoint &pos)
+{
+    return menuRunner() ? menuRunner()(menu, pos) : menu->exec(pos);
+}
+
 void PinWindowMenu::setMimeHtml(const QString &html)
 {
     if (html.isEmpty())
@@ -397,7 +402,7 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     }
     cancelDragAction();
     PinWindowManager *manager = PinWindowManager::manager();
-    if (manager && manager->mutilSelect().count() > 1 && manager->mutilSelect().contains(this)
+    if (manager && manager->mutilSelect().count() > 1 && manager->mutilSelect().isContains(this)
         && pinHooks().popupMutilSelectMenu) {
         pinHooks().popupMutilSelectMenu(event->globalPos(), this);
         event->accept();

@@ -40,6 +40,8 @@ public:
     // Test seam: runs instead of the menu's modal loop and returns the entry.
     using MenuRunner = std::function<QAction *(QMenu *menu, const QPoint &pos)>;
     static void setMenuRunnerForTests(MenuRunner runner);
+    // Runs a popup menu modally (or through the test runner); the chosen entry.
+    static QAction *runMenu(QMenu *menu, const QPoint &pos);
 
     QAction *actionCopyImage();
     QAction *actionCopyRawSizeImage();

@@ -1,5 +1,7 @@
 #include "pinwindowtransfer.h"
 
+#include "pinwindowmanager.h"
+
 #include "pingraphicview.h"
 #include "pintitle.h"
 #include "scaleopacityindicateitem.h"
@@ -357,6 +359,10 @@ bool PinWindowTransfer::isLocked() const
 
 void PinWindowTransfer::setLocked(bool locked)
 {
+    if (PinMutilSelect *selection = jointSelection()) {
+        selection->lockAllSelected(locked);
+        return;
+    }
     setLockedDirect(locked);
     showLockedTips();
 }

@@ -147,6 +147,9 @@ public:
     void MakeSureDisplayed();
     void adjustPixelRatioToCurrentScreen();
     double pixelRatio() const { return m_pixelRatio; }
+    // A joint move carried the pin to a screen of this ratio (its scale is
+    // already adjusted): records it without laying the pin out again.
+    void setPixelRatioAfterMultiSelectMove(double ratio) { m_pixelRatio = ratio; }
     // Applies the "DesktopDisplayMode" setting to the window.
     void applyDesktopPlacement();
     void refreshTransform();

@@ -255,7 +255,7 @@ void PinWindowTransfer::mouseReleaseEvent(QMouseEvent *event)
         const bool held = (int(event->modifiers()) & modifiers) == modifiers;
         if (modifiers != 0 && !held && selection.count() > 0) {
             const bool dragged = (m_movedButtons & int(event->button())) != 0;
-            if (!selection.contains(this) || (event->button() == Qt::LeftButton && !dragged))
+            if (!selection.isContains(this) || (event->button() == Qt::LeftButton && !dragged))
                 selection.clear();
         }
     }
@@ -290,8 +290,11 @@ void PinWindowTransfer::handleMouseClickAction(QMouseEvent *event)
     } else if (code == gSet.mouseCopy) {
         triggerCopy();
     } else if (code == gSet.mouseReset) {
-        if (shouldAdjustByMouse() && gSet.pinMidButtonScaleMode != 0)
+        if (shouldAdjustByMouse() && gSet.pinMidButtonScaleMode != 0) {
             resetScaleAndOpacity(global);
+            if (PinMutilSelect *selection = jointSelection())
+                selection->syncResetScaleAndOpacity(this);
+        }
     } else if (code == gSet.mouseCopyAndClose) {
         QPointer<PinWindowTransfer> self(this);
         triggerCopy();
@@ -306,7 +309,7 @@ void PinWindowTransfer::handleMouseClickAction(QMouseEvent *event)
         toggleMarkBar();
     } else if (code == gSet.mouseMultiSelect) {
         if (PinWindowManager *manager = PinWindowManager::manager())
-            manager->mutilSelect().toggle(this);
+            manager->mutilSelect().togglePinWindow(this);
         ActivateTopmostCandidateWindow({quint64(winId())});
     }
 }
@@ -338,6 +341,10 @@ void PinWindowTransfer::onDragAdjustStart(int, QMouseEvent *event)
     const QRect source(QPoint(0, 0), windowData().getRect(key(kSrcGeometry)).size());
     const QRect shown = TransformMapRect(m_dragStartTransform, source);
     m_contentRect.aspectRatio = shown.height() > 0 ? double(shown.width()) / shown.height() : -1.0;
+    if (m_contentRect.activeHandle == RectSelection::HandleInside) {
+        if (PinMutilSelect *selection = jointSelection())
+            selection->onMousePressEvent(this, event);
+    }
 }
 
 void PinWindowTransfer::onDragAdjustMove(int, QMouseEvent *event)
@@ -355,10 +362,18 @@ void PinWindowTransfer::onDragAdjustMove(int, QMouseEvent *event)
     const int handle = m_contentRect.activeHandle;
     refreshTransform();
     m_contentRect.activeHandle = handle;
+    if (handle == RectSelection::HandleInside) {
+        if (PinMutilSelect *selection = jointSelection())
+            selection->onMouseMoveEvent(this, event);
+    }
 }
 
 bool PinWindowTransfer::onDragAdjustEnd(int, QMouseEvent *event)
 {
+    if (PinWindowManager *manager = PinWindowManager::manager()) {
+        if (manager->mutilSelect().isDragging())
+            manager->mutilSelect().onMouseReleaseEvent(this, event);
+    }
     if (shouldAdjustByMouse()) {
         m_contentRect.dragEnd(event->globalPos());
         m_contentRect.activeHandle = RectSelection::HandleNone;
@@ -532,13 +547,20 @@ void PinWindowTransfer::wheelEvent(QWheelEvent *event)
     const int percent = code == gSet.mouseScale ? gSet.pinWheelScaleStep : gSet.pinWheelScaleStepFine;
     const double step = (delta > 0 ? percent : -percent) / 100.0;
     const double zoom = adjustParamsFByStep(scaleValue(), step, getMinScaleValue(), kMaxScale);
-    setScaleValueByWheel(event->globalPosition().toPoint(), gSet.pinMouseWheelScaleMode, zoom);
+    // Selected pins zoom about their content's top-left so that they stay
+    // lined up.
+    PinMutilSelect *selection = jointSelection();
+    setScaleValueByWheel(event->globalPosition().toPoint(), selection ? 3 : gSet.pinMouseWheelScaleMode, zoom);
+    if (selection)
+        selection->syncScale(this, step, 3);
     event->accept();
 }
 
 void PinWindowTransfer::addOpacity(double step0to1)
 {
     setWindowOpacity(adjustParamsFByStep(windowOpacityValue(), step0to1, kMinOpacity, 1.0), true);
+    if (PinMutilSelect *selection = jointSelection())
+        selection->syncOpacity(this, step0to1);
 }
 
 bool PinWindowTransfer::ZorGestureWarpPinchTriggered(QPinchGesture *gesture)

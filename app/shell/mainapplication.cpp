@@ -327,6 +327,8 @@ void MainApplication::initTrayMenu()
         });
         m_trayMenu->addSeparator();
     }
+    if (shellSlots().addPinMenus)
+        shellSlots().addPinMenus(m_trayMenu);
     if (shellSlots().showClearRecordDialog)
         m_clearRecord = m_trayMenu->addAction(QString(), this, [] { shellSlots().showClearRecordDialog(); });
     // The settings window's entry appears once the window exists.

@@ -10,6 +10,7 @@
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pintesthome.h"
+#include "pintestinput.h"
 #include "pintitle.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
@@ -47,16 +48,6 @@ QPixmap picture(int w, int h)
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
-}
-
-// Sends a pointer event to the pin's view at a global point.
-void sendMouse(PinWindowPixmap *pin, QEvent::Type type, const QPoint &global, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget *viewport = pin->view()->viewport();
-    QMouseEvent event(type, viewport->mapFromGlobal(global), viewport->mapFromGlobal(global), global, button, buttons,
-                      modifiers);
-    QCoreApplication::sendEvent(viewport, &event);
 }
 
 void drag(PinWindowPixmap *pin, const QPoint &from, const QPoint &to, Qt::MouseButton button = Qt::LeftButton,
@@ -256,21 +247,7 @@ PinWindowPixmap *TestPinInteraction::makePin(const QSize &size, const QPoint &at
 
 void TestPinInteraction::answerNextBox(bool yes, bool tick)
 {
-    auto *poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [=] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<ZorMsgBox *>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            poll->stop();
-            poll->deleteLater();
-            ++m_boxes;
-            box->setNotAskAgainChecked(tick);
-            box->button(yes ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
-            return;
-        }
-    });
-    poll->start(10);
+    answerNextMsgBox(this, yes, tick, &m_boxes);
 }
 
 void TestPinInteraction::leftDragMovesAtOnePixel()
@@ -292,7 +269,7 @@ void TestPinInteraction::shortControlDragIsAMultiSelectClick()
     const QPoint inside = pin->getContentRect().center();
     drag(pin, inside, inside + QPoint(10, 5), Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(pin->windowData().getPointF(key("CenterPos")), before);
-    QVERIFY(PinWindowManager::manager()->mutilSelect().contains(pin));
+    QVERIFY(PinWindowManager::manager()->mutilSelect().isContains(pin));
     // A plain click on the selected pin clears the selection.
     click(pin, inside, Qt::LeftButton);
     QCOMPARE(PinWindowManager::manager()->mutilSelect().count(), 0);
@@ -709,8 +686,8 @@ void TestPinInteraction::menuEntries_data()
     const QStringList middle{QStringLiteral("Mark"),          QStringLiteral("Hide Mark"),
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),
                              QStringLiteral("Window on top"), QStringLiteral("Hide Other Pins")};
-    const QStringList tail{QStringLiteral("Set title"), QStringLiteral("Lock"), QStringLiteral("Close"),
-                           QStringLiteral("Destory")};
+    const QStringList tail{QStringLiteral("Move to group"), QStringLiteral("Set title"), QStringLiteral("Lock"),
+                           QStringLiteral("Close"), QStringLiteral("Destory")};
     const QStringList original = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Copy Original Image"),
                                QStringLiteral("Save Image"), QStringLiteral("Original Image Save As...")};
     QTest::newRow("plain") << "plain" << head + middle + tail;

@@ -7,7 +7,7 @@ ZorShellSlots &shellSlots()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(ZorShellSlots) == 37 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+static_assert(sizeof(ZorShellSlots) == 38 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
 
 QMap<QString, bool> shellSlotStates()
 {
@@ -41,6 +41,7 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("showTutorialOnFirstRun"), bool(filled.showTutorialOnFirstRun)},
         {QStringLiteral("executePendingScript"), bool(filled.executePendingScript)},
         {QStringLiteral("openConfigurationWindow"), bool(filled.openConfigurationWindow)},
+        {QStringLiteral("addPinMenus"), bool(filled.addPinMenus)},
         {QStringLiteral("showClearRecordDialog"), bool(filled.showClearRecordDialog)},
         {QStringLiteral("runTrayAction"), bool(filled.runTrayAction)},
         {QStringLiteral("handleArguments"), bool(filled.handleArguments)},

@@ -59,6 +59,9 @@ struct ZorShellSlots
     // Command object: the settings window, the tray's click actions, the
     // arguments of a second start, global-shortcut state.
     std::function<void(const QString &page)> openConfigurationWindow;
+    // The tray's pin submenus ("%1 existing textures", "Pin Groups"),
+    // added before "Clear record"; their titles follow each opening.
+    std::function<void(QMenu *menu)> addPinMenus;
     // The dialog that clears the capture histories and the pins' records.
     std::function<void()> showClearRecordDialog;
     std::function<void(int action)> runTrayAction;

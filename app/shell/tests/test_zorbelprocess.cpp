@@ -76,7 +76,7 @@ void stopProgram(QProcess &zorbel)
 // one of them empty has cut a feature off; one that fills a new slot adds
 // its name here.
 const QStringList kFilledShellSlots{
-    QStringLiteral("addGlobalActions"), QStringLiteral("areShortcutsSuspended"), QStringLiteral("conflictShortcutList"),
+    QStringLiteral("addGlobalActions"), QStringLiteral("addPinMenus"), QStringLiteral("areShortcutsSuspended"), QStringLiteral("conflictShortcutList"),
     QStringLiteral("createTutorial"), QStringLiteral("deleteCommandObject"), QStringLiteral("executePendingScript"),
     QStringLiteral("handleArguments"), QStringLiteral("hasLongShotWidget"), QStringLiteral("initAccount"),
     QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
@@ -96,6 +96,7 @@ const QStringList kFilledSettingsOwners{
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
     QStringLiteral("initPresetShotRects"), QStringLiteral("initShotBtnActionInfoConf"),
     QStringLiteral("migrateLegacyPresetShotRects"), QStringLiteral("removeOldPinWindowRecord"),
+    QStringLiteral("pinGroupsAfterConfLoad"), QStringLiteral("refreshPinGroupColor"), QStringLiteral("refreshAllPinTitle"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshTranslationModeVisible"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("resetSerialGlobalCounter"),

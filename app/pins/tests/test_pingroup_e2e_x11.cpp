@@ -1,0 +1,251 @@
+// Pins and groups driven as a user does, with the real program and a real
+// tray host (trayer): two images pinned from the clipboard (xclip, then
+// "Zorbel -r 'zorbel.pinFromClipBoard()'"), Ctrl+click selects both and a
+// drag of one carries the other; from the tray's "Pin Groups" a new group
+// made with "Switch to New Group" takes both pins off the screen, and
+// choosing "Default Group" brings them back.
+#include "pine2ex11.h"
+#include "zorcapturedesktop_x11.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+QStringList visiblePins(const QByteArray &display)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^Zorbel Pin$")}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void xdotool(const QByteArray &display, const QStringList &arguments)
+{
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+void key(const QByteArray &display, const QString &keys)
+{
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), keys});
+    waitWithEvents(150);
+}
+
+bool trayHasOwner(xcb_connection_t *connection)
+{
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr), &std::free);
+    if (!atom)
+        return false;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+// The program's icon: its yellow centre in the tray strip at the top right.
+QPoint findTrayIcon(const QImage &screen)
+{
+    for (int y = 0; y < std::min(64, screen.height()); ++y) {
+        for (int x = screen.width() - 400; x < screen.width(); ++x) {
+            const QColor pixel = screen.pixelColor(x, y);
+            if (pixel.red() > 220 && pixel.green() > 180 && pixel.green() < 235 && pixel.blue() < 120)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+QByteArray png(const QColor &colour)
+{
+    QImage image(180, 120, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestPinGroupE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void selectDragAndSwitchGroups();
+
+private:
+    // Puts a picture on the clipboard; the owner stays until stopped.
+    bool offerOnClipboard(const QByteArray &display, const QByteArray &bytes);
+    void stopClipboardOwner();
+    // Opens the tray menu and walks to "Pin Groups" and into it.
+    bool openPinGroupsMenu(const QByteArray &display, const QPoint &icon);
+
+    QProcess m_trayer;
+    QProcess m_clipboard;
+    QTemporaryDir m_files;
+};
+
+void TestPinGroupE2eX11::initTestCase()
+{
+    m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                              QStringLiteral("right"), QStringLiteral("--SetDockType"),
+                                              QStringLiteral("true")});
+    QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
+}
+
+void TestPinGroupE2eX11::cleanupTestCase()
+{
+    stopClipboardOwner();
+    if (m_trayer.state() != QProcess::NotRunning) {
+        ::kill(pid_t(m_trayer.processId()), SIGTERM);
+        m_trayer.waitForFinished(5000);
+    }
+}
+
+bool TestPinGroupE2eX11::offerOnClipboard(const QByteArray &display, const QByteArray &bytes)
+{
+    stopClipboardOwner();
+    const QString path = m_files.filePath(QStringLiteral("clip-%1.png").arg(bytes.size() ^ qHash(bytes)));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    m_clipboard.setProcessEnvironment(env);
+    // -quiet keeps xclip in the foreground, so it is stopped by its own pid.
+    m_clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                                QStringLiteral("image/png"), QStringLiteral("-i"), path});
+    if (!m_clipboard.waitForStarted(5000))
+        return false;
+    waitWithEvents(300);
+    return true;
+}
+
+void TestPinGroupE2eX11::stopClipboardOwner()
+{
+    if (m_clipboard.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_clipboard.processId()), SIGTERM);
+    m_clipboard.waitForFinished(3000);
+}
+
+bool TestPinGroupE2eX11::openPinGroupsMenu(const QByteArray &display, const QPoint &icon)
+{
+    xdotool(display, {QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()),
+                      QStringLiteral("click"), QStringLiteral("3")});
+    waitWithEvents(600);
+    // From the bottom: "Exit", "User Guide", "Configuration", "Clear record",
+    // then "Pin Groups", which opens to the right.
+    for (int i = 0; i < 5; ++i)
+        key(display, QStringLiteral("Up"));
+    key(display, QStringLiteral("Right"));
+    waitWithEvents(400);
+    return true;
+}
+
+void TestPinGroupE2eX11::selectDragAndSwitchGroups()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(pattern.connection()), 10000);
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    // Two different pictures pinned from the clipboard; the first is moved
+    // aside, as both open at the middle of the screen.
+    QVERIFY(offerOnClipboard(display, png(QColor(220, 60, 60))));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 1; }, 20000), qPrintable(zorbel.log()));
+    waitWithEvents(800);
+    const QString first = visiblePins(display).first();
+    QRect firstFrame = windowGeometry(display, first);
+    dragWithMouse(display, firstFrame.center(), firstFrame.center() - QPoint(250, 150));
+    QVERIFY(waitFor([&] { return windowGeometry(display, first).center() != firstFrame.center(); }, 5000));
+    waitWithEvents(400);
+    firstFrame = windowGeometry(display, first);
+
+    QVERIFY(offerOnClipboard(display, png(QColor(60, 60, 220))));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    stopClipboardOwner();
+    waitWithEvents(800);
+    QStringList pins = visiblePins(display);
+    pins.removeAll(first);
+    const QString second = pins.first();
+    const QRect secondFrame = windowGeometry(display, second);
+
+    // Ctrl+click both, then drag the first: the second follows exactly.
+    for (const QRect &frame : {firstFrame, secondFrame}) {
+        xdotool(display, {QStringLiteral("mousemove"), QString::number(frame.center().x()),
+                          QString::number(frame.center().y()), QStringLiteral("keydown"), QStringLiteral("ctrl"),
+                          QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("keyup"),
+                          QStringLiteral("ctrl")});
+        waitWithEvents(400);
+    }
+    const QPoint offset(60, 90);
+    dragWithMouse(display, firstFrame.center(), firstFrame.center() + offset);
+    QVERIFY2(waitFor([&] { return windowGeometry(display, second).topLeft() == secondFrame.topLeft() + offset; },
+                     5000),
+             qPrintable(QStringLiteral("second pin at %1,%2")
+                            .arg(windowGeometry(display, second).x())
+                            .arg(windowGeometry(display, second).y())));
+    QCOMPARE(windowGeometry(display, first).topLeft(), firstFrame.topLeft() + offset);
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("pin-store-e2e-selected.png"));
+
+    // Tray: "Pin Groups" > "Create new group", named, switching to it.
+    QPoint icon(-1, -1);
+    QVERIFY(waitFor([&] { return (icon = findTrayIcon(pattern.rootImage())).x() >= 0; }, 10000));
+    QVERIFY(openPinGroupsMenu(display, icon));
+    key(display, QStringLiteral("Return"));
+    QString dialog;
+    QVERIFY2(waitFor(
+                 [&] {
+                     dialog = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                       QStringLiteral("--name"), QStringLiteral("^Create Pin Group$")}))
+                                  .trimmed();
+                     return !dialog.isEmpty();
+                 },
+                 10000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(500);
+    xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Trip")});
+    // Name field, "Set group color", then "Switch to New Group".
+    key(display, QStringLiteral("Tab"));
+    key(display, QStringLiteral("Tab"));
+    key(display, QStringLiteral("space"));
+    key(display, QStringLiteral("shift+Tab"));
+    key(display, QStringLiteral("shift+Tab"));
+    key(display, QStringLiteral("Return"));
+    QVERIFY2(waitFor([&] { return visiblePins(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("pin-store-e2e-new-group.png"));
+
+    // Tray again: "Default Group" is the first group after the separator.
+    QVERIFY(openPinGroupsMenu(display, icon));
+    key(display, QStringLiteral("Down"));
+    key(display, QStringLiteral("Down"));
+    key(display, QStringLiteral("Return"));
+    QVERIFY2(waitFor([&] { return visiblePins(display).size() == 2; }, 10000), qPrintable(zorbel.log()));
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("pin-store-e2e-default-back.png"));
+}
+
+QTEST_MAIN(TestPinGroupE2eX11)
+#include "test_pingroup_e2e_x11.moc"
