@@ -97,6 +97,9 @@ void ToolBall::setScale(double scale)
     if (qFuzzyCompare(scale, m_scale))
         return;
     m_scale = scale;
+    // Without a compositor the window is cut to the painted ball.
+    if (!ToolBallMacBehavior::compositing())
+        updateInputMask();
     update();
 }
 
@@ -375,12 +378,7 @@ void ToolBall::paintEvent(QPaintEvent *)
     PaintGlyph(painter, QString(QChar(kBallGlyph)), QRectF(w, w, u, u), ZorStyleTheme::instance()->mainColor());
     if (!m_hovered)
         return;
-    const QRect close = b.closeButton(left);
-    const int d = int(3 * m_ratio);
-    QPen pen(DeskBarThemeColor(m_closeHovered ? "danger/danger-hover" : "foreground/muted"), 2 * m_ratio);
-    painter.setPen(pen);
-    painter.drawLine(QPointF(close.left() + d, close.top() + d), QPointF(close.right() - d, close.bottom() - d));
-    painter.drawLine(QPointF(close.right() - d, close.top() + d), QPointF(close.left() + d, close.bottom() - d));
+    PaintCloseCross(painter, b.closeButton(left), m_ratio, m_closeHovered);
 }
 
 void ToolBall::moveEvent(QMoveEvent *event)
@@ -393,6 +391,7 @@ void ToolBall::moveEvent(QMoveEvent *event)
 void ToolBall::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    ToolBallMacBehavior::refreshCompositing();
     const double ratio = getPixelRatio(geometry().isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : geometry());
     if (!qFuzzyCompare(ratio, m_ratio)) {
         applyRatio(ratio);

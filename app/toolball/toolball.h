@@ -41,6 +41,7 @@ public:
     void setExternalHovered(bool hovered);
     void setIdleOpacity(double value);
     double idleOpacity() const { return m_idleOpacity; }
+    void showCustomizeDialog();
     void showContextMenu(const QPoint &globalPos, bool toolbarForm);
     void showCloseMenuAt(const QPoint &globalPos, bool toolbarForm);
 
@@ -105,6 +106,8 @@ private:
     bool onCloseButton(const QPoint &pos) const;
     // Context and close menus.
     QMenu *newMenu(QWidget *parent);
+    void addSettingsEntry(QMenu *menu, const QString &source, const QString &displayMode);
+    void addModeEntry(QMenu *menu, const QString &source, bool toolbarForm);
     void addHideRuleEntries(QMenu *menu, const QString &source, const QString &displayMode);
     void addCloseEntries(QMenu *menu, const QString &source, const QString &displayMode, const QRect &anchor);
     void closePermanently(const QRect &anchor);

@@ -89,13 +89,15 @@ void ToolBallDropZone::showOverToolbar(const QRect &content, int radius, double 
 
 void ToolBallDropZone::showAt(const QRect &window)
 {
+    ToolBallMacBehavior::refreshCompositing();
     setFixedSize(window.size());
     move(window.topLeft());
-    ToolBallMacBehavior::ApplyWindowShape(this, QRegion(rect()), [this] {
-        QPainterPath body;
-        body.addRect(QRectF(rect()));
-        return body;
-    }());
+    // The whole zone takes the drag; without a compositor it shows only the
+    // highlight.
+    QPainterPath body;
+    const double radius = m_toolbarForm ? m_radius : int(12 * m_ratio);
+    body.addRoundedRect(highlightRect().adjusted(-m_ratio, -m_ratio, m_ratio, m_ratio), radius, radius);
+    ToolBallMacBehavior::ApplyWindowShape(this, QRegion(rect()), body);
     show();
     if (pos() != window.topLeft())
         move(window.topLeft());
@@ -137,9 +139,12 @@ void ToolBallDropZone::paintEvent(QPaintEvent *)
     const double r = m_ratio;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), QColor(0, 0, 0, ToolBallMacBehavior::compositing() ? 1 : 255));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (ToolBallMacBehavior::compositing()) {
+        // Almost transparent pixels: the drag stays on the zone everywhere.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), QColor(0, 0, 0, 1));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 
     const QRectF h = highlightRect();
     const double radius = m_toolbarForm ? m_radius : int(12 * r);

@@ -46,7 +46,26 @@ ToolBallMacBehavior::ToolBallMacBehavior(ToolBall *ball, ToolBallMenu *menu, QOb
 
 ToolBallMacBehavior::~ToolBallMacBehavior() = default;
 
-bool ToolBallMacBehavior::compositing() { return ZorWidget::TranslucencyAvailable(); }
+namespace {
+int &compositingState()
+{
+    static int state = -1;
+    return state;
+}
+} // namespace
+
+bool ToolBallMacBehavior::compositing()
+{
+    if (compositingState() < 0)
+        return refreshCompositing();
+    return compositingState() == 1;
+}
+
+bool ToolBallMacBehavior::refreshCompositing()
+{
+    compositingState() = ZorWidget::TranslucencyAvailable() ? 1 : 0;
+    return compositingState() == 1;
+}
 
 void ToolBallMacBehavior::ApplyPanelProperties(QWidget *widget)
 {
@@ -80,21 +99,30 @@ void ToolBallMacBehavior::onBallShown()
     if (m_stateConnected)
         return;
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &ToolBallMacBehavior::onApplicationStateChanged);
-    QPointer<ToolBallMacBehavior> self(this);
-    m_pressTap = std::make_unique<PressTap>([self](QPoint pos) {
-        if (self)
-            QMetaObject::invokeMethod(self, [self, pos] {
-                if (self)
-                    self->onGlobalPress(pos);
-            }, Qt::QueuedConnection);
-    });
+    if (m_menu)
+        connect(m_menu, &ToolBallMenu::sigMenuHidden, this, [this] { m_pressTap.reset(); });
     m_stateConnected = true;
 }
 
 void ToolBallMacBehavior::onMenuShown()
 {
-    if (m_menu)
-        ApplyPanelProperties(m_menu);
+    if (!m_menu)
+        return;
+    ApplyPanelProperties(m_menu);
+    // The tap holds the desktop's presses briefly for this program, so it
+    // listens only while the menu is open beside the ball.
+    if (m_menu->isToolbarMode() || m_pressTap)
+        return;
+    QPointer<ToolBallMacBehavior> self(this);
+    m_pressTap = std::make_unique<PressTap>([self](QPoint pos) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, pos] {
+                if (self)
+                    self->onGlobalPress(pos);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ToolBallMacBehavior::onApplicationStateChanged(Qt::ApplicationState state)

@@ -32,8 +32,10 @@ public:
     // window is masked to `body`, since its transparent pixels would show
     // black.
     static void ApplyWindowShape(QWidget *widget, const QRegion &input, const QPainterPath &body);
-    // Asked each time a window shows: whether translucent pixels show.
+    // Whether translucent pixels show, as last asked; each desk bar window
+    // asks the display again when it shows (refreshCompositing).
     static bool compositing();
+    static bool refreshCompositing();
 
     void onBallShown();
     void onMenuShown();

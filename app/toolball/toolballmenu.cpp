@@ -293,6 +293,7 @@ void ToolBallMenu::showMenu()
         return;
     emit sigMenuAboutToShow();
     m_shown = true;
+    ToolBallMacBehavior::refreshCompositing();
     resetItems();
     updateLayout();
     if (m_toolbarMode) {
@@ -473,6 +474,7 @@ void ToolBallMenu::enterEvent(QEvent *)
     m_mouseInside = true;
     if (m_toolbarMode) {
         m_hovered = true;
+        updateWindowShape();
         update();
     }
     emit sigMouseEnter();
@@ -484,6 +486,7 @@ void ToolBallMenu::leaveEvent(QEvent *)
     if (m_toolbarMode) {
         m_hovered = false;
         m_closeHovered = false;
+        updateWindowShape();
         update();
     }
 }
@@ -565,7 +568,8 @@ void ToolBallMenu::updateWindowShape()
         body.addRoundedRect(QRectF(content), radius, radius);
         const int c4 = int(4 * m_ratio);
         const QRect closeArea = getToolbarCloseButtonRect().adjusted(-c4, -c4, c4, c4);
-        body.addRect(QRectF(closeArea));
+        if (m_hovered)
+            body.addRect(QRectF(closeArea));
         input = QRegion(content) + QRegion(closeArea);
     } else {
         const int m = m_shadowSize;
@@ -621,6 +625,7 @@ void ToolBallMenu::restoreToolbar()
         return;
     emit sigMenuAboutToShow();
     m_shown = true;
+    ToolBallMacBehavior::refreshCompositing();
     resetItems();
     updateLayout();
     snapToolbarToEdge();
@@ -726,7 +731,11 @@ void ToolBallMenu::paintToolbarMode(QPainter &painter)
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setPen(Qt::NoPen);
-    painter.fillRect(getToolbarCloseButtonRect().adjusted(-c4, -c4, c4, c4), QColor(0, 0, 0, composited ? 1 : 0));
+    // Almost transparent round the close button, so the pointer stays on
+    // the bar on its way there; without a compositor the area is shown only
+    // with the cross, on the bar's colour.
+    painter.fillRect(getToolbarCloseButtonRect().adjusted(-c4, -c4, c4, c4),
+                     composited ? QColor(0, 0, 0, 1) : DeskBarThemeColor("surface/surface"));
     painter.restore();
     const QRect content = getToolbarContentLocalRect();
     if (m > 0 && composited)
@@ -755,14 +764,7 @@ void ToolBallMenu::paintToolbarMode(QPainter &painter)
     PaintGlyph(painter, QString(QChar(kHandleGlyph)), glyph, ZorStyleTheme::instance()->mainColor());
     if (!m_hovered)
         return;
-    const QRect close = getToolbarCloseButtonRect();
-    const int d = int(3 * m_ratio);
-    QPen pen(DeskBarThemeColor(m_closeHovered ? "danger/danger-hover" : "foreground/muted"), 2 * m_ratio);
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::BevelJoin);
-    painter.setPen(pen);
-    painter.drawLine(QPointF(close.left() + d, close.top() + d), QPointF(close.right() - d, close.bottom() - d));
-    painter.drawLine(QPointF(close.right() - d, close.top() + d), QPointF(close.left() + d, close.bottom() - d));
+    PaintCloseCross(painter, getToolbarCloseButtonRect(), m_ratio, m_closeHovered);
 }
 
 // ---- Drag and drop --------------------------------------------------------

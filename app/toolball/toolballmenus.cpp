@@ -5,11 +5,13 @@
 #include "toolball.h"
 
 #include "deskbarstyle.h"
+#include "edittoolballactionsdialog.h"
 #include "toolballmenu.h"
 #include "zordesktopbarcloseconfirmdialog.h"
 
 #include "zorlocalstorage.h"
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QActionGroup>
 #include <QJsonObject>
@@ -34,6 +36,27 @@ QMenu *ToolBall::newMenu(QWidget *parent)
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("ToolBallCloseMenu"));
     return menu;
+}
+
+void ToolBall::addSettingsEntry(QMenu *menu, const QString &source, const QString &displayMode)
+{
+    connect(menu->addAction(tr("Settings")), &QAction::triggered, this, [this, source, displayMode] {
+        trackMenu(source, QStringLiteral("Settings"), displayMode);
+        emit sigOpenConfig();
+    });
+}
+
+void ToolBall::addModeEntry(QMenu *menu, const QString &source, bool toolbarForm)
+{
+    QAction *mode = menu->addAction(toolbarForm ? tr("Icon Mode") : tr("Toolbar Mode"));
+    connect(mode, &QAction::triggered, this, [this, source, toolbarForm] {
+        trackMenu(source, toolbarForm ? QStringLiteral("SwitchToBallMode") : QStringLiteral("SwitchToToolbarMode"),
+                  toolbarForm ? QStringLiteral("Toolbar") : QStringLiteral("Ball"));
+        if (toolbarForm)
+            emit sigSwitchToBallMode();
+        else
+            emit sigSwitchToToolbarMode();
+    });
 }
 
 void ToolBall::addHideRuleEntries(QMenu *menu, const QString &source, const QString &displayMode)
@@ -89,6 +112,23 @@ void ToolBall::closePermanently(const QRect &anchor)
         hide();
 }
 
+void ToolBall::showCustomizeDialog()
+{
+    if (!m_actions)
+        return;
+    if (m_menu && m_menu->isShown())
+        m_menu->hideMenu();
+    QPointer<ToolBall> self(this);
+    EditToolBallActionsDialog dialog(m_actions, m_alwaysShow, m_more, m_alwaysHide);
+    connect(&dialog, &EditToolBallActionsDialog::sigRestoreDefaultsRequested, this,
+            &ToolBall::sigRestoreDefaultsRequested);
+    if (dialog.exec() != QDialog::Accepted || !self || !m_alwaysShow || !m_more || !m_alwaysHide)
+        return;
+    if (m_menu)
+        m_menu->setActions(*m_actions, *m_alwaysShow, *m_more, *m_alwaysHide);
+    emit sigActionsChanged(*m_alwaysShow, *m_more, *m_alwaysHide);
+}
+
 void ToolBall::showContextMenu(const QPoint &globalPos, bool toolbarForm)
 {
     updatePixelRatio();
@@ -97,18 +137,11 @@ void ToolBall::showContextMenu(const QPoint &globalPos, bool toolbarForm)
     QPointer<ToolBall> self(this);
     QPointer<QMenu> menu = newMenu(this);
 
-    connect(menu->addAction(tr("Settings")), &QAction::triggered, this, [this, source, displayMode] {
-        trackMenu(source, QStringLiteral("Settings"), displayMode);
-        emit sigOpenConfig();
-    });
-    QAction *mode = menu->addAction(toolbarForm ? tr("Icon Mode") : tr("Toolbar Mode"));
-    connect(mode, &QAction::triggered, this, [this, source, displayMode, toolbarForm] {
-        trackMenu(source, toolbarForm ? QStringLiteral("SwitchToBallMode") : QStringLiteral("SwitchToToolbarMode"),
-                  displayMode);
-        if (toolbarForm)
-            emit sigSwitchToBallMode();
-        else
-            emit sigSwitchToToolbarMode();
+    addSettingsEntry(menu, source, displayMode);
+    addModeEntry(menu, source, toolbarForm);
+    connect(menu->addAction(tr("Customize Buttons")), &QAction::triggered, this, [this, source, displayMode] {
+        trackMenu(source, QStringLiteral("CustomizeButtons"), displayMode);
+        showCustomizeDialog();
     });
     menu->addSeparator();
     addHideRuleEntries(menu, source, displayMode);
@@ -162,6 +195,7 @@ void ToolBall::showContextMenu(const QPoint &globalPos, bool toolbarForm)
     for (QMenu *each : {menu.data(), delay, idle, close}) {
         ApplyDeskBarStyle(each, m_ratio);
         ZorStyleTheme::instance()->preProcess(each, each != menu);
+        ZorWidget::PreparePopupWindow(each);
     }
     menu->exec(globalPos);
     if (self && menu)
@@ -179,21 +213,11 @@ void ToolBall::showCloseMenuAt(const QPoint &globalPos, bool toolbarForm)
     menu->addSeparator();
     addHideRuleEntries(menu, source, displayMode);
     menu->addSeparator();
-    QAction *mode = menu->addAction(toolbarForm ? tr("Icon Mode") : tr("Toolbar Mode"));
-    connect(mode, &QAction::triggered, this, [this, source, displayMode, toolbarForm] {
-        trackMenu(source, toolbarForm ? QStringLiteral("SwitchToBallMode") : QStringLiteral("SwitchToToolbarMode"),
-                  displayMode);
-        if (toolbarForm)
-            emit sigSwitchToBallMode();
-        else
-            emit sigSwitchToToolbarMode();
-    });
-    connect(menu->addAction(tr("Settings")), &QAction::triggered, this, [this, source, displayMode] {
-        trackMenu(source, QStringLiteral("Settings"), displayMode);
-        emit sigOpenConfig();
-    });
+    addModeEntry(menu, source, toolbarForm);
+    addSettingsEntry(menu, source, displayMode);
     ApplyDeskBarStyle(menu, m_ratio);
     ZorStyleTheme::instance()->preProcess(menu, false);
+    ZorWidget::PreparePopupWindow(menu);
     menu->exec(globalPos);
     if (self && menu)
         delete menu;

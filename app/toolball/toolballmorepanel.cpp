@@ -154,6 +154,7 @@ void ToolBallMorePanel::updateCustomizeButtonIcon()
 
 void ToolBallMorePanel::showPanel(const QPoint &anchor, const QRect &avoid)
 {
+    ToolBallMacBehavior::refreshCompositing();
     updatePixelRatio();
     updateLayout();
     const QScreen *screen = QGuiApplication::screenAt(anchor);

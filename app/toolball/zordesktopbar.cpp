@@ -172,6 +172,7 @@ void ZorDesktopBar::connectMenu()
     connect(m_menu, &ToolBallMenu::sigMenuAboutToShow, this, &ZorDesktopBar::sigMenuAboutToShow);
     connect(m_menu, &ToolBallMenu::sigDropReceived, this, &ZorDesktopBar::sigDropReceived, Qt::DirectConnection);
     connect(m_menu, &ToolBallMenu::sigActionTriggered, this, &ZorDesktopBar::onActionClicked);
+    connect(m_menu, &ToolBallMenu::sigCustomizeClicked, m_ball, &ToolBall::showCustomizeDialog);
     connect(m_menu, &ToolBallMenu::sigToolbarCloseClicked, this, [this] {
         if (!m_ball || !m_menu)
             return;

@@ -34,7 +34,7 @@ ZorDesktopBarCloseConfirmDialog::ZorDesktopBarCloseConfirmDialog(double scale, M
     : QDialog(parent), m_scale(scale), m_mode(mode)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground, ToolBallMacBehavior::compositing());
+    setAttribute(Qt::WA_TranslucentBackground, ToolBallMacBehavior::refreshCompositing());
     setWindowModality(mode == UpgradePrompt ? Qt::NonModal : Qt::ApplicationModal);
     buildUi();
 }

@@ -1,6 +1,7 @@
 // The desk bar's controller, set-up, ball, menu and dialogs, offscreen.
 
 #include "desktopbarsetup.h"
+#include "edittoolballactionsdialog.h"
 #include "toolball.h"
 #include "toolballdropzone.h"
 #include "toolballmenu.h"
@@ -67,8 +68,12 @@ private slots:
     void upgradePrompt();
     void restoreDefaultsStrings();
     void delayedScreenshotAnchoredAtBall();
+    void closePermanentlyEndsAfterTheCaller();
+    void hideForTodayUntilMidnight();
 
     void menuItems();
+    void customiseHideFirstRowThenConfirm();
+    void customiseRestoreThenCancelKeepsDefaults();
     void moreToggles();
     void closeDialogGestures_data();
     void closeDialogGestures();
@@ -350,6 +355,40 @@ void TestDeskBar::delayedScreenshotAnchoredAtBall()
     QVERIFY(anchor.isValid());
 }
 
+// The ball's menu and dialog code is still on the stack when the choice is
+// reported: the desk bar ends only once it has returned.
+void TestDeskBar::closePermanentlyEndsAfterTheCaller()
+{
+    ConfStorage::instance()->setChangeHook("System.DesktopToolBar",
+                                           [](const QString &, const ConfValue *) { refreshDesktopBarEnabled(); });
+    createDesktopBar();
+    QPointer<ToolBall> ball = ZorDesktopBar::getInstance()->ball();
+    emit ball->sigClosePermanent();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(ball);
+    QVERIFY(ZorDesktopBar::getInstance());
+    QCOMPARE(gSet.systemDesktopToolBar, 2);
+    QTRY_VERIFY(!ball);
+    QVERIFY(!ZorDesktopBar::getInstance());
+    ConfStorage::instance()->setChangeHook("System.DesktopToolBar", {});
+    ConfStorage::instance()->setToDefault("System.DesktopToolBar", false);
+}
+
+void TestDeskBar::hideForTodayUntilMidnight()
+{
+    createDesktopBar();
+    emit ZorDesktopBar::getInstance()->ball()->sigCloseToday();
+    QTRY_VERIFY(!ZorDesktopBar::getInstance());
+    const qint64 until = LocalStorage.get("ZorDesktopBar.CloseUntil").toLongLong();
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(until), QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
+    refreshDesktopBarEnabled();
+    QVERIFY(!ZorDesktopBar::getInstance());
+    m_now = until;
+    refreshDesktopBarEnabled();
+    QVERIFY(ZorDesktopBar::getInstance());
+    QVERIFY(!LocalStorage.contains("ZorDesktopBar.CloseUntil"));
+}
+
 void TestDeskBar::menuItems()
 {
     ToolBallMenu menu(nullptr);
@@ -363,6 +402,43 @@ void TestDeskBar::menuItems()
     menu.setActions(catalogue({"a", "b"}), "a", "a", "b");
     QCOMPARE(menu.items().size(), 1);
     QCOMPARE(menu.morePanel()->items().size(), 1);
+}
+
+void TestDeskBar::customiseHideFirstRowThenConfirm()
+{
+    QList<ZorDesktopBar::ActionInfo> actions = catalogue({"a", "b", "c", "d"});
+    QString shown = " a , b,,";
+    QString more = "c";
+    QString hidden;
+    EditToolBallActionsDialog dialog(&actions, &shown, &more, &hidden);
+    QCOMPARE(dialog.rows().size(), 4);
+    dialog.rows().at(0)->setVisibilityMode(ToolBallActionItemWidget::AlwaysHide);
+    QCOMPARE(dialog.rows().last()->action().key, QString("a"));
+    dialog.onApplyChanges();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(shown, QString("b"));
+    QCOMPARE(more, QString("c,d"));
+    QCOMPARE(hidden, QString("a"));
+    QCOMPARE(actions.first().key, QString("b"));
+    QCOMPARE(actions.last().key, QString("a"));
+}
+
+void TestDeskBar::customiseRestoreThenCancelKeepsDefaults()
+{
+    QList<ZorDesktopBar::ActionInfo> actions = catalogue({"a", "b"});
+    QString shown = "b";
+    QString more = "a";
+    QString hidden;
+    EditToolBallActionsDialog dialog(&actions, &shown, &more, &hidden);
+    connect(&dialog, &EditToolBallActionsDialog::sigRestoreDefaultsRequested, this, [&] {
+        shown = "a,b";
+        more.clear();
+    });
+    dialog.onRestoreDefaults();
+    QCOMPARE(dialog.rows().first()->action().key, QString("a"));
+    dialog.reject();
+    QCOMPARE(shown, QString("a,b"));
+    QCOMPARE(more, QString());
 }
 
 void TestDeskBar::moreToggles()

@@ -92,6 +92,9 @@ void TestDeskBarRules::processMatch()
     QFETCH(bool, matches);
     QCOMPARE(hideProcessListMatches(list, "/opt/slides/bin/slides"), matches);
     QVERIFY(!hideProcessListMatches(list, QString()));
+    // The menu's count of programs.
+    QCOMPARE(hideProcessEntries("a.app,,b.app;;\nc.app").size(), 3);
+    QCOMPARE(hideProcessEntries(" ,; ,").size(), 0);
 }
 
 void TestDeskBarRules::idleOpacity_data()
