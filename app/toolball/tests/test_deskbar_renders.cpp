@@ -64,6 +64,9 @@ void TestDeskBarRenders::save(QWidget *window, const QString &name)
     QPainter painter(&picture);
     for (int y = 0; y < picture.height(); y += 8)
         painter.fillRect(0, y, picture.width(), 8, (y / 8) % 2 ? QColor(120, 160, 200) : QColor(200, 170, 120));
+    // Without a compositor X shows only the window's mask.
+    if (!window->mask().isEmpty())
+        painter.setClipRegion(window->mask());
     painter.drawPixmap(0, 0, shot);
     painter.end();
     QVERIFY(picture.save(QDir(folder).filePath(QStringLiteral("deskbar-%1-%2.png").arg(name, m_suffix))));

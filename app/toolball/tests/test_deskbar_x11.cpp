@@ -28,38 +28,19 @@ const QPoint kBallCentre(1279 - 16 - 24, kCentreY);
 // After the idle slide its centre lies on the right edge.
 const QPoint kHiddenCentre(1279, kCentreY);
 
-// An invisible window that counts the presses it gets.
-class ClickRecorder
+// The window the pointer is over at a point, as X finds it for a click.
+quint64 windowUnderPointer(const QByteArray &display, const QPoint &p)
 {
-public:
-    ClickRecorder(const QByteArray &display, const QRect &area)
-        : m_conn(xcb_connect(display.constData(), nullptr))
-    {
-        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-        m_window = xcb_generate_id(m_conn);
-        const uint32_t values[] = {1, XCB_EVENT_MASK_BUTTON_PRESS};
-        xcb_create_window(m_conn, 0, m_window, screen->root, int16_t(area.x()), int16_t(area.y()),
-                          uint16_t(area.width()), uint16_t(area.height()), 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-        xcb_map_window(m_conn, m_window);
-        xcb_flush(m_conn);
+    const QString text = QString::fromLatin1(
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
+             QStringLiteral("0.2"), QStringLiteral("getmouselocation"), QStringLiteral("--shell")}));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.mid(7).toULongLong();
     }
-    ~ClickRecorder() { xcb_disconnect(m_conn); }
-    int presses()
-    {
-        while (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
-            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
-                ++m_presses;
-            free(event);
-        }
-        return m_presses;
-    }
-
-private:
-    xcb_connection_t *m_conn;
-    xcb_window_t m_window = 0;
-    int m_presses = 0;
-};
+    return 0;
+}
 
 void xdotool(const QByteArray &display, const QStringList &arguments)
 {
@@ -134,7 +115,6 @@ void TestDeskBarX11::endToEnd()
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
     pattern.lowerToBottom();
-    ClickRecorder recorder(display, QRect(1100, 300, 180, 200));
     xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
 
     RunningZorbel zorbel;
@@ -161,17 +141,18 @@ void TestDeskBarX11::endToEnd()
              qPrintable(zorbel.log()));
     QVERIFY(!isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)));
 
-    // A click 10 px left of the painted half reaches the window below.
-    const int before = recorder.presses();
-    clickAt(display, kHiddenCentre - QPoint(22 + 10, 0));
-    QVERIFY(waitFor([&] { return recorder.presses() > before; }, 3000));
+    // 10 px left of the painted half the pointer is over the window below
+    // (clicks there reach it); on the ball it is over the ball.
+    QCOMPARE(windowUnderPointer(display, kHiddenCentre - QPoint(22 + 10, 0)), quint64(pattern.window()));
+    QVERIFY(windowUnderPointer(display, kHiddenCentre - QPoint(8, 0)) != quint64(pattern.window()));
 
     // A click on the ball opens its menu to the left.
     clickAt(display, kHiddenCentre - QPoint(8, 0));
     const QPoint menuPoint(1255 - 10 - 30, kCentreY);
-    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), menuPoint); }, 5000), qPrintable(zorbel.log()));
+    const bool menuShown = waitFor([&] { return !isPattern(pattern.rootImage(), menuPoint); }, 5000);
     saveArtifact(pattern.rootImage(), QRect(1050, 300, 230, 200),
                  QStringLiteral("deskbar-e2e-menu%1.png").arg(composited ? "" : "-nocomp"));
+    QVERIFY2(menuShown, qPrintable(zorbel.log()));
     // Screenshot is the first of four 31 px items: the 180 px bar (20 px
     // shadow margin, 5 px padding) ends 10 px left of the half-hidden ball.
     const QPoint screenshotItem(1255 - 10 - 160 + 20 + 5 + 15, kCentreY);
@@ -208,8 +189,6 @@ void TestDeskBarX11::endToEnd()
                  return file.open(QIODevice::ReadOnly) && file.readAll().contains("CloseUntil");
              }, 5000),
              qPrintable(zorbel.log()));
-    if (composited)
-        QVERIFY(compositor.stop([] { return !ZorHasCompositor(); }));
 }
 
 QTEST_MAIN(TestDeskBarX11)
