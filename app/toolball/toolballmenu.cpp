@@ -37,6 +37,20 @@ const char *const kToolbarPosY = "ZorDesktopBar.ToolbarPosY";
 QRect availableOf(const QScreen *screen) { return screen ? screen->availableGeometry() : QRect(); }
 
 QRect primaryAvailable() { return availableOf(QGuiApplication::primaryScreen()); }
+
+// Lays the shown items out in a row, the More item last; the window's size
+// for them.
+template <class Metrics>
+QSize placeItems(const QList<ToolBallMenuItem *> &items, ToolBallMenuItem *more, const Metrics &metrics)
+{
+    int i = 0;
+    for (ToolBallMenuItem *item : items) {
+        if (!item->isHidden())
+            item->setGeometry(metrics.itemRect(i++));
+    }
+    more->setGeometry(metrics.itemRect(i));
+    return metrics.size(i + 1);
+}
 } // namespace
 
 ToolBallMenu::ToolBallMenu(ToolBall *ball, QWidget *parent)
@@ -182,14 +196,6 @@ void ToolBallMenu::addItem(const ZorDesktopBar::ActionInfo &action)
     m_items.append(item);
 }
 
-int ToolBallMenu::visibleItemCount() const
-{
-    int n = 0;
-    for (const ToolBallMenuItem *item : m_items)
-        n += item->isHidden() ? 0 : 1;
-    return n + 1;
-}
-
 bool ToolBallMenu::hasMoreActions() const
 {
     const QStringList keys = splitLayout(m_more);
@@ -242,15 +248,7 @@ void ToolBallMenu::updateLinearLayout()
         QRect area = availableAt(centre);
         m_opensRight = menuOpensRight(centre.x(), area);
     }
-    const MenuMetrics metrics(m_ratio, m_shadowSize, !m_ball.isNull());
-    int i = 0;
-    for (ToolBallMenuItem *item : qAsConst(m_items)) {
-        if (item->isHidden())
-            continue;
-        item->setGeometry(metrics.itemRect(i++));
-    }
-    m_moreItem->setGeometry(metrics.itemRect(i));
-    setFixedSize(metrics.size(visibleItemCount()));
+    setFixedSize(placeItems(m_items, m_moreItem, MenuMetrics(m_ratio, m_shadowSize, !m_ball.isNull())));
     m_shadowCache = {};
     updateWindowShape();
 }
@@ -637,15 +635,7 @@ void ToolBallMenu::restoreToolbar()
 
 void ToolBallMenu::updateToolbarLayout()
 {
-    const ToolbarMetrics t = toolbarMetrics();
-    int i = 0;
-    for (ToolBallMenuItem *item : qAsConst(m_items)) {
-        if (item->isHidden())
-            continue;
-        item->setGeometry(t.itemRect(i++));
-    }
-    m_moreItem->setGeometry(t.itemRect(i));
-    setFixedSize(t.size(visibleItemCount()));
+    setFixedSize(placeItems(m_items, m_moreItem, toolbarMetrics()));
     m_shadowCache = {};
     updateWindowShape();
 }

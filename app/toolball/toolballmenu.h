@@ -125,7 +125,6 @@ private:
     void checkMouseLeave();
     QRect availableAt(const QPoint &point) const;
     DeskBarRules::ToolbarMetrics toolbarMetrics() const;
-    int visibleItemCount() const;
 
     QPointer<ToolBall> m_ball;
     ToolBallMacBehavior *m_behavior = nullptr;
