@@ -7,6 +7,7 @@
 
 #include "confstorage.h"
 #include "pinwindowroute.h"
+#include "settingsowners.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
 #include "zorprocessselectdialog.h"
@@ -193,8 +194,9 @@ void createDesktopBar()
     QObject::connect(
         bar, &ZorDesktopBar::sigDropReceived, bar,
         [](const QMimeData *data) {
-            if (PinWindowRoute *route = PinWindowRoute::instance())
-                route->LoadPinWindowFromMimeData(data);
+            // The pin manager is created when it does not exist yet.
+            callOwner(settingsOwners().createPinManager);
+            PinWindowRoute::instance()->LoadPinWindowFromMimeData(data);
         },
         Qt::DirectConnection);
     QObject::connect(bar, &ZorDesktopBar::sigRequestHideOnFullscreen, bar, [bar](bool hide) {

@@ -11,6 +11,8 @@
 #include "zordesktopbarcloseconfirmdialog.h"
 
 #include "confstorage.h"
+#include "pinwindowroute.h"
+#include "settingsowners.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 
@@ -70,6 +72,7 @@ private slots:
     void delayedScreenshotAnchoredAtBall();
     void closePermanentlyEndsAfterTheCaller();
     void hideForTodayUntilMidnight();
+    void dropCreatesThePinManagerAndPinsOnce();
 
     void menuItems();
     void customiseHideFirstRowThenConfirm();
@@ -387,6 +390,41 @@ void TestDeskBar::hideForTodayUntilMidnight()
     refreshDesktopBarEnabled();
     QVERIFY(ZorDesktopBar::getInstance());
     QVERIFY(!LocalStorage.contains("ZorDesktopBar.CloseUntil"));
+}
+
+namespace {
+class CountingRoute : public PinWindowRoute
+{
+public:
+    QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok) override
+    {
+        texts.append(data->text());
+        if (ok)
+            *ok = true;
+        return nullptr;
+    }
+    QStringList texts;
+};
+} // namespace
+
+void TestDeskBar::dropCreatesThePinManagerAndPinsOnce()
+{
+    PinWindowRoute::release();
+    CountingRoute *route = nullptr;
+    settingsOwners().createPinManager = [&route] {
+        if (route)
+            return;
+        route = new CountingRoute;
+        PinWindowRoute::registerInstance(route);
+    };
+    createDesktopBar();
+    QMimeData data;
+    data.setText("dropped text");
+    emit ZorDesktopBar::getInstance()->ball()->dropZone()->sigDropReceived(&data);
+    QVERIFY(route);
+    QCOMPARE(route->texts, QStringList{"dropped text"});
+    settingsOwners().createPinManager = nullptr;
+    PinWindowRoute::release();
 }
 
 void TestDeskBar::menuItems()
