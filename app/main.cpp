@@ -18,6 +18,7 @@
 #include "builtinshortcutmanage.h"
 #include "clearrecorddialog.h"
 #include "customscreenshot.h"
+#include "desktopbarsetup.h"
 #include "historyshotareas.h"
 #include "kvconfmanage.h"
 #include "longshotwindow.h"
@@ -231,6 +232,50 @@ void connectPresetsToSettings()
     CustomScreenshot::registerLastShotAreaSource([] { return HistoryShotAreas::instance()->getData(-1); });
 }
 
+// The desk bar: its settings are declared before the settings file loads;
+// the display mode's change hook acts only once the application object's
+// start-up refresh has run (the file's own values arrive before theme and
+// screens exist). Its actions run on the command object.
+void connectDesktopBar()
+{
+    static bool started = false;
+    settingsOwners().initDesktopBarConfig = [] {
+        initDesktopBarConfig();
+        ZorDesktopBar::initConfiguration();
+    };
+    settingsOwners().desktopToolBarChanged = [] {
+        if (!started)
+            return;
+        clearDesktopBarCloseRecord();
+        refreshDesktopBarEnabled();
+    };
+    shellSlots().refreshDesktopBar = [] {
+        started = true;
+        refreshDesktopBarEnabled();
+    };
+    shellSlots().desktopBarDisplayChanged = [] {
+        if (ZorDesktopBar *bar = ZorDesktopBar::getInstance())
+            bar->onDisplayChanged();
+    };
+    DesktopBarHost host;
+    host.runScript = [](const QString &script) { ZorbelScript::instance()->runScript(script); };
+    host.reportFeature = [](int feature) { emit Zorbel::instance()->sigFeatureUsed(feature); };
+    host.delayedScreenshot = [](int seconds, const QRect &anchor) {
+        Zorbel::instance()->delayScreenShotWithTips(seconds, QRect(), QSize(-1, -1), -1.0, anchor);
+    };
+    host.openConfigurationWindow = [] { Zorbel::instance()->openConfigurationWindow(); };
+    host.isFirstRun = [] { return Zorbel::instance()->isFirstRun(); };
+    setDesktopBarHost(host);
+    Zorbel *zorbel = Zorbel::instance();
+    QObject::connect(zorbel, &Zorbel::sigScreenShotStarted, zorbel, [] { desktopBarScreenshotToggled(true); });
+    QObject::connect(zorbel, &Zorbel::sigScreenShotFinished, zorbel, [] { desktopBarScreenshotToggled(false); });
+    // X cannot leave a visible window out of a grab: the grab waits until
+    // the server has taken the desk bar off the screen.
+    zorbel->setBeforeGrabHook([] { waitForDesktopBarUnmapped(150); });
+    QObject::connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, zorbel,
+                     &retranslateDesktopBar);
+}
+
 bool gProgramReady = false;
 
 // Once, after start-up: a slot nobody fills hides a feature that silently
@@ -324,6 +369,7 @@ void connectApplicationSteps()
         connectPinManager();
         connectAccountToSettings();
         connectPresetsToSettings();
+        connectDesktopBar();
         InitConfManage();
         SettingsPages::installEditorFactories();
     };

@@ -108,6 +108,10 @@ public:
     // The capture window of the running session, or null.
     QWidget *getScreenShotWindow() const { return m_shotWindow; }
 
+    // Runs after a screenshot has announced its start and before the screen
+    // is grabbed: windows that must not be in the picture leave the screen.
+    void setBeforeGrabHook(std::function<void()> hook) { m_beforeGrab = std::move(hook); }
+
     // Opens an interactive capture whose completed selection runs `action`
     // (a ShotAction); `params` comes from a global mouse drag, else null.
     bool screenShot(int action, const QuickShotParams *params);
@@ -194,6 +198,7 @@ private:
     qint64 m_minuteCount = 0;
     bool m_firstRun = false;
     ZorMinuteTasks m_minuteTasks;
+    std::function<void()> m_beforeGrab;
     QPointer<QWidget> m_longShotWindow;
     LongShotWidget *m_longShotWidget = nullptr;
     ZorAsker m_asker;

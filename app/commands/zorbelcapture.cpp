@@ -219,6 +219,8 @@ bool Zorbel::runScreenShot(int action, const QuickShotParams *params)
     }
     logStage(0);
     emit sigScreenShotStarted();
+    if (m_beforeGrab)
+        m_beforeGrab();
     m_capturePort->runBeforeCapture();
     logStage(1);
 

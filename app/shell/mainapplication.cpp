@@ -285,6 +285,8 @@ void MainApplication::onDisplayChanged()
     if (m_lastPixelRatio != 0.0 && !qFuzzyCompare(m_lastPixelRatio, ratio))
         ZorStyleTheme::instance()->loadMainQss();
     m_lastPixelRatio = ratio;
+    if (shellSlots().desktopBarDisplayChanged)
+        shellSlots().desktopBarDisplayChanged();
 }
 
 void MainApplication::onLanguageChanged()

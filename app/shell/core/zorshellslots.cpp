@@ -7,7 +7,7 @@ ZorShellSlots &shellSlots()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(ZorShellSlots) == 38 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+static_assert(sizeof(ZorShellSlots) == 39 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
 
 QMap<QString, bool> shellSlotStates()
 {
@@ -33,6 +33,7 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("restorePins"), bool(filled.restorePins)},
         {QStringLiteral("initGlobalMouseAndUrlHandler"), bool(filled.initGlobalMouseAndUrlHandler)},
         {QStringLiteral("refreshDesktopBar"), bool(filled.refreshDesktopBar)},
+        {QStringLiteral("desktopBarDisplayChanged"), bool(filled.desktopBarDisplayChanged)},
         {QStringLiteral("createTutorial"), bool(filled.createTutorial)},
         {QStringLiteral("fetchUserInfo"), bool(filled.fetchUserInfo)},
         {QStringLiteral("startSettingsSync"), bool(filled.startSettingsSync)},

@@ -45,6 +45,8 @@ struct ZorShellSlots
     std::function<void()> restorePins;
     std::function<void()> initGlobalMouseAndUrlHandler;
     std::function<void()> refreshDesktopBar;
+    // The desk bar follows the screens after the shell refreshed their list.
+    std::function<void()> desktopBarDisplayChanged;
     // The tutorial controller, owned by the application object (its parent)
     // and deleted when the application is about to quit.
     std::function<QObject *(QObject *parent)> createTutorial;

@@ -1,0 +1,195 @@
+// The desk bar end to end, as a user meets it: a fresh home's Zorbel over a
+// pattern desktop, with and without a compositor. The ball sits 16 px from
+// the right edge, vertically centred, and slides half off after 3 s; a click
+// beside it reaches the window below; a click opens its menu, whose
+// Screenshot gives a capture, and the picture copied with Return shows the
+// desktop where the ball was; right click, Close, Hide for Today takes it
+// away and the close is remembered.
+
+#include "zorcapturedesktop_x11.h"
+#include "zorcompositor.h"
+#include "zortestcompositor.h"
+
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+// The ball at ratio 1 on the test session's 1280x800 screen: a 104 px
+// window whose 48 px square stands 16 px from the right edge.
+constexpr int kScreenWidth = 1280;
+constexpr int kCentreY = 399;
+const QPoint kBallCentre(1279 - 16 - 24, kCentreY);
+// After the idle slide its centre lies on the right edge.
+const QPoint kHiddenCentre(1279, kCentreY);
+
+// The window the pointer is over at a point, as X finds it for a click.
+quint64 windowUnderPointer(const QByteArray &display, const QPoint &p)
+{
+    const QString text = QString::fromLatin1(
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
+             QStringLiteral("0.2"), QStringLiteral("getmouselocation"), QStringLiteral("--shell")}));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.mid(7).toULongLong();
+    }
+    return 0;
+}
+
+void xdotool(const QByteArray &display, const QStringList &arguments)
+{
+    run(display, QStringLiteral("xdotool"), arguments);
+}
+
+void clickAt(const QByteArray &display, const QPoint &p, int button = 1)
+{
+    xdotool(display, {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                      QStringLiteral("click"), QString::number(button)});
+}
+
+bool isPattern(const QImage &screen, const QPoint &p)
+{
+    return (screen.pixel(p) & 0xffffff) == (PatternWindow::colourAt(p.x(), p.y()) & 0xffffff);
+}
+
+// The desk bar's windows: the program's visible windows of the ball's size.
+QString ballWindow(const QByteArray &display, qint64 pid)
+{
+    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(pid)}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        if (windowGeometry(display, id).size() == QSize(104, 104))
+            return id;
+    }
+    return QString();
+}
+
+void saveArtifact(const QImage &screen, const QRect &area, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    screen.copy(area).save(QDir(folder).filePath(name));
+}
+
+QString findLocalStorage(const QString &home)
+{
+    QDirIterator it(home, {QStringLiteral("LocalStorage.data")}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+}
+
+} // namespace
+
+class TestDeskBarX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void endToEnd_data();
+    void endToEnd();
+};
+
+void TestDeskBarX11::endToEnd_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("no compositor") << false;
+    QTest::newRow("xcompmgr") << true;
+}
+
+void TestDeskBarX11::endToEnd()
+{
+    QFETCH(bool, composited);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestCompositor compositor;
+    if (composited)
+        QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
+
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000), qPrintable(zorbel.log()));
+    QImage screen = pattern.rootImage();
+    saveArtifact(screen, QRect(1100, 300, 180, 200),
+                 QStringLiteral("deskbar-e2e-ball%1.png").arg(composited ? "" : "-nocomp"));
+    // 16 px from the right edge: the painted square (44 px in the 48 px
+    // place) ends 18 px before the edge; the desktop shows right of it.
+    QVERIFY(!isPattern(screen, QPoint(kScreenWidth - 1 - 18 - 2, kCentreY)));
+    if (!composited)
+        QVERIFY(isPattern(screen, QPoint(kScreenWidth - 1 - 18 + 4, kCentreY)));
+    const QString ball = ballWindow(display, zorbel.processId());
+    QVERIFY2(!ball.isEmpty(), "no ball window");
+    QVERIFY(run(display, QStringLiteral("xprop"), {QStringLiteral("-id"), ball, QStringLiteral("_NET_WM_STATE")})
+                .contains("_NET_WM_STATE_ABOVE"));
+    QVERIFY(run(display, QStringLiteral("xprop"), {QStringLiteral("-id"), ball, QStringLiteral("_NET_WM_DESKTOP")})
+                .contains("4294967295"));
+
+    // Idle: it slides half off the right edge.
+    QVERIFY2(waitFor([&] { return isPattern(pattern.rootImage(), kBallCentre - QPoint(12, 0)); }, 8000),
+             qPrintable(zorbel.log()));
+    QVERIFY(!isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)));
+
+    // 10 px left of the painted half the pointer is over the window below
+    // (clicks there reach it); on the ball it is over the ball.
+    QCOMPARE(windowUnderPointer(display, kHiddenCentre - QPoint(22 + 10, 0)), quint64(pattern.window()));
+    QVERIFY(windowUnderPointer(display, kHiddenCentre - QPoint(8, 0)) != quint64(pattern.window()));
+
+    // A click on the ball opens its menu to the left.
+    clickAt(display, kHiddenCentre - QPoint(8, 0));
+    const QPoint menuPoint(1255 - 10 - 30, kCentreY);
+    const bool menuShown = waitFor([&] { return !isPattern(pattern.rootImage(), menuPoint); }, 5000);
+    saveArtifact(pattern.rootImage(), QRect(1050, 300, 230, 200),
+                 QStringLiteral("deskbar-e2e-menu%1.png").arg(composited ? "" : "-nocomp"));
+    QVERIFY2(menuShown, qPrintable(zorbel.log()));
+    // Screenshot is the first of four 31 px items: the 180 px bar (20 px
+    // shadow margin, 5 px padding) ends 10 px left of the half-hidden ball.
+    const QPoint screenshotItem(1255 - 10 - 160 + 20 + 5 + 15, kCentreY);
+    putOldTextOnClipboard(display);
+    clickAt(display, screenshotItem);
+    QVERIFY2(waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 10000), qPrintable(zorbel.log()));
+    waitWithEvents(500);
+    const QRect selection(QPoint(1100, 320), QPoint(1279, 480));
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
+    waitWithEvents(400);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    const QImage copied = waitForClipboardPng(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    const QPoint inPicture = kHiddenCentre - QPoint(10, 0) - selection.topLeft();
+    QVERIFY(copied.rect().contains(inPicture));
+    QCOMPARE(copied.pixel(inPicture) & 0xffffff,
+             PatternWindow::colourAt(kHiddenCentre.x() - 10, kCentreY) & 0xffffff);
+
+    // The ball comes back; right click, Close, Hide for Today.
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 8000),
+             qPrintable(zorbel.log()));
+    clickAt(display, kHiddenCentre - QPoint(8, 0), 3);
+    waitWithEvents(600);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Right")});
+    waitWithEvents(400);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(waitFor([&] {
+                 const QImage now = pattern.rootImage();
+                 return isPattern(now, kHiddenCentre - QPoint(10, 0)) && isPattern(now, kBallCentre);
+             }, 5000),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] {
+                 QFile file(findLocalStorage(zorbel.home()));
+                 return file.open(QIODevice::ReadOnly) && file.readAll().contains("CloseUntil");
+             }, 5000),
+             qPrintable(zorbel.log()));
+}
+
+QTEST_MAIN(TestDeskBarX11)
+#include "test_deskbar_x11.moc"
