@@ -59,6 +59,10 @@ public:
     void removeOldPinWindowRecord();
     void applyDesktopPlacement();
     void refreshBorderColors();
+    // Restyles every open text pin once, a moment after the last change of
+    // a text-pin setting.
+    static constexpr int kTextStyleDelayMs = 100;
+    void refreshTextPinStyle();
     void scheduleEnsurePinWindowsDisplayed();
     void ensurePinWindowsDisplayed();
 
@@ -82,4 +86,5 @@ private:
     bool m_displayCheckScheduled = false;
     bool m_destroying = false;
     bool m_closingAll = false;
+    bool m_textStyleScheduled = false;
 };
