@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <webp/demux.h>
 
 struct AnimatedWebpDecoder::Private

@@ -10,12 +10,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

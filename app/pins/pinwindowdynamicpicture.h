@@ -13,6 +13,7 @@
 #include <QGraphicsObject>
 #include <QImage>
 #include <QList>
+#include <QStringList>
 
 class DynamicImageDecodeThread;
 class QTimer;

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileIconProvider>
@@ -22,6 +24,7 @@
 #include <QScreen>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>

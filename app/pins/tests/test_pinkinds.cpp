@@ -7,6 +7,7 @@
 #include "pinwindowfile.h"
 #include "pinwindowmanager.h"
 #include "pinwindowtext.h"
+#include "pinwindowwinroi.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void registryOrder();
     void kindChoice_data();
     void kindChoice();
     void longTextQuestion_data();
@@ -69,6 +71,8 @@ private Q_SLOTS:
     void fileListText();
     void fileRatioKeptOnRestore();
     void fileMenu();
+    void windowRegionData_data();
+    void windowRegionData();
 
 private:
     QTemporaryDir m_files;
@@ -97,6 +101,19 @@ void TestPinKinds::cleanup()
     QDir data(getAppDataPath(DataDir));
     for (const QString &name : data.entryList(QDir::Files))
         data.remove(name);
+}
+
+void TestPinKinds::registryOrder()
+{
+    QStringList names;
+    QList<int> flags;
+    for (const PinWindowRouteEntry &entry : PinWindowManager::manager()->routeEntries()) {
+        names << entry.typeName;
+        flags << entry.kindFlag;
+        QVERIFY(entry.fromQMimeData && entry.fromDataItem);
+    }
+    QCOMPARE(names, (QStringList{"DynamicImage", "Image", "Color", "File", "Latex", "Text"}));
+    QCOMPARE(flags, (QList<int>{1, 1, 8, 4, 16, 2}));
 }
 
 void TestPinKinds::kindChoice_data()
@@ -412,6 +429,32 @@ void TestPinKinds::fileMenu()
     QCOMPARE(revealed, one);
     PinWindowFile::setOpenerForTests({});
     PinWindowFile::setRevealerForTests({});
+}
+
+void TestPinKinds::windowRegionData_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QRect>("region");
+    QTest::newRow("region") << QByteArray("100,50,640,480") << QRect(100, 50, 640, 480);
+    QTest::newRow("negative origin") << QByteArray("-20,-10,5,5") << QRect(-20, -10, 5, 5);
+    QTest::newRow("three numbers") << QByteArray("1,2,3") << QRect();
+    QTest::newRow("not a number") << QByteArray("1,2,3,x") << QRect();
+}
+
+void TestPinKinds::windowRegionData()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QRect, region);
+    QMimeData mime;
+    mime.setData(QStringLiteral("windowRoi"), bytes);
+    QCOMPARE(PinWindowWinRoi::regionOfMimeData(&mime), region);
+    if (region.isValid()) {
+        std::unique_ptr<QMimeData> made(PinWindowWinRoi::createMimeData(region));
+        QCOMPARE(made->data(QStringLiteral("windowRoi")), bytes);
+    }
+    // The kind is not registered: the manager has no entry of that name.
+    for (const PinWindowRouteEntry &entry : PinWindowManager::manager()->routeEntries())
+        QVERIFY(entry.typeName != QLatin1String("WinRoi"));
 }
 
 PIN_TEST_MAIN(TestPinKinds)
