@@ -105,7 +105,7 @@ bool PinGraphicsDynamicItem::load(const QString &path)
     m_totalFrames = info.frames;
     m_image = info.first;
     if (m_image.isNull() || m_totalFrames < 1) {
-        qWarning() << "[PinGraphicsDynamicItem::load] Invalid movie file:" << SafePathForLog(path);
+        qWarning() << "[PinGraphicsDynamicItem::load] Invalid movie file:" << ZorLogSanitizer::SafePathForLog(path);
         m_image = QImage();
         return false;
     }
@@ -242,7 +242,7 @@ void PinGraphicsDynamicItem::onDecodingFailed(int generation, const QString &mes
 {
     if (generation != m_generation)
         return;
-    qWarning() << "[PinGraphicsDynamicItem::onDecodingFailed]" << SafeTextForLog(message);
+    qWarning() << "[PinGraphicsDynamicItem::onDecodingFailed]" << ZorLogSanitizer::SafeTextForLog(message);
     onDecodingFinished(generation);
 }
 
@@ -271,7 +271,7 @@ bool PinGraphicsDynamicItem::displayMovieFrame(int index)
     const QImage image = readFrameAt(m_path, index, &delay);
     if (image.isNull()) {
         qWarning() << "[PinGraphicsDynamicItem::displayMovieFrame] Failed to decode frame" << index
-                   << SafePathForLog(m_path);
+                   << ZorLogSanitizer::SafePathForLog(m_path);
         return false;
     }
     m_image = image;
