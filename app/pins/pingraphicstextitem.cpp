@@ -24,14 +24,14 @@ bool isDarkTheme()
     return ZorStyleTheme::instance()->themeMode == ZorStyleTheme::Dark;
 }
 
-QColor defaultTextColor()
+QColor fallbackTextColor()
 {
     if (gSet.pinTextColor.isValid())
         return gSet.pinTextColor;
     return isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black);
 }
 
-QColor defaultBackgroundColor()
+QColor fallbackBackgroundColor()
 {
     if (gSet.pinTextBackgroudColor.isValid())
         return gSet.pinTextBackgroudColor;
@@ -100,16 +100,16 @@ void PinGraphicsTextItem::applyContent(bool html)
     setHtml(QString());
     document()->clear();
     setPlainText(m_plainText);
-    setDefaultTextColor(defaultTextColor());
-    m_backgroundColor = defaultBackgroundColor();
+    setDefaultTextColor(fallbackTextColor());
+    m_backgroundColor = fallbackBackgroundColor();
 }
 
 void PinGraphicsTextItem::applyColors(const QString &style)
 {
     const QColor text = parseStyleColor(styleDeclarationColor(style));
-    setDefaultTextColor(text.isValid() ? text : defaultTextColor());
+    setDefaultTextColor(text.isValid() ? text : fallbackTextColor());
     const QColor background = parseStyleColor(styleDeclarationBackground(style));
-    m_backgroundColor = background.isValid() ? background : defaultBackgroundColor();
+    m_backgroundColor = background.isValid() ? background : fallbackBackgroundColor();
 }
 
 void PinGraphicsTextItem::enableTextWrapping()

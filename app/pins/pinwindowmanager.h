@@ -59,8 +59,8 @@ public:
     void removeOldPinWindowRecord();
     void applyDesktopPlacement();
     void refreshBorderColors();
-    // Restyles every open text pin once, a moment after the last change of
-    // a text-pin setting.
+    // Restyles every open text pin once, 100 ms after the first of a burst
+    // of text-pin setting changes.
     static constexpr int kTextStyleDelayMs = 100;
     void refreshTextPinStyle();
     void scheduleEnsurePinWindowsDisplayed();

@@ -67,8 +67,9 @@ public Q_SLOTS:
     void translateTextToText();
     bool selectAllText();
 
-protected:
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
+
+protected:
     QMimeData *getSpecificMimeData(QMouseEvent *event, QPixmap *pixmap) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

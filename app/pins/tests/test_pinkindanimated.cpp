@@ -92,7 +92,8 @@ DecodeRun decodeAll(const QString &path, int startFrame, int totalFrames)
     QObject::connect(&decoder, &DynamicImageDecodeThread::sigDecodingFailed, &decoder,
                      [&](int, const QString &message) { run.failure = message; });
     decoder.start();
-    QTest::qWaitFor([&] { return run.finished || !run.failure.isEmpty(); }, 10000);
+    if (!QTest::qWaitFor([&] { return run.finished || !run.failure.isEmpty(); }, 10000))
+        run.failure = QStringLiteral("the decoder did not end");
     decoder.stop();
     return run;
 }

@@ -195,11 +195,14 @@ void TestPinKindFormula::svgWrite()
     PinWindowLatex *formula = pin(QStringLiteral("\\sqrt{2}"));
     QVERIFY(formula);
     // A name without its extension gets ".svg".
+    QString suggested;
     PinWindowLatex::setSvgPathAskerForTests([&](const QString &suggestion) {
-        QVERIFY(QFileInfo(suggestion).fileName().startsWith(QLatin1String("formula_")));
+        suggested = suggestion;
         return m_dir.filePath(QStringLiteral("root"));
     });
     QVERIFY(formula->saveAsSvg());
+    QVERIFY(QFileInfo(suggested).fileName().startsWith(QLatin1String("formula_")));
+    QVERIFY(suggested.endsWith(QLatin1String(".svg")));
     QFile svg(m_dir.filePath(QStringLiteral("root.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));

@@ -36,7 +36,8 @@ void saveRender(const QImage &image, const QString &name)
 QImage grabPin(PinWindow *pin)
 {
     pin->show();
-    QTest::qWaitForWindowExposed(pin);
+    if (!QTest::qWaitForWindowExposed(pin))
+        qWarning() << "the pin was not exposed";
     return pin->view()->grab().toImage();
 }
 

@@ -247,7 +247,7 @@ void TestPinKinds::colorCopyMenu()
     QCOMPARE(actions.size(), 7);
     QCOMPARE(pin->colorItem()->getMenuList(), actions);
     QAction *hash = actions.last();
-    QCOMPARE(hash->text(), QStringLiteral("Copy #3388FF"));
+    QCOMPARE(hash->text(), QStringLiteral("Copy HEX:   #3388FF"));
     hash->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#3388FF"));
     // The pin's own menu carries the seven entries between separators.
@@ -368,9 +368,11 @@ void TestPinKinds::fileRatioKeptOnRestore()
     for (int i = 0; i < 5; ++i)
         urls << QUrl::fromLocalFile(m_files.filePath(QStringLiteral("g%1.txt").arg(i)));
     auto *pin = new PinWindowFile(urls);
-    QCOMPARE(pin->listItem()->columns(), 5);
-    const double ratio = pin->windowData().getDouble(QString::fromLatin1(PinWindowFile::kFileItemPixelRatio));
-    const QSizeF size = pin->listItem()->boundingRect().size();
+    // As made on a 1920 by 1080 screen: five files in three columns and two rows.
+    pin->windowData().setSize(QString::fromLatin1(PinWindowFile::kFileListMaxSzie), QSize(640, 360));
+    const QRect src = pin->windowData().getRect(QString::fromLatin1(PinWindowBase::kSrcGeometry));
+    pin->windowData().setRect(QString::fromLatin1(PinWindowBase::kSrcGeometry), QRect(src.topLeft(), QSize(750, 116)));
+    QCOMPARE(pin->windowData().getDouble(QString::fromLatin1(PinWindowFile::kFileItemPixelRatio)), 1.0);
     PinWindowManager::manager()->registerPinWindow(pin, false);
     PinWindowRoute::release();
     PinDataQuery::release();
@@ -381,8 +383,11 @@ void TestPinKinds::fileRatioKeptOnRestore()
     auto *restored = qobject_cast<PinWindowFile *>(manager->pinWindows().first());
     QVERIFY(restored);
     QCOMPARE(restored->urls(), urls);
-    QCOMPARE(restored->windowData().getDouble(QString::fromLatin1(PinWindowFile::kFileItemPixelRatio)), ratio);
-    QCOMPARE(restored->listItem()->boundingRect().size(), size);
+    // Not min(750 / 250, 116 / 58) = 2: the grid keeps its size.
+    QCOMPARE(restored->windowData().getDouble(QString::fromLatin1(PinWindowFile::kFileItemPixelRatio)), 1.0);
+    QCOMPARE(restored->listItem()->columns(), 3);
+    QCOMPARE(restored->listItem()->rows(), 2);
+    QCOMPARE(restored->listItem()->boundingRect().size(), QSizeF(750, 116));
 }
 
 void TestPinKinds::fileMenu()
