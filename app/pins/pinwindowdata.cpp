@@ -155,9 +155,6 @@ void PinWindowData::setSizeF(const QString &key, const QSizeF &value)
 }
 void PinWindowData::setSize(const QString &key, const QSize &value) { setExact(key, value); }
 
-QList<QUrl> PinWindowData::getUrlList(const QString &key) const { return typed<QList<QUrl>>(m_values, key, {}); }
-void PinWindowData::setUrlList(const QString &key, const QList<QUrl> &value) { setExact(key, value); }
-
 QTransform PinWindowData::getTransform(const QString &key) const { return typed<QTransform>(m_values, key, {}); }
 void PinWindowData::setTransform(const QString &key, const QTransform &value) { setExact(key, value); }
 

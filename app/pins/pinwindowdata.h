@@ -14,7 +14,6 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QTransform>
-#include <QUrl>
 #include <QVariantMap>
 
 class PinWindowData
@@ -66,9 +65,6 @@ public:
     // Stored as the registered type "ImageBorderParams".
     QJsonObject getJsonObject(const QString &key) const;
     void setJsonObject(const QString &key, const QJsonObject &value);
-    // Stored as the registered type "QUrlList".
-    QList<QUrl> getUrlList(const QString &key) const;
-    void setUrlList(const QString &key, const QList<QUrl> &value);
     ColorMatrix getColorMatrix(const QString &key) const;
     void setColorMatrix(const QString &key, const ColorMatrix &value);
 

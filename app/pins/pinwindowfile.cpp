@@ -154,7 +154,11 @@ void PinGraphicsFileListItem::layoutFiles(const QList<QUrl> &urls, const QSize &
 
 PinWindowFile::PinWindowFile(const QList<QUrl> &urls)
 {
-    windowData().setUrlList(key(kUrlList), urls);
+    // The meta file keeps the list as text, one encoded URL a line.
+    QStringList encoded;
+    for (const QUrl &url : urls)
+        encoded << QString::fromLatin1(url.toEncoded());
+    windowData().setString(key(kUrlList), encoded.join(QLatin1Char('\n')));
     QStringList names;
     for (const QUrl &url : urls)
         names << QFileInfo(url.toLocalFile()).fileName();
@@ -248,7 +252,10 @@ PinWindowFile *PinWindowFile::fromDataItem(PinDataItem &row)
 
 QList<QUrl> PinWindowFile::urls() const
 {
-    return windowData().getUrlList(key(kUrlList));
+    QList<QUrl> list;
+    for (const QString &text : windowData().getString(key(kUrlList)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        list << QUrl::fromEncoded(text.toLatin1());
+    return list;
 }
 
 void PinWindowFile::init()

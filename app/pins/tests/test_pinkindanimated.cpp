@@ -205,8 +205,6 @@ void TestPinKindAnimated::playsAndStopsAfterItsLoops()
 {
     PinGraphicsDynamicItem item;
     QVERIFY(item.load(kData + QStringLiteral("/three-frames-once.gif")));
-    // A frame of 0 ms is shown for 1 ms.
-    QCOMPARE(item.currentDelay(), 1);
     QCOMPARE(item.totalFrames(), 3);
     QCOMPARE(item.displaySize(), QSize(32, 24));
     item.start();
@@ -257,6 +255,14 @@ void TestPinKindAnimated::frameSteps()
     item.onFrameDecoded(generation, QImage(4, 4, QImage::Format_ARGB32), 10, 1);
     QCOMPARE(item.queuedFrames(), 0);
     QVERIFY(!item.isPlaying());
+    // A frame of 0 ms is shown for 1 ms.
+    QImage green(32, 24, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    item.onFrameDecoded(item.generation(), green, 0, 1);
+    QCOMPARE(item.queuedFrames(), 1);
+    item.stepNextFrame();
+    QCOMPARE(item.currentFrame(), 1);
+    QCOMPARE(item.currentDelay(), 1);
 }
 
 void TestPinKindAnimated::menuShowsSpeedAndFrame()

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <QtTest>
 
 class TestPinKindFormula : public QObject
@@ -154,12 +155,12 @@ void TestPinKindFormula::pinSize()
 
 void TestPinKindFormula::copiesLatexAndMathML()
 {
-    PinWindowLatex *formula = pin(QStringLiteral("$$x^{2}$$"));
+    PinWindowLatex *formula = pin(QStringLiteral("x^{2}"));
     QVERIFY(formula);
     formula->onDefaultCopy();
     const QMimeData *copied = QApplication::clipboard()->mimeData();
-    QCOMPARE(copied->text(), QStringLiteral("$$x^{2}$$"));
-    QCOMPARE(copied->html(), QStringLiteral("<latex>$$x^{2}$$</latex>"));
+    QCOMPARE(copied->text(), QStringLiteral("x^{2}"));
+    QCOMPARE(copied->html(), QStringLiteral("<latex>x^{2}</latex>"));
     formula->copyAsMathML();
     const QString mathml = QApplication::clipboard()->text();
     QVERIFY(mathml.contains(QLatin1String("<math")));
@@ -177,7 +178,8 @@ void TestPinKindFormula::wordDocumentInOwnFolder()
     });
     QVERIFY(formula->openDocx());
     QCOMPARE(opened, PinWindowLatex::docxPath());
-    QVERIFY(!opened.startsWith(QDir::tempPath()));
+    // Not a fixed name in the shared temporary folder: this user's cache.
+    QVERIFY(opened.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/')));
     const QFileInfo folder(QFileInfo(opened).absolutePath());
     QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
              QFileDevice::Permissions());

@@ -23,6 +23,18 @@
 #include <QTextDocument>
 #include <QtTest>
 
+namespace {
+
+// A move with the left button held, as the pointer makes it.
+void dragTo(QWidget *widget, const QPoint &pos)
+{
+    const QPointF global = widget->mapToGlobal(pos);
+    QMouseEvent move(QEvent::MouseMove, pos, pos, global, Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
 class TestPinText : public QObject
 {
     Q_OBJECT
@@ -197,15 +209,15 @@ void TestPinText::blankPressGoesToThePin()
     };
     // A drag over the text selects it.
     QTest::mousePress(viewport, Qt::LeftButton, {}, toViewport(onText));
-    QTest::mouseMove(viewport, toViewport(onText + QPointF(30, 0)));
+    QVERIFY(item->isPressed());
+    dragTo(viewport, toViewport(onText + QPointF(30, 0)));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, toViewport(onText + QPointF(30, 0)));
     QVERIFY(item->textCursor().hasSelection());
     // A drag from a blank line moves the pin and clears the selection.
     const QPoint before = textPin->pos();
     QTest::mousePress(viewport, Qt::LeftButton, {}, toViewport(onBlank));
     QVERIFY(!item->textCursor().hasSelection());
-    QMouseEvent move(QEvent::MouseMove, toViewport(onBlank) + QPoint(40, 30), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &move);
+    dragTo(viewport, toViewport(onBlank) + QPoint(40, 30));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, toViewport(onBlank) + QPoint(40, 30));
     QCOMPARE(textPin->pos(), before + QPoint(40, 30));
 }
