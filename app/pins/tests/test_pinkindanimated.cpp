@@ -240,6 +240,14 @@ void TestPinKindAnimated::speedLadder()
 
 void TestPinKindAnimated::frameSteps()
 {
+    // An item without frames (its load failed) ignores steps instead of
+    // dividing by its frame count.
+    PinGraphicsDynamicItem empty;
+    QVERIFY(!empty.load(m_dir.filePath(QStringLiteral("missing.gif"))));
+    empty.stepNextFrame();
+    empty.stepPrevFrame();
+    QCOMPARE(empty.currentFrame(), 0);
+
     PinGraphicsDynamicItem item;
     QVERIFY(item.load(kData + QStringLiteral("/three-frames.gif")));
     QCOMPARE(item.currentFrame(), 0);

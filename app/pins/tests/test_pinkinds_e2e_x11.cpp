@@ -137,6 +137,10 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     const QString colourPin = waitForNewPin(display, {});
     QVERIFY2(!colourPin.isEmpty(), qPrintable(zorbel.log()));
     waitWithEvents(1500);
+    // Near the top of the screen, so that its menu opens downwards.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmove"), colourPin, QStringLiteral("60"),
+                                             QStringLiteral("40")});
+    waitWithEvents(800);
     const QRect colourWindow = windowGeometry(display, colourPin);
     const QRect swatch = colourWindow.adjusted(15, 15, -15, -15);
     // The bar along the top is the colour.
@@ -181,11 +185,24 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
     const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
     QCOMPARE(onScreenRows(database), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(swatch.center().x(), swatch.top() + 4) & 0xffffff,
+    // Each is back at its size: the swatch shows its colour, the GIF plays.
+    QRect restoredSwatch;
+    QRect restoredGif;
+    for (const QString &id : pinWindows(display)) {
+        const QRect geometry = windowGeometry(display, id);
+        if (geometry.size() == colourWindow.size())
+            restoredSwatch = geometry.adjusted(15, 15, -15, -15);
+        else if (geometry.size() == gifContent.size() + QSize(30, 30))
+            restoredGif = geometry.adjusted(15, 15, -15, -15);
+    }
+    QVERIFY(!restoredSwatch.isEmpty() && !restoredGif.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(restoredSwatch.center().x(), restoredSwatch.top() + 4) & 0xffffff,
                               QRgb(0x3388ff), 10000);
-    const QImage again = pattern.rootImage().copy(gifContent);
-    QVERIFY2(waitFor([&] { return pattern.rootImage().copy(gifContent) != again; }, 5000),
+    const QImage again = pattern.rootImage().copy(restoredGif);
+    QVERIFY2(waitFor([&] { return pattern.rootImage().copy(restoredGif) != again; }, 5000),
              "the restored GIF pin stands still");
+    saveArtifact(pattern.rootImage(), restoredSwatch.united(restoredGif).adjusted(-20, -20, 20, 20),
+                 QStringLiteral("pin-kinds-e2e-restored.png"));
 }
 
 QTEST_MAIN(TestPinKindsE2eX11)
