@@ -2,7 +2,6 @@
 
 #include "clipboardoutput.h"
 #include "csscolorparser.h"
-#include "pinwindowtext.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 
@@ -72,9 +71,8 @@ QString styleDeclarationBackground(const QString &style)
     return background.match(style).captured(1);
 }
 
-PinGraphicsTextItem::PinGraphicsTextItem(PinWindowText *owner, QGraphicsItem *parent)
+PinGraphicsTextItem::PinGraphicsTextItem(QGraphicsItem *parent)
     : QGraphicsTextItem(parent)
-    , m_owner(owner)
 {
     setAcceptHoverEvents(true);
 }

@@ -9,8 +9,6 @@
 #include <QColor>
 #include <QGraphicsTextItem>
 
-class PinWindowText;
-
 // A colour written in a style declaration: CSS notation (#rgb, #rrggbb,
 // #rrggbbaa, rgb(), rgba(), names); invalid when it is none of them.
 QColor parseStyleColor(const QString &value);
@@ -26,7 +24,7 @@ class PinGraphicsTextItem : public QGraphicsTextItem
 {
     Q_OBJECT
 public:
-    PinGraphicsTextItem(PinWindowText *owner, QGraphicsItem *parent = nullptr);
+    explicit PinGraphicsTextItem(QGraphicsItem *parent = nullptr);
 
     void setHtmlText(const QString &html) { m_htmlText = html; }
     QString htmlText() const { return m_htmlText; }
@@ -45,8 +43,9 @@ public:
     bool isTextSelectable() const;
     // True when the point (item coordinates) is on no text or on blanks only.
     bool isHitSpace(const QPointF &point) const;
-    // Whether a press at that point with that button starts a selection
-    // rather than going to the pin.
+    // Whether a press at that point starts a selection rather than going to
+    // the pin (which routes the pointer by this answer); a button the pin's
+    // mouse settings bind to adjusting the pin always goes to the pin.
     bool takesPress(const QPointF &point, bool buttonAdjustsPin) const;
     bool isPressed() const { return m_pressed; }
     void setPressed(bool pressed) { m_pressed = pressed; }
@@ -74,5 +73,4 @@ private:
     QString m_htmlText;
     QString m_plainText;
     bool m_pressed = false;
-    PinWindowText *m_owner = nullptr;
 };

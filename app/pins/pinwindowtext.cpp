@@ -124,7 +124,7 @@ PinWindowText *PinWindowText::fromDataItem(PinDataItem &row)
 
 void PinWindowText::init()
 {
-    m_item = new PinGraphicsTextItem(this);
+    m_item = new PinGraphicsTextItem;
     refreshStyle();
     view()->graphicScene()->addItem(m_item);
     if (windowData().getBool(key(kTextSelectable)))
