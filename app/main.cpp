@@ -164,6 +164,10 @@ void connectPinManager()
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->removeOldPinWindowRecord();
     };
+    owners.refreshTextPinStyle = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->refreshTextPinStyle();
+    };
     owners.applyPinDesktopPlacement = [] {
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->applyDesktopPlacement();

@@ -11,6 +11,11 @@
 #include "pintitle.h"
 #include "pinwindowpixmap.h"
 #include "confstorage.h"
+#include "pinwindowcolor.h"
+#include "pinwindowdynamicpicture.h"
+#include "pinwindowfile.h"
+#include "pinwindowlatex.h"
+#include "pinwindowtext.h"
 #include "zorlocalstorage.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
@@ -127,13 +132,32 @@ void PinWindowManager::installPinHooks()
 
 void PinWindowManager::initPinWindowRoute()
 {
+    m_routeEntries.append(PinWindowDynamicPicture::pinWindowRouteEntry());
     m_routeEntries.append(PinWindowPixmap::pinWindowRouteEntry());
+    m_routeEntries.append(PinWindowColor::pinWindowRouteEntry());
+    m_routeEntries.append(PinWindowText::pinWindowRouteEntry());
+    m_routeEntries.append(PinWindowLatex::pinWindowRouteEntry());
+    m_routeEntries.append(PinWindowFile::pinWindowRouteEntry());
     std::stable_sort(m_routeEntries.begin(), m_routeEntries.end(),
                      [](const PinWindowRouteEntry &a, const PinWindowRouteEntry &b) { return a.priority < b.priority; });
     for (int i = 0; i < m_routeEntries.size(); ++i) {
         if (m_routeEntries[i].fromDataItem)
             m_routeEntryByType.insert(m_routeEntries[i].typeName, i);
     }
+}
+
+void PinWindowManager::refreshTextPinStyle()
+{
+    if (m_textStyleScheduled)
+        return;
+    m_textStyleScheduled = true;
+    QTimer::singleShot(kTextStyleDelayMs, this, [this] {
+        m_textStyleScheduled = false;
+        for (PinWindow *pin : m_pinWindows) {
+            if (auto *text = qobject_cast<PinWindowText *>(pin))
+                text->refreshStyle();
+        }
+    });
 }
 
 void PinWindowManager::InstallPinWindowFunc(const PinWindowRouteEntry &entry)

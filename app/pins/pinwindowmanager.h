@@ -63,6 +63,10 @@ public:
     void removeOldPinWindowRecord();
     void applyDesktopPlacement();
     void refreshBorderColors();
+    // Restyles every open text pin once, 100 ms after the first of a burst
+    // of text-pin setting changes.
+    static constexpr int kTextStyleDelayMs = 100;
+    void refreshTextPinStyle();
     void scheduleEnsurePinWindowsDisplayed();
     void ensurePinWindowsDisplayed();
 
@@ -125,4 +129,5 @@ private:
     // Spelled with "class": the window-level kinds have an enumerator of
     // the same name.
     class PinGroupWindow *m_groupSwitchWindow = nullptr;
+    bool m_textStyleScheduled = false;
 };

@@ -10,6 +10,8 @@
 #include "mimedataimagehelper.h"
 #include "pingraphicview.h"
 #include "pinsourcesave.h"
+#include "pinwindowpixmapocrtable.h"
+#include "qrcoderecdialog.h"
 #include "pinwindowmanager.h"
 #include "trigergraphicscene.h"
 #include "zorlocalstorage.h"
@@ -185,11 +187,13 @@ PinWindowPixmap::PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos
     view()->graphicScene()->addItem(m_item);
     initPixmapPinData();
     refreshTransparentLayer();
+    m_ocrTable = new PinWindowPixmapOcrTable(this);
 }
 
 PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
 {
     const int live = ++gLivePins;
+    m_ocrTable = new PinWindowPixmapOcrTable(this);
     initWithPinDataItem(row);
     if (windowData().getInt(QString::fromLatin1(kImageDisplayMode)) == 1 && !windowData().contains(QStringLiteral("TranslateJson")))
         windowData().setInt(QString::fromLatin1(kImageDisplayMode), 0);
@@ -212,6 +216,7 @@ PinWindowPixmap::~PinWindowPixmap()
 {
     delete m_processingMenu.data();
     delete m_transparentLayerMenu.data();
+    delete m_recognitionMenu.data();
     if (m_item)
         m_item->setPicture(QPixmap());
     const int live = --gLivePins;
@@ -589,8 +594,16 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
         m_processingMenu->addMenu(brightness);
         add(m_processingMenu, tr("Reset All Processing"), 8, [this] { resetAllProcessing(); });
     }
+    if (!m_recognitionMenu) {
+        m_recognitionMenu = subMenu(tr("Recognition"), nullptr);
+        m_ocrTable->addMenuAction(m_recognitionMenu);
+        QAction *qrcode = m_recognitionMenu->addAction(tr("QR Code Recognition"));
+        addHotkeyTipsToAction(qrcode, 13, QStringLiteral("Image"));
+        connect(qrcode, &QAction::triggered, this, &PinWindowPixmap::qrcodeRecognition);
+    }
     QAction *separator = new QAction(menu);
     separator->setSeparator(true);
+    insert(m_recognitionMenu->menuAction());
     insert(m_processingMenu->menuAction());
     if (!hasAlphaLayer() || windowData().contains(QString::fromLatin1(kWinBorderRadius))) {
         insert(separator);
@@ -619,4 +632,33 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     }
     insert(m_transparentLayerMenu->menuAction());
     insert(separator);
+}
+
+QImage PinWindowPixmap::sourceImageForRecognition()
+{
+    const QPixmap source = loadSourcePixmap();
+    QImage image = source.toImage();
+    image.setDevicePixelRatio(source.devicePixelRatio());
+    return image;
+}
+
+void PinWindowPixmap::qrcodeRecognition()
+{
+    const QImage picture = sourceImageForRecognition();
+    if (DecodeQRCode(picture).isEmpty()) {
+        ZorToastsMessage::Params params;
+        params.type = ZorToastsMessage::Warning;
+        params.message = tr("No QR code content detected");
+        params.duration = 2000;
+        ZorToastsMessage::showMessage(params, this);
+        return;
+    }
+    QRCodeRecDialog dialog(this);
+    dialog.recognize(picture);
+    dialog.exec();
+}
+
+void PinWindowPixmap::ocrTable()
+{
+    m_ocrTable->ocrTable();
 }

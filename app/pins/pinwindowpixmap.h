@@ -18,6 +18,7 @@
 #include <memory>
 
 class PinSourceSave;
+class PinWindowPixmapOcrTable;
 class QMimeData;
 
 class PixmapPinData
@@ -93,6 +94,10 @@ public:
     void refreshPixmap();
     PixmapPinData *pixmapPinData() const { return m_pixmapData.get(); }
     bool isSourceSaved() const;
+    // The source picture with its device pixel ratio, as QR and table
+    // recognition read it.
+    QImage sourceImageForRecognition();
+    PinWindowPixmapOcrTable *ocrTableAddOn() const { return m_ocrTable; }
 
     // Squares of 12 logical pixels in the theme's two greys.
     static QBrush checkerboardBrush(double pixelRatio, bool dark);
@@ -112,6 +117,8 @@ public Q_SLOTS:
     void rotateToRight();
     void horizontalFlip();
     void verticalFlip();
+    void qrcodeRecognition();
+    void ocrTable();
 
 protected:
     void beforeDeleteFiles() override;
@@ -129,4 +136,6 @@ private:
     QPixmap m_unsavedSource;
     QPointer<QMenu> m_processingMenu;
     QPointer<QMenu> m_transparentLayerMenu;
+    QPointer<QMenu> m_recognitionMenu;
+    PinWindowPixmapOcrTable *m_ocrTable = nullptr;
 };

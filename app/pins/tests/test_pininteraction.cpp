@@ -681,7 +681,7 @@ void TestPinInteraction::menuEntries_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("entries");
     // The image pin's own entries come first.
-    const QStringList image{QStringLiteral("Image Processing")};
+    const QStringList image{QStringLiteral("Recognition"), QStringLiteral("Image Processing")};
     const QStringList head = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Save Image")};
     const QStringList middle{QStringLiteral("Mark"),          QStringLiteral("Hide Mark"),
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),

@@ -331,11 +331,13 @@ void TestPinWindows::filesBecomeOnePinEach()
     QVERIFY(ok);
     QVERIFY(first);
     QCOMPARE(first->getContentRect().size(), QSize(60, 40));
-    // The other two images became pins of their own, before the first.
+    // The other two images became pins of their own, before the first; the
+    // two text files one file pin.
     const auto pins = PinWindowManager::manager()->pinWindows();
-    QCOMPARE(pins.size(), 3);
+    QCOMPARE(pins.size(), 4);
     QCOMPARE(pins.at(0)->getContentRect().size(), QSize(61, 40));
     QCOMPARE(pins.at(1)->getContentRect().size(), QSize(62, 40));
+    QCOMPARE(pins.at(2)->pinType(), QStringLiteral("File"));
 }
 
 void TestPinWindows::manyFilesAsk_data()
@@ -345,7 +347,8 @@ void TestPinWindows::manyFilesAsk_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("pins");
     QTest::newRow("15 files") << 15 << false << false << 15;
-    QTest::newRow("16 files, cancel") << 16 << false << true << 0;
+    // Declined as pictures, the files are still files: one file pin.
+    QTest::newRow("16 files, cancel") << 16 << false << true << 1;
     QTest::newRow("16 files, continue") << 16 << true << true << 16;
 }
 

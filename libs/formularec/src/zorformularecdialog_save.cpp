@@ -339,6 +339,11 @@ bool ZorFormulaRecDialog::saveDocxToFile(const QString &path, bool openAfterSave
 
 QString ZorFormulaRecDialog::docxFolder()
 {
+    return FormulaDocxFolder();
+}
+
+QString FormulaDocxFolder()
+{
     // Fixed names in the shared temporary folder could be planted or read
     // by other users; the documents live in this user's own cache instead.
     const QString path = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/formula-docx");

@@ -1,0 +1,70 @@
+#pragma once
+
+// Decodes the frames of an animated image ahead of display, on its own
+// thread: at most three frames ahead of what the player has taken, every
+// signal tagged with the generation the player gave it. WebP goes through
+// libwebp's animation decoder, everything else through Qt's image reader.
+
+#include <QImage>
+#include <QSemaphore>
+#include <QString>
+#include <QThread>
+
+#include <memory>
+
+class AnimatedWebpDecoder
+{
+public:
+    explicit AnimatedWebpDecoder(const QString &path);
+    ~AnimatedWebpDecoder();
+    AnimatedWebpDecoder(const AnimatedWebpDecoder &) = delete;
+    AnimatedWebpDecoder &operator=(const AnimatedWebpDecoder &) = delete;
+
+    bool isValid() const;
+    int frameCount() const;
+    // -1 forever, 0 one pass, n: n + 1 passes (as QImageReader counts).
+    int loopCount() const;
+    QString lastError() const;
+    bool readNextFrame(QImage *image, int *delayMs, int *frameIndex);
+    void reset();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+class DynamicImageDecodeThread : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr int kFrameSlots = 3;
+
+    DynamicImageDecodeThread(const QString &path, int startFrame, int totalFrames, int generation,
+                             QObject *parent = nullptr);
+    ~DynamicImageDecodeThread() override;
+
+    // Ends the thread and waits for it; returns at once when it is not running.
+    void stop();
+    // The player took one frame: one more may be decoded.
+    void releaseFrameSlot();
+
+Q_SIGNALS:
+    void sigFrameDecoded(int generation, const QImage &image, int delayMs, int frameIndex);
+    void sigDecodingFinished(int generation);
+    void sigDecodingFailed(int generation, const QString &message);
+
+protected:
+    void run() override;
+
+private:
+    void decodeWebp();
+    void decodeWithImageReader();
+    // Takes a slot; false when the thread is to end.
+    bool takeFrameSlot();
+
+    QString m_path;
+    int m_startFrame = 0;
+    int m_totalFrames = 0;
+    int m_generation = 0;
+    QSemaphore m_frameSlots{kFrameSlots};
+};

@@ -1,0 +1,243 @@
+#include "pingraphicstextitem.h"
+
+#include "clipboardoutput.h"
+#include "csscolorparser.h"
+#include "zorsettings.h"
+#include "zorstyletheme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCursor>
+#include <QGraphicsSceneEvent>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QStyleOptionGraphicsItem>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace {
+
+bool isDarkTheme()
+{
+    return ZorStyleTheme::instance()->themeMode == ZorStyleTheme::Dark;
+}
+
+QColor fallbackTextColor()
+{
+    if (gSet.pinTextColor.isValid())
+        return gSet.pinTextColor;
+    return isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor fallbackBackgroundColor()
+{
+    if (gSet.pinTextBackgroudColor.isValid())
+        return gSet.pinTextBackgroudColor;
+    return isDarkTheme() ? QColor(39, 39, 39) : QColor(Qt::white);
+}
+
+} // namespace
+
+QColor parseStyleColor(const QString &value)
+{
+    const CSSColorParser::Color css = CSSColorParser::parse(value.trimmed());
+    if (!css.isValid())
+        return QColor();
+    return QColor(css.r, css.g, css.b, qBound(0, qRound(css.a * 255), 255));
+}
+
+QString leadingStyleOfHtml(const QString &html)
+{
+    static const QRegularExpression styledTag(QStringLiteral("<([\\w]*)[^>]* style=\"([^>]*)\"[^>]*>"));
+    const QRegularExpressionMatch match = styledTag.match(html);
+    if (!match.hasMatch())
+        return QString();
+    const QString tag = match.captured(1);
+    if (tag != QLatin1String("div") && tag != QLatin1String("pre") && tag != QLatin1String("span"))
+        return QString();
+    return match.captured(2).replace(QStringLiteral("&quot"), QStringLiteral(" "));
+}
+
+QString styleDeclarationColor(const QString &style)
+{
+    static const QRegularExpression color(QStringLiteral("(^|;)\\s*color\\s*:\\s*([^;]*);"));
+    return color.match(style).captured(2);
+}
+
+QString styleDeclarationBackground(const QString &style)
+{
+    static const QRegularExpression background(QStringLiteral("background-color\\s*:\\s*([^;]*);"));
+    return background.match(style).captured(1);
+}
+
+PinGraphicsTextItem::PinGraphicsTextItem(QGraphicsItem *parent)
+    : QGraphicsTextItem(parent)
+{
+    setAcceptHoverEvents(true);
+}
+
+void PinGraphicsTextItem::applyContent(bool html)
+{
+    m_htmlMode = html;
+    // Images the HTML names by address are resolved only as far as the text
+    // document does by itself, from local files; nothing is fetched.
+    if (html && !m_htmlText.isEmpty()) {
+        setHtml(m_htmlText);
+        enableTextWrapping();
+        QString style = leadingStyleOfHtml(m_htmlText);
+        if (style.isEmpty())
+            style = m_htmlText;
+        applyColors(style);
+        return;
+    }
+    if (!m_htmlText.isEmpty() && m_plainText.isEmpty()) {
+        setHtml(m_htmlText);
+        m_plainText = toPlainText();
+    }
+    setHtml(QString());
+    document()->clear();
+    setPlainText(m_plainText);
+    setDefaultTextColor(fallbackTextColor());
+    m_backgroundColor = fallbackBackgroundColor();
+}
+
+void PinGraphicsTextItem::applyColors(const QString &style)
+{
+    const QColor text = parseStyleColor(styleDeclarationColor(style));
+    setDefaultTextColor(text.isValid() ? text : fallbackTextColor());
+    const QColor background = parseStyleColor(styleDeclarationBackground(style));
+    m_backgroundColor = background.isValid() ? background : fallbackBackgroundColor();
+}
+
+void PinGraphicsTextItem::enableTextWrapping()
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document()->setDefaultTextOption(option);
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (!format.nonBreakableLines())
+            continue;
+        format.setNonBreakableLines(false);
+        QTextCursor cursor(block);
+        cursor.setBlockFormat(format);
+    }
+}
+
+void PinGraphicsTextItem::setTextSelectable(bool on)
+{
+    if (on) {
+        setTextInteractionFlags(Qt::TextBrowserInteraction);
+        setCursor(Qt::IBeamCursor);
+        return;
+    }
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    clearSelection();
+    setCursor(Qt::ArrowCursor);
+}
+
+bool PinGraphicsTextItem::isTextSelectable() const
+{
+    return (textInteractionFlags() & Qt::TextBrowserInteraction) == Qt::TextBrowserInteraction;
+}
+
+bool PinGraphicsTextItem::isHitSpace(const QPointF &point) const
+{
+    const int position = document()->documentLayout()->hitTest(point, Qt::ExactHit);
+    if (position < 0)
+        return true;
+    const int count = document()->characterCount();
+    for (int i = position - 1; i <= position + 1; ++i) {
+        if (i < 0 || i > count - 1)
+            continue;
+        if (!document()->characterAt(i).isSpace())
+            return false;
+    }
+    return true;
+}
+
+bool PinGraphicsTextItem::takesPress(const QPointF &point, bool buttonAdjustsPin) const
+{
+    return isTextSelectable() && !buttonAdjustsPin && !isHitSpace(point);
+}
+
+void PinGraphicsTextItem::clearSelection()
+{
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return;
+    cursor.clearSelection();
+    setTextCursor(cursor);
+}
+
+void PinGraphicsTextItem::copyForCopyKey()
+{
+    const QTextCursor cursor = textCursor();
+    const QTextDocumentFragment fragment =
+        cursor.hasSelection() ? cursor.selection() : QTextDocumentFragment(document());
+    if (m_htmlText.isEmpty())
+        ClipSetText(fragment.toPlainText());
+    else
+        ClipSetText(fragment.toPlainText(), fragment.toHtml());
+}
+
+void PinGraphicsTextItem::copySelection(bool withHtml)
+{
+    const QTextDocumentFragment fragment = textCursor().selection();
+    if (withHtml)
+        ClipSetText(fragment.toPlainText(), fragment.toHtml());
+    else
+        ClipSetText(fragment.toPlainText());
+}
+
+void PinGraphicsTextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    QStyleOptionGraphicsItem plain(*option);
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QGraphicsTextItem::paint(painter, &plain, widget);
+}
+
+void PinGraphicsTextItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    event->ignore();
+}
+
+void PinGraphicsTextItem::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copyForCopyKey();
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void PinGraphicsTextItem::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        QGraphicsTextItem::keyReleaseEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void PinGraphicsTextItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    if (isTextSelectable() && !isHitSpace(event->pos())) {
+        setCursor(Qt::IBeamCursor);
+        QGraphicsTextItem::hoverMoveEvent(event);
+        return;
+    }
+    unsetCursor();
+}
+
+QVariant PinGraphicsTextItem::inputMethodQuery(Qt::InputMethodQuery) const
+{
+    return QVariant(false);
+}
+
+void PinGraphicsTextItem::wheelEvent(QGraphicsSceneWheelEvent *event)
+{
+    event->ignore();
+}

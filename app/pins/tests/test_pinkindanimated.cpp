@@ -1,0 +1,349 @@
+// The animated image pin and its frame decoder on the offscreen platform:
+// GIFs through Qt's reader, animated WebP (written here with libwebp's
+// encoder) through libwebp's decoder, loops, slots, speed and frame steps,
+// failed loads and the restore of a copy with another suffix.
+#include "dynamicimagedecodethread.h"
+#include "pindatabase.h"
+#include "pintesthome.h"
+#include "pinwindowdynamicpicture.h"
+#include "pinwindowmanager.h"
+#include "zorfileutils.h"
+#include "zorsettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMimeData>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+namespace {
+
+const QString kData = QStringLiteral(ZOR_PIN_TEST_DATA);
+
+// An animated WebP of `frames` solid frames of 16 x 12, 40 ms each.
+QByteArray animatedWebp(int frames, int loopCount)
+{
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    options.anim_params.loop_count = loopCount;
+    WebPAnimEncoder *encoder = WebPAnimEncoderNew(16, 12, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    for (int i = 0; i < frames; ++i) {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = 16;
+        picture.height = 12;
+        WebPPictureAlloc(&picture);
+        for (int p = 0; p < 16 * 12; ++p)
+            picture.argb[p] = 0xff000000u | (uint32_t(40 * i) << 16) | 0x80u;
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += 40;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder, &data);
+    const QByteArray bytes(reinterpret_cast<const char *>(data.bytes), int(data.size));
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+struct DecodeRun
+{
+    QList<int> frames;
+    bool finished = false;
+    QString failure;
+};
+
+// Runs a decoder to its end, taking every frame at once.
+DecodeRun decodeAll(const QString &path, int startFrame, int totalFrames)
+{
+    DecodeRun run;
+    DynamicImageDecodeThread decoder(path, startFrame, totalFrames, 7);
+    QObject::connect(&decoder, &DynamicImageDecodeThread::sigFrameDecoded, &decoder,
+                     [&](int generation, const QImage &image, int delay, int index) {
+                         QCOMPARE(generation, 7);
+                         QVERIFY(!image.isNull());
+                         QVERIFY(delay >= 1);
+                         run.frames << index;
+                         decoder.releaseFrameSlot();
+                     });
+    QObject::connect(&decoder, &DynamicImageDecodeThread::sigDecodingFinished, &decoder,
+                     [&](int) { run.finished = true; });
+    QObject::connect(&decoder, &DynamicImageDecodeThread::sigDecodingFailed, &decoder,
+                     [&](int, const QString &message) { run.failure = message; });
+    decoder.start();
+    if (!QTest::qWaitFor([&] { return run.finished || !run.failure.isEmpty(); }, 10000))
+        run.failure = QStringLiteral("the decoder did not end");
+    decoder.stop();
+    return run;
+}
+
+} // namespace
+
+class TestPinKindAnimated : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void webpLoopsAsTheFileSays();
+    void webpFailures_data();
+    void webpFailures();
+    void gifDecodesFromAStartFrame();
+    void stopWhileBlocked();
+    void playsAndStopsAfterItsLoops();
+    void speedLadder();
+    void frameSteps();
+    void menuShowsSpeedAndFrame();
+    void brokenFileGoesToTheImageKind();
+    void copyWithAnotherSuffixRestores();
+    void gifRestores();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPinKindAnimated::initTestCase()
+{
+    initQVariantUtils();
+}
+
+void TestPinKindAnimated::init()
+{
+    gSet.pinPosition = 2;
+    gSet.pinSupportedType = 31;
+    gSet.pinActionOnRepeatPin = 3;
+    PinWindowRoute::registerInstance(new PinWindowManager);
+}
+
+void TestPinKindAnimated::cleanup()
+{
+    PinWindowRoute::release();
+    QFile::remove(getPinWindowDatabaseFilePath());
+    QDir data(getAppDataPath(DataDir));
+    for (const QString &name : data.entryList(QDir::Files))
+        data.remove(name);
+}
+
+void TestPinKindAnimated::webpLoopsAsTheFileSays()
+{
+    const QString path = writeFile(m_dir, QStringLiteral("loop3.webp"), animatedWebp(2, 3));
+    AnimatedWebpDecoder decoder(path);
+    QVERIFY(decoder.isValid());
+    QCOMPARE(decoder.frameCount(), 2);
+    QCOMPARE(decoder.loopCount(), 2);
+    const DecodeRun run = decodeAll(path, 0, 2);
+    QVERIFY(run.failure.isEmpty());
+    QVERIFY(run.finished);
+    QCOMPARE(run.frames, (QList<int>{0, 1, 0, 1, 0, 1}));
+    // From frame 1 on the first pass, from 0 after that.
+    QCOMPARE(decodeAll(path, 1, 2).frames, (QList<int>{1, 0, 1, 0, 1}));
+}
+
+void TestPinKindAnimated::webpFailures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QByteArray() << "The WebP file is empty";
+    QTest::newRow("not webp") << QByteArray("RIFF0000WEBPjunk") << "Failed to initialize animated WebP decoder";
+}
+
+void TestPinKindAnimated::webpFailures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = writeFile(m_dir, QStringLiteral("bad.webp"), bytes);
+    QCOMPARE(decodeAll(path, 0, 2).failure, message);
+}
+
+void TestPinKindAnimated::gifDecodesFromAStartFrame()
+{
+    // Qt reads the NETSCAPE count 1 as one repeat: two passes in all.
+    const DecodeRun run = decodeAll(kData + QStringLiteral("/three-frames-once.gif"), 1, 3);
+    QVERIFY(run.failure.isEmpty());
+    QCOMPARE(run.frames, (QList<int>{1, 2, 0, 1, 2}));
+}
+
+void TestPinKindAnimated::stopWhileBlocked()
+{
+    DynamicImageDecodeThread decoder(kData + QStringLiteral("/three-frames.gif"), 0, 3, 1);
+    int frames = 0;
+    connect(&decoder, &DynamicImageDecodeThread::sigFrameDecoded, this, [&] { ++frames; });
+    decoder.start();
+    QTRY_COMPARE(frames, DynamicImageDecodeThread::kFrameSlots);
+    QTest::qWait(50);
+    QCOMPARE(frames, DynamicImageDecodeThread::kFrameSlots);
+    QElapsedTimer clock;
+    clock.start();
+    decoder.stop();
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(decoder.isFinished());
+}
+
+void TestPinKindAnimated::playsAndStopsAfterItsLoops()
+{
+    PinGraphicsDynamicItem item;
+    QVERIFY(item.load(kData + QStringLiteral("/three-frames-once.gif")));
+    QCOMPARE(item.totalFrames(), 3);
+    QCOMPARE(item.displaySize(), QSize(32, 24));
+    item.start();
+    QVERIFY(item.isPlaying());
+    QTRY_VERIFY(!item.isPlaying());
+    QVERIFY(item.decodingFinished());
+    QCOMPARE(item.currentFrame(), 2);
+    QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(0, 0, 255));
+    // Play after the end shows nothing new until a step replaced the decoder.
+    item.start();
+    QTest::qWait(30);
+    QCOMPARE(item.currentFrame(), 2);
+}
+
+void TestPinKindAnimated::speedLadder()
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(kData + QStringLiteral("/three-frames.gif"))});
+    auto *pin = qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    QVERIFY(pin);
+    QList<double> up;
+    for (int i = 0; i < 7; ++i) {
+        pin->speedUp();
+        up << pin->item()->playbackSpeed();
+    }
+    QCOMPARE(up, (QList<double>{1.5, 2.25, 3.375, 5.0625, 7.59375, 8.0, 8.0}));
+    pin->resetSpeed();
+    QCOMPARE(pin->item()->playbackSpeed(), 1.0);
+    for (int i = 0; i < 8; ++i)
+        pin->speedDown();
+    QCOMPARE(pin->item()->playbackSpeed(), 0.1);
+}
+
+void TestPinKindAnimated::frameSteps()
+{
+    // An item without frames (its load failed) ignores steps instead of
+    // dividing by its frame count.
+    PinGraphicsDynamicItem empty;
+    QVERIFY(!empty.load(m_dir.filePath(QStringLiteral("missing.gif"))));
+    empty.stepNextFrame();
+    empty.stepPrevFrame();
+    QCOMPARE(empty.currentFrame(), 0);
+
+    PinGraphicsDynamicItem item;
+    QVERIFY(item.load(kData + QStringLiteral("/three-frames.gif")));
+    QCOMPARE(item.currentFrame(), 0);
+    const int generation = item.generation();
+    item.stepPrevFrame();
+    QCOMPARE(item.currentFrame(), 2);
+    QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(0, 0, 255));
+    QVERIFY(item.generation() > generation);
+    item.stepNextFrame();
+    QCOMPARE(item.currentFrame(), 0);
+    QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(255, 0, 0));
+    // A frame of an older generation arriving late is dropped.
+    item.onFrameDecoded(generation, QImage(4, 4, QImage::Format_ARGB32), 10, 1);
+    QCOMPARE(item.queuedFrames(), 0);
+    QVERIFY(!item.isPlaying());
+    // A frame of 0 ms is shown for 1 ms.
+    QImage green(32, 24, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    item.onFrameDecoded(item.generation(), green, 0, 1);
+    QCOMPARE(item.queuedFrames(), 1);
+    item.stepNextFrame();
+    QCOMPARE(item.currentFrame(), 1);
+    QCOMPARE(item.currentDelay(), 1);
+}
+
+void TestPinKindAnimated::menuShowsSpeedAndFrame()
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(kData + QStringLiteral("/three-frames.gif"))});
+    auto *pin = qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    QVERIFY(pin);
+    pin->togglePlayPause();
+    pin->speedUp();
+    QMenu menu;
+    pin->setupPlaybackActions(&menu);
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        texts << action->text();
+    QCOMPARE(texts.first(), QStringLiteral("Play"));
+    QVERIFY(texts.contains(QStringLiteral("Speed: 1.5x")));
+    QVERIFY(texts.contains(QStringLiteral("Frame: %1/3").arg(pin->item()->currentFrame() + 1)));
+}
+
+void TestPinKindAnimated::brokenFileGoesToTheImageKind()
+{
+    const QString path = writeFile(m_dir, QStringLiteral("broken.gif"), QByteArray("GIF89a not really"));
+    QVERIFY(!PinWindowDynamicPicture::fromFilePath(path, nullptr));
+    QDir data(getAppDataPath(DataDir));
+    QCOMPARE(data.entryList(QDir::Files).filter(QStringLiteral(".gif")), QStringList());
+    QSqlQuery query = PinDataQuery::query();
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE type = 'DynamicImage'"));
+    query.next();
+    QCOMPARE(query.value(0).toInt(), 0);
+}
+
+void TestPinKindAnimated::copyWithAnotherSuffixRestores()
+{
+    QVERIFY(PinWindowDynamicPicture::isDynamicImageFile(kData + QStringLiteral("/two-pages.tif")));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(kData + QStringLiteral("/two-pages.tif"))});
+    auto *pin = qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    QVERIFY(pin);
+    QVERIFY(pin->mediaPath().endsWith(QLatin1String(".tif")));
+    QCOMPARE(pin->item()->totalFrames(), 2);
+    PinWindowRoute::release();
+    PinDataQuery::release();
+
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+    manager->initPinWindow();
+    QCOMPARE(manager->pinWindows().size(), 1);
+    auto *restored = qobject_cast<PinWindowDynamicPicture *>(manager->pinWindows().first());
+    QVERIFY(restored);
+    QVERIFY(QFileInfo::exists(restored->mediaPath()));
+    QCOMPARE(restored->item()->totalFrames(), 2);
+}
+
+void TestPinKindAnimated::gifRestores()
+{
+    const QString upper = m_dir.filePath(QStringLiteral("UPPER.GIF"));
+    QFile::copy(kData + QStringLiteral("/three-frames.gif"), upper);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(upper)});
+    auto *pin = qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    QVERIFY(pin);
+    QVERIFY(pin->mediaPath().endsWith(QLatin1String(".gif")));
+    PinWindowRoute::release();
+    PinDataQuery::release();
+
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+    manager->initPinWindow();
+    QCOMPARE(manager->pinWindows().size(), 1);
+    auto *restored = qobject_cast<PinWindowDynamicPicture *>(manager->pinWindows().first());
+    QVERIFY(restored && restored->item()->isPlaying());
+}
+
+PIN_TEST_MAIN(TestPinKindAnimated)
+#include "test_pinkindanimated.moc"

@@ -1,0 +1,209 @@
+// Pin kinds end to end, as a user drives them: "#3388ff" copied and pinned
+// from the clipboard becomes a colour swatch whose menu entry "Copy #3388FF"
+// puts exactly that text back; a copied GIF file becomes a pin that plays
+// (two looks at it differ); after a termination signal and a new start
+// both pins are back.
+#include "pine2ex11.h"
+#include "zorcapturedesktop_x11.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+// A clipboard owner of the test's own: xclip in the foreground, stopped by
+// its pid when the test ends or when another program takes the clipboard.
+class ClipboardOwner
+{
+public:
+    bool offer(const QByteArray &display, const QByteArray &type, const QByteArray &bytes)
+    {
+        stop();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                   QStringLiteral("-quiet"), QStringLiteral("-t"),
+                                                   QString::fromLatin1(type), QStringLiteral("-i")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        m_process.write(bytes);
+        m_process.closeWriteChannel();
+        waitWithEvents(300);
+        return m_process.state() == QProcess::Running;
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    ~ClipboardOwner() { stop(); }
+
+private:
+    QProcess m_process;
+};
+
+QStringList pinWindows(const QByteArray &display)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^Zorbel Pin$")}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The pin that appeared besides the known ones.
+QString waitForNewPin(const QByteArray &display, const QStringList &known)
+{
+    QString found;
+    waitFor(
+        [&] {
+            for (const QString &id : pinWindows(display)) {
+                if (!known.contains(id)) {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000);
+    return found;
+}
+
+void clickAt(const QByteArray &display, const QPoint &at, int button)
+{
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                             QString::number(at.y()), QStringLiteral("sleep"), QStringLiteral("0.2"),
+                                             QStringLiteral("click"), QString::number(button)});
+}
+
+// Rows of the menu below its top-left corner that are separator lines: one
+// colour across the width, unlike the menu's background.
+QList<int> separatorsBelow(const QImage &screen, const QPoint &menuTopLeft, int height)
+{
+    QList<int> rows;
+    const QRgb background = screen.pixel(menuTopLeft + QPoint(8, 6));
+    for (int y = menuTopLeft.y() + 6; y < std::min(screen.height(), menuTopLeft.y() + height); ++y) {
+        const QRgb first = screen.pixel(menuTopLeft.x() + 14, y);
+        if (first == background)
+            continue;
+        bool uniform = true;
+        for (int x = menuTopLeft.x() + 14; x < menuTopLeft.x() + 150 && uniform; x += 3)
+            uniform = screen.pixel(x, y) == first;
+        if (uniform && (rows.isEmpty() || y - rows.last() > 3))
+            rows << y;
+    }
+    return rows;
+}
+
+QString clipboardText(const QByteArray &display)
+{
+    return QString::fromUtf8(run(display, QStringLiteral("xclip"),
+                                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+}
+
+} // namespace
+
+class TestPinKindsE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void colourAndGifPinsComeBack();
+};
+
+void TestPinKindsE2eX11::colourAndGifPinsComeBack()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    const QStringList pinFromClipboard{QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")};
+
+    // The colour: copied text, pinned from the clipboard.
+    ClipboardOwner owner;
+    QVERIFY(owner.offer(display, "UTF8_STRING", "#3388ff"));
+    QVERIFY2(zorbel.secondStart(pinFromClipboard), qPrintable(zorbel.log()));
+    const QString colourPin = waitForNewPin(display, {});
+    QVERIFY2(!colourPin.isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    // Near the top of the screen, so that its menu opens downwards.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("windowmove"), colourPin, QStringLiteral("60"),
+                                             QStringLiteral("40")});
+    waitWithEvents(800);
+    const QRect colourWindow = windowGeometry(display, colourPin);
+    const QRect swatch = colourWindow.adjusted(15, 15, -15, -15);
+    // The bar along the top is the colour.
+    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(swatch.center().x(), swatch.top() + 4) & 0xffffff,
+                              QRgb(0x3388ff), 5000);
+    saveArtifact(pattern.rootImage(), colourWindow.adjusted(-10, -10, 10, 10),
+                 QStringLiteral("pin-kinds-e2e-colour.png"));
+
+    // Its menu: the image entries, a separator, the seven notations, a
+    // separator; "Copy #3388FF" is the seventh.
+    const QPoint menuAt = swatch.center();
+    clickAt(display, menuAt, 3);
+    waitWithEvents(800);
+    const QImage menuShot = pattern.rootImage();
+    saveArtifact(menuShot, QRect(menuAt, QSize(360, 560)), QStringLiteral("pin-kinds-e2e-colour-menu.png"));
+    const QList<int> separators = separatorsBelow(menuShot, menuAt, 560);
+    QVERIFY2(separators.size() >= 2, "fewer than two separators in the menu");
+    const int entryHeight = (separators[1] - separators[0]) / 7;
+    clickAt(display, QPoint(menuAt.x() + 60, separators[1] - entryHeight / 2), 1);
+    QVERIFY2(waitFor([&] { return clipboardText(display) == QLatin1String("#3388FF"); }, 10000),
+             qPrintable(clipboardText(display)));
+
+    // The GIF: a copied file, pinned from the clipboard; it plays.
+    const QByteArray gif = QUrl::fromLocalFile(QStringLiteral(ZOR_PIN_TEST_DATA "/three-frames.gif")).toEncoded();
+    QVERIFY(owner.offer(display, "text/uri-list", gif + "\r\n"));
+    QVERIFY2(zorbel.secondStart(pinFromClipboard), qPrintable(zorbel.log()));
+    const QString gifPin = waitForNewPin(display, {colourPin});
+    QVERIFY2(!gifPin.isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(1000);
+    const QRect gifContent = windowGeometry(display, gifPin).adjusted(15, 15, -15, -15);
+    const QImage first = pattern.rootImage().copy(gifContent);
+    QVERIFY2(waitFor([&] { return pattern.rootImage().copy(gifContent) != first; }, 5000), "the GIF pin stands still");
+    saveArtifact(pattern.rootImage(), gifContent.adjusted(-25, -25, 25, 25), QStringLiteral("pin-kinds-e2e-gif.png"));
+    owner.stop();
+
+    // An orderly quit by signal, and a new start: both pins are back.
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY(pinWindows(display).isEmpty());
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    const QString database = zorbel.home() + QStringLiteral("/data/Zorbel/Data/PinWindowd.sqlite");
+    QCOMPARE(onScreenRows(database), 2);
+    // Each is back at its size: the swatch shows its colour, the GIF plays.
+    QRect restoredSwatch;
+    QRect restoredGif;
+    for (const QString &id : pinWindows(display)) {
+        const QRect geometry = windowGeometry(display, id);
+        if (geometry.size() == colourWindow.size())
+            restoredSwatch = geometry.adjusted(15, 15, -15, -15);
+        else if (geometry.size() == gifContent.size() + QSize(30, 30))
+            restoredGif = geometry.adjusted(15, 15, -15, -15);
+    }
+    QVERIFY(!restoredSwatch.isEmpty() && !restoredGif.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(pattern.rootImage().pixel(restoredSwatch.center().x(), restoredSwatch.top() + 4) & 0xffffff,
+                              QRgb(0x3388ff), 10000);
+    const QImage again = pattern.rootImage().copy(restoredGif);
+    QVERIFY2(waitFor([&] { return pattern.rootImage().copy(restoredGif) != again; }, 5000),
+             "the restored GIF pin stands still");
+    saveArtifact(pattern.rootImage(), restoredSwatch.united(restoredGif).adjusted(-20, -20, 20, 20),
+                 QStringLiteral("pin-kinds-e2e-restored.png"));
+}
+
+QTEST_MAIN(TestPinKindsE2eX11)
+#include "test_pinkinds_e2e_x11.moc"

@@ -1,0 +1,334 @@
+// The text pin and its text item on the offscreen platform: colours taken
+// from the HTML, wrapping, selection routing between the text and the pin,
+// the Copy key, the menu part, ignoring the format and the translation
+// target.
+#include "pindatabase.h"
+#include "pingraphicstextitem.h"
+#include "pingraphicview.h"
+#include "pintesthome.h"
+#include "pinwindowmanager.h"
+#include "pinwindowtext.h"
+#include "zorfileutils.h"
+#include "zorsettings.h"
+#include "zorstyletheme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+// A move with the left button held, as the pointer makes it.
+void dragTo(QWidget *widget, const QPoint &pos)
+{
+    const QPointF global = widget->mapToGlobal(pos);
+    QMouseEvent move(QEvent::MouseMove, pos, pos, global, Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(widget, &move);
+}
+
+} // namespace
+
+class TestPinText : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void colorsFromHtml_data();
+    void colorsFromHtml();
+    void styleColor_data();
+    void styleColor();
+    void widthAndPadding();
+    void preformattedWraps();
+    void blankPressGoesToThePin();
+    void copyKeyWithoutSelectionCopiesAll();
+    void copySelectedFromMenu();
+    void ignoreFormat();
+    void htmlOnlyShowsItsText();
+    void translationTargetFollowsTheSetting_data();
+    void translationTargetFollowsTheSetting();
+    void restoredTranslationModeWithoutResult();
+
+private:
+    PinWindowText *pin(const QString &html, const QString &text);
+};
+
+void TestPinText::initTestCase()
+{
+    initQVariantUtils();
+    qApp->setProperty("AppLanguage", QStringLiteral("en-us"));
+}
+
+void TestPinText::init()
+{
+    gSet.pinPosition = 2;
+    gSet.pinSupportedType = 31;
+    gSet.pinActionOnRepeatPin = 3;
+    gSet.pinTextDisplayHtmlStyle = true;
+    gSet.pinTextAdptiveDPI = false;
+    gSet.pinTextMaxTextWidth = 800;
+    gSet.pinTextHtmlMaxWidth = 800;
+    gSet.pinTextMaxTextPadding = 6;
+    gSet.pinDefalutTextSelectable = true;
+    gSet.pinTextColor = QColor();
+    gSet.pinTextBackgroudColor = QColor();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    gSet.pinTextFont = font;
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+}
+
+void TestPinText::cleanup()
+{
+    PinWindowRoute::release();
+    QFile::remove(getPinWindowDatabaseFilePath());
+    QDir data(getAppDataPath(DataDir));
+    for (const QString &name : data.entryList(QDir::Files))
+        data.remove(name);
+}
+
+PinWindowText *TestPinText::pin(const QString &html, const QString &text)
+{
+    QMimeData mime;
+    if (!html.isEmpty())
+        mime.setHtml(html);
+    if (!text.isEmpty())
+        mime.setText(text);
+    return qobject_cast<PinWindowText *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+}
+
+void TestPinText::colorsFromHtml_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    const QColor lightText(Qt::black);
+    const QColor lightBackground(Qt::white);
+    QTest::newRow("div")
+        << "<div style=\"color: #ffffff; background-color: rgb(30, 30, 30);\">code</div>" << QColor(Qt::white)
+        << QColor(30, 30, 30);
+    QTest::newRow("pre") << "<pre style=\"color:#333;\">x</pre>" << QColor(0x33, 0x33, 0x33) << lightBackground;
+    QTest::newRow("span, eight digits")
+        << "<span style=\"background-color: #11223380;\">x</span>" << lightText << QColor(0x11, 0x22, 0x33, 0x80);
+    QTest::newRow("p: its style is not used, the whole html is searched")
+        << "<p style=\"color: #ff0000;\">a<b style=\"font-size: 3px;color: #00ff00;\">b</b></p>" << QColor(0, 255, 0)
+        << lightBackground;
+    QTest::newRow("declaration without its semicolon") << "<div style=\"color: #ff0000\">x</div>" << lightText
+                                                       << lightBackground;
+    QTest::newRow("quote entity ends the declaration")
+        << "<span style=\"font-family:&quot;Mono&quot;;color:#0000ff;\">x</span>" << QColor(0, 0, 255)
+        << lightBackground;
+    QTest::newRow("colour not taken from background-color")
+        << "<div style=\"background-color: #123456;\">x</div>" << lightText << QColor(0x12, 0x34, 0x56);
+}
+
+void TestPinText::colorsFromHtml()
+{
+    QFETCH(QString, html);
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    ZorStyleTheme::instance()->themeMode = ZorStyleTheme::Light;
+    PinWindowText *textPin = pin(html, QStringLiteral("x"));
+    QVERIFY(textPin);
+    QCOMPARE(textPin->textItem()->defaultTextColor().rgba(), text.rgba());
+    QCOMPARE(textPin->textItem()->backgroundColor().rgba(), background.rgba());
+}
+
+void TestPinText::styleColor_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("#333 is grey") << "#333" << QColor(0x33, 0x33, 0x33);
+    QTest::newRow("#ff8000") << " #ff8000" << QColor(0xff, 0x80, 0x00);
+    QTest::newRow("#rrggbbaa") << "#ff800080" << QColor(0xff, 0x80, 0x00, 0x80);
+    QTest::newRow("rgb") << "rgb(1, 2, 3)" << QColor(1, 2, 3);
+    QTest::newRow("name") << "White" << QColor(Qt::white);
+    QTest::newRow("nonsense") << "inherit" << QColor();
+}
+
+void TestPinText::styleColor()
+{
+    QFETCH(QString, value);
+    QFETCH(QColor, color);
+    const QColor parsed = parseStyleColor(value);
+    QCOMPARE(parsed.isValid(), color.isValid());
+    if (color.isValid())
+        QCOMPARE(parsed.rgba(), color.rgba());
+}
+
+void TestPinText::widthAndPadding()
+{
+    PinWindowText *narrow = pin(QString(), QStringLiteral("short"));
+    QVERIFY(narrow);
+    const double natural = narrow->textItem()->document()->size().width();
+    QVERIFY(natural < 800);
+    QCOMPARE(narrow->textItem()->pos(), QPointF(6, 6));
+    QCOMPARE(narrow->getContentRect().width(), qRound(natural + 12));
+    PinWindowText *wide = pin(QString(), QString(400, QLatin1Char('w')).replace(QLatin1String("ww"), QLatin1String("w ")));
+    QVERIFY(wide);
+    QCOMPARE(wide->textItem()->textWidth(), 800.0);
+    QVERIFY(wide->textItem()->document()->size().height() > narrow->textItem()->document()->size().height());
+}
+
+void TestPinText::preformattedWraps()
+{
+    PinWindowText *textPin = pin(QStringLiteral("<pre>") + QString(300, QLatin1Char('a')) + QStringLiteral(" ")
+                                     + QString(300, QLatin1Char('b')) + QStringLiteral("</pre>"),
+                                 QStringLiteral("x"));
+    QVERIFY(textPin);
+    QCOMPARE(textPin->textItem()->textWidth(), 800.0);
+    for (QTextBlock block = textPin->textItem()->document()->begin(); block.isValid(); block = block.next())
+        QVERIFY(!block.blockFormat().nonBreakableLines());
+}
+
+void TestPinText::blankPressGoesToThePin()
+{
+    PinWindowText *textPin = pin(QStringLiteral("<p>first</p><p>&nbsp;</p><p>&nbsp;</p><p>third</p>"), QString());
+    QVERIFY(textPin);
+    textPin->show();
+    QVERIFY(QTest::qWaitForWindowExposed(textPin));
+    PinGraphicsTextItem *item = textPin->textItem();
+    QVERIFY(textPin->isSelectMode());
+    const QRectF firstLine = item->document()->documentLayout()->blockBoundingRect(item->document()->begin());
+    const QPointF onText = firstLine.topLeft() + QPointF(8, firstLine.height() / 2);
+    const QPointF onBlank = QPointF(item->boundingRect().width() - 4, firstLine.bottom() + firstLine.height() * 1.5);
+    QVERIFY(!item->isHitSpace(onText));
+    QVERIFY(item->isHitSpace(onBlank));
+    QWidget *viewport = textPin->view()->viewport();
+    auto toViewport = [&](const QPointF &itemPoint) {
+        return textPin->view()->mapFromScene(item->mapToScene(itemPoint));
+    };
+    // A drag over the text selects it.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, toViewport(onText));
+    QVERIFY(item->isPressed());
+    dragTo(viewport, toViewport(onText + QPointF(30, 0)));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, toViewport(onText + QPointF(30, 0)));
+    QVERIFY(item->textCursor().hasSelection());
+    // A drag from a blank line moves the pin and clears the selection.
+    const QPoint before = textPin->pos();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, toViewport(onBlank));
+    QVERIFY(!item->textCursor().hasSelection());
+    dragTo(viewport, toViewport(onBlank) + QPoint(40, 30));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, toViewport(onBlank) + QPoint(40, 30));
+    QCOMPARE(textPin->pos(), before + QPoint(40, 30));
+}
+
+void TestPinText::copyKeyWithoutSelectionCopiesAll()
+{
+    PinWindowText *plain = pin(QString(), QStringLiteral("all of it"));
+    QVERIFY(plain);
+    plain->textItem()->copyForCopyKey();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("all of it"));
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasHtml());
+    // With a selection, only the selection; HTML pins copy HTML too.
+    PinWindowText *html = pin(QStringLiteral("<b>bold</b> rest"), QStringLiteral("bold rest"));
+    QTextCursor cursor = html->textItem()->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    html->textItem()->setTextCursor(cursor);
+    html->textItem()->copyForCopyKey();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("bold"));
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(QLatin1String("bold")));
+}
+
+void TestPinText::copySelectedFromMenu()
+{
+    PinWindowText *textPin = pin(QString(), QStringLiteral("one two"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("common"));
+    textPin->addTypeSpMenu(nullptr, &menu);
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        texts << action->text();
+    // No selection and no HTML: neither "Copy Selected Text" nor "Ignore Format".
+    QCOMPARE(texts, (QStringList{QStringLiteral("Text Selectable"), QStringLiteral("Translate"),
+                                 QStringLiteral("common"), QString()}));
+    QVERIFY(textPin->selectAllText());
+    QMenu second;
+    second.addAction(QStringLiteral("common"));
+    textPin->addTypeSpMenu(nullptr, &second);
+    QCOMPARE(second.actions().first()->text(), QStringLiteral("Copy Selected Text"));
+    second.actions().first()->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("one two"));
+}
+
+void TestPinText::ignoreFormat()
+{
+    PinWindowText *plain = pin(QString(), QStringLiteral("plain"));
+    plain->setIgnoreFormat(true);
+    QVERIFY(!plain->isIgnoreFormat());
+    QVERIFY(!plain->windowData().contains(QString::fromLatin1(PinWindowText::kIgnoreFormat)));
+    PinWindowText *html = pin(QStringLiteral("<b>bold</b>"), QStringLiteral("bold"));
+    QVERIFY(html->textItem()->isHtmlMode());
+    html->setIgnoreFormat(true);
+    QVERIFY(!html->textItem()->isHtmlMode());
+    QCOMPARE(html->textItem()->toPlainText(), QStringLiteral("bold"));
+    gSet.pinTextDisplayHtmlStyle = false;
+    PinWindowText *noChoice = pin(QStringLiteral("<i>x</i>"), QStringLiteral("x"));
+    QVERIFY(noChoice->actionIgnoreFormat()->isChecked());
+}
+
+void TestPinText::htmlOnlyShowsItsText()
+{
+    PinWindowText *textPin = pin(QStringLiteral("<h1>Title</h1>"), QString());
+    QVERIFY(textPin);
+    QVERIFY(!textPin->windowData().contains(QStringLiteral("MimeText")));
+    textPin->setIgnoreFormat(true);
+    QCOMPARE(textPin->textItem()->toPlainText(), QStringLiteral("Title"));
+}
+
+void TestPinText::translationTargetFollowsTheSetting_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("follow the program") << "follow_software" << "en-us";
+    QTest::newRow("chosen") << "ja-jp" << "ja-jp";
+}
+
+void TestPinText::translationTargetFollowsTheSetting()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, target);
+    gSet.systemTranslateLanguage = setting;
+    QCOMPARE(PinWindowText::translationTarget(), target);
+}
+
+void TestPinText::restoredTranslationModeWithoutResult()
+{
+    PinWindowText *textPin = pin(QString(), QStringLiteral("words"));
+    textPin->windowData().setInt(QString::fromLatin1(PinWindowText::kTextDisplayMode), 1);
+    textPin->windowData().setString(QString::fromLatin1(PinWindowText::kTranslatedText), QStringLiteral("Wörter"));
+    textPin->refreshStyle();
+    QCOMPARE(textPin->textItem()->toPlainText(), QStringLiteral("Wörter"));
+    auto *second = pin(QString(), QStringLiteral("other"));
+    second->windowData().setInt(QString::fromLatin1(PinWindowText::kTextDisplayMode), 1);
+    PinWindowRoute::release();
+    PinDataQuery::release();
+
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+    manager->initPinWindow();
+    QCOMPARE(manager->pinWindows().size(), 2);
+    for (PinWindow *restored : manager->pinWindows()) {
+        auto *text = qobject_cast<PinWindowText *>(restored);
+        QVERIFY(text);
+        if (text->mimeText() == QLatin1String("words")) {
+            QCOMPARE(text->textItem()->toPlainText(), QStringLiteral("Wörter"));
+        } else {
+            QVERIFY(!text->isTranslateState());
+            QCOMPARE(text->textItem()->toPlainText(), QStringLiteral("other"));
+        }
+    }
+}
+
+PIN_TEST_MAIN(TestPinText)
+#include "test_pintext.moc"
