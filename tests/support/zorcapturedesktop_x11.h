@@ -383,12 +383,14 @@ public:
             if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
                 return false;
         }
-        // A first start opens the onboarding tutorial over the desktop; only
-        // the tests about it start there.
+        // A first start opens the onboarding tutorial over the desktop, and
+        // a later one the desk bar's one-time introduction; only the tests
+        // about them see either.
         if (!m_firstRun) {
             QDir().mkpath(m_home.filePath(QStringLiteral("data/Zorbel")));
             QSettings store(m_home.filePath(QStringLiteral("data/Zorbel/LocalStorage.data")), QSettings::IniFormat);
             store.setValue(QStringLiteral("IsFirstRun"), false);
+            store.setValue(QStringLiteral("ZorDesktopBar.UpgradePromptShown"), true);
             store.sync();
             if (store.status() != QSettings::NoError)
                 return false;
