@@ -228,6 +228,9 @@ void startCommandRoad()
     });
     SetCaptureTabRedirect(&ScreenShotView::redirectControlTab);
     Zorbel::instance()->initGlobalMouse();
+    ZorMinuteTasks tasks = Zorbel::instance()->minuteTasks();
+    tasks.syncSettings = &SettingsPages::syncSettingsTask;
+    Zorbel::instance()->setMinuteTasks(tasks);
     Zorbel::instance()->initUrlHandler();
     RegisterScreenRecordFrame();
     RegisterScreenPlaybackFrame();
@@ -256,6 +259,7 @@ void connectApplicationSteps()
         connectPresetsToSettings();
         InitConfManage();
         SettingsPages::installEditorFactories();
+        SettingsPages::connectSyncAndAboutPage();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);

@@ -2,6 +2,12 @@
 
 #include "builtinshortcutmanage.h"
 #include "conflanguage.h"
+#include "confsync.h"
+#include "confwidgetabout.h"
+#include "confwidgetconfigmanage.h"
+#include "confwidgetnetworkproxy.h"
+#include "confwidgettranslatekey.h"
+#include "confwidgetupdate.h"
 #include "confstorage.h"
 #include "confwidgetactions.h"
 #include "confwidgetbuiltinshortcut.h"
@@ -13,6 +19,7 @@
 #include "settingsowners.h"
 #include "zorbelactionmanage.h"
 #include "zorsettings.h"
+#include "zorshellslots.h"
 
 namespace SettingsPages {
 
@@ -55,6 +62,10 @@ QMap<QString, KvConf::WidgetFactory> editorFactories()
         {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
         {QStringLiteral("Pin.showMouseThroughToolBar"),
          &KvConf::ConfDefWidgetMousePenetrationToolBar::CreatConfWidget},
+        {QStringLiteral("Export/Import.Export/Import"), &KvConf::ConfWidgetConfigManage::CreatConfWidget},
+        {QStringLiteral("System.Update.UpgradeMode"), &KvConf::ConfWidgetUpdate::CreatConfWidget},
+        {QStringLiteral("System.Network Proxy.NetworkProxy"), &KvConf::ConfWidgetNetworkProxy::CreatConfWidget},
+        {QStringLiteral("System.Translate.TranslateKey"), &KvConf::ConfWidgetTranslateKey::CreatConfWidget},
     };
 }
 
@@ -82,5 +93,13 @@ void connectShortcutManagers()
         ZorbelActionManage::instance();
     };
 }
+
+void connectSyncAndAboutPage()
+{
+    shellSlots().startSettingsSync = [] { ConfSync::instance(); };
+    settingsOwners().aboutPageWidget = [](QWidget *parent) -> QWidget * { return new KvConf::ConfWidgetAbout(parent); };
+}
+
+void syncSettingsTask() { ConfSync::instance()->onTimerTask(); }
 
 } // namespace SettingsPages
