@@ -92,14 +92,7 @@ void TestSettingsPagesConfManage::reminderShowsOnce()
     ConfWidgetConfigManage *page = openPageRow();
     QVERIFY(page);
     QString text;
-    zorAnswerNextDialog([&text](QDialog *dialog) {
-        auto *box = qobject_cast<ZorMsgBox *>(dialog);
-        QVERIFY(box);
-        for (const QLabel *label : box->findChildren<QLabel *>())
-            text += label->text();
-        box->setNotAskAgainChecked(true);
-        box->button(ZorMsgBox::Confirm)->click();
-    });
+    answerTickingDontAskAgain(&text);
     page->exportButton()->click();
     QVERIFY(text.contains(QStringLiteral("Translation API, Image save path")));
     QVERIFY(LocalStorage.contains(QStringLiteral("ExportConfigNoAsk")));

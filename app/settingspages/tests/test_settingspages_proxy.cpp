@@ -161,13 +161,7 @@ void TestSettingsPagesProxy::manualTypes()
     row->hostEdit()->setText(QStringLiteral("127.0.0.1"));
     row->portEdit()->setText(QString::number(port));
     QString shown;
-    zorAnswerNextDialog(
-        [&shown](QDialog *dialog) {
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                shown += label->text() + QLatin1Char('\n');
-            dialog->accept();
-        },
-        15000);
+    acceptNextDialog(&shown, 15000);
     row->verifyButton()->click();
     QCOMPARE(row->verifyButton()->text(), QString("Verifying..."));
     QVERIFY(!row->verifyButton()->isEnabled());

@@ -161,14 +161,7 @@ void TestSettingsPagesTranslateKey::scopeTipOnce()
     LocalStorage.remove(QStringLiteral("Translate.CustomApiKeyScopeTip.DontAskAgain"));
     ConfWidgetTranslateKey *row = openRow();
     QString text;
-    zorAnswerNextDialog([&text](QDialog *dialog) {
-        auto *box = qobject_cast<ZorMsgBox *>(dialog);
-        QVERIFY(box);
-        for (const QLabel *label : box->findChildren<QLabel *>())
-            text += label->text();
-        box->setNotAskAgainChecked(true);
-        box->button(ZorMsgBox::Confirm)->click();
-    });
+    answerTickingDontAskAgain(&text);
     row->useCheckBox()->click();
     QVERIFY(text.contains(QStringLiteral("Only image-to-image translation uses the custom API key.")));
     QVERIFY(LocalStorage.get(QStringLiteral("Translate.CustomApiKeyScopeTip.DontAskAgain")).toBool());
@@ -189,6 +182,10 @@ void TestSettingsPagesTranslateKey::verification_data()
                                    << "Verify success!";
     QTest::newRow("baidu wrong secret") << 1 << QByteArray(R"({"error_code": "54001", "error_msg": "Invalid Sign"})")
                                         << "Verify failed: \n[54001] Invalid Sign";
+    QTest::newRow("youdao success") << 0 << QByteArray(R"({"render_image": ")" + pngBase64() + R"(", "resRegions": []})")
+                                    << "Verify success!";
+    QTest::newRow("youdao wrong secret") << 0 << QByteArray(R"({"errorCode": "202", "msg": "m"})")
+                                         << "Verify failed: \n[202] Auth failed.";
 }
 
 void TestSettingsPagesTranslateKey::verification()
@@ -205,13 +202,7 @@ void TestSettingsPagesTranslateKey::verification()
     row->idEdit()->setText(kId);
     row->keyEdit()->setText(kSecret);
     QString shown;
-    zorAnswerNextDialog(
-        [&shown](QDialog *dialog) {
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                shown += label->text() + QLatin1Char('\n');
-            dialog->accept();
-        },
-        15000);
+    acceptNextDialog(&shown, 15000);
     row->verifyButton()->click();
     QCOMPARE(row->verifyButton()->text(), QString("Verifying..."));
     QVERIFY(!row->verifyButton()->isEnabled());
