@@ -6,9 +6,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
 
-class QMessageBox;
 class QPushButton;
 class QTextEdit;
 

@@ -28,6 +28,7 @@ ConfSync *ConfSync::instance()
 
 ConfSync::ConfSync(QObject *parent) : QObject(parent)
 {
+    qRegisterMetaType<ConfSyncState>("ConfSync::ConfSyncState");
     connect(ZorAuth::Application::instance(), &ZorAuth::Application::sigUserInfoRefreshed, this,
             &ConfSync::onMemberInfoChanged);
 }

@@ -17,6 +17,7 @@
 #include "confwidgetsave.h"
 #include "confwidgettrayconfig.h"
 #include "settingsowners.h"
+#include "zorauthapplication.h"
 #include "zorbelactionmanage.h"
 #include "zorsettings.h"
 #include "zorshellslots.h"
@@ -96,6 +97,10 @@ void connectShortcutManagers()
 
 void connectSyncAndAboutPage()
 {
+    // The refreshed user information tells whether the account holds other
+    // settings; the account's own set-up may have asked for it already.
+    if (!shellSlots().fetchUserInfo)
+        shellSlots().fetchUserInfo = [] { ZorAuth::Application::instance()->fetchUserInfo(false); };
     shellSlots().startSettingsSync = [] { ConfSync::instance(); };
     settingsOwners().aboutPageWidget = [](QWidget *parent) -> QWidget * { return new KvConf::ConfWidgetAbout(parent); };
 }

@@ -75,6 +75,15 @@ template <class Row> Row *rowFor(KvConf::ConfigurationWindow *window, const QStr
     return nullptr;
 }
 
+// The texts of a dialog's labels, one a line.
+inline QString labelTexts(const QDialog *dialog)
+{
+    QString text;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        text += label->text() + QLatin1Char('\n');
+    return text;
+}
+
 // Answers the next message box with its confirm (1) or cancel (0) button;
 // `text` gets what the box says, `asked` whether one came.
 inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = nullptr, int limitMs = 5000)
@@ -91,15 +100,6 @@ inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = null
             box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
         },
         limitMs);
-}
-
-// The texts of a dialog's labels, one a line.
-inline QString labelTexts(const QDialog *dialog)
-{
-    QString text;
-    for (const QLabel *label : dialog->findChildren<QLabel *>())
-        text += label->text() + QLatin1Char('\n');
-    return text;
 }
 
 // Answers the next message box with its confirm button and "Don't ask

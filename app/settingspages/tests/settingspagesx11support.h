@@ -18,11 +18,14 @@ using namespace SettingsPagesTest;
 
 // The program's local store with the settings window to open at start-up.
 inline QMap<QString, QByteArray> pageFirst(const QString &page, const QByteArray &settings,
-                                           const QMap<QString, QByteArray> &moreFiles = {})
+                                           const QMap<QString, QByteArray> &moreFiles = {},
+                                           const QVariantMap &localKeys = {})
 {
     QTemporaryDir folder;
     LocalStorage.init(folder.filePath(QStringLiteral("LocalStorage.data")));
     LocalStorage.set(QStringLiteral("OpenConfigurationAfterStart"), page);
+    for (auto it = localKeys.cbegin(); it != localKeys.cend(); ++it)
+        LocalStorage.set(it.key(), it.value());
     LocalStorage.save();
     QFile file(folder.filePath(QStringLiteral("LocalStorage.data")));
     if (!file.open(QIODevice::ReadOnly))
@@ -123,10 +126,10 @@ inline KvConf::ConfigurationWindow *replicaAt(const QString &page, const QSize &
 // Starts the program with its settings window on a page; the window's area,
 // or an empty rectangle when the program or the window never came.
 inline QRect startOnPage(RunningZorbel &zorbel, PatternWindow &screen, const QString &page, const QByteArray &settings,
-                         const QMap<QString, QByteArray> &moreFiles = {})
+                         const QMap<QString, QByteArray> &moreFiles = {}, const QVariantMap &localKeys = {})
 {
     const QByteArray display = qgetenv("DISPLAY");
-    if (!zorbel.start(display, pageFirst(page, settings, moreFiles)) || !zorbel.waitUntilReady())
+    if (!zorbel.start(display, pageFirst(page, settings, moreFiles, localKeys)) || !zorbel.waitUntilReady())
         return QRect();
     const QString window = waitForWindow(display, QStringLiteral("^Zorbel Configuration$"));
     if (window.isEmpty())

@@ -22,6 +22,14 @@ namespace {
 const QString kMode = QStringLiteral("System.Translate.TranslationMode");
 const QString kMixing = QStringLiteral("Built-in Shortcut.MixingKeypadMainKeyboard");
 
+QString requestList(const ZorTestHttpServer &server)
+{
+    QStringList paths;
+    for (const ZorTestHttpRequest &request : server.requests())
+        paths << QString::fromLatin1(request.method + ' ' + request.path());
+    return paths.join(QLatin1String(", "));
+}
+
 int countRequests(const ZorTestHttpServer &server, const QByteArray &path)
 {
     int count = 0;
@@ -78,12 +86,18 @@ void TestSettingsSyncX11::syncsAndExports()
     RunningZorbel zorbel;
     PatternWindow screen(display);
     const QRect real = startOnPage(zorbel, screen, QStringLiteral("Export/Import"),
-                                   QJsonDocument(local).toJson(QJsonDocument::Compact), ZorSignedIn::loginStoreFiles(QJsonObject{{"userId", "u-sync"}, {"nickName", "Sync Tester"}}));
+                                   QJsonDocument(local).toJson(QJsonDocument::Compact), ZorSignedIn::loginStoreFiles(QJsonObject{{"userId", "u-sync"}, {"nickName", "Sync Tester"}}),
+                                   QVariantMap{{QStringLiteral("ExportConfigNoAsk"), true}});
     QVERIFY2(!real.isEmpty(), qPrintable(zorbel.log()));
 
     // At start: user information, one pull, one push of the newer entries.
-    QVERIFY2(QTest::qWaitFor([&] { return countRequests(server, "/auth3/config/update") == 1; }, 30000),
-             qPrintable(zorbel.log()));
+    const bool arrived = QTest::qWaitFor([&] { return countRequests(server, "/auth3/config/update") == 1; }, 30000);
+    if (!arrived) {
+        QFile programLog(artifactPath(QStringLiteral("settings-sync-e2e-program.log")));
+        if (programLog.open(QIODevice::WriteOnly))
+            programLog.write(zorbel.log(-1).toUtf8());
+    }
+    QVERIFY2(arrived, qPrintable(requestList(server) + QLatin1Char('\n') + zorbel.log()));
     QStringList order;
     QJsonObject pushed;
     for (const ZorTestHttpRequest &request : server.requests()) {
@@ -112,6 +126,10 @@ void TestSettingsSyncX11::syncsAndExports()
     KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Export/Import"), real.size());
     auto *page = rowFor<KvConf::ConfWidgetConfigManage>(replica, QStringLiteral("Export/Import.Export/Import"));
     QVERIFY(page);
+    // The real page shows the result of its start-up sync.
+    page->stateLabel()->setText(QStringLiteral("Last sync successful at: 2000-01-01 00:00:00"));
+    page->stateLabel()->show();
+    QCoreApplication::processEvents();
     const QPoint syncButton = onScreen(page->syncButton(), replica, real);
     const QPoint exportButton = onScreen(page->exportButton(), replica, real);
     replica->hide();
@@ -123,12 +141,9 @@ void TestSettingsSyncX11::syncsAndExports()
              qPrintable(zorbel.log()));
     saveScreen(screen, QStringLiteral("settings-sync-e2e-synced.png"));
 
-    // Export: the reminder first, then the save dialog.
+    // Export (the reminder was answered for good before).
     const QString target = zorbel.home() + QStringLiteral("/exported.zorconf");
     click(display, exportButton);
-    const QString reminder = waitForWindow(display, QStringLiteral("Export Reminder"), 10000);
-    if (!reminder.isEmpty())
-        key(display, QStringLiteral("Return"));
     const QString dialog = waitForWindow(display, QStringLiteral("^Export Configuration$"), 15000);
     saveScreen(screen, QStringLiteral("settings-sync-e2e-export-dialog.png"));
     QVERIFY2(!dialog.isEmpty(), qPrintable(zorbel.log()));

@@ -24,7 +24,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
         return false;
     if (modified.isValid())
         file.setFileTime(modified, QFileDevice::FileModificationTime);
@@ -139,9 +139,10 @@ void TestSettingsPagesAbout::archiveHoldsRedactedCopiesUnderBareNames()
 
 void TestSettingsPagesAbout::nothingToExport()
 {
-    QTemporaryDir empty;
-    ConfWidgetAbout::appRoot = [&empty] { return empty.path(); };
-    ConfWidgetAbout::auxiliaryLog = [&empty] { return empty.filePath("none.log"); };
+    const QString empty = m_dir.filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+    ConfWidgetAbout::appRoot = [empty] { return empty; };
+    ConfWidgetAbout::auxiliaryLog = [empty] { return empty + QStringLiteral("/none.log"); };
     ConfWidgetAbout page;
     QString text;
     zorAnswerNextDialog([&text](QDialog *dialog) {
@@ -178,8 +179,6 @@ void TestSettingsPagesAbout::ownLinksNeverReachTheOpener()
 {
     QStringList opened;
     ConfWidgetAbout::openUrl = [&opened](const QString &url) { opened << url; };
-    QTemporaryDir empty;
-    ConfWidgetAbout::appRoot = [&empty] { return empty.path(); };
     ConfWidgetAbout page;
     QString title;
     zorAnswerNextDialog([&title](QDialog *dialog) {

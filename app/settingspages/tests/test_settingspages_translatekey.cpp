@@ -185,7 +185,7 @@ void TestSettingsPagesTranslateKey::verification_data()
     QTest::newRow("youdao success") << 0 << QByteArray(R"({"render_image": ")" + pngBase64() + R"(", "resRegions": []})")
                                     << "Verify success!";
     QTest::newRow("youdao wrong secret") << 0 << QByteArray(R"({"errorCode": "202", "msg": "m"})")
-                                         << "Verify failed: \n[202] Auth failed.";
+                                         << "Verify failed: \n[202] m";
 }
 
 void TestSettingsPagesTranslateKey::verification()

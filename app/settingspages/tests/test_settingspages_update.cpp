@@ -125,8 +125,11 @@ void TestSettingsPagesUpdate::developChannelOnlyInDevMode()
     QCOMPARE(row->channelBox()->count(), 2);
     QCOMPARE(ConfStorage::instance()->get<int>(kType), 0);
 
-    ConfStorage::instance()->set<int>(kType, 2);
+    // Here "DevMode" counts by its value.
     LocalStorage.set(QStringLiteral("DevMode"), false);
+    QCOMPARE(openRow()->channelBox()->count(), 2);
+    ConfStorage::instance()->set<int>(kType, 2);
+    LocalStorage.set(QStringLiteral("DevMode"), true);
     row = openRow();
     QCOMPARE(row->channelBox()->count(), 3);
     QCOMPARE(row->channelBox()->currentData().toInt(), 2);
