@@ -43,7 +43,7 @@ public:
     static qint64 entryTime(const QJsonValue &entry);
 
 Q_SIGNALS:
-    void stateChanged(ConfSyncState state);
+    void stateChanged(ConfSync::ConfSyncState state);
 
 private:
     bool isAutomaticSyncAllowed() const;

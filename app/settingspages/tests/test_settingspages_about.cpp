@@ -198,7 +198,7 @@ void TestSettingsPagesAbout::ownLinksNeverReachTheOpener()
 void TestSettingsPagesAbout::oneAboutQtBox()
 {
     ThirdLicenseDialog dialog;
-    QVERIFY(dialog.notices()->toPlainText().contains(QStringLiteral("Qt 5.15")));
+    QVERIFY2(dialog.notices()->toPlainText().contains(QStringLiteral("Qt 5.15")), qPrintable(dialog.notices()->toPlainText().left(300)));
     dialog.show();
     dialog.aboutQtButton()->click();
     QMessageBox *first = dialog.aboutQtBox();
