@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -119,8 +120,12 @@ void SocialMediaQrcode::updateContent(int which)
     if (which != 0 && which != 1)
         return;
     const QString url = followUrl(which == 0 ? "wechat" : "xiaohongshu");
+    // Four modules of white around the code, as readers expect.
     const QPixmap code = ZorQrCodeWidget::generateQrCodePixmap(url, ZorQrCodeWidget::Medium);
-    mQrLabel->setPixmap(code.scaled(code.size() * 4));
+    QPixmap framed(code.size() + QSize(8, 8));
+    framed.fill(Qt::white);
+    QPainter(&framed).drawPixmap(4, 4, code);
+    mQrLabel->setPixmap(framed.scaled(framed.size() * 4));
     mCaption->setText(which == 0 ? tr("Follow Zorbel on WeChat") : tr("Follow Zorbel on Xiaohongshu"));
 }
 

@@ -64,6 +64,8 @@ private:
 void TestSettingsPagesRender::initTestCase()
 {
     declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    SettingsPages::connectSyncAndAboutPage();
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
     // One changed setting shows the bold marker of its editor.
     ConfStorage::instance()->set(QStringLiteral("Save.QuickSave.notifAction"), 1);
     ConfStorage::instance()->set(QStringLiteral("Global Mouse.ignoreProcessList"), QStringLiteral("gimp,,inkscape"));
