@@ -78,6 +78,7 @@ void stopProgram(QProcess &zorbel)
 const QStringList kFilledShellSlots{
     QStringLiteral("addGlobalActions"), QStringLiteral("areShortcutsSuspended"), QStringLiteral("conflictShortcutList"),
     QStringLiteral("createTutorial"), QStringLiteral("deleteCommandObject"), QStringLiteral("executePendingScript"),
+    QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
     QStringLiteral("handleArguments"), QStringLiteral("hasLongShotWidget"), QStringLiteral("initAccount"),
     QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
     QStringLiteral("initSettings"),
@@ -90,7 +91,8 @@ const QStringList kFilledShellSlots{
     QStringLiteral("shutdownOcr"),
 };
 const QStringList kFilledSettingsOwners{
-    QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"),
+    QStringLiteral("aboutPageWidget"), QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"),
+    QStringLiteral("applyProxy"),
     QStringLiteral("builtInShortcutText"), QStringLiteral("loadLegacyBuiltInShortcuts"),
     QStringLiteral("resetShortcutsAndActions"),
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("initAnnotationConfig"),
