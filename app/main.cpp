@@ -347,6 +347,9 @@ void startCommandRoad()
     });
     SetCaptureTabRedirect(&ScreenShotView::redirectControlTab);
     Zorbel::instance()->initGlobalMouse();
+    ZorMinuteTasks tasks = Zorbel::instance()->minuteTasks();
+    tasks.syncSettings = &SettingsPages::syncSettingsTask;
+    Zorbel::instance()->setMinuteTasks(tasks);
     Zorbel::instance()->initUrlHandler();
     RegisterScreenRecordFrame();
     RegisterScreenPlaybackFrame();
@@ -376,6 +379,7 @@ void connectApplicationSteps()
         connectDesktopBar();
         InitConfManage();
         SettingsPages::installEditorFactories();
+        SettingsPages::connectSyncAndAboutPage();
     };
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);

@@ -60,6 +60,7 @@ public:
     // user information and the update check every 600.
     void onMinuteTaskTimeout();
     void setMinuteTasks(ZorMinuteTasks tasks) { m_minuteTasks = std::move(tasks); }
+    const ZorMinuteTasks &minuteTasks() const { return m_minuteTasks; }
 
     // The global mouse gesture: the hook is created once at start-up and
     // follows the "Global Mouse" settings and the shortcuts switch.

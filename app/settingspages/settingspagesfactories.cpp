@@ -2,6 +2,12 @@
 
 #include "builtinshortcutmanage.h"
 #include "conflanguage.h"
+#include "confsync.h"
+#include "confwidgetabout.h"
+#include "confwidgetconfigmanage.h"
+#include "confwidgetnetworkproxy.h"
+#include "confwidgettranslatekey.h"
+#include "confwidgetupdate.h"
 #include "confstorage.h"
 #include "confwidgetactions.h"
 #include "confwidgetbuiltinshortcut.h"
@@ -11,8 +17,10 @@
 #include "confwidgetsave.h"
 #include "confwidgettrayconfig.h"
 #include "settingsowners.h"
+#include "zorauthapplication.h"
 #include "zorbelactionmanage.h"
 #include "zorsettings.h"
+#include "zorshellslots.h"
 
 namespace SettingsPages {
 
@@ -55,6 +63,10 @@ QMap<QString, KvConf::WidgetFactory> editorFactories()
         {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
         {QStringLiteral("Pin.showMouseThroughToolBar"),
          &KvConf::ConfDefWidgetMousePenetrationToolBar::CreatConfWidget},
+        {QStringLiteral("Export/Import.Export/Import"), &KvConf::ConfWidgetConfigManage::CreatConfWidget},
+        {QStringLiteral("System.Update.UpgradeMode"), &KvConf::ConfWidgetUpdate::CreatConfWidget},
+        {QStringLiteral("System.Network Proxy.NetworkProxy"), &KvConf::ConfWidgetNetworkProxy::CreatConfWidget},
+        {QStringLiteral("System.Translate.TranslateKey"), &KvConf::ConfWidgetTranslateKey::CreatConfWidget},
     };
 }
 
@@ -82,5 +94,17 @@ void connectShortcutManagers()
         ZorbelActionManage::instance();
     };
 }
+
+void connectSyncAndAboutPage()
+{
+    // The refreshed user information tells whether the account holds other
+    // settings; the account's own set-up may have asked for it already.
+    if (!shellSlots().fetchUserInfo)
+        shellSlots().fetchUserInfo = [] { ZorAuth::Application::instance()->fetchUserInfo(false); };
+    shellSlots().startSettingsSync = [] { ConfSync::instance(); };
+    settingsOwners().aboutPageWidget = [](QWidget *parent) -> QWidget * { return new KvConf::ConfWidgetAbout(parent); };
+}
+
+void syncSettingsTask() { ConfSync::instance()->onTimerTask(); }
 
 } // namespace SettingsPages

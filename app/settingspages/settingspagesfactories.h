@@ -25,4 +25,10 @@ void installEditorFactories();
 // is skipped by the load, and its page would show the default.
 void connectShortcutManagers();
 
+// The delayed start creates the settings sync, and the "About" page is
+// built here.
+void connectSyncAndAboutPage();
+// The minute task's settings sync step.
+void syncSettingsTask();
+
 } // namespace SettingsPages

@@ -19,7 +19,8 @@
 namespace ZorSignedIn {
 
 // The login store files by name, ready for the data folder's top level.
-inline QMap<QString, QByteArray> loginStoreFiles()
+// The session counts as signed in once its user has a "userId".
+inline QMap<QString, QByteArray> loginStoreFiles(const QJsonObject &user = QJsonObject{{"id", "1"}, {"name", "Tester"}})
 {
     QMap<QString, QByteArray> files;
     QTemporaryDir folder;
@@ -31,7 +32,7 @@ inline QMap<QString, QByteArray> loginStoreFiles()
         ZorStorage store(folder.filePath(name));
         store.saveLoginInfo(ZorAuth::Token(QStringLiteral("access-token"), inAnHour),
                             ZorAuth::Token(QStringLiteral("refresh-token"), inAnHour + 3600 * 1000),
-                            QJsonObject{{"id", "1"}, {"name", "Tester"}});
+                            user);
     }
     for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
         QFile file(folder.filePath(name));

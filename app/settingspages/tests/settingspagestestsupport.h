@@ -75,6 +75,15 @@ template <class Row> Row *rowFor(KvConf::ConfigurationWindow *window, const QStr
     return nullptr;
 }
 
+// The texts of a dialog's labels, one a line.
+inline QString labelTexts(const QDialog *dialog)
+{
+    QString text;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        text += label->text() + QLatin1Char('\n');
+    return text;
+}
+
 // Answers the next message box with its confirm (1) or cancel (0) button;
 // `text` gets what the box says, `asked` whether one came.
 inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = nullptr, int limitMs = 5000)
@@ -87,9 +96,33 @@ inline void answerMsgBox(int button, QString *text = nullptr, bool *asked = null
             if (asked)
                 *asked = true;
             if (text)
-                for (const QLabel *label : box->findChildren<QLabel *>())
-                    *text += label->text() + QLatin1Char('\n');
+                *text += labelTexts(box);
             box->button(button == 1 ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+        },
+        limitMs);
+}
+
+// Answers the next message box with its confirm button and "Don't ask
+// again" ticked; `text` gets what it says.
+inline void answerTickingDontAskAgain(QString *text)
+{
+    zorAnswerNextDialog([text](QDialog *dialog) {
+        auto *box = qobject_cast<ZorMsgBox *>(dialog);
+        if (!box)
+            return;
+        *text = labelTexts(box);
+        box->setNotAskAgainChecked(true);
+        box->button(ZorMsgBox::Confirm)->click();
+    });
+}
+
+// Accepts the next dialog, waiting up to the limit; `shown` gets its labels.
+inline void acceptNextDialog(QString *shown, int limitMs)
+{
+    zorAnswerNextDialog(
+        [shown](QDialog *dialog) {
+            *shown = labelTexts(dialog);
+            dialog->accept();
         },
         limitMs);
 }

@@ -9,8 +9,7 @@
 #include "confwidgetsave.h"
 #include "editactiondialog.h"
 #include "keysequenceedit.h"
-#include "settingspagestestsupport.h"
-#include "zorcapturedesktop_x11.h"
+#include "settingspagesx11support.h"
 #include "zorsuffixcombolineedit.h"
 
 #include <QComboBox>
@@ -24,127 +23,7 @@
 
 using namespace ZorCaptureDesktop;
 using namespace SettingsPagesTest;
-
-namespace {
-
-// The program's local store with the settings window to open at start-up.
-QMap<QString, QByteArray> pageFirst(const QString &page, const QByteArray &settings)
-{
-    QTemporaryDir folder;
-    LocalStorage.init(folder.filePath(QStringLiteral("LocalStorage.data")));
-    LocalStorage.set(QStringLiteral("OpenConfigurationAfterStart"), page);
-    LocalStorage.save();
-    QFile file(folder.filePath(QStringLiteral("LocalStorage.data")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return {{QStringLiteral("LocalStorage.data"), file.readAll()},
-            {QStringLiteral("Config/ZorbelConfig.json"), settings}};
-}
-
-// The first window whose title matches, once it is mapped.
-QString waitForWindow(const QByteArray &display, const QString &title, int timeoutMs = 30000)
-{
-    QString id;
-    waitFor(
-        [&] {
-            id = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                          QStringLiteral("--name"), title}))
-                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                     .value(0);
-            return !id.isEmpty() && windowGeometry(display, id).width() > 100;
-        },
-        timeoutMs);
-    return id;
-}
-
-// A window's area on the root, read from the server: xdotool's geometry of
-// a framed window counts the frame's title twice.
-QRect clientRect(xcb_connection_t *conn, const QString &id)
-{
-    const xcb_window_t window = id.toUInt();
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr),
-                                             &std::free);
-    Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(conn, xcb_translate_coordinates(conn, window, screen->root, 0, 0), nullptr),
-        &std::free);
-    if (!geometry || !origin)
-        return QRect();
-    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-}
-
-void click(const QByteArray &display, const QPoint &at)
-{
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-         QStringLiteral("1")});
-    waitWithEvents(300);
-}
-
-void type(const QByteArray &display, const QString &text)
-{
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-    waitWithEvents(300);
-}
-
-void key(const QByteArray &display, const QString &combo)
-{
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), combo});
-    waitWithEvents(300);
-}
-
-// Wheels the real page to its end, as the replica's scroll bar is set.
-void wheelToEnd(const QByteArray &display, const QPoint &over)
-{
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y()), QStringLiteral("click"),
-         QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("--delay"), QStringLiteral("10"),
-         QStringLiteral("5")});
-    waitWithEvents(500);
-}
-
-void scrollReplicaToEnd(QWidget *window)
-{
-    QCoreApplication::processEvents();
-    auto *area = window->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
-}
-
-// A widget's centre on the real screen: its place in the replica window,
-// moved to where the real window is.
-QPoint onScreen(const QWidget *widget, const QWidget *replica, const QRect &real)
-{
-    return real.topLeft() + widget->mapTo(replica, widget->rect().center());
-}
-
-// The replica window on a page, at the real window's size.
-KvConf::ConfigurationWindow *replicaAt(const QString &page, const QSize &size)
-{
-    KvConf::ConfigurationWindow *window = openPage(page);
-    window->resize(size);
-    QCoreApplication::processEvents();
-    return window;
-}
-
-// Starts the program with its settings window on a page; the window's area,
-// or an empty rectangle when the program or the window never came.
-QRect startOnPage(RunningZorbel &zorbel, PatternWindow &screen, const QString &page, const QByteArray &settings)
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    if (!zorbel.start(display, pageFirst(page, settings)) || !zorbel.waitUntilReady())
-        return QRect();
-    const QString window = waitForWindow(display, QStringLiteral("^Zorbel Configuration$"));
-    if (window.isEmpty())
-        return QRect();
-    waitWithEvents(1000);
-    return clientRect(screen.connection(), window);
-}
-
-void saveScreen(PatternWindow &screen, const QString &name) { screen.rootImage().save(artifactPath(name)); }
-
-} // namespace
+using namespace SettingsPagesX11;
 
 class TestSettingsPagesX11 : public QObject
 {

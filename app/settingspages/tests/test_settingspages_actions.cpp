@@ -117,6 +117,10 @@ void TestSettingsPagesActions::everyTableKeyGetsItsEditor_data()
         {"System.Translate.Language", "ConfLanguage"},
         {"System.Translate.FallbackLanguage", "KvConf::ConfWidgetFallbackLanguage"},
         {"Pin.showMouseThroughToolBar", "KvConf::ConfDefWidgetMousePenetrationToolBar"},
+        {"Export/Import.Export/Import", "KvConf::ConfWidgetConfigManage"},
+        {"System.Update.UpgradeMode", "KvConf::ConfWidgetUpdate"},
+        {"System.Network Proxy.NetworkProxy", "KvConf::ConfWidgetNetworkProxy"},
+        {"System.Translate.TranslateKey", "KvConf::ConfWidgetTranslateKey"},
     };
     QCOMPARE(SettingsPages::editorFactories().keys(), editors.keys());
     for (auto it = editors.cbegin(); it != editors.cend(); ++it)

@@ -1,9 +1,13 @@
 // Pictures of the pages these editors fill, in both themes, and of the
 // variable help window; run once more at pixel ratio 2.
 
+#include "confsync.h"
+#include "confwidgetabout.h"
 #include "confwidgetactions.h"
+#include "confwidgetconfigmanage.h"
 #include "manualsavevarhelpdialog.h"
 #include "settingspagestestsupport.h"
+#include "zormetadataclass.h"
 #include "zorpixelratio.h"
 
 #include <QScreen>
@@ -48,6 +52,10 @@ private slots:
     void pages();
     void variableHelp_data();
     void variableHelp();
+    void leavingRows_data();
+    void leavingRows();
+    void aboutPage_data();
+    void aboutPage();
 
 private:
     QTemporaryDir m_dir;
@@ -56,6 +64,8 @@ private:
 void TestSettingsPagesRender::initTestCase()
 {
     declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    SettingsPages::connectSyncAndAboutPage();
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZORBEL_VERSION));
     // One changed setting shows the bold marker of its editor.
     ConfStorage::instance()->set(QStringLiteral("Save.QuickSave.notifAction"), 1);
     ConfStorage::instance()->set(QStringLiteral("Global Mouse.ignoreProcessList"), QStringLiteral("gimp,,inkscape"));
@@ -121,6 +131,87 @@ void TestSettingsPagesRender::variableHelp()
         QStringLiteral("settings-variable-help-%1%2.png").arg(themeName(mode), ratioSuffix()))));
     QVERIFY(image.width() > 300 && image.height() > 400);
     help->close();
+}
+
+// The rows of the settings that leave the machine, each in its page: the
+// export page after a sync that failed (no account service here), so its
+// status line shows.
+void TestSettingsPagesRender::leavingRows_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    const struct {
+        const char *page, *key, *name;
+    } rows[] = {{"Export/Import", "Export/Import.Export/Import", "exportimport"},
+                {"System", "System.Update.UpgradeMode", "update"},
+                {"System", "System.Network Proxy.NetworkProxy", "proxy"},
+                {"System", "System.Translate.TranslateKey", "translatekey"}};
+    for (const auto &row : rows)
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+            QTest::addRow("%s-%s", row.name, qPrintable(themeName(mode)))
+                << QString::fromLatin1(row.page) << QString::fromLatin1(row.key) << QString::fromLatin1(row.name) << mode;
+}
+
+void TestSettingsPagesRender::leavingRows()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    if (!ConfSync::instance()->lastSyncTime().isValid()) {
+        ConfSync::instance()->sync();
+        QTRY_COMPARE(ConfSync::instance()->state(), ConfSync::Idle);
+    }
+    KvConf::ConfigurationWindow *window = openPage(page);
+    QVERIFY(window);
+    const double ratio = qMax(1.0, getPixelRatio(QGuiApplication::primaryScreen()));
+    window->resize(window->size().expandedTo(QSize(900, 640) * ratio));
+    QCoreApplication::processEvents();
+    QWidget *row = rowFor<QWidget>(window, key);
+    QVERIFY(row);
+    for (QScrollArea *area : window->findChildren<QScrollArea *>())
+        if (area->isAncestorOf(row))
+            area->ensureWidgetVisible(row, 0, int(120 * ratio));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QImage image = window->grab().toImage();
+    QVERIFY(image.save(artifactPath(QStringLiteral("settings-%1-%2%3.png").arg(name, themeName(mode), ratioSuffix()))));
+    // The row lies inside the window's right-hand part.
+    const QRect rowRect(row->mapTo(window, QPoint(0, 0)), row->size());
+    QVERIFY2(window->rect().contains(rowRect.topLeft()) && rowRect.right() <= window->width(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(rowRect.x()).arg(rowRect.y()).arg(rowRect.width()).arg(rowRect.height())));
+}
+
+void TestSettingsPagesRender::aboutPage_data()
+{
+    QTest::addColumn<int>("region");
+    QTest::addColumn<int>("mode");
+    for (int region : {int(ZorMetaDataClass::International), int(ZorMetaDataClass::MainlandChina)})
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+            QTest::addRow("%s-%s", region == ZorMetaDataClass::MainlandChina ? "cn" : "intl", qPrintable(themeName(mode)))
+                << region << mode;
+}
+
+void TestSettingsPagesRender::aboutPage()
+{
+    QFETCH(int, region);
+    QFETCH(int, mode);
+    ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::RegionType(region));
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("About"));
+    QVERIFY(window);
+    const double ratio = qMax(1.0, getPixelRatio(QGuiApplication::primaryScreen()));
+    window->resize(window->size().expandedTo(QSize(900, 760) * ratio));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(window->findChild<KvConf::ConfWidgetAbout *>());
+    const QString regionName = region == ZorMetaDataClass::MainlandChina ? QStringLiteral("-cn") : QString();
+    const QImage image = window->grab().toImage();
+    QVERIFY(image.save(artifactPath(QStringLiteral("settings-about%1-%2%3.png").arg(regionName, themeName(mode), ratioSuffix()))));
+    ZorMetaDataClass::instance()->applyRegion(ZorMetaDataClass::International);
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesRender)

@@ -47,6 +47,7 @@ class TestSettingsPagesSave : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void pageFitsTheWindow();
     void init();
     void openingWritesNothing();
     void extensionOfPath_data();
@@ -320,6 +321,15 @@ void TestSettingsPagesSave::oneHelpWindowRowClickCopies()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(helpWindows().isEmpty());
+}
+
+// The settings window opens 900 pixels wide: the page must not need more.
+void TestSettingsPagesSave::pageFitsTheWindow()
+{
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Save"));
+    QVERIFY(window);
+    QCoreApplication::processEvents();
+    QVERIFY2(window->minimumSizeHint().width() <= 900, qPrintable(QString::number(window->minimumSizeHint().width())));
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesSave)

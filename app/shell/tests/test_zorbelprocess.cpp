@@ -78,7 +78,7 @@ void stopProgram(QProcess &zorbel)
 const QStringList kFilledShellSlots{
     QStringLiteral("addGlobalActions"), QStringLiteral("addPinMenus"), QStringLiteral("areShortcutsSuspended"), QStringLiteral("conflictShortcutList"),
     QStringLiteral("createTutorial"), QStringLiteral("deleteCommandObject"), QStringLiteral("desktopBarDisplayChanged"),
-    QStringLiteral("executePendingScript"),
+    QStringLiteral("executePendingScript"), QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
     QStringLiteral("handleArguments"), QStringLiteral("hasLongShotWidget"), QStringLiteral("initAccount"),
     QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
     QStringLiteral("initSettings"),
@@ -92,7 +92,8 @@ const QStringList kFilledShellSlots{
     QStringLiteral("shutdownOcr"),
 };
 const QStringList kFilledSettingsOwners{
-    QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"), QStringLiteral("applyProxy"),
+    QStringLiteral("aboutPageWidget"), QStringLiteral("accountPageWidget"), QStringLiteral("applyPinDesktopPlacement"),
+    QStringLiteral("applyProxy"),
     QStringLiteral("builtInShortcutText"), QStringLiteral("loadLegacyBuiltInShortcuts"),
     QStringLiteral("resetShortcutsAndActions"),
     QStringLiteral("createPinManager"), QStringLiteral("createShortcutManagers"), QStringLiteral("desktopToolBarChanged"),
