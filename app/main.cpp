@@ -132,7 +132,11 @@ void addPinTrayMenus(QMenu *tray)
         pins->setEnabled(count > 0);
         groups->setTitle(QCoreApplication::translate("MainApplication", "Pin Groups"));
     };
-    refreshTitles();
+    // Each opening counts the pins and enables the menu. Disabling a menu
+    // here, before Qt has joined the accessibility bus, keeps the whole
+    // program off that bus (Qt 5.15), so the first titles enable nothing.
+    pins->setTitle(QCoreApplication::translate("MainApplication", "%1 existing textures").arg(0));
+    groups->setTitle(QCoreApplication::translate("MainApplication", "Pin Groups"));
     QObject::connect(tray, &QMenu::aboutToShow, tray, refreshTitles);
     QObject::connect(groups, &QMenu::aboutToShow, groups, [groups] {
         groups->clear();

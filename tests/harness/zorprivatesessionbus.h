@@ -17,7 +17,7 @@ inline bool zorEnterPrivateSessionBus(int argc, char **argv)
     static const char *const marker = "ZORBEL_TEST_PRIVATE_SESSION_BUS";
     if (!qEnvironmentVariableIsEmpty(marker))
         return true;
-    qputenv(marker, "1");
+    qputenv(marker, QByteArray("1"));
     std::vector<char *> args{const_cast<char *>("dbus-run-session"), const_cast<char *>("--")};
     for (int i = 0; i < argc; ++i)
         args.push_back(argv[i]);

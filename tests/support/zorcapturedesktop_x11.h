@@ -4,6 +4,7 @@
 // Xvfb, a picture that covers the root, helper programs run on the display and
 // a Zorbel started with folders of its own.
 
+#include "zorpastfirstrun.h"
 #include "zorprivatexvfb.h"
 
 #include <QCoreApplication>
@@ -383,18 +384,8 @@ public:
             if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
                 return false;
         }
-        // A first start opens the onboarding tutorial over the desktop, and
-        // a later one the desk bar's one-time introduction; only the tests
-        // about them see either.
-        if (!m_firstRun) {
-            QDir().mkpath(m_home.filePath(QStringLiteral("data/Zorbel")));
-            QSettings store(m_home.filePath(QStringLiteral("data/Zorbel/LocalStorage.data")), QSettings::IniFormat);
-            store.setValue(QStringLiteral("IsFirstRun"), false);
-            store.setValue(QStringLiteral("ZorDesktopBar.UpgradePromptShown"), true);
-            store.sync();
-            if (store.status() != QSettings::NoError)
-                return false;
-        }
+        if (!m_firstRun && !zorMarkPastFirstRun(m_home.filePath(QStringLiteral("data/Zorbel"))))
+            return false;
         QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -2,6 +2,7 @@
 // unlocked on the test session's bus. The password goes to the keyring, a
 // clear one in an older settings text moves there, an empty one clears it.
 
+#include "zorprivatesessionbus.h"
 #include "networkproxyutils.h"
 #include "zorproxysecret.h"
 
@@ -85,5 +86,14 @@ void TestNetworkProxySecret::clearPasswordMovesToTheKeyring()
     ZorProxySecret::store(QString());
 }
 
-QTEST_GUILESS_MAIN(TestNetworkProxySecret)
+// The keyring daemon owns the Secret Service name on its bus: a bus of the
+// test's own keeps two such tests of one suite run apart.
+int main(int argc, char **argv)
+{
+    if (!zorEnterPrivateSessionBus(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestNetworkProxySecret test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_networkproxysecret.moc"

@@ -4,6 +4,7 @@
 // and a second start hands over to the first, which shows the "Repeat run"
 // notice, and exits 0. Screen grabs go to the test artifacts.
 
+#include "zorpastfirstrun.h"
 #include "zortesthttpserver.h"
 
 #include <QDir>
@@ -166,6 +167,7 @@ void TestZorbelTray::init()
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
     m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
     m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QVERIFY(zorMarkPastFirstRun(m_home->filePath(QStringLiteral("data/Zorbel"))));
     const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
     for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
         m_environment.insert(QString::fromLatin1(name), closed);

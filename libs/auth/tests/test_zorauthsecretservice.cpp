@@ -6,6 +6,7 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
+#include "zorprivatesessionbus.h"
 #include "zorlogcapture.h"
 #include "zorsecurekeystore.h"
 #include "zorsecurestorage.h"
@@ -209,5 +210,14 @@ void TestZorAuthSecretService::lockedServiceDeniesWithoutPrompt()
     QCOMPARE(later.read("zorRefreshToken"), QString("kept"));
 }
 
-QTEST_GUILESS_MAIN(TestZorAuthSecretService)
+// The keyring daemon owns the Secret Service name on its bus: a bus of the
+// test's own keeps two such tests of one suite run apart.
+int main(int argc, char **argv)
+{
+    if (!zorEnterPrivateSessionBus(argc, argv))
+        return 1;
+    QCoreApplication app(argc, argv);
+    TestZorAuthSecretService test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_zorauthsecretservice.moc"
