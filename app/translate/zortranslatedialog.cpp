@@ -92,9 +92,7 @@ ZorTranslateDialog::ZorTranslateDialog(const TextParams &params, QWidget *parent
     setAttribute(Qt::WA_DeleteOnClose);
     m_translationJson = QJsonObject{{QStringLiteral("sourceText"), params.text}};
     resolveLanguages(params.targetLanguage, params.fallbackLanguage);
-    m_speechCacheOwner = params.speechCacheOwner;
-    m_ownerSourceSpeechCache = params.sourceSpeechCache;
-    m_ownerTranslatedSpeechCache = params.translatedSpeechCache;
+    adoptOwnerCaches(params.speechCacheOwner, params.sourceSpeechCache, params.translatedSpeechCache);
     initDialog();
     showWaitingState();
     startTextTranslation();
@@ -109,12 +107,18 @@ ZorTranslateDialog::ZorTranslateDialog(const ImageParams &params, QWidget *paren
     m_sourceImage = params.image;
     m_ocrParams = params.ocrParams;
     resolveLanguages(params.targetLanguage, params.fallbackLanguage);
-    m_speechCacheOwner = params.speechCacheOwner;
-    m_ownerSourceSpeechCache = params.sourceSpeechCache;
-    m_ownerTranslatedSpeechCache = params.translatedSpeechCache;
+    adoptOwnerCaches(params.speechCacheOwner, params.sourceSpeechCache, params.translatedSpeechCache);
     initDialog();
     showWaitingState();
     startImageTranslation();
+}
+
+void ZorTranslateDialog::adoptOwnerCaches(const QPointer<QObject> &owner, StringListPair *source,
+                                          StringListPair *translated)
+{
+    m_speechCacheOwner = owner;
+    m_ownerSourceSpeechCache = source;
+    m_ownerTranslatedSpeechCache = translated;
 }
 
 ZorTranslateDialog::~ZorTranslateDialog()

@@ -142,6 +142,10 @@ private Q_SLOTS:
 
 private:
     void resolveLanguages(const QString &target, const QString &fallback);
+    void adoptOwnerCaches(const QPointer<QObject> &owner, StringListPair *source, StringListPair *translated);
+    // False, after telling the user and the owner and closing, when the
+    // source image is too large to translate.
+    bool acceptSourceImageSize();
     void initDialog();
     void buildUi();
     void buildWaitingFrame(QWidget *body);

@@ -133,17 +133,23 @@ void ZorTranslateDialog::onImageCopyClicked()
 
 // ------------------------------------------------------------ recognition
 
+bool ZorTranslateDialog::acceptSourceImageSize()
+{
+    if (validateImageForTranslation(m_sourceImage, this))
+        return true;
+    emit sigTranslateError(tr("The current image size is not supported for translation."));
+    close();
+    return false;
+}
+
 void ZorTranslateDialog::startImageTranslation()
 {
     if (m_sourceImage.isNull()) {
         onTranslateError(tr("Source image is empty"));
         return;
     }
-    if (!validateImageForTranslation(m_sourceImage, this)) {
-        emit sigTranslateError(tr("The current image size is not supported for translation."));
-        close();
+    if (!acceptSourceImageSize())
         return;
-    }
     if (m_ocrParams.detParams.modelPath.isEmpty() || m_ocrParams.recParams.modelPath.isEmpty()) {
         onTranslateError(tr("OCR model is not available for image translation."));
         return;
@@ -214,11 +220,8 @@ void ZorTranslateDialog::sendImageTranslationRequest(bool omitFallbackLanguage)
         onTranslateError(tr("Source image is empty"));
         return;
     }
-    if (!validateImageForTranslation(m_sourceImage, this)) {
-        emit sigTranslateError(tr("The current image size is not supported for translation."));
-        close();
+    if (!acceptSourceImageSize())
         return;
-    }
     const TranslateV3::ImageRequest request = TranslateV3::buildImageRequest(m_translationBlocks);
     if (!request.error.isEmpty()) {
         onTranslateError(request.error);

@@ -7,6 +7,7 @@
 #include "zortranslatedialog.h"
 #include "zortranslatelanguage.h"
 #include "zortranslaterecognizer.h"
+#include "translatetestartifacts.h"
 #include "translatetestsupport.h"
 #include "zortesthttpserver.h"
 
@@ -113,11 +114,9 @@ QByteArray v3Answer(const QJsonArray &blocks, const QString &dstLang = QStringLi
 
 void saveRender(QWidget *widget, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    widget->grab().save(QDir(folder).filePath(name));
+    const QString path = translateTestArtifact(name);
+    if (!path.isEmpty())
+        widget->grab().save(path);
 }
 
 } // namespace
@@ -260,8 +259,9 @@ void TestTranslateDialogImage::imageRequestAndResult()
     QCOMPARE(copied.size(), QSize(600, 200));
     QVERIFY(copied.convertToFormat(QImage::Format_RGB32) != pageImage(600, 200));
     saveRender(dialog, QStringLiteral("translate-dialog-image-result.png"));
-    copied.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
-                    .filePath(QStringLiteral("translate-dialog-image-copied.png")));
+    const QString copiedPath = translateTestArtifact(QStringLiteral("translate-dialog-image-copied.png"));
+    if (!copiedPath.isEmpty())
+        copied.save(copiedPath);
 }
 
 void TestTranslateDialogImage::languageChangeSendsTextsOnly()

@@ -4,6 +4,7 @@
 // window's Copy button; and a capture over a line of text whose Translate
 // key sends the really recognised block and shows the translated image.
 
+#include "translatetestartifacts.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesthttpserver.h"
 
@@ -121,14 +122,6 @@ QImage desktopWithLine()
     return picture;
 }
 
-void saveArtifact(const QImage &image, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    image.save(QDir(folder).filePath(name));
-}
 
 } // namespace
 
@@ -265,7 +258,9 @@ void TestTranslateE2eX11::translatesACapturedImage()
              qPrintable(zorbel.log()));
     waitWithEvents(1500);
     geometry = windowGeometry(display, window);
-    saveArtifact(pattern.rootImage().copy(geometry), QStringLiteral("translate-dialog-image-e2e.png"));
+    const QString artifact = translateTestArtifact(QStringLiteral("translate-dialog-image-e2e.png"));
+    if (!artifact.isEmpty())
+        pattern.rootImage().copy(geometry).save(artifact);
 
     // The translated pane's Copy button sits at its bottom left; its height
     // above the window's bottom depends on the rows below, so the column is
