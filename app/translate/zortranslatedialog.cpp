@@ -937,6 +937,7 @@ void ZorTranslateDialog::showFallbackLanguageTip(const QString &detected, const 
 
 void ZorTranslateDialog::onTranslateError(const QString &errorString)
 {
+    qWarning().noquote() << "[ZorTranslateDialog::onTranslateError]" << errorString;
     m_retranslatingImageText = false;
     const bool retryable = m_retryAllowed;
     ZorTrack::instance()->trackFailure(QStringLiteral("translation"), QStringLiteral("request_failed"),

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QDebug>
 #include <QLabel>
 #include <QSplitter>
 #include <QTextEdit>
@@ -166,6 +167,10 @@ void ZorTranslateDialog::startImageTranslation()
     }
     m_translationBlocks = QJsonArray();
     m_currentSegment = -1;
+    qInfo().noquote() << QStringLiteral("[ZorTranslateDialog::startImageTranslation] Recognising size=%1x%2 segments=%3")
+                             .arg(m_sourceImage.width())
+                             .arg(m_sourceImage.height())
+                             .arg(m_imageSegments.size());
     recognizeNextSegment();
 }
 
