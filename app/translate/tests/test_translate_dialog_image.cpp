@@ -16,6 +16,7 @@
 #include <zorlocalstorage.h>
 #include <zornetwork.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -131,6 +132,7 @@ private slots:
     void imageRequestAndResult();
     void languageChangeSendsTextsOnly();
     void failedPatchKeepsItsImage();
+    void editedTextRetranslatedAsText();
     void tallImageInSegments();
     void failures_data();
     void failures();
@@ -318,6 +320,34 @@ void TestTranslateDialogImage::failedPatchKeepsItsImage()
     QCOMPARE(items.size(), 2);
     QCOMPARE(items.at(1).toObject().value("type").toString(), QStringLiteral("image"));
     QVERIFY(!items.at(1).toObject().value("image").toString().isEmpty());
+}
+
+// An edited recognised text goes to the text service; the translated image
+// keeps what it shows and the result keeps its blocks.
+void TestTranslateDialogImage::editedTextRetranslatedAsText()
+{
+    ZorTranslateDialog *dialog = open(pageImage(600, 200));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    m_reply = [](const ZorTestHttpRequest &) {
+        return ZorTestHttpResponse::json(
+            QJsonDocument(QJsonObject{{"result", QStringLiteral("早上好")}, {"srcLang", "en"}, {"dstLang", "zh-cn"}})
+                .toJson());
+    };
+    dialog->findChild<QTextEdit *>(QStringLiteral("sourceTextEdit"))->setPlainText(QStringLiteral("Good morning"));
+    auto *retranslate = dialog->findChild<QAbstractButton *>(QStringLiteral("retranslateButton"));
+    QVERIFY(retranslate->isVisible());
+    retranslate->click();
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(m_server.requests().at(1).path(), QByteArray("/api2/ai/translate/text"));
+    QCOMPARE(body(1).value("text").toString(), QStringLiteral("Good morning"));
+    const QJsonObject result = finished.at(1).first().toJsonObject();
+    QCOMPARE(result.value("translatedText").toString(), QStringLiteral("早上好"));
+    QCOMPARE(result.value("sourceText").toString(), QStringLiteral("Good morning"));
+    QCOMPARE(result.value("blocks").toArray().size(), 2);
+    QCOMPARE(dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"))->toPlainText(),
+             QStringLiteral("早上好"));
+    QCOMPARE(dialog->imageResultView()->blockList().size(), 2);
 }
 
 void TestTranslateDialogImage::tallImageInSegments()
