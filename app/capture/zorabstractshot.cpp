@@ -169,7 +169,7 @@ void ZorAbstractShot::runAction(int action)
     case ShotAction::Close:
         break;
     case ShotAction::Translate:
-        reportUnavailable(action, "pinImageAndTranslate");
+        pinImageAndTranslate();
         break;
     case ShotAction::OcrTable:
         pinImageAndOcrTable();

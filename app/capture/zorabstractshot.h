@@ -100,6 +100,9 @@ public:
     void saveImage(const QString &pathTemplate);
     // The table recognition window on the image; ends the capture.
     void pinImageAndOcrTable();
+    // By the translation mode: a pin with the translation over it, or the
+    // translation window on the image; ends the capture.
+    void pinImageAndTranslate();
     void latexRecognition();
 
 private:

@@ -1,5 +1,6 @@
 #include "zortranslatedialog.h"
 
+#include "zorimagetranslateresultwidget.h"
 #include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
@@ -91,12 +92,33 @@ ZorTranslateDialog::ZorTranslateDialog(const TextParams &params, QWidget *parent
     setAttribute(Qt::WA_DeleteOnClose);
     m_translationJson = QJsonObject{{QStringLiteral("sourceText"), params.text}};
     resolveLanguages(params.targetLanguage, params.fallbackLanguage);
-    m_speechCacheOwner = params.speechCacheOwner;
-    m_ownerSourceSpeechCache = params.sourceSpeechCache;
-    m_ownerTranslatedSpeechCache = params.translatedSpeechCache;
+    adoptOwnerCaches(params.speechCacheOwner, params.sourceSpeechCache, params.translatedSpeechCache);
     initDialog();
     showWaitingState();
     startTextTranslation();
+}
+
+ZorTranslateDialog::ZorTranslateDialog(const ImageParams &params, QWidget *parent)
+    : ZorDialog(parent, dialogStyleSheets())
+{
+    setObjectName(QStringLiteral("ZorTranslateDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_imageMode = true;
+    m_sourceImage = params.image;
+    m_ocrParams = params.ocrParams;
+    resolveLanguages(params.targetLanguage, params.fallbackLanguage);
+    adoptOwnerCaches(params.speechCacheOwner, params.sourceSpeechCache, params.translatedSpeechCache);
+    initDialog();
+    showWaitingState();
+    startImageTranslation();
+}
+
+void ZorTranslateDialog::adoptOwnerCaches(const QPointer<QObject> &owner, StringListPair *source,
+                                          StringListPair *translated)
+{
+    m_speechCacheOwner = owner;
+    m_ownerSourceSpeechCache = source;
+    m_ownerTranslatedSpeechCache = translated;
 }
 
 ZorTranslateDialog::~ZorTranslateDialog()
@@ -129,8 +151,11 @@ bool ZorTranslateDialog::openImage(const ImageParams &params)
 {
     if (!validateImageForTranslation(params.image, nullptr))
         return false;
-    qWarning() << "[ZorTranslateDialog::openImage] Image translation is not available in this build";
-    return false;
+    ImageParams completed = params;
+    ConfigureImageToTextParams(completed);
+    auto *dialog = new ZorTranslateDialog(completed);
+    dialog->show();
+    return true;
 }
 
 QString ZorTranslateDialog::imageSizeProblem(const QSize &size)
@@ -192,8 +217,8 @@ void ZorTranslateDialog::initDialog()
     showMaximizeButton(true);
     buildErrorWidget();
 
-    QSize size = scaledSize(defaultTextSize(), m_pixelRatio);
-    QSize minimum = scaledSize(minimumTextSize(), m_pixelRatio);
+    QSize size = scaledSize(m_imageMode ? defaultImageSize() : defaultTextSize(), m_pixelRatio);
+    QSize minimum = scaledSize(m_imageMode ? minimumImageSize() : minimumTextSize(), m_pixelRatio);
     if (QScreen *screen = screenUnderCursor()) {
         const QRect available = screen->availableGeometry();
         size = size.boundedTo(available.size());
@@ -273,7 +298,20 @@ void ZorTranslateDialog::buildUi()
     m_translatedGroupFrame = buildPane(false);
     sectionLayout->addWidget(m_translatedGroupFrame, 1);
     m_contentSplitter->addWidget(translatedSection);
-    contentLayout->addWidget(m_contentSplitter, 1);
+    if (m_imageMode) {
+        m_imageTranslationSplitter = new QSplitter(Qt::Horizontal, m_contentWidget);
+        m_imageTranslationSplitter->setObjectName(QStringLiteral("imageTranslationSplitter"));
+        m_imageTranslationSplitter->setChildrenCollapsible(false);
+        m_imageTranslationSplitter->setHandleWidth(nearestPixels(17 * r));
+        m_imageTranslationSplitter->addWidget(m_contentSplitter);
+        buildImageSection(m_imageTranslationSplitter);
+        m_imageTranslationSplitter->setStretchFactor(0, 0);
+        m_imageTranslationSplitter->setStretchFactor(1, 1);
+        m_imageTranslationSplitter->setSizes({1, 1});
+        contentLayout->addWidget(m_imageTranslationSplitter, 1);
+    } else {
+        contentLayout->addWidget(m_contentSplitter, 1);
+    }
     bodyLayout->addWidget(m_contentWidget, 1);
     m_contentWidget->hide();
 }
@@ -674,6 +712,7 @@ void ZorTranslateDialog::startTextTranslation()
     m_lastRequestBody = TranslateV3::textRequestBody(text, currentSourceLanguage(), m_targetLanguage,
                                                      m_fallbackLanguage);
     m_lastRequestTimeout = TranslateV3::kTextRequestTimeout;
+    m_lastRequestImageText = m_retranslatingImageText;
     m_retryAllowed = false;
     sendLastRequest();
 }
@@ -721,11 +760,13 @@ void ZorTranslateDialog::clearLastRequest()
     m_lastRequestEndpoint.clear();
     m_lastRequestBody.clear();
     m_lastRequestTimeout = 0;
+    m_lastRequestImageText = false;
     m_retryAllowed = false;
 }
 
 void ZorTranslateDialog::retryLastTranslation()
 {
+    m_retranslatingImageText = m_lastRequestImageText;
     showWaitingState();
     m_retryAllowed = false;
     sendLastRequest();
@@ -747,6 +788,21 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
         return;
     }
     QJsonObject response = document.object();
+    if (m_retranslatingImageText) {
+        showRetranslatedImageText(response);
+        return;
+    }
+    if (m_imageMode) {
+        QString error;
+        if (!TranslateV3::validateV3Response(response, m_translationBlocks, &error)) {
+            onTranslateError(tr("Invalid V3 translation response: %1").arg(error));
+            return;
+        }
+        response = TranslateV3::mergeV3Response(response, m_translationBlocks);
+        // Later language changes send the recognised texts, not the patches.
+        m_translationBlocks = TranslateV3::blocksAfterResult(response.value(QStringLiteral("blocks")).toArray(),
+                                                             m_translationBlocks);
+    }
     const QString dstLang = response.value(QStringLiteral("dstLang")).toString();
     if (!dstLang.isEmpty()) {
         const int index = m_targetLanguageComboBox->findData(dstLang);
@@ -768,9 +824,44 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
                      {{QStringLiteral("SourceLang"), response.value(QStringLiteral("srcLang")).toString()},
                       {QStringLiteral("TargetLang"), dstLang}});
     showTranslationResult(response);
+    if (m_imageMode)
+        showImageResult(response);
+    leaveWaitingState();
+    // Fitted once the window has its content size, never above 100 %.
+    if (m_imageResultView)
+        m_imageResultView->fitImageOnFirstShow();
+    clearLastRequest();
+    emit sigTranslateFinished(m_translationJson);
+    requestSourcePinCloseIfWanted();
+}
+
+void ZorTranslateDialog::showRetranslatedImageText(const QJsonObject &response)
+{
+    m_retranslatingImageText = false;
+    QString translation = response.value(QStringLiteral("result")).toString();
+    if (!response.value(QStringLiteral("result")).isString())
+        translation = response.value(QStringLiteral("translatedText")).toString();
+    if (translation.isEmpty()) {
+        onTranslateError(tr("Translation result is empty"));
+        return;
+    }
+    m_translationJson.insert(QStringLiteral("sourceText"), m_sourceTextEdit->toPlainText());
+    m_translationJson.insert(QStringLiteral("translatedText"), translation);
+    m_translationJson.insert(QStringLiteral("sourceLang"), currentSourceLanguage());
+    m_translationJson.insert(QStringLiteral("targetLang"), m_targetLanguage);
+    for (const QString &key : {QStringLiteral("srcLang"), QStringLiteral("dstLang")}) {
+        if (response.contains(key))
+            m_translationJson.insert(key, response.value(key));
+    }
+    showTranslationResult(m_translationJson);
     leaveWaitingState();
     clearLastRequest();
     emit sigTranslateFinished(m_translationJson);
+    requestSourcePinCloseIfWanted();
+}
+
+void ZorTranslateDialog::requestSourcePinCloseIfWanted()
+{
     if (LocalStorage.get(QStringLiteral("Translate.CloseSourcePinAfterTranslation"), false).toBool())
         emit sigCloseSourcePinRequested();
 }
@@ -846,6 +937,8 @@ void ZorTranslateDialog::showFallbackLanguageTip(const QString &detected, const 
 
 void ZorTranslateDialog::onTranslateError(const QString &errorString)
 {
+    qWarning().noquote() << "[ZorTranslateDialog::onTranslateError]" << errorString;
+    m_retranslatingImageText = false;
     const bool retryable = m_retryAllowed;
     ZorTrack::instance()->trackFailure(QStringLiteral("translation"), QStringLiteral("request_failed"),
                                        QStringLiteral("translate"));
@@ -965,7 +1058,14 @@ void ZorTranslateDialog::retranslateText(bool explicitRequest)
         m_fallbackLanguage.clear();
     m_retranslateMaskWidget->hide();
     showWaitingState();
-    startTextTranslation();
+    const bool textEdited = m_sourceTextEdit->toPlainText() != m_lastTranslatedText;
+    if (m_imageMode && !textEdited) {
+        // Another language for the same image: its recognised blocks again.
+        sendImageTranslationRequest(explicitRequest);
+    } else {
+        m_retranslatingImageText = m_imageMode;
+        startTextTranslation();
+    }
     m_fallbackLanguage = fallback;
 }
 

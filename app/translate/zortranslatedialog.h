@@ -9,13 +9,18 @@
 #include "zortranslatespeech.h"
 
 #include <zordialog.h>
+#include <zorocrparams.h>
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 class GradientBorderFrame;
+class ImageTranslateResultWidget;
+class TranslateSegmentRecognizer;
 class QAbstractAnimation;
 class QCheckBox;
 class QComboBox;
@@ -40,6 +45,8 @@ public:
     {
         QImage image;
         QString targetLanguage;
+        // Completed from the OCR language setting by ConfigureImageToTextParams.
+        ZorOcr::ZorOcrParams ocrParams;
         QString fallbackLanguage;
         StringListPair *sourceSpeechCache = nullptr;
         StringListPair *translatedSpeechCache = nullptr;
@@ -57,10 +64,14 @@ public:
     };
 
     explicit ZorTranslateDialog(const TextParams &params, QWidget *parent = nullptr);
+    // Image mode: recognises the image segment by segment, then translates
+    // its blocks and shows the translated image beside the texts.
+    explicit ZorTranslateDialog(const ImageParams &params, QWidget *parent = nullptr);
     ~ZorTranslateDialog() override;
 
     // Open a window that deletes itself on close; true when shown.
     static bool openText(const TextParams &params);
+    // Checks the size first, completes the recognition parameters.
     static bool openImage(const ImageParams &params);
 
     // False, after telling the user, for images over 30000 pixels high or
@@ -78,6 +89,13 @@ public:
     static QSize defaultTextSize() { return QSize(563, 395); }
     static QSize minimumTextSize() { return QSize(463, 385); }
     static QSize waitingSize() { return QSize(563, 172); }
+    static QSize defaultImageSize() { return QSize(980, 620); }
+    static QSize minimumImageSize() { return QSize(760, 480); }
+    bool isImageMode() const { return m_imageMode; }
+    QJsonArray translationBlocks() const { return m_translationBlocks; }
+    ImageTranslateResultWidget *imageResultView() const { return m_imageResultView; }
+    // The image cut into the segments recognised one after another.
+    static QVector<QImage> splitImageIntoSegments(const QImage &image);
     static QSize scaledSize(const QSize &size, double ratio);
 
     // Where the window is: waiting for an answer, showing one, or an error.
@@ -120,9 +138,14 @@ private Q_SLOTS:
     void onTranslatedCopyClicked();
     void onSourceTextChanged();
     void onRetranslateButtonClicked();
+    void onImageCopyClicked();
 
 private:
     void resolveLanguages(const QString &target, const QString &fallback);
+    void adoptOwnerCaches(const QPointer<QObject> &owner, StringListPair *source, StringListPair *translated);
+    // False, after telling the user and the owner and closing, when the
+    // source image is too large to translate.
+    bool acceptSourceImageSize();
     void initDialog();
     void buildUi();
     void buildWaitingFrame(QWidget *body);
@@ -137,6 +160,16 @@ private:
     void showWaitingState();
     void leaveWaitingState();
     void startTextTranslation();
+    void startImageTranslation();
+    void recognizeNextSegment();
+    void onSegmentRecognized();
+    void onSegmentRecognitionError(const QString &errorText);
+    void sendImageTranslationRequest(bool omitFallbackLanguage);
+    void sendTranslationRequest(const QString &endpoint, const QByteArray &body, int timeoutMs);
+    void showImageResult(const QJsonObject &merged);
+    void showRetranslatedImageText(const QJsonObject &response);
+    void requestSourcePinCloseIfWanted();
+    void buildImageSection(QSplitter *splitter);
     void retranslateText(bool explicitRequest);
     void swapLanguages();
     void sendLastRequest();
@@ -208,6 +241,24 @@ private:
     QJsonObject m_translationJson;
     QString m_lastTranslatedText;
 
+    bool m_imageMode = false;
+    QImage m_sourceImage;
+    ZorOcr::ZorOcrParams m_ocrParams;
+    QPointer<TranslateSegmentRecognizer> m_recognizer;
+    QVector<QImage> m_imageSegments;
+    QVector<int> m_segmentOffsets;
+    int m_currentSegment = -1;
+    QJsonArray m_translationBlocks;
+    bool m_retranslatingImageText = false;
+    bool m_lastRequestImageText = false;
+    QSplitter *m_imageTranslationSplitter = nullptr;
+    QWidget *m_imageTranslationSection = nullptr;
+    ImageTranslateResultWidget *m_imageResultView = nullptr;
+    ZorIconButton *m_imageTranslationCopyButton = nullptr;
+    ZorIconButton *m_imageTranslationZoomInButton = nullptr;
+    ZorIconButton *m_imageTranslationZoomOutButton = nullptr;
+    QLabel *m_imageTranslationZoomLabel = nullptr;
+
     QPointer<ZorNetworkReply> m_translateReply;
     QString m_lastRequestEndpoint;
     QByteArray m_lastRequestBody;
@@ -224,3 +275,7 @@ private:
     QAbstractAnimation *m_translatedSpeechPulse = nullptr;
     QAbstractAnimation *m_ratingFadeAnimation = nullptr;
 };
+
+// Fills the recognition models and language of params.ocrParams from the OCR
+// language setting.
+void ConfigureImageToTextParams(ZorTranslateDialog::ImageParams &params);

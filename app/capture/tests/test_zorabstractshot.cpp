@@ -63,6 +63,22 @@ private:
     PinHandOver *m_record;
 };
 
+// Pins hand back a widget and record the translation asked of them.
+class TranslatingPinRoute : public PinWindowRoute
+{
+public:
+    QWidget *LoadPinWindowFromMimeData(const QMimeData *, bool *ok) override
+    {
+        if (ok)
+            *ok = true;
+        return &pin;
+    }
+    void translate(QWidget *target, bool on) override { translated << qMakePair(target, on); }
+
+    QWidget pin;
+    QList<QPair<QWidget *, bool>> translated;
+};
+
 // A capture without interface that counts how often it was ended.
 class CountingShot : public ScreenShotDirect
 {
@@ -141,6 +157,7 @@ private Q_SLOTS:
     void usageEvents();
     void unavailableActionsKeepCaptureOpen_data();
     void unavailableActionsKeepCaptureOpen();
+    void translateByMode();
     void qrCodeTextWithoutCodeEndsCapture();
     void directPathVariables();
     void directFailuresAreReported();
@@ -462,7 +479,7 @@ void TestZorAbstractShot::usageEvents()
 void TestZorAbstractShot::unavailableActionsKeepCaptureOpen_data()
 {
     QTest::addColumn<int>("action");
-    for (int action : {8, 12, 13, 15})
+    for (int action : {12, 13, 15})
         QTest::newRow(qPrintable(QString::number(action))) << action;
 }
 
@@ -473,6 +490,43 @@ void TestZorAbstractShot::unavailableActionsKeepCaptureOpen()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not available"));
     shot.runAction(action);
     QCOMPARE(shot.exits, 0);
+}
+
+// "Image to Image" makes a pin and asks it for its translation layer;
+// "Image to Text" opens the translation window, which outlives the capture.
+void TestZorAbstractShot::translateByMode()
+{
+    auto *route = new TranslatingPinRoute;
+    PinWindowRoute::registerInstance(route);
+    const int mode = gSet.systemTranslationMode;
+    gSet.systemTranslationMode = 2;
+    {
+        CountingShot shot;
+        shot.runAction(ShotAction::Translate);
+        QCOMPARE(route->translated.size(), 1);
+        QCOMPARE(route->translated.first(), qMakePair(&route->pin, true));
+        QCOMPARE(shot.exits, 1);
+    }
+    gSet.systemTranslationMode = 1;
+    {
+        CountingShot shot;
+        shot.runAction(ShotAction::Translate);
+        QCOMPARE(route->translated.size(), 1);
+        QCOMPARE(shot.exits, 1);
+        QWidget *window = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->windowTitle() == QLatin1String("Zorbel Translation") && widget->isVisible())
+                window = widget;
+        }
+        QVERIFY(window);
+        // Without OCR models here it shows its error page; that report is
+        // this test's, not the next one's.
+        QVERIFY(waitForEvent("FeatureFailed", 1));
+        QCOMPARE(events("FeatureFailed").at(0).value("feature").toString(), QStringLiteral("translation"));
+        window->close();
+        QTest::qWait(200);
+    }
+    gSet.systemTranslationMode = mode;
 }
 
 void TestZorAbstractShot::qrCodeTextWithoutCodeEndsCapture()

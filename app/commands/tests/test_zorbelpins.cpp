@@ -329,6 +329,22 @@ void TestZorbelPins::translateClipboard()
     });
     QVERIFY(!Zorbel::instance()->translateClipboard());
 
+    // An image that fits opens the window in image mode.
+    QImage picture(200, 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QApplication::clipboard()->setImage(picture);
+    QVERIFY(Zorbel::instance()->translateClipboard());
+    ZorTranslateDialog *imageDialog = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<ZorTranslateDialog *>(widget))
+            imageDialog = found;
+    }
+    QVERIFY(imageDialog);
+    QVERIFY(imageDialog->isImageMode());
+    QPointer<ZorTranslateDialog> imageGuard(imageDialog);
+    imageDialog->close();
+    QTRY_VERIFY(!imageGuard);
+
     // "Image to Image": the clipboard becomes a pin with its translation.
     gSet.systemTranslationMode = 2;
     QImage image(300, 20, QImage::Format_RGB32);

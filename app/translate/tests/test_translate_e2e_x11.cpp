@@ -1,8 +1,10 @@
-// Translating the clipboard end to end: a running Zorbel signed in through
-// its own login store, the translation service on a local stub, a hot key
-// whose action translates the clipboard, and the translated text copied
-// back with the window's Copy button.
+// Translation end to end on a running Zorbel signed in through its own login
+// store, the translation service on a local stub: a hot key whose action
+// translates the clipboard, the translated text copied back with the
+// window's Copy button; and a capture over a line of text whose Translate
+// key sends the really recognised block and shows the translated image.
 
+#include "translatetestartifacts.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesthttpserver.h"
 
@@ -11,6 +13,8 @@
 #include <zorstorage.h>
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QPainter>
 #include <QDateTime>
 #include <QDirIterator>
 #include <QJsonDocument>
@@ -82,6 +86,43 @@ QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
     return files;
 }
 
+// The v3 answer for every block of an image request: each translated as
+// "你好，世界", an image patch read as "Hello world".
+QByteArray imageAnswer(const QByteArray &requestBody)
+{
+    QJsonArray blocks;
+    for (const QJsonValue &value : QJsonDocument::fromJson(requestBody).object().value("blocks").toArray()) {
+        const QJsonObject item = value.toObject();
+        const QString source = item.value("type").toString() == QLatin1String("text")
+            ? item.value("text").toString()
+            : QStringLiteral("Hello world");
+        blocks.append(QJsonObject{{"id", item.value("id")},
+                                  {"type", item.value("type")},
+                                  {"status", "ok"},
+                                  {"sourceText", source},
+                                  {"translatedText", QStringLiteral("你好，世界")}});
+    }
+    return QJsonDocument(QJsonObject{{"version", "v3"}, {"srcLang", "en-us"}, {"dstLang", "zh-cn"}, {"blocks", blocks}})
+        .toJson();
+}
+
+const QRect kTextArea(100, 100, 520, 120);
+
+QImage desktopWithLine()
+{
+    QImage picture(900, 600, QImage::Format_RGB32);
+    picture.fill(QColor(200, 210, 220));
+    QPainter painter(&picture);
+    painter.fillRect(kTextArea, Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(kTextArea, Qt::AlignCenter, QStringLiteral("Hello world"));
+    return picture;
+}
+
+
 } // namespace
 
 class TestTranslateE2eX11 : public QObject
@@ -89,6 +130,7 @@ class TestTranslateE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void translatesTheClipboard();
+    void translatesACapturedImage();
 };
 
 void TestTranslateE2eX11::translatesTheClipboard()
@@ -149,6 +191,92 @@ void TestTranslateE2eX11::translatesTheClipboard()
          QStringLiteral("1")});
     QTRY_COMPARE_WITH_TIMEOUT(clipboardText(display), QStringLiteral("你好，世界"), 10000);
     QVERIFY(zorbel.isRunning());
+}
+
+void TestTranslateE2eX11::translatesACapturedImage()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/translate/image")
+            return ZorTestHttpResponse::json(imageAnswer(request.body));
+        return ZorTestHttpResponse::json("{}");
+    });
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show(desktopWithLine()));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, dataFiles(folder)));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+
+    // Super+1 until the capture is up, then the drag over the line.
+    QVERIFY2(waitFor(
+                 [&] {
+                     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+                     return waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 1500);
+                 },
+                 30000),
+             qPrintable(zorbel.log()));
+    const QRect selection = kTextArea.adjusted(-20, -20, 20, 20);
+    QVERIFY2(selectAreaInCapture(display, pattern, selection), qPrintable(zorbel.log()));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")});
+
+    // The block the real recogniser read reaches the service.
+    QByteArray sent;
+    QVERIFY2(waitFor(
+                 [&] {
+                     for (const ZorTestHttpRequest &request : server.requests()) {
+                         if (request.path() == "/api2/ai/translate/image")
+                             sent = request.body;
+                     }
+                     return !sent.isEmpty();
+                 },
+                 60000),
+             qPrintable(zorbel.log()));
+    const QJsonObject body = QJsonDocument::fromJson(sent).object();
+    QCOMPARE(body.value("version").toString(), QStringLiteral("v3"));
+    const QJsonArray items = body.value("blocks").toArray();
+    QVERIFY(!items.isEmpty());
+    const QJsonObject first = items.first().toObject();
+    QCOMPARE(first.value("id").toString(), QStringLiteral("part-0-block-0"));
+    QCOMPARE(first.value("type").toString(), QStringLiteral("text"));
+    QCOMPARE(first.value("text").toString().remove(QLatin1Char(' ')), QStringLiteral("Helloworld"));
+
+    // The result page: a window of the image mode's size with the
+    // translated image beside the panes.
+    pattern.lowerToBottom();
+    QString window;
+    QVERIFY2(waitFor([&] { return !(window = translationWindow(display)).isEmpty(); }, 20000), qPrintable(zorbel.log()));
+    QRect geometry;
+    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).width() >= 700; }, 20000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    geometry = windowGeometry(display, window);
+    const QString artifact = translateTestArtifact(QStringLiteral("translate-dialog-image-e2e.png"));
+    if (!artifact.isEmpty())
+        pattern.rootImage().copy(geometry).save(artifact);
+
+    // The translated pane's Copy button sits at its bottom left; its height
+    // above the window's bottom depends on the rows below, so the column is
+    // tried upwards until the translation is on the clipboard.
+    putTextOnClipboard(display, QStringLiteral("old"));
+    bool copied = false;
+    for (int up = 40; up <= 140 && !copied; up += 6) {
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(geometry.left() + 70),
+             QString::number(geometry.bottom() - up), QStringLiteral("click"), QStringLiteral("1")});
+        copied = waitFor([&] { return clipboardText(display) == QStringLiteral("你好，世界"); }, 400);
+    }
+    QVERIFY2(copied, qPrintable(clipboardText(display)));
+    QVERIFY(zorbel.isRunning());
+    qunsetenv("ZORBEL_API_CN_URL");
+    qunsetenv("ZORBEL_API_INTL_URL");
 }
 
 QTEST_MAIN(TestTranslateE2eX11)
