@@ -360,7 +360,10 @@ void ColorFormatEditDialog::setupUI()
 
     layout->addSpacing(8);
     auto *title = new QLabel(tr("Available Parameters"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold; color: #ffffff; padding: 0px;"));
+    // White would vanish on the light theme's window; there it keeps the text colour.
+    title->setStyleSheet(ZorStyleTheme::instance()->themeMode == ZorStyleTheme::Dark
+                             ? QStringLiteral("font-weight: bold; color: #ffffff; padding: 0px;")
+                             : QStringLiteral("font-weight: bold; padding: 0px;"));
     layout->addWidget(title);
     layout->addSpacing(4);
     auto *help = new QLabel(this);
@@ -389,7 +392,9 @@ void ColorFormatEditDialog::setupUI()
 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     adjustSize();
-    setFixedSize(sizeHint());
+    // The wrapped labels are as tall as the width they get, not as their hint.
+    const int width = sizeHint().width();
+    setFixedSize(width, layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : sizeHint().height());
 }
 
 void ColorFormatEditDialog::onFormatChanged() { updatePreview(); }
