@@ -7,6 +7,7 @@
 
 #include "confwidgetactions.h"
 #include "confwidgetcolormode.h"
+#include "zorcolorbuttons.h"
 #include "confwidgetpindesktop.h"
 #include "confwidgetsave.h"
 #include "editactiondialog.h"
@@ -14,7 +15,6 @@
 #include "settingspagesx11support.h"
 #include "zorsuffixcombolineedit.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -195,8 +195,8 @@ void TestSettingsPagesX11::desktopListIsTheWindowManagers()
     window->hide();
 }
 
-// "Appearance": the selection border's own colour, chosen in the colour
-// dialog by its hex field; the program's settings file holds both.
+// "Appearance": the selection border's own colour, typed into the colour
+// dialog's hex field; the program's settings file holds both.
 void TestSettingsPagesX11::selectionBorderTakesTheChosenColour()
 {
     const QByteArray display = qgetenv("DISPLAY");
@@ -223,21 +223,9 @@ void TestSettingsPagesX11::selectionBorderTakesTheChosenColour()
     if (dialogId.isEmpty())
         saveScreen(screen, QStringLiteral("settings-pages-e2e-no-colour-dialog.png"));
     QVERIFY2(!dialogId.isEmpty(), qPrintable(zorbel.log()));
-    const QRect dialogRect = clientRect(screen.connection(), dialogId);
-    QPoint hexField;
-    {
-        QColorDialog dialogReplica(QColor(0x33, 0x88, 0xff));
-        dialogReplica.setOption(QColorDialog::DontUseNativeDialog);
-        dialogReplica.resize(dialogRect.size());
-        dialogReplica.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialogReplica));
-        for (QLineEdit *edit : dialogReplica.findChildren<QLineEdit *>())
-            if (edit->text().startsWith(QLatin1Char('#')))
-                hexField = onScreen(edit, &dialogReplica, dialogRect);
-    }
-    QVERIFY(!hexField.isNull());
+    // The dialog's "HTML:" field, reached by its mnemonic.
     waitWithEvents(300);
-    click(display, hexField);
+    key(display, QStringLiteral("alt+h"));
     key(display, QStringLiteral("ctrl+a"));
     type(display, QStringLiteral("#12a4c8"));
     saveScreen(screen, QStringLiteral("settings-pages-e2e-colour-dialog.png"));
