@@ -1,10 +1,10 @@
 #include "colorformatdialogs.h"
 
 #include "confstorage.h"
+#include "singlewindow.h"
 #include "zorcolorformat.h"
 #include "zorstyletheme.h"
 
-#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,17 +54,8 @@ void ColorFormatListWidget::loadConf() {}
 
 void ColorFormatListWidget::onManageButtonClicked()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *open = qobject_cast<ColorFormatManageDialog *>(widget)) {
-            if (open->isMinimized())
-                open->showNormal();
-            else
-                open->show();
-            open->raise();
-            open->activateWindow();
-            return;
-        }
-    }
+    if (SettingsPages::bringForwardOpen<ColorFormatManageDialog>())
+        return;
     const QString key = mItem->key();
     auto *dialog = new ColorFormatManageDialog(ConfStorage::instance()->get<QString>(key), this);
     connect(dialog, &QDialog::finished, this, [this, dialog, key](int result) {

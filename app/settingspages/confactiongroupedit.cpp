@@ -3,6 +3,7 @@
 #include "btnedititemgroupconfigwidget.h"
 #include "editbuttonsdialog.h"
 #include "shotactioninfo.h"
+#include "singlewindow.h"
 
 #include <QPushButton>
 
@@ -37,12 +38,7 @@ void ConfActionGroupEdit::onBtnClicked()
 void ConfActionGroupEdit::openMarkToolbarEditor()
 {
     if (BtnEditItemGroupConfigWidget *open = findBtnEditItemGroupConfigWidget()) {
-        if (open->isMinimized())
-            open->showNormal();
-        else
-            open->show();
-        open->raise();
-        open->activateWindow();
+        SettingsPages::bringForward(open);
         return;
     }
     auto *editor = new BtnEditItemGroupConfigWidget(nullptr, false);

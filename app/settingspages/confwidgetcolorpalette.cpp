@@ -1,6 +1,7 @@
 #include "confwidgetcolorpalette.h"
 
 #include "confstorage.h"
+#include "singlewindow.h"
 #include "zorcolorpalette.h"
 #include "zorcombobox.h"
 #include "zorpixelratio.h"
@@ -8,7 +9,6 @@
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -30,23 +30,6 @@ QFrame *splitLine(QWidget *parent)
     line->setFrameShadow(QFrame::Plain);
     line->setProperty("class", QStringLiteral("SplitLine"));
     return line;
-}
-
-// Brings a window that exists already forward, minimised or not.
-template <class Window> bool raiseExisting()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = qobject_cast<Window *>(widget)) {
-            if (window->isMinimized())
-                window->showNormal();
-            else
-                window->show();
-            window->raise();
-            window->activateWindow();
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -98,7 +81,7 @@ void ConfWidgetColorPalette::onCheck(bool checked)
 
 void ConfWidgetColorPalette::onEditPalette()
 {
-    if (raiseExisting<EditPaletteDialog>())
+    if (SettingsPages::bringForwardOpen<EditPaletteDialog>())
         return;
     auto *dialog = new EditPaletteDialog;
     dialog->setWindowModality(Qt::NonModal);
