@@ -139,6 +139,9 @@ void TestSettingsPagesX11::quickSaveFollowsTheTypedTemplate()
     KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Save"), real.size());
     auto *quick = rowFor<KvConf::ConfWidgetQuickSave>(replica, QStringLiteral("Save.QuickSave"));
     QVERIFY(quick);
+    // With the display's real fonts the page fits the window's width.
+    auto *area = replica->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     const QString folder = zorbel.home() + QStringLiteral("/quick");
     const QString year = QString::number(QDate::currentDate().year());
     const QPoint pathField = onScreen(quick->pathEdit(), replica, real);
