@@ -291,8 +291,12 @@ ConfWidgetAutoSave::ConfWidgetAutoSave(ConfItem *item, QWidget *parent)
     for (const SaveTypeEntry &entry : kSaveTypes)
         mTypes->addItem(tr(entry.text), entry.bit);
     mTypesLabel = new QLabel(tr("Save Types:"), mForm.box);
-    cleanup->addWidget(mTypesLabel);
-    cleanup->addWidget(mTypes);
+    // A line of its own: after the clean-up choice the row was wider than the window.
+    auto *types = new QHBoxLayout;
+    types->addWidget(mTypesLabel);
+    types->addWidget(mTypes);
+    types->addStretch();
+    grid->addLayout(types, 5, 0, 1, 2);
     loadConf();
     // Connected after loading: the drop-down reports the checks loading
     // makes as changes, and opening the page must store nothing.

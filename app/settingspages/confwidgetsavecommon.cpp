@@ -2,6 +2,7 @@
 
 #include "confstorage.h"
 #include "manualsavevarhelpdialog.h"
+#include "singlewindow.h"
 #include "zordialogutils.h"
 #include "zorfileutils.h"
 #include "zormsgbox.h"
@@ -33,18 +34,8 @@ int lastSeparator(const QString &path)
 
 void showVariableHelp()
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *help = qobject_cast<ManualSaveVarHelpDialog *>(window)) {
-            if (help->isMinimized())
-                help->showNormal();
-            else
-                help->show();
-            help->raise();
-            help->activateWindow();
-            return;
-        }
-    }
-    (new ManualSaveVarHelpDialog(nullptr))->show();
+    if (!SettingsPages::bringForwardOpen<ManualSaveVarHelpDialog>())
+        (new ManualSaveVarHelpDialog(nullptr))->show();
 }
 
 } // namespace

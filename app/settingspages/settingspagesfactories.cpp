@@ -1,6 +1,12 @@
 #include "settingspagesfactories.h"
 
 #include "builtinshortcutmanage.h"
+#include "colorformatdialogs.h"
+#include "confactiongroupedit.h"
+#include "confwidgetcolormode.h"
+#include "confwidgetcolorpalette.h"
+#include "confwidgethighlightcolors.h"
+#include "confwidgetintslider.h"
 #include "conflanguage.h"
 #include "confsync.h"
 #include "confwidgetabout.h"
@@ -59,6 +65,15 @@ QMap<QString, KvConf::WidgetFactory> editorFactories()
         {QStringLiteral("System.Translate.Language"), &ConfLanguage::CreatConfTranslateLanguage},
         {QStringLiteral("System.Translate.FallbackLanguage"), &KvConf::ConfWidgetFallbackLanguage::CreatConfWidget},
         {QStringLiteral("Appearance.TrayIcon"), &KvConf::ConfWidgetTrayConfig::CreatConfWidget},
+        {QStringLiteral("Appearance.Screenshot.SelectionBorderColorMode"),
+         &KvConf::ConfWidgetSerialOutlineColor::CreatConfWidget},
+        {QStringLiteral("Screenshot.MagnifierColorFormat"), &ColorFormatListWidget::CreatConfWidget},
+        {QStringLiteral("Screenshot.Polygon screenshot.PolygonCornerRadius"), &ConfWidgetIntSlider::CreatConfWidget},
+        {QStringLiteral("Pin.Image.TextHighlightColors"), &KvConf::ConfDefWidgetTextHighlightColors::CreatConfWidget},
+        {QStringLiteral("Mark.UseTheSameColorForAllTools"), &KvConf::ConfWidgetColorPalette::CreatConfWidget},
+        {QStringLiteral("Mark.Serial.outlineColorMode"), &KvConf::ConfWidgetSerialOutlineColor::CreatConfWidget},
+        {QStringLiteral("Screenshot.AdjustmentFunctionButtons"), &ConfActionGroupEdit::CreatConfActionGroupShot},
+        {QStringLiteral("Mark.AdjustmentMarkButtons"), &ConfActionGroupEdit::CreatConfActionGroupMark},
         {QStringLiteral("EnableHardwareAcceleration"), &ConfWidgetHardwareAcceleration::createConfWidget},
         {QStringLiteral("Pin.DesktopDisplayMode"), &KvConf::ConfWidgetPinDesktopDisplay::CreatConfWidget},
         {QStringLiteral("Pin.showMouseThroughToolBar"),

@@ -1,10 +1,13 @@
 // A user edits the settings pages of the running Zorbel with the mouse and
 // keyboard: adds a global action and gives it a hot key that then runs its
-// script, and types a quick-save template that the next quick save follows.
+// script, types a quick-save template that the next quick save follows, and
+// gives the selection border a colour of its own that the settings file keeps.
 // Where the controls sit comes from the same page built here on the same
 // display at the real window's size.
 
 #include "confwidgetactions.h"
+#include "confwidgetcolormode.h"
+#include "zorcolorbuttons.h"
 #include "confwidgetpindesktop.h"
 #include "confwidgetsave.h"
 #include "editactiondialog.h"
@@ -13,6 +16,9 @@
 #include "zorsuffixcombolineedit.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRadioButton>
 #include <QDate>
 #include <QLineEdit>
 #include <QListView>
@@ -33,6 +39,7 @@ private Q_SLOTS:
     void addedActionRunsOnItsHotKey();
     void quickSaveFollowsTheTypedTemplate();
     void desktopListIsTheWindowManagers();
+    void selectionBorderTakesTheChosenColour();
 
 private:
     QTemporaryDir m_replicaHome;
@@ -132,6 +139,9 @@ void TestSettingsPagesX11::quickSaveFollowsTheTypedTemplate()
     KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Save"), real.size());
     auto *quick = rowFor<KvConf::ConfWidgetQuickSave>(replica, QStringLiteral("Save.QuickSave"));
     QVERIFY(quick);
+    // With the display's real fonts the page fits the window's width.
+    auto *area = replica->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
     const QString folder = zorbel.home() + QStringLiteral("/quick");
     const QString year = QString::number(QDate::currentDate().year());
     const QPoint pathField = onScreen(quick->pathEdit(), replica, real);
@@ -186,6 +196,60 @@ void TestSettingsPagesX11::desktopListIsTheWindowManagers()
                  qPrintable(shown + QLatin1String(" / ") + names));
     }
     window->hide();
+}
+
+// "Appearance": the selection border's own colour, typed into the colour
+// dialog's hex field; the program's settings file holds both.
+void TestSettingsPagesX11::selectionBorderTakesTheChosenColour()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QString borderKey = QStringLiteral("Appearance.Screenshot.SelectionBorderColorMode");
+    RunningZorbel zorbel;
+    PatternWindow screen(display);
+    const QRect real = startOnPage(zorbel, screen, QStringLiteral("Appearance"), "{}");
+    QVERIFY2(!real.isEmpty(), qPrintable(zorbel.log()));
+
+    KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Appearance"), real.size());
+    auto *row = rowFor<KvConf::ConfWidgetSerialOutlineColor>(replica, borderKey);
+    QVERIFY(row);
+    scrollReplicaToEnd(replica);
+    const QPoint ownRadio = onScreen(row->colorRadio(), replica, real);
+    // The button is enabled once the radio is on; its place does not change.
+    const QPoint colourButton = onScreen(row->colorButton(), replica, real);
+    replica->hide();
+    waitWithEvents(300);
+    wheelToEnd(display, real.center());
+    click(display, ownRadio);
+    click(display, colourButton);
+
+    const QString dialogId = waitForWindow(display, QStringLiteral("^Select Color$"), 10000);
+    if (dialogId.isEmpty())
+        saveScreen(screen, QStringLiteral("settings-pages-e2e-no-colour-dialog.png"));
+    QVERIFY2(!dialogId.isEmpty(), qPrintable(zorbel.log()));
+    // The dialog's "HTML:" field, reached by its mnemonic.
+    waitWithEvents(300);
+    key(display, QStringLiteral("alt+h"));
+    key(display, QStringLiteral("ctrl+a"));
+    type(display, QStringLiteral("#12a4c8"));
+    saveScreen(screen, QStringLiteral("settings-pages-e2e-colour-dialog.png"));
+    key(display, QStringLiteral("Return"));
+
+    const QString file = zorbel.home() + QStringLiteral("/data/Zorbel/Config/ZorbelConfig.json");
+    QJsonObject stored;
+    const bool saved = waitFor(
+        [&] {
+            QFile json(file);
+            if (!json.open(QIODevice::ReadOnly))
+                return false;
+            stored = QJsonDocument::fromJson(json.readAll()).object();
+            const QString colour = stored.value(borderKey + QStringLiteral(".color")).toObject().value("v").toString();
+            return QColor::fromRgba(colour.toUInt(nullptr, 16)) == QColor(0x12, 0xa4, 0xc8);
+        },
+        15000);
+    saveScreen(screen, QStringLiteral("settings-pages-e2e-selection-border.png"));
+    QVERIFY2(saved, qPrintable(QJsonDocument(stored).toJson() + zorbel.log()));
+    QCOMPARE(stored.value(borderKey).toObject().value("v").toString(), QStringLiteral("color"));
+    QVERIFY(zorbel.isRunning());
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesX11)

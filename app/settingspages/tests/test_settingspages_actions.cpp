@@ -121,6 +121,14 @@ void TestSettingsPagesActions::everyTableKeyGetsItsEditor_data()
         {"System.Update.UpgradeMode", "KvConf::ConfWidgetUpdate"},
         {"System.Network Proxy.NetworkProxy", "KvConf::ConfWidgetNetworkProxy"},
         {"System.Translate.TranslateKey", "KvConf::ConfWidgetTranslateKey"},
+        {"Appearance.Screenshot.SelectionBorderColorMode", "KvConf::ConfWidgetSerialOutlineColor"},
+        {"Mark.Serial.outlineColorMode", "KvConf::ConfWidgetSerialOutlineColor"},
+        {"Screenshot.MagnifierColorFormat", "ColorFormatListWidget"},
+        {"Screenshot.Polygon screenshot.PolygonCornerRadius", "ConfWidgetIntSlider"},
+        {"Pin.Image.TextHighlightColors", "KvConf::ConfDefWidgetTextHighlightColors"},
+        {"Mark.UseTheSameColorForAllTools", "KvConf::ConfWidgetColorPalette"},
+        {"Screenshot.AdjustmentFunctionButtons", "ConfActionGroupEdit"},
+        {"Mark.AdjustmentMarkButtons", "ConfActionGroupEdit"},
     };
     QCOMPARE(SettingsPages::editorFactories().keys(), editors.keys());
     for (auto it = editors.cbegin(); it != editors.cend(); ++it)

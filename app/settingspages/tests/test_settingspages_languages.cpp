@@ -1,12 +1,19 @@
 // The language rows of the "System" page over the real store: the fallback
 // row follows the translation mode, an empty fallback reads as English, and
-// a chosen translation language is stored and named.
+// a chosen translation language is stored and named, and an OCR language
+// whose model is missing asks for its download first.
 
 #include "conflanguage.h"
+#include "ocrlanguageconfig.h"
+#include "ocrlanguagemenu.h"
 #include "settingspagestestsupport.h"
+#include "zortesthttpserver.h"
+
+#include <zordownload.h>
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace SettingsPagesTest;
@@ -38,17 +45,33 @@ private slots:
     void switchHidesTheLanguage();
     void modeHidesTheRow();
     void translationLanguageIsStoredAndNamed();
+    void missingOcrModelAsksForItsDownload();
 
 private:
     KvConf::ConfWidgetFallbackLanguage *fallbackRow();
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_models;
+    ZorTestHttpServer m_server;
     KvConf::ConfigurationWindow *m_window = nullptr;
 };
 
+// No model on disk; the language pack server answers 404.
 void TestSettingsPagesLanguages::initTestCase()
 {
     declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    QVERIFY(m_server.listen());
+    m_server.setHandler([](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response;
+        response.status = 404;
+        return response;
+    });
+    ZorOcr::LanguageConfigParams params;
+    params.buildInModelPath = m_models.filePath(QStringLiteral("shipped"));
+    params.downloadModelPath = m_models.filePath(QStringLiteral("OcrModel"));
+    params.langPackDownloadUrl = QStringList{m_server.url(QStringLiteral("/ZorOcrBin/"))};
+    ZorOcr::LanguageConfig::Init(params, QStringLiteral("follow_software,zh-cn,en-us,ko-kr"));
+    QVERIFY(ZorOcr::LanguageConfig::getInstance());
 }
 
 void TestSettingsPagesLanguages::init()
@@ -117,6 +140,51 @@ void TestSettingsPagesLanguages::translationLanguageIsStoredAndNamed()
              QStringLiteral("ja-jp"));
     QCOMPARE(row->button()->text(), QStringLiteral("Japanese"));
     QVERIFY(rowFor<ConfLanguage>(m_window, QStringLiteral("System.Text Recognition.Language")));
+}
+
+// Choosing a language from the row's menu whose model is not on disk opens
+// the download window; cancelling it stores nothing and keeps the button.
+void TestSettingsPagesLanguages::missingOcrModelAsksForItsDownload()
+{
+    const QString key = QStringLiteral("System.Text Recognition.Language");
+    auto *row = rowFor<ConfLanguage>(m_window, key);
+    QVERIFY(row);
+    const QString before = ConfStorage::instance()->get<QString>(key);
+    const QString shownBefore = row->button()->text();
+    const QDateTime stamped = changeTime(key);
+    bool offered = false;
+    bool downloadAsked = false;
+    QTimer menuAnswer;
+    menuAnswer.setInterval(20);
+    connect(&menuAnswer, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menuAnswer.stop();
+        for (QAction *action : menu->findChildren<QAction *>()) {
+            if (action->property("LanguageCode").toString() != QLatin1String("ko-kr"))
+                continue;
+            offered = true;
+            zorAnswerNextDialog([&downloadAsked](QDialog *dialog) {
+                auto *download = qobject_cast<LanguageDownloadDialog *>(dialog);
+                downloadAsked = download != nullptr;
+                if (download)
+                    download->cancelButton()->click();
+                else
+                    dialog->reject();
+            });
+            action->trigger();
+        }
+        menu->close();
+    });
+    menuAnswer.start();
+    row->button()->click();
+    QVERIFY(offered);
+    QVERIFY(downloadAsked);
+    QCOMPARE(ConfStorage::instance()->get<QString>(key), before);
+    QCOMPARE(changeTime(key), stamped);
+    QCOMPARE(row->button()->text(), shownBefore);
+    ZorDownload::getInstance()->cancelAll();
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesLanguages)

@@ -1,7 +1,10 @@
 // Pictures of the pages these editors fill, in both themes, and of the
-// variable help window; run once more at pixel ratio 2.
+// variable help, colour format and palette windows; run once more at pixel
+// ratio 2.
 
+#include "colorformatdialogs.h"
 #include "confsync.h"
+#include "confwidgetcolorpalette.h"
 #include "confwidgetabout.h"
 #include "confwidgetactions.h"
 #include "confwidgetconfigmanage.h"
@@ -12,6 +15,8 @@
 
 #include <QScreen>
 #include <QScrollArea>
+
+#include <memory>
 
 using namespace SettingsPagesTest;
 
@@ -52,8 +57,10 @@ private slots:
     void pages();
     void variableHelp_data();
     void variableHelp();
-    void leavingRows_data();
-    void leavingRows();
+    void pageRows_data();
+    void pageRows();
+    void colourDialogs_data();
+    void colourDialogs();
     void aboutPage_data();
     void aboutPage();
 
@@ -133,10 +140,10 @@ void TestSettingsPagesRender::variableHelp()
     help->close();
 }
 
-// The rows of the settings that leave the machine, each in its page: the
-// export page after a sync that failed (no account service here), so its
-// status line shows.
-void TestSettingsPagesRender::leavingRows_data()
+// Rows shown in their pages: the settings that leave the machine (the
+// export page after a sync that failed, no account service here, so its
+// status line shows) and the colour editors.
+void TestSettingsPagesRender::pageRows_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("key");
@@ -147,14 +154,20 @@ void TestSettingsPagesRender::leavingRows_data()
     } rows[] = {{"Export/Import", "Export/Import.Export/Import", "exportimport"},
                 {"System", "System.Update.UpgradeMode", "update"},
                 {"System", "System.Network Proxy.NetworkProxy", "proxy"},
-                {"System", "System.Translate.TranslateKey", "translatekey"}};
+                {"System", "System.Translate.TranslateKey", "translatekey"},
+                {"Screenshot", "Screenshot.MagnifierColorFormat", "page-screenshot-colorformat"},
+                {"Screenshot", "Screenshot.Polygon screenshot.PolygonCornerRadius", "page-screenshot-polygon"},
+                {"Appearance", "Appearance.Screenshot.SelectionBorderColorMode", "page-appearance-border"},
+                {"Pin", "Pin.Image.TextHighlightColors", "page-pin-highlight"},
+                {"Mark", "Mark.UseTheSameColorForAllTools", "page-mark-palette"},
+                {"Mark", "Mark.Serial.outlineColorMode", "page-mark-serial"}};
     for (const auto &row : rows)
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
             QTest::addRow("%s-%s", row.name, qPrintable(themeName(mode)))
                 << QString::fromLatin1(row.page) << QString::fromLatin1(row.key) << QString::fromLatin1(row.name) << mode;
 }
 
-void TestSettingsPagesRender::leavingRows()
+void TestSettingsPagesRender::pageRows()
 {
     QFETCH(QString, page);
     QFETCH(QString, key);
@@ -183,6 +196,44 @@ void TestSettingsPagesRender::leavingRows()
     const QRect rowRect(row->mapTo(window, QPoint(0, 0)), row->size());
     QVERIFY2(window->rect().contains(rowRect.topLeft()) && rowRect.right() <= window->width(),
              qPrintable(QStringLiteral("%1,%2 %3x%4").arg(rowRect.x()).arg(rowRect.y()).arg(rowRect.width()).arg(rowRect.height())));
+}
+
+void TestSettingsPagesRender::colourDialogs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    for (const char *name : {"color-formats", "color-format-edit", "palette"})
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+            QTest::addRow("%s-%s", name, qPrintable(themeName(mode))) << QString::fromLatin1(name) << mode;
+}
+
+void TestSettingsPagesRender::colourDialogs()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    std::unique_ptr<QDialog> dialog;
+    if (name == QLatin1String("color-formats")) {
+        dialog = std::make_unique<ColorFormatManageDialog>(QString(), nullptr);
+    } else if (name == QLatin1String("color-format-edit")) {
+        ColorFormatItem item;
+        item.name = QStringLiteral("#HEX");
+        item.pattern = QStringLiteral("#%ReX%GrX%BlX");
+        dialog = std::make_unique<ColorFormatEditDialog>(item, nullptr);
+    } else {
+        auto *palette = new EditPaletteDialog;
+        palette->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.reset(palette);
+    }
+    ZorStyleTheme::instance()->appleStyleTo(dialog.get(), AppleStyleParams());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QImage image = dialog->grab().toImage();
+    QVERIFY(image.save(artifactPath(QStringLiteral("settings-%1-%2%3.png").arg(name, themeName(mode), ratioSuffix()))));
+    QVERIFY(image.width() > 200 && image.height() > 80);
+    dialog->close();
 }
 
 void TestSettingsPagesRender::aboutPage_data()

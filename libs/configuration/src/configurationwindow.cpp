@@ -389,6 +389,13 @@ void ConfigurationWindow::addItemWidget(ConfItem *item, QGroupBox *box, QGridLay
     if (QWidget *label = row->getLabelWidget()) {
         grid->addWidget(row, gridRow, 1, Qt::AlignLeft);
         grid->addWidget(label, gridRow, 0, Qt::AlignLeft);
+        // A label with nothing beside it (a check box row) runs under the
+        // editor column, so a long one does not widen the label column. The
+        // row is measured once the label has left it.
+        if (row->minimumSizeHint().width() <= 0 && row->sizeHint().width() <= 0) {
+            grid->removeWidget(label);
+            grid->addWidget(label, gridRow, 0, 1, 2, Qt::AlignLeft);
+        }
     } else {
         grid->addWidget(row, gridRow, 0, 1, 2);
     }
