@@ -1,6 +1,7 @@
 // The JSON vector scenes: colour tokens, node preparation (translation,
 // measurement, pushing and stretching) and the interpolating renderer.
 
+#include "annotationscenes.h"
 #include "motiongraphic.h"
 #include "tutorialtestsupport.h"
 #include "zw2basewidget.h"
@@ -96,6 +97,28 @@ private:
     QString translation;
 };
 
+// A layer whose path is hidden in frame 0, shows only its head in frame 1
+// and is whole from frame 2 on: a line from (10, 50) to the head's tip.
+QJsonArray arrowScene(const QString &lineData)
+{
+    const auto root = [](std::initializer_list<double> kids) {
+        return shape(QStringLiteral("Arrow"), QStringLiteral("FRAME"), QRectF(0, 0, 160, 100),
+                     {{QStringLiteral("children"), childList(kids)}});
+    };
+    const auto line = [&lineData](double opacity) {
+        return shape(QStringLiteral("Path / Line"), QStringLiteral("VECTOR"), QRectF(10, 0, 100, 100),
+                     {{QStringLiteral("opacity"), opacity}, {QStringLiteral("stroke"), red},
+                      {QStringLiteral("strokeWidth"), 0.5},
+                      {QStringLiteral("centerPaths"), QJsonArray{QJsonObject{{QStringLiteral("data"), lineData}}}}});
+    };
+    const QJsonObject head = shape(QStringLiteral("Path / Arrow Head"), QStringLiteral("VECTOR"),
+                                   QRectF(0, 0, 160, 100),
+                                   {{QStringLiteral("fill"), red},
+                                    {QStringLiteral("fillPaths"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("data"), QStringLiteral("M150 50L130 40V60Z")}}}}});
+    return QJsonArray{root({3}), root({4, 5}), root({6, 5}), line(0), line(0), head, line(1)};
+}
+
 // Paints one chosen node as a plain green square.
 class CustomGraphic : public MotionGraphic
 {
@@ -147,6 +170,15 @@ private Q_SLOTS:
     void pathDataStaysInItsAttribute();
     void vectorWindingRule();
     void nodeBounds();
+
+    void pathSampling_data();
+    void pathSampling();
+    void pathPhases();
+    void drawProgressIsClamped();
+    void dotAtStart();
+    void arrowHeadGrows();
+    void playbackLabels_data();
+    void playbackLabels();
 
     void render_data() { addThemeRows(); }
     void render();
@@ -587,6 +619,151 @@ void TestTutorialScenes::nodeBounds()
     QCOMPARE(graphic.nodeBounds(QStringLiteral("Target"), 1), QRectF());
 }
 
+void TestTutorialScenes::pathSampling_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<int>("samples");
+    QTest::newRow("2 units") << QStringLiteral("M0 0H2") << 33;
+    QTest::newRow("100 units") << QStringLiteral("M0 0H100") << 401;
+    QTest::newRow("unreadable") << QStringLiteral("M0 0 Q") << 0;
+}
+
+void TestTutorialScenes::pathSampling()
+{
+    QFETCH(QString, data);
+    QFETCH(int, samples);
+    const QJsonArray nodes{
+        shape(QStringLiteral("Pencil"), QStringLiteral("FRAME"), QRectF(0, 0, 100, 10), {{QStringLiteral("children"), childList({1})}}),
+        shape(QStringLiteral("Path / Stroke"), QStringLiteral("VECTOR"), QRectF(0, 5, 100, 1),
+              {{QStringLiteral("centerPaths"), QJsonArray{QJsonObject{{QStringLiteral("data"), data}}}}}),
+    };
+    AnnotationPath path(nodes, {0});
+    QCOMPARE(path.sampleCount(), samples);
+    QCOMPARE(path.startPhase(), 0);
+    QCOMPARE(path.endPhase(), 0);
+    if (samples > 0)
+        QCOMPARE(path.pathPoint(0.5), QPointF(data.endsWith(QLatin1String("H2")) ? 1 : 50, 5));
+    else
+        QCOMPARE(path.tip(), QPointF());
+}
+
+void TestTutorialScenes::pathPhases()
+{
+    AnnotationPath path(arrowScene(QStringLiteral("M0 50H100")), {0, 1, 2});
+    QCOMPARE(path.startPhase(), 1);
+    QCOMPARE(path.endPhase(), 2);
+    // The line runs on to the head's tip: 100 units of line and 30 to the tip.
+    QCOMPARE(path.pathPoint(1), QPointF(150, 50));
+    QCOMPARE(path.pathPoint(100.0 / 140), QPointF(110, 50));
+    QCOMPARE(path.pointIndex(0), 1);
+    QCOMPARE(path.pointIndex(1e9), path.sampleCount() - 1);
+}
+
+void TestTutorialScenes::drawProgressIsClamped()
+{
+    AnnotationPath path(arrowScene(QStringLiteral("M0 50H100")), {0, 1, 2});
+    path.setDrawProgress(1.4, true);
+    QCOMPARE(path.drawnFraction(), 1.0);
+    QCOMPARE(path.tip(), QPointF(150, 50));
+    QSignalSpy changes(&path, &SceneGraphic::sigArtworkChanged);
+    path.setDrawProgress(1.4, true);
+    path.setDrawProgress(1, true);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestTutorialScenes::dotAtStart()
+{
+    const QJsonArray nodes{
+        shape(QStringLiteral("Pencil"), QStringLiteral("FRAME"), QRectF(0, 0, 100, 20), {{QStringLiteral("children"), childList({1})}}),
+        shape(QStringLiteral("Path / Stroke"), QStringLiteral("VECTOR"), QRectF(0, 0, 100, 20),
+              {{QStringLiteral("stroke"), red}, {QStringLiteral("strokeWidth"), 8},
+               {QStringLiteral("centerPaths"), QJsonArray{QJsonObject{{QStringLiteral("data"), QStringLiteral("M10 10H90")}}}}}),
+    };
+    AnnotationPath path(nodes, {0});
+    path.resize(path.sizeHint());
+    path.setDrawProgress(0, true);
+    QImage image = grabImage(&path);
+    QCOMPARE(pixelAt(image, 10, 12), QColor(Qt::red));
+    QCOMPARE(pixelAt(image, 20, 10).alpha(), 0);
+    path.setDrawProgress(0.5, false);
+    QVERIFY(isBlank(grabImage(&path)));
+    path.setDrawProgress(0.5, true);
+    image = grabImage(&path);
+    QCOMPARE(pixelAt(image, 45, 10), QColor(Qt::red));
+    QCOMPARE(pixelAt(image, 60, 10).alpha(), 0);
+}
+
+void TestTutorialScenes::arrowHeadGrows()
+{
+    // The head is a triangle of area 200 at full size; the line is 0.5 wide.
+    AnnotationPath path(arrowScene(QStringLiteral("M0 50H100")), {0, 1, 2});
+    path.resize(path.sizeHint());
+    const auto headArea = [&path](double drawnLength) {
+        path.setDrawProgress(drawnLength / 140, true);
+        const QImage image = grabImage(&path);
+        const double scale = ratio() * image.devicePixelRatio();
+        double coverage = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                coverage += qAlpha(image.pixel(x, y)) / 255.0;
+        }
+        // The line outside the head, which covers the last 20 × its scale.
+        const double underHead = qMin(drawnLength, 20 * qMin(1.0, drawnLength / 20));
+        return coverage / (scale * scale) - 0.5 * (drawnLength - underHead);
+    };
+    QVERIFY2(qAbs(headArea(5) - 200 * 0.25 * 0.25) < 3, qPrintable(QString::number(headArea(5))));
+    QVERIFY2(qAbs(headArea(10) - 200 * 0.5 * 0.5) < 6, qPrintable(QString::number(headArea(10))));
+    QVERIFY2(qAbs(headArea(20) - 200) < 6, qPrintable(QString::number(headArea(20))));
+    QVERIFY2(qAbs(headArea(60) - 200) < 6, qPrintable(QString::number(headArea(60))));
+
+    // Along a segment heading down-right the head trails up-left of the tip.
+    AnnotationPath turning(arrowScene(QStringLiteral("M0 0L40 40")), {0, 1, 2});
+    turning.resize(turning.sizeHint());
+    turning.setDrawProgress(0.25, true);
+    const QPointF tip = turning.tip();
+    QVERIFY(tip.x() > 30 && tip.x() < 50);
+    const QImage image = grabImage(&turning);
+    QCOMPARE(pixelAt(image, tip.x() - 10, tip.y() - 10).alpha(), 255);
+    QCOMPARE(pixelAt(image, tip.x() - 14, tip.y()).alpha(), 0);
+    QCOMPARE(pixelAt(image, tip.x() + 5, tip.y() + 5).alpha(), 0);
+}
+
+void TestTutorialScenes::playbackLabels_data()
+{
+    QTest::addColumn<QVector<double>>("times");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("timer") << QVector<double>{3, 0, 12}
+                           << QStringList{QStringLiteral("00:03 / 00:12"), QStringLiteral("00:00"), QStringLiteral("00:12")};
+    QTest::newRow("minutes") << QVector<double>{75, 61, 75}
+                             << QStringList{QStringLiteral("01:15 / 00:12"), QStringLiteral("01:01"), QStringLiteral("01:15")};
+    QTest::newRow("rounded") << QVector<double>{2.6, 0, 12.2}
+                             << QStringList{QStringLiteral("00:03 / 00:12"), QStringLiteral("00:00"), QStringLiteral("00:12")};
+}
+
+void TestTutorialScenes::playbackLabels()
+{
+    QFETCH(QVector<double>, times);
+    QFETCH(QStringList, labels);
+    const QJsonArray nodes{
+        shape(QStringLiteral("Player"), QStringLiteral("FRAME"), QRectF(0, 0, 200, 30), {{QStringLiteral("children"), childList({1})}}),
+        shape(QStringLiteral("Toolbar / Timer"), QStringLiteral("TEXT"), QRectF(0, 0, 200, 30),
+              {{QStringLiteral("fill"), red}, {QStringLiteral("text"), textObject(QStringLiteral("00:00 / 00:00"), 12, QStringLiteral("Medium"))}}),
+    };
+    RecordingPlaybackScene scene(nodes, {0}, 12);
+    QCOMPARE(scene.labelText(QStringLiteral("Toolbar / Timer")), QStringLiteral("00:00 / 00:12"));
+    QSignalSpy changes(&scene, &SceneGraphic::sigArtworkChanged);
+    scene.setTimes(times[0], times[1], times[2]);
+    QCOMPARE(scene.labelText(QStringLiteral("Toolbar / Timer")), labels[0]);
+    QCOMPARE(scene.labelText(QStringLiteral("Start / Time")), labels[1]);
+    QCOMPARE(scene.labelText(QStringLiteral("End / Time")), labels[2]);
+    QCOMPARE(scene.labelText(QStringLiteral("Player")), QString());
+    const int count = changes.count();
+    scene.setTimes(std::round(times[0]), std::round(times[1]), std::round(times[2]));
+    QCOMPARE(changes.count(), count);
+    scene.resize(scene.sizeHint());
+    QVERIFY(!isBlank(grabImage(&scene)));
+}
+
 void TestTutorialScenes::render()
 {
     QFETCH(bool, dark);
@@ -650,6 +827,11 @@ void TestTutorialScenes::render()
             QVERIFY(image.save(tutorialArtifactPath(name)));
         }
     }
+    AnnotationPath arrow(arrowScene(QStringLiteral("M0 50C30 0 70 100 100 50")), {0, 1, 2});
+    arrow.resize(arrow.sizeHint());
+    arrow.setDrawProgress(0.6, true);
+    QVERIFY(grabImage(&arrow).save(tutorialArtifactPath(
+        QStringLiteral("tutorial-scene-path-midstroke-%1.png").arg(tutorialRenderSuffix()))));
 }
 
 QTEST_MAIN(TestTutorialScenes)
