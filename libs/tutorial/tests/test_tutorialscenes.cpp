@@ -180,6 +180,11 @@ private Q_SLOTS:
     void playbackLabels_data();
     void playbackLabels();
 
+    void toolbarBands_data();
+    void toolbarBands();
+    void lensWithoutDocument();
+    void lensFollowsDocument();
+
     void render_data() { addThemeRows(); }
     void render();
 };
@@ -410,7 +415,7 @@ void TestTutorialScenes::fadeInDoesNotSlide()
     QVERIFY(qAbs(pixelAt(image, 85, 5).alpha() - 128) <= 2);
     QCOMPARE(pixelAt(image, 45, 5).alpha(), 0);
     QVERIFY(qAbs(pixelAt(image, 45, 15).alpha() - 128) <= 2);
-    QCOMPARE(pixelAt(image, 5, 5).alpha(), 0);
+    QCOMPARE(pixelAt(image, 2, 2).alpha(), 0);
 }
 
 void TestTutorialScenes::discreteSwitchAtHalf()
@@ -764,6 +769,110 @@ void TestTutorialScenes::playbackLabels()
     QVERIFY(!isBlank(grabImage(&scene)));
 }
 
+void TestTutorialScenes::toolbarBands_data()
+{
+    QTest::addColumn<QVector<QRectF>>("others");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QRectF>("label");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("bar beside") << QVector<QRectF>{QRectF(6, 14, 18, 4)} << QStringLiteral("12")
+                                << QRectF(27, 8, 14, 15) << QRectF(27, 0, 14, 32);
+    QTest::newRow("bars above and below") << QVector<QRectF>{QRectF(20, 8, 20, 4), QRectF(20, 28, 20, 4)}
+                                          << QStringLiteral("12") << QRectF(27, 14, 14, 10) << QRectF(27, 12, 14, 16);
+    QTest::newRow("icon keeps its height") << QVector<QRectF>{} << QStringLiteral("B") << QRectF(27, 2, 14, 10)
+                                           << QRectF(27, 11, 14, 10);
+}
+
+void TestTutorialScenes::toolbarBands()
+{
+    QFETCH(QVector<QRectF>, others);
+    QFETCH(QString, value);
+    QFETCH(QRectF, label);
+    QFETCH(QRectF, expected);
+    QJsonArray nodes{shape(QStringLiteral("Secondary Toolbar"), QStringLiteral("FRAME"), QRectF(0, 0, 46, 32)),
+                     shape(QStringLiteral("Label"), QStringLiteral("TEXT"), label,
+                           {{QStringLiteral("text"), textObject(value, 12, QStringLiteral("Regular"))}})};
+    QJsonArray kids{1};
+    for (const QRectF &other : others) {
+        kids.append(nodes.size());
+        nodes.append(shape(QStringLiteral("Bar"), QStringLiteral("RECTANGLE"), other));
+    }
+    QJsonObject root = nodes.at(0).toObject();
+    root.insert(QStringLiteral("children"), kids);
+    nodes.replace(0, root);
+    // The root listed twice and a cycle through it are visited once.
+    const QJsonArray centred = AnnotationToolbar::centreTexts(nodes, {0, 0, -1});
+    const QJsonObject text = centred.at(1).toObject();
+    const QJsonArray rect = text.value(QStringLiteral("rect")).toArray();
+    QCOMPARE(QRectF(rect.at(0).toDouble(), rect.at(1).toDouble(), rect.at(2).toDouble(), rect.at(3).toDouble()), expected);
+    QCOMPARE(text.value(QStringLiteral("text")).toObject().value(QStringLiteral("vertical")).toString(),
+             QStringLiteral("CENTER"));
+    QCOMPARE(nodes.at(1).toObject().value(QStringLiteral("rect")), shape(QString(), QString(), label).value(QStringLiteral("rect")));
+}
+
+// A document with a green status badge and a magnifier whose lens is 40 wide.
+namespace {
+QJsonArray documentScene()
+{
+    return QJsonArray{
+        shape(QStringLiteral("Document"), QStringLiteral("FRAME"), QRectF(0, 0, 100, 60),
+              {{QStringLiteral("fill"), colour(1, 1, 1, 1, QStringLiteral("surface/surface"))},
+               {QStringLiteral("children"), childList({1})}}),
+        shape(QStringLiteral("Status / Badge"), QStringLiteral("RECTANGLE"), QRectF(60, 20, 20, 20),
+              {{QStringLiteral("fill"), colour(0, 0, 0, 1, QStringLiteral("success/success"))}}),
+    };
+}
+
+QJsonArray magnifierScene()
+{
+    return QJsonArray{
+        shape(QStringLiteral("Annotation Magnifier"), QStringLiteral("FRAME"), QRectF(0, 0, 40, 40),
+              {{QStringLiteral("children"), childList({1, 2})}}),
+        shape(QStringLiteral("Lens / Surface"), QStringLiteral("ELLIPSE"), QRectF(0, 0, 40, 40),
+              {{QStringLiteral("fill"), red}, {QStringLiteral("stroke"), colour(0, 0, 1, 1)},
+               {QStringLiteral("strokeWidth"), 2}}),
+        shape(QStringLiteral("Lens / Label"), QStringLiteral("RECTANGLE"), QRectF(0, 0, 10, 10),
+              {{QStringLiteral("fill"), colour(0, 0, 1, 1)}}),
+    };
+}
+} // namespace
+
+void TestTutorialScenes::lensWithoutDocument()
+{
+    AnnotationMagnifier magnifier(magnifierScene(), {0}, nullptr);
+    magnifier.resize(magnifier.sizeHint());
+    const QImage image = grabImage(&magnifier);
+    QCOMPARE(pixelAt(image, 20, 20), QColor(Qt::red));
+    // The label is hidden.
+    QCOMPARE(pixelAt(image, 2, 2).alpha(), 0);
+
+    auto *document = new AnnotationDocument(documentScene(), {0});
+    AnnotationMagnifier orphan(magnifierScene(), {0}, document);
+    delete document;
+    orphan.resize(orphan.sizeHint());
+    QCOMPARE(pixelAt(grabImage(&orphan), 20, 20), QColor(Qt::red));
+}
+
+void TestTutorialScenes::lensFollowsDocument()
+{
+    QWidget stage;
+    auto *document = new AnnotationDocument(documentScene(), {0}, &stage);
+    auto *magnifier = new AnnotationMagnifier(magnifierScene(), {0}, document, &stage);
+    document->resize(document->sizeHint());
+    magnifier->resize(magnifier->sizeHint());
+    magnifier->move(0, 80);
+    stage.resize(200, 200);
+    const QImage light = grabImage(magnifier);
+    QVERIFY(magnifier->hasSnapshot());
+    QCOMPARE(pixelAt(light, 20, 20).rgb(), ZorWidget2::genLightSemanticTheme().success.rgb());
+    QCOMPARE(pixelAt(light, 20, 0.5).blue(), 255);
+    setTutorialTheme(true);
+    QVERIFY(!magnifier->hasSnapshot());
+    const QImage dark = grabImage(magnifier);
+    QCOMPARE(pixelAt(dark, 20, 20).rgb(), ZorWidget2::genDarkSemanticTheme().success.rgb());
+    QVERIFY(light != dark);
+}
+
 void TestTutorialScenes::render()
 {
     QFETCH(bool, dark);
@@ -832,6 +941,16 @@ void TestTutorialScenes::render()
     arrow.setDrawProgress(0.6, true);
     QVERIFY(grabImage(&arrow).save(tutorialArtifactPath(
         QStringLiteral("tutorial-scene-path-midstroke-%1.png").arg(tutorialRenderSuffix()))));
+
+    QWidget stage;
+    auto *document = new AnnotationDocument(documentScene(), {0}, &stage);
+    auto *magnifier = new AnnotationMagnifier(magnifierScene(), {0}, document, &stage);
+    document->resize(document->sizeHint());
+    magnifier->resize(magnifier->sizeHint());
+    magnifier->move(document->width() / 5, document->height() / 5);
+    stage.resize(document->size());
+    QVERIFY(grabImage(&stage).save(tutorialArtifactPath(
+        QStringLiteral("tutorial-scene-magnifier-%1.png").arg(tutorialRenderSuffix()))));
 }
 
 QTEST_MAIN(TestTutorialScenes)

@@ -252,3 +252,98 @@ bool RecordingPlaybackScene::paintCustomNode(QPainter &painter, const MotionGrap
     painter.drawText(rect, Qt::AlignCenter, label);
     return true;
 }
+
+AnnotationToolbar::AnnotationToolbar(const QJsonArray &source, const QVector<int> &frameRoots, QWidget *parent)
+    : MotionGraphic(centreTexts(source, frameRoots), frameRoots, parent, false)
+{
+}
+
+QJsonArray AnnotationToolbar::centreTexts(const QJsonArray &source, const QVector<int> &frameRoots)
+{
+    const auto rectOf = [](const QJsonObject &node) {
+        const QJsonArray rect = node.value(QStringLiteral("rect")).toArray();
+        return QRectF(rect.at(0).toDouble(), rect.at(1).toDouble(), rect.at(2).toDouble(), rect.at(3).toDouble());
+    };
+    QJsonArray result = source;
+    QVector<int> stack = frameRoots;
+    QSet<int> visited;
+    while (!stack.isEmpty()) {
+        const int parentIndex = stack.takeLast();
+        if (parentIndex < 0 || parentIndex >= source.size() || visited.contains(parentIndex))
+            continue;
+        visited.insert(parentIndex);
+        const QJsonObject parent = source.at(parentIndex).toObject();
+        const QJsonArray children = parent.value(QStringLiteral("children")).toArray();
+        for (const QJsonValue &child : children)
+            stack.append(child.toInt(-1));
+        const QRectF parentRect = rectOf(parent);
+        for (const QJsonValue &childValue : children) {
+            const int childIndex = childValue.toInt(-1);
+            QJsonObject child = source.at(childIndex).toObject();
+            if (childIndex < 0 || child.value(QStringLiteral("type")).toString() != QLatin1String("TEXT"))
+                continue;
+            QRectF text = rectOf(child);
+            QRectF band(0, 0, parentRect.width(), parentRect.height());
+            for (const QJsonValue &otherValue : children) {
+                if (otherValue.toInt(-1) == childIndex)
+                    continue;
+                const QRectF other = rectOf(source.at(otherValue.toInt(-1)).toObject());
+                if (other.contains(text)) {
+                    band = band.intersected(other);
+                } else if (other.x() < text.right() && text.x() < other.right()) {
+                    if (text.y() >= other.bottom() && other.bottom() > band.top())
+                        band.setTop(other.bottom());
+                    else if (other.y() >= text.bottom() && other.y() < band.bottom())
+                        band.setBottom(other.y());
+                }
+            }
+            QJsonObject textObject = child.value(QStringLiteral("text")).toObject();
+            textObject.insert(QStringLiteral("vertical"), QStringLiteral("CENTER"));
+            if (iconForText(textObject.value(QStringLiteral("value")).toString()).isNull())
+                text.setHeight(band.height());
+            text.moveTop(band.y() + (band.height() - text.height()) / 2);
+            child.insert(QStringLiteral("rect"), QJsonArray{text.x(), text.y(), text.width(), text.height()});
+            child.insert(QStringLiteral("text"), textObject);
+            result.replace(childIndex, child);
+        }
+    }
+    return result;
+}
+
+AnnotationMagnifier::AnnotationMagnifier(const QJsonArray &source, const QVector<int> &frameRoots,
+                                         AnnotationDocument *document, QWidget *parent)
+    : AnnotationMark(source, frameRoots, parent)
+    , document(document)
+{
+    hideNodes({QStringLiteral("Lens / Label")});
+    if (!document)
+        return;
+    connect(document, &SceneGraphic::sigArtworkChanged, this, [this] {
+        snapshot = QPixmap();
+        invalidateGraphic();
+    });
+}
+
+bool AnnotationMagnifier::paintCustomNode(QPainter &painter, const MotionGraphicNode &node, const QRectF &rect)
+{
+    if (node.name != QLatin1String("Lens / Surface") || !document)
+        return false;
+    // Drawn off-screen rather than grabbed: grabbing a widget from inside
+    // this paint would paint re-entrantly.
+    if (snapshot.isNull())
+        snapshot = document->renderPicture();
+    const QRectF badge = document->nodeBounds(QStringLiteral("Status / Badge"), 0).adjusted(-4, -4, 4, 4);
+    const double scale = document->PixelRatio() * snapshot.devicePixelRatioF();
+    const QRectF source(badge.topLeft() * scale, badge.size() * scale);
+    painter.save();
+    QPainterPath lens;
+    lens.addEllipse(rect);
+    painter.setClipPath(lens, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect, snapshot, source);
+    painter.restore();
+    painter.setBrush(Qt::NoBrush);
+    const double inset = painter.pen().widthF() / 2;
+    painter.drawEllipse(rect.adjusted(inset, inset, -inset, -inset));
+    return true;
+}

@@ -6,6 +6,8 @@
 
 #include "motiongraphic.h"
 
+#include <QPointer>
+
 // An ordinary layer; texts are measured line by line.
 class ZORBELTUTORIAL_TESTS_EXPORT AnnotationMark : public MotionGraphic
 {
@@ -86,4 +88,35 @@ private:
     int currentTime = 0;
     int trimStart = 0;
     int trimEnd;
+};
+
+// The annotation tool's option bar: every label is centred vertically in the
+// free band of its control before the scene is prepared.
+class ZORBELTUTORIAL_TESTS_EXPORT AnnotationToolbar : public MotionGraphic
+{
+    Q_OBJECT
+public:
+    AnnotationToolbar(const QJsonArray &source, const QVector<int> &frameRoots, QWidget *parent = nullptr);
+
+    // The node table with the bar's text nodes moved into their bands.
+    static QJsonArray centreTexts(const QJsonArray &source, const QVector<int> &frameRoots);
+};
+
+// A round lens showing the document's status badge magnified, wherever the
+// lens is placed.
+class ZORBELTUTORIAL_TESTS_EXPORT AnnotationMagnifier : public AnnotationMark
+{
+    Q_OBJECT
+public:
+    AnnotationMagnifier(const QJsonArray &source, const QVector<int> &frameRoots, AnnotationDocument *document,
+                        QWidget *parent = nullptr);
+
+    bool hasSnapshot() const { return !snapshot.isNull(); }
+
+protected:
+    bool paintCustomNode(QPainter &painter, const MotionGraphicNode &node, const QRectF &rect) override;
+
+private:
+    QPointer<AnnotationDocument> document;
+    QPixmap snapshot;
 };

@@ -713,6 +713,20 @@ void MotionGraphic::paintVector(QPainter &painter, MotionGraphicNode &node, cons
     painter.restore();
 }
 
+QPixmap MotionGraphic::renderPicture()
+{
+    const double deviceRatio = devicePixelRatioF();
+    const QSizeF size = logicalSizeValue * PixelRatio() * deviceRatio;
+    QPixmap picture(QSize(std::max(1, sceneRound(size.width())), std::max(1, sceneRound(size.height()))));
+    picture.setDevicePixelRatio(deviceRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(PixelRatio(), PixelRatio());
+    paintGraphic(painter);
+    return picture;
+}
+
 bool MotionGraphic::paintCustomNode(QPainter &, const MotionGraphicNode &, const QRectF &)
 {
     return false;

@@ -65,6 +65,10 @@ public:
     static QChar iconForName(const QString &name);
     static QChar iconForText(const QString &text);
 
+    // The graphic as it is shown, drawn off-screen at the widget's scale;
+    // safe to call while another widget paints.
+    QPixmap renderPicture();
+
     const QVector<MotionGraphicNode> &preparedNodes() const { return nodes; }
     int frameNode(int frame) const { return frame >= 0 && frame < frameNodes.size() ? frameNodes.at(frame) : -1; }
     int shownFromNode() const { return fromNode; }
