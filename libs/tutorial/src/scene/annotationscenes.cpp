@@ -25,8 +25,7 @@ double opacityOf(const QJsonObject &node)
 // The outline of a node's path objects, in the coordinates of its parent.
 QPainterPath outlineOf(const QJsonObject &node, const QString &key)
 {
-    const QJsonArray rect = node.value(QStringLiteral("rect")).toArray();
-    const QPointF offset(rect.at(0).toDouble(), rect.at(1).toDouble());
+    const QPointF offset = MotionGraphic::nodeRect(node).topLeft();
     QPainterPath outline;
     for (const QJsonValue &value : node.value(key).toArray()) {
         const QString data = value.toObject().value(QStringLiteral("data")).toString();
@@ -260,10 +259,6 @@ AnnotationToolbar::AnnotationToolbar(const QJsonArray &source, const QVector<int
 
 QJsonArray AnnotationToolbar::centreTexts(const QJsonArray &source, const QVector<int> &frameRoots)
 {
-    const auto rectOf = [](const QJsonObject &node) {
-        const QJsonArray rect = node.value(QStringLiteral("rect")).toArray();
-        return QRectF(rect.at(0).toDouble(), rect.at(1).toDouble(), rect.at(2).toDouble(), rect.at(3).toDouble());
-    };
     QJsonArray result = source;
     QVector<int> stack = frameRoots;
     QSet<int> visited;
@@ -276,18 +271,18 @@ QJsonArray AnnotationToolbar::centreTexts(const QJsonArray &source, const QVecto
         const QJsonArray children = parent.value(QStringLiteral("children")).toArray();
         for (const QJsonValue &child : children)
             stack.append(child.toInt(-1));
-        const QRectF parentRect = rectOf(parent);
+        const QRectF parentRect = nodeRect(parent);
         for (const QJsonValue &childValue : children) {
             const int childIndex = childValue.toInt(-1);
             QJsonObject child = source.at(childIndex).toObject();
             if (childIndex < 0 || child.value(QStringLiteral("type")).toString() != QLatin1String("TEXT"))
                 continue;
-            QRectF text = rectOf(child);
+            QRectF text = nodeRect(child);
             QRectF band(0, 0, parentRect.width(), parentRect.height());
             for (const QJsonValue &otherValue : children) {
                 if (otherValue.toInt(-1) == childIndex)
                     continue;
-                const QRectF other = rectOf(source.at(otherValue.toInt(-1)).toObject());
+                const QRectF other = nodeRect(source.at(otherValue.toInt(-1)).toObject());
                 if (other.contains(text)) {
                     band = band.intersected(other);
                 } else if (other.x() < text.right() && text.x() < other.right()) {

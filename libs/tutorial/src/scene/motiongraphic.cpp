@@ -52,36 +52,28 @@ QColor lerpColour(const QColor &from, const QColor &to, double t)
 // The theme colour a scene token names; null for a token the theme lacks.
 const QColor *themeColour(const ZorWidget2::SemanticTheme &theme, const QString &token)
 {
+    using Role = QColor ZorWidget2::SemanticTheme::*;
+    static const QHash<QString, Role> roles = {
+        {QStringLiteral("surface/surface"), &ZorWidget2::SemanticTheme::surface},
+        {QStringLiteral("surface/floating-translucent"), &ZorWidget2::SemanticTheme::surface},
+        {QStringLiteral("surface/surface-secondary"), &ZorWidget2::SemanticTheme::surfaceSecondary},
+        {QStringLiteral("surface/surface-tertiary"), &ZorWidget2::SemanticTheme::surfaceTertiary},
+        {QStringLiteral("surface/surface-quaternary"), &ZorWidget2::SemanticTheme::surfaceQuaternary},
+        {QStringLiteral("foreground/foreground"), &ZorWidget2::SemanticTheme::foreground},
+        {QStringLiteral("foreground/muted"), &ZorWidget2::SemanticTheme::muted},
+        {QStringLiteral("accent/accent"), &ZorWidget2::SemanticTheme::accent},
+        {QStringLiteral("accent/accent-foreground"), &ZorWidget2::SemanticTheme::accentForeground},
+        {QStringLiteral("accent/accent-soft"), &ZorWidget2::SemanticTheme::accentSoft},
+        {QStringLiteral("divider"), &ZorWidget2::SemanticTheme::divider},
+        {QStringLiteral("danger/danger"), &ZorWidget2::SemanticTheme::danger},
+        {QStringLiteral("success/success"), &ZorWidget2::SemanticTheme::success},
+        {QStringLiteral("success/success-soft"), &ZorWidget2::SemanticTheme::successSoft},
+    };
     static const QColor transparentBlack(0, 0, 0, 0);
-    if (token == QLatin1String("surface/surface") || token == QLatin1String("surface/floating-translucent"))
-        return &theme.surface;
-    if (token == QLatin1String("surface/surface-secondary"))
-        return &theme.surfaceSecondary;
-    if (token == QLatin1String("surface/surface-tertiary"))
-        return &theme.surfaceTertiary;
-    if (token == QLatin1String("surface/surface-quaternary"))
-        return &theme.surfaceQuaternary;
     if (token == QLatin1String("surface/transparent"))
         return &transparentBlack;
-    if (token == QLatin1String("foreground/foreground"))
-        return &theme.foreground;
-    if (token == QLatin1String("foreground/muted"))
-        return &theme.muted;
-    if (token == QLatin1String("accent/accent"))
-        return &theme.accent;
-    if (token == QLatin1String("accent/accent-foreground"))
-        return &theme.accentForeground;
-    if (token == QLatin1String("accent/accent-soft"))
-        return &theme.accentSoft;
-    if (token == QLatin1String("divider"))
-        return &theme.divider;
-    if (token == QLatin1String("danger/danger"))
-        return &theme.danger;
-    if (token == QLatin1String("success/success"))
-        return &theme.success;
-    if (token == QLatin1String("success/success-soft"))
-        return &theme.successSoft;
-    return nullptr;
+    const Role role = roles.value(token, nullptr);
+    return role ? &(theme.*role) : nullptr;
 }
 
 bool isText(const MotionGraphicNode &node)
@@ -317,6 +309,12 @@ QColor MotionGraphic::color(const QJsonObject &colour) const
     return result;
 }
 
+QRectF MotionGraphic::nodeRect(const QJsonObject &node)
+{
+    const QVector<double> rect = quad(node, QStringLiteral("rect"));
+    return QRectF(rect[0], rect[1], rect[2], rect[3]);
+}
+
 QChar MotionGraphic::iconForName(const QString &name)
 {
     static const QHash<QString, ushort> glyphs = {
@@ -355,8 +353,7 @@ void MotionGraphic::prepareNode(int index)
     const QJsonObject &json = node.json;
     node.type = string(json, QStringLiteral("type"));
     node.name = string(json, QStringLiteral("name"));
-    const QVector<double> rect = quad(json, QStringLiteral("rect"));
-    node.rect = QRectF(rect[0], rect[1], rect[2], rect[3]);
+    node.rect = nodeRect(json);
     node.layout = node.rect;
     const QVector<double> matrix = quad(json, QStringLiteral("matrix"));
     node.transform = QTransform(matrix[0], matrix[1], matrix[2], matrix[3], 0, 0);

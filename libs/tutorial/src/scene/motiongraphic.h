@@ -62,6 +62,8 @@ public:
     void updateMetrics();
 
     QColor color(const QJsonObject &colour) const;
+    // A node's designed "rect", missing entries 0.
+    static QRectF nodeRect(const QJsonObject &node);
     static QChar iconForName(const QString &name);
     static QChar iconForText(const QString &text);
 
