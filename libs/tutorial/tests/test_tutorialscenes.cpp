@@ -149,6 +149,7 @@ private Q_SLOTS:
     void missingLayerSelectsNoNode();
     void longerTranslationPushesNeighbours();
     void wrappedTextGrowsDown();
+    void languageChangeLaysOutAgain();
     void fitShrinksToOnePixel();
     void glyphTexts();
     void leavesStretchWithTheirContainer();
@@ -286,6 +287,29 @@ void TestTutorialScenes::wrappedTextGrowsDown()
     QCOMPARE(below.layout.y(), 30 + growth);
     QCOMPARE(card.layout.height(), 60 + growth);
     QCOMPARE(card.layout.width(), 120.0);
+}
+
+void TestTutorialScenes::languageChangeLaysOutAgain()
+{
+    const QJsonArray nodes{
+        shape(QStringLiteral("Card"), QStringLiteral("FRAME"), QRectF(0, 0, 120, 40), {{QStringLiteral("children"), childList({1})}}),
+        shape(QStringLiteral("Label"), QStringLiteral("TEXT"), QRectF(10, 10, 88, 20),
+              {{QStringLiteral("text"), textObject(QStringLiteral("Ready to share"), 13, QStringLiteral("Medium"))}}),
+    };
+    MotionGraphic graphic(nodes, {0});
+    graphic.setFrame(0, 0, 0);
+    const QSize before = graphic.sizeHint();
+    QSignalSpy sizeChanges(&graphic, &SceneGraphic::sigSizeHintChanged);
+    LongerTranslator translator(QStringLiteral("Ready to share"), QStringLiteral("Ready to share with everyone you know"));
+    QCoreApplication::installTranslator(&translator);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&graphic, &change);
+    QCoreApplication::removeTranslator(&translator);
+    const MotionGraphicNode &card = graphic.preparedNodes().at(graphic.frameNode(0));
+    QCOMPARE(graphic.preparedNodes().at(card.children.at(0)).text, QStringLiteral("Ready to share with everyone you know"));
+    QVERIFY(graphic.sizeHint().width() > before.width());
+    QVERIFY(sizeChanges.count() > 0);
+    QCOMPARE(graphic.shownFromNode(), graphic.frameNode(0));
 }
 
 void TestTutorialScenes::fitShrinksToOnePixel()
