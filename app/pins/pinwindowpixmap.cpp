@@ -193,7 +193,7 @@ PinWindowPixmap::PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos
     refreshTransparentLayer();
     m_ocrTable = new PinWindowPixmapOcrTable(this);
     if (gSet.pinDefalutTextSelectable)
-        detectText(getOcrLanguageInfo());
+        detectTextOnItsOwn();
 }
 
 PinWindowPixmap::PinWindowPixmap(PinDataItem &row)

@@ -191,6 +191,7 @@ private:
     // recognises again only when that is missing, unreadable or in another
     // language than the one chosen now.
     void restoreOcrResult();
+    void detectTextOnItsOwn();
     void showOcrConfirmedDialog(const OcrConfirmedDialogParam &param, int flag, bool connectResult);
     ZorOcr::LayoutType textLayout() const;
     void initPixmapPinData();

@@ -131,6 +131,14 @@ void PinWindowPixmap::showOcrResult()
     addHideOcrLayerReason(QString::fromLatin1(kHideOcrLayerManual), !windowData().getBool(selectable));
 }
 
+void PinWindowPixmap::detectTextOnItsOwn()
+{
+    // Unasked recognition stays quiet where the chosen language has no model.
+    const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
+    if (info.isDownloaded())
+        detectText(info);
+}
+
 void PinWindowPixmap::restoreOcrResult()
 {
     const QString selectable = QString::fromLatin1(kOcrTextSelectable);
@@ -147,7 +155,7 @@ void PinWindowPixmap::restoreOcrResult()
         return;
     }
     if (enabled)
-        detectText(language);
+        detectTextOnItsOwn();
 }
 
 int PinWindowPixmap::getOcrState() const

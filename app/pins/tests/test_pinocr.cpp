@@ -285,7 +285,7 @@ void TestPinOcr::dragPicture_data()
     QTest::addColumn<QSize>("maxSize");
     QTest::newRow("short word") << QStringLiteral("abc") << 1.0 << QSize(500, 300);
     QTest::newRow("long line") << QString(400, QLatin1Char('w')) << 1.0 << QSize(500, 300);
-    QTest::newRow("many lines") << QStringLiteral("line\n").repeated(40) << 1.0 << QSize(500, 300);
+    QTest::newRow("many lines") << QStringLiteral("a selected line\n\n").repeated(20) << 1.0 << QSize(500, 300);
     QTest::newRow("ratio 2") << QStringLiteral("line\n").repeated(40) << 2.0 << QSize(1000, 600);
 }
 
@@ -296,6 +296,11 @@ void TestPinOcr::dragPicture()
     QFETCH(QSize, maxSize);
     const QString family = QStringLiteral("DejaVu Sans");
     const QPixmap picture = ZorFloatTextLayerItem::dragPicture(text, ratio, family);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        QString name = QStringLiteral("pin-kinds-ocr-drag-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+        picture.save(QDir(folder).filePath(name.replace(QLatin1Char(' '), QLatin1Char('-'))));
+    }
     QVERIFY(picture.width() <= maxSize.width());
     QVERIFY(picture.height() <= maxSize.height());
     QFont font(family);
@@ -307,7 +312,7 @@ void TestPinOcr::dragPicture()
     // Cut text fills the card to within a line or a character of its limit.
     if (text.count(QLatin1Char('\n')) > 20)
         QVERIFY(picture.height() > maxSize.height() - 2 * metrics.height());
-    if (text.size() > 300)
+    if (!text.contains(QLatin1Char('\n')) && text.size() > 300)
         QVERIFY(picture.width() > maxSize.width() - 2 * metrics.horizontalAdvance(QLatin1Char('w')));
 }
 
