@@ -1,9 +1,12 @@
 // The text of picture pins, with the build's recognition models on a
-// rendered text picture: the layer over the picture, Ctrl+A and the copy,
+// rendered text picture: the layer over the picture, Ctrl+A and the copy
+// (through the result window when "Show dialog when" asks), a picture
+// without text,
 // the dropped late answer of a replaced request, boxes of a ratio 2
 // picture, the reasons that hide the layer, the stored result with its
 // highlight marks after a restart, and the layer's drag picture. Renders
 // pin-kinds-ocr-*.png.
+#include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "ocrtextblockitem.h"
 #include "ocrtextlayeritem.h"
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -89,6 +93,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void recognisedLayerSelectAllAndCopy();
+    void selectedTextGoesThroughTheWindowWhenAsked();
+    void pictureWithoutText();
     void lateAnswerOfAReplacedRequestIsDropped();
     void ratioTwoBoxesAreHalved();
     void hideReasons_data();
@@ -159,6 +165,39 @@ void TestPinOcr::recognisedLayerSelectAllAndCopy()
     saveArtifact(pin, QStringLiteral("pin-kinds-ocr-selected.png"));
     pin->onDefaultCopy();
     QCOMPARE(squeezed(QApplication::clipboard()->text()), squeezed(kLine));
+}
+
+void TestPinOcr::selectedTextGoesThroughTheWindowWhenAsked()
+{
+    gSet.systemCopyTextConfirmation = PinWindowPixmap::kConfirmSelectedText;
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QVERIFY(pin->selectAllText());
+    pin->onDefaultCopy();
+    OcrConfirmedDialog *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        window = window ? window : qobject_cast<OcrConfirmedDialog *>(top);
+    QVERIFY(window);
+    QCOMPARE(squeezed(window->textEdit()->toPlainText()), squeezed(kLine));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
+    window->close();
+}
+
+void TestPinOcr::pictureWithoutText()
+{
+    QPixmap blank(300, 120);
+    blank.fill(Qt::white);
+    auto *pin = PinWindowPixmap::fromQPixmap(blank, nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000));
+    QCOMPARE(pin->getOcrState(), 3);
+    QVERIFY(!pin->textLayer());
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    pin->copyOcrText();
+    pin->setTextSelectable(true);
+    QVERIFY(!pin->isRecognising());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
 }
 
 void TestPinOcr::lateAnswerOfAReplacedRequestIsDropped()
