@@ -1,20 +1,22 @@
 // The text of picture pins, with the build's recognition models on a
 // rendered text picture: the layer over the picture, Ctrl+A and the copy
 // (through the result window when "Show dialog when" asks), a picture
-// without text,
-// the dropped late answer of a replaced request, boxes of a ratio 2
-// picture, the reasons that hide the layer, the stored result with its
-// highlight marks after a restart, and the layer's drag picture. Renders
-// pin-kinds-ocr-*.png.
+// without text, the dropped late answer of a replaced request, boxes of a
+// ratio 2 picture, the reasons that hide the layer, the stored result with
+// its highlight marks after a restart, the bubble menu's close question and
+// the layer's drag picture. Renders pin-kinds-ocr-*.png.
 #include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "ocrtextblockitem.h"
 #include "ocrtextlayeritem.h"
 #include "pindatabase.h"
 #include "pintesthome.h"
+#include "zordialoganswer.h"
+#include "zormsgbox.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "zorfileutils.h"
+#include "confstorage.h"
 #include "zorbubblemenu.h"
 #include "zorfloattextlayeritem.h"
 #include "zorocrobject.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -101,6 +104,8 @@ private Q_SLOTS:
     void hideReasons();
     void restartKeepsTheStoredResult_data();
     void restartKeepsTheStoredResult();
+    void bubbleMenuCloseQuestion_data();
+    void bubbleMenuCloseQuestion();
     void dragPicture_data();
     void dragPicture();
 
@@ -111,6 +116,7 @@ private:
 void TestPinOcr::initTestCase()
 {
     initQVariantUtils();
+    InitConfManage();
     ZorOcr::LanguageConfigParams params;
     params.buildInModelPath = QStringLiteral(ZOR_OCR_MODEL_DIR);
     params.downloadModelPath = QDir::home().filePath(QStringLiteral("OcrModel"));
@@ -315,6 +321,49 @@ void TestPinOcr::restartKeepsTheStoredResult()
     QCOMPARE(restored->getOcrTextHighlightData(), marks);
     QCOMPARE(restored->textLayer()->exportHighlightData(), marks);
     QCOMPARE(squeezed(restored->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
+}
+
+void TestPinOcr::bubbleMenuCloseQuestion_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("dontAskAgain");
+    QTest::newRow("continue to show") << false << false;
+    QTest::newRow("don't show again") << true << false;
+    QTest::newRow("continue, don't ask again") << false << true;
+}
+
+void TestPinOcr::bubbleMenuCloseQuestion()
+{
+    QFETCH(bool, stop);
+    QFETCH(bool, dontAskAgain);
+    const QString menuKey = QStringLiteral("Pin.Image.ShowTextPopupMenu");
+    const QString noAsk = QStringLiteral("BubbleMenu.CloseNoAsk");
+    ConfStorage::instance()->set<bool>(menuKey, true);
+    LocalStorage.remove(noAsk);
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    bool asked = false;
+    zorAnswerNextDialog([&](QDialog *dialog) {
+        auto *box = qobject_cast<ZorMsgBox *>(dialog);
+        asked = box != nullptr;
+        if (!box)
+            return;
+        box->setNotAskAgainChecked(dontAskAgain);
+        box->button(stop ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+    });
+    pin->textLayer()->recognitionItem()->bubbleMenuCloseButtonClickedCallback();
+    QTRY_VERIFY(asked);
+    QCOMPARE(ConfStorage::instance()->get<bool>(menuKey), !stop);
+    QCOMPARE(gSet.pinImageShowTextPopupMenu, !stop);
+    QCOMPARE(LocalStorage.contains(noAsk), dontAskAgain);
+    if (!dontAskAgain)
+        return;
+    // Not asked again: no box comes within the answerer's time limit.
+    asked = false;
+    zorAnswerNextDialog([&](QDialog *) { asked = true; }, 500);
+    pin->textLayer()->recognitionItem()->bubbleMenuCloseButtonClickedCallback();
+    QTest::qWait(700);
+    QVERIFY(!asked);
 }
 
 void TestPinOcr::dragPicture_data()
