@@ -11,6 +11,10 @@
 #include "pingraphicview.h"
 #include "pinsourcesave.h"
 #include "pinwindowpixmapocrtable.h"
+#include "ocrlanguageconfig.h"
+#include "ocrlanguagemenu.h"
+#include "zorfloattextlayeritem.h"
+#include "zorocrobject.h"
 #include "qrcoderecdialog.h"
 #include "pinwindowmanager.h"
 #include "trigergraphicscene.h"
@@ -188,6 +192,8 @@ PinWindowPixmap::PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos
     initPixmapPinData();
     refreshTransparentLayer();
     m_ocrTable = new PinWindowPixmapOcrTable(this);
+    if (gSet.pinDefalutTextSelectable)
+        detectTextOnItsOwn();
 }
 
 PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
@@ -210,6 +216,7 @@ PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
     afterInitWithPinDataItem();
     initPixmapPinData();
     refreshTransparentLayer();
+    restoreOcrResult();
 }
 
 PinWindowPixmap::~PinWindowPixmap()
@@ -217,6 +224,8 @@ PinWindowPixmap::~PinWindowPixmap()
     delete m_processingMenu.data();
     delete m_transparentLayerMenu.data();
     delete m_recognitionMenu.data();
+    clearOcrObject();
+    m_textLayer.reset();
     if (m_item)
         m_item->setPicture(QPixmap());
     const int live = --gLivePins;
@@ -594,15 +603,37 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
         m_processingMenu->addMenu(brightness);
         add(m_processingMenu, tr("Reset All Processing"), 8, [this] { resetAllProcessing(); });
     }
-    if (!m_recognitionMenu) {
-        m_recognitionMenu = subMenu(tr("Recognition"), nullptr);
-        m_ocrTable->addMenuAction(m_recognitionMenu);
-        QAction *qrcode = m_recognitionMenu->addAction(tr("QR Code Recognition"));
-        addHotkeyTipsToAction(qrcode, 13, QStringLiteral("Image"));
-        connect(qrcode, &QAction::triggered, this, &PinWindowPixmap::qrcodeRecognition);
+    // The recognition entries follow the recognition state, so they are
+    // built again for every menu.
+    delete m_recognitionMenu.data();
+    m_recognitionMenu = subMenu(tr("Recognition"), nullptr);
+    const int state = getOcrState();
+    if (state == 2) {
+        m_recognitionMenu->addAction(actionOcrSelectAll());
+    } else if (state == 3) {
+        m_recognitionMenu->addAction(tr("No text detected"))->setEnabled(false);
+    } else {
+        m_recognitionMenu->addAction(actionOcr());
     }
+    QMenu *languages = subMenu(tr("Recognition Language"), m_recognitionMenu);
+    auto *languageMenu = new OcrLanguageMenu(m_ocrResult.lang, languages, this);
+    languageMenu->setParent(languages);
+    connect(languageMenu, &OcrLanguageMenu::sigLanguageChanged, this, [this](const ZorOcr::OcrLanguageInfo &info) {
+        detectText(info);
+        showTips(tr("Detecting..."));
+    });
+    m_recognitionMenu->addMenu(languages);
+    m_ocrTable->addMenuAction(m_recognitionMenu);
+    QAction *qrcode = m_recognitionMenu->addAction(tr("QR Code Recognition"));
+    addHotkeyTipsToAction(qrcode, 13, QStringLiteral("Image"));
+    connect(qrcode, &QAction::triggered, this, &PinWindowPixmap::qrcodeRecognition);
     QAction *separator = new QAction(menu);
     separator->setSeparator(true);
+    if (state == 2) {
+        if (m_hideOcrLayerReasons.isEmpty() && m_textLayer && m_textLayer->hasSelectedText())
+            rightMenuAddAction(menu, actionOcrCopy(), first);
+        rightMenuAddAction(menu, actionOcrSelectable(), first);
+    }
     insert(m_recognitionMenu->menuAction());
     insert(m_processingMenu->menuAction());
     if (!hasAlphaLayer() || windowData().contains(QString::fromLatin1(kWinBorderRadius))) {

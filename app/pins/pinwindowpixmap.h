@@ -9,17 +9,27 @@
 #include "pinwindow.h"
 #include "pinwindowrouteentry.h"
 
+#include <zorocrobject.h>
+#include <zorocrtypes.h>
+
 #include <QBrush>
 #include <QGraphicsItem>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
 
 class PinSourceSave;
 class PinWindowPixmapOcrTable;
+class QAction;
 class QMimeData;
+class ZorFloatTextLayerItem;
+struct OcrConfirmedDialogParam;
+namespace ZorOcr {
+struct OcrLanguageInfo;
+} // namespace ZorOcr
 
 class PixmapPinData
 {
@@ -71,6 +81,17 @@ public:
     static constexpr int kCheckerboardSide = 12;
     static constexpr int kSmallSide = 24;
     static constexpr int kManyImages = 16;
+    // The recognised text of the picture, with the user's highlight marks
+    // in its member "highlightData".
+    static constexpr const char *kOcrTextJson = "OcrTextJson";
+    static constexpr const char *kOcrTextSelectable = "OcrTextSelectable";
+    // The text layer is shown exactly while none of these reasons holds.
+    static constexpr const char *kHideOcrLayerManual = "HideOcrLayerManual";
+    static constexpr const char *kHideOcrLayerMark = "HideOcrLayerMark";
+    static constexpr const char *kHideOcrLayerRoiMode = "HideOcrLayerRoiMode";
+    // Bits of "Show dialog when" that open the result window before a copy.
+    static constexpr int kConfirmSelectedText = 2;
+    static constexpr int kConfirmAllText = 4;
 
     PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     explicit PinWindowPixmap(PinDataItem &row);
@@ -99,6 +120,30 @@ public:
     QImage sourceImageForRecognition();
     PinWindowPixmapOcrTable *ocrTableAddOn() const { return m_ocrTable; }
 
+    // Text recognition of the picture: one request at a time on the OCR
+    // runner; a result or error of a request that is no longer the current
+    // one is dropped.
+    void detectText(const ZorOcr::OcrLanguageInfo &info);
+    void clearOcrObject();
+    void setOcrResult(const ZorOcr::TextBlockList &list);
+    const ZorOcr::TextBlockList &ocrResult() const { return m_ocrResult; }
+    bool isRecognising() const { return m_ocrObject != nullptr; }
+    // 1 recognising, 2 text found, 3 nothing found, 0 never recognised.
+    int getOcrState() const;
+    void refreshTextLayer();
+    void refreshOcrLayerVisual();
+    void addHideOcrLayerReason(const QString &reason, bool add);
+    QStringList hideOcrLayerReasons() const { return m_hideOcrLayerReasons.values(); }
+    ZorFloatTextLayerItem *textLayer() const { return m_textLayer.get(); }
+    QJsonObject getOcrTextHighlightData() const;
+    void setOcrTextHighlightData(const QJsonObject &data);
+    void handleBubbleMenuCloseButtonClick();
+    QAction *actionOcr();
+    QAction *actionOcrCopy();
+    QAction *actionOcrSelectAll();
+    QAction *actionOcrSelectable();
+    QPixmap getExportPixmap(bool rawSize) override;
+
     // Squares of 12 logical pixels in the theme's two greys.
     static QBrush checkerboardBrush(double pixelRatio, bool dark);
     // The brush under the picture's transparent parts.
@@ -119,12 +164,36 @@ public Q_SLOTS:
     void verticalFlip();
     void qrcodeRecognition();
     void ocrTable();
+    void setTextSelectable(bool enable);
+    bool isTextSelectable() const;
+    bool selectAllText();
+    void copyOcrText() override;
+    void copyFloatSelectedText();
+    void copyFloatAllText();
+    void setMarkEnable(bool enable) override;
+    void onDefaultCopy() override;
 
 protected:
     void beforeDeleteFiles() override;
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
+    void onMouseActionCopyText(int code, QMouseEvent *event) override;
+
+private Q_SLOTS:
+    void onOcrFinish();
+    void onOcrError(const ZorOcr::ZorOcrError &error);
 
 private:
+    // Drops the request that sent a late answer; false when it is the current one.
+    bool dropStaleOcrSender();
+    void endOcrRequest(const char *reason);
+    void showOcrResult();
+    // A restored pin takes its stored result back (highlights included) and
+    // recognises again only when that is missing, unreadable or in another
+    // language than the one chosen now.
+    void restoreOcrResult();
+    void detectTextOnItsOwn();
+    void showOcrConfirmedDialog(const OcrConfirmedDialogParam &param, int flag, bool connectResult);
+    ZorOcr::LayoutType textLayout() const;
     void initPixmapPinData();
     void onSourceSaved(bool ok);
 
@@ -138,4 +207,12 @@ private:
     QPointer<QMenu> m_transparentLayerMenu;
     QPointer<QMenu> m_recognitionMenu;
     PinWindowPixmapOcrTable *m_ocrTable = nullptr;
+    ZorOcr::ZorOcrObject *m_ocrObject = nullptr;
+    ZorOcr::TextBlockList m_ocrResult;
+    std::unique_ptr<ZorFloatTextLayerItem> m_textLayer;
+    QSet<QString> m_hideOcrLayerReasons;
+    QPointer<QAction> m_actionOcr;
+    QPointer<QAction> m_actionOcrCopy;
+    QPointer<QAction> m_actionOcrSelectAll;
+    QPointer<QAction> m_actionOcrSelectable;
 };

@@ -18,6 +18,7 @@
 
 class PinTitle;
 class QDrag;
+class QGraphicsSceneMouseEvent;
 class QMimeData;
 class QPinchGesture;
 class QScreen;
@@ -117,6 +118,7 @@ public:
     bool isOnlyLocked() const;
     bool testLockedFlag(int flag) const;
     bool isMouseEventWithoutFloatLayer(QMouseEvent *event) const;
+    bool isMouseEventWithoutFloatLayer(QGraphicsSceneMouseEvent *event) const;
     void resetScaleAndOpacity(const QPoint &globalAnchor);
     void setScaleValueByWheel(const QPoint &globalPoint, int anchorType, double zoom);
     const DragActionData &dragAction() const { return m_dragAction; }

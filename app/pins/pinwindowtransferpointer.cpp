@@ -23,6 +23,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDrag>
+#include <QGraphicsSceneMouseEvent>
 #include <QLineF>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -184,6 +185,14 @@ bool PinWindowTransfer::isOnlyLocked() const
 }
 
 bool PinWindowTransfer::isMouseEventWithoutFloatLayer(QMouseEvent *event) const
+{
+    const int code = m_dragAction.actionCode ? m_dragAction.actionCode : GetMouseActionButton(event);
+    return (gSet.mouseRoi != 0 && code == gSet.mouseRoi)
+        || (gSet.mouseAdjustWithoutFloatLayer != 0 && code == gSet.mouseAdjustWithoutFloatLayer);
+}
+
+// The text layer over a picture asks with its scene events.
+bool PinWindowTransfer::isMouseEventWithoutFloatLayer(QGraphicsSceneMouseEvent *event) const
 {
     const int code = m_dragAction.actionCode ? m_dragAction.actionCode : GetMouseActionButton(event);
     return (gSet.mouseRoi != 0 && code == gSet.mouseRoi)

@@ -7,6 +7,7 @@
 #include "clipmetadata.h"
 #include "confstorage.h"
 #include "keypassmenu.h"
+#include "ocrconfirmeddialog.h"
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pintesthome.h"
@@ -940,8 +941,13 @@ void TestPinInteraction::scriptSlots()
     QVERIFY(pin->isMarkEnable());
     QVERIFY(pin->actionMark()->isChecked());
     run("pinwindow.setMarkEnable(false)");
+    // A picture never recognised opens the recognition window.
     run("pinwindow.copyOcrText()");
-    QCOMPARE(tipOf(pin), QStringLiteral("No detection text"));
+    QDialog *recognition = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        recognition = recognition ? recognition : qobject_cast<OcrConfirmedDialog *>(window);
+    QVERIFY(recognition);
+    recognition->close();
     run("pinwindow.translate(true)");
     QCOMPARE(tipOf(pin), QStringLiteral("Translation is not supported for this pin"));
     // Untransformed: no original to copy.

@@ -4,6 +4,7 @@
 // (two looks at it differ); after a termination signal and a new start
 // both pins are back.
 #include "pine2ex11.h"
+#include "pinclipboardx11.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QProcess>
@@ -12,70 +13,9 @@
 #include <csignal>
 
 using namespace ZorCaptureDesktop;
+using namespace PinE2e;
 
 namespace {
-
-// A clipboard owner of the test's own: xclip in the foreground, stopped by
-// its pid when the test ends or when another program takes the clipboard.
-class ClipboardOwner
-{
-public:
-    bool offer(const QByteArray &display, const QByteArray &type, const QByteArray &bytes)
-    {
-        stop();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-        m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                   QStringLiteral("-quiet"), QStringLiteral("-t"),
-                                                   QString::fromLatin1(type), QStringLiteral("-i")});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        m_process.write(bytes);
-        m_process.closeWriteChannel();
-        waitWithEvents(300);
-        return m_process.state() == QProcess::Running;
-    }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(2000);
-    }
-    ~ClipboardOwner() { stop(); }
-
-private:
-    QProcess m_process;
-};
-
-QStringList pinWindows(const QByteArray &display)
-{
-    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral("^Zorbel Pin$")}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The pin that appeared besides the known ones.
-QString waitForNewPin(const QByteArray &display, const QStringList &known)
-{
-    QString found;
-    waitFor(
-        [&] {
-            for (const QString &id : pinWindows(display)) {
-                if (!known.contains(id)) {
-                    found = id;
-                    return true;
-                }
-            }
-            return false;
-        },
-        20000);
-    return found;
-}
 
 void clickAt(const QByteArray &display, const QPoint &at, int button)
 {
@@ -101,12 +41,6 @@ QList<int> separatorsBelow(const QImage &screen, const QPoint &menuTopLeft, int 
             rows << y;
     }
     return rows;
-}
-
-QString clipboardText(const QByteArray &display)
-{
-    return QString::fromUtf8(run(display, QStringLiteral("xclip"),
-                                 {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
 }
 
 } // namespace

@@ -1,0 +1,408 @@
+// The text of picture pins, with the build's recognition models on a
+// rendered text picture: the layer over the picture, Ctrl+A and the copy
+// (through the result window when "Show dialog when" asks), a picture
+// without text, the dropped late answer of a replaced request, boxes of a
+// ratio 2 picture, the reasons that hide the layer, the stored result with
+// its highlight marks after a restart, the bubble menu's close question and
+// the layer's drag picture. Renders pin-kinds-ocr-*.png.
+#include "ocrconfirmeddialog.h"
+#include "ocrlanguageconfig.h"
+#include "ocrtextblockitem.h"
+#include "ocrtextlayeritem.h"
+#include "pindatabase.h"
+#include "pintesthome.h"
+#include "zordialoganswer.h"
+#include "zormsgbox.h"
+#include "pinwindowmanager.h"
+#include "pinwindowpixmap.h"
+#include "zorfileutils.h"
+#include "confstorage.h"
+#include "zorbubblemenu.h"
+#include "zorfloattextlayeritem.h"
+#include "zorocrobject.h"
+#include "zorsettings.h"
+#include "zorstreamtypes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString kLine = QStringLiteral("Hello Zorbel 2026");
+
+QPixmap textPicture(double ratio = 1.0)
+{
+    const QSize size(int(600 * ratio), int(120 * ratio));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(int(40 * ratio));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, kLine);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QString squeezed(QString text)
+{
+    return text.remove(QLatin1Char(' ')).trimmed();
+}
+
+PinWindowManager *startManager()
+{
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+    return manager;
+}
+
+bool recognised(PinWindowPixmap *pin)
+{
+    return QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000) && pin->getOcrState() == 2;
+}
+
+void saveArtifact(PinWindowPixmap *pin, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    QGraphicsScene *scene = pin->textLayer()->GraphicItem()->scene();
+    const QRectF area = pin->textLayer()->GraphicItem()->parentItem()->sceneBoundingRect();
+    QImage image(area.size().toSize() * 2, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    painter.end();
+    image.save(QDir(folder).filePath(name));
+}
+
+} // namespace
+
+class TestPinOcr : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void recognisedLayerSelectAllAndCopy();
+    void selectedTextGoesThroughTheWindowWhenAsked();
+    void pictureWithoutText();
+    void lateAnswerOfAReplacedRequestIsDropped();
+    void ratioTwoBoxesAreHalved();
+    void hideReasons_data();
+    void hideReasons();
+    void restartKeepsTheStoredResult_data();
+    void restartKeepsTheStoredResult();
+    void bubbleMenuCloseQuestion_data();
+    void bubbleMenuCloseQuestion();
+    void dragPicture_data();
+    void dragPicture();
+
+private:
+    PinWindowPixmap *recognisedPin();
+};
+
+void TestPinOcr::initTestCase()
+{
+    initQVariantUtils();
+    InitConfManage();
+    ZorOcr::LanguageConfigParams params;
+    params.buildInModelPath = QStringLiteral(ZOR_OCR_MODEL_DIR);
+    params.downloadModelPath = QDir::home().filePath(QStringLiteral("OcrModel"));
+    params.langPackDownloadUrl = QStringList{QStringLiteral("http://127.0.0.1:9/ZorOcrBin/")};
+    qApp->setProperty("AppLanguage", QStringLiteral("en-us"));
+    ZorOcr::LanguageConfig::Init(params, QStringLiteral("follow_software,en-us,zh-cn,ko-kr"));
+    ZorOcr::LanguageConfig::getInstance()->setDefaultLanguage(QStringLiteral("en-us"));
+    LocalStorage.set(QStringLiteral("Ocr.SuccessToast.ShowToast"), false);
+}
+
+void TestPinOcr::init()
+{
+    gSet.pinDefalutTextSelectable = true;
+    gSet.systemOcrLanguage = QStringLiteral("en-us");
+    gSet.systemCopyTextConfirmation = 1;
+    gSet.pinPosition = 2;
+    startManager();
+}
+
+void TestPinOcr::cleanup()
+{
+    PinWindowRoute::release();
+    PinDataQuery::release();
+    QFile::remove(getPinWindowDatabaseFilePath());
+    QDir data(getAppDataPath(DataDir));
+    for (const QString &name : data.entryList(QDir::Files))
+        data.remove(name);
+}
+
+PinWindowPixmap *TestPinOcr::recognisedPin()
+{
+    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    return pin;
+}
+
+void TestPinOcr::recognisedLayerSelectAllAndCopy()
+{
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(pin->isRecognising());
+    QCOMPARE(pin->getOcrState(), 1);
+    QVERIFY(recognised(pin));
+    QVERIFY(pin->textLayer());
+    QVERIFY(pin->textLayer()->GraphicItem()->isVisible());
+    QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
+    QVERIFY(pin->windowData().getJsonObject(QString::fromLatin1(PinWindowPixmap::kOcrTextJson)).contains("blocks"));
+    QCOMPARE(squeezed(pin->pixmapPinData()->value(QStringLiteral("OcrResult")).toString()), squeezed(kLine));
+
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QVERIFY(pin->selectAllText());
+    QVERIFY(pin->textLayer()->hasSelectedText());
+    saveArtifact(pin, QStringLiteral("pin-kinds-ocr-selected.png"));
+    pin->onDefaultCopy();
+    QCOMPARE(squeezed(QApplication::clipboard()->text()), squeezed(kLine));
+}
+
+void TestPinOcr::selectedTextGoesThroughTheWindowWhenAsked()
+{
+    gSet.systemCopyTextConfirmation = PinWindowPixmap::kConfirmSelectedText;
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QVERIFY(pin->selectAllText());
+    pin->onDefaultCopy();
+    OcrConfirmedDialog *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        window = window ? window : qobject_cast<OcrConfirmedDialog *>(top);
+    QVERIFY(window);
+    QCOMPARE(squeezed(window->textEdit()->toPlainText()), squeezed(kLine));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
+    window->close();
+}
+
+void TestPinOcr::pictureWithoutText()
+{
+    QPixmap blank(300, 120);
+    blank.fill(Qt::white);
+    auto *pin = PinWindowPixmap::fromQPixmap(blank, nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000));
+    QCOMPARE(pin->getOcrState(), 3);
+    QVERIFY(!pin->textLayer());
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    pin->copyOcrText();
+    pin->setTextSelectable(true);
+    QVERIFY(!pin->isRecognising());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
+}
+
+void TestPinOcr::lateAnswerOfAReplacedRequestIsDropped()
+{
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    const QString before = pin->textLayer()->getAllText(ZorOcr::Auto);
+    pin->detectText(getOcrLanguageInfo());
+    QVERIFY(pin->isRecognising());
+    // An answer queued by a request the pin has since replaced.
+    ZorOcr::ZorOcrParams params;
+    QPointer<ZorOcr::ZorOcrObject> stale = new ZorOcr::ZorOcrObject(QImage(), params, ZorOcr::DetLayoutRec, pin);
+    QVERIFY(connect(stale, SIGNAL(sigZorOcrRecFinished()), pin, SLOT(onOcrFinish())));
+    emit stale->sigZorOcrRecFinished();
+    QVERIFY(pin->isRecognising());
+    QCOMPARE(pin->getOcrState(), 1);
+    QTRY_VERIFY(stale.isNull());
+    QVERIFY(recognised(pin));
+    QCOMPARE(pin->textLayer()->getAllText(ZorOcr::Auto), before);
+}
+
+void TestPinOcr::ratioTwoBoxesAreHalved()
+{
+    PinWindowPixmap *single = recognisedPin();
+    QVERIFY(recognised(single));
+    auto *doubled = PinWindowPixmap::fromQPixmap(textPicture(2.0), nullptr);
+    PinWindowManager::manager()->registerPinWindow(doubled, false);
+    QVERIFY(recognised(doubled));
+    const QRectF one = single->ocrResult().blocks.first().boundingRect();
+    const QRectF two = doubled->ocrResult().blocks.first().boundingRect();
+    // The same text drawn twice as large lies in the same logical place.
+    QVERIFY2(qAbs(one.center().x() - two.center().x()) < 6 && qAbs(one.center().y() - two.center().y()) < 6,
+             qPrintable(QStringLiteral("%1,%2 vs %3,%4")
+                            .arg(one.center().x()).arg(one.center().y()).arg(two.center().x()).arg(two.center().y())));
+    QVERIFY(two.right() <= 600);
+}
+
+void TestPinOcr::hideReasons_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("text selection off") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerManual);
+    QTest::newRow("annotation mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerMark);
+    QTest::newRow("thumbnail mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerRoiMode);
+}
+
+void TestPinOcr::hideReasons()
+{
+    QFETCH(QString, reason);
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    auto apply = [pin, reason](bool on) {
+        if (reason == QLatin1String(PinWindowPixmap::kHideOcrLayerManual))
+            pin->setTextSelectable(!on);
+        else if (reason == QLatin1String(PinWindowPixmap::kHideOcrLayerMark))
+            pin->setMarkEnable(on);
+        else
+            pin->addHideOcrLayerReason(reason, on);
+    };
+    apply(true);
+    QCOMPARE(pin->hideOcrLayerReasons(), QStringList{reason});
+    QVERIFY(!pin->textLayer()->GraphicItem()->isVisible());
+    QVERIFY(!pin->selectAllText());
+    // A second reason keeps it hidden when the first one goes.
+    pin->addHideOcrLayerReason(QStringLiteral("other"), true);
+    apply(false);
+    QVERIFY(!pin->textLayer()->GraphicItem()->isVisible());
+    pin->addHideOcrLayerReason(QStringLiteral("other"), false);
+    QVERIFY(pin->textLayer()->GraphicItem()->isVisible());
+    QVERIFY(pin->selectAllText());
+}
+
+void TestPinOcr::restartKeepsTheStoredResult_data()
+{
+    QTest::addColumn<QString>("languageAfterRestart");
+    QTest::addColumn<bool>("corrupt");
+    QTest::addColumn<bool>("recognisesAgain");
+    QTest::newRow("same language") << QStringLiteral("en-us") << false << false;
+    QTest::newRow("another language") << QStringLiteral("zh-cn") << false << true;
+    QTest::newRow("unreadable result") << QStringLiteral("en-us") << true << true;
+}
+
+void TestPinOcr::restartKeepsTheStoredResult()
+{
+    QFETCH(QString, languageAfterRestart);
+    QFETCH(bool, corrupt);
+    QFETCH(bool, recognisesAgain);
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    layer->blockItems().first()->lineItems().first()->setHighlight(0, 4, HighlightMask, QColor(0xff, 0xd0, 0x40));
+    layer->highlightDataChangedCallback();
+    const QJsonObject marks = pin->getOcrTextHighlightData();
+    QVERIFY(!marks.isEmpty());
+    saveArtifact(pin, QStringLiteral("pin-kinds-ocr-highlights.png"));
+    if (corrupt)
+        pin->windowData().setJsonObject(QString::fromLatin1(PinWindowPixmap::kOcrTextJson),
+                                        QJsonObject{{QStringLiteral("blocks"), QStringLiteral("broken")}});
+    PinWindowRoute::release();
+    PinDataQuery::release();
+
+    gSet.systemOcrLanguage = languageAfterRestart;
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    QCOMPARE(manager->pinWindows().size(), 1);
+    auto *restored = qobject_cast<PinWindowPixmap *>(manager->pinWindows().first());
+    QVERIFY(restored);
+    QCOMPARE(restored->isRecognising(), recognisesAgain);
+    if (recognisesAgain) {
+        QVERIFY(recognised(restored));
+        QVERIFY(restored->getOcrTextHighlightData().isEmpty());
+        return;
+    }
+    QCOMPARE(restored->getOcrState(), 2);
+    QVERIFY(restored->textLayer()->GraphicItem()->isVisible());
+    QCOMPARE(restored->getOcrTextHighlightData(), marks);
+    QCOMPARE(restored->textLayer()->exportHighlightData(), marks);
+    QCOMPARE(squeezed(restored->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
+}
+
+void TestPinOcr::bubbleMenuCloseQuestion_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("dontAskAgain");
+    QTest::newRow("continue to show") << false << false;
+    QTest::newRow("don't show again") << true << false;
+    QTest::newRow("continue, don't ask again") << false << true;
+}
+
+void TestPinOcr::bubbleMenuCloseQuestion()
+{
+    QFETCH(bool, stop);
+    QFETCH(bool, dontAskAgain);
+    const QString menuKey = QStringLiteral("Pin.Image.ShowTextPopupMenu");
+    const QString noAsk = QStringLiteral("BubbleMenu.CloseNoAsk");
+    ConfStorage::instance()->set<bool>(menuKey, true);
+    LocalStorage.remove(noAsk);
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    bool asked = false;
+    zorAnswerNextDialog([&](QDialog *dialog) {
+        auto *box = qobject_cast<ZorMsgBox *>(dialog);
+        asked = box != nullptr;
+        if (!box)
+            return;
+        box->setNotAskAgainChecked(dontAskAgain);
+        box->button(stop ? ZorMsgBox::Confirm : ZorMsgBox::Cancel)->click();
+    });
+    pin->textLayer()->recognitionItem()->bubbleMenuCloseButtonClickedCallback();
+    QTRY_VERIFY(asked);
+    QCOMPARE(ConfStorage::instance()->get<bool>(menuKey), !stop);
+    QCOMPARE(gSet.pinImageShowTextPopupMenu, !stop);
+    QCOMPARE(LocalStorage.contains(noAsk), dontAskAgain);
+    if (!dontAskAgain)
+        return;
+    // Not asked again: no box comes within the answerer's time limit.
+    asked = false;
+    zorAnswerNextDialog([&](QDialog *) { asked = true; }, 500);
+    pin->textLayer()->recognitionItem()->bubbleMenuCloseButtonClickedCallback();
+    QTest::qWait(700);
+    QVERIFY(!asked);
+}
+
+void TestPinOcr::dragPicture_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("maxSize");
+    QTest::newRow("short word") << QStringLiteral("abc") << 1.0 << QSize(500, 300);
+    QTest::newRow("long line") << QString(400, QLatin1Char('w')) << 1.0 << QSize(500, 300);
+    QTest::newRow("many lines") << QStringLiteral("a selected line\n\n").repeated(20) << 1.0 << QSize(500, 300);
+    QTest::newRow("ratio 2") << QStringLiteral("line\n").repeated(40) << 2.0 << QSize(1000, 600);
+}
+
+void TestPinOcr::dragPicture()
+{
+    QFETCH(QString, text);
+    QFETCH(double, ratio);
+    QFETCH(QSize, maxSize);
+    const QString family = QStringLiteral("DejaVu Sans");
+    const QPixmap picture = ZorFloatTextLayerItem::dragPicture(text, ratio, family);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        QString name = QStringLiteral("pin-kinds-ocr-drag-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+        picture.save(QDir(folder).filePath(name.replace(QLatin1Char(' '), QLatin1Char('-'))));
+    }
+    QVERIFY(picture.width() <= maxSize.width());
+    QVERIFY(picture.height() <= maxSize.height());
+    QFont font(family);
+    font.setPixelSize(int(16 * ratio));
+    const QFontMetrics metrics(font);
+    const int padding = int(10 * ratio);
+    if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) < 400)
+        QCOMPARE(picture.size(), metrics.size(0, text) + QSize(2 * padding, 2 * padding));
+    // Cut text fills the card to within a line or a character of its limit.
+    if (text.count(QLatin1Char('\n')) > 20)
+        QVERIFY(picture.height() > maxSize.height() - 2 * metrics.height());
+    if (!text.contains(QLatin1Char('\n')) && text.size() > 300)
+        QVERIFY(picture.width() > maxSize.width() - 2 * metrics.horizontalAdvance(QLatin1Char('w')));
+}
+
+PIN_TEST_MAIN(TestPinOcr)
+#include "test_pinocr.moc"
