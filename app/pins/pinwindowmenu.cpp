@@ -279,8 +279,28 @@ QAction *PinWindowMenu::actionHideOthers()
 
 QAction *PinWindowMenu::actionRoiMode(QMenu *)
 {
-    // Thumbnail display comes with the pin kinds that support it.
-    return nullptr;
+    if (!isThumbnailAllowed())
+        return nullptr;
+    const bool created = !m_roiMode;
+    QAction *action = makeAction(m_roiMode, tr("Thumbnail Mode"), 63, true);
+    if (created) {
+        // The anchor is where the menu opened (set by popupMenu).
+        connect(action, &QAction::triggered, this, [this, action](bool checked) {
+            if (checked)
+                setDisplayMode(1, action->property("globalPos").toPoint());
+            else
+                setDisplayMode(0, QPoint(0, 0));
+        });
+    }
+    action->setChecked(isDisplayRoiMode());
+    return action;
+}
+
+void PinWindowMenu::setDisplayMode(int mode, QPoint globalPos)
+{
+    PinWindowMarkEdit::setDisplayMode(mode, globalPos);
+    if (m_roiMode)
+        m_roiMode->setChecked(isDisplayRoiMode());
 }
 
 QAction *PinWindowMenu::actionSetTitle()
@@ -428,6 +448,8 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     // The position of every menu, whatever opened it: the thumbnail entry
     // anchors there.
     menu->setProperty("globalPos", point);
+    if (m_roiMode)
+        m_roiMode->setProperty("globalPos", point);
 
     const bool hideShortcuts = QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, !gSet.pinShowMenuShortcut);

@@ -30,6 +30,7 @@
 #include <QPainterPath>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -603,6 +604,11 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     }
     QAction *separator = new QAction(menu);
     separator->setSeparator(true);
+    if (isDisplayRoiMode()) {
+        auto *cut = new QAction(tr("Cut out"), menu);
+        connect(cut, &QAction::triggered, this, &PinWindowPixmap::cutOut);
+        insert(cut);
+    }
     insert(m_recognitionMenu->menuAction());
     insert(m_processingMenu->menuAction());
     if (!hasAlphaLayer() || windowData().contains(QString::fromLatin1(kWinBorderRadius))) {
@@ -632,6 +638,21 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     }
     insert(m_transparentLayerMenu->menuAction());
     insert(separator);
+}
+
+void PinWindowPixmap::cutOut()
+{
+    PinWindowRoute *route = PinWindowRoute::instance();
+    if (!isDisplayRoiMode() || !route)
+        return;
+    QMimeData mime;
+    mime.setImageData(getExportPixmap(false).toImage());
+    ClipMetaData meta;
+    meta.pastePos = getContentRect().topLeft();
+    SetClipMetaDataToMimeData(&mime, &meta);
+    if (!route->LoadPinWindowFromMimeData(&mime))
+        return;
+    QTimer::singleShot(0, this, [this] { actionDestory()->trigger(); });
 }
 
 QImage PinWindowPixmap::sourceImageForRecognition()

@@ -119,6 +119,8 @@ public Q_SLOTS:
     void verticalFlip();
     void qrcodeRecognition();
     void ocrTable();
+    // A thumbnail becomes a pin of what it shows, in its place.
+    void cutOut();
 
 protected:
     void beforeDeleteFiles() override;

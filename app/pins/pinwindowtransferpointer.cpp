@@ -203,11 +203,20 @@ bool PinWindowTransfer::hasMimeText() const
 void PinWindowTransfer::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
+    // A selection the pointer never finished (its release went elsewhere).
+    dropRoiSelectItem();
     m_movedButtons &= ~int(event->button());
     m_dragAction.init(event);
     const int code = GetMouseActionButton(event);
     m_dragAction.actionCode = code;
-    if (isAdjustCode(code)) {
+    if (m_thumbnailAllowed && code != 0 && code == gSet.mouseMoveRoiRegion) {
+        m_dragAction.start = [this](int c, QMouseEvent *e) { onRoiRegionAdjustStart(c, e); };
+        m_dragAction.move = [this](int c, QMouseEvent *e) { onRoiRegionAdjustMove(c, e); };
+    } else if (m_thumbnailAllowed && code != 0 && code == gSet.mouseSelectRoiRegion) {
+        m_dragAction.start = [this](int c, QMouseEvent *e) { onRoiRegionSelectStart(c, e); };
+        m_dragAction.move = [this](int c, QMouseEvent *e) { onRoiRegionSelectMove(c, e); };
+        m_dragAction.end = [this](int c, QMouseEvent *e) { return onRoiRegionSelectEnd(c, e); };
+    } else if (isAdjustCode(code)) {
         m_dragAction.start = [this](int c, QMouseEvent *e) { onDragAdjustStart(c, e); };
         m_dragAction.move = [this](int c, QMouseEvent *e) { onDragAdjustMove(c, e); };
         m_dragAction.end = [this](int c, QMouseEvent *e) { return onDragAdjustEnd(c, e); };
@@ -307,6 +316,11 @@ void PinWindowTransfer::handleMouseClickAction(QMouseEvent *event)
         contextMenuEvent(&menu);
     } else if (code == gSet.mouseMarkBar) {
         toggleMarkBar();
+    } else if (code == gSet.mouseRoi) {
+        if (isDisplayRoiMode())
+            setDisplayMode(0, QPoint(0, 0));
+        else
+            setDisplayMode(1, global);
     } else if (code == gSet.mouseMultiSelect) {
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->mutilSelect().togglePinWindow(this);
@@ -473,7 +487,13 @@ QPoint PinWindowTransfer::anchorFor(int type, const QPoint &point) const
 void PinWindowTransfer::setScaleValueByWheel(const QPoint &globalPoint, int anchorType, double zoom)
 {
     const QPointF anchor = anchorFor(anchorType, globalPoint);
-    const QRectF reference(QPointF(0, 0), windowData().getRect(key(kSrcGeometry)).size());
+    const bool thumbnail = isDisplayRoiMode();
+    if (thumbnail && gSet.pinThumbnailZoomMode == 1) {
+        setRoiContentScaleValue(anchor, zoom);
+        return;
+    }
+    const QRectF reference = thumbnail ? getDisplayRoi()
+                                       : QRectF(QPointF(0, 0), windowData().getRect(key(kSrcGeometry)).size());
     const QTransform before = windowData().getTransform(key(kTransform));
     const QRectF shownBefore = before.mapRect(reference);
     const QPointF q = before.inverted().map(anchor - m_contentRect.rect().topLeft() + shownBefore.topLeft());
@@ -483,6 +503,8 @@ void PinWindowTransfer::setScaleValueByWheel(const QPoint &globalPoint, int anch
     const QPointF topLeft = anchor - (after.map(q) - shownAfter.topLeft());
     windowData().setPointF(key(kCenterPos), topLeft + QPointF(shownAfter.width() / 2, shownAfter.height() / 2));
     refreshTransform();
+    if (thumbnail)
+        m_roiStandardSize = reference.size();
 }
 
 void PinWindowTransfer::resetScaleAndOpacity(const QPoint &globalAnchor)
@@ -508,6 +530,10 @@ void PinWindowTransfer::wheelEvent(QWheelEvent *event)
     event->ignore();
     if (event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollEnd) {
         event->ignore();
+        return;
+    }
+    if (scrollRoiVerticallyByWheel(event)) {
+        event->accept();
         return;
     }
     const int code = GetMouseActionButton(event);
@@ -542,7 +568,7 @@ void PinWindowTransfer::wheelEvent(QWheelEvent *event)
         event->accept();
         return;
     }
-    if (gSet.pinMouseWheelScaleMode == 0)
+    if (gSet.pinMouseWheelScaleMode == 0 || (isDisplayRoiMode() && !gSet.pinEnableWheelZoomInRoiMode))
         return;
     const int percent = code == gSet.mouseScale ? gSet.pinWheelScaleStep : gSet.pinWheelScaleStepFine;
     const double step = (delta > 0 ? percent : -percent) / 100.0;

@@ -686,13 +686,14 @@ void TestPinInteraction::menuEntries_data()
     const QStringList middle{QStringLiteral("Mark"),          QStringLiteral("Hide Mark"),
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),
                              QStringLiteral("Window on top"), QStringLiteral("Hide Other Pins")};
-    const QStringList tail{QStringLiteral("Move to group"), QStringLiteral("Set title"), QStringLiteral("Lock"),
-                           QStringLiteral("Close"), QStringLiteral("Destory")};
+    const QStringList tail{QStringLiteral("Move to group"), QStringLiteral("Thumbnail Mode"), QStringLiteral("Set title"),
+                           QStringLiteral("Lock"), QStringLiteral("Close"), QStringLiteral("Destory")};
     const QStringList original = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Copy Original Image"),
                                QStringLiteral("Save Image"), QStringLiteral("Original Image Save As...")};
     QTest::newRow("plain") << "plain" << head + middle + tail;
     QTest::newRow("zoomed") << "zoomed" << original + middle + tail;
     QTest::newRow("translucent") << "translucent" << original + middle + tail;
+    QTest::newRow("thumbnail") << "thumbnail" << QStringList{QStringLiteral("Cut out")} + original + middle + tail;
     QTest::newRow("with texts") << "texts"
                                 << head + QStringList{QStringLiteral("Copy Plain Text"), QStringLiteral("Copy With Html")}
                                        + middle + tail;
@@ -709,6 +710,8 @@ void TestPinInteraction::menuEntries()
         pin->setScaleValueByWheel(QPoint(), 3, 1.2);
     if (state == QLatin1String("translucent"))
         pin->setWindowOpacity(0.5, false);
+    if (state == QLatin1String("thumbnail"))
+        pin->setDisplayMode(1, pin->getContentRect().center());
     if (state == QLatin1String("texts")) {
         pin->setMimeText(QStringLiteral("hello"));
         pin->setMimeHtml(QStringLiteral("<b>hello</b>"));
