@@ -290,6 +290,31 @@ void PinWindowTransfer::onRoiRegionAdjustMove(int, QMouseEvent *event)
     refreshTransform();
 }
 
+void PinWindowTransfer::resizeRoiTo(const QRectF &content)
+{
+    // The corners of the region move as the thumbnail's corners moved,
+    // in source pixels, and stay inside the source.
+    const QTransform toSource = m_dragStartTransform.inverted();
+    const QRectF before = toSource.mapRect(m_dragStartRect);
+    const QRectF after = toSource.mapRect(content);
+    const QSizeF src = sourceSize();
+    const QPointF topLeft(std::max(0.0, m_roiDragStartRegion.left() + after.left() - before.left()),
+                          std::max(0.0, m_roiDragStartRegion.top() + after.top() - before.top()));
+    const QPointF bottomRight(
+        std::min(src.width(), m_roiDragStartRegion.right() + after.right() - before.right()),
+        std::min(src.height(), m_roiDragStartRegion.bottom() + after.bottom() - before.bottom()));
+    const QRectF region(topLeft, bottomRight);
+    if (region.width() < 1 || region.height() < 1)
+        return;
+    windowData().setRectF(key(kRoi), region);
+    m_roiStandardSize = region.size();
+    // The thumbnail's centre is the region's centre under the transform,
+    // so a stopped edge keeps the other edges in place.
+    const QTransform t = m_dragStartTransform;
+    const QPointF moved = t.map(region.center()) - t.map(m_roiDragStartRegion.center());
+    windowData().setPointF(key(kCenterPos), m_dragStartRect.center() + moved);
+}
+
 void PinWindowTransfer::persistRoiPersistState()
 {
     if (!m_roiStateLoaded)

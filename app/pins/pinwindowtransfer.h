@@ -253,6 +253,8 @@ private:
     // The source point under a global point, the selection drags' mapping.
     QPointF roiSourcePointAt(const QPoint &global) const;
     void applyDisplayModeEnd(int mode);
+    // A resize drag of a thumbnail: the region follows the new content rectangle.
+    void resizeRoiTo(const QRectF &content);
     void dropRoiSelectItem();
 
     double m_pixelRatio = 1.0;

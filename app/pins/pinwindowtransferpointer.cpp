@@ -355,6 +355,11 @@ void PinWindowTransfer::onDragAdjustStart(int, QMouseEvent *event)
     const QRect source(QPoint(0, 0), windowData().getRect(key(kSrcGeometry)).size());
     const QRect shown = TransformMapRect(m_dragStartTransform, source);
     m_contentRect.aspectRatio = shown.height() > 0 ? double(shown.width()) / shown.height() : -1.0;
+    // Resizing a thumbnail changes its region, in any shape.
+    if (isDisplayRoiMode() && m_contentRect.activeHandle != RectSelection::HandleInside) {
+        m_contentRect.aspectRatio = -1.0;
+        m_roiDragStartRegion = getDisplayRoi();
+    }
     if (m_contentRect.activeHandle == RectSelection::HandleInside) {
         if (PinMutilSelect *selection = jointSelection())
             selection->onMousePressEvent(this, event);
@@ -368,8 +373,10 @@ void PinWindowTransfer::onDragAdjustMove(int, QMouseEvent *event)
     m_contentRect.dragMove(false, false, false, false, event->globalPos(), QRectF());
     const QRectF now = m_contentRect.rect();
     windowData().setPointF(key(kCenterPos), now.center());
-    if (m_contentRect.activeHandle != RectSelection::HandleInside && m_dragStartRect.width() > 0
-        && m_dragStartRect.height() > 0) {
+    if (isDisplayRoiMode() && m_contentRect.activeHandle != RectSelection::HandleInside) {
+        resizeRoiTo(now);
+    } else if (m_contentRect.activeHandle != RectSelection::HandleInside && m_dragStartRect.width() > 0
+               && m_dragStartRect.height() > 0) {
         const double s = (now.width() / m_dragStartRect.width() + now.height() / m_dragStartRect.height()) / 2;
         windowData().setTransform(key(kTransform), m_dragStartTransform * QTransform::fromScale(s, s));
     }

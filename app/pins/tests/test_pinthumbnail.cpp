@@ -91,6 +91,7 @@ private Q_SLOTS:
     void panFollowsTheCursor();
     void shiftWheelScrolls();
     void contentZoomStopsAtTheSource();
+    void resizeChangesTheRegion();
     void wheelZoomModes_data();
     void wheelZoomModes();
     void notAllowed();
@@ -313,6 +314,27 @@ void TestPinThumbnail::contentZoomStopsAtTheSource()
     QCOMPARE(pin->getDisplayRoi().size(), QSizeF(200, 200));
     QCOMPARE(pin->getDisplayRoi().top(), 0.0);
     QCOMPARE(pin->getContentRect(), thumbnail);
+}
+
+void TestPinThumbnail::resizeChangesTheRegion()
+{
+    PinWindowPixmap *pin = makePin(QSize(200, 100));
+    pin->setDisplayMode(1, kCentre);
+    QCOMPARE(pin->getDisplayRoi(), QRectF(70, 20, 60, 60));
+    const QRect thumbnail = pin->getContentRect();
+    const QPoint corner(thumbnail.right() - 2, thumbnail.bottom() - 2);
+    drag(pin, corner, corner + QPoint(20, 10), Qt::LeftButton);
+    // Not a zoom: the region grows with the window, in its own shape.
+    QCOMPARE(pin->scaleValue(), 1.0);
+    const QRect grown = pin->getContentRect();
+    QCOMPARE(grown.topLeft(), thumbnail.topLeft());
+    QVERIFY(grown.width() >= 75 && grown.height() >= 65);
+    QCOMPARE(pin->getDisplayRoi(), QRectF(QPointF(70, 20), QSizeF(grown.size())));
+    // The source's edge stops it.
+    const QPoint edge(pin->getContentRect().right() - 2, pin->getContentRect().bottom() - 2);
+    drag(pin, edge, edge + QPoint(200, 200), Qt::LeftButton);
+    QCOMPARE(pin->getDisplayRoi(), QRectF(70, 20, 130, 80));
+    QCOMPARE(pin->getContentRect(), QRect(thumbnail.topLeft(), QSize(130, 80)));
 }
 
 void TestPinThumbnail::wheelZoomModes_data()
