@@ -7,6 +7,8 @@
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -152,7 +154,7 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     const QRect reset = frameOf(pattern.connection(), pin);
     const QRect shown = reset.adjusted(kMargin, kMargin, -kMargin, -kMargin);
 
-    // Shift and a double click shrink it to a 60 by 60 thumbnail around the
+    // Shift and a double click shrink it to a 60-pixel thumbnail around the
     // pointer; the same again unfolds it where it was.
     const auto shiftDoubleClick = [&](const QPoint &at) {
         xdotool(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -162,9 +164,13 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     };
     waitWithEvents(300);
     shiftDoubleClick(shown.center());
-    const QSize thumbnailFrame(60 + 2 * kMargin, 60 + 2 * kMargin);
+    // 60 pixels at 96 DPI, in the pixels of this screen.
+    const int side = qRound(60 * QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0);
+    const QSize thumbnailFrame(side + 2 * kMargin, side + 2 * kMargin);
     QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).size() == thumbnailFrame; }, 10000),
-             qPrintable(zorbel.log()));
+             qPrintable(QStringLiteral("frame %1x%2")
+                            .arg(frameOf(pattern.connection(), pin).width())
+                            .arg(frameOf(pattern.connection(), pin).height())));
     const QRect thumbnail = frameOf(pattern.connection(), pin);
     QVERIFY2((thumbnail.center() - shown.center()).manhattanLength() <= 2,
              qPrintable(QStringLiteral("%1,%2").arg(thumbnail.center().x()).arg(thumbnail.center().y())));
