@@ -221,6 +221,12 @@ void TestPinThumbnail::alreadyAThumbnail()
     // Scripts toggle it.
     QVERIFY(QMetaObject::invokeMethod(pin, "setDisplayRoiMode", Q_ARG(bool, !pin->isDisplayRoiMode())));
     QVERIFY(!pin->isDisplayRoiMode());
+    // The manager's "Show all as thumbnails" and its undoing reach the pin.
+    PinWindowRoute::instance()->setDisplayMode(pin, 1, QPoint(0, 0));
+    QVERIFY(pin->isDisplayRoiMode());
+    QCOMPARE(PinWindowRoute::instance()->displayMode(pin), 1);
+    PinWindowRoute::instance()->setDisplayMode(pin, 0, QPoint(0, 0));
+    QVERIFY(!pin->isDisplayRoiMode());
 }
 
 void TestPinThumbnail::cursorAnchorsTheRegion()
