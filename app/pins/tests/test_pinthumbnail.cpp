@@ -23,53 +23,12 @@
 
 namespace {
 
-QPixmap picture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
-    return QPixmap::fromImage(image);
-}
-
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
 }
 
 const QPoint kCentre(PinWindowTransfer::kNoAnchor, PinWindowTransfer::kNoAnchor);
-
-void drag(PinWindowPixmap *pin, const QPoint &from, const QPoint &to, Qt::MouseButton button,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    sendMouse(pin, QEvent::MouseButtonPress, from, button, button, modifiers);
-    sendMouse(pin, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button, modifiers);
-    sendMouse(pin, QEvent::MouseMove, to, Qt::NoButton, button, modifiers);
-    sendMouse(pin, QEvent::MouseButtonRelease, to, button, Qt::NoButton, modifiers);
-}
-
-bool sendWheel(PinWindowPixmap *pin, int delta, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *viewport = pin->view()->viewport();
-    const QPoint global = pin->getContentRect().center();
-    QWheelEvent event(viewport->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
-    event.setAccepted(false);
-    QCoreApplication::sendEvent(viewport, &event);
-    return event.isAccepted();
-}
-
-QImage renderPin(PinWindowPixmap *pin, double ratio)
-{
-    QImage image(pin->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.scale(ratio, ratio);
-    pin->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    pin->view()->render(&painter, QRectF(pin->view()->geometry()), pin->view()->viewport()->rect());
-    painter.end();
-    return image;
-}
 
 } // namespace
 
@@ -368,7 +327,7 @@ void TestPinThumbnail::wheelZoomModes()
     PinWindowPixmap *pin = makePin(QSize(200, 100));
     pin->setDisplayMode(1, kCentre);
     QTest::qWait(PinWindowTransfer::kWheelIntervalMs + 15);
-    sendWheel(pin, 120, Qt::NoModifier);
+    sendWheel(pin, 120);
     QVERIFY(qFuzzyCompare(pin->scaleValue(), zoom));
     QCOMPARE(pin->getContentRect().size(), thumbnail);
     QVERIFY(qFuzzyCompare(pin->getDisplayRoi().width(), roiSide));
@@ -514,13 +473,13 @@ void TestPinThumbnail::renders()
     pin->refreshTransform();
     const QPoint from = pin->getContentRect().topLeft() + QPoint(20, 20);
     QTest::qWait(50);
-    const QImage plain = renderPin(pin, ratio);
+    const QImage plain = renderPinAt(pin, ratio);
     sendMouse(pin, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
     sendMouse(pin, QEvent::MouseMove, from + QPoint(40, 30), Qt::NoButton, Qt::RightButton);
     sendMouse(pin, QEvent::MouseMove, from + QPoint(90, 60), Qt::NoButton, Qt::RightButton);
     QVERIFY(pin->roiSelectItem());
     QTest::qWait(50);
-    const QImage image = renderPin(pin, ratio);
+    const QImage image = renderPinAt(pin, ratio);
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!folder.isEmpty()) {
         QDir().mkpath(folder);
