@@ -434,6 +434,10 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     buildMenu(menu, event);
 
     QPoint point = event->globalPos().isNull() ? QCursor::pos() : event->globalPos();
+    // A thumbnail chosen here centres on the point the user clicked, even
+    // when the menu itself moves to stay on the screen.
+    if (m_roiMode)
+        m_roiMode->setProperty("globalPos", point);
     QScreen *screen = QGuiApplication::screenAt(point);
     if (!screen)
         screen = this->screen();
@@ -448,8 +452,6 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     // The position of every menu, whatever opened it: the thumbnail entry
     // anchors there.
     menu->setProperty("globalPos", point);
-    if (m_roiMode)
-        m_roiMode->setProperty("globalPos", point);
 
     const bool hideShortcuts = QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, !gSet.pinShowMenuShortcut);

@@ -372,12 +372,13 @@ void TestPinThumbnail::menuEntryAndClickAction()
         }
         return nullptr;
     });
-    // Opened by a right click, the thumbnail anchors where the menu opened.
-    const QPoint at = pin->getContentRect().topLeft() + QPoint(30, 30);
+    // Opened by a right click (not a Mouse-reason menu event), the
+    // thumbnail still anchors where the menu opened, not at (0, 0).
+    const QPoint at = pin->getContentRect().topLeft() + QPoint(150, 60);
     sendMouse(pin, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
     sendMouse(pin, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
     QVERIFY(pin->isDisplayRoiMode());
-    QCOMPARE(pin->getDisplayRoi(), QRectF(0, 0, 60, 60));
+    QCOMPARE(pin->getDisplayRoi(), QRectF(120, 30, 60, 60));
     QCOMPARE(shown.indexOf(QStringLiteral("Thumbnail Mode")) + 1, shown.indexOf(QStringLiteral("Set title")));
     QVERIFY(!shown.contains(QStringLiteral("Cut out")));
 
