@@ -501,6 +501,12 @@ int PinWindowManager::displayMode(QWidget *pin) const
     return p ? p->windowData().getInt(QString::fromLatin1(PinWindowBase::kDisplayMode)) : 0;
 }
 
+void PinWindowManager::setDisplayMode(QWidget *pin, int mode, const QPoint &anchor)
+{
+    if (PinWindow *p = asPin(pin))
+        p->setDisplayMode(mode, anchor);
+}
+
 void PinWindowManager::destoryPinNoConfirm(QWidget *pin)
 {
     if (PinWindow *p = asPin(pin))

@@ -53,6 +53,7 @@ public:
     bool getMousePenetration(QWidget *pin) const override;
     void setMousePenetration(QWidget *pin, bool on) override;
     int displayMode(QWidget *pin) const override;
+    void setDisplayMode(QWidget *pin, int mode, const QPoint &anchor) override;
     void destoryPinNoConfirm(QWidget *pin) override;
 
     void initPinWindowItem(PinDataItem &row, bool fitToScreen);

@@ -279,8 +279,28 @@ QAction *PinWindowMenu::actionHideOthers()
 
 QAction *PinWindowMenu::actionRoiMode(QMenu *)
 {
-    // Thumbnail display comes with the pin kinds that support it.
-    return nullptr;
+    if (!isThumbnailAllowed())
+        return nullptr;
+    const bool created = !m_roiMode;
+    QAction *action = makeAction(m_roiMode, tr("Thumbnail Mode"), 63, true);
+    if (created) {
+        // The anchor is where the menu opened (set by popupMenu).
+        connect(action, &QAction::triggered, this, [this, action](bool checked) {
+            if (checked)
+                setDisplayMode(1, action->property("globalPos").toPoint());
+            else
+                setDisplayMode(0, QPoint(0, 0));
+        });
+    }
+    action->setChecked(isDisplayRoiMode());
+    return action;
+}
+
+void PinWindowMenu::setDisplayMode(int mode, QPoint globalPos)
+{
+    PinWindowMarkEdit::setDisplayMode(mode, globalPos);
+    if (m_roiMode)
+        m_roiMode->setChecked(isDisplayRoiMode());
 }
 
 QAction *PinWindowMenu::actionSetTitle()
@@ -414,6 +434,10 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     buildMenu(menu, event);
 
     QPoint point = event->globalPos().isNull() ? QCursor::pos() : event->globalPos();
+    // A thumbnail chosen here centres on the point the user clicked, even
+    // when the menu itself moves to stay on the screen.
+    if (m_roiMode)
+        m_roiMode->setProperty("globalPos", point);
     QScreen *screen = QGuiApplication::screenAt(point);
     if (!screen)
         screen = this->screen();

@@ -58,6 +58,9 @@ public:
     QAction *actionStaysOnTop();
     QAction *actionHideOthers();
     virtual QAction *actionRoiMode(QMenu *menu);
+    // Keeps the "Thumbnail Mode" entry in step with the display mode.
+    void setDisplayMode(int mode, QPoint globalPos) override;
+    using PinWindowTransfer::setDisplayMode;
     QAction *actionSetTitle();
     QAction *actionLock();
     QAction *actionClose();

@@ -34,6 +34,7 @@
 #include <QPainterPath>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -629,6 +630,11 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     connect(qrcode, &QAction::triggered, this, &PinWindowPixmap::qrcodeRecognition);
     QAction *separator = new QAction(menu);
     separator->setSeparator(true);
+    if (isDisplayRoiMode()) {
+        auto *cut = new QAction(tr("Cut out"), menu);
+        connect(cut, &QAction::triggered, this, &PinWindowPixmap::cutOut);
+        insert(cut);
+    }
     if (state == 2) {
         if (m_hideOcrLayerReasons.isEmpty() && m_textLayer && m_textLayer->hasSelectedText())
             rightMenuAddAction(menu, actionOcrCopy(), first);
@@ -663,6 +669,21 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     }
     insert(m_transparentLayerMenu->menuAction());
     insert(separator);
+}
+
+void PinWindowPixmap::cutOut()
+{
+    PinWindowRoute *route = PinWindowRoute::instance();
+    if (!isDisplayRoiMode() || !route)
+        return;
+    QMimeData mime;
+    mime.setImageData(getExportPixmap(false).toImage());
+    ClipMetaData meta;
+    meta.pastePos = getContentRect().topLeft();
+    SetClipMetaDataToMimeData(&mime, &meta);
+    if (!route->LoadPinWindowFromMimeData(&mime))
+        return;
+    QTimer::singleShot(0, this, [this] { actionDestory()->trigger(); });
 }
 
 QImage PinWindowPixmap::sourceImageForRecognition()

@@ -172,6 +172,8 @@ public Q_SLOTS:
     void copyFloatAllText();
     void setMarkEnable(bool enable) override;
     void onDefaultCopy() override;
+    // A thumbnail becomes a pin of what it shows, in its place.
+    void cutOut();
 
 protected:
     void beforeDeleteFiles() override;

@@ -151,6 +151,7 @@ void PinWindowTransfer::initWithPinDataItem(PinDataItem &row)
 void PinWindowTransfer::afterDataInit()
 {
     PinWindowBase::afterDataInit();
+    restoreRoiPersistState();
     const QPointF center = windowData().getPointF(key(kCenterPos));
     QScreen *screen = center.isNull() ? nullptr : screenNearest(center.toPoint());
     m_pixelRatio = screen ? getPixelRatio(screen) : getPixelRatio(this);

@@ -17,6 +17,7 @@
 #include <memory>
 
 class PinTitle;
+class RoiRegionSelectItem;
 class QDrag;
 class QGraphicsSceneMouseEvent;
 class QMimeData;
@@ -59,6 +60,17 @@ public:
     static constexpr double kKeyMoveAcceleration = 1.1;
     static constexpr double kKeyMoveMaxFactor = 30.0;
     static constexpr int kTipDurationMs = 1000;
+    // Thumbnails: the shorter side in logical pixels at ratio 1, the
+    // smallest region a selection may choose, the Shift-wheel scroll per
+    // notch, and the anchor that stands for the content centre.
+    static constexpr double kThumbnailBaseSide = 60.0;
+    static constexpr double kMinRoiSelection = 24.0;
+    static constexpr double kRoiScrollPerNotch = 48.0;
+    static constexpr int kNoAnchor = -2147483647 - 1;
+    static constexpr const char *kRoiStandardImageSize = "RoiStandardImageSize";
+    static constexpr const char *kNormalSavedScale = "NormalSavedScale";
+    static constexpr const char *kRoiSavedScale = "RoiSavedScale";
+    static constexpr const char *kIsRoiFromSelection = "IsRoiFromSelection";
 
     // The pointer interaction in progress: the code of its press, what the
     // drag does, and the press itself until the pointer went past the
@@ -156,6 +168,31 @@ public:
     void applyDesktopPlacement();
     void refreshTransform();
 
+    // Thumbnail display: the pin shows only the region "ROI" of its content.
+    Q_INVOKABLE virtual void setDisplayMode(int mode, QPoint globalPos);
+    Q_INVOKABLE void setDisplayMode(int mode) { setDisplayMode(mode, QPoint(0, 0)); }
+    Q_INVOKABLE void setDisplayRoiMode(bool enable);
+    Q_INVOKABLE bool isDisplayRoiMode() const;
+    Q_INVOKABLE QRectF getDisplayRoi() const;
+    Q_INVOKABLE void setDisplayRoi(QRect roi);
+    bool isThumbnailAllowed() const { return m_thumbnailAllowed; }
+    void setThumbnailAllowed(bool allowed) { m_thumbnailAllowed = allowed; }
+    // The region as shown now and the rectangle the whole source would
+    // take, both in global coordinates around the content centre.
+    void getRoiTransform(QRectF &roiRect, QRectF &wholeRect) const;
+    void setRoiContentScaleValue(const QPointF &globalPoint, double value);
+    bool scrollRoiVerticallyByWheel(QWheelEvent *event);
+    void onRoiRegionSelectStart(int code, QMouseEvent *event);
+    void onRoiRegionSelectMove(int code, QMouseEvent *event);
+    bool onRoiRegionSelectEnd(int code, QMouseEvent *event);
+    void onRoiRegionAdjustStart(int code, QMouseEvent *event);
+    void onRoiRegionAdjustMove(int code, QMouseEvent *event);
+    void persistRoiPersistState();
+    void restoreRoiPersistState();
+    QPointF mapGlobalPointToImage(const QPointF &point, const QTransform &transform, const QRectF &sceneRect) const;
+    QPointF mapImagePointToGlobal(const QPointF &point, const QTransform &transform, const QRectF &sceneRect) const;
+    RoiRegionSelectItem *roiSelectItem() const { return m_roiSelectItem; }
+
 Q_SIGNALS:
     void sigOpacityChanged(double opacity);
     void sigViewScaleChanged();
@@ -197,6 +234,7 @@ protected:
     void initWithPinDataItem(PinDataItem &row) override;
     void afterDataInit() override;
     void initTransform();
+    void saveData() override;
     // Left drags move the pin unless the scene wants the mouse (annotating).
     virtual bool sceneTakesMouse() const { return false; }
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -212,6 +250,14 @@ private:
     QTransform reTranslated(const QTransform &transform) const;
     QSizeF sourceSize() const;
     QScreen *screenOfContent() const;
+    QRectF keptInsideSource(QRectF region) const;
+    bool hasStandardRoiSize() const { return m_roiStandardSize.width() > 0 && m_roiStandardSize.height() > 0; }
+    // The source point under a global point, the selection drags' mapping.
+    QPointF roiSourcePointAt(const QPoint &global) const;
+    void applyDisplayModeEnd(int mode);
+    // A resize drag of a thumbnail: the region follows the new content rectangle.
+    void resizeRoiTo(const QRectF &content);
+    void dropRoiSelectItem();
 
     double m_pixelRatio = 1.0;
     double m_initialPixelRatio = 1.0;
@@ -230,4 +276,16 @@ private:
     QPoint m_pinchAnchor;
     ScaleOpacityIndicateItem *m_indicator = nullptr;
     PinTitle *m_title = nullptr;
+
+    bool m_thumbnailAllowed = true;
+    QTransform m_roiDragStartTransform;
+    QRectF m_roiDragStartRegion;
+    QPoint m_roiDragStartPoint;
+    QPointF m_roiSelectionStart;
+    RoiRegionSelectItem *m_roiSelectItem = nullptr;
+    bool m_roiStateLoaded = false;
+    QSizeF m_roiStandardSize{-1, -1};
+    double m_normalSavedScale = 0;
+    double m_roiSavedScale = 0;
+    bool m_roiFromSelection = false;
 };

@@ -212,11 +212,20 @@ bool PinWindowTransfer::hasMimeText() const
 void PinWindowTransfer::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
+    // A selection the pointer never finished (its release went elsewhere).
+    dropRoiSelectItem();
     m_movedButtons &= ~int(event->button());
     m_dragAction.init(event);
     const int code = GetMouseActionButton(event);
     m_dragAction.actionCode = code;
-    if (isAdjustCode(code)) {
+    if (m_thumbnailAllowed && code != 0 && code == gSet.mouseMoveRoiRegion) {
+        m_dragAction.start = [this](int c, QMouseEvent *e) { onRoiRegionAdjustStart(c, e); };
+        m_dragAction.move = [this](int c, QMouseEvent *e) { onRoiRegionAdjustMove(c, e); };
+    } else if (m_thumbnailAllowed && code != 0 && code == gSet.mouseSelectRoiRegion) {
+        m_dragAction.start = [this](int c, QMouseEvent *e) { onRoiRegionSelectStart(c, e); };
+        m_dragAction.move = [this](int c, QMouseEvent *e) { onRoiRegionSelectMove(c, e); };
+        m_dragAction.end = [this](int c, QMouseEvent *e) { return onRoiRegionSelectEnd(c, e); };
+    } else if (isAdjustCode(code)) {
         m_dragAction.start = [this](int c, QMouseEvent *e) { onDragAdjustStart(c, e); };
         m_dragAction.move = [this](int c, QMouseEvent *e) { onDragAdjustMove(c, e); };
         m_dragAction.end = [this](int c, QMouseEvent *e) { return onDragAdjustEnd(c, e); };
@@ -316,6 +325,11 @@ void PinWindowTransfer::handleMouseClickAction(QMouseEvent *event)
         contextMenuEvent(&menu);
     } else if (code == gSet.mouseMarkBar) {
         toggleMarkBar();
+    } else if (code == gSet.mouseRoi) {
+        if (isDisplayRoiMode())
+            setDisplayMode(0, QPoint(0, 0));
+        else
+            setDisplayMode(1, global);
     } else if (code == gSet.mouseMultiSelect) {
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->mutilSelect().togglePinWindow(this);
@@ -350,6 +364,11 @@ void PinWindowTransfer::onDragAdjustStart(int, QMouseEvent *event)
     const QRect source(QPoint(0, 0), windowData().getRect(key(kSrcGeometry)).size());
     const QRect shown = TransformMapRect(m_dragStartTransform, source);
     m_contentRect.aspectRatio = shown.height() > 0 ? double(shown.width()) / shown.height() : -1.0;
+    // Resizing a thumbnail changes its region, in any shape.
+    if (isDisplayRoiMode() && m_contentRect.activeHandle != RectSelection::HandleInside) {
+        m_contentRect.aspectRatio = -1.0;
+        m_roiDragStartRegion = getDisplayRoi();
+    }
     if (m_contentRect.activeHandle == RectSelection::HandleInside) {
         if (PinMutilSelect *selection = jointSelection())
             selection->onMousePressEvent(this, event);
@@ -363,8 +382,10 @@ void PinWindowTransfer::onDragAdjustMove(int, QMouseEvent *event)
     m_contentRect.dragMove(false, false, false, false, event->globalPos(), QRectF());
     const QRectF now = m_contentRect.rect();
     windowData().setPointF(key(kCenterPos), now.center());
-    if (m_contentRect.activeHandle != RectSelection::HandleInside && m_dragStartRect.width() > 0
-        && m_dragStartRect.height() > 0) {
+    if (isDisplayRoiMode() && m_contentRect.activeHandle != RectSelection::HandleInside) {
+        resizeRoiTo(now);
+    } else if (m_contentRect.activeHandle != RectSelection::HandleInside && m_dragStartRect.width() > 0
+               && m_dragStartRect.height() > 0) {
         const double s = (now.width() / m_dragStartRect.width() + now.height() / m_dragStartRect.height()) / 2;
         windowData().setTransform(key(kTransform), m_dragStartTransform * QTransform::fromScale(s, s));
     }
@@ -482,7 +503,13 @@ QPoint PinWindowTransfer::anchorFor(int type, const QPoint &point) const
 void PinWindowTransfer::setScaleValueByWheel(const QPoint &globalPoint, int anchorType, double zoom)
 {
     const QPointF anchor = anchorFor(anchorType, globalPoint);
-    const QRectF reference(QPointF(0, 0), windowData().getRect(key(kSrcGeometry)).size());
+    const bool thumbnail = isDisplayRoiMode();
+    if (thumbnail && gSet.pinThumbnailZoomMode == 1) {
+        setRoiContentScaleValue(anchor, zoom);
+        return;
+    }
+    const QRectF reference = thumbnail ? getDisplayRoi()
+                                       : QRectF(QPointF(0, 0), windowData().getRect(key(kSrcGeometry)).size());
     const QTransform before = windowData().getTransform(key(kTransform));
     const QRectF shownBefore = before.mapRect(reference);
     const QPointF q = before.inverted().map(anchor - m_contentRect.rect().topLeft() + shownBefore.topLeft());
@@ -492,6 +519,8 @@ void PinWindowTransfer::setScaleValueByWheel(const QPoint &globalPoint, int anch
     const QPointF topLeft = anchor - (after.map(q) - shownAfter.topLeft());
     windowData().setPointF(key(kCenterPos), topLeft + QPointF(shownAfter.width() / 2, shownAfter.height() / 2));
     refreshTransform();
+    if (thumbnail)
+        m_roiStandardSize = reference.size();
 }
 
 void PinWindowTransfer::resetScaleAndOpacity(const QPoint &globalAnchor)
@@ -517,6 +546,10 @@ void PinWindowTransfer::wheelEvent(QWheelEvent *event)
     event->ignore();
     if (event->phase() == Qt::ScrollBegin || event->phase() == Qt::ScrollEnd) {
         event->ignore();
+        return;
+    }
+    if (scrollRoiVerticallyByWheel(event)) {
+        event->accept();
         return;
     }
     const int code = GetMouseActionButton(event);
@@ -551,7 +584,7 @@ void PinWindowTransfer::wheelEvent(QWheelEvent *event)
         event->accept();
         return;
     }
-    if (gSet.pinMouseWheelScaleMode == 0)
+    if (gSet.pinMouseWheelScaleMode == 0 || (isDisplayRoiMode() && !gSet.pinEnableWheelZoomInRoiMode))
         return;
     const int percent = code == gSet.mouseScale ? gSet.pinWheelScaleStep : gSet.pinWheelScaleStepFine;
     const double step = (delta > 0 ? percent : -percent) / 100.0;

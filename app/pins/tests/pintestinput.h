@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -40,4 +41,50 @@ inline void answerNextMsgBox(QObject *context, bool yes, bool tick, int *answere
         }
     });
     poll->start(10);
+}
+
+// A picture whose every pixel differs from its neighbours.
+inline QPixmap picture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    return QPixmap::fromImage(image);
+}
+
+// A press, two moves and a release, each at a global point.
+inline void drag(PinWindowPixmap *pin, const QPoint &from, const QPoint &to, Qt::MouseButton button = Qt::LeftButton,
+                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    sendMouse(pin, QEvent::MouseButtonPress, from, button, button, modifiers);
+    sendMouse(pin, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button, modifiers);
+    sendMouse(pin, QEvent::MouseMove, to, Qt::NoButton, button, modifiers);
+    sendMouse(pin, QEvent::MouseButtonRelease, to, button, Qt::NoButton, modifiers);
+}
+
+// One wheel turn over the middle of the pin; whether the pin used it.
+inline bool sendWheel(PinWindowPixmap *pin, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                      Qt::MouseEventSource source = Qt::MouseEventNotSynthesized)
+{
+    QWidget *viewport = pin->view()->viewport();
+    const QPoint global = pin->getContentRect().center();
+    QWheelEvent event(viewport->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false, source);
+    event.setAccepted(false);
+    QCoreApplication::sendEvent(viewport, &event);
+    return event.isAccepted();
+}
+
+// The pin window with its view, as the screen shows them, at that ratio.
+inline QImage renderPinAt(PinWindowPixmap *pin, double ratio)
+{
+    QImage image(pin->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(ratio, ratio);
+    pin->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    pin->view()->render(&painter, QRectF(pin->view()->geometry()), pin->view()->viewport()->rect());
+    painter.end();
+    return image;
 }

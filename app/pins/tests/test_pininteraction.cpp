@@ -37,27 +37,9 @@
 
 namespace {
 
-QPixmap picture(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
-    return QPixmap::fromImage(image);
-}
-
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
-}
-
-void drag(PinWindowPixmap *pin, const QPoint &from, const QPoint &to, Qt::MouseButton button = Qt::LeftButton,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    sendMouse(pin, QEvent::MouseButtonPress, from, button, button, modifiers);
-    sendMouse(pin, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button, modifiers);
-    sendMouse(pin, QEvent::MouseMove, to, Qt::NoButton, button, modifiers);
-    sendMouse(pin, QEvent::MouseButtonRelease, to, button, Qt::NoButton, modifiers);
 }
 
 void click(PinWindowPixmap *pin, const QPoint &at, Qt::MouseButton button,
@@ -72,18 +54,6 @@ void doubleClick(PinWindowPixmap *pin, const QPoint &at)
     click(pin, at, Qt::LeftButton);
     sendMouse(pin, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
     sendMouse(pin, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-}
-
-bool sendWheel(PinWindowPixmap *pin, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-               Qt::MouseEventSource source = Qt::MouseEventNotSynthesized)
-{
-    QWidget *viewport = pin->view()->viewport();
-    const QPoint global = pin->getContentRect().center();
-    QWheelEvent event(viewport->mapFromGlobal(global), global, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false, source);
-    event.setAccepted(false);
-    QCoreApplication::sendEvent(viewport, &event);
-    return event.isAccepted();
 }
 
 // Past the wheel throttle of the previous step.
@@ -687,13 +657,14 @@ void TestPinInteraction::menuEntries_data()
     const QStringList middle{QStringLiteral("Mark"),          QStringLiteral("Hide Mark"),
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),
                              QStringLiteral("Window on top"), QStringLiteral("Hide Other Pins")};
-    const QStringList tail{QStringLiteral("Move to group"), QStringLiteral("Set title"), QStringLiteral("Lock"),
-                           QStringLiteral("Close"), QStringLiteral("Destory")};
+    const QStringList tail{QStringLiteral("Move to group"), QStringLiteral("Thumbnail Mode"), QStringLiteral("Set title"),
+                           QStringLiteral("Lock"), QStringLiteral("Close"), QStringLiteral("Destory")};
     const QStringList original = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Copy Original Image"),
                                QStringLiteral("Save Image"), QStringLiteral("Original Image Save As...")};
     QTest::newRow("plain") << "plain" << head + middle + tail;
     QTest::newRow("zoomed") << "zoomed" << original + middle + tail;
     QTest::newRow("translucent") << "translucent" << original + middle + tail;
+    QTest::newRow("thumbnail") << "thumbnail" << QStringList{QStringLiteral("Cut out")} + original + middle + tail;
     QTest::newRow("with texts") << "texts"
                                 << head + QStringList{QStringLiteral("Copy Plain Text"), QStringLiteral("Copy With Html")}
                                        + middle + tail;
@@ -710,6 +681,8 @@ void TestPinInteraction::menuEntries()
         pin->setScaleValueByWheel(QPoint(), 3, 1.2);
     if (state == QLatin1String("translucent"))
         pin->setWindowOpacity(0.5, false);
+    if (state == QLatin1String("thumbnail"))
+        pin->setDisplayMode(1, pin->getContentRect().center());
     if (state == QLatin1String("texts")) {
         pin->setMimeText(QStringLiteral("hello"));
         pin->setMimeHtml(QStringLiteral("<b>hello</b>"));
@@ -1090,18 +1063,6 @@ QPixmap partlyTransparent(int w, int h)
 
 // The pin's window at that ratio: its frame, and its view rendered from the
 // scene at the ratio's resolution.
-QImage renderPinAt(PinWindowPixmap *pin, double ratio)
-{
-    QImage image(pin->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.scale(ratio, ratio);
-    pin->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    pin->view()->render(&painter, QRectF(pin->view()->geometry()), pin->view()->viewport()->rect());
-    painter.end();
-    return image;
-}
-
 void saveRender(const QImage &image, const QString &name)
 {
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");

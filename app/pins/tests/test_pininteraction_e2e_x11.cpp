@@ -1,11 +1,14 @@
 // A pin driven as a user does: a running Zorbel pins a captured region with
 // Ctrl+T; the wheel zooms it to 110 % and a middle click returns it to
-// 100 % (its frame read over XCB); a right click and "Copy Image" put its
+// 100 % (its frame read over XCB); Shift and a double click make it a
+// thumbnail and back; a right click and "Copy Image" put its
 // pixels on the clipboard; F2 gives it a title shown under it; a double
 // click asks, Return answers Yes and the pin goes to the history.
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -150,6 +153,32 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
              qPrintable(zorbel.log()));
     const QRect reset = frameOf(pattern.connection(), pin);
     const QRect shown = reset.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+
+    // Shift and a double click shrink it to a 60-pixel thumbnail around the
+    // pointer; the same again unfolds it where it was.
+    const auto shiftDoubleClick = [&](const QPoint &at) {
+        xdotool(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                          QStringLiteral("keydown"), QStringLiteral("shift"), QStringLiteral("click"),
+                          QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                          QStringLiteral("80"), QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("shift")});
+    };
+    waitWithEvents(300);
+    shiftDoubleClick(shown.center());
+    // 60 pixels at 96 DPI, in the pixels of this screen.
+    const int side = qRound(60 * QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0);
+    const QSize thumbnailFrame(side + 2 * kMargin, side + 2 * kMargin);
+    QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).size() == thumbnailFrame; }, 10000),
+             qPrintable(QStringLiteral("frame %1x%2")
+                            .arg(frameOf(pattern.connection(), pin).width())
+                            .arg(frameOf(pattern.connection(), pin).height())));
+    const QRect thumbnail = frameOf(pattern.connection(), pin);
+    QVERIFY2((thumbnail.center() - shown.center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(thumbnail.center().x()).arg(thumbnail.center().y())));
+    saveArtifact(pattern.rootImage(), thumbnail.adjusted(-20, -20, 20, 20),
+                 QStringLiteral("pin-interaction-e2e-thumbnail.png"));
+    waitWithEvents(300);
+    shiftDoubleClick(thumbnail.center());
+    QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin) == reset; }, 10000), qPrintable(zorbel.log()));
 
     // A right click opens the menu at the pointer; its first entry copies.
     waitWithEvents(1200); // the read-out of the zoom has gone
