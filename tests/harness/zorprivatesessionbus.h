@@ -5,6 +5,7 @@
 // an earlier accessibility bus is already up does not register with the
 // registry of that bus, which makes AT-SPI tests depend on their order.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <unistd.h>
