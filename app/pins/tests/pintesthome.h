@@ -3,9 +3,14 @@
 // A private home for the pin tests: the Data folder, the pin database and
 // the local store live below it, and go with it.
 
+#include "pinwindowroute.h"
+#include "zorfileutils.h"
 #include "zorlocalstorage.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -19,6 +24,18 @@ inline std::unique_ptr<QTemporaryDir> makePinTestHome()
     qputenv("XDG_CACHE_HOME", (home->path() + QStringLiteral("/cache")).toUtf8());
     qputenv("QT_FONT_DPI", "96");
     return home;
+}
+
+// After a case: the pins and their manager go, and so do their rows and
+// the files of the Data folder.
+inline void clearPinTestStore()
+{
+    PinWindowRoute::release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::remove(getPinWindowDatabaseFilePath());
+    QDir data(getAppDataPath(DataDir));
+    for (const QString &name : data.entryList(QDir::Files))
+        data.remove(name);
 }
 
 // main() of a pin test: the home is made before the application reads it.

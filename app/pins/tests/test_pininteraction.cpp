@@ -200,12 +200,7 @@ void TestPinInteraction::cleanup()
     PinTitle::setTitleAskerForTests({});
     pinHooks().execPinWindow = nullptr;
     pinHooks().isTrayIconVisible = nullptr;
-    PinWindowRoute::release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QFile::remove(getPinWindowDatabaseFilePath());
-    QDir data(getAppDataPath(DataDir));
-    for (const QString &name : data.entryList(QDir::Files))
-        data.remove(name);
+    clearPinTestStore();
 }
 
 PinWindowPixmap *TestPinInteraction::makePin(const QSize &size, const QPoint &at)

@@ -126,12 +126,7 @@ void TestPinMultiSelect::cleanup()
 {
     PinWindowMenu::setMenuRunnerForTests({});
     PinMutilSelect::setFolderAskerForTests({});
-    PinWindowRoute::release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QFile::remove(getPinWindowDatabaseFilePath());
-    QDir data(getAppDataPath(DataDir));
-    for (const QString &name : data.entryList(QDir::Files))
-        data.remove(name);
+    clearPinTestStore();
 }
 
 PinWindowPixmap *TestPinMultiSelect::makePin(const QPoint &at, int seed, const QSize &size)

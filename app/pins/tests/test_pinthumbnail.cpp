@@ -87,12 +87,7 @@ void TestPinThumbnail::init()
 void TestPinThumbnail::cleanup()
 {
     PinWindowMenu::setMenuRunnerForTests({});
-    PinWindowRoute::release();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QFile::remove(getPinWindowDatabaseFilePath());
-    QDir data(getAppDataPath(DataDir));
-    for (const QString &name : data.entryList(QDir::Files))
-        data.remove(name);
+    clearPinTestStore();
 }
 
 PinWindowPixmap *TestPinThumbnail::makePin(const QSize &size, const QPoint &at)
