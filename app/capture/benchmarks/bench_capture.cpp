@@ -52,7 +52,9 @@ struct Bench
     struct ProgramCost
     {
         double cpuMs = 0;
+        double guiCpuMs = 0;
         double minorFaults = 0;
+        double guiMinorFaults = 0;
         int copies = 0;
     } copyCost, copyHistoryOffCost;
     int historyRecords = 0;
@@ -192,9 +194,9 @@ void captureShows(benchmark::State &state)
 }
 
 // utime + stime (ms) and minor faults of a process, from /proc/<pid>/stat.
-std::pair<double, double> processCost(qint64 pid)
+std::pair<double, double> processCost(qint64 pid, bool mainThreadOnly = false)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile file(mainThreadOnly ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly))
         return {0, 0};
     const QByteArray text = file.readAll();
@@ -209,6 +211,7 @@ std::pair<double, double> processCost(qint64 pid)
 void measureCopies(benchmark::State &state, QVector<double> *times, Bench::ProgramCost *cost)
 {
     const auto [cpuBefore, faultsBefore] = processCost(bench().zorbel->processId());
+    const auto [guiBefore, guiFaultsBefore] = processCost(bench().zorbel->processId(), true);
     const QString file = bench().files.filePath(QStringLiteral("copy.png"));
     for (auto _ : state) {
         waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000);
@@ -243,6 +246,9 @@ void measureCopies(benchmark::State &state, QVector<double> *times, Bench::Progr
     }
     const auto [cpuAfter, faultsAfter] = processCost(bench().zorbel->processId());
     cost->cpuMs += cpuAfter - cpuBefore;
+    const auto [guiAfter, guiFaultsAfter] = processCost(bench().zorbel->processId(), true);
+    cost->guiCpuMs += guiAfter - guiBefore;
+    cost->guiMinorFaults += guiFaultsAfter - guiFaultsBefore;
     cost->minorFaults += faultsAfter - faultsBefore;
 }
 
@@ -381,8 +387,9 @@ int main(int argc, char **argv)
                 b.historyRecords, copy, historyOff, historyOff > 0 ? copy / historyOff : 0.0);
     for (const auto &[name, cost] : {std::pair{"history on", b.copyCost}, std::pair{"history off", b.copyHistoryOffCost}}) {
         if (cost.copies > 0)
-            std::printf("program per copy, %s: %.1f ms CPU, %.0f minor page faults\n", name, cost.cpuMs / cost.copies,
-                        cost.minorFaults / cost.copies);
+            std::printf("program per copy, %s: %.1f ms CPU, %.0f minor page faults (GUI thread: %.1f ms, %.0f faults)\n",
+                        name, cost.cpuMs / cost.copies, cost.minorFaults / cost.copies, cost.guiCpuMs / cost.copies,
+                        cost.guiMinorFaults / cost.copies);
     }
     xcb_key_symbols_free(b.symbols);
     b.zorbel.reset();
