@@ -24,6 +24,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -344,6 +345,58 @@ inline bool waitFor(const std::function<bool()> &done, int timeoutMs)
         waitWithEvents(50);
     }
     return true;
+}
+
+// A tray host (trayer) docked at the top right for the program's icon;
+// stopped by its own pid.
+class TrayHost
+{
+public:
+    bool start()
+    {
+        m_process.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+                                                   QStringLiteral("--align"), QStringLiteral("right"),
+                                                   QStringLiteral("--SetDockType"), QStringLiteral("true")});
+        return m_process.waitForStarted(5000);
+    }
+    ~TrayHost()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// True once a tray host owns the system tray selection of screen 0.
+inline bool trayHasOwner(xcb_connection_t *connection)
+{
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr), &std::free);
+    if (!atom)
+        return false;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
+
+// The program's tray icon: its yellow centre in the tray strip at the top
+// right; (-1, -1) while it is not shown.
+inline QPoint findTrayIcon(const QImage &screen)
+{
+    for (int y = 0; y < std::min(64, screen.height()); ++y) {
+        for (int x = std::max(0, screen.width() - 400); x < screen.width(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            if (qRed(pixel) > 220 && qGreen(pixel) > 180 && qGreen(pixel) < 235 && qBlue(pixel) < 120)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
 }
 
 // On an open capture: waits for its paint (the desktop shows dimmed; it

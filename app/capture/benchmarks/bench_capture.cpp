@@ -47,6 +47,16 @@ struct Bench
     QRgb probeColour = 0;
     QVector<double> copyMs;
     QVector<double> copyHistoryOffMs;
+    // The program's own CPU time and minor page faults over each copy run,
+    // less sensitive to a busy machine than the wall time.
+    struct ProgramCost
+    {
+        double cpuMs = 0;
+        double guiCpuMs = 0;
+        double minorFaults = 0;
+        double guiMinorFaults = 0;
+        int copies = 0;
+    } copyCost, copyHistoryOffCost;
     int historyRecords = 0;
     QVector<double> xwdMs;
 };
@@ -183,8 +193,25 @@ void captureShows(benchmark::State &state)
     }
 }
 
-void measureCopies(benchmark::State &state, QVector<double> *times)
+// utime + stime (ms) and minor faults of a process, from /proc/<pid>/stat.
+std::pair<double, double> processCost(qint64 pid, bool mainThreadOnly = false)
 {
+    QFile file(mainThreadOnly ? QStringLiteral("/proc/%1/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QByteArray text = file.readAll();
+    // Fields after the command name, which sits in parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return {0, 0};
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return {(fields.at(11).toDouble() + fields.at(12).toDouble()) * tick, fields.at(7).toDouble()};
+}
+
+void measureCopies(benchmark::State &state, QVector<double> *times, Bench::ProgramCost *cost)
+{
+    const auto [cpuBefore, faultsBefore] = processCost(bench().zorbel->processId());
+    const auto [guiBefore, guiFaultsBefore] = processCost(bench().zorbel->processId(), true);
     const QString file = bench().files.filePath(QStringLiteral("copy.png"));
     for (auto _ : state) {
         waitForProbe([](QRgb c) { return c == bench().probeColour; }, 5000);
@@ -215,12 +242,19 @@ void measureCopies(benchmark::State &state, QVector<double> *times)
             return;
         }
         times->append(ms);
+        ++cost->copies;
     }
+    const auto [cpuAfter, faultsAfter] = processCost(bench().zorbel->processId());
+    cost->cpuMs += cpuAfter - cpuBefore;
+    const auto [guiAfter, guiFaultsAfter] = processCost(bench().zorbel->processId(), true);
+    cost->guiCpuMs += guiAfter - guiBefore;
+    cost->guiMinorFaults += guiFaultsAfter - guiFaultsBefore;
+    cost->minorFaults += faultsAfter - faultsBefore;
 }
 
 void copyWholeScreen(benchmark::State &state)
 {
-    measureCopies(state, &bench().copyMs);
+    measureCopies(state, &bench().copyMs, &bench().copyCost);
 }
 
 bool startZorbel(const QMap<QString, QByteArray> &dataFiles);
@@ -239,7 +273,7 @@ void copyWholeScreenHistoryOff(benchmark::State &state)
             return;
         }
     }
-    measureCopies(state, &bench().copyHistoryOffMs);
+    measureCopies(state, &bench().copyHistoryOffMs, &bench().copyHistoryOffCost);
 }
 
 void xwdRoot(benchmark::State &state)
@@ -351,6 +385,12 @@ int main(int argc, char **argv)
     std::printf("copyWholeScreen with history (100, %d records kept) median %.1f ms, history off median %.1f ms, "
                 "ratio %.2f (target <= 1.15)\n",
                 b.historyRecords, copy, historyOff, historyOff > 0 ? copy / historyOff : 0.0);
+    for (const auto &[name, cost] : {std::pair{"history on", b.copyCost}, std::pair{"history off", b.copyHistoryOffCost}}) {
+        if (cost.copies > 0)
+            std::printf("program per copy, %s: %.1f ms CPU, %.0f minor page faults (GUI thread: %.1f ms, %.0f faults)\n",
+                        name, cost.cpuMs / cost.copies, cost.minorFaults / cost.copies, cost.guiCpuMs / cost.copies,
+                        cost.guiMinorFaults / cost.copies);
+    }
     xcb_key_symbols_free(b.symbols);
     b.zorbel.reset();
     return 0;

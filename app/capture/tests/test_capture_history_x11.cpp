@@ -1,6 +1,7 @@
 // The capture history end to end: a running Zorbel captures a foreign
 // window, the window moves, and a later capture steps back to the earlier
-// screenshot (Comma) or to its area over today's screen (R).
+// screenshot (Comma) or to its area over today's screen (R); the tray's
+// "Clear record" then empties both histories.
 #include "zorcapturedesktop_x11.h"
 
 #include <QtTest>
@@ -158,6 +159,58 @@ void TestCaptureHistoryX11::earlierScreenshotAndArea()
     QCOMPARE(modeOf(folder), 0700);
     for (const QString &name : QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files))
         QCOMPARE(modeOf(QDir(folder).filePath(name)), 0600);
+    const QString localStore = QDir(zorbel.home()).filePath(QStringLiteral("data/Zorbel/LocalStorage.data"));
+    const auto keepsAreas = [&] {
+        QFile file(localStore);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("HistoryShotRectDatas");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(keepsAreas(), 5000);
+
+    // The tray's "Clear record": the dialog opens with both histories
+    // checked, Return clears them and Return again closes the message.
+    TrayHost tray;
+    QVERIFY2(tray.start(), "trayer is missing: run scripts/install-deps.sh");
+    pattern.lowerToBottom();
+    QVERIFY(waitFor([&] { return trayHasOwner(pattern.connection()); }, 10000));
+    // The icon may still move while the tray host lays it out: the click is
+    // repeated until the menu shows (below and left of the icon).
+    bool menuShown = false;
+    for (int attempt = 0; attempt < 5 && !menuShown; ++attempt) {
+        QPoint icon(-1, -1);
+        QVERIFY(waitFor([&] { return (icon = findTrayIcon(pattern.rootImage())).x() >= 0; }, 10000));
+        const QPoint inMenu = icon + QPoint(-150, 60);
+        const QRgb beforeMenu = pattern.rootImage().pixel(inMenu);
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon.x()),
+                                                 QString::number(icon.y()), QStringLiteral("click"),
+                                                 QStringLiteral("3")});
+        menuShown = waitFor([&] { return pattern.rootImage().pixel(inMenu) != beforeMenu; }, 3000);
+    }
+    QVERIFY2(menuShown, qPrintable(zorbel.log()));
+    waitWithEvents(300);
+    saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_tray_menu.png"));
+    // From the bottom: "Exit", "User Guide", "Configuration", "Clear record".
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("Up"),
+         QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Return")});
+    QString dialog;
+    QVERIFY2(waitFor([&] {
+                 dialog = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--name"), QStringLiteral("^Clear record data$")}))
+                              .trimmed();
+                 return !dialog.isEmpty();
+             }, 10000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(500);
+    saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_clear_dialog.png"));
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.section(QLatin1Char('\n'), 0, 0)});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).entryList({QStringLiteral("*.his")}, QDir::Files).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!keepsAreas(), 5000);
+    waitWithEvents(500);
+    saveArtifact(pattern.rootImage(), QStringLiteral("capture_history_x11_cleared.png"));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY(zorbel.isRunning());
 }
 

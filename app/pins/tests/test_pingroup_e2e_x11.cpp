@@ -36,32 +36,6 @@ void key(const QByteArray &display, const QString &keys)
     waitWithEvents(150);
 }
 
-bool trayHasOwner(xcb_connection_t *connection)
-{
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr), &std::free);
-    if (!atom)
-        return false;
-    Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr),
-        &std::free);
-    return owner && owner->owner != XCB_NONE;
-}
-
-// The program's icon: its yellow centre in the tray strip at the top right.
-QPoint findTrayIcon(const QImage &screen)
-{
-    for (int y = 0; y < std::min(64, screen.height()); ++y) {
-        for (int x = screen.width() - 400; x < screen.width(); ++x) {
-            const QColor pixel = screen.pixelColor(x, y);
-            if (pixel.red() > 220 && pixel.green() > 180 && pixel.green() < 235 && pixel.blue() < 120)
-                return QPoint(x, y);
-        }
-    }
-    return QPoint(-1, -1);
-}
-
 QByteArray png(const QColor &colour)
 {
     QImage image(180, 120, QImage::Format_RGB32);
@@ -90,26 +64,19 @@ private:
     // Opens the tray menu and walks to "Pin Groups" and into it.
     bool openPinGroupsMenu(const QByteArray &display, const QPoint &icon);
 
-    QProcess m_trayer;
+    TrayHost m_trayer;
     QProcess m_clipboard;
     QTemporaryDir m_files;
 };
 
 void TestPinGroupE2eX11::initTestCase()
 {
-    m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                              QStringLiteral("right"), QStringLiteral("--SetDockType"),
-                                              QStringLiteral("true")});
-    QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
+    QVERIFY2(m_trayer.start(), "trayer is missing: run scripts/install-deps.sh");
 }
 
 void TestPinGroupE2eX11::cleanupTestCase()
 {
     stopClipboardOwner();
-    if (m_trayer.state() != QProcess::NotRunning) {
-        ::kill(pid_t(m_trayer.processId()), SIGTERM);
-        m_trayer.waitForFinished(5000);
-    }
 }
 
 bool TestPinGroupE2eX11::offerOnClipboard(const QByteArray &display, const QByteArray &bytes)
