@@ -6,11 +6,18 @@ rebuild never changes a resource that did not change here.
 
     make-tutorial-assets.py --out DIR
 
-DIR receives animation/*.svg, closing/*.svg, Animation.qrc and Closing.qrc.
+DIR receives animation/*.svg, the vector scenes animation/*.json (written by
+tutorial_scenes.py beside this script), closing/*.svg, Animation.qrc and
+Closing.qrc.
 """
 
 import argparse
 import os
+import sys
+
+sys.dont_write_bytecode = True  # the build leaves the source tree as it found it
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tutorial_scenes  # noqa: E402
 
 ACCENT = "#0485F7"
 SUCCESS = "#17C964"
@@ -211,13 +218,20 @@ def capture_brackets():
     return text.replace('fill="none">', 'fill="none" preserveAspectRatio="none">', 1)
 
 
+def scene_writer(text):
+    return lambda: text
+
+
+ANIMATION_FILES = {
+    "window_skeleton.svg": window_skeleton,
+    "app_window.svg": app_window,
+    "word_window.svg": word_window,
+    "demo_pointer.svg": demo_pointer,
+}
+ANIMATION_FILES.update({name: scene_writer(text) for name, text in tutorial_scenes.scene_files().items()})
+
 BUNDLES = {
-    "Animation": ("animation", {
-        "window_skeleton.svg": window_skeleton,
-        "app_window.svg": app_window,
-        "word_window.svg": word_window,
-        "demo_pointer.svg": demo_pointer,
-    }),
+    "Animation": ("animation", ANIMATION_FILES),
     "Closing": ("closing", {
         "capture-brackets.svg": capture_brackets,
     }),

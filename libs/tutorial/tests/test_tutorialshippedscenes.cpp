@@ -1,0 +1,347 @@
+// The scene files the library ships, checked the way their authors would:
+// they parse, their timing and steps are the lessons', their layers are the
+// ones the demonstrations give meaning to, every click has a cursor, colours
+// use known tokens, no node contains itself; and the lessons that play them
+// are wired into the catalogue and rendered at every step.
+
+#include "annotationanimation.h"
+#include "annotationlessons.h"
+#include "annotationscenes.h"
+#include "zortutorialfeatureinfo.h"
+#include "recordingplaybackanimation.h"
+#include "tutorialtestsupport.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTranslator>
+#include <QtTest>
+
+#include <functional>
+
+using ZorTutorial::Feature;
+
+namespace {
+
+struct ShippedScene
+{
+    QString file;
+    Feature feature;
+    QString className;
+    int total;
+    QVector<int> stepStarts;
+    QStringList layers; // in order of first appearance
+    QVector<QPair<QString, QString>> required; // (layer, node name or text)
+};
+
+const QVector<ShippedScene> &shippedScenes()
+{
+    static const QVector<ShippedScene> scenes{
+        {QStringLiteral("annotation-shape.json"), ZorTutorial::Shapes, QStringLiteral("ShapeAnnotationAnimation"), 8060,
+         {0, 1400, 2160, 3960},
+         {QStringLiteral("Rectangle Annotation"), QStringLiteral("Circle Annotation"), QStringLiteral("Primary Toolbar"),
+          QStringLiteral("Secondary Toolbar"), QStringLiteral("Ripple / Primary Tool"),
+          QStringLiteral("Ripple / Circle Tool"), QStringLiteral("Demo Cursor")},
+         {{QStringLiteral("Secondary Toolbar"), QStringLiteral("Secondary / Circle Button")}}},
+        {QStringLiteral("recording-trim.json"), ZorTutorial::TrimRecordings, QStringLiteral("RecordingTrimAnimation"),
+         12110, {0, 4000, 7070, 10660},
+         {QStringLiteral("Desktop Skeleton"), QStringLiteral("Recorded Window"), QStringLiteral("Playback Dock"),
+          QStringLiteral("Pointer"), QStringLiteral("Press Ripple")},
+         {{QStringLiteral("Playback Dock"), QStringLiteral("Toolbar / Timer")},
+          {QStringLiteral("Playback Dock"), QStringLiteral("Start / Time")},
+          {QStringLiteral("Playback Dock"), QStringLiteral("End / Time")}}},
+        {QStringLiteral("key-mouse-recording.json"), ZorTutorial::RecordKeysAndMouse,
+         QStringLiteral("KeyMouseRecordingAnimation"), 8130, {0, 2580, 5110, 6880},
+         {QStringLiteral("Desktop Skeleton"), QStringLiteral("Document Window"), QStringLiteral("Key Overlay"),
+          QStringLiteral("Recording Bar"), QStringLiteral("Recorded Pointer")},
+         {{QStringLiteral("Recording Bar"), QStringLiteral("Toolbar / Timer")},
+          {QStringLiteral("Key Overlay"), QStringLiteral("Ctrl")},
+          {QStringLiteral("Key Overlay"), QStringLiteral("+")},
+          {QStringLiteral("Key Overlay"), QStringLiteral("C")}}},
+    };
+    return scenes;
+}
+
+// Theme tokens of the format, and the fixed colours the scenes name.
+const QSet<QString> &knownTokens()
+{
+    static const QSet<QString> tokens{
+        QStringLiteral("surface/surface"), QStringLiteral("surface/surface-secondary"),
+        QStringLiteral("surface/surface-tertiary"), QStringLiteral("surface/surface-quaternary"),
+        QStringLiteral("surface/transparent"), QStringLiteral("surface/floating-translucent"),
+        QStringLiteral("foreground/foreground"), QStringLiteral("foreground/muted"), QStringLiteral("accent/accent"),
+        QStringLiteral("accent/accent-foreground"), QStringLiteral("accent/accent-soft"), QStringLiteral("divider"),
+        QStringLiteral("danger/danger"), QStringLiteral("success/success"), QStringLiteral("success/success-soft"),
+        QStringLiteral("annotation/red"), QStringLiteral("annotation/yellow"), QStringLiteral("annotation/green"),
+        QStringLiteral("cursor/light"), QStringLiteral("cursor/dark"), QStringLiteral("overlay/key"),
+        QStringLiteral("overlay/key-cap"), QStringLiteral("overlay/key-text"), QStringLiteral("pointer/ray"),
+        QStringLiteral("trim/rail")};
+    return tokens;
+}
+
+QJsonObject readScene(const QString &file)
+{
+    QFile resource(QStringLiteral(":/ZorbelTutorial/Animation/") + file);
+    if (!resource.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(resource.readAll()).object();
+}
+
+// Walks a tree depth first; false when a node is met again on its own path.
+bool walk(const QJsonArray &nodes, int index, QVector<int> &path, const std::function<void(const QJsonObject &)> &visit)
+{
+    if (path.contains(index))
+        return false;
+    path.append(index);
+    const QJsonObject json = nodes.at(index).toObject();
+    visit(json);
+    bool ok = true;
+    for (const QJsonValue &child : json.value(QStringLiteral("children")).toArray())
+        ok = walk(nodes, child.toInt(-1), path, visit) && ok;
+    path.removeLast();
+    return ok;
+}
+
+// The catalogue entry's factory, as the lesson view calls it.
+AnimationWidget *createFor(Feature feature)
+{
+    for (const ZorTutorial::FeatureInfo &info : ZorTutorial::GetAllFeatureInfo()) {
+        if (info.feature == feature)
+            return info.createAnimation ? info.createAnimation() : nullptr;
+    }
+    return nullptr;
+}
+
+QString shortName(const QString &file)
+{
+    QString name = file;
+    name.chop(5);
+    return name;
+}
+
+// Renames one step name of one class, like a translation would.
+class StepTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (QLatin1String(context) == QLatin1String("ShapeAnnotationAnimation") && QLatin1String(source) == QLatin1String("Circle"))
+            return QStringLiteral("Kreis");
+        return QString();
+    }
+};
+
+} // namespace
+
+class TestTutorialShippedScenes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { setTutorialTheme(false); }
+
+    void everyFileIsKnown();
+    void lint_data();
+    void lint();
+    void annotationClicksHaveCursors_data() { lint_data(); }
+    void annotationClicksHaveCursors();
+    void trimShowsPlaybackTime();
+    void wiring_data() { lint_data(); }
+    void wiring();
+    void languageChangeRenamesStepsOnly();
+    void render_data();
+    void render();
+};
+
+void TestTutorialShippedScenes::everyFileIsKnown()
+{
+    QStringList expected;
+    for (const ShippedScene &scene : shippedScenes())
+        expected.append(scene.file);
+    QStringList shipped = QDir(QStringLiteral(":/ZorbelTutorial/Animation")).entryList({QStringLiteral("*.json")});
+    expected.sort();
+    shipped.sort();
+    QCOMPARE(shipped, expected);
+}
+
+void TestTutorialShippedScenes::lint_data()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < shippedScenes().size(); ++i)
+        QTest::newRow(qPrintable(shippedScenes().at(i).file)) << i;
+}
+
+void TestTutorialShippedScenes::lint()
+{
+    QFETCH(int, row);
+    const ShippedScene &expected = shippedScenes().at(row);
+    const QJsonObject scene = readScene(expected.file);
+    const QJsonArray nodes = scene.value(QStringLiteral("nodes")).toArray();
+    const QJsonArray frames = scene.value(QStringLiteral("frames")).toArray();
+    QVERIFY(!nodes.isEmpty());
+    QVERIFY(!frames.isEmpty());
+    QVERIFY(!scene.contains(QStringLiteral("figma")));
+
+    int total = 0;
+    QStringList layers;
+    QHash<QString, QStringList> namesPerLayer;
+    QSet<QString> unknownTokens;
+    for (const QJsonValue &value : frames) {
+        const QJsonObject frame = value.toObject();
+        total += frame.value(QStringLiteral("hold")).toInt() + frame.value(QStringLiteral("transition")).toInt();
+        for (const QJsonValue &root : frame.value(QStringLiteral("layers")).toArray()) {
+            const QJsonObject rootNode = nodes.at(root.toInt(-1)).toObject();
+            const QString layer = rootNode.value(QStringLiteral("name")).toString();
+            if (!layers.contains(layer))
+                layers.append(layer);
+            QVector<int> path;
+            const bool acyclic = walk(nodes, root.toInt(-1), path, [&](const QJsonObject &json) {
+                namesPerLayer[layer].append(json.value(QStringLiteral("name")).toString());
+                namesPerLayer[layer].append(json.value(QStringLiteral("text")).toObject().value(QStringLiteral("value")).toString());
+                for (const char *key : {"fill", "stroke"}) {
+                    const QString token = json.value(QLatin1String(key)).toObject().value(QStringLiteral("token")).toString();
+                    if (!token.isEmpty() && !knownTokens().contains(token))
+                        unknownTokens.insert(token);
+                }
+            });
+            QVERIFY2(acyclic, qPrintable(layer));
+            // Cursors are arrows drawn with their tip at the pointer's hot spot.
+            if (layer.endsWith(QLatin1String("Cursor")) || layer.endsWith(QLatin1String("Pointer"))) {
+                const int first = rootNode.value(QStringLiteral("children")).toArray().first().toInt(-1);
+                QCOMPARE(MotionGraphic::nodeRect(nodes.at(first).toObject()).topLeft(), QPointF(4, 2.8));
+            }
+        }
+    }
+    QCOMPARE(total, expected.total);
+    QCOMPARE(layers, expected.layers);
+    QVERIFY2(unknownTokens.isEmpty(), qPrintable(QStringList(unknownTokens.values()).join(QLatin1Char(','))));
+    for (const auto &name : expected.required)
+        QVERIFY2(namesPerLayer.value(name.first).contains(name.second), qPrintable(name.first + QLatin1String(": ") + name.second));
+
+    std::unique_ptr<AnimationWidget> animation(createFor(expected.feature));
+    QVERIFY(animation);
+    QCOMPARE(animation->duration(), expected.total);
+    QVector<int> starts;
+    for (int step = 1; step <= animation->stepCount(); ++step)
+        starts.append(animation->stepStartTime(step));
+    QCOMPARE(starts, expected.stepStarts);
+
+    if (auto *annotation = qobject_cast<AnnotationAnimation *>(animation.get())) {
+        for (const AnnotationAnimation::Layer &layer : annotation->sceneLayers()) {
+            if (auto *path = qobject_cast<AnnotationPath *>(layer.widget)) {
+                QVERIFY2(path->startPhase() >= 0 && path->startPhase() < path->endPhase(), qPrintable(layer.name));
+            }
+        }
+    }
+}
+
+void TestTutorialShippedScenes::annotationClicksHaveCursors()
+{
+    QFETCH(int, row);
+    std::unique_ptr<AnimationWidget> animation(createFor(shippedScenes().at(row).feature));
+    auto *annotation = qobject_cast<AnnotationAnimation *>(animation.get());
+    if (!annotation)
+        QSKIP("Not an annotation scene");
+    for (int i = 0; i < annotation->sceneLayers().size(); ++i) {
+        const QString name = annotation->sceneLayers().at(i).name;
+        if (!name.startsWith(QLatin1String("Ripple /")))
+            continue;
+        bool clicked = false;
+        for (const AnnotationAnimation::Click &click : annotation->sceneClicks()) {
+            if (click.layer != i)
+                continue;
+            clicked = true;
+            QVERIFY2(click.cursor >= 0, qPrintable(name));
+        }
+        QVERIFY2(clicked, qPrintable(name));
+    }
+}
+
+void TestTutorialShippedScenes::trimShowsPlaybackTime()
+{
+    RecordingTrimAnimation animation;
+    animation.resize(animation.sizeHint());
+    animation.seek(7920);
+    QCOMPARE(animation.playbackScene()->labelText(QStringLiteral("Toolbar / Timer")), QStringLiteral("00:04 / 00:12"));
+    QCOMPARE(animation.playbackScene()->labelText(QStringLiteral("Start / Time")), QStringLiteral("00:02"));
+    QCOMPARE(animation.playbackScene()->labelText(QStringLiteral("End / Time")), QStringLiteral("00:09"));
+}
+
+void TestTutorialShippedScenes::wiring()
+{
+    QFETCH(int, row);
+    const ShippedScene &expected = shippedScenes().at(row);
+    std::unique_ptr<AnimationWidget> first(createFor(expected.feature));
+    std::unique_ptr<AnimationWidget> second(createFor(expected.feature));
+    QVERIFY(first && second);
+    QVERIFY(first.get() != second.get());
+    QCOMPARE(QString::fromLatin1(first->metaObject()->className()), expected.className);
+    QVERIFY(!first->parent());
+    QVERIFY(!first->accessibleName().isEmpty());
+}
+
+void TestTutorialShippedScenes::languageChangeRenamesStepsOnly()
+{
+    ShapeAnnotationAnimation animation;
+    animation.resize(animation.sizeHint());
+    animation.seek(4200);
+    const int step = animation.currentStep();
+    QSignalSpy steps(&animation, &AnimationWidget::sigStepsChanged);
+    StepTranslator translator;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::installTranslator(&translator);
+    QCoreApplication::sendEvent(&animation, &change);
+    QCOMPARE(animation.stepName(4), QStringLiteral("Kreis"));
+    QCOMPARE(animation.accessibleName(), QStringLiteral("Shape annotation"));
+    QCOMPARE(animation.currentTime(), 4200);
+    QCOMPARE(animation.currentStep(), step);
+    QCoreApplication::removeTranslator(&translator);
+    QCoreApplication::sendEvent(&animation, &change);
+    QVERIFY(steps.count() >= 1);
+    QCOMPARE(animation.currentTime(), 4200);
+    QCOMPARE(animation.currentStep(), step);
+    QCOMPARE(animation.stepName(4), QStringLiteral("Circle"));
+    QCOMPARE(animation.stepStartTime(4), 3960);
+}
+
+void TestTutorialShippedScenes::render_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("dark");
+    for (int i = 0; i < shippedScenes().size(); ++i) {
+        for (const bool dark : {false, true}) {
+            QTest::newRow(qPrintable(shippedScenes().at(i).file + (dark ? QLatin1String(" dark") : QLatin1String(" light"))))
+                << i << dark;
+        }
+    }
+}
+
+void TestTutorialShippedScenes::render()
+{
+    QFETCH(int, row);
+    QFETCH(bool, dark);
+    setTutorialTheme(dark);
+    const ShippedScene &expected = shippedScenes().at(row);
+    std::unique_ptr<AnimationWidget> animation(createFor(expected.feature));
+    animation->resize(animation->sizeHint());
+    // Each step's start, and a moment half way through the third step's
+    // first move (the stroke or drag being drawn).
+    QVector<QPair<QString, int>> moments;
+    for (int step = 1; step <= 4; ++step)
+        moments.append({QStringLiteral("step%1").arg(step), expected.stepStarts.at(step - 1)});
+    moments.append({QStringLiteral("mid"), (expected.stepStarts.at(2) + expected.stepStarts.at(3)) / 2});
+    QImage previous;
+    for (const auto &moment : moments) {
+        animation->seek(moment.second);
+        const QImage image = grabImage(animation.get(), true);
+        QVERIFY(!isBlank(image));
+        QVERIFY2(image != previous, qPrintable(moment.first));
+        previous = image;
+        QVERIFY(image.save(tutorialArtifactPath(QStringLiteral("tutorial-scene-%1-%2-%3.png")
+                                                    .arg(shortName(expected.file), moment.first, tutorialRenderSuffix()))));
+    }
+}
+
+QTEST_MAIN(TestTutorialShippedScenes)
+#include "test_tutorialshippedscenes.moc"
