@@ -11,6 +11,7 @@ below that.
 """
 
 import json
+import math
 
 # Colours ------------------------------------------------------------------
 
@@ -45,6 +46,10 @@ CURSOR_DARK = colour("#111114", token="cursor/dark")
 OVERLAY = colour("#1C1C20", 0.88, token="overlay/key")
 RAY = colour("#FF9F0A", token="pointer/ray")
 RAIL = colour("#C8C8CC", token="trim/rail")
+DIM = colour("#000000", 0.5, token="overlay/dim")
+HIGHLIGHT = colour("#FFD426", 0.55, token="annotation/highlight")
+TILE_LIGHT = colour("#B9B9BF", token="mosaic/light")
+TILE_DARK = colour("#8E8E96", token="mosaic/dark")
 
 # Nodes --------------------------------------------------------------------
 
@@ -197,12 +202,14 @@ def primary_toolbar(glyph):
     return layer
 
 
-def option_bar(tools, selected, shown, width=240):
+def option_bar(tools, selected=lambda f: 0, shown=lambda f: f >= 2, label="3"):
     """The tool's option bar: tool buttons, stroke sizes and colours.
 
     tools: [(node name, icon name)]; selected(f): index of the pressed tool;
     shown(f): whether the bar is in.
     """
+    width = 4 + 36 * len(tools) + 156
+
     def layer(f):
         on = shown(f)
         children = [box("Secondary / Background", (0, 0, width, 40), SURFACE, 8, stroke=DIVIDER)]
@@ -216,9 +223,9 @@ def option_bar(tools, selected, shown, width=240):
         children += [
             oval("Secondary / Size Small", (x + 4, 17, 6, 6), FOREGROUND),
             oval("Secondary / Size Large", (x + 18, 15, 10, 10), MUTED),
-            text("Secondary / Size Label", (x + 34, 8, 20, 24), "3", 12, "Medium", MUTED),
+            text("Secondary / Size Label", (x + 34, 8, 26, 24), label, 12, "Medium", MUTED),
         ]
-        x += 58
+        x += 64
         children.append(box("Secondary / Divider 2", (x, 10, 1, 20), DIVIDER))
         x += 10
         for i, (name, fill) in enumerate((("Red", RED), ("Yellow", YELLOW), ("Green", GREEN))):
@@ -490,7 +497,549 @@ def key_mouse_scene():
     return Scene(KEY_MOUSE_PHASES, layers, source_duration=6, times=KEY_MOUSE_TIMES).build()
 
 
+# The other annotation tools ------------------------------------------------------
+
+DOCUMENT = (72, 58, 292, 222)
+CAPTURE = (34, 58, 368, 222)
+TIP_READY = (300, 206)
+TIP_TOOL = (218, 310)
+TIP_STYLE = (232, 322)
+TIP_AWAY = (388, 262)
+
+
+def tool_phases(*rest):
+    """The three frames every annotation lesson starts with, then its own."""
+    return [("ToolReady", 700, 320, IN_OUT), ("PressTool", 160, 220, OUT)] + list(rest)
+
+
+def capture_border(f):
+    """The design's capture frame; the stage draws the region itself."""
+    return box("Capture Region Border / Foreground", CAPTURE, None, stroke=ACCENT, width=3)
+
+
+def page(name, children, rect=DOCUMENT):
+    x, y, w, h = rect
+    return frame(name, rect, [box(name + " / Page", (0, 0, w, h), SURFACE)] + children)
+
+
+def heading(name, rect, value):
+    return text(name, rect, value, 16, "Semi Bold", FOREGROUND)
+
+
+def body(name, rect, value, fill=MUTED):
+    return text(name, rect, value, 12, "Regular", fill)
+
+
+def shown_from(first, f, last=None):
+    return 1.0 if f >= first and (last is None or f <= last) else 0.0
+
+
+def stroke_segment(name, start, end, grow, **keys):
+    """A 3-unit red line from start towards end, grown to the fraction."""
+    dx, dy = end[0] - start[0], end[1] - start[1]
+    length = math.hypot(dx, dy)
+    c, s = dx / length, dy / length
+    origin = (round(start[0] + 1.5 * s, 2), round(start[1] - 1.5 * c, 2))
+    result = box(name, origin + (round(length * grow, 2), 3), RED, 1.5, **keys)
+    result["matrix"] = [round(c, 4), round(s, 4), round(-s, 4), round(c, 4)]
+    return result
+
+
+def arrow_head(tip, before, length=13, half=7):
+    dx, dy = tip[0] - before[0], tip[1] - before[1]
+    d = math.hypot(dx, dy)
+    ux, uy = dx / d, dy / d
+    bx, by = tip[0] - ux * length, tip[1] - uy * length
+    return polygon([tip, (bx - uy * half, by + ux * half), (bx + uy * half, by - ux * half)])
+
+
+# Arrow: a curved arrow drawn from a card's button towards its title.
+
+ARROW_AREA = (118, 96, 180, 110)
+ARROW_LINE = "M12 96C48 92 112 70 150 26"
+ARROW_TIP = (160, 12)
+
+
+def action_card(f):
+    return page("Action Card", [
+        heading("Card / Title", (24, 24, 244, 24), "Ship the spring update"),
+        body("Card / Body", (24, 56, 244, 40), "Review the release notes and confirm the rollout plan."),
+        box("Card / Divider", (24, 112, 244, 1), DIVIDER),
+        body("Card / Owner", (24, 124, 150, 20), "Owner: Sam Rivera", FOREGROUND),
+        frame("Card / Approve", (24, 166, 96, 32), [
+            box("Approve / Fill", (0, 0, 96, 32), ACCENT, 8),
+            text("Approve / Label", (0, 0, 96, 32), "Approve", 13, "Medium", ON_ACCENT, "CENTER"),
+        ]),
+        frame("Card / Later", (128, 166, 96, 32), [
+            box("Later / Fill", (0, 0, 96, 32), SURFACE_2, 8),
+            text("Later / Label", (0, 0, 96, 32), "Later", 13, "Medium", FOREGROUND, "CENTER"),
+        ]),
+    ])
+
+
+def annotation_arrow(f):
+    head = 1.0 if f >= 3 else 0.0
+    line = 1.0 if f >= 6 else 0.0
+    return frame("Annotation Arrow", ARROW_AREA, [
+        node("Path / Line", "VECTOR", (0, 0, 180, 110), stroke=RED, strokeWidth=3, opacity=line,
+             centerPaths=[{"data": ARROW_LINE, "windingRule": "NONZERO"}]),
+        node("Path / Arrow Head", "VECTOR", (0, 0, 180, 110), fill=RED, opacity=head,
+             fillPaths=[{"data": arrow_head(ARROW_TIP, (150, 26)), "windingRule": "NONZERO"}]),
+        oval("Arrow / Start Handle", (7, 91, 10, 10), SURFACE, stroke=ACCENT, width=2, opacity=1.0 if f == 6 else 0.0),
+        oval("Arrow / End Handle", (155, 7, 10, 10), SURFACE, stroke=ACCENT, width=2, opacity=1.0 if f == 6 else 0.0),
+    ])
+
+
+def arrow_scene():
+    start = (ARROW_AREA[0] + 12, ARROW_AREA[1] + 96)
+    end = (ARROW_AREA[0] + ARROW_TIP[0], ARROW_AREA[1] + ARROW_TIP[1])
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, start, start, end, end, TIP_AWAY, TIP_AWAY]
+    phases = tool_phases(("StyleReady", 400, 320, IN_OUT), ("ArrowStart", 120, 300, OUT),
+                         ("ArrowDraw1", 80, 380, IN_OUT), ("ArrowDraw2", 100, 280, OUT),
+                         ("ArrowSelected", 400, 180, OUT), ("Review", 550, 180, OUT), ("Complete", 1200, 180, IN_OUT))
+    layers = [
+        action_card, capture_border, annotation_arrow, primary_toolbar("IconArrow"),
+        option_bar([("Secondary / Arrow Button", "IconArrow"), ("Secondary / Line Button", "IconBrokenLine")]),
+        ripple("Ripple / Primary Tool", {1}),
+        ripple("Ripple / Draw Start", {3}, (start[0] - 20, start[1] - 20, 40, 40)),
+        cursor("Demo Cursor", tips),
+    ]
+    return Scene(phases, layers).build()
+
+
+# Broken line: four clicks connect three segments across a trend chart.
+
+LINE_ORIGIN = (104, 120)
+LINE_POINTS = [(8, 118), (78, 52), (150, 92), (226, 20)]
+
+
+def trend_card(f):
+    bars = [box("Trend / Bar %d" % (i + 1), (30 + 40 * i, 190 - h, 24, h), ACCENT_SOFT, 4)
+            for i, h in enumerate((40, 88, 64, 120, 96, 140))]
+    return page("Trend Card", [
+        heading("Trend / Title", (24, 18, 200, 24), "Weekly active users"),
+        body("Trend / Caption", (24, 42, 200, 18), "Last six weeks"),
+        box("Trend / Axis", (24, 191, 244, 1), DIVIDER),
+    ] + bars)
+
+
+def broken_line(f):
+    children = []
+    for k in range(1, 4):
+        grow = 1.0 if f >= 3 + k else 0.0
+        children.append(stroke_segment("Line / Segment %d" % k, LINE_POINTS[k - 1], LINE_POINTS[k], grow))
+    for k, (x, y) in enumerate(LINE_POINTS):
+        children.append(oval("Line / Vertex %d" % (k + 1), (x - 4, y - 4, 8, 8), SURFACE, stroke=RED, width=2,
+                             opacity=shown_from(3 + k, f)))
+    return frame("Annotation Broken Line", LINE_ORIGIN + (240, 140), children)
+
+
+def broken_line_scene():
+    vertices = [(LINE_ORIGIN[0] + x, LINE_ORIGIN[1] + y) for x, y in LINE_POINTS]
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE] + vertices + [vertices[-1], TIP_AWAY]
+    phases = tool_phases(("StyleReady", 400, 320, IN_OUT), ("Point1", 120, 200, OUT), ("Segment1", 100, 340, IN_OUT),
+                         ("Segment2", 100, 340, IN_OUT), ("Segment3", 100, 340, IN_OUT),
+                         ("CompletePath", 360, 200, OUT), ("Complete", 1200, 180, IN_OUT))
+
+    def vertex_ripple(f):
+        x, y = vertices[min(max(f - 3, 0), 3)]
+        return oval("Ripple / Vertex", (x - 20, y - 20, 40, 40), ACCENT_SOFT, opacity=1.0 if 3 <= f <= 6 else 0.0)
+
+    layers = [
+        trend_card, capture_border, broken_line, primary_toolbar("IconBrokenLine"),
+        option_bar([("Secondary / Line Button", "IconBrokenLine"), ("Secondary / Arrow Button", "IconArrow")]),
+        ripple("Ripple / Primary Tool", {1}), vertex_ripple, cursor("Demo Cursor", tips),
+    ]
+    return Scene(phases, layers).build()
+
+
+# Spotlight: everything but a dragged rectangle is dimmed.
+
+SPOT_START = (80, 46)
+SPOT_SIZE = (176, 104)
+
+
+def spotlight_region(f):
+    w, h = CAPTURE[2], CAPTURE[3]
+    x, y = SPOT_START
+    if f <= 3:
+        hw, hh = 2, 2
+    elif f == 4:
+        hw, hh = SPOT_SIZE[0] * 0.55, SPOT_SIZE[1] * 0.55
+    else:
+        hw, hh = SPOT_SIZE
+    children = [
+        box("Spotlight / Top", (0, 0, w, y), DIM),
+        box("Spotlight / Bottom", (0, y + hh, w, h - y - hh), DIM),
+        box("Spotlight / Left", (0, y, x, hh), DIM),
+        box("Spotlight / Right", (x + hw, y, w - x - hw, hh), DIM),
+        box("Spotlight / Outline", (x, y, hw, hh), None, stroke=ACCENT, width=1.5, opacity=1.0 if f == 5 else 0.0),
+    ]
+    return frame("Spotlight Region", CAPTURE, children, opacity=shown_from(3, f))
+
+
+def spotlight_scene():
+    start = (CAPTURE[0] + SPOT_START[0], CAPTURE[1] + SPOT_START[1])
+    end = (start[0] + SPOT_SIZE[0], start[1] + SPOT_SIZE[1])
+    mid = (start[0] + SPOT_SIZE[0] * 0.55, start[1] + SPOT_SIZE[1] * 0.55)
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, start, mid, end, TIP_AWAY, TIP_AWAY]
+    phases = tool_phases(("StyleReady", 400, 360, IN_OUT), ("RectPress", 120, 420, IN_OUT), ("RectDrag", 80, 320, OUT),
+                         ("RectSelected", 450, 280, OUT), ("Review", 550, 180, OUT), ("Complete", 1200, 180, IN_OUT))
+    layers = [
+        spotlight_region, primary_toolbar("IconSpotlight"),
+        option_bar([("Secondary / Rectangle Button", "IconRectangle"), ("Secondary / Circle Button", "IconEllipse")],
+                   label="60%"),
+        ripple("Ripple / Primary Tool", {1}),
+        ripple("Ripple / Draw Start", {3}, (start[0] - 20, start[1] - 20, 40, 40)),
+        cursor("Demo Cursor", tips),
+    ]
+    return Scene(phases, layers).build()
+
+
+# Text: a note typed beside a checklist.
+
+TEXT_BOX = (206, 150, 150, 40)
+TEXT_VALUES = ["", "", "", "", "Review", "Review first", "Review first!", "Review first!", "Review first!"]
+
+
+def release_checklist(f):
+    items = ("Update the changelog", "Run the smoke tests", "Tag the release")
+    children = [heading("Checklist / Title", (24, 20, 244, 24), "Release checklist")]
+    for i, item in enumerate(items):
+        y = 62 + 36 * i
+        children.append(box("Checklist / Box %d" % (i + 1), (24, y + 2, 16, 16), None, 4, stroke=MUTED, width=1.5))
+        children.append(body("Checklist / Item %d" % (i + 1), (50, y, 100, 20), item, FOREGROUND))
+    return page("Release Checklist", children)
+
+
+def annotation_text(f):
+    value = TEXT_VALUES[f]
+    caret_x = 8 + 8.2 * len(value)
+    return frame("Annotation Text", TEXT_BOX, [
+        box("Text / Frame", (0, 0, 150, 40), None, 4, stroke=ACCENT, width=1, opacity=1.0 if 3 <= f <= 7 else 0.0),
+        text("Text / Value", (8, 6, 136, 28), value, 15, "Semi Bold", RED),
+        box("Text / Caret", (caret_x, 10, 1.5, 20), RED, opacity=1.0 if 3 <= f <= 6 else 0.0),
+    ], opacity=shown_from(3, f))
+
+
+def text_cursor(f):
+    x, y = (TEXT_BOX[0] + 160, TEXT_BOX[1] + 16) if 3 <= f <= 7 else (TEXT_BOX[0] + 60, TEXT_BOX[1] + 80)
+    return frame("Text Cursor", (x, y, 12, 20), [
+        box("Text Cursor / Beam", (5, 0, 2, 20), FOREGROUND),
+        box("Text Cursor / Top", (0, 0, 12, 2), FOREGROUND, 1),
+        box("Text Cursor / Bottom", (0, 18, 12, 2), FOREGROUND, 1),
+    ], opacity=1.0 if 3 <= f <= 7 else 0.0)
+
+
+def demo_pointer(positions, visible):
+    """The painted arrow pointer (drawn by the stage), 23 units square."""
+    def layer(f):
+        x, y = tip_at(*positions[f])
+        return node("Pointer Cursor", "INSTANCE", (x, y, 23, 23), opacity=1.0 if visible(f) else 0.0)
+    return layer
+
+
+def text_scene():
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, (TEXT_BOX[0] + 40, TEXT_BOX[1] + 60)] + [TIP_AWAY] * 5
+    phases = tool_phases(("StyleReady", 400, 320, IN_OUT), ("PlaceCaret", 160, 180, OUT), ("TypeReview", 200, 320, OUT),
+                         ("TypeQualifier", 160, 340, OUT), ("TypeComplete", 360, 180, OUT), ("Selected", 360, 180, OUT),
+                         ("Complete", 1200, 180, IN_OUT))
+    layers = [
+        release_checklist, primary_toolbar("IconText"),
+        option_bar([("Secondary / Text Button", "IconText")], label="16"),
+        annotation_text, demo_pointer(tips, lambda f: f <= 2 or f == 8), text_cursor, ripple("Ripple / Tool", {1}),
+    ]
+    return Scene(phases, layers).build()
+
+
+# Magnifier: a lens shows the approval badge enlarged.
+
+BADGE = (188, 148, 80, 24)
+
+
+def approval_detail(f):
+    rows = (("Requested by", "Dana Lee"), ("Amount", "$4,800"), ("Status", None))
+    children = [heading("Approval / Title", (24, 20, 244, 24), "Budget request")]
+    for i, (label, value) in enumerate(rows):
+        y = 68 + 40 * i
+        children.append(body("Approval / Label %d" % (i + 1), (24, y, 120, 24), label))
+        if value:
+            children.append(text("Approval / Value %d" % (i + 1), (188, y, 80, 24), value, 13, "Medium"))
+        children.append(box("Approval / Rule %d" % (i + 1), (24, y + 32, 244, 1), DIVIDER))
+    children.append(frame("Status / Badge", BADGE, [
+        box("Badge / Fill", (0, 0, 80, 24), colour("#17C964", 0.15, token="success/success-soft"), 12),
+        text("Badge / Label", (0, 0, 80, 24), "Approved", 12, "Semi Bold", SUCCESS, "CENTER"),
+    ]))
+    return page("Approval Detail", children)
+
+
+LENS = [(None,) * 2] * 3 + [(176, 150), (150, 150), (150, 150), (112, 138), (112, 138), (112, 138)]
+
+
+def annotation_magnifier(f):
+    x, y = LENS[f] if f >= 3 else LENS[3]
+    visible = 1.0 if f >= 5 else 0.0
+    return frame("Annotation Magnifier", (x, y, 96, 96), [
+        oval("Lens / Surface", (0, 0, 96, 96), SURFACE, stroke=SURFACE, width=3),
+        text("Lens / Label", (0, 100, 96, 16), "2x", 11, "Medium", MUTED, "CENTER"),
+    ], opacity=visible)
+
+
+def magnifier_scene():
+    badge = (DOCUMENT[0] + BADGE[0] + BADGE[2] / 2, DOCUMENT[1] + BADGE[1] + BADGE[3] / 2)
+    lens = [(x + 48, y + 48) for x, y in LENS[3:]]
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, badge, lens[1], lens[2], lens[3], TIP_AWAY, TIP_AWAY]
+    phases = tool_phases(("StyleReady", 400, 320, IN_OUT), ("SourceStart", 120, 180, IN_OUT), ("SourceDrag", 280, 240, OUT),
+                         ("LensReveal", 120, 420, IN_OUT), ("LensMove", 240, 180, OUT), ("Selected", 360, 180, OUT),
+                         ("Complete", 1200, 180, IN_OUT))
+    layers = [
+        approval_detail, capture_border, annotation_magnifier, primary_toolbar("IconMagnifier"),
+        option_bar([("Secondary / Magnifier Button", "IconMagnifier")], label="2x"),
+        ripple("Ripple / Primary Tool", {1}),
+        ripple("Ripple / Source", {3}, (badge[0] - 20, badge[1] - 20, 40, 40)),
+        cursor("Demo Cursor", tips),
+    ]
+    return Scene(phases, layers).build()
+
+
+# Serial numbers: three clicks number the steps of a list.
+
+MARKERS = [(86, 106), (86, 146), (86, 186)]
+
+
+def release_steps(f):
+    children = [heading("Steps / Title", (24, 20, 244, 24), "Release steps")]
+    for i, item in enumerate(("Freeze the branch", "Build the installer", "Publish the notes")):
+        children.append(body("Steps / Item %d" % (i + 1), (48, 50 + 40 * i, 200, 24), item, FOREGROUND))
+    return page("Release Steps", children)
+
+
+def serial_marker(number):
+    x, y = MARKERS[number - 1]
+
+    def layer(f):
+        return frame("Serial Marker / %d" % number, (x, y, 24, 24), [
+            oval("Marker / Disc", (0, 0, 24, 24), RED),
+            text("Marker / Number", (0, 0, 24, 24), str(number), 13, "Bold", colour("#FFFFFF", token="cursor/light"),
+                 "CENTER"),
+        ], opacity=shown_from(2 + number, f))
+    return layer
+
+
+def serial_scene():
+    centres = [(x + 12, y + 12) for x, y in MARKERS]
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE] + centres + [(210, 236), (210, 236), TIP_AWAY]
+    phases = tool_phases(("StyleReady", 400, 360, IN_OUT), ("PlaceOne", 480, 400, IN_OUT), ("PlaceTwo", 480, 400, IN_OUT),
+                         ("PlaceThree", 480, 400, IN_OUT), ("ReviewOrder", 420, 240, OUT), ("Selected", 360, 200, OUT),
+                         ("Complete", 1200, 180, IN_OUT))
+
+    def marker_ripple(f):
+        x, y = centres[min(max(f - 3, 0), 2)]
+        return oval("Ripple / Marker", (x - 20, y - 20, 40, 40), ACCENT_SOFT, opacity=1.0 if 3 <= f <= 5 else 0.0)
+
+    layers = [
+        release_steps, capture_border, primary_toolbar("IconSerial"),
+        option_bar([("Secondary / Serial Button", "IconSerial")], label="1"),
+        serial_marker(1), serial_marker(2), serial_marker(3), marker_ripple,
+        demo_pointer(tips, lambda f: True), ripple("Ripple / Tool", {1}),
+    ]
+    return Scene(phases, layers).build()
+
+
+# Mosaic: a profile whose contact details get pixelated.
+
+PROFILE = CAPTURE
+CONTACT = (124, 100, 168, 64)
+PRIVATE = {"Avatar": (26, 28, 56, 56), "Name": (98, 34, 150, 20), "Email": (98, 104, 180, 18),
+           "Phone": (98, 132, 130, 18)}
+
+
+def sensitive_data(f):
+    return page("Sensitive Data Skeleton", [
+        oval("Profile / Avatar", (30, 32, 48, 48), SURFACE_4),
+        text("Profile / Name", (98, 34, 200, 20), "Alex Morgan", 15, "Semi Bold"),
+        body("Profile / Role", (98, 58, 200, 18), "Product designer"),
+        box("Profile / Rule", (26, 92, 316, 1), DIVIDER),
+        text("Profile / Email", (98, 104, 220, 18), "alex.morgan@example.com", 12),
+        text("Profile / Phone", (98, 132, 220, 18), "+1 555 0100 2748", 12),
+        body("Profile / Email Label", (26, 104, 64, 18), "Email"),
+        body("Profile / Phone Label", (26, 132, 64, 18), "Phone"),
+        box("Profile / Note", (26, 168, 240, 8), SURFACE_3, 4),
+        box("Profile / Note 2", (26, 184, 190, 8), SURFACE_3, 4),
+    ], rect=PROFILE)
+
+
+def tiles(name, w, h, size=10):
+    result = []
+    for row in range(int(h // size) + 1):
+        for column in range(int(w // size) + 1):
+            fill = TILE_DARK if (row * 3 + column * 5) % 4 == 0 else TILE_LIGHT
+            result.append(box("%s %d-%d" % (name, row, column), (column * size, row * size, size, size), fill))
+    return result
+
+
+def manual_mosaic(f):
+    w, h = CONTACT[2], CONTACT[3]
+    if f <= 3:
+        size = (2, 2)
+    elif f == 4:
+        size = (w * 0.55, h * 0.55)
+    else:
+        size = (w, h)
+    area = frame("Mosaic / Area", (0, 0) + size, tiles("Mosaic / Tile", w, h), clip=True)
+    outline = box("Mosaic / Outline", (0, 0) + size, None, stroke=ACCENT, width=1.5, opacity=1.0 if 3 <= f <= 5 else 0.0)
+    canvas = (PROFILE[0] + CONTACT[0], PROFILE[1] + CONTACT[1], w, h)
+    return frame("Manual Mosaic Region", canvas, [area, outline], opacity=shown_from(3, f))
+
+
+def manual_mosaic_scene():
+    start = (PROFILE[0] + CONTACT[0], PROFILE[1] + CONTACT[1])
+    mid = (start[0] + CONTACT[2] * 0.55, start[1] + CONTACT[3] * 0.55)
+    end = (start[0] + CONTACT[2], start[1] + CONTACT[3])
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, start, mid, end, end, TIP_AWAY, TIP_AWAY]
+    phases = tool_phases(("ToolActive", 350, 360, IN_OUT), ("DragStart", 120, 420, IN_OUT), ("DragMid", 100, 420, IN_OUT),
+                         ("DragEnd", 140, 160, OUT), ("Release", 200, 160, OUT), ("Settled", 500, 200, OUT),
+                         ("Complete", 1200, 180, IN_OUT))
+    phases[1] = ("PressTool", 160, 200, OUT)
+    layers = [
+        sensitive_data, capture_border, manual_mosaic, primary_toolbar("IconMosaic"),
+        option_bar([("Secondary / Mosaic Button", "IconMosaic"), ("Secondary / Auto Button", "IconAutoMosaic")],
+                   label="10"),
+        demo_pointer(tips, lambda f: True), ripple("Ripple / Tool", {1}),
+        ripple("Ripple / Drag", {3}, (start[0] - 20, start[1] - 20, 40, 40)),
+    ]
+    return Scene(phases, layers).build()
+
+
+def privacy_target(kind):
+    x, y, w, h = PRIVATE[kind]
+
+    def layer(f):
+        return frame("Privacy Target / " + kind, (PROFILE[0] + x - 2, PROFILE[1] + y - 2, w + 4, h + 4), [
+            frame("Target / Tiles", (0, 0, w + 4, h + 4), tiles("Target / Tile", w + 4, h + 4, 8), clip=True,
+                  radius=4, opacity=shown_from(6, f)),
+            box("Target / Outline", (0, 0, w + 4, h + 4), None, 4, stroke=ACCENT, width=1.5,
+                opacity=1.0 if f in (5, 6) else 0.0),
+        ], opacity=shown_from(5, f))
+    return layer
+
+
+def scanner(f):
+    y = {2: 58, 3: 168, 4: 276}.get(f, 58)
+    return frame("Scanner", (CAPTURE[0], y, CAPTURE[2], 4), [
+        box("Scanner / Glow", (0, -20, CAPTURE[2], 22), ACCENT_SOFT),
+        box("Scanner / Line", (0, 0, CAPTURE[2], 3), ACCENT, 1.5),
+    ], opacity=1.0 if 2 <= f <= 4 else 0.0)
+
+
+def auto_mosaic_scene():
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, TIP_STYLE, TIP_STYLE, TIP_STYLE, TIP_STYLE, TIP_AWAY, TIP_AWAY]
+    phases = tool_phases(("ScanStart", 80, 340, LINEAR), ("ScanMid", 60, 360, LINEAR), ("ScanEnd", 100, 120, OUT),
+                         ("Detected", 160, 160, OUT), ("Protected", 550, 140, OUT), ("Settled", 550, 200, OUT),
+                         ("Complete", 1200, 180, IN_OUT))
+    phases[1] = ("PressTool", 160, 200, OUT)
+    layers = [sensitive_data, capture_border] + [privacy_target(kind) for kind in ("Avatar", "Name", "Email", "Phone")]
+    layers += [
+        scanner, primary_toolbar("IconAutoMosaic"),
+        option_bar([("Secondary / Auto Button", "IconAutoMosaic"), ("Secondary / Mosaic Button", "IconMosaic")],
+                   label="8"),
+        demo_pointer(tips, lambda f: True), ripple("Ripple / Tool", {1}),
+    ]
+    return Scene(phases, layers).build()
+
+
+# Pencil and highlighter: marking up a paragraph.
+
+def reading_snippet(f):
+    lines = ("Small habits compound over time.", "Write the key idea down first,",
+             "then add the details you need.", "Review it again tomorrow.")
+    children = [heading("Snippet / Title", (24, 20, 244, 24), "Field notes")]
+    for i, line in enumerate(lines):
+        children.append(text("Snippet / Line %d" % (i + 1), (24, 62 + 32 * i, 244, 20), line, 14, "Regular"))
+    return page("Reading Snippet", children)
+
+
+PENCIL_AREA = (96, 176, 220, 36)
+PENCIL_LINE = "M6 20C28 6 48 32 72 18S116 6 140 20S186 32 212 14"
+
+
+def pencil_stroke(f):
+    return frame("Pencil Stroke", PENCIL_AREA, [
+        oval("Path / Start", (4.5, 18.5, 3, 3), RED, opacity=shown_from(3, f)),
+        node("Path / Stroke", "VECTOR", (0, 0, 220, 36), stroke=RED, strokeWidth=3, opacity=shown_from(6, f),
+             centerPaths=[{"data": PENCIL_LINE, "windingRule": "NONZERO"}]),
+    ])
+
+
+def pencil_cursor(f):
+    x, y = (PENCIL_AREA[0] + 212 - 8, PENCIL_AREA[1] + 14 - 8)
+    return frame("Pencil Cursor", (x, y, 16, 16), [
+        oval("Pencil Cursor / Ring", (0, 0, 16, 16), None, stroke=FOREGROUND, width=1.5),
+        oval("Pencil Cursor / Dot", (6.5, 6.5, 3, 3), RED),
+    ], opacity=1.0 if 3 <= f <= 6 else 0.0)
+
+
+def pencil_scene():
+    start = (PENCIL_AREA[0] + 6, PENCIL_AREA[1] + 20)
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, start, start, start, start, TIP_AWAY, TIP_AWAY]
+    phases = tool_phases(("StyleReady", 400, 320, IN_OUT), ("StrokeStart", 120, 320, OUT), ("StrokeDraw1", 80, 420, IN_OUT),
+                         ("StrokeDraw2", 100, 300, OUT), ("StrokeDraw3", 360, 120, OUT), ("Review", 550, 180, OUT),
+                         ("Complete", 1200, 180, IN_OUT))
+
+    def demo_cursor(f):
+        x, y = tip_at(*tips[f])
+        return pointer("Demo Cursor", x, y, opacity=0.0 if 3 <= f <= 6 else 1.0)
+
+    layers = [
+        reading_snippet, capture_border, pencil_stroke, primary_toolbar("IconPencil"),
+        option_bar([("Secondary / Pencil Button", "IconPencil"), ("Secondary / Highlighter Button", "IconHighlighter")]),
+        ripple("Ripple / Primary Tool", {1}),
+        ripple("Ripple / Draw Start", {3}, (start[0] - 20, start[1] - 20, 40, 40)),
+        demo_cursor, pencil_cursor,
+    ]
+    return Scene(phases, layers).build()
+
+
+BAND = (94, 150, 232, 24)
+
+
+def highlighter_stroke(f):
+    w = {3: 4, 4: BAND[2] * 0.5}.get(f, BAND[2] if f >= 5 else 4)
+    return frame("Highlighter Stroke", BAND, [
+        box("Highlight / Band", (0, 0, w, BAND[3]), HIGHLIGHT, 3),
+        box("Highlight / Selection", (0, 0, BAND[2], BAND[3]), None, 3, stroke=ACCENT, width=1,
+            opacity=1.0 if f == 6 else 0.0),
+    ], opacity=shown_from(3, f), blend="multiply")
+
+
+def highlighter_scene():
+    y = BAND[1] + BAND[3] / 2
+    start, mid, end = (BAND[0] + 2, y), (BAND[0] + BAND[2] * 0.5, y), (BAND[0] + BAND[2], y)
+    tips = [TIP_READY, TIP_TOOL, TIP_STYLE, start, mid, end, end, TIP_AWAY, TIP_AWAY]
+    phases = tool_phases(("StyleReady", 400, 320, IN_OUT), ("StrokeStart", 120, 280, OUT), ("StrokeDraw1", 80, 360, IN_OUT),
+                         ("StrokeDraw2", 180, 160, OUT), ("StrokeSelected", 450, 180, OUT), ("Review", 550, 180, OUT),
+                         ("Complete", 1200, 180, IN_OUT))
+    layers = [
+        reading_snippet, capture_border, highlighter_stroke, primary_toolbar("IconHighlighter"),
+        option_bar([("Secondary / Highlighter Button", "IconHighlighter"), ("Secondary / Pencil Button", "IconPencil")]),
+        ripple("Ripple / Primary Tool", {1}),
+        ripple("Ripple / Draw Start", {3}, (start[0] - 20, start[1] - 20, 40, 40)),
+        cursor("Demo Cursor", tips),
+    ]
+    return Scene(phases, layers).build()
+
+
 SCENES = {
+    "annotation-arrow.json": arrow_scene,
+    "annotation-auto-mosaic.json": auto_mosaic_scene,
+    "annotation-broken-line.json": broken_line_scene,
+    "annotation-highlighter.json": highlighter_scene,
+    "annotation-magnifier.json": magnifier_scene,
+    "annotation-manual-mosaic.json": manual_mosaic_scene,
+    "annotation-pencil.json": pencil_scene,
+    "annotation-serial.json": serial_scene,
+    "annotation-spotlight.json": spotlight_scene,
+    "annotation-text.json": text_scene,
     "annotation-shape.json": shape_scene,
     "recording-trim.json": trim_scene,
     "key-mouse-recording.json": key_mouse_scene,

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void cursorHotSpots();
     void serialMarkerFades();
     void missingScene();
+    void cyclicSceneLoads();
 
     void playbackRootsAndTimes();
     void brokenPlaybackScene_data();
@@ -298,6 +299,29 @@ void TestTutorialAnnotation::missingScene()
                          QRegularExpression(QStringLiteral("^\\[AnnotationAnimation::AnnotationAnimation\\] Invalid scene data .+")));
     AnnotationAnimation invalid(broken.fileName(), {0}, {QStringLiteral("One")});
     QCOMPARE(invalid.duration(), 0);
+}
+
+void TestTutorialAnnotation::cyclicSceneLoads()
+{
+    // Each root lists a node that lists the root again.
+    SceneFile scene;
+    QJsonArray nodes{
+        node(QStringLiteral("Primary Toolbar"), QRectF(152, 290, 132, 40), {{QStringLiteral("children"), numbers({1})}}),
+        node(QStringLiteral("Loop"), QRectF(0, 0, 10, 10), {{QStringLiteral("children"), numbers({0})}}),
+        node(QStringLiteral("Scanner"), QRectF(34, 58, 100, 4), {{QStringLiteral("children"), numbers({3})}}),
+        node(QStringLiteral("Loop"), QRectF(0, 0, 10, 10),
+             {{QStringLiteral("children"), numbers({2})}, {QStringLiteral("fill"), surface}}),
+    };
+    for (const QJsonValue &value : nodes)
+        scene.add(value.toObject());
+    scene.frame({0, 2});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[MotionGraphic::cloneNode\\]")));
+    AnnotationAnimation animation(scene.write(), {0}, {QStringLiteral("One")});
+    QCOMPARE(animation.sceneLayers().size(), 2);
+    QVERIFY(animation.toolIcon(0).isNull());
+    animation.resize(animation.sizeHint());
+    animation.seek(50);
+    QVERIFY(!isBlank(grabImage(&animation)));
 }
 
 void TestTutorialAnnotation::playbackRootsAndTimes()

@@ -66,6 +66,13 @@ private:
         }
         return false;
     }
+    int countReceived(const QByteArray &event) const
+    {
+        int count = 0;
+        for (const ZorTestHttpRequest &request : m_statistics.requests())
+            count += request.body.count("\"" + event + "\"");
+        return count;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -143,6 +150,50 @@ private Q_SLOTS:
         QSettings store(it.next(), QSettings::IniFormat);
         const QByteArray bits = store.value(QStringLiteral("Tutorial/UsedFeatures")).toByteArray();
         QVERIFY2(!bits.isEmpty() && (bits.at(0) & 1), bits.toHex().constData());
+    }
+
+    // The fourth lesson of a first run plays its demonstration: the cursor
+    // presses the shape tool, the option bar comes in, a rectangle and then
+    // a circle are dragged out, so the demonstration column keeps changing.
+    void shapeLessonPlays()
+    {
+        m_statistics.clearRequests();
+        const QByteArray display = qgetenv("DISPLAY");
+        PatternWindow pattern(display);
+        QVERIFY(pattern.show());
+        pattern.lowerToBottom();
+        RunningZorbel zorbel;
+        zorbel.setFirstRun(true);
+        QVERIFY(zorbel.start(display));
+
+        QString window;
+        QVERIFY2(waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return countReceived("onboarding_v2_step_viewed") >= 1; }, 20000),
+                 qPrintable(zorbel.log()));
+        const QRect frame = windowGeometry(display, window);
+        const QPoint continuePoint(frame.left() + 48 + 24, frame.bottom() - 48);
+        for (int lesson = 2; lesson <= 4; ++lesson) {
+            run(display, QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(continuePoint.x()), QString::number(continuePoint.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+            QVERIFY2(waitFor([&] { return countReceived("onboarding_v2_step_viewed") >= lesson; }, 10000),
+                     qPrintable(QStringLiteral("lesson %1\n").arg(lesson) + zorbel.log()));
+        }
+        QVERIFY2(receivedWith("onboarding_v2_step_viewed", "mark_shape"), qPrintable(zorbel.log()));
+        // Away from the window, so no hover state changes between the grabs.
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")});
+
+        // The demonstration sits in the right half, below the title bar.
+        const QRect column(frame.center().x(), frame.top() + 48, frame.width() / 2 - 8, frame.height() - 120);
+        const QImage first = pattern.rootImage().copy(column);
+        QTest::qWait(700);
+        const QImage second = pattern.rootImage().copy(column);
+        saveArtifactImage(first, QStringLiteral("tutorial_x11_shape_lesson_a.png"));
+        saveArtifactImage(second, QStringLiteral("tutorial_x11_shape_lesson_b.png"));
+        QVERIFY(first != second);
+
+        QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+        QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 15000));
     }
 
 private:
