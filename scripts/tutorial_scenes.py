@@ -698,7 +698,7 @@ def spotlight_scene():
 
 # Text: a note typed beside a checklist.
 
-TEXT_BOX = (206, 150, 150, 40)
+TEXT_BOX = (196, 214, 150, 40)
 TEXT_VALUES = ["", "", "", "", "Review", "Review first", "Review first!", "Review first!", "Review first!"]
 
 
@@ -708,7 +708,7 @@ def release_checklist(f):
     for i, item in enumerate(items):
         y = 62 + 36 * i
         children.append(box("Checklist / Box %d" % (i + 1), (24, y + 2, 16, 16), None, 4, stroke=MUTED, width=1.5))
-        children.append(body("Checklist / Item %d" % (i + 1), (50, y, 100, 20), item, FOREGROUND))
+        children.append(body("Checklist / Item %d" % (i + 1), (50, y, 200, 20), item, FOREGROUND))
     return page("Release Checklist", children)
 
 
@@ -780,7 +780,7 @@ def annotation_magnifier(f):
     x, y = LENS[f] if f >= 3 else LENS[3]
     visible = 1.0 if f >= 5 else 0.0
     return frame("Annotation Magnifier", (x, y, 96, 96), [
-        oval("Lens / Surface", (0, 0, 96, 96), SURFACE, stroke=SURFACE, width=3),
+        oval("Lens / Surface", (0, 0, 96, 96), SURFACE, stroke=MUTED, width=2),
         text("Lens / Label", (0, 100, 96, 16), "2x", 11, "Medium", MUTED, "CENTER"),
     ], opacity=visible)
 
@@ -849,7 +849,7 @@ def serial_scene():
 # Mosaic: a profile whose contact details get pixelated.
 
 PROFILE = CAPTURE
-CONTACT = (124, 100, 168, 64)
+CONTACT = (94, 100, 200, 54)
 PRIVATE = {"Avatar": (26, 28, 56, 56), "Name": (98, 34, 150, 20), "Email": (98, 104, 180, 18),
            "Phone": (98, 132, 130, 18)}
 
@@ -959,8 +959,8 @@ def reading_snippet(f):
     return page("Reading Snippet", children)
 
 
-PENCIL_AREA = (96, 176, 220, 36)
-PENCIL_LINE = "M6 20C28 6 48 32 72 18S116 6 140 20S186 32 212 14"
+PENCIL_AREA = (96, 188, 220, 36)
+PENCIL_LINE = "M6 20C28 13 48 27 72 20S116 13 140 20S186 27 212 16"
 
 
 def pencil_stroke(f):
@@ -972,7 +972,7 @@ def pencil_stroke(f):
 
 
 def pencil_cursor(f):
-    x, y = (PENCIL_AREA[0] + 212 - 8, PENCIL_AREA[1] + 14 - 8)
+    x, y = (PENCIL_AREA[0] + 212 - 8, PENCIL_AREA[1] + 16 - 8)
     return frame("Pencil Cursor", (x, y, 16, 16), [
         oval("Pencil Cursor / Ring", (0, 0, 16, 16), None, stroke=FOREGROUND, width=1.5),
         oval("Pencil Cursor / Dot", (6.5, 6.5, 3, 3), RED),

@@ -174,6 +174,20 @@ public:
     }
 };
 
+// Every scene text twice over: a language that needs twice the room.
+class DoublingTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (QLatin1String(context) != QLatin1String("MotionGraphic"))
+            return QString();
+        const QString text = QString::fromUtf8(source);
+        return text + QLatin1Char(' ') + text;
+    }
+};
+
 } // namespace
 
 class TestTutorialShippedScenes : public QObject
@@ -193,6 +207,8 @@ private Q_SLOTS:
     void languageChangeRenamesStepsOnly();
     void render_data();
     void render();
+    void renderLongTranslation_data() { addThemeRows(); }
+    void renderLongTranslation();
 };
 
 void TestTutorialShippedScenes::everyFileIsKnown()
@@ -385,6 +401,28 @@ void TestTutorialShippedScenes::render()
         QVERIFY(image.save(tutorialArtifactPath(QStringLiteral("tutorial-scene-%1-%2-%3.png")
                                                     .arg(shortName(expected.file), moment.first, tutorialRenderSuffix()))));
     }
+}
+
+void TestTutorialShippedScenes::renderLongTranslation()
+{
+    QFETCH(bool, dark);
+    setTutorialTheme(dark);
+    ArrowAnnotationAnimation plain;
+    DoublingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    ArrowAnnotationAnimation longer;
+    QCoreApplication::removeTranslator(&translator);
+    // The card wraps its longer texts and grows down; the capture region and
+    // the toolbars below it follow.
+    QVERIFY(longer.documentLayer()->logicalSize().height() > plain.documentLayer()->logicalSize().height());
+    QVERIFY(longer.captureBounds().height() > plain.captureBounds().height());
+    QCOMPARE(longer.captureBounds().width(), plain.captureBounds().width());
+    longer.resize(longer.sizeHint());
+    longer.seek(4690);
+    const QImage image = grabImage(&longer, true);
+    QVERIFY(!isBlank(image));
+    QVERIFY(image.save(tutorialArtifactPath(
+        QStringLiteral("tutorial-scene-annotation-arrow-long-%1.png").arg(tutorialRenderSuffix()))));
 }
 
 QTEST_MAIN(TestTutorialShippedScenes)

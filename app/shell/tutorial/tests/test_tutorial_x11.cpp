@@ -27,6 +27,17 @@ QString findWindow(const QByteArray &display)
     return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
 }
 
+// A first start of the program over the pattern desktop; true once the
+// onboarding window is up, its id in window.
+bool startFirstRun(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel, QString &window)
+{
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    zorbel.setFirstRun(true);
+    return zorbel.start(display) && waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000);
+}
+
 // How many pixels of the rectangle have the colour of a filled accent button:
 // clearly blue, unlike the page and its text.
 int accentPixels(const QImage &screen, const QRect &area)
@@ -91,14 +102,9 @@ private Q_SLOTS:
         const QByteArray display = qgetenv("DISPLAY");
         QVERIFY(!display.isEmpty());
         PatternWindow pattern(display);
-        QVERIFY(pattern.show());
-        pattern.lowerToBottom();
         RunningZorbel zorbel;
-        zorbel.setFirstRun(true);
-        QVERIFY(zorbel.start(display));
-
         QString window;
-        QVERIFY2(waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
+        QVERIFY2(startFirstRun(display, pattern, zorbel, window), qPrintable(zorbel.log()));
         QVERIFY2(!zorbel.log(-1).contains(QLatin1String("onboarding window is not available")), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return received("onboarding_v2_started"); }, 20000), qPrintable(zorbel.log()));
         const QRect frame = windowGeometry(display, window);
@@ -160,14 +166,9 @@ private Q_SLOTS:
         m_statistics.clearRequests();
         const QByteArray display = qgetenv("DISPLAY");
         PatternWindow pattern(display);
-        QVERIFY(pattern.show());
-        pattern.lowerToBottom();
         RunningZorbel zorbel;
-        zorbel.setFirstRun(true);
-        QVERIFY(zorbel.start(display));
-
         QString window;
-        QVERIFY2(waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
+        QVERIFY2(startFirstRun(display, pattern, zorbel, window), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return countReceived("onboarding_v2_step_viewed") >= 1; }, 20000),
                  qPrintable(zorbel.log()));
         const QRect frame = windowGeometry(display, window);

@@ -22,10 +22,12 @@ struct LessonText
         return names;
     }
 
+    QString accessibleText() const { return QCoreApplication::translate(context, accessibleName); }
+
     // Sets the accessible name and the step names in the current language.
     void apply(AnimationWidget *animation) const
     {
-        animation->setAccessibleName(QCoreApplication::translate(context, accessibleName));
+        animation->setAccessibleName(accessibleText());
         animation->setStepNames(stepNames());
     }
 };
