@@ -218,24 +218,25 @@ def capture_brackets():
     return text.replace('fill="none">', 'fill="none" preserveAspectRatio="none">', 1)
 
 
-def scene_writer(text):
-    return lambda: text
-
-
-ANIMATION_FILES = {
-    "window_skeleton.svg": window_skeleton,
-    "app_window.svg": app_window,
-    "word_window.svg": word_window,
-    "demo_pointer.svg": demo_pointer,
-}
-ANIMATION_FILES.update({name: scene_writer(text) for name, text in tutorial_scenes.scene_files().items()})
-
 BUNDLES = {
-    "Animation": ("animation", ANIMATION_FILES),
+    "Animation": ("animation", {
+        "window_skeleton.svg": window_skeleton,
+        "app_window.svg": app_window,
+        "word_window.svg": word_window,
+        "demo_pointer.svg": demo_pointer,
+    }),
     "Closing": ("closing", {
         "capture-brackets.svg": capture_brackets,
     }),
 }
+
+
+def scene_writer(text):
+    return lambda: text
+
+
+# The vector scenes join the animation bundle.
+BUNDLES["Animation"][1].update({name: scene_writer(text) for name, text in tutorial_scenes.scene_files().items()})
 
 
 def write_if_changed(file_name, text):

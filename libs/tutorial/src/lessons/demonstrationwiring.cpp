@@ -7,10 +7,10 @@ namespace ZorTutorial {
 
 namespace {
 
-template<typename Demonstration>
-AnimationWidget *create()
+template <class Demonstration>
+AnimationFactory make()
 {
-    return new Demonstration();
+    return [] { return static_cast<AnimationWidget *>(new Demonstration(nullptr)); };
 }
 
 } // namespace
@@ -20,34 +20,34 @@ AnimationFactory demonstrationFactory(Feature feature)
     // One row per feature 0 to 27, in feature order. A row stays empty until
     // its demonstration exists; the window pin and the eraser have none.
     static const AnimationFactory factories[kLastTrackedFeature + 1] = {
-        AnimationFactory(),                     // 0 Screenshot
-        AnimationFactory(),                     // 1 LongScreenshot
-        AnimationFactory(),                     // 2 ScreenRecording
-        AnimationFactory(),                     // 3 TextRecognition
-        AnimationFactory(),                     // 4 TableRecognition
-        AnimationFactory(),                     // 5 ImageTranslation
-        AnimationFactory(),                     // 6 FormulaRecognition
-        AnimationFactory(),                     // 7 GlobalMouse
-        AnimationFactory(),                     // 8 PinToScreen
-        AnimationFactory(),                     // 9 ImagePin
-        AnimationFactory(),                     // 10 TextPin
-        AnimationFactory(),                     // 11 ColorPin
-        AnimationFactory(),                     // 12 WindowPin
-        create<ShapeAnnotationAnimation>,       // 13 Shapes
-        create<TextAnnotationAnimation>,        // 14 TextAnnotation
-        create<SpotlightAnnotationAnimation>,   // 15 Spotlight
-        create<HighlighterAnnotationAnimation>, // 16 Highlighter
-        create<PencilAnnotationAnimation>,      // 17 Pencil
-        AnimationFactory(),                     // 18 Eraser
-        create<ArrowAnnotationAnimation>,       // 19 Arrow
-        create<BrokenLineAnnotationAnimation>,  // 20 Lines
-        create<MagnifierAnnotationAnimation>,   // 21 Magnifier
-        create<SerialAnnotationAnimation>,      // 22 SerialNumbers
-        create<AutoMosaicAnimation>,            // 23 AutoMosaic
-        create<ManualMosaicAnimation>,          // 24 Mosaic
-        create<KeyMouseRecordingAnimation>,     // 25 RecordKeysAndMouse
-        create<RecordingTrimAnimation>,         // 26 TrimRecordings
-        AnimationFactory(),                     // 27 FloatingBall
+        AnimationFactory(),                     // Screenshot
+        AnimationFactory(),                     // LongScreenshot
+        AnimationFactory(),                     // ScreenRecording
+        AnimationFactory(),                     // TextRecognition
+        AnimationFactory(),                     // TableRecognition
+        AnimationFactory(),                     // ImageTranslation
+        AnimationFactory(),                     // FormulaRecognition
+        AnimationFactory(),                     // GlobalMouse
+        AnimationFactory(),                     // PinToScreen
+        AnimationFactory(),                     // ImagePin
+        AnimationFactory(),                     // TextPin
+        AnimationFactory(),                     // ColorPin
+        AnimationFactory(),                     // WindowPin
+        make<ShapeAnnotationAnimation>(),       // Shapes
+        make<TextAnnotationAnimation>(),        // TextAnnotation
+        make<SpotlightAnnotationAnimation>(),   // Spotlight
+        make<HighlighterAnnotationAnimation>(), // Highlighter
+        make<PencilAnnotationAnimation>(),      // Pencil
+        AnimationFactory(),                     // Eraser
+        make<ArrowAnnotationAnimation>(),       // Arrow
+        make<BrokenLineAnnotationAnimation>(),  // Lines
+        make<MagnifierAnnotationAnimation>(),   // Magnifier
+        make<SerialAnnotationAnimation>(),      // SerialNumbers
+        make<AutoMosaicAnimation>(),            // AutoMosaic
+        make<ManualMosaicAnimation>(),          // Mosaic
+        make<KeyMouseRecordingAnimation>(),     // RecordKeysAndMouse
+        make<RecordingTrimAnimation>(),         // TrimRecordings
+        AnimationFactory(),                     // FloatingBall
     };
     if (feature < 0 || feature > kLastTrackedFeature)
         return AnimationFactory();
