@@ -32,7 +32,7 @@ public:
     // Fills the glyph's outline, centred in the rectangle.
     void drawIcon(QPainter &painter, const QRectF &rect, QChar glyph, const QColor &color) const;
     void invalidateGraphic();
-    // The prop's size in logical units, as it will be drawn.
+    // The prop's size in logical units; the stages lay their scenes out by it.
     virtual QSizeF logicalSize() const = 0;
 
 Q_SIGNALS:
