@@ -52,6 +52,19 @@ int accentPixels(const QImage &screen, const QRect &area)
     return count;
 }
 
+// Pixels of the annotation red the demonstrations draw marks in.
+int redPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = QColor::fromRgb(image.pixel(x, y));
+            count += colour.red() > 200 && colour.green() < 100 && colour.blue() < 110 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 class TestTutorialX11 : public QObject
@@ -192,6 +205,12 @@ private Q_SLOTS:
         saveArtifactImage(first, QStringLiteral("tutorial_x11_shape_lesson_a.png"));
         saveArtifactImage(second, QStringLiteral("tutorial_x11_shape_lesson_b.png"));
         QVERIFY(first != second);
+
+        // Within one loop the rectangle is dragged out in the annotation red:
+        // far more red than the colour swatch of the option bar alone.
+        QImage drawn;
+        QVERIFY(waitFor([&] { return redPixels(drawn = pattern.rootImage().copy(column)) > 800; }, 10000));
+        saveArtifactImage(drawn, QStringLiteral("tutorial_x11_shape_lesson_drawn.png"));
 
         QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
         QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 15000));
