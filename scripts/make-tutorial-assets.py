@@ -6,11 +6,18 @@ rebuild never changes a resource that did not change here.
 
     make-tutorial-assets.py --out DIR
 
-DIR receives animation/*.svg, closing/*.svg, Animation.qrc and Closing.qrc.
+DIR receives animation/*.svg, the vector scenes animation/*.json (written by
+tutorial_scenes.py beside this script), closing/*.svg, Animation.qrc and
+Closing.qrc.
 """
 
 import argparse
 import os
+import sys
+
+sys.dont_write_bytecode = True  # the build leaves the source tree as it found it
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tutorial_scenes  # noqa: E402
 
 ACCENT = "#0485F7"
 SUCCESS = "#17C964"
@@ -222,6 +229,14 @@ BUNDLES = {
         "capture-brackets.svg": capture_brackets,
     }),
 }
+
+
+def scene_writer(text):
+    return lambda: text
+
+
+# The vector scenes join the animation bundle.
+BUNDLES["Animation"][1].update({name: scene_writer(text) for name, text in tutorial_scenes.scene_files().items()})
 
 
 def write_if_changed(file_name, text):

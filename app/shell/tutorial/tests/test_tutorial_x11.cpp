@@ -27,6 +27,17 @@ QString findWindow(const QByteArray &display)
     return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
 }
 
+// A first start of the program over the pattern desktop; true once the
+// onboarding window is up, its id in window.
+bool startFirstRun(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel, QString &window)
+{
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    zorbel.setFirstRun(true);
+    return zorbel.start(display) && waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000);
+}
+
 // How many pixels of the rectangle have the colour of a filled accent button:
 // clearly blue, unlike the page and its text.
 int accentPixels(const QImage &screen, const QRect &area)
@@ -36,6 +47,19 @@ int accentPixels(const QImage &screen, const QRect &area)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor colour = QColor::fromRgb(screen.pixel(x, y));
             count += colour.blue() > 180 && colour.blue() - colour.red() > 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Pixels of the annotation red the demonstrations draw marks in.
+int redPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = QColor::fromRgb(image.pixel(x, y));
+            count += colour.red() > 200 && colour.green() < 100 && colour.blue() < 110 ? 1 : 0;
         }
     }
     return count;
@@ -66,6 +90,13 @@ private:
         }
         return false;
     }
+    int countReceived(const QByteArray &event) const
+    {
+        int count = 0;
+        for (const ZorTestHttpRequest &request : m_statistics.requests())
+            count += request.body.count("\"" + event + "\"");
+        return count;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -84,14 +115,9 @@ private Q_SLOTS:
         const QByteArray display = qgetenv("DISPLAY");
         QVERIFY(!display.isEmpty());
         PatternWindow pattern(display);
-        QVERIFY(pattern.show());
-        pattern.lowerToBottom();
         RunningZorbel zorbel;
-        zorbel.setFirstRun(true);
-        QVERIFY(zorbel.start(display));
-
         QString window;
-        QVERIFY2(waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
+        QVERIFY2(startFirstRun(display, pattern, zorbel, window), qPrintable(zorbel.log()));
         QVERIFY2(!zorbel.log(-1).contains(QLatin1String("onboarding window is not available")), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return received("onboarding_v2_started"); }, 20000), qPrintable(zorbel.log()));
         const QRect frame = windowGeometry(display, window);
@@ -143,6 +169,51 @@ private Q_SLOTS:
         QSettings store(it.next(), QSettings::IniFormat);
         const QByteArray bits = store.value(QStringLiteral("Tutorial/UsedFeatures")).toByteArray();
         QVERIFY2(!bits.isEmpty() && (bits.at(0) & 1), bits.toHex().constData());
+    }
+
+    // The fourth lesson of a first run plays its demonstration: the cursor
+    // presses the shape tool, the option bar comes in, a rectangle and then
+    // a circle are dragged out, so the demonstration column keeps changing.
+    void shapeLessonPlays()
+    {
+        m_statistics.clearRequests();
+        const QByteArray display = qgetenv("DISPLAY");
+        PatternWindow pattern(display);
+        RunningZorbel zorbel;
+        QString window;
+        QVERIFY2(startFirstRun(display, pattern, zorbel, window), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return countReceived("onboarding_v2_step_viewed") >= 1; }, 20000),
+                 qPrintable(zorbel.log()));
+        const QRect frame = windowGeometry(display, window);
+        const QPoint continuePoint(frame.left() + 48 + 24, frame.bottom() - 48);
+        for (int lesson = 2; lesson <= 4; ++lesson) {
+            run(display, QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(continuePoint.x()), QString::number(continuePoint.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+            QVERIFY2(waitFor([&] { return countReceived("onboarding_v2_step_viewed") >= lesson; }, 10000),
+                     qPrintable(QStringLiteral("lesson %1\n").arg(lesson) + zorbel.log()));
+        }
+        QVERIFY2(receivedWith("onboarding_v2_step_viewed", "mark_shape"), qPrintable(zorbel.log()));
+        // Away from the window, so no hover state changes between the grabs.
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1"), QStringLiteral("1")});
+
+        // The demonstration sits in the right half, below the title bar.
+        const QRect column(frame.center().x(), frame.top() + 48, frame.width() / 2 - 8, frame.height() - 120);
+        const QImage first = pattern.rootImage().copy(column);
+        QTest::qWait(700);
+        const QImage second = pattern.rootImage().copy(column);
+        saveArtifactImage(first, QStringLiteral("tutorial_x11_shape_lesson_a.png"));
+        saveArtifactImage(second, QStringLiteral("tutorial_x11_shape_lesson_b.png"));
+        QVERIFY(first != second);
+
+        // Within one loop the rectangle is dragged out in the annotation red:
+        // far more red than the colour swatch of the option bar alone.
+        QImage drawn;
+        QVERIFY(waitFor([&] { return redPixels(drawn = pattern.rootImage().copy(column)) > 800; }, 10000));
+        saveArtifactImage(drawn, QStringLiteral("tutorial_x11_shape_lesson_drawn.png"));
+
+        QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+        QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 15000));
     }
 
 private:

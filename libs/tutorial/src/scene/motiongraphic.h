@@ -67,6 +67,8 @@ public:
     static QChar iconForName(const QString &name);
     static QChar iconForText(const QString &text);
 
+    QSizeF logicalSize() const override;
+
     // The graphic as it is shown, drawn off-screen at the widget's scale;
     // safe to call while another widget paints.
     QPixmap renderPicture();
@@ -84,7 +86,6 @@ protected:
 
     void changeEvent(QEvent *event) override;
     void onThemeChanged() override;
-    QSizeF logicalSize() const override;
     void paintGraphic(QPainter &painter) override;
 
     QVector<QPair<int, int>> childPairs(int from, int to);
