@@ -240,6 +240,8 @@ void TestTranslateDialogControls::imageSectionControls()
     QVERIFY(!textPanes->isVisible());
     QVERIFY(imageSection->isVisible());
     QCOMPARE(LocalStorage.get(QStringLiteral("Translate.ImageTranslationDisplayMode")).toInt(), 1);
+    // The image takes the room the texts had.
+    QTRY_VERIFY(imageSection->width() > dialog->width() * 3 / 4);
     saveRender(dialog, QStringLiteral("translate-dialog-image-only-%1.png").arg(name));
     combo->setCurrentIndex(combo->findData(ZorTranslateDialog::ShowTextOnly));
     QVERIFY(textPanes->isVisible());
