@@ -7,7 +7,6 @@
 // next window keeps.
 
 #include "translatetestartifacts.h"
-#include "zoratspifind.h"
 #include "zorcapturedesktop_x11.h"
 #include "zortesthttpserver.h"
 
@@ -173,12 +172,21 @@ int differingPixels(const QImage &a, const QImage &b)
     return differing;
 }
 
-// The accessible element's centre, or the fallback point when the
-// accessibility bus stays quiet.
-QPoint elementOr(bool accessibility, qint64 pid, const QString &name, const QPoint &fallback)
+void clickAt(const QByteArray &display, const QPoint &point)
 {
-    const QRect found = accessibility ? ZorAtspi::findElement(pid, name, 8000) : QRect();
-    return found.isValid() ? found.center() : fallback;
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("sleep"),
+         QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The rightmost dark (text) pixel of a screen row between two columns, or -1.
+int rightmostDarkPixel(const QImage &screen, int y, int fromX, int toX)
+{
+    for (int x = toX; x >= fromX; --x) {
+        if (qGray(screen.pixel(x, y)) < 110)
+            return x;
+    }
+    return -1;
 }
 
 } // namespace
@@ -328,7 +336,6 @@ void TestTranslateE2eX11::imageSectionControls()
 {
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
-    const bool accessibility = atspi_init() >= 0;
     ZorTestHttpServer server;
     QVERIFY(server.listen());
     server.setHandler([](const ZorTestHttpRequest &request) {
@@ -338,7 +345,6 @@ void TestTranslateE2eX11::imageSectionControls()
     });
     qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
     qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
     PatternWindow pattern(display);
     QVERIFY(pattern.show(desktopWithLine()));
@@ -353,39 +359,37 @@ void TestTranslateE2eX11::imageSectionControls()
     QRect geometry = resultWindowGeometry(display, &window);
     QVERIFY2(geometry.isValid(), qPrintable(zorbel.log()));
 
-    // The image pane is the window's right half, under the toolbar; the
-    // switch floats at its top centre, "Original" its right segment.
-    const QRect imagePane(geometry.center().x() + 20, geometry.top() + 140, geometry.width() / 2 - 50,
-                          geometry.height() - 230);
+    // The image pane is the window's right part, under the toolbar; the
+    // switch floats at its top centre, "Original" its right segment, whose
+    // word is the first text met from the pane's right edge along its row.
+    const QRect imagePane(geometry.center().x() + 40, geometry.top() + 220, geometry.width() / 2 - 90,
+                          geometry.height() - 320);
     const QImage translated = pattern.rootImage().copy(imagePane);
-    const QPoint switchFallback(geometry.left() + geometry.width() * 3 / 4 - 10, geometry.top() + 128);
-    const QPoint original = elementOr(accessibility, zorbel.processId(), QStringLiteral("Original"), switchFallback + QPoint(40, 0));
-    ZorAtspi::click(display, original);
-    QVERIFY2(waitFor([&] { return differingPixels(pattern.rootImage().copy(imagePane), translated) > 200; }, 5000),
+    const int switchRow = geometry.top() + 173;
+    const int originalRight =
+        rightmostDarkPixel(pattern.rootImage(), switchRow, geometry.center().x(), geometry.right() - 50);
+    QVERIFY2(originalRight > 0, qPrintable(zorbel.log()));
+    const QPoint original(originalRight - 25, switchRow);
+    const QString before = translateTestArtifact(QStringLiteral("translate-dialog-translation-e2e.png"));
+    if (!before.isEmpty())
+        pattern.rootImage().copy(geometry).save(before);
+    clickAt(display, original);
+    QVERIFY2(waitFor([&] { return differingPixels(pattern.rootImage().copy(imagePane), translated) > 100; }, 5000),
              qPrintable(zorbel.log()));
     const QString shot = translateTestArtifact(QStringLiteral("translate-dialog-original-e2e.png"));
     if (!shot.isEmpty())
         pattern.rootImage().copy(geometry).save(shot);
-    const QPoint translation =
-        elementOr(accessibility, zorbel.processId(), QStringLiteral("Translation"), switchFallback - QPoint(40, 0));
-    ZorAtspi::click(display, translation);
-    QVERIFY(waitFor([&] { return differingPixels(pattern.rootImage().copy(imagePane), translated) < 50; }, 5000));
+    clickAt(display, original - QPoint(109, 0));
+    QVERIFY(waitFor([&] { return differingPixels(pattern.rootImage().copy(imagePane), translated) < 20; }, 5000));
 
-    // "Show Image Only" hides the source pane and its "Hello world".
-    const QRect sourceText(geometry.left() + 30, geometry.top() + 100, 160, 90);
-    QVERIFY(darkPixels(pattern.rootImage(), sourceText) > 50);
-    const QPoint combo = elementOr(accessibility, zorbel.processId(), QStringLiteral("Show Text and Image"),
-                                   QPoint(geometry.right() - 110, geometry.top() + 62));
-    ZorAtspi::click(display, combo);
+    // "Show Image Only" (the display selector at the toolbar's right end,
+    // its list answering the arrow keys) hides the source pane's text.
+    const QRect sourceText(geometry.left() + 30, geometry.top() + 160, 160, 40);
+    QVERIFY(darkPixels(pattern.rootImage(), sourceText) > 30);
+    clickAt(display, QPoint(geometry.right() - 110, geometry.top() + 102));
     waitWithEvents(800);
-    const QRect item = accessibility ? ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Show Image Only"), 5000)
-                                     : QRect();
-    if (item.isValid()) {
-        ZorAtspi::click(display, item.center());
-    } else {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    }
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     QVERIFY2(waitFor([&] { return darkPixels(pattern.rootImage(), sourceText) < 10; }, 5000), qPrintable(zorbel.log()));
     const QString imageOnly = translateTestArtifact(QStringLiteral("translate-dialog-image-only-e2e.png"));
     if (!imageOnly.isEmpty())
@@ -401,15 +405,12 @@ void TestTranslateE2eX11::imageSectionControls()
     geometry = resultWindowGeometry(display, &window);
     QVERIFY2(geometry.isValid(), qPrintable(zorbel.log()));
     QCOMPARE(server.requests().size(), 2);
-    const QRect reopenedSource(geometry.left() + 30, geometry.top() + 100, 160, 90);
+    const QRect reopenedSource(geometry.left() + 30, geometry.top() + 160, 160, 40);
     QVERIFY(darkPixels(pattern.rootImage(), reopenedSource) < 10);
     const QString reopened = translateTestArtifact(QStringLiteral("translate-dialog-reopened-e2e.png"));
     if (!reopened.isEmpty())
         pattern.rootImage().copy(geometry).save(reopened);
     QVERIFY(zorbel.isRunning());
-    if (accessibility)
-        atspi_exit();
-    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     qunsetenv("ZORBEL_API_CN_URL");
     qunsetenv("ZORBEL_API_INTL_URL");
 }
