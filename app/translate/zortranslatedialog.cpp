@@ -323,20 +323,20 @@ void ZorTranslateDialog::buildUi()
     m_contentSplitter->setHandleWidth(nearestPixels(17 * r));
     m_sourceGroupFrame = buildPane(true);
     m_contentSplitter->addWidget(m_sourceGroupFrame);
-    m_translatedSection = new QWidget;
-    m_translatedSection->setObjectName(QStringLiteral("translatedSection"));
-    auto *sectionLayout = new QVBoxLayout(m_translatedSection);
+    auto *translatedSection = new QWidget;
+    translatedSection->setObjectName(QStringLiteral("translatedSection"));
+    auto *sectionLayout = new QVBoxLayout(translatedSection);
     sectionLayout->setContentsMargins(0, 0, 0, 0);
     sectionLayout->setSpacing(nearestPixels(16 * r));
     // Holds the "Show original text" state the settings menu changes.
-    m_showOriginalCheckBox = new QCheckBox(tr("Show original text"), m_translatedSection);
+    m_showOriginalCheckBox = new QCheckBox(tr("Show original text"), translatedSection);
     m_showOriginalCheckBox->setObjectName(QStringLiteral("showOriginalCheckBox"));
     connect(m_showOriginalCheckBox, &QCheckBox::toggled, this, &ZorTranslateDialog::onShowOriginalTextToggled);
     sectionLayout->addWidget(m_showOriginalCheckBox);
     m_showOriginalCheckBox->hide();
     m_translatedGroupFrame = buildPane(false);
     sectionLayout->addWidget(m_translatedGroupFrame, 1);
-    m_contentSplitter->addWidget(m_translatedSection);
+    m_contentSplitter->addWidget(translatedSection);
     ZorWidget::RefreshSplitterHandles(m_contentSplitter, r);
     loadShowOriginalTextSetting();
     applyShowOriginalText(m_showOriginalText);

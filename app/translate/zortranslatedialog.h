@@ -274,7 +274,6 @@ private:
     QAction *m_windowTopmostAction = nullptr;
     QAction *m_autoCloseAction = nullptr;
     QCheckBox *m_showOriginalCheckBox = nullptr;
-    QWidget *m_translatedSection = nullptr;
     TranslateToolbarComboBox *m_targetLanguageComboBox = nullptr;
     ZorIconButton *m_languageSwapButton = nullptr;
     QSplitter *m_contentSplitter = nullptr;
