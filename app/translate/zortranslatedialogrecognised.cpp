@@ -143,18 +143,12 @@ void ZorTranslateDialog::prepareRecognisedBlocks(const QJsonObject &json)
         return;
     QJsonArray prepared;
     for (const QJsonValue &value : blocks) {
-        QJsonObject block = value.toObject();
+        const QJsonObject block = value.toObject();
         const QString source = TranslateV3::blockSourceText(block);
         // A block without text has nothing to send: the service would refuse
         // the whole request for one empty text block.
-        if (source.isEmpty())
-            continue;
-        block.insert(QStringLiteral("type"), QStringLiteral("text"));
-        block.insert(QStringLiteral("text"), source);
-        block.insert(QStringLiteral("sourceText"), source);
-        block.insert(QStringLiteral("recognitionSucceeded"), true);
-        block.remove(QStringLiteral("image"));
-        prepared.append(block);
+        if (!source.isEmpty())
+            prepared.append(TranslateV3::asTextBlock(block, source));
     }
     m_translationBlocks = prepared;
 }

@@ -123,12 +123,7 @@ void TestTranslateDialogControls::initTestCase()
     setTranslateLanguageList(defaultTranslateLanguageCodes());
     QVERIFY(m_server.listen());
     m_server.setHandler([this](const ZorTestHttpRequest &request) { return m_reply(request); });
-    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
-    const QString base = m_server.url();
-    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateImageAI"),
-                                             {base + QStringLiteral("/api2/ai/translate/image"), true, {}, {}});
-    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateTextAI"),
-                                             {base + QStringLiteral("/api2/ai/translate/text"), true, {}, {}});
+    registerAiTranslationEndpoints(m_server.url());
     TranslateSegmentRecognizer::setFactory(
         [](const QImage &, const ZorOcr::ZorOcrParams &, QObject *parent) -> TranslateSegmentRecognizer * {
             return new CannedRecognizer(

@@ -84,12 +84,7 @@ void TestTranslateDialogImage::initTestCase()
     setTranslateLanguageList(defaultTranslateLanguageCodes());
     QVERIFY(m_server.listen());
     m_server.setHandler([this](const ZorTestHttpRequest &request) { return m_reply(request); });
-    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
-    const QString base = m_server.url();
-    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateImageAI"),
-                                             {base + QStringLiteral("/api2/ai/translate/image"), true, {}, {}});
-    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateTextAI"),
-                                             {base + QStringLiteral("/api2/ai/translate/text"), true, {}, {}});
+    registerAiTranslationEndpoints(m_server.url());
     TranslateSegmentRecognizer::setFactory(
         [this](const QImage &image, const ZorOcr::ZorOcrParams &, QObject *parent) -> TranslateSegmentRecognizer * {
             m_segmentSizes << image.size();

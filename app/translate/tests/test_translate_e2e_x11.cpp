@@ -124,6 +124,26 @@ QImage desktopWithLine()
     return picture;
 }
 
+// The image service on the server, the line of text on the desktop and a
+// signed-in Zorbel running.
+bool startOnTheLine(const QByteArray &display, ZorTestHttpServer &server, PatternWindow &pattern,
+                    QTemporaryDir &folder, RunningZorbel &zorbel)
+{
+    if (!server.listen() || !folder.isValid() || !pattern.show(desktopWithLine()))
+        return false;
+    server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/translate/image")
+            return ZorTestHttpResponse::json(imageAnswer(request.body));
+        return ZorTestHttpResponse::json("{}");
+    });
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+    if (zorbel.start(display, dataFiles(folder)) && zorbel.waitUntilReady())
+        return true;
+    qWarning().noquote() << zorbel.log();
+    return false;
+}
+
 // Super+1 until the capture is up, the drag over the line, then Alt+Q.
 bool translateTheLine(const QByteArray &display, PatternWindow &pattern)
 {
@@ -265,22 +285,10 @@ void TestTranslateE2eX11::translatesACapturedImage()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     ZorTestHttpServer server;
-    QVERIFY(server.listen());
-    server.setHandler([](const ZorTestHttpRequest &request) {
-        if (request.path() == "/api2/ai/translate/image")
-            return ZorTestHttpResponse::json(imageAnswer(request.body));
-        return ZorTestHttpResponse::json("{}");
-    });
-    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
-    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
-
     PatternWindow pattern(display);
-    QVERIFY(pattern.show(desktopWithLine()));
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(startOnTheLine(display, server, pattern, folder, zorbel));
 
     QVERIFY2(translateTheLine(display, pattern), qPrintable(zorbel.log()));
 
@@ -337,22 +345,10 @@ void TestTranslateE2eX11::imageSectionControls()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     ZorTestHttpServer server;
-    QVERIFY(server.listen());
-    server.setHandler([](const ZorTestHttpRequest &request) {
-        if (request.path() == "/api2/ai/translate/image")
-            return ZorTestHttpResponse::json(imageAnswer(request.body));
-        return ZorTestHttpResponse::json("{}");
-    });
-    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
-    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
-
     PatternWindow pattern(display);
-    QVERIFY(pattern.show(desktopWithLine()));
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(startOnTheLine(display, server, pattern, folder, zorbel));
     QVERIFY2(translateTheLine(display, pattern), qPrintable(zorbel.log()));
     pattern.lowerToBottom();
     QString window;

@@ -5,6 +5,9 @@
 // the service's v3 answers.
 
 #include "zortranslaterecognizer.h"
+#include "translatetestsupport.h"
+
+#include <zornetwork.h>
 
 #include <QFont>
 #include <QJsonArray>
@@ -14,6 +17,16 @@
 #include <QTimer>
 
 #include <algorithm>
+
+// The AI translation endpoints on a local server, signed in at once.
+inline void registerAiTranslationEndpoints(const QString &base)
+{
+    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
+    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateImageAI"),
+                                             {base + QStringLiteral("/api2/ai/translate/image"), true, {}, {}});
+    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateTextAI"),
+                                             {base + QStringLiteral("/api2/ai/translate/text"), true, {}, {}});
+}
 
 inline ZorOcr::TextBox rectBox(const QRectF &r)
 {
