@@ -19,6 +19,7 @@
 #include <zorstyletheme.h>
 #include <zortoastsmessage.h>
 #include <zortrack.h>
+#include <zorwidgetutils.h>
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -85,6 +86,18 @@ QSize ZorTranslateDialog::scaledSize(const QSize &size, double ratio)
     return QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio)));
 }
 
+ZorTranslateDialog::WindowSizes ZorTranslateDialog::initialWindowSizes(bool imageMode, double ratio,
+                                                                       const QRect &available)
+{
+    WindowSizes sizes{scaledSize(imageMode ? defaultImageSize() : defaultTextSize(), ratio),
+                      scaledSize(imageMode ? minimumImageSize() : minimumTextSize(), ratio)};
+    if (!available.isEmpty()) {
+        sizes.size = sizes.size.boundedTo(available.size());
+        sizes.minimum = sizes.minimum.boundedTo(available.size());
+    }
+    return sizes;
+}
+
 ZorTranslateDialog::ZorTranslateDialog(const TextParams &params, QWidget *parent)
     : ZorDialog(parent, dialogStyleSheets())
 {
@@ -103,6 +116,7 @@ ZorTranslateDialog::ZorTranslateDialog(const ImageParams &params, QWidget *paren
 {
     setObjectName(QStringLiteral("ZorTranslateDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
+    m_mode = ImageMode;
     m_imageMode = true;
     m_sourceImage = params.image;
     m_ocrParams = params.ocrParams;
@@ -111,6 +125,29 @@ ZorTranslateDialog::ZorTranslateDialog(const ImageParams &params, QWidget *paren
     initDialog();
     showWaitingState();
     startImageTranslation();
+}
+
+ZorTranslateDialog::ZorTranslateDialog(const OcrTextParams &params, QWidget *parent)
+    : ZorDialog(parent, dialogStyleSheets())
+{
+    setObjectName(QStringLiteral("ZorTranslateDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_mode = RecognisedTextMode;
+    m_sourceImage = params.image;
+    m_translationJson = params.recognitionJson;
+    m_imageMode = m_translationJson.value(QStringLiteral("version")).toString() == QLatin1String("v3")
+        && !m_sourceImage.isNull();
+    resolveLanguages(params.targetLanguage, params.fallbackLanguage);
+    const QString storedSource = m_translationJson.value(QStringLiteral("sourceLang")).toString();
+    if (!storedSource.isEmpty())
+        m_sourceLanguage = storedSource;
+    adoptOwnerCaches(params.speechCacheOwner, params.sourceSpeechCache, params.translatedSpeechCache);
+    if (m_imageMode)
+        normaliseRecognisedCoordinates();
+    initDialog();
+    if (m_imageMode)
+        prepareRecognisedBlocks(m_translationJson);
+    resumeRecognisedTranslation();
 }
 
 void ZorTranslateDialog::adoptOwnerCaches(const QPointer<QObject> &owner, StringListPair *source,
@@ -143,6 +180,7 @@ void ZorTranslateDialog::resolveLanguages(const QString &target, const QString &
 bool ZorTranslateDialog::openText(const TextParams &params)
 {
     auto *dialog = new ZorTranslateDialog(params);
+    BindTranslateDialogConfiguration(dialog);
     dialog->show();
     return true;
 }
@@ -154,6 +192,7 @@ bool ZorTranslateDialog::openImage(const ImageParams &params)
     ImageParams completed = params;
     ConfigureImageToTextParams(completed);
     auto *dialog = new ZorTranslateDialog(completed);
+    BindTranslateDialogConfiguration(dialog);
     dialog->show();
     return true;
 }
@@ -203,7 +242,9 @@ void ZorTranslateDialog::initDialog()
     m_defaultSourceLanguage = LocalStorage.get(QStringLiteral("Translate.DefaultSourceLanguage"), QStringLiteral("auto"))
                                   .toString();
     m_defaultTargetLanguage = m_targetLanguage;
-    m_sourceLanguage = m_defaultSourceLanguage.isEmpty() ? QStringLiteral("auto") : m_defaultSourceLanguage;
+    // A stored translation keeps the source language it was made from.
+    if (m_mode != RecognisedTextMode || !m_translationJson.contains(QStringLiteral("sourceLang")))
+        m_sourceLanguage = m_defaultSourceLanguage.isEmpty() ? QStringLiteral("auto") : m_defaultSourceLanguage;
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL + Qt::Key_W)}) {
         auto *shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
@@ -217,29 +258,21 @@ void ZorTranslateDialog::initDialog()
     showMaximizeButton(true);
     buildErrorWidget();
 
-    QSize size = scaledSize(m_imageMode ? defaultImageSize() : defaultTextSize(), m_pixelRatio);
-    QSize minimum = scaledSize(m_imageMode ? minimumImageSize() : minimumTextSize(), m_pixelRatio);
-    if (QScreen *screen = screenUnderCursor()) {
-        const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size());
-        minimum = minimum.boundedTo(available.size());
-        m_minimumDialogWidth = minimum.width();
-        m_minimumDialogHeight = minimum.height();
-        setMinimumSize(minimum);
-        resize(size);
+    QScreen *screen = screenUnderCursor();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const WindowSizes sizes = initialWindowSizes(m_imageMode, m_pixelRatio, available);
+    m_minimumDialogWidth = sizes.minimum.width();
+    m_minimumDialogHeight = sizes.minimum.height();
+    setMinimumSize(sizes.minimum);
+    resize(sizes.size);
+    if (screen)
         moveCentredOnScreen(this, available.center());
-    } else {
-        m_minimumDialogWidth = minimum.width();
-        m_minimumDialogHeight = minimum.height();
-        setMinimumSize(minimum);
-        resize(size);
-    }
     enableSizeAdjustment(true);
     setTopmost(LocalStorage.get(QStringLiteral("Translate.WindowTopmost"), true).toBool(), false);
     connect(this, &ZorDialog::sigTopmostChanged, this, [this](bool topmost) {
         LocalStorage.set(QStringLiteral("Translate.WindowTopmost"), topmost);
         LocalStorage.save();
-        trackDialogEvent(QStringLiteral("TranslateDialogTopmost"), {{QStringLiteral("Topmost"), topmost}});
+        trackDialogEvent(QStringLiteral("TranslateDialogTopMostClick"), {{QStringLiteral("TopMost"), topmost}});
     });
 
     m_speech = new TranslateSpeech(new ZorMediaSpeechPlayer, this);
@@ -295,9 +328,18 @@ void ZorTranslateDialog::buildUi()
     auto *sectionLayout = new QVBoxLayout(translatedSection);
     sectionLayout->setContentsMargins(0, 0, 0, 0);
     sectionLayout->setSpacing(nearestPixels(16 * r));
+    // Holds the "Show original text" state the settings menu changes.
+    m_showOriginalCheckBox = new QCheckBox(tr("Show original text"), translatedSection);
+    m_showOriginalCheckBox->setObjectName(QStringLiteral("showOriginalCheckBox"));
+    connect(m_showOriginalCheckBox, &QCheckBox::toggled, this, &ZorTranslateDialog::onShowOriginalTextToggled);
+    sectionLayout->addWidget(m_showOriginalCheckBox);
+    m_showOriginalCheckBox->hide();
     m_translatedGroupFrame = buildPane(false);
     sectionLayout->addWidget(m_translatedGroupFrame, 1);
     m_contentSplitter->addWidget(translatedSection);
+    ZorWidget::RefreshSplitterHandles(m_contentSplitter, r);
+    loadShowOriginalTextSetting();
+    applyShowOriginalText(m_showOriginalText);
     if (m_imageMode) {
         m_imageTranslationSplitter = new QSplitter(Qt::Horizontal, m_contentWidget);
         m_imageTranslationSplitter->setObjectName(QStringLiteral("imageTranslationSplitter"));
@@ -308,12 +350,15 @@ void ZorTranslateDialog::buildUi()
         m_imageTranslationSplitter->setStretchFactor(0, 0);
         m_imageTranslationSplitter->setStretchFactor(1, 1);
         m_imageTranslationSplitter->setSizes({1, 1});
+        ZorWidget::RefreshSplitterHandles(m_imageTranslationSplitter, r);
         contentLayout->addWidget(m_imageTranslationSplitter, 1);
     } else {
         contentLayout->addWidget(m_contentSplitter, 1);
     }
     bodyLayout->addWidget(m_contentWidget, 1);
     m_contentWidget->hide();
+    if (m_displayModeComboBox)
+        onDisplayModeChanged(m_displayModeComboBox->currentData().toInt());
 }
 
 void ZorTranslateDialog::buildWaitingFrame(QWidget *body)
@@ -362,7 +407,7 @@ void ZorTranslateDialog::buildToolbar(QWidget *content)
     toolbar->setObjectName(QStringLiteral("translateToolbarWidget"));
     auto *layout = new QHBoxLayout(toolbar);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(nearestPixels(8 * r));
+    layout->setSpacing(nearestPixels(12 * r));
 
     auto makeCombo = [this](const QString &name) {
         auto *combo = new TranslateToolbarComboBox;
@@ -376,14 +421,23 @@ void ZorTranslateDialog::buildToolbar(QWidget *content)
     m_targetLanguageComboBox = makeCombo(QStringLiteral("targetLanguageComboBox"));
     populateLanguageComboBox(m_targetLanguageComboBox, false, m_targetLanguage);
     m_languageSwapButton = makeIconButton(QStringLiteral("languageSwapButton"), 0xE6E7, tr("Swap languages"));
+    m_translateSettingsButton = new ZorFlatButton(QChar(0xE695), tr("Settings"));
+    m_translateSettingsButton->setObjectName(QStringLiteral("translateSettingsButton"));
+    m_translateSettingsButton->setPixelRatio(r);
+    m_translateSettingsButton->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_sourceLanguageComboBox);
     layout->addWidget(m_languageSwapButton);
     layout->addWidget(m_targetLanguageComboBox);
+    layout->addWidget(m_translateSettingsButton);
     layout->addStretch();
     for (QComboBox *combo : {static_cast<QComboBox *>(m_sourceLanguageComboBox),
                              static_cast<QComboBox *>(m_targetLanguageComboBox)})
         ZorStyleTheme::instance()->preProcess(combo);
+    if (m_imageMode)
+        buildDisplayModeComboBox(layout);
     updateToolbarComboWidths();
+    loadShowOriginalTextSetting();
+    createSettingsMenu();
     connect(m_sourceLanguageComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ZorTranslateDialog::onSourceLanguageChanged);
     connect(m_targetLanguageComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -569,8 +623,11 @@ void ZorTranslateDialog::populateLanguageComboBox(QComboBox *combo, bool withAut
 void ZorTranslateDialog::updateToolbarComboWidths()
 {
     for (QComboBox *combo : {static_cast<QComboBox *>(m_sourceLanguageComboBox),
-                             static_cast<QComboBox *>(m_targetLanguageComboBox)})
-        setToolbarComboWidths(combo, toolbarComboRequiredWidth({combo}, m_pixelRatio), m_pixelRatio);
+                             static_cast<QComboBox *>(m_targetLanguageComboBox),
+                             static_cast<QComboBox *>(m_displayModeComboBox)}) {
+        if (combo)
+            setToolbarComboWidths(combo, toolbarComboRequiredWidth({combo}, m_pixelRatio), m_pixelRatio);
+    }
 }
 
 void ZorTranslateDialog::updateAutoDetectLabel(const QString &detectedCode)
@@ -648,7 +705,7 @@ void ZorTranslateDialog::showWaitingState()
         m_waitingAnimation->start();
 }
 
-void ZorTranslateDialog::leaveWaitingState()
+void ZorTranslateDialog::leaveWaitingState(bool keepRecordedSize)
 {
     m_waitingFrame->hide();
     m_errorWidget->hide();
@@ -656,15 +713,38 @@ void ZorTranslateDialog::leaveWaitingState()
     m_waitingAnimation->stop();
     setMinimumSize(m_minimumDialogWidth, m_minimumDialogHeight);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    m_autoFitTextHeights = true;
-    fitTextEditHeight(m_sourceTextEdit);
-    fitTextEditHeight(m_translatedTextEdit);
-    adjustSizeToContent();
-    m_autoFitTextHeights = false;
-    // The panes grow with the window once it has its first size.
-    for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
-        edit->setMinimumHeight(edit->height());
-        edit->setMaximumHeight(QWIDGETSIZE_MAX);
+    const bool recorded = m_keepSizeForNextResult && m_recordedDialogSize.width() >= 0
+        && m_recordedDialogSize.height() >= 0;
+    if (recorded) {
+        // A re-request gives the window back the size the user had.
+        QSize size = m_recordedDialogSize;
+        if (m_recordedLogicalWidth > 0 && m_recordedLogicalHeight > 0)
+            size = QSize(int(std::lround(m_recordedLogicalWidth * std::max(m_pixelRatio, 0.01))),
+                         int(std::lround(m_recordedLogicalHeight * std::max(m_pixelRatio, 0.01))));
+        m_autoFitTextHeights = false;
+        for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
+            edit->setMinimumHeight(nearestPixels(30 * m_pixelRatio));
+            edit->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        resize(size);
+    } else {
+        m_autoFitTextHeights = true;
+        fitTextEditHeight(m_sourceTextEdit);
+        fitTextEditHeight(m_translatedTextEdit);
+        adjustSizeToContent();
+        m_autoFitTextHeights = false;
+        // The panes grow with the window once it has its first size.
+        for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
+            edit->setMinimumHeight(edit->height());
+            edit->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    }
+    if (recorded)
+        restoreSplitterSizes();
+    if (!keepRecordedSize) {
+        m_keepSizeForNextResult = false;
+        m_recordedDialogSize = QSize(-1, -1);
+        m_recordedLogicalWidth = m_recordedLogicalHeight = -1.0;
     }
     if (!m_waitingCentre.isNull())
         moveCentredOnScreen(this, m_waitingCentre);
@@ -886,6 +966,10 @@ void ZorTranslateDialog::showTranslationResult(const QJsonObject &result)
         m_translatedTextEdit->setPlainText(result.value(QStringLiteral("result")).toString());
     updateCharacterCounts();
     updateRetranslateMask();
+    loadShowOriginalTextSetting();
+    applyShowOriginalText(m_showOriginalText);
+    if (m_displayModeComboBox)
+        onDisplayModeChanged(m_displayModeComboBox->currentData().toInt());
 
     for (ZorIconButton *thumb : {m_thumbsUpButton, m_thumbsDownButton}) {
         thumb->setAutoExclusive(false);
@@ -946,7 +1030,7 @@ void ZorTranslateDialog::onTranslateError(const QString &errorString)
     if (!retryable)
         clearLastRequest();
     m_translateReply = nullptr;
-    leaveWaitingState();
+    leaveWaitingState(retryable);
     showTranslationError(tr("Translation failed: %1").arg(errorString), retryable);
     emit sigTranslateError(errorString);
 }
@@ -1052,6 +1136,8 @@ void ZorTranslateDialog::retranslateText(bool explicitRequest)
     const QString target = m_targetLanguageComboBox->currentData().toString();
     if (!target.isEmpty())
         m_targetLanguage = target;
+    recordSizeForNextResult();
+    saveSplitterSizes();
     const QString fallback = m_fallbackLanguage;
     // A language the user picked is meant as it is, without the fallback.
     if (explicitRequest)

@@ -1,10 +1,12 @@
 #pragma once
 
-// The translation window: translates a text through the AI translation
-// service, shows a waiting box, then the source and translated panes with
-// language selectors, copy, speech, rating and re-translation, or an error
-// page that offers Retry for a transient failure. Callers open it through
-// openText/openImage; it deletes itself when closed.
+// The translation window: translates a text, an image, or text already
+// recognised in a pin through the AI translation service, shows a waiting
+// box, then the source and translated panes with language selectors, copy,
+// speech, rating and re-translation (and, for an image, the translated image
+// beside them), or an error page that offers Retry for a transient failure.
+// Callers open it through openText/openImage or construct it and call
+// BindTranslateDialogConfiguration; it deletes itself when closed.
 
 #include "zortranslatespeech.h"
 
@@ -22,6 +24,8 @@ class GradientBorderFrame;
 class ImageTranslateResultWidget;
 class TranslateSegmentRecognizer;
 class QAbstractAnimation;
+class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -36,6 +40,7 @@ class TranslateToolbarComboBox;
 class ZorFlatButton;
 class ZorIconButton;
 class ZorNetworkReply;
+class ZorToggleButton;
 
 class ZorTranslateDialog : public ZorDialog
 {
@@ -63,7 +68,23 @@ public:
         QPointer<QObject> speechCacheOwner;
     };
 
+    // Text recognised in a pin, possibly translated before: "v3" recognition
+    // JSON with the pin's image shows the translated image too.
+    struct OcrTextParams
+    {
+        QJsonObject recognitionJson;
+        QImage image;
+        QString targetLanguage;
+        QString fallbackLanguage;
+        StringListPair *sourceSpeechCache = nullptr;
+        StringListPair *translatedSpeechCache = nullptr;
+        QPointer<QObject> speechCacheOwner;
+    };
+
     explicit ZorTranslateDialog(const TextParams &params, QWidget *parent = nullptr);
+    // Shows the stored translation when it fits the current languages, else
+    // translates the recognised text again.
+    explicit ZorTranslateDialog(const OcrTextParams &params, QWidget *parent = nullptr);
     // Image mode: recognises the image segment by segment, then translates
     // its blocks and shows the translated image beside the texts.
     explicit ZorTranslateDialog(const ImageParams &params, QWidget *parent = nullptr);
@@ -97,6 +118,19 @@ public:
     // The image cut into the segments recognised one after another.
     static QVector<QImage> splitImageIntoSegments(const QImage &image);
     static QSize scaledSize(const QSize &size, double ratio);
+    // The first window size and the minimum size at ratio, each no larger
+    // than the available area (an empty area limits nothing).
+    struct WindowSizes
+    {
+        QSize size;
+        QSize minimum;
+    };
+    static WindowSizes initialWindowSizes(bool imageMode, double ratio, const QRect &available);
+    // The zoom percentages the image toolbar's buttons step to.
+    static int zoomInPercent(double currentScale, double maximumScale);
+    static int zoomOutPercent(double currentScale);
+    // Display modes of the image section.
+    enum DisplayMode { ShowTextAndImage = 0, ShowImageOnly = 1, ShowTextOnly = 2 };
 
     // Where the window is: waiting for an answer, showing one, or an error.
     enum class Page { Waiting, Content, Error };
@@ -106,6 +140,10 @@ public:
     QString currentSourceLanguage() const;
     QJsonObject translationJson() const { return m_translationJson; }
     double pixelRatio() const { return m_pixelRatio; }
+    bool showsOriginalText() const { return m_showOriginalText; }
+    // Time-out of the request sent last, in ms; 0 when none is kept.
+    int lastRequestTimeout() const { return m_lastRequestTimeout; }
+    bool isImageShownAtActualSize() const { return m_imageAtActualSize; }
 
     // Moves widget so that its centre is point, inside the available area of
     // the screen there.
@@ -139,8 +177,11 @@ private Q_SLOTS:
     void onSourceTextChanged();
     void onRetranslateButtonClicked();
     void onImageCopyClicked();
+    void onShowOriginalTextToggled(bool checked);
+    void onDisplayModeChanged(int mode);
 
 private:
+    enum Mode { ImageMode = 0, TextMode = 1, RecognisedTextMode = 2 };
     void resolveLanguages(const QString &target, const QString &fallback);
     void adoptOwnerCaches(const QPointer<QObject> &owner, StringListPair *source, StringListPair *translated);
     // False, after telling the user and the owner and closing, when the
@@ -152,13 +193,35 @@ private:
     void buildToolbar(QWidget *content);
     QFrame *buildPane(bool source);
     void buildErrorWidget();
+    void buildImageSectionControls(QWidget *preview, QWidget *toolbar);
     void populateLanguageComboBox(QComboBox *combo, bool withAuto, const QString &code);
+    void buildDisplayModeComboBox(QBoxLayout *toolbarLayout);
+    void createSettingsMenu();
+    QMenu *createDefaultLanguageMenu(const QString &title, QComboBox *combo, bool isSource);
+    void popUpSettingsMenu();
+    void setDefaultSourceLanguage(int index);
+    void setDefaultTargetLanguage(int index);
+    void loadShowOriginalTextSetting();
+    void applyShowOriginalText(bool show);
+    void updateContentSplitter();
+    void updateZoomLabel();
+    void updateZoomModeButton();
+    void initZoomModeState();
+    void toggleZoomMode();
+    void zoomImageTo(int percent);
+    void recordSizeForNextResult();
+    void saveSplitterSizes();
+    void restoreSplitterSizes();
+    void normaliseRecognisedCoordinates();
+    void prepareRecognisedBlocks(const QJsonObject &json);
+    void resumeRecognisedTranslation();
     void updateToolbarComboWidths();
     void updateAutoDetectLabel(const QString &detectedCode);
     ZorIconButton *makeIconButton(const QString &objectName, ushort glyph, const QString &tooltip);
 
     void showWaitingState();
-    void leaveWaitingState();
+    // keepRecordedSize: a retryable failure keeps the size recorded for its request.
+    void leaveWaitingState(bool keepRecordedSize = false);
     void startTextTranslation();
     void startImageTranslation();
     void recognizeNextSegment();
@@ -202,6 +265,15 @@ private:
     QVariantAnimation *m_waitingAnimation = nullptr;
     QWidget *m_contentWidget = nullptr;
     TranslateToolbarComboBox *m_sourceLanguageComboBox = nullptr;
+    TranslateToolbarComboBox *m_displayModeComboBox = nullptr;
+    ZorFlatButton *m_translateSettingsButton = nullptr;
+    QMenu *m_translateSettingsMenu = nullptr;
+    QMenu *m_defaultSourceMenu = nullptr;
+    QMenu *m_defaultTargetMenu = nullptr;
+    QAction *m_showOriginalAction = nullptr;
+    QAction *m_windowTopmostAction = nullptr;
+    QAction *m_autoCloseAction = nullptr;
+    QCheckBox *m_showOriginalCheckBox = nullptr;
     TranslateToolbarComboBox *m_targetLanguageComboBox = nullptr;
     ZorIconButton *m_languageSwapButton = nullptr;
     QSplitter *m_contentSplitter = nullptr;
@@ -232,6 +304,14 @@ private:
     bool m_autoFitTextHeights = true;
     bool m_closeReported = false;
     QPoint m_waitingCentre;
+    bool m_showOriginalText = true;
+    QList<int> m_contentSplitterSizesBeforeRequest;
+    QList<int> m_imageSplitterSizesBeforeRequest;
+    // The window's size before an explicit re-request, given back with its result.
+    bool m_keepSizeForNextResult = false;
+    QSize m_recordedDialogSize = QSize(-1, -1);
+    double m_recordedLogicalWidth = -1.0;
+    double m_recordedLogicalHeight = -1.0;
 
     QString m_defaultSourceLanguage = QStringLiteral("auto");
     QString m_defaultTargetLanguage;
@@ -241,6 +321,7 @@ private:
     QJsonObject m_translationJson;
     QString m_lastTranslatedText;
 
+    Mode m_mode = TextMode;
     bool m_imageMode = false;
     QImage m_sourceImage;
     ZorOcr::ZorOcrParams m_ocrParams;
@@ -258,6 +339,10 @@ private:
     ZorIconButton *m_imageTranslationZoomInButton = nullptr;
     ZorIconButton *m_imageTranslationZoomOutButton = nullptr;
     QLabel *m_imageTranslationZoomLabel = nullptr;
+    ZorIconButton *m_imageTranslationZoomModeButton = nullptr;
+    ZorToggleButton *m_imageTranslationModeToggle = nullptr;
+    bool m_zoomModeInitialised = false;
+    bool m_imageAtActualSize = true;
 
     QPointer<ZorNetworkReply> m_translateReply;
     QString m_lastRequestEndpoint;
@@ -279,3 +364,11 @@ private:
 // Fills the recognition models and language of params.ocrParams from the OCR
 // language setting.
 void ConfigureImageToTextParams(ZorTranslateDialog::ImageParams &params);
+// A target language picked as the default in the dialog becomes the
+// translation target-language setting, saved at once. Null does nothing.
+void BindTranslateDialogConfiguration(ZorTranslateDialog *dialog);
+// The recognised-text mode's coordinate scaling: the first two numbers of
+// every point (an array of two or more) times factor; other elements kept.
+QJsonArray scaleJsonPointArray(const QJsonArray &points, double factor);
+// Every element of the array member key times factor (a non-number counts as 0).
+void scaleJsonNumberArray(QJsonObject *object, const QString &key, double factor);

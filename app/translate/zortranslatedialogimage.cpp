@@ -101,21 +101,13 @@ void ZorTranslateDialog::buildImageSection(QSplitter *splitter)
     splitter->addWidget(m_imageTranslationSection);
 
     connect(m_imageTranslationCopyButton, &QAbstractButton::clicked, this, &ZorTranslateDialog::onImageCopyClicked);
-    auto zoomBy = [this](double factor) {
-        const QPointF centre = m_imageResultView->viewport()->rect().center();
-        m_imageResultView->scaleAtPoint(centre, m_imageResultView->currentScale() * factor);
-    };
-    connect(m_imageTranslationZoomInButton, &QAbstractButton::clicked, this, [zoomBy] { zoomBy(1.25); });
-    connect(m_imageTranslationZoomOutButton, &QAbstractButton::clicked, this, [zoomBy] { zoomBy(0.8); });
-    auto showZoom = [this](int level) { m_imageTranslationZoomLabel->setText(QStringLiteral("%1%").arg(level)); };
-    connect(m_imageResultView, &ZorImageView::zoomLevelChanged, this, showZoom);
+    buildImageSectionControls(preview, toolbar);
     connect(m_imageResultView, &ZorImageView::sigSelectedTextCopied, this, [] {
         ZorToastsMessage::Params toast;
         toast.type = ZorToastsMessage::Success;
         toast.message = tr("Copied");
         ZorToastsMessage::showMessage(toast);
     });
-    showZoom(m_imageResultView->zoomLevel());
 }
 
 void ZorTranslateDialog::onImageCopyClicked()

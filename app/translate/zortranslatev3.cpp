@@ -242,14 +242,19 @@ QJsonArray blocksAfterResult(const QJsonArray &mergedBlocks, const QJsonArray &p
                 blocks.append(before);
             continue;
         }
-        block.insert(QStringLiteral("type"), QStringLiteral("text"));
-        block.insert(QStringLiteral("text"), source);
-        block.insert(QStringLiteral("sourceText"), source);
-        block.insert(QStringLiteral("recognitionSucceeded"), true);
-        block.remove(QStringLiteral("image"));
-        blocks.append(block);
+        blocks.append(asTextBlock(block, source));
     }
     return blocks;
+}
+
+QJsonObject asTextBlock(QJsonObject block, const QString &source)
+{
+    block.insert(QStringLiteral("type"), QStringLiteral("text"));
+    block.insert(QStringLiteral("text"), source);
+    block.insert(QStringLiteral("sourceText"), source);
+    block.insert(QStringLiteral("recognitionSucceeded"), !source.isEmpty());
+    block.remove(QStringLiteral("image"));
+    return block;
 }
 
 } // namespace TranslateV3

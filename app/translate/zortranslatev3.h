@@ -39,6 +39,8 @@ QJsonObject mergeV3Response(const QJsonObject &response, const QJsonArray &trans
 // recognised source text becomes a text block; one without is sent as
 // before (its image patch) when that form is usable, and is left out otherwise.
 QJsonArray blocksAfterResult(const QJsonArray &mergedBlocks, const QJsonArray &previousBlocks);
+// The block sent as the text source: type "text", no image patch.
+QJsonObject asTextBlock(QJsonObject block, const QString &source);
 
 // "sourceText", else "srcText", else "originalText": the first string.
 QString blockSourceText(const QJsonObject &block);

@@ -7,6 +7,7 @@
 #include "zortranslatedialog.h"
 #include "zortranslatelanguage.h"
 #include "zortranslaterecognizer.h"
+#include "translatedialogtestsupport.h"
 #include "translatetestartifacts.h"
 #include "translatetestsupport.h"
 #include "zortesthttpserver.h"
@@ -34,85 +35,6 @@
 
 namespace {
 
-ZorOcr::TextBox rectBox(const QRectF &r)
-{
-    return ZorOcr::TextBox({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
-}
-
-ZorOcr::TextBlockList blockList(const QList<ZorOcr::TextBlock> &blocks)
-{
-    ZorOcr::TextBlockList list;
-    list.blocks = blocks;
-    return list;
-}
-
-ZorOcr::TextBlock textBlock(const QRectF &rect, const QString &text)
-{
-    ZorOcr::TextBlock block;
-    block.box = rectBox(rect);
-    block.recognitionSucceeded = true;
-    ZorOcr::TextLine line;
-    line.text = text;
-    line.box = rectBox(rect);
-    const double step = rect.width() / std::max(1, int(text.size()));
-    for (int i = 0; i < text.size(); ++i) {
-        line.leftPos << float(rect.left() + i * step);
-        line.rightPos << float(rect.left() + (i + 1) * step - 1);
-        line.centerPos << float(rect.left() + (i + 0.5) * step);
-        line.scores << 0.9f;
-    }
-    line.recognitionSucceeded = true;
-    block.textLines << line;
-    return block;
-}
-
-// Answers every segment with the blocks of the next list, after the caller
-// has connected; records the segments it was given.
-class CannedRecognizer : public TranslateSegmentRecognizer
-{
-public:
-    CannedRecognizer(ZorOcr::TextBlockList blocks, const QString &error, QObject *parent)
-        : TranslateSegmentRecognizer(parent)
-        , m_blocks(std::move(blocks))
-    {
-        QTimer::singleShot(0, this, [this, error] {
-            if (error.isEmpty())
-                emit sigFinished();
-            else
-                emit sigFailed(error);
-        });
-    }
-    ZorOcr::TextBlockList blocks() const override { return m_blocks; }
-
-private:
-    ZorOcr::TextBlockList m_blocks;
-};
-
-QImage pageImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(40);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(20, 20, 400, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Hello world"));
-    painter.drawText(QRect(20, 110, 200, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("12345"));
-    return image;
-}
-
-QJsonObject okBlock(const QString &id, const QString &type, const QString &source, const QString &translated)
-{
-    return {{"id", id}, {"type", type}, {"status", "ok"}, {"sourceText", source}, {"translatedText", translated}};
-}
-
-QByteArray v3Answer(const QJsonArray &blocks, const QString &dstLang = QStringLiteral("zh-cn"))
-{
-    return QJsonDocument(QJsonObject{{"version", "v3"}, {"srcLang", "en"}, {"dstLang", dstLang}, {"blocks", blocks}})
-        .toJson();
-}
-
 void saveRender(QWidget *widget, const QString &name)
 {
     const QString path = translateTestArtifact(name);
@@ -138,6 +60,8 @@ private slots:
     void failures();
     void segmentsOfHeight_data();
     void segmentsOfHeight();
+    void requestTimeoutOfBlocks_data();
+    void requestTimeoutOfBlocks();
 
 private:
     ZorTranslateDialog *open(const QImage &image, const QString &fallback = QString(), bool withModels = true);
@@ -160,12 +84,7 @@ void TestTranslateDialogImage::initTestCase()
     setTranslateLanguageList(defaultTranslateLanguageCodes());
     QVERIFY(m_server.listen());
     m_server.setHandler([this](const ZorTestHttpRequest &request) { return m_reply(request); });
-    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
-    const QString base = m_server.url();
-    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateImageAI"),
-                                             {base + QStringLiteral("/api2/ai/translate/image"), true, {}, {}});
-    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateTextAI"),
-                                             {base + QStringLiteral("/api2/ai/translate/text"), true, {}, {}});
+    registerAiTranslationEndpoints(m_server.url());
     TranslateSegmentRecognizer::setFactory(
         [this](const QImage &image, const ZorOcr::ZorOcrParams &, QObject *parent) -> TranslateSegmentRecognizer * {
             m_segmentSizes << image.size();
@@ -454,6 +373,41 @@ void TestTranslateDialogImage::segmentsOfHeight()
     stack.end();
     QCOMPARE(y, height);
     QCOMPARE(stacked, image);
+}
+
+void TestTranslateDialogImage::requestTimeoutOfBlocks_data()
+{
+    QTest::addColumn<int>("blockCount");
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("one block") << 1 << 60000;
+    QTest::newRow("two blocks") << 2 << 120000;
+    QTest::newRow("eleven blocks, at most ten minutes") << 11 << 600000;
+}
+
+// The image request's time-out grows a minute per block, read while the
+// request is at the service: nothing waits for it to run out.
+void TestTranslateDialogImage::requestTimeoutOfBlocks()
+{
+    QFETCH(int, blockCount);
+    QFETCH(int, timeout);
+    QList<ZorOcr::TextBlock> blocks;
+    QJsonArray answers;
+    for (int i = 0; i < blockCount; ++i) {
+        const QString text = QStringLiteral("Line %1").arg(i);
+        blocks << textBlock(QRectF(20, 20 + 30 * i, 200, 24), text);
+        answers.append(okBlock(QStringLiteral("part-0-block-%1").arg(i), "text", text, text));
+    }
+    m_canned = {blockList(blocks)};
+    int timeoutAtService = 0;
+    m_reply = [this, answers, &timeoutAtService](const ZorTestHttpRequest &) {
+        timeoutAtService = m_dialog->lastRequestTimeout();
+        return ZorTestHttpResponse::json(v3Answer(answers));
+    };
+    ZorTranslateDialog *dialog = open(pageImage(600, 400));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(body(0).value("blocks").toArray().size(), blockCount);
+    QCOMPARE(timeoutAtService, timeout);
 }
 
 QTEST_MAIN(TestTranslateDialogImage)

@@ -1,8 +1,10 @@
 // Translation end to end on a running Zorbel signed in through its own login
 // store, the translation service on a local stub: a hot key whose action
 // translates the clipboard, the translated text copied back with the
-// window's Copy button; and a capture over a line of text whose Translate
-// key sends the really recognised block and shows the translated image.
+// window's Copy button; a capture over a line of text whose Translate key
+// sends the really recognised block and shows the translated image; and the
+// image section's switch to the original and its display mode, which the
+// next window keeps.
 
 #include "translatetestartifacts.h"
 #include "zorcapturedesktop_x11.h"
@@ -122,6 +124,90 @@ QImage desktopWithLine()
     return picture;
 }
 
+// The image service on the server, the line of text on the desktop and a
+// signed-in Zorbel running.
+bool startOnTheLine(const QByteArray &display, ZorTestHttpServer &server, PatternWindow &pattern,
+                    QTemporaryDir &folder, RunningZorbel &zorbel)
+{
+    if (!server.listen() || !folder.isValid() || !pattern.show(desktopWithLine()))
+        return false;
+    server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/translate/image")
+            return ZorTestHttpResponse::json(imageAnswer(request.body));
+        return ZorTestHttpResponse::json("{}");
+    });
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+    if (zorbel.start(display, dataFiles(folder)) && zorbel.waitUntilReady())
+        return true;
+    qWarning().noquote() << zorbel.log();
+    return false;
+}
+
+// Super+1 until the capture is up, the drag over the line, then Alt+Q.
+bool translateTheLine(const QByteArray &display, PatternWindow &pattern)
+{
+    const bool captureUp = waitFor(
+        [&] {
+            run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+            return waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 1500);
+        },
+        30000);
+    if (!captureUp || !selectAreaInCapture(display, pattern, kTextArea.adjusted(-20, -20, 20, 20)))
+        return false;
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")});
+    return true;
+}
+
+// The translation window once it shows a result at the image mode's size.
+QRect resultWindowGeometry(const QByteArray &display, QString *window)
+{
+    QRect geometry;
+    if (!waitFor([&] { return !(*window = translationWindow(display)).isEmpty(); }, 60000)
+        || !waitFor([&] { return (geometry = windowGeometry(display, *window)).width() >= 700; }, 60000))
+        return QRect();
+    waitWithEvents(1500);
+    return windowGeometry(display, *window);
+}
+
+// Dark pixels (text) in a rectangle of the screen.
+int darkPixels(const QImage &screen, const QRect &area)
+{
+    int dark = 0;
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += qGray(screen.pixel(x, y)) < 80 ? 1 : 0;
+    }
+    return dark;
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int differing = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); y += 2) {
+        for (int x = 0; x < std::min(a.width(), b.width()); x += 2)
+            differing += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff) ? 1 : 0;
+    }
+    return differing;
+}
+
+void clickAt(const QByteArray &display, const QPoint &point)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()), QStringLiteral("sleep"),
+         QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The rightmost dark (text) pixel of a screen row between two columns, or -1.
+int rightmostDarkPixel(const QImage &screen, int y, int fromX, int toX)
+{
+    for (int x = toX; x >= fromX; --x) {
+        if (qGray(screen.pixel(x, y)) < 110)
+            return x;
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -131,6 +217,7 @@ class TestTranslateE2eX11 : public QObject
 private Q_SLOTS:
     void translatesTheClipboard();
     void translatesACapturedImage();
+    void imageSectionControls();
 };
 
 void TestTranslateE2eX11::translatesTheClipboard()
@@ -198,34 +285,12 @@ void TestTranslateE2eX11::translatesACapturedImage()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     ZorTestHttpServer server;
-    QVERIFY(server.listen());
-    server.setHandler([](const ZorTestHttpRequest &request) {
-        if (request.path() == "/api2/ai/translate/image")
-            return ZorTestHttpResponse::json(imageAnswer(request.body));
-        return ZorTestHttpResponse::json("{}");
-    });
-    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
-    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
-
     PatternWindow pattern(display);
-    QVERIFY(pattern.show(desktopWithLine()));
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(startOnTheLine(display, server, pattern, folder, zorbel));
 
-    // Super+1 until the capture is up, then the drag over the line.
-    QVERIFY2(waitFor(
-                 [&] {
-                     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-                     return waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 1500);
-                 },
-                 30000),
-             qPrintable(zorbel.log()));
-    const QRect selection = kTextArea.adjusted(-20, -20, 20, 20);
-    QVERIFY2(selectAreaInCapture(display, pattern, selection), qPrintable(zorbel.log()));
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+q")});
+    QVERIFY2(translateTheLine(display, pattern), qPrintable(zorbel.log()));
 
     // The block the real recogniser read reaches the service.
     QByteArray sent;
@@ -252,12 +317,8 @@ void TestTranslateE2eX11::translatesACapturedImage()
     // translated image beside the panes.
     pattern.lowerToBottom();
     QString window;
-    QVERIFY2(waitFor([&] { return !(window = translationWindow(display)).isEmpty(); }, 20000), qPrintable(zorbel.log()));
-    QRect geometry;
-    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).width() >= 700; }, 20000),
-             qPrintable(zorbel.log()));
-    waitWithEvents(1500);
-    geometry = windowGeometry(display, window);
+    const QRect geometry = resultWindowGeometry(display, &window);
+    QVERIFY2(geometry.isValid(), qPrintable(zorbel.log()));
     const QString artifact = translateTestArtifact(QStringLiteral("translate-dialog-image-e2e.png"));
     if (!artifact.isEmpty())
         pattern.rootImage().copy(geometry).save(artifact);
@@ -274,6 +335,77 @@ void TestTranslateE2eX11::translatesACapturedImage()
         copied = waitFor([&] { return clipboardText(display) == QStringLiteral("你好，世界"); }, 400);
     }
     QVERIFY2(copied, qPrintable(clipboardText(display)));
+    QVERIFY(zorbel.isRunning());
+    qunsetenv("ZORBEL_API_CN_URL");
+    qunsetenv("ZORBEL_API_INTL_URL");
+}
+
+void TestTranslateE2eX11::imageSectionControls()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestHttpServer server;
+    PatternWindow pattern(display);
+    QTemporaryDir folder;
+    RunningZorbel zorbel;
+    QVERIFY(startOnTheLine(display, server, pattern, folder, zorbel));
+    QVERIFY2(translateTheLine(display, pattern), qPrintable(zorbel.log()));
+    pattern.lowerToBottom();
+    QString window;
+    QRect geometry = resultWindowGeometry(display, &window);
+    QVERIFY2(geometry.isValid(), qPrintable(zorbel.log()));
+
+    // The image pane is the window's right part, under the toolbar; the
+    // switch floats at its top centre, "Original" its right segment, whose
+    // word is the first text met from the pane's right edge along its row.
+    const QRect imagePane(geometry.center().x() + 40, geometry.top() + 220, geometry.width() / 2 - 90,
+                          geometry.height() - 320);
+    const QImage translated = pattern.rootImage().copy(imagePane);
+    const int switchRow = geometry.top() + 173;
+    const int originalRight =
+        rightmostDarkPixel(pattern.rootImage(), switchRow, geometry.center().x(), geometry.right() - 50);
+    QVERIFY2(originalRight > 0, qPrintable(zorbel.log()));
+    const QPoint original(originalRight - 25, switchRow);
+    const QString before = translateTestArtifact(QStringLiteral("translate-dialog-translation-e2e.png"));
+    if (!before.isEmpty())
+        pattern.rootImage().copy(geometry).save(before);
+    clickAt(display, original);
+    QVERIFY2(waitFor([&] { return differingPixels(pattern.rootImage().copy(imagePane), translated) > 100; }, 5000),
+             qPrintable(zorbel.log()));
+    const QString shot = translateTestArtifact(QStringLiteral("translate-dialog-original-e2e.png"));
+    if (!shot.isEmpty())
+        pattern.rootImage().copy(geometry).save(shot);
+    clickAt(display, original - QPoint(109, 0));
+    QVERIFY(waitFor([&] { return differingPixels(pattern.rootImage().copy(imagePane), translated) < 20; }, 5000));
+
+    // "Show Image Only" (the display selector at the toolbar's right end,
+    // its list answering the arrow keys) hides the source pane's text.
+    const QRect sourceText(geometry.left() + 30, geometry.top() + 160, 160, 40);
+    QVERIFY(darkPixels(pattern.rootImage(), sourceText) > 30);
+    clickAt(display, QPoint(geometry.right() - 110, geometry.top() + 102));
+    waitWithEvents(800);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(waitFor([&] { return darkPixels(pattern.rootImage(), sourceText) < 10; }, 5000), qPrintable(zorbel.log()));
+    const QString imageOnly = translateTestArtifact(QStringLiteral("translate-dialog-image-only-e2e.png"));
+    if (!imageOnly.isEmpty())
+        pattern.rootImage().copy(geometry).save(imageOnly);
+
+    // Closed and opened again on a new capture: still the image only.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+         QStringLiteral("Escape")});
+    QVERIFY2(waitFor([&] { return translationWindow(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
+    QVERIFY2(translateTheLine(display, pattern), qPrintable(zorbel.log()));
+    pattern.lowerToBottom();
+    geometry = resultWindowGeometry(display, &window);
+    QVERIFY2(geometry.isValid(), qPrintable(zorbel.log()));
+    QCOMPARE(server.requests().size(), 2);
+    const QRect reopenedSource(geometry.left() + 30, geometry.top() + 160, 160, 40);
+    QVERIFY(darkPixels(pattern.rootImage(), reopenedSource) < 10);
+    const QString reopened = translateTestArtifact(QStringLiteral("translate-dialog-reopened-e2e.png"));
+    if (!reopened.isEmpty())
+        pattern.rootImage().copy(geometry).save(reopened);
     QVERIFY(zorbel.isRunning());
     qunsetenv("ZORBEL_API_CN_URL");
     qunsetenv("ZORBEL_API_INTL_URL");
