@@ -5,6 +5,7 @@
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
 
+#include <confstorage.h>
 #include <zorbelicon.h>
 #include <zordialogutils.h>
 #include <zorflatbutton.h>
@@ -111,6 +112,29 @@ ZorTranslateDialog::ZorTranslateDialog(const ImageParams &params, QWidget *paren
     initDialog();
     showWaitingState();
     startImageTranslation();
+}
+
+ZorTranslateDialog::ZorTranslateDialog(const OcrTextParams &params, QWidget *parent)
+    : ZorDialog(parent, dialogStyleSheets())
+{
+    setObjectName(QStringLiteral("ZorTranslateDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_imageMode = true;
+    m_sourceImage = params.image;
+    resolveLanguages(params.targetLanguage, params.fallbackLanguage);
+    adoptOwnerCaches(params.speechCacheOwner, params.sourceSpeechCache, params.translatedSpeechCache);
+    initDialog();
+    showWaitingState();
+    // Another language sends the recognised texts again, never the picture.
+    m_translationBlocks =
+        TranslateV3::blocksAfterResult(params.result.value(QStringLiteral("blocks")).toArray(), QJsonArray());
+    m_translationJson = params.result;
+    selectShownTargetLanguage(params.result.value(QStringLiteral("dstLang")).toString());
+    showTranslationResult(m_translationJson);
+    showImageResult(m_translationJson);
+    leaveWaitingState();
+    if (m_imageResultView)
+        m_imageResultView->fitImageOnFirstShow();
 }
 
 void ZorTranslateDialog::adoptOwnerCaches(const QPointer<QObject> &owner, StringListPair *source,
@@ -804,13 +828,7 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
                                                              m_translationBlocks);
     }
     const QString dstLang = response.value(QStringLiteral("dstLang")).toString();
-    if (!dstLang.isEmpty()) {
-        const int index = m_targetLanguageComboBox->findData(dstLang);
-        if (index >= 0) {
-            const QSignalBlocker blocker(m_targetLanguageComboBox);
-            m_targetLanguageComboBox->setCurrentIndex(index);
-        }
-    }
+    selectShownTargetLanguage(dstLang);
     response.insert(QStringLiteral("sourceLang"), currentSourceLanguage());
     response.insert(QStringLiteral("targetLang"), m_targetLanguage);
     if (!m_fallbackLanguage.isEmpty())
@@ -833,6 +851,17 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
     clearLastRequest();
     emit sigTranslateFinished(m_translationJson);
     requestSourcePinCloseIfWanted();
+}
+
+void ZorTranslateDialog::selectShownTargetLanguage(const QString &dstLang)
+{
+    if (dstLang.isEmpty())
+        return;
+    const int index = m_targetLanguageComboBox->findData(dstLang);
+    if (index >= 0) {
+        const QSignalBlocker blocker(m_targetLanguageComboBox);
+        m_targetLanguageComboBox->setCurrentIndex(index);
+    }
 }
 
 void ZorTranslateDialog::showRetranslatedImageText(const QJsonObject &response)
@@ -1014,6 +1043,7 @@ void ZorTranslateDialog::onTargetLanguageChanged(int index)
     const QString shown = m_translationJson.value(QStringLiteral("dstLang")).toString();
     const bool textUnchanged = m_sourceTextEdit->toPlainText() == m_lastTranslatedText;
     m_targetLanguage = code;
+    emit sigTargetLanguageChanged(code);
     trackDialogEvent(QStringLiteral("TranslateDialogTargetLanguageChange"), {{QStringLiteral("Language"), code}});
     if (textUnchanged && isSameTranslateLanguage(code, shown))
         return;
@@ -1297,4 +1327,11 @@ void ZorTranslateDialog::closeEvent(QCloseEvent *event)
         trackDialogEvent(QStringLiteral("TranslateDialogClose"), {{QStringLiteral("Rating"), ratingValue()}});
     }
     ZorDialog::closeEvent(event);
+}
+
+void BindTranslateDialogConfiguration(ZorTranslateDialog *dialog)
+{
+    QObject::connect(dialog, &ZorTranslateDialog::sigTargetLanguageChanged, dialog, [](const QString &language) {
+        ConfStorage::instance()->set<QString>(QStringLiteral("System.Translate.Language"), language);
+    });
 }

@@ -63,10 +63,24 @@ public:
         QPointer<QObject> speechCacheOwner;
     };
 
+    // An image translated before: the window opens on that result and sends
+    // nothing until the user asks for another language or text.
+    struct OcrTextParams
+    {
+        QJsonObject result;
+        QImage image;
+        QString targetLanguage;
+        QString fallbackLanguage;
+        StringListPair *sourceSpeechCache = nullptr;
+        StringListPair *translatedSpeechCache = nullptr;
+        QPointer<QObject> speechCacheOwner;
+    };
+
     explicit ZorTranslateDialog(const TextParams &params, QWidget *parent = nullptr);
     // Image mode: recognises the image segment by segment, then translates
     // its blocks and shows the translated image beside the texts.
     explicit ZorTranslateDialog(const ImageParams &params, QWidget *parent = nullptr);
+    explicit ZorTranslateDialog(const OcrTextParams &params, QWidget *parent = nullptr);
     ~ZorTranslateDialog() override;
 
     // Open a window that deletes itself on close; true when shown.
@@ -167,6 +181,7 @@ private:
     void sendImageTranslationRequest(bool omitFallbackLanguage);
     void sendTranslationRequest(const QString &endpoint, const QByteArray &body, int timeoutMs);
     void showImageResult(const QJsonObject &merged);
+    void selectShownTargetLanguage(const QString &dstLang);
     void showRetranslatedImageText(const QJsonObject &response);
     void requestSourcePinCloseIfWanted();
     void buildImageSection(QSplitter *splitter);
@@ -279,3 +294,7 @@ private:
 // Fills the recognition models and language of params.ocrParams from the OCR
 // language setting.
 void ConfigureImageToTextParams(ZorTranslateDialog::ImageParams &params);
+
+// A target language the user chooses in the window becomes the "Language"
+// setting of the translation group.
+void BindTranslateDialogConfiguration(ZorTranslateDialog *dialog);

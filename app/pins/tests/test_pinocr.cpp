@@ -244,14 +244,18 @@ void TestPinOcr::ratioTwoBoxesAreHalved()
 void TestPinOcr::hideReasons_data()
 {
     QTest::addColumn<QString>("reason");
-    QTest::newRow("text selection off") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerManual);
-    QTest::newRow("annotation mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerMark);
-    QTest::newRow("thumbnail mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerRoiMode);
+    QTest::addColumn<bool>("selectableInThumbnail");
+    QTest::newRow("text selection off") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerManual) << false;
+    QTest::newRow("annotation mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerMark) << false;
+    QTest::newRow("thumbnail mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerRoiMode) << false;
+    QTest::newRow("thumbnail mode, text selectable there") << QString() << true;
 }
 
 void TestPinOcr::hideReasons()
 {
     QFETCH(QString, reason);
+    QFETCH(bool, selectableInThumbnail);
+    gSet.pinTextSelectableInRoiMode = selectableInThumbnail;
     PinWindowPixmap *pin = recognisedPin();
     QVERIFY(recognised(pin));
     auto apply = [pin, reason](bool on) {
@@ -260,9 +264,16 @@ void TestPinOcr::hideReasons()
         else if (reason == QLatin1String(PinWindowPixmap::kHideOcrLayerMark))
             pin->setMarkEnable(on);
         else
-            pin->addHideOcrLayerReason(reason, on);
+            pin->setDisplayMode(on ? 1 : 0, pin->geometry().center());
     };
     apply(true);
+    gSet.pinTextSelectableInRoiMode = false;
+    if (reason.isEmpty()) {
+        QVERIFY(pin->isDisplayRoiMode());
+        QVERIFY(pin->hideOcrLayerReasons().isEmpty());
+        QVERIFY(pin->textLayer()->GraphicItem()->isVisible());
+        return;
+    }
     QCOMPARE(pin->hideOcrLayerReasons(), QStringList{reason});
     QVERIFY(!pin->textLayer()->GraphicItem()->isVisible());
     QVERIFY(!pin->selectAllText());
