@@ -3,8 +3,8 @@
 // file and the translation service on a local stub that paints the
 // translation into the sent picture: a picture of a text window pinned from
 // the clipboard, its Translate key (Alt+Q), then Ctrl+A and Ctrl+C copy the
-// stub's text from the translated layer; and a capture's Translate key pins
-// the area and translates that pin.
+// stub's text from the translated layer, again after a restart; and a
+// capture's Translate key pins the area and translates that pin.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zortesthttpserver.h"
@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace ZorCaptureDesktop;
 using namespace PinE2e;
@@ -124,6 +126,13 @@ QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
             files.insert(it.fileName(), file.readAll());
     }
     return files;
+}
+
+void putTextOnClipboard(const QByteArray &display, const QString &text)
+{
+    QProcess::execute(QStringLiteral("sh"),
+                      {QStringLiteral("-c"), QStringLiteral("printf '%1' | DISPLAY=%2 xclip -selection clipboard -i >/dev/null 2>&1")
+                                                 .arg(text, QString::fromLatin1(display))});
 }
 
 void keys(const QByteArray &display, const QString &combo)
@@ -238,7 +247,20 @@ void TestPinTransE2eX11::translatesAPinnedTextWindow()
         }
     }
     QVERIFY2(red > 200, qPrintable(QString::number(red)));
-    QVERIFY(zorbel.isRunning());
+
+    // An orderly quit by signal, and a new start: the pin is back translated,
+    // and nothing is asked of the service again.
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QString restored;
+    QVERIFY2(waitFor([&] { return !(restored = pinWindows(display).value(0)).isEmpty(); }, 20000),
+             qPrintable(zorbel.log()));
+    putTextOnClipboard(display, QStringLiteral("old"));
+    focusPin(display, windowGeometry(display, restored));
+    QVERIFY2(copiesTranslation(display), qPrintable(clipboardText(display) + QLatin1Char('\n') + zorbel.log()));
+    QCOMPARE(imageRequests(m_server), 1);
 }
 
 void TestPinTransE2eX11::captureTranslatesIntoAPin()
