@@ -117,27 +117,25 @@ void PinWindowPixmap::translateImageToTextLanguage(const QString &language, cons
     const QImage picture = sourceImageForRecognition();
     if (!ZorTranslateDialog::validateImageForTranslation(picture, this))
         return;
-    const QString cachedLanguage = m_imageToTextResult.value(QStringLiteral("dstLang")).toString();
-    if (m_imageToTextResult.value(QStringLiteral("version")).toString() == QLatin1String("v3")
-        && !cachedLanguage.isEmpty() && isSameTranslateLanguage(cachedLanguage, language)) {
-        ZorTranslateDialog::OcrTextParams params;
-        params.result = m_imageToTextResult;
+    auto fill = [&](auto &params) {
         params.image = picture;
         params.targetLanguage = language;
         params.fallbackLanguage = fallbackLanguage;
         params.sourceSpeechCache = &m_sourceSpeech;
         params.translatedSpeechCache = &m_translatedSpeech;
         params.speechCacheOwner = this;
+    };
+    const QString cachedLanguage = m_imageToTextResult.value(QStringLiteral("dstLang")).toString();
+    if (m_imageToTextResult.value(QStringLiteral("version")).toString() == QLatin1String("v3")
+        && !cachedLanguage.isEmpty() && isSameTranslateLanguage(cachedLanguage, language)) {
+        ZorTranslateDialog::OcrTextParams params;
+        fill(params);
+        params.result = m_imageToTextResult;
         openTranslateDialog(new ZorTranslateDialog(params, nullptr));
         return;
     }
     ZorTranslateDialog::ImageParams params;
-    params.image = picture;
-    params.targetLanguage = language;
-    params.fallbackLanguage = fallbackLanguage;
-    params.sourceSpeechCache = &m_sourceSpeech;
-    params.translatedSpeechCache = &m_translatedSpeech;
-    params.speechCacheOwner = this;
+    fill(params);
     ConfigureImageToTextParams(params);
     openTranslateDialog(new ZorTranslateDialog(params, nullptr));
 }

@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -573,6 +574,11 @@ void TestPinTrans::imageToTextWindowAndItsCachedResult()
     QCOMPARE(cached->translationJson().value("translatedText").toString(), kTranslated);
     QTest::qWait(200);
     QVERIFY(m_server.requests().isEmpty());
+    // A language chosen in the window becomes the setting.
+    auto *target = cached->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
+    QVERIFY(target);
+    target->setCurrentIndex(target->findData(QStringLiteral("ja-jp")));
+    QCOMPARE(gSet.systemTranslateLanguage, QStringLiteral("ja-jp"));
     delete cached;
 
     // Another language, from "Translate to", starts from the bare picture

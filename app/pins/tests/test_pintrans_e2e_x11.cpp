@@ -7,19 +7,14 @@
 // capture's Translate key pins the area and translates that pin.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
+#include "zorsignedinstores.h"
 #include "zortesthttpserver.h"
 
-#include <zorauthtoken.h>
-#include <zorstorage.h>
-
 #include <QBuffer>
-#include <QDateTime>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -104,27 +99,15 @@ QByteArray translatedAnswer(const QByteArray &requestBody)
         .toJson();
 }
 
-// "Image to Image" into German, copies without the result window, and an
-// hour-long login in both regions' login stores.
-QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
+// "Image to Image" into German, copies without the result window, and a
+// signed-in user.
+QMap<QString, QByteArray> dataFiles()
 {
     const QByteArray settings = R"({"System.Translate.TranslationMode": {"v": 2, "t": 1700000000},
         "System.Translate.Language": {"v": "de-de", "t": 1700000000},
         "System.Text Recognition.CopyTextConfirmation": {"v": 1, "t": 1700000000}})";
-    const qint64 inAnHour = QDateTime::currentMSecsSinceEpoch() + 3600 * 1000;
-    for (const QString &name : {QStringLiteral("LoginData"), QStringLiteral("LoginDataG")}) {
-        ZorStorage store(folder.filePath(name));
-        store.saveLoginInfo(ZorAuth::Token(QStringLiteral("access-token"), inAnHour),
-                            ZorAuth::Token(QStringLiteral("refresh-token"), inAnHour + 3600 * 1000),
-                            QJsonObject{{"id", "1"}, {"name", "Tester"}});
-    }
-    QMap<QString, QByteArray> files{{QStringLiteral("Config/ZorbelConfig.json"), settings}};
-    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(it.fileName(), file.readAll());
-    }
+    QMap<QString, QByteArray> files = ZorSignedIn::loginStoreFiles();
+    files.insert(QStringLiteral("Config/ZorbelConfig.json"), settings);
     return files;
 }
 
@@ -212,10 +195,8 @@ void TestPinTransE2eX11::translatesAPinnedTextWindow()
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
     pattern.lowerToBottom();
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
+    QVERIFY(zorbel.start(display, dataFiles()));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
     ClipboardOwner owner;
@@ -270,10 +251,8 @@ void TestPinTransE2eX11::captureTranslatesIntoAPin()
     m_server.clearRequests();
     PatternWindow pattern(display);
     QVERIFY(pattern.show(desktopWithLine()));
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
+    QVERIFY(zorbel.start(display, dataFiles()));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
 
     QVERIFY2(waitFor(
