@@ -6,6 +6,7 @@
 #include "pinwindowpixmap.h"
 
 #include "keypassmenu.h"
+#include "ocrlanguageconfig.h"
 #include "pinhooks.h"
 #include "zorfloattextlayeritem.h"
 #include "zorstyletheme.h"
@@ -15,7 +16,6 @@
 #include "zortranslatelanguagemenu.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kImageToImage = 2;
 constexpr int kTranslateShortcut = 67;
-
-QString resolveFollowSoftware(const QString &language)
-{
-    return language == QLatin1String("follow_software") ? qApp->property("AppLanguage").toString() : language;
-}
 
 // Replaces the file whole or leaves it as it was: a failed or cut-off write
 // never leaves a torn picture that would later read as the translation.
@@ -102,14 +97,14 @@ void PinWindowPixmap::translate(bool checked)
         translateImageToText();
         return;
     }
-    translateTo(m_translateResult.lang.isEmpty() ? resolveFollowSoftware(ZorTranslate::getTargetLanguage())
+    translateTo(m_translateResult.lang.isEmpty() ? ZorOcr::resolveFollowSoftware(ZorTranslate::getTargetLanguage())
                                                  : m_translateResult.lang);
 }
 
 void PinWindowPixmap::translateImageToText()
 {
-    translateImageToTextLanguage(resolveFollowSoftware(ZorTranslate::getTargetLanguage()),
-                                 resolveFollowSoftware(ZorTranslate::getFallbackLanguage()));
+    translateImageToTextLanguage(ZorOcr::resolveFollowSoftware(ZorTranslate::getTargetLanguage()),
+                                 ZorOcr::resolveFollowSoftware(ZorTranslate::getFallbackLanguage()));
 }
 
 void PinWindowPixmap::translateImageToTextLanguage(const QString &language, const QString &fallbackLanguage)
