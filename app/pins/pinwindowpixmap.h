@@ -153,9 +153,6 @@ public:
     QAction *actionOcrSelectAll();
     QAction *actionOcrSelectable();
     QPixmap getExportPixmap(bool rawSize) override;
-    // Thumbnail mode hides the text layer unless text stays selectable there.
-    void setDisplayMode(int mode, QPoint globalPos) override;
-    using PinWindow::setDisplayMode;
 
     // Translation of the picture. 1 translating, 2 translated picture
     // present, 3 the service found nothing to translate, 0 none.
@@ -210,6 +207,8 @@ protected:
     void beforeDeleteFiles() override;
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
     void onMouseActionCopyText(int code, QMouseEvent *event) override;
+    // Thumbnail mode hides the text layer unless text stays selectable there.
+    void onDisplayModeApplied(int mode) override;
 
 private Q_SLOTS:
     void onOcrFinish();

@@ -220,9 +220,8 @@ void PinWindowPixmap::setMarkEnable(bool enable)
     addHideOcrLayerReason(QString::fromLatin1(kHideOcrLayerMark), enable);
 }
 
-void PinWindowPixmap::setDisplayMode(int mode, QPoint globalPos)
+void PinWindowPixmap::onDisplayModeApplied(int mode)
 {
-    PinWindow::setDisplayMode(mode, globalPos);
     addHideOcrLayerReason(QString::fromLatin1(kHideOcrLayerRoiMode), mode == 1 && !gSet.pinTextSelectableInRoiMode);
 }
 
