@@ -195,6 +195,7 @@ void connectPinManager()
         return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);
     };
     pinHooks().builtInKeySequence = [](int id) { return BuiltInShortcutManage::instance()->getKeySequenceById(id); };
+    pinHooks().featureUsed = [](int feature) { emit Zorbel::instance()->sigFeatureUsed(feature); };
     pinHooks().isTrayIconVisible = [] { return gMainApplication && gMainApplication->isTrayIconVisible(); };
     pinHooks().openConfiguration = [] {
         if (gMainApplication)

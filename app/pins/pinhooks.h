@@ -27,6 +27,8 @@ struct PinHooks
     // What the pin manager adds for groups and the multi-selection.
     std::function<void(QMenu *menu, QWidget *pin)> fillMoveToGroupMenu;
     std::function<void(QWidget *pin)> moveToNewGroup;
+    // A feature was used, for the command object's usage signal.
+    std::function<void(int feature)> featureUsed;
     std::function<void(const QPoint &globalPos, QWidget *pin)> popupMutilSelectMenu;
 };
 

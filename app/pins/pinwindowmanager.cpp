@@ -513,6 +513,12 @@ void PinWindowManager::destoryPinNoConfirm(QWidget *pin)
         p->destoryPinNoConfirm();
 }
 
+void PinWindowManager::translate(QWidget *pin, bool on)
+{
+    if (PinWindow *p = asPin(pin))
+        p->translate(on);
+}
+
 void PinWindowManager::applyDesktopPlacement()
 {
     for (PinWindow *pin : m_pinWindows)

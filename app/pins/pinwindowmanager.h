@@ -55,6 +55,7 @@ public:
     int displayMode(QWidget *pin) const override;
     void setDisplayMode(QWidget *pin, int mode, const QPoint &anchor) override;
     void destoryPinNoConfirm(QWidget *pin) override;
+    void translate(QWidget *pin, bool on) override;
 
     void initPinWindowItem(PinDataItem &row, bool fitToScreen);
     void registerPinWindow(PinWindow *pin, bool keepVisible);

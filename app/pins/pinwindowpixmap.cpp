@@ -10,6 +10,9 @@
 #include "mimedataimagehelper.h"
 #include "pingraphicview.h"
 #include "pinsourcesave.h"
+#include "zorformularecdialog.h"
+#include "zortranslate.h"
+#include "zortranslatedialog.h"
 #include "pinwindowpixmapocrtable.h"
 #include "ocrlanguageconfig.h"
 #include "ocrlanguagemenu.h"
@@ -218,6 +221,8 @@ PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
     initPixmapPinData();
     refreshTransparentLayer();
     restoreOcrResult();
+    restoreTranslation();
+    refreshTextLayer();
 }
 
 PinWindowPixmap::~PinWindowPixmap()
@@ -225,6 +230,9 @@ PinWindowPixmap::~PinWindowPixmap()
     delete m_processingMenu.data();
     delete m_transparentLayerMenu.data();
     delete m_recognitionMenu.data();
+    delete m_translateMenu.data();
+    if (m_translateDialog)
+        m_translateDialog->clearSourcePin();
     clearOcrObject();
     m_textLayer.reset();
     if (m_item)
@@ -434,7 +442,9 @@ QPixmap PinWindowPixmap::loadSourcePixmap()
 
 void PinWindowPixmap::refreshPixmap()
 {
-    const QPixmap picture = loadSourcePixmap();
+    const QString modeKey = QString::fromLatin1(kImageDisplayMode);
+    const bool translated = windowData().contains(modeKey) && windowData().getInt(modeKey) == 1 && getTranslateState() == 2;
+    const QPixmap picture = translated ? loadTranslatePixmap() : loadSourcePixmap();
     if (picture.isNull()) {
         const QString text = QStringLiteral("Can't load image ") + getSaveFilePath(QStringLiteral("png"));
         qCritical().noquote() << text;
@@ -450,11 +460,12 @@ void PinWindowPixmap::refreshPixmap()
     view()->graphicScene()->setSourcePixmap(m_picture);
     if (m_item) {
         m_item->setPicture(m_picture);
-        return;
+    } else {
+        m_item = new PinGraphicsPixmapItem(m_picture, QBrush(),
+                                           windowData().getDouble(QString::fromLatin1(kWinBorderRadius), 0.0));
+        view()->graphicScene()->addItem(m_item);
     }
-    m_item = new PinGraphicsPixmapItem(m_picture, QBrush(),
-                                       windowData().getDouble(QString::fromLatin1(kWinBorderRadius), 0.0));
-    view()->graphicScene()->addItem(m_item);
+    refreshTextLayer();
 }
 
 void PinWindowPixmap::saveData()
@@ -609,6 +620,7 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     delete m_recognitionMenu.data();
     m_recognitionMenu = subMenu(tr("Recognition"), nullptr);
     const int state = getOcrState();
+    const bool showsPicture = windowData().getInt(QString::fromLatin1(kImageDisplayMode)) == 0;
     if (state == 2) {
         m_recognitionMenu->addAction(actionOcrSelectAll());
     } else if (state == 3) {
@@ -625,6 +637,9 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     });
     m_recognitionMenu->addMenu(languages);
     m_ocrTable->addMenuAction(m_recognitionMenu);
+    QAction *formula = m_recognitionMenu->addAction(tr("Formula Recognition"));
+    addHotkeyTipsToAction(formula, kLatexRecognitionShortcut, QString());
+    connect(formula, &QAction::triggered, this, &PinWindowPixmap::latexRecongnition);
     QAction *qrcode = m_recognitionMenu->addAction(tr("QR Code Recognition"));
     addHotkeyTipsToAction(qrcode, 13, QStringLiteral("Image"));
     connect(qrcode, &QAction::triggered, this, &PinWindowPixmap::qrcodeRecognition);
@@ -640,7 +655,9 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
             rightMenuAddAction(menu, actionOcrCopy(), first);
         rightMenuAddAction(menu, actionOcrSelectable(), first);
     }
-    insert(m_recognitionMenu->menuAction());
+    if (showsPicture)
+        insert(m_recognitionMenu->menuAction());
+    addTranslateMenu(menu, first);
     insert(m_processingMenu->menuAction());
     if (!hasAlphaLayer() || windowData().contains(QString::fromLatin1(kWinBorderRadius))) {
         insert(separator);
@@ -708,6 +725,15 @@ void PinWindowPixmap::qrcodeRecognition()
     QRCodeRecDialog dialog(this);
     dialog.recognize(picture);
     dialog.exec();
+}
+
+void PinWindowPixmap::latexRecongnition()
+{
+    auto *dialog = new ZorFormulaRecDialog(ZorFormulaRecDialog::Params(), nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ZorFormulaRecDialog::sigCloseSourcePinRequested, this, &PinWindowPixmap::closePinNoConfirm);
+    dialog->recognize(sourceImageForRecognition());
+    dialog->show();
 }
 
 void PinWindowPixmap::ocrTable()

@@ -8,6 +8,8 @@
 #include "pindatabase.h"
 #include "pinwindow.h"
 #include "pinwindowrouteentry.h"
+#include "zortranslateblock.h"
+#include "zortranslatespeech.h"
 
 #include <zorocrobject.h>
 #include <zorocrtypes.h>
@@ -26,6 +28,8 @@ class PinWindowPixmapOcrTable;
 class QAction;
 class QMimeData;
 class ZorFloatTextLayerItem;
+class ZorTranslate;
+class ZorTranslateDialog;
 struct OcrConfirmedDialogParam;
 namespace ZorOcr {
 struct OcrLanguageInfo;
@@ -92,6 +96,12 @@ public:
     // Bits of "Show dialog when" that open the result window before a copy.
     static constexpr int kConfirmSelectedText = 2;
     static constexpr int kConfirmAllText = 4;
+    // The built-in shortcut shown beside "Formula Recognition".
+    static constexpr int kLatexRecognitionShortcut = 76;
+    // The translated blocks of the translated picture "<base>.translate".
+    static constexpr const char *kTranslateJson = "TranslateJson";
+    // The feature reported when a translated picture is shown.
+    static constexpr int kImageTranslationFeature = 5;
 
     PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     explicit PinWindowPixmap(PinDataItem &row);
@@ -144,6 +154,18 @@ public:
     QAction *actionOcrSelectable();
     QPixmap getExportPixmap(bool rawSize) override;
 
+    // Translation of the picture. 1 translating, 2 translated picture
+    // present, 3 the service found nothing to translate, 0 none.
+    int getTranslateState();
+    const TranslateBlockList &translateResult() const { return m_translateResult; }
+    // 0 the picture, 1 its translation.
+    void setImageDisplayMode(int mode);
+    // The translated picture as the service delivered it; null when missing.
+    QPixmap loadTranslatePixmap();
+    QAction *actionTranslate();
+    // The last result the translation window reported for this pin.
+    QJsonObject imageToTextResult() const { return m_imageToTextResult; }
+
     // Squares of 12 logical pixels in the theme's two greys.
     static QBrush checkerboardBrush(double pixelRatio, bool dark);
     // The brush under the picture's transparent parts.
@@ -172,6 +194,12 @@ public Q_SLOTS:
     void copyFloatAllText();
     void setMarkEnable(bool enable) override;
     void onDefaultCopy() override;
+    bool isTranslateState() override;
+    void translate(bool checked) override;
+    void translateImageToText();
+    void translateImageToTextLanguage(const QString &language, const QString &fallbackLanguage = QString());
+    void translateTo(const QString &language);
+    void latexRecongnition();
     // A thumbnail becomes a pin of what it shows, in its place.
     void cutOut();
 
@@ -179,10 +207,13 @@ protected:
     void beforeDeleteFiles() override;
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
     void onMouseActionCopyText(int code, QMouseEvent *event) override;
+    // Thumbnail mode hides the text layer unless text stays selectable there.
+    void onDisplayModeApplied(int mode) override;
 
 private Q_SLOTS:
     void onOcrFinish();
     void onOcrError(const ZorOcr::ZorOcrError &error);
+    void onTranslateFinish();
 
 private:
     // Drops the request that sent a late answer; false when it is the current one.
@@ -195,6 +226,13 @@ private:
     void restoreOcrResult();
     void detectTextOnItsOwn();
     void showOcrConfirmedDialog(const OcrConfirmedDialogParam &param, int flag, bool connectResult);
+    // A restored pin takes its stored translation back, in logical pixels.
+    void restoreTranslation();
+    void dropTranslation();
+    TranslateBlockList storedTranslation() const;
+    void storeTranslation();
+    void openTranslateDialog(ZorTranslateDialog *dialog);
+    void addTranslateMenu(QMenu *menu, QAction *before);
     ZorOcr::LayoutType textLayout() const;
     void initPixmapPinData();
     void onSourceSaved(bool ok);
@@ -217,4 +255,12 @@ private:
     QPointer<QAction> m_actionOcrCopy;
     QPointer<QAction> m_actionOcrSelectAll;
     QPointer<QAction> m_actionOcrSelectable;
+    TranslateBlockList m_translateResult;
+    ZorTranslate *m_translator = nullptr;
+    QPointer<ZorTranslateDialog> m_translateDialog;
+    QJsonObject m_imageToTextResult;
+    StringListPair m_sourceSpeech;
+    StringListPair m_translatedSpeech;
+    QPointer<QAction> m_actionTranslate;
+    QPointer<QMenu> m_translateMenu;
 };

@@ -146,6 +146,8 @@ void PinWindowPixmap::restoreOcrResult()
     windowData().setBool(selectable, enabled);
     if (!enabled)
         addHideOcrLayerReason(QString::fromLatin1(kHideOcrLayerManual), true);
+    if (isDisplayRoiMode() && !gSet.pinTextSelectableInRoiMode)
+        addHideOcrLayerReason(QString::fromLatin1(kHideOcrLayerRoiMode), true);
     const ZorOcr::OcrLanguageInfo language = getOcrLanguageInfo();
     const QJsonObject stored = windowData().getJsonObject(QString::fromLatin1(kOcrTextJson));
     const ZorOcr::TextBlockList list = ZorOcr::TextBlockList::fromJson(stored);
@@ -171,6 +173,17 @@ void PinWindowPixmap::refreshTextLayer()
 {
     if (!m_item)
         return;
+    if (windowData().getInt(QString::fromLatin1(kImageDisplayMode)) == 1) {
+        if (m_textLayer && !m_textLayer->isRecognitionLayer()
+            && m_textLayer->languageCode() == m_translateResult.lang)
+            return;
+        m_textLayer.reset();
+        if (m_translateResult.blocks.isEmpty())
+            return;
+        m_textLayer = std::make_unique<ZorFloatTextLayerItem>(m_translateResult, this, m_item);
+        refreshOcrLayerVisual();
+        return;
+    }
     if (m_textLayer && m_textLayer->isRecognitionLayer() && m_textLayer->languageCode() == m_ocrResult.lang)
         return;
     m_textLayer.reset();
@@ -205,6 +218,11 @@ void PinWindowPixmap::setMarkEnable(bool enable)
 {
     PinWindow::setMarkEnable(enable);
     addHideOcrLayerReason(QString::fromLatin1(kHideOcrLayerMark), enable);
+}
+
+void PinWindowPixmap::onDisplayModeApplied(int mode)
+{
+    addHideOcrLayerReason(QString::fromLatin1(kHideOcrLayerRoiMode), mode == 1 && !gSet.pinTextSelectableInRoiMode);
 }
 
 void PinWindowPixmap::setTextSelectable(bool enable)

@@ -147,6 +147,7 @@ void PinWindowTransfer::applyDisplayModeEnd(int mode)
     // on "CenterPos".
     refreshTransform();
     refreshBorderShadow();
+    onDisplayModeApplied(mode);
 }
 
 void PinWindowTransfer::getRoiTransform(QRectF &roiRect, QRectF &wholeRect) const
@@ -265,6 +266,7 @@ bool PinWindowTransfer::onRoiRegionSelectEnd(int, QMouseEvent *)
     }
     refreshTransform();
     refreshBorderShadow();
+    onDisplayModeApplied(1);
     return true;
 }
 

@@ -213,6 +213,8 @@ protected:
     void onWindowActivationChange() override;
     void showTips(const QString &text) override;
     void showLockedTips();
+    // The display mode has changed, by the menu, a key or a drawn region.
+    virtual void onDisplayModeApplied(int) {}
 
     // The kind's own data for a copy or a drag; none by default.
     virtual QMimeData *getSpecificMimeData(QMouseEvent *event, QPixmap *pixmap);

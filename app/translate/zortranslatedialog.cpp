@@ -5,6 +5,7 @@
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
 
+#include <confstorage.h>
 #include <zorbelicon.h>
 #include <zordialogutils.h>
 #include <zorflatbutton.h>
@@ -884,13 +885,7 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
                                                              m_translationBlocks);
     }
     const QString dstLang = response.value(QStringLiteral("dstLang")).toString();
-    if (!dstLang.isEmpty()) {
-        const int index = m_targetLanguageComboBox->findData(dstLang);
-        if (index >= 0) {
-            const QSignalBlocker blocker(m_targetLanguageComboBox);
-            m_targetLanguageComboBox->setCurrentIndex(index);
-        }
-    }
+    selectShownTargetLanguage(dstLang);
     response.insert(QStringLiteral("sourceLang"), currentSourceLanguage());
     response.insert(QStringLiteral("targetLang"), m_targetLanguage);
     if (!m_fallbackLanguage.isEmpty())
@@ -913,6 +908,17 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
     clearLastRequest();
     emit sigTranslateFinished(m_translationJson);
     requestSourcePinCloseIfWanted();
+}
+
+void ZorTranslateDialog::selectShownTargetLanguage(const QString &dstLang)
+{
+    if (dstLang.isEmpty())
+        return;
+    const int index = m_targetLanguageComboBox->findData(dstLang);
+    if (index >= 0) {
+        const QSignalBlocker blocker(m_targetLanguageComboBox);
+        m_targetLanguageComboBox->setCurrentIndex(index);
+    }
 }
 
 void ZorTranslateDialog::showRetranslatedImageText(const QJsonObject &response)

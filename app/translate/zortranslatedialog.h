@@ -230,6 +230,7 @@ private:
     void sendImageTranslationRequest(bool omitFallbackLanguage);
     void sendTranslationRequest(const QString &endpoint, const QByteArray &body, int timeoutMs);
     void showImageResult(const QJsonObject &merged);
+    void selectShownTargetLanguage(const QString &dstLang);
     void showRetranslatedImageText(const QJsonObject &response);
     void requestSourcePinCloseIfWanted();
     void buildImageSection(QSplitter *splitter);

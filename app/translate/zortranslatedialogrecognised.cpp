@@ -175,11 +175,7 @@ void ZorTranslateDialog::resumeRecognisedTranslation()
         ? m_fallbackLanguage
         : m_targetLanguage;
     if (sameSource && isSameTranslateLanguage(dst, expected)) {
-        const int index = m_targetLanguageComboBox->findData(dst);
-        if (index >= 0) {
-            const QSignalBlocker blocker(m_targetLanguageComboBox);
-            m_targetLanguageComboBox->setCurrentIndex(index);
-        }
+        selectShownTargetLanguage(dst);
         showStored();
         return;
     }

@@ -11,6 +11,7 @@
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pintesthome.h"
+#include "zortranslatedialog.h"
 #include "pintestinput.h"
 #include "pintitle.h"
 #include "pinwindowmanager.h"
@@ -647,7 +648,8 @@ void TestPinInteraction::menuEntries_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("entries");
     // The image pin's own entries come first.
-    const QStringList image{QStringLiteral("Recognition"), QStringLiteral("Image Processing")};
+    const QStringList image{QStringLiteral("Recognition"), QStringLiteral("Translate"), QStringLiteral("Translate to"),
+                            QStringLiteral("Image Processing")};
     const QStringList head = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Save Image")};
     const QStringList middle{QStringLiteral("Mark"),          QStringLiteral("Hide Mark"),
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),
@@ -916,8 +918,15 @@ void TestPinInteraction::scriptSlots()
         recognition = recognition ? recognition : qobject_cast<OcrConfirmedDialog *>(window);
     QVERIFY(recognition);
     recognition->close();
-    run("pinwindow.translate(true)");
-    QCOMPARE(tipOf(pin), QStringLiteral("Translation is not supported for this pin"));
+    // "Image to Text": the translation window opens on the picture.
+    gSet.systemTranslationMode = 1;
+    run("pinwindow.translate(!pinwindow.isTranslateState())");
+    ZorTranslateDialog *translation = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        translation = translation ? translation : qobject_cast<ZorTranslateDialog *>(window);
+    QVERIFY(translation);
+    QVERIFY(translation->isImageMode());
+    delete translation;
     // Untransformed: no original to copy.
     QGuiApplication::clipboard()->clear();
     run("pinwindow.copyRawSizeImage()");

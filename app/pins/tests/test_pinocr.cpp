@@ -11,6 +11,7 @@
 #include "ocrtextlayeritem.h"
 #include "pindatabase.h"
 #include "pintesthome.h"
+#include "pintestinput.h"
 #include "zordialoganswer.h"
 #include "zormsgbox.h"
 #include "pinwindowmanager.h"
@@ -244,25 +245,44 @@ void TestPinOcr::ratioTwoBoxesAreHalved()
 void TestPinOcr::hideReasons_data()
 {
     QTest::addColumn<QString>("reason");
-    QTest::newRow("text selection off") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerManual);
-    QTest::newRow("annotation mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerMark);
-    QTest::newRow("thumbnail mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerRoiMode);
+    QTest::addColumn<bool>("selectableInThumbnail");
+    QTest::newRow("text selection off") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerManual) << false;
+    QTest::newRow("annotation mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerMark) << false;
+    QTest::newRow("thumbnail mode") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerRoiMode) << false;
+    QTest::newRow("thumbnail mode, text selectable there") << QString() << true;
+    QTest::newRow("thumbnail by a drawn region") << QString::fromLatin1(PinWindowPixmap::kHideOcrLayerRoiMode) << false;
 }
 
 void TestPinOcr::hideReasons()
 {
     QFETCH(QString, reason);
+    QFETCH(bool, selectableInThumbnail);
+    const bool drawn = QByteArray(QTest::currentDataTag()).contains("drawn");
+    gSet.pinTextSelectableInRoiMode = selectableInThumbnail;
     PinWindowPixmap *pin = recognisedPin();
     QVERIFY(recognised(pin));
-    auto apply = [pin, reason](bool on) {
-        if (reason == QLatin1String(PinWindowPixmap::kHideOcrLayerManual))
+    auto apply = [pin, reason, drawn](bool on) {
+        if (reason == QLatin1String(PinWindowPixmap::kHideOcrLayerManual)) {
             pin->setTextSelectable(!on);
-        else if (reason == QLatin1String(PinWindowPixmap::kHideOcrLayerMark))
+        } else if (reason == QLatin1String(PinWindowPixmap::kHideOcrLayerMark)) {
             pin->setMarkEnable(on);
-        else
-            pin->addHideOcrLayerReason(reason, on);
+        } else if (on && drawn) {
+            // A right drag draws the region the thumbnail shows.
+            const QPoint from = pin->getContentRect().topLeft() + QPoint(10, 10);
+            drag(pin, from, from + QPoint(120, 60), Qt::RightButton);
+            QVERIFY(pin->isDisplayRoiMode());
+        } else {
+            pin->setDisplayMode(on ? 1 : 0, pin->geometry().center());
+        }
     };
     apply(true);
+    gSet.pinTextSelectableInRoiMode = false;
+    if (reason.isEmpty()) {
+        QVERIFY(pin->isDisplayRoiMode());
+        QVERIFY(pin->hideOcrLayerReasons().isEmpty());
+        QVERIFY(pin->textLayer()->GraphicItem()->isVisible());
+        return;
+    }
     QCOMPARE(pin->hideOcrLayerReasons(), QStringList{reason});
     QVERIFY(!pin->textLayer()->GraphicItem()->isVisible());
     QVERIFY(!pin->selectAllText());
