@@ -27,6 +27,7 @@
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
+#include "zorpermissiondialog.h"
 #include "zorpermissions.h"
 #include "zorpixelratio.h"
 #include "zorrecordsession.h"
@@ -1019,14 +1020,20 @@ void ScreenRecordFrame::onCameraUnavailable(CameraOverlayWidget *overlay, Camera
     qWarning().noquote() << "[ScreenRecordWindow] camera unavailable:" << reason;
     overlay->hide();
     overlay->stopCamera();
-    const int permission = CheckPermissionWithPrompt(Camera, false);
+    syncCameraSizeLimit();
+    const int permission = ZorPermissionDialog::checkPermissionStatus(ZorPermissionDialog::Camera);
     if (permission == 3) {
         if (!(other && other->isVisible()))
             m_cameraCtrl->markCameraUnavailable();
     } else if (permission == 1 || permission == 2) {
-        showToast(ZorToastsMessage::Warning, tr("Camera Overlay: %1").arg(reason));
+        // Owned by the window: closing it during exec() takes the dialog along.
+        const QPointer<ZorPermissionDialog> dialog =
+            new ZorPermissionDialog({ZorPermissionDialog::Camera}, tr("Camera Overlay"), this);
+        dialog->setHideWhenOpeningSystemSettings(true);
+        dialog->setTopmost(true, true);
+        dialog->exec();
+        delete dialog;
     }
-    syncCameraSizeLimit();
 }
 
 // ---------------------------------------------------------------- closing

@@ -16,6 +16,7 @@
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
+#include "zorpermissiondialog.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void multiTrackStopReportsFeatures();
     void recorderErrorToastsAndPrepares();
     void cameraSizeLimitWithoutOverlays();
+    void cameraUnavailableByPermission_data();
+    void cameraUnavailableByPermission();
     void toolbarLooks_data();
     void toolbarLooks();
 
@@ -297,6 +300,64 @@ void TestScreenRecordFrame::cameraSizeLimitWithoutOverlays()
 {
     m_frame = new ScreenRecordFrame(QRect(40, 40, 320, 240));
     QCOMPARE(m_frame->cameraSizeLimit(), 480);
+}
+
+// A camera that will not open: without access (the fake camera refuses as a
+// video node the user may not open does) the permission dialog explains it;
+// with access the camera switch goes off; an unknown state does neither.
+void TestScreenRecordFrame::cameraUnavailableByPermission_data()
+{
+    QTest::addColumn<int>("permission");
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<bool>("switchedOff");
+    QTest::addColumn<int>("theme");
+    QTest::newRow("denied") << 2 << true << false << int(ZorStyleTheme::Light);
+    QTest::newRow("restricted") << 1 << true << false << int(ZorStyleTheme::Dark);
+    QTest::newRow("granted") << 3 << false << true << int(ZorStyleTheme::Light);
+    QTest::newRow("not determined") << 0 << false << false << int(ZorStyleTheme::Light);
+}
+
+void TestScreenRecordFrame::cameraUnavailableByPermission()
+{
+    QFETCH(int, permission);
+    QFETCH(bool, dialogShown);
+    QFETCH(bool, switchedOff);
+    QFETCH(int, theme);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    const QString render = QStringLiteral("recording-camera-permission-%1.png")
+                               .arg(theme == int(ZorStyleTheme::Dark) ? "dark" : "light");
+    qputenv("ZORBEL_CAMERA_BACKEND", "fake-denied");
+    ZorPermissionDialog::Sources sources;
+    sources.status = [permission](int kind, bool) { return kind == ZorPermissionDialog::Camera ? permission : 3; };
+    ZorPermissionDialog::setSources(sources);
+    gZorMovieConfig.cameraEnabled = true;
+    gZorMovieConfig.camera[0].device = 0;
+    gZorMovieConfig.camera[1].device = -1;
+
+    QStringList shown;
+    zorAnswerNextDialog([&shown, render](QDialog *dialog) {
+        if (auto *permissions = qobject_cast<ZorPermissionDialog *>(dialog)) {
+            saveArtifact(permissions, render);
+            for (const ZorPermissionDialog::PermissionItem &item : permissions->items()) {
+                if (ZorPermissionDialog::checkPermissionStatus(item.type) != 3)
+                    shown << item.title;
+            }
+            shown << permissions->tipsLabel()->text();
+        }
+        dialog->reject();
+    }, dialogShown ? 5000 : 500);
+    m_frame = new ScreenRecordFrame(QRect(60, 60, 400, 240));
+    m_frame->show();
+    QTest::qWait(dialogShown ? 0 : 700);
+    QTRY_COMPARE(!shown.isEmpty(), dialogShown);
+    if (dialogShown) {
+        QCOMPARE(shown.first(), QStringLiteral("Camera"));
+        QVERIFY2(shown.last().contains(QStringLiteral("Camera Overlay")), qPrintable(shown.last()));
+    }
+    QCOMPARE(gZorMovieConfig.cameraEnabled, !switchedOff);
+    QCOMPARE(m_frame->cameraSizeLimit(), 480); // the overlay is hidden
+    ZorPermissionDialog::resetSources();
+    qunsetenv("ZORBEL_CAMERA_BACKEND");
 }
 
 void TestScreenRecordFrame::toolbarLooks_data()
