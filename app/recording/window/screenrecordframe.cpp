@@ -396,23 +396,16 @@ void ScreenRecordFrame::refreshTransStatus()
 }
 
 // Without a compositor the clear inside of the window would show (and be
-// recorded) as black, so the window is cut to its ring and the drawn items;
-// while a tool is selected it takes the whole inside for the pointer.
+// recorded) as black, so the frame shows only its ring and the drawn items.
 void ScreenRecordFrame::refreshShape()
 {
-    const QRect outer = rect();
-    if (m_editManage->isEditMode()) {
-        setMask(QRegion(outer));
-        return;
-    }
     const int b = getBorderWidth();
-    const QRect inner = outer.adjusted(b, b, -b, -b);
     QRegion items;
     for (QGraphicsItem *item : m_view->graphicScene()->items()) {
         if (item != m_editManage && item->isVisible())
             items += m_view->mapFromScene(item->sceneBoundingRect()).boundingRect().translated(b, b).adjusted(-2, -2, 2, 2);
     }
-    setMask(QRegion(outer).subtracted(QRegion(inner)) + (items & QRegion(inner)));
+    setDrawnRegion(items);
 }
 
 void ScreenRecordFrame::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,8 @@
 #include "trigergraphiceditmanage.h"
 #include "zorbel.h"
 #include "zordialoganswer.h"
+#include "zorinputshape.h"
+#include "zorxtestdesktop_x11.h"
 
 #include "actionsbar.h"
 #include "screencaptureprotection.h"
@@ -22,6 +24,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void cameraSizeLimitWithoutOverlays();
     void cameraUnavailableByPermission_data();
     void cameraUnavailableByPermission();
+    void clickInsideTheRingReachesTheWindowBelow();
     void toolbarLooks_data();
     void toolbarLooks();
 
@@ -358,6 +362,54 @@ void TestScreenRecordFrame::cameraUnavailableByPermission()
     QCOMPARE(m_frame->cameraSizeLimit(), 480); // the overlay is hidden
     ZorPermissionDialog::resetSources();
     qunsetenv("ZORBEL_CAMERA_BACKEND");
+}
+
+namespace {
+
+// A plain window that counts the presses it gets.
+class PressCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+} // namespace
+
+// With no tool selected the frame takes the mouse only on its ring: a click
+// inside reaches the window below, a click on the ring does not.
+void TestScreenRecordFrame::clickInsideTheRingReachesTheWindowBelow()
+{
+    ZorXTestDesktop desktop;
+    QVERIFY(desktop.isValid());
+    const QRect area(120, 120, 320, 240);
+    PressCounter below;
+    below.setWindowFlags(Qt::FramelessWindowHint);
+    below.setGeometry(area.adjusted(-40, -40, 40, 40));
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    m_frame = new ScreenRecordFrame(area);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    QTest::qWait(300);
+
+    // Where the server has the frame, whatever the window manager did.
+    const QRect placed = desktop.rootGeometry(xcb_window_t(m_frame->winId()));
+    const int b = m_frame->getBorderWidth();
+    QCOMPARE(placed.size(), area.size() + QSize(2 * b, 2 * b));
+    const QRect outer(QPoint(0, 0), placed.size());
+    QTRY_COMPARE(WindowInputShape(m_frame), QRegion(outer).subtracted(QRegion(outer.adjusted(b, b, -b, -b))));
+    desktop.move(placed.center());
+    desktop.button(true);
+    desktop.button(false);
+    QTRY_COMPARE(below.presses, 1);
+    desktop.move(QPoint(placed.center().x(), placed.top() + b / 2));
+    desktop.button(true);
+    desktop.button(false);
+    QTest::qWait(300);
+    QCOMPARE(below.presses, 1);
 }
 
 void TestScreenRecordFrame::toolbarLooks_data()
