@@ -401,6 +401,14 @@ void TestScreenRecordFrame::clickInsideTheRingReachesTheWindowBelow()
     QCOMPARE(placed.size(), area.size() + QSize(2 * b, 2 * b));
     const QRect outer(QPoint(0, 0), placed.size());
     QTRY_COMPARE(WindowInputShape(m_frame), QRegion(outer).subtracted(QRegion(outer.adjusted(b, b, -b, -b))));
+    // What the user sees: the ring over the window below, nothing inside.
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        const QRect seen = placed.adjusted(-30, -30, 30, 30);
+        QVERIFY(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, seen.x(), seen.y(), seen.width(), seen.height())
+                    .save(dir + QStringLiteral("/recording-frame-shape-light.png")));
+    }
     desktop.move(placed.center());
     desktop.button(true);
     desktop.button(false);
