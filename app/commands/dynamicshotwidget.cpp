@@ -3,9 +3,9 @@
 #include "zorsettings.h"
 
 #include "actionsbar.h"
+#include "zorinputshape.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
-#include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
 
 #include <QGuiApplication>
@@ -67,16 +67,44 @@ void DynamicShotWidget::setShotRect(const QRect &rect)
     updateShape();
 }
 
-QRegion DynamicShotWidget::shapeRegion() const
+QRegion DynamicShotWidget::ringRegion() const
 {
-    if (transStatus == TransAlmostClear || mainWidget)
-        return QRegion();
     return QRegion(QRect(QPoint(0, 0), geometry().size())).subtracted(QRegion(innerRect));
 }
 
+QRegion DynamicShotWidget::shapeRegion() const
+{
+    if (transStatus == TransAlmostClear || (mainWidget && !drawnRegionKnown))
+        return QRegion();
+    return ringRegion() + (drawnRegion & QRegion(innerRect));
+}
+
+QRegion DynamicShotWidget::inputRegion() const
+{
+    switch (transStatus) {
+    case TransAlmostClear:
+        return QRegion(QRect(QPoint(0, 0), geometry().size()));
+    case TransIgnoreMouse:
+        return QRegion();
+    case TransParent:
+        break;
+    }
+    return ringRegion();
+}
+
+void DynamicShotWidget::setDrawnRegion(const QRegion &region)
+{
+    if (drawnRegionKnown && region == drawnRegion)
+        return;
+    drawnRegion = region;
+    drawnRegionKnown = true;
+    updateShape();
+}
+
 // Without a compositor the translucent inside would show black on the
-// screen and in every grab of it; cut to the ring, the window has no inside
-// at all and the mouse reaches the windows below in every state.
+// screen and in every grab of it: the window is cut to its ring and what
+// the inside draws, and takes the mouse only where its state says, so
+// clicks on the rest reach the windows below.
 void DynamicShotWidget::updateShape()
 {
     const QRegion region = shapeRegion();
@@ -84,12 +112,20 @@ void DynamicShotWidget::updateShape()
         clearMask();
     else
         setMask(region);
+    // A native window made later gets its input shape when shown.
+    if (windowHandle())
+        SetWindowInputShape(this, inputRegion());
+}
+
+void DynamicShotWidget::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    updateShape();
 }
 
 void DynamicShotWidget::setTransStatus(TransStatus status)
 {
     transStatus = status;
-    SetWindowIgnoreMouse(this, status == TransIgnoreMouse);
     updateShape();
     update();
 }

@@ -38,9 +38,18 @@ public:
     void setCursorType(int code);
     int getHitCode() const { return hitCode; }
     int getBorderWidth() const { return borderWidth; }
-    // The window's shape (bounding and input): its border ring while the
-    // inside draws nothing, else the whole window (an empty region).
+    // The window's bounding shape: its border ring plus what the inside
+    // draws; the whole window (an empty region) while the inside takes the
+    // mouse, or while a main widget fills it and has said nothing of what it
+    // draws.
     QRegion shapeRegion() const;
+    // Where the window takes the mouse: the ring, the whole window while the
+    // inside takes the mouse, nothing while the window ignores the mouse.
+    // X lets a window take input only inside its bounding shape.
+    QRegion inputRegion() const;
+    // What the main widget draws inside, in window coordinates: the inside
+    // shows only there.
+    void setDrawnRegion(const QRegion &region);
     bool isMoving() const { return moving; }
 
     virtual void move(const QPoint &pos);
@@ -57,9 +66,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void updateShape();
+    QRegion ringRegion() const;
 
     QRect shotRect;
     TransStatus transStatus = TransParent;
@@ -68,6 +79,8 @@ private:
     QMargins margins;
     bool moving = false;
     QWidget *mainWidget = nullptr;
+    QRegion drawnRegion;
+    bool drawnRegionKnown = false;
     QPainterPath framePath;
     QColor boardColor;
     int hitCode = kHitInside;

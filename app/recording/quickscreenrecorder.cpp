@@ -23,6 +23,16 @@ using ZorLogSanitizer::SafePathForLog;
 
 namespace {
 
+// Due frames older than this wait no longer for the encoder: they are
+// skipped, so an encoder that falls behind costs frames, never length.
+constexpr int kBacklogMs = 250;
+// The encoder derives its frame reordering delay from the spacing of the
+// first frames; a gap among them would shift the whole video late, so no
+// frame number before this one is ever skipped.
+constexpr int kLeadFrames = 4;
+// How long a stop waits for the encoder to take the last frame.
+constexpr int kFinalFrameWaitMs = 3000;
+
 QScreen *screenOf(const QRect &area)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -151,6 +161,11 @@ int QuickScreenRecorder::timerIntervalFor(int fps)
     return qMax(1, 1000 / qMax(fps, 1));
 }
 
+int QuickScreenRecorder::backlogLimitFor(int fps)
+{
+    return qMax(1, qMax(fps, 1) * kBacklogMs / 1000);
+}
+
 void QuickScreenRecorder::setConfig(const Config &config)
 {
     m_config = config;
@@ -211,6 +226,7 @@ bool QuickScreenRecorder::startRecording()
         m_voiceTrack->start();
     m_lastFrameIndex = -1;
     m_droppedFrames = 0;
+    m_finalFrameIndex = -1;
     m_accumulatedMs = 0;
     m_stretchStart = m_clock();
     m_stopDurationMs = 0;
@@ -281,12 +297,16 @@ bool QuickScreenRecorder::createCapturePipeline()
     return true;
 }
 
+qint64 QuickScreenRecorder::frameIndexAt(qint64 ms) const
+{
+    return ms * qMax(m_config.fps, 1) / 1000;
+}
+
 void QuickScreenRecorder::onFrameTimeout()
 {
     if (!m_encoder || !m_streamer)
         return;
-    const qint64 t = m_accumulatedMs + (m_paused ? 0 : stretchElapsed());
-    const qint64 target = t * qMax(m_config.fps, 1) / 1000;
+    const qint64 target = frameIndexAt(m_accumulatedMs + (m_paused ? 0 : stretchElapsed()));
     if (m_lastFrameIndex >= target)
         return;
     m_streamer->captureTo(m_frame);
@@ -294,11 +314,22 @@ void QuickScreenRecorder::onFrameTimeout()
         return;
     if (m_frame.size() != m_frameSize)
         m_frame = m_frame.scaled(m_frameSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    handDueFrames(target);
+}
+
+// Every due frame number gets the newest picture. Numbers that waited
+// longer than the backlog allows are skipped: the frame before them shows a
+// little longer and the file keeps the recording's length.
+void QuickScreenRecorder::handDueFrames(qint64 target)
+{
+    const qint64 oldest = target - backlogLimitFor(m_config.fps) + 1;
+    if (m_lastFrameIndex + 1 >= kLeadFrames && m_lastFrameIndex + 1 < oldest) {
+        m_droppedFrames += int(oldest - m_lastFrameIndex - 1);
+        m_lastFrameIndex = int(oldest - 1);
+    }
     for (qint64 i = m_lastFrameIndex + 1; i <= target; ++i) {
-        if (m_encoder->addFrame(int(i), m_frame) == -1) {
-            m_droppedFrames += int(target - m_lastFrameIndex);
-            break;
-        }
+        if (m_encoder->addFrame(int(i), m_frame) == -1)
+            return; // the rest waits for the next tick
         m_lastFrameIndex = int(i);
     }
 }
@@ -316,11 +347,32 @@ void QuickScreenRecorder::pauseRecording()
     emit recordingPaused();
 }
 
+// The recording time at a stop. Its frame number closes the timeline: the
+// frames still waiting before it are skipped, and the newest picture is
+// handed over under that number once the encoder has room.
 qint64 QuickScreenRecorder::fixRecordingTime()
 {
     if (m_recording && !m_paused)
         onFrameTimeout();
-    return m_accumulatedMs + (m_recording && !m_paused ? stretchElapsed() : 0);
+    const qint64 time = m_accumulatedMs + (m_recording && !m_paused ? stretchElapsed() : 0);
+    const qint64 last = frameIndexAt(time);
+    if (m_encoder && !m_frame.isNull() && m_lastFrameIndex < last) {
+        m_droppedFrames += int(last - m_lastFrameIndex - 1);
+        m_lastFrameIndex = int(last);
+        m_finalFrameIndex = int(last);
+    }
+    return time;
+}
+
+// True once the stop's last frame is with the encoder, or can never be.
+bool QuickScreenRecorder::offerFinalFrame()
+{
+    if (m_finalFrameIndex < 0)
+        return true;
+    if (m_encoder && m_encoder->addFrame(m_finalFrameIndex, m_frame) == -1 && !m_encoder->hasFailed())
+        return false;
+    m_finalFrameIndex = -1;
+    return true;
 }
 
 void QuickScreenRecorder::stopVoiceTrack(qint64 durationMs)
@@ -352,6 +404,14 @@ void QuickScreenRecorder::stopRecording()
         return;
     const qint64 elapsed = fixRecordingTime();
     stopVoiceTrack(elapsed);
+    QElapsedTimer wait;
+    wait.start();
+    while (!offerFinalFrame() && wait.elapsed() < kFinalFrameWaitMs)
+        QThread::msleep(2);
+    if (m_finalFrameIndex >= 0) {
+        ++m_droppedFrames;
+        m_finalFrameIndex = -1;
+    }
     if (m_encoder)
         m_encoder->waitForClosed();
     m_encoder.reset();
@@ -398,7 +458,7 @@ void QuickScreenRecorder::onStopPollTimeout()
     }
     if (!m_closeRequested) {
         emit stopProgressChanged(45);
-        if (!m_encoder->isAllWorkersIdle())
+        if (!offerFinalFrame() || !m_encoder->isAllWorkersIdle())
             return;
         m_encoder->requestClose();
         m_closeRequested = true;

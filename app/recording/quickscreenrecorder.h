@@ -4,7 +4,9 @@
 // straight into an H.264 MP4 file, with optional system audio and
 // microphone beside it; stopped without blocking and exported to a chosen
 // file, with the audio mixed in. Frame indexes come from the recording time,
-// so the file lasts as long as the recording whatever the timer jitter.
+// so the file lasts as long as the recording whatever the timer jitter; when
+// the encoder falls behind, frame numbers are skipped rather than the
+// recording growing shorter.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -58,12 +60,17 @@ public:
     bool isStopping() const { return m_stopping; }
     // The recording time so far, in milliseconds.
     qint64 recordingTime() const;
+    // Frame numbers skipped because the encoder fell behind.
     int droppedFrames() const { return m_droppedFrames; }
-    // Frames the encoder has taken so far.
-    int encodedFrames() const { return m_lastFrameIndex + 1; }
+    // Frame numbers of the timeline dealt with so far: handed to the encoder
+    // or skipped.
+    int timelineFrames() const { return m_lastFrameIndex + 1; }
     int frameTimerInterval() const { return m_frameTimer.interval(); }
 
     static int timerIntervalFor(int fps);
+    // How many due frame numbers may wait for room in the encoder's queue;
+    // older ones are skipped.
+    static int backlogLimitFor(int fps);
     // The newest file of the voice folder with that prefix; empty when none.
     static QString newestVoiceFile(const QString &voiceFolder, const QString &prefix);
 
@@ -86,6 +93,9 @@ private Q_SLOTS:
 private:
     bool createCapturePipeline();
     void disposePipeline();
+    qint64 frameIndexAt(qint64 ms) const;
+    void handDueFrames(qint64 target);
+    bool offerFinalFrame();
     void saveRecoveryMetadata() const;
     qint64 stretchElapsed() const;
     qint64 fixRecordingTime();
@@ -105,8 +115,9 @@ private:
     std::unique_ptr<ZorAsyncEncoder> m_encoder;
     std::unique_ptr<ZorScreenStreamer> m_streamer;
     std::unique_ptr<ZorRecordVoiceTrack> m_voiceTrack;
-    int m_lastFrameIndex = -1;
+    int m_lastFrameIndex = -1; // the last frame number handed over or skipped
     int m_droppedFrames = 0;
+    int m_finalFrameIndex = -1; // a stop's last frame, still to be handed over
     qint64 m_accumulatedMs = 0;
     qint64 m_stretchStart = -1; // -1: the stretch clock is not running
     qint64 m_stopDurationMs = 0;

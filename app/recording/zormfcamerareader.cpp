@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <libv4l2.h>
 #include <linux/videodev2.h>
@@ -21,11 +22,22 @@ struct ZorMFCameraReader::Guard
 
 namespace {
 
+// The message of a camera the user may not open ("denied") or that failed
+// for another reason ("unknown").
+QString cannotOpenMessage(bool denied)
+{
+    return QStringLiteral("[ZorMFCameraReader] Cannot add input to session (camera auth=%1)")
+        .arg(denied ? QStringLiteral("denied") : QStringLiteral("unknown"));
+}
+
 // Numbered frames for tests: frame n is filled with a colour from n and
 // carries n in its first pixel (red = n mod 256, green = n / 256 mod 256).
+// A denied fake camera is listed but refuses to open, as a video node the
+// user has no access to.
 class FakeCameraSource : public CameraSource
 {
 public:
+    explicit FakeCameraSource(bool denied) : m_denied(denied) {}
     ~FakeCameraSource() override { stop(); }
 
     QList<ZorCameraDevice> devices() override { return {{QStringLiteral("Fake Camera"), QStringLiteral("fake:0")}}; }
@@ -34,6 +46,8 @@ public:
     {
         if (id != QLatin1String("fake:0"))
             return QStringLiteral("[ZorMFCameraReader] Device not found: %1").arg(id);
+        if (m_denied)
+            return cannotOpenMessage(true);
         stop();
         m_stop = false;
         m_thread.reset(QThread::create([this, deliver] {
@@ -64,6 +78,7 @@ public:
     }
 
 private:
+    const bool m_denied;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<QThread> m_thread;
 };
@@ -107,10 +122,8 @@ public:
         if (!known)
             return QStringLiteral("[ZorMFCameraReader] Device not found: %1").arg(id);
         const int fd = v4l2_open(QFile::encodeName(id).constData(), O_RDWR);
-        if (fd < 0) {
-            const QString status = errno == EACCES ? QStringLiteral("denied") : QStringLiteral("unknown");
-            return QStringLiteral("[ZorMFCameraReader] Cannot add input to session (camera auth=%1)").arg(status);
-        }
+        if (fd < 0)
+            return cannotOpenMessage(errno == EACCES || errno == EPERM);
         v4l2_format format = {};
         bool set = false;
         for (const QSize &size : ZorMFCameraReader::frameSizes()) {
@@ -173,8 +186,9 @@ private:
 
 std::unique_ptr<CameraSource> CameraSource::create()
 {
-    if (qEnvironmentVariable("ZORBEL_CAMERA_BACKEND") == QLatin1String("fake"))
-        return std::make_unique<FakeCameraSource>();
+    const QString backend = qEnvironmentVariable("ZORBEL_CAMERA_BACKEND");
+    if (backend == QLatin1String("fake") || backend == QLatin1String("fake-denied"))
+        return std::make_unique<FakeCameraSource>(backend == QLatin1String("fake-denied"));
     return std::make_unique<V4l2CameraSource>();
 }
 

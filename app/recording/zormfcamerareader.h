@@ -4,7 +4,9 @@
 // and reads one on a thread of its own; every frame is copied there and
 // handed to the GUI thread through a guard that stop() clears, so a frame
 // in flight never reaches a stopped or deleted reader.
-// ZORBEL_CAMERA_BACKEND=fake gives one "Fake Camera" with numbered frames.
+// ZORBEL_CAMERA_BACKEND=fake gives one "Fake Camera" with numbered frames;
+// "fake-denied" lists it but refuses access, as a camera the user may not
+// open.
 
 #include <QImage>
 #include <QList>

@@ -58,6 +58,7 @@ private slots:
     void renders();
     void shapedToTheRingWhileTheInsideIsClear_data();
     void shapedToTheRingWhileTheInsideIsClear();
+    void drawnItemsJoinTheRing();
 };
 
 void TestDynamicShotWidget::geometryFollowsTheRect()
@@ -229,10 +230,11 @@ void TestDynamicShotWidget::shapedToTheRingWhileTheInsideIsClear_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("withMainWidget");
     QTest::addColumn<bool>("ring");
-    QTest::newRow("mouse through the inside") << int(DynamicShotWidget::TransParent) << false << true;
-    QTest::newRow("ignoring the mouse") << int(DynamicShotWidget::TransIgnoreMouse) << false << true;
-    QTest::newRow("inside painted") << int(DynamicShotWidget::TransAlmostClear) << false << false;
-    QTest::newRow("content inside") << int(DynamicShotWidget::TransParent) << true << false;
+    QTest::addColumn<QString>("input"); // "ring", "all" or "none"
+    QTest::newRow("mouse through the inside") << int(DynamicShotWidget::TransParent) << false << true << "ring";
+    QTest::newRow("ignoring the mouse") << int(DynamicShotWidget::TransIgnoreMouse) << false << true << "none";
+    QTest::newRow("inside painted") << int(DynamicShotWidget::TransAlmostClear) << false << false << "all";
+    QTest::newRow("content inside") << int(DynamicShotWidget::TransParent) << true << false << "ring";
 }
 
 // Nothing of the frame may lie over the rectangle while it draws nothing
@@ -242,6 +244,7 @@ void TestDynamicShotWidget::shapedToTheRingWhileTheInsideIsClear()
     QFETCH(int, status);
     QFETCH(bool, withMainWidget);
     QFETCH(bool, ring);
+    QFETCH(QString, input);
     DynamicShotWidget frame(QRect(100, 100, 200, 120));
     QWidget content;
     if (withMainWidget)
@@ -251,6 +254,8 @@ void TestDynamicShotWidget::shapedToTheRingWhileTheInsideIsClear()
     const QRegion expected = QRegion(0, 0, 200 + 2 * b, 120 + 2 * b).subtracted(QRegion(b, b, 200, 120));
     QCOMPARE(frame.shapeRegion(), ring ? expected : QRegion());
     QCOMPARE(frame.mask(), ring ? expected : QRegion());
+    const QRegion whole(0, 0, 200 + 2 * b, 120 + 2 * b);
+    QCOMPARE(frame.inputRegion(), input == "ring" ? expected : input == "all" ? whole : QRegion());
 
     // The ring follows the rectangle.
     frame.setShotRect(QRect(50, 60, 300, 90));
@@ -258,6 +263,30 @@ void TestDynamicShotWidget::shapedToTheRingWhileTheInsideIsClear()
     QCOMPARE(frame.mask(), ring ? moved : QRegion());
     if (withMainWidget)
         frame.setMainWidget(nullptr);
+}
+
+// A main widget that tells what it draws shows only that inside the ring;
+// the mouse still passes through the inside, drawn or not, until the inside
+// takes it.
+void TestDynamicShotWidget::drawnItemsJoinTheRing()
+{
+    DynamicShotWidget frame(QRect(100, 100, 200, 120));
+    QWidget content;
+    frame.setMainWidget(&content);
+    const int b = frame.getBorderWidth();
+    const QRegion ring = QRegion(0, 0, 200 + 2 * b, 120 + 2 * b).subtracted(QRegion(b, b, 200, 120));
+    const QRect item(b + 20, b + 30, 40, 10);
+    frame.setDrawnRegion(QRegion(item) + QRegion(-50, -50, 10, 10)); // the part outside counts for nothing
+    QCOMPARE(frame.shapeRegion(), ring + QRegion(item));
+    QCOMPARE(frame.mask(), ring + QRegion(item));
+    QCOMPARE(frame.inputRegion(), ring);
+    frame.setTransStatus(DynamicShotWidget::TransAlmostClear);
+    QCOMPARE(frame.shapeRegion(), QRegion());
+    QCOMPARE(frame.inputRegion(), QRegion(0, 0, 200 + 2 * b, 120 + 2 * b));
+    frame.setTransStatus(DynamicShotWidget::TransIgnoreMouse);
+    QCOMPARE(frame.shapeRegion(), ring + QRegion(item));
+    QCOMPARE(frame.inputRegion(), QRegion());
+    frame.setMainWidget(nullptr);
 }
 
 QTEST_MAIN(TestDynamicShotWidget)

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -97,12 +98,13 @@ struct Result
     double cpuPerFrame = 0;
 };
 
+// Sleeps in the event loop: a wait that spins would count as the
+// recorder's CPU time.
 void waitMs(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 Result quickRecorder(const QString &dir)
@@ -165,6 +167,10 @@ Result ffmpegGrab(const QByteArray &display, bool ffv1, const QString &out, int 
 {
     QStringList args{"-v", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
                      QString::number(frames ? 1000 : kFps), "-video_size", "1920x1080", "-i", QString::fromLatin1(display)};
+    // Grabbed as fast as it goes, but stamped at kFps as ours are: the
+    // encoder's rate control sees the same frame rate on both sides.
+    if (frames)
+        args << "-vf" << QStringLiteral("setpts=N/(%1*TB)").arg(kFps) << "-fps_mode" << "passthrough";
     args << codecArgs(ffv1);
     if (frames)
         args << "-frames:v" << QString::number(frames);

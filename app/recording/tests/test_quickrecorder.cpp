@@ -11,10 +11,13 @@
 #include "zorvideodecoder.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +25,23 @@ int frameCount(const QString &mp4)
 {
     h264Decoder decoder(mp4, H264DecodeParams());
     return decoder.isValid() ? decoder.getFrameCount() : -1;
+}
+
+// The presentation times of the video's frames, in seconds.
+QList<double> frameTimes(const QString &mp4)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time",
+                                            "-of", "csv=p=0", mp4});
+    if (!probe.waitForFinished(20000))
+        return {};
+    QList<double> times;
+    for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            times << line.trimmed().toDouble();
+    }
+    std::sort(times.begin(), times.end());
+    return times;
 }
 
 QByteArray readAll(const QString &path)
@@ -62,17 +82,22 @@ class TestQuickRecorder : public QObject
         return r;
     }
 
-    // Moves the clock on and lets the frame timer hand every frame due to
-    // the encoder (a full queue takes the rest at later ticks).
+    // Moves the clock on one frame period at a time, as a running recording
+    // sees it, and lets the frame timer hand every frame due to the encoder.
     bool advance(QuickScreenRecorder *r, qint64 ms)
     {
-        m_now += ms;
-        const int due = int(r->recordingTime() * qMax(r->config().fps, 1) / 1000) + 1;
-        QElapsedTimer wait;
-        wait.start();
-        while (r->encodedFrames() < due && wait.elapsed() < 10000)
-            QTest::qWait(5);
-        return r->encodedFrames() == due;
+        const qint64 period = 1000 / qMax(r->config().fps, 1);
+        for (qint64 left = ms; left > 0; left -= period) {
+            m_now += qMin(period, left);
+            const int due = int(r->recordingTime() * qMax(r->config().fps, 1) / 1000) + 1;
+            QElapsedTimer wait;
+            wait.start();
+            while (r->timelineFrames() < due && wait.elapsed() < 10000)
+                QTest::qWait(5);
+            if (r->timelineFrames() != due)
+                return false;
+        }
+        return r->droppedFrames() == 0;
     }
 
     // A finished recording of one second in a session folder.
@@ -156,6 +181,30 @@ private Q_SLOTS:
         QVERIFY2(log.first("logicalFrames=").contains(QStringLiteral("logicalFrames= %1 ").arg(frames)),
                  qPrintable(log.first("logicalFrames=")));
         QCOMPARE(frameCount(session + "/Screen/screen_record.mp4"), frames);
+    }
+
+    // An encoder that falls behind (here: three seconds due at one tick)
+    // loses the frames that waited too long, never the recording's length:
+    // the last frame still sits at the three-second mark.
+    void overloadSkipsFramesAndKeepsTheTimeline()
+    {
+        const QString session = sessionDir("overload");
+        auto r = recorder(session, 24);
+        m_now = 0;
+        QVERIFY(r->startRecording());
+        m_now += 3000;
+        QMetaObject::invokeMethod(r.get(), "onFrameTimeout");
+        ZorLogCapture log;
+        r->stopRecording();
+        const QList<double> times = frameTimes(session + "/Screen/screen_record.mp4");
+        QVERIFY(times.size() >= 2);
+        QVERIFY2(times.first() < 0.2, qPrintable(QString::number(times.first()))); // only the encoder's own delay
+        QCOMPARE(times.last() - times.first(), 3.0); // frame 72 of 24 per second
+        QVERIFY(times.size() < 73);
+        QCOMPARE(r->droppedFrames(), 73 - times.size());
+        QVERIFY2(log.first("logicalFrames=").contains(
+                     QStringLiteral("logicalFrames= 73 droppedFrames= %1 ").arg(73 - times.size())),
+                 qPrintable(log.first("logicalFrames=")));
     }
 
     void startRefusals_data()

@@ -27,6 +27,7 @@
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
+#include "zorpermissiondialog.h"
 #include "zorpermissions.h"
 #include "zorpixelratio.h"
 #include "zorrecordsession.h"
@@ -395,23 +396,16 @@ void ScreenRecordFrame::refreshTransStatus()
 }
 
 // Without a compositor the clear inside of the window would show (and be
-// recorded) as black, so the window is cut to its ring and the drawn items;
-// while a tool is selected it takes the whole inside for the pointer.
+// recorded) as black, so the frame shows only its ring and the drawn items.
 void ScreenRecordFrame::refreshShape()
 {
-    const QRect outer = rect();
-    if (m_editManage->isEditMode()) {
-        setMask(QRegion(outer));
-        return;
-    }
     const int b = getBorderWidth();
-    const QRect inner = outer.adjusted(b, b, -b, -b);
     QRegion items;
     for (QGraphicsItem *item : m_view->graphicScene()->items()) {
         if (item != m_editManage && item->isVisible())
             items += m_view->mapFromScene(item->sceneBoundingRect()).boundingRect().translated(b, b).adjusted(-2, -2, 2, 2);
     }
-    setMask(QRegion(outer).subtracted(QRegion(inner)) + (items & QRegion(inner)));
+    setDrawnRegion(items);
 }
 
 void ScreenRecordFrame::resizeEvent(QResizeEvent *event)
@@ -1019,14 +1013,20 @@ void ScreenRecordFrame::onCameraUnavailable(CameraOverlayWidget *overlay, Camera
     qWarning().noquote() << "[ScreenRecordWindow] camera unavailable:" << reason;
     overlay->hide();
     overlay->stopCamera();
-    const int permission = CheckPermissionWithPrompt(Camera, false);
+    syncCameraSizeLimit();
+    const int permission = ZorPermissionDialog::checkPermissionStatus(ZorPermissionDialog::Camera);
     if (permission == 3) {
         if (!(other && other->isVisible()))
             m_cameraCtrl->markCameraUnavailable();
     } else if (permission == 1 || permission == 2) {
-        showToast(ZorToastsMessage::Warning, tr("Camera Overlay: %1").arg(reason));
+        // Owned by the window: closing it during exec() takes the dialog along.
+        const QPointer<ZorPermissionDialog> dialog =
+            new ZorPermissionDialog({ZorPermissionDialog::Camera}, tr("Camera Overlay"), this);
+        dialog->setHideWhenOpeningSystemSettings(true);
+        dialog->setTopmost(true, true);
+        dialog->exec();
+        delete dialog;
     }
-    syncCameraSizeLimit();
 }
 
 // ---------------------------------------------------------------- closing

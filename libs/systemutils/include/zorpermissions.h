@@ -6,8 +6,9 @@
 
 // The privacy permissions the program asks about. On X11 there is no
 // permission system: screen recording means a guarded 1x1 grab works,
-// accessibility means AT-SPI is enabled, camera and microphone mean a device
-// exists.
+// accessibility means AT-SPI is enabled, a microphone means a capture device
+// exists, a camera means a video node the user may open (one the user may not
+// open is denied).
 enum MacPermissionType : qint32 {
     ScreenRecording = 2,
     Accessibility = 3,

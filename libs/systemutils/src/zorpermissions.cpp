@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 bool zorScreenGrabWorks(); // zorpermissions_x11.cpp
 
 namespace {
@@ -27,6 +29,21 @@ bool deviceExists(const QString &subfolder, const QStringList &patterns)
 {
     const QDir dir(deviceFolder() + subfolder);
     return !dir.entryList(patterns, QDir::System | QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// A camera whose video nodes the user may not open (typically outside the
+// "video" group) is a denied camera.
+int cameraStatus()
+{
+    const QDir dir(deviceFolder());
+    const QStringList nodes = dir.entryList({QStringLiteral("video*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    if (nodes.isEmpty())
+        return kNotDetermined;
+    for (const QString &node : nodes) {
+        if (::access(QFile::encodeName(dir.filePath(node)).constData(), R_OK | W_OK) == 0)
+            return kGranted;
+    }
+    return kDenied;
 }
 
 int screenStatus(bool promptAllowed)
@@ -77,7 +94,7 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
         return status;
     }
     case Camera: {
-        const int status = deviceExists(QString(), {"video*"}) ? kGranted : kNotDetermined;
+        const int status = cameraStatus();
         qInfo("[macOS] Permission for camera %s.", word(status));
         return status;
     }

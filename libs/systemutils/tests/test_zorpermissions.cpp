@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestZorPermissions : public QObject
 {
     Q_OBJECT
@@ -73,10 +75,12 @@ void TestZorPermissions::devices_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("status");
-    QTest::newRow("camera present") << int(Camera) << "video0" << 3;
-    QTest::newRow("no camera") << int(Camera) << "" << 0;
-    QTest::newRow("microphone present") << int(Microphone) << "snd/pcmC0D0c" << 3;
-    QTest::newRow("playback only") << int(Microphone) << "snd/pcmC0D0p" << 0;
+    QTest::addColumn<bool>("noAccess");
+    QTest::newRow("camera present") << int(Camera) << "video0" << 3 << false;
+    QTest::newRow("camera without access") << int(Camera) << "video0" << 2 << true;
+    QTest::newRow("no camera") << int(Camera) << "" << 0 << false;
+    QTest::newRow("microphone present") << int(Microphone) << "snd/pcmC0D0c" << 3 << false;
+    QTest::newRow("playback only") << int(Microphone) << "snd/pcmC0D0p" << 0 << false;
 }
 
 void TestZorPermissions::devices()
@@ -84,11 +88,16 @@ void TestZorPermissions::devices()
     QFETCH(int, type);
     QFETCH(QString, device);
     QFETCH(int, status);
+    QFETCH(bool, noAccess);
+    if (noAccess && geteuid() == 0)
+        QSKIP("root opens every device node");
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath("snd"));
     if (!device.isEmpty()) {
         QFile file(folder.filePath(device));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        if (noAccess)
+            QVERIFY(file.setPermissions(QFileDevice::Permissions()));
     }
     zorSetDeviceFolderForTesting(folder.path().toLocal8Bit().constData());
     ZorLogCapture log;

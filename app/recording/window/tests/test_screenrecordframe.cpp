@@ -8,6 +8,8 @@
 #include "trigergraphiceditmanage.h"
 #include "zorbel.h"
 #include "zordialoganswer.h"
+#include "zorinputshape.h"
+#include "zorxtestdesktop_x11.h"
 
 #include "actionsbar.h"
 #include "screencaptureprotection.h"
@@ -16,11 +18,13 @@
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
+#include "zorpermissiondialog.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -72,6 +76,9 @@ private Q_SLOTS:
     void multiTrackStopReportsFeatures();
     void recorderErrorToastsAndPrepares();
     void cameraSizeLimitWithoutOverlays();
+    void cameraUnavailableByPermission_data();
+    void cameraUnavailableByPermission();
+    void clickInsideTheRingReachesTheWindowBelow();
     void toolbarLooks_data();
     void toolbarLooks();
 
@@ -297,6 +304,120 @@ void TestScreenRecordFrame::cameraSizeLimitWithoutOverlays()
 {
     m_frame = new ScreenRecordFrame(QRect(40, 40, 320, 240));
     QCOMPARE(m_frame->cameraSizeLimit(), 480);
+}
+
+// A camera that will not open: without access (the fake camera refuses as a
+// video node the user may not open does) the permission dialog explains it;
+// with access the camera switch goes off; an unknown state does neither.
+void TestScreenRecordFrame::cameraUnavailableByPermission_data()
+{
+    QTest::addColumn<int>("permission");
+    QTest::addColumn<bool>("dialogShown");
+    QTest::addColumn<bool>("switchedOff");
+    QTest::addColumn<int>("theme");
+    QTest::newRow("denied") << 2 << true << false << int(ZorStyleTheme::Light);
+    QTest::newRow("restricted") << 1 << true << false << int(ZorStyleTheme::Dark);
+    QTest::newRow("granted") << 3 << false << true << int(ZorStyleTheme::Light);
+    QTest::newRow("not determined") << 0 << false << false << int(ZorStyleTheme::Light);
+}
+
+void TestScreenRecordFrame::cameraUnavailableByPermission()
+{
+    QFETCH(int, permission);
+    QFETCH(bool, dialogShown);
+    QFETCH(bool, switchedOff);
+    QFETCH(int, theme);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    const QString render = QStringLiteral("recording-camera-permission-%1.png")
+                               .arg(theme == int(ZorStyleTheme::Dark) ? "dark" : "light");
+    qputenv("ZORBEL_CAMERA_BACKEND", "fake-denied");
+    ZorPermissionDialog::Sources sources;
+    sources.status = [permission](int kind, bool) { return kind == ZorPermissionDialog::Camera ? permission : 3; };
+    ZorPermissionDialog::setSources(sources);
+    gZorMovieConfig.cameraEnabled = true;
+    gZorMovieConfig.camera[0].device = 0;
+    gZorMovieConfig.camera[1].device = -1;
+
+    QStringList shown;
+    zorAnswerNextDialog([&shown, render](QDialog *dialog) {
+        if (auto *permissions = qobject_cast<ZorPermissionDialog *>(dialog)) {
+            saveArtifact(permissions, render);
+            for (const ZorPermissionDialog::PermissionItem &item : permissions->items()) {
+                if (ZorPermissionDialog::checkPermissionStatus(item.type) != 3)
+                    shown << item.title;
+            }
+            shown << permissions->tipsLabel()->text();
+        }
+        dialog->reject();
+    }, dialogShown ? 5000 : 500);
+    m_frame = new ScreenRecordFrame(QRect(60, 60, 400, 240));
+    m_frame->show();
+    QTest::qWait(dialogShown ? 0 : 700);
+    QTRY_COMPARE(!shown.isEmpty(), dialogShown);
+    if (dialogShown) {
+        QCOMPARE(shown.first(), QStringLiteral("Camera"));
+        QVERIFY2(shown.last().contains(QStringLiteral("Camera Overlay")), qPrintable(shown.last()));
+    }
+    QCOMPARE(gZorMovieConfig.cameraEnabled, !switchedOff);
+    QCOMPARE(m_frame->cameraSizeLimit(), 480); // the overlay is hidden
+    ZorPermissionDialog::resetSources();
+    qunsetenv("ZORBEL_CAMERA_BACKEND");
+}
+
+namespace {
+
+// A plain window that counts the presses it gets.
+class PressCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+} // namespace
+
+// With no tool selected the frame takes the mouse only on its ring: a click
+// inside reaches the window below, a click on the ring does not.
+void TestScreenRecordFrame::clickInsideTheRingReachesTheWindowBelow()
+{
+    ZorXTestDesktop desktop;
+    QVERIFY(desktop.isValid());
+    const QRect area(120, 120, 320, 240);
+    PressCounter below;
+    below.setWindowFlags(Qt::FramelessWindowHint);
+    below.setGeometry(area.adjusted(-40, -40, 40, 40));
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    m_frame = new ScreenRecordFrame(area);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    QTest::qWait(300);
+
+    // Where the server has the frame, whatever the window manager did.
+    const QRect placed = desktop.rootGeometry(xcb_window_t(m_frame->winId()));
+    const int b = m_frame->getBorderWidth();
+    QCOMPARE(placed.size(), area.size() + QSize(2 * b, 2 * b));
+    const QRect outer(QPoint(0, 0), placed.size());
+    QTRY_COMPARE(WindowInputShape(m_frame), QRegion(outer).subtracted(QRegion(outer.adjusted(b, b, -b, -b))));
+    // What the user sees: the ring over the window below, nothing inside.
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        const QRect seen = placed.adjusted(-30, -30, 30, 30);
+        QVERIFY(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, seen.x(), seen.y(), seen.width(), seen.height())
+                    .save(dir + QStringLiteral("/recording-frame-shape-light.png")));
+    }
+    desktop.move(placed.center());
+    desktop.button(true);
+    desktop.button(false);
+    QTRY_COMPARE(below.presses, 1);
+    desktop.move(QPoint(placed.center().x(), placed.top() + b / 2));
+    desktop.button(true);
+    desktop.button(false);
+    QTest::qWait(300);
+    QCOMPARE(below.presses, 1);
 }
 
 void TestScreenRecordFrame::toolbarLooks_data()
