@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 #include <QtTest>
@@ -58,6 +59,28 @@ inline QImage grabImage(QWidget *widget, bool withBackground = false)
     if (withBackground)
         flags |= QWidget::DrawWindowBackground;
     widget->render(&image, QPoint(), QRegion(), flags);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A demonstration painted layer by layer: its own background, then each
+// shown child on its own in stacking order. Rendering the parent in one go
+// offsets the children that carry a graphics effect (the fading prompt and
+// result window) a second time.
+inline QImage grabScene(QWidget *scene)
+{
+    scene->window()->winId();
+    const double ratio = scene->devicePixelRatioF();
+    QImage image(qRound(scene->width() * ratio), qRound(scene->height() * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    scene->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QPainter painter(&image);
+    const QList<QWidget *> children = scene->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (!child->isHidden())
+            painter.drawImage(child->pos(), grabImage(child));
+    }
+    painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 

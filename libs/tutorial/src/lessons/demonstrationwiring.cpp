@@ -1,12 +1,26 @@
 #include "demonstrationwiring.h"
 
+#include "capturerecognitionanimation.h"
+
 namespace ZorTutorial {
+
+namespace {
+
+template <class Demonstration>
+AnimationFactory make()
+{
+    return [] { return static_cast<AnimationWidget *>(new Demonstration(nullptr)); };
+}
+
+} // namespace
 
 AnimationFactory demonstrationFactory(Feature feature)
 {
     // One row per feature 0 to 27, in feature order. A row stays empty until
     // its demonstration exists; the window pin and the eraser have none.
-    static const AnimationFactory factories[kLastTrackedFeature + 1] = {};
+    static const AnimationFactory factories[kLastTrackedFeature + 1] = {
+        make<CaptureRecognitionAnimation>(), // Screenshot
+    };
     if (feature < 0 || feature > kLastTrackedFeature)
         return AnimationFactory();
     return factories[feature];
@@ -14,10 +28,10 @@ AnimationFactory demonstrationFactory(Feature feature)
 
 void handShortcutToDemonstration(AnimationWidget *animation, const QKeySequence &shortcut)
 {
-    // The screenshot and clipboard-pin demonstrations take the shortcut here
-    // when they join the table above; no other demonstration shows one.
-    Q_UNUSED(animation)
-    Q_UNUSED(shortcut)
+    // Only the screenshot and clipboard-pin demonstrations draw the user's
+    // own shortcut; the others keep the keys they were built with.
+    if (auto *capture = qobject_cast<CaptureRecognitionAnimation *>(animation))
+        capture->setCaptureShortcut(shortcut);
 }
 
 } // namespace ZorTutorial
