@@ -211,8 +211,14 @@ def capture_brackets():
     return text.replace('fill="none">', 'fill="none" preserveAspectRatio="none">', 1)
 
 
+def translation_source_ja():
+    """The Japanese sample the translation lesson shows English readers."""
+    return "\u3059\u3079\u3066\u306e\u77ac\u9593\u304c\n\u65b0\u305f\u306a\u59cb\u307e\u308a\u3067\u3059\u3002\n"
+
+
 BUNDLES = {
     "Animation": ("animation", {
+        "translation-source-ja.txt": translation_source_ja,
         "window_skeleton.svg": window_skeleton,
         "app_window.svg": app_window,
         "word_window.svg": word_window,

@@ -1,6 +1,7 @@
 #include "demonstrationwiring.h"
 
 #include "capturerecognitionanimation.h"
+#include "recognitionanimation.h"
 
 namespace ZorTutorial {
 
@@ -20,6 +21,12 @@ AnimationFactory demonstrationFactory(Feature feature)
     // its demonstration exists; the window pin and the eraser have none.
     static const AnimationFactory factories[kLastTrackedFeature + 1] = {
         make<CaptureRecognitionAnimation>(), // Screenshot
+        AnimationFactory(),                   // LongScreenshot
+        AnimationFactory(),                   // ScreenRecording
+        make<OcrAnimation>(),                 // TextRecognition
+        make<TableRecognitionAnimation>(),    // TableRecognition
+        make<TranslationAnimation>(),         // ImageTranslation
+        make<FormulaRecognitionAnimation>(),  // FormulaRecognition
     };
     if (feature < 0 || feature > kLastTrackedFeature)
         return AnimationFactory();

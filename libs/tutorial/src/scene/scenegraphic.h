@@ -32,6 +32,8 @@ public:
     // Fills the glyph's outline, centred in the rectangle.
     void drawIcon(QPainter &painter, const QRectF &rect, QChar glyph, const QColor &color) const;
     void invalidateGraphic();
+    // The prop's size in logical units; the stages lay their scenes out by it.
+    virtual QSizeF logicalSize() const = 0;
 
 Q_SIGNALS:
     void sigSizeHintChanged();
@@ -40,7 +42,6 @@ Q_SIGNALS:
 protected:
     void onPixelRatioChanged() override;
     void onThemeChanged() override;
-    virtual QSizeF logicalSize() const = 0;
     // Draws in logical units onto a cleared, antialiased painter.
     virtual void paintGraphic(QPainter &painter) = 0;
 
