@@ -211,6 +211,19 @@ def capture_brackets():
     return text.replace('fill="none">', 'fill="none" preserveAspectRatio="none">', 1)
 
 
+def clipboard_image():
+    """The picture on the clipboard: soft accent circles on an accent tint."""
+    frame = rounded(0, 0, 176, 132, 2)
+    body = ['<g clip-path="url(#clipboard-frame)">',
+            path(frame, ACCENT, opacity=0.15),
+            path(ellipse(38, 110, 92, 92), ACCENT, opacity=0.28),
+            path(ellipse(146, 38, 92, 92), ACCENT, opacity=0.62),
+            path(ellipse(138, 54, 60, 88), "white", opacity=0.32),
+            "</g>"]
+    defs = '<clipPath id="clipboard-frame"><path d="%s"/></clipPath>' % frame
+    return document(176, 132, body, defs)
+
+
 def translation_source_ja():
     """The Japanese sample the translation lesson shows English readers."""
     return "\u3059\u3079\u3066\u306e\u77ac\u9593\u304c\n\u65b0\u305f\u306a\u59cb\u307e\u308a\u3067\u3059\u3002\n"
@@ -219,6 +232,7 @@ def translation_source_ja():
 BUNDLES = {
     "Animation": ("animation", {
         "translation-source-ja.txt": translation_source_ja,
+        "clipboard_image.svg": clipboard_image,
         "window_skeleton.svg": window_skeleton,
         "app_window.svg": app_window,
         "word_window.svg": word_window,

@@ -1,6 +1,7 @@
 #include "demonstrationwiring.h"
 
 #include "capturerecognitionanimation.h"
+#include "pinanimations.h"
 #include "recognitionanimation.h"
 
 namespace ZorTutorial {
@@ -27,6 +28,11 @@ AnimationFactory demonstrationFactory(Feature feature)
         make<TableRecognitionAnimation>(),    // TableRecognition
         make<TranslationAnimation>(),         // ImageTranslation
         make<FormulaRecognitionAnimation>(),  // FormulaRecognition
+        make<QuickPinAnimation>(),            // GlobalMouse
+        make<ClipboardPinAnimation>(),        // PinToScreen
+        make<PinAnimation>(),                 // ImagePin
+        make<ClipboardPinAnimation>(),        // TextPin
+        make<ClipboardPinAnimation>(),        // ColorPin
     };
     if (feature < 0 || feature > kLastTrackedFeature)
         return AnimationFactory();
@@ -39,6 +45,8 @@ void handShortcutToDemonstration(AnimationWidget *animation, const QKeySequence 
     // own shortcut; the others keep the keys they were built with.
     if (auto *capture = qobject_cast<CaptureRecognitionAnimation *>(animation))
         capture->setCaptureShortcut(shortcut);
+    else if (auto *clipboardPin = qobject_cast<ClipboardPinAnimation *>(animation))
+        clipboardPin->setShortcut(shortcut);
 }
 
 } // namespace ZorTutorial
