@@ -1,8 +1,11 @@
 #include "demonstrationwiring.h"
 
 #include "capturerecognitionanimation.h"
+#include "floatingballanimation.h"
+#include "longscreenshotanimation.h"
 #include "pinanimations.h"
 #include "recognitionanimation.h"
+#include "screenrecordinganimation.h"
 
 namespace ZorTutorial {
 
@@ -22,8 +25,8 @@ AnimationFactory demonstrationFactory(Feature feature)
     // its demonstration exists; the window pin and the eraser have none.
     static const AnimationFactory factories[kLastTrackedFeature + 1] = {
         make<CaptureRecognitionAnimation>(), // Screenshot
-        AnimationFactory(),                   // LongScreenshot
-        AnimationFactory(),                   // ScreenRecording
+        make<LongScreenshotAnimation>(),      // LongScreenshot
+        make<ScreenRecordingAnimation>(),     // ScreenRecording
         make<OcrAnimation>(),                 // TextRecognition
         make<TableRecognitionAnimation>(),    // TableRecognition
         make<TranslationAnimation>(),         // ImageTranslation
@@ -33,6 +36,22 @@ AnimationFactory demonstrationFactory(Feature feature)
         make<PinAnimation>(),                 // ImagePin
         make<ClipboardPinAnimation>(),        // TextPin
         make<ClipboardPinAnimation>(),        // ColorPin
+        AnimationFactory(),                   // WindowPin
+        AnimationFactory(),                   // Shapes
+        AnimationFactory(),                   // TextAnnotation
+        AnimationFactory(),                   // Spotlight
+        AnimationFactory(),                   // Highlighter
+        AnimationFactory(),                   // Pencil
+        AnimationFactory(),                   // Eraser
+        AnimationFactory(),                   // Arrow
+        AnimationFactory(),                   // Lines
+        AnimationFactory(),                   // Magnifier
+        AnimationFactory(),                   // SerialNumbers
+        AnimationFactory(),                   // AutoMosaic
+        AnimationFactory(),                   // Mosaic
+        AnimationFactory(),                   // RecordKeysAndMouse
+        AnimationFactory(),                   // TrimRecordings
+        make<FloatingBallAnimation>(),        // FloatingBall
     };
     if (feature < 0 || feature > kLastTrackedFeature)
         return AnimationFactory();
