@@ -7,6 +7,7 @@
 #include "pinanimations.h"
 #include "shortcutkeycap.h"
 #include "skeletons.h"
+#include "stepprogress.h"
 #include "tutorialtestsupport.h"
 #include "zortutorialhost.h"
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void pinLessonsShowTheirOwnKey();
     void screenshotKeyReachesTheRunningDemo();
     void quickPinKeepsItsKey();
+    void stepDotJumpsTheDemo();
     void themesRecolour_data();
     void themesRecolour();
 };
@@ -142,6 +144,29 @@ void TestTutorialWiring::quickPinKeepsItsKey()
     auto *demo = qobject_cast<QuickPinAnimation *>(view.currentAnimation());
     QVERIFY(demo);
     QCOMPARE(demo->shortcut(), QKeySequence(Qt::Key_Meta));
+}
+
+void TestTutorialWiring::stepDotJumpsTheDemo()
+{
+    LessonView view;
+    view.setLesson(infoFor(Screenshot), 0, 6, nullptr, false);
+    view.resize(view.sizeHint());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *progress = view.findChild<StepProgress *>();
+    QVERIFY(progress);
+    QPoint dot;
+    for (int x = progress->width() - 1; x >= 0 && dot.isNull(); --x) {
+        for (int y = 0; y < progress->height() && dot.isNull(); ++y) {
+            if (progress->stepAt(QPointF(x, y)) == 4)
+                dot = QPoint(x - 6, y + 6);
+        }
+    }
+    QVERIFY(!dot.isNull());
+    QCOMPARE(progress->stepAt(dot), 4);
+    QTest::mouseClick(progress, Qt::LeftButton, Qt::NoModifier, dot);
+    QCOMPARE(view.currentAnimation()->currentStep(), 4);
+    QVERIFY(view.currentAnimation()->currentTime() >= 3500);
 }
 
 void TestTutorialWiring::themesRecolour_data()

@@ -79,11 +79,22 @@ private Q_SLOTS:
         QImage first;
         QVERIFY2(waitFor([&] { return !(first = grab(window)).isNull() && first.width() >= 924; }, 10000),
                  qPrintable(zorbel.log()));
+        // The window fits itself to its pages once shown; wait until its
+        // size and the lesson's title and description (the task line below
+        // them may spin) hold still.
+        const QRect title(24, 60, first.width() / 2 - 96, 170);
+        QVERIFY(waitFor(
+            [&] {
+                const QImage previous = first;
+                waitWithEvents(300);
+                first = grab(window);
+                return first.size() == previous.size() && changedPixels(previous, first, title) == 0;
+            },
+            10000));
 
         // The demonstration stands in the right half of the lesson page, the
         // lesson's title and text in the left.
         const QRect column(first.width() / 2, 60, first.width() / 2 - 24, first.height() - 180);
-        const QRect text(24, 60, first.width() / 2 - 96, first.height() - 180);
         QImage second;
         int changed = 0;
         // The longest still moment of the loop is 1.2 s, so of three grabs
@@ -99,7 +110,7 @@ private Q_SLOTS:
         saveArtifact(first, QStringLiteral("tutorial-demo-x11-first.png"));
         saveArtifact(second, QStringLiteral("tutorial-demo-x11-second.png"));
         QVERIFY2(changed > 200, qPrintable(QStringLiteral("%1 pixels changed in the demonstration column").arg(changed)));
-        QCOMPARE(changedPixels(first, second, text), 0);
+        QCOMPARE(changedPixels(first, second, title), 0);
     }
 };
 
