@@ -258,11 +258,7 @@ void TestTutorialRecording::longShotHoleOnAWideWidget()
 
 void TestTutorialRecording::ballRipple()
 {
-    const QEasingCurve easeOut = [] {
-        QEasingCurve curve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return curve;
-    }();
+    const QEasingCurve &easeOut = sceneEaseOut();
     const QPointF at1100 = FloatingBallAnimation::rippleAt(1100);
     QVERIFY(qAbs(at1100.x() - (0.7 + 0.9 * easeOut.valueForProgress(1.0 / 6)) * 28) < 1e-9);
     QVERIFY(qAbs(at1100.y() - 0.85) < 1e-9);

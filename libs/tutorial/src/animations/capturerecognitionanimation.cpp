@@ -2,6 +2,7 @@
 
 #include "captureprops.h"
 #include "pointerprops.h"
+#include "sceneanimation.h"
 #include "scenegraphic.h"
 #include "shortcutkeycap.h"
 #include "skeletons.h"
@@ -52,13 +53,6 @@ const std::array<Frame, 8> &keys()
     return table;
 }
 
-QEasingCurve bezier(const QPointF &c1, const QPointF &c2)
-{
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
-    return curve;
-}
-
 struct Transition
 {
     double start;
@@ -69,18 +63,18 @@ struct Transition
 const std::array<Transition, 8> &transitions()
 {
     static const std::array<Transition, 8> table = [] {
-        const QEasingCurve easeInOut = bezier(QPointF(0.42, 0), QPointF(0.58, 1));
-        const QEasingCurve snap = bezier(QPointF(0.25, 0.46), QPointF(0.45, 0.94));
-        const QEasingCurve easeOut = bezier(QPointF(0, 0), QPointF(0.58, 1));
+        // The snap onto the second element has a curve of its own.
+        QEasingCurve snap(QEasingCurve::BezierSpline);
+        snap.addCubicBezierSegment(QPointF(0.25, 0.46), QPointF(0.45, 0.94), QPointF(1, 1));
         return std::array<Transition, 8>{
             Transition{900, 1060, QEasingCurve(QEasingCurve::OutCubic)},
             Transition{1220, 1230, QEasingCurve(QEasingCurve::Linear)},
-            Transition{1780, 2140, easeInOut},
+            Transition{1780, 2140, sceneEaseInOut()},
             Transition{2220, 2340, snap},
-            Transition{2720, 2800, easeOut},
-            Transition{2940, 3100, easeOut},
-            Transition{3340, 3500, easeOut},
-            Transition{4700, 4880, easeInOut},
+            Transition{2720, 2800, sceneEaseOut()},
+            Transition{2940, 3100, sceneEaseOut()},
+            Transition{3340, 3500, sceneEaseOut()},
+            Transition{4700, 4880, sceneEaseInOut()},
         };
     }();
     return table;

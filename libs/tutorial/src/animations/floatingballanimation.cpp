@@ -18,19 +18,9 @@ constexpr double kFirstClick = 1050;
 constexpr double kSecondClick = 1260;
 constexpr double kToolsClick = 4160;
 
-const QEasingCurve &easeOut()
-{
-    static const QEasingCurve curve = [] {
-        QEasingCurve bezier(QEasingCurve::BezierSpline);
-        bezier.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-        return bezier;
-    }();
-    return curve;
-}
-
 double eased(double progress)
 {
-    return easeOut().valueForProgress(std::clamp(progress, 0.0, 1.0));
+    return sceneEaseOut().valueForProgress(std::clamp(progress, 0.0, 1.0));
 }
 
 } // namespace
