@@ -180,18 +180,7 @@ void TestTutorialCaptureDemo::renders()
     QFETCH(bool, dark);
     setTutorialTheme(dark);
     CaptureRecognitionAnimation demo;
-    demo.resize(demo.sizeHint());
-    // Shown, so the prompt's fade effect takes part in the picture; stopped,
-    // so only the seeks move it.
-    demo.show();
-    for (int step = 1; step <= demo.stepCount(); ++step) {
-        demo.jumpToStep(step);
-        const QImage image = grabScene(&demo);
-        QVERIFY(!isBlank(image));
-        image.save(tutorialArtifactPath(QStringLiteral("tutorial-demo-capture-%1-%2.png")
-                                            .arg(step)
-                                            .arg(tutorialRenderSuffix())));
-    }
+    QVERIFY(saveStepRenders(&demo, QStringLiteral("capture")));
 }
 
 QTEST_MAIN(TestTutorialCaptureDemo)

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 double ratio()
@@ -537,21 +539,12 @@ void TestTutorialRecognition::renders()
         {QStringLiteral("translation"), new TranslationAnimation},
     };
     for (const auto &entry : demos) {
-        RecognitionAnimation *demo = entry.second;
-        demo->resize(demo->sizeHint());
-        demo->show();
-        for (int step = 1; step <= demo->stepCount(); ++step) {
-            demo->jumpToStep(step);
-            const QImage image = grabScene(demo);
-            QVERIFY(!isBlank(image));
-            QVERIFY(image.save(tutorialArtifactPath(
-                QStringLiteral("tutorial-demo-%1-%2-%3.png").arg(entry.first).arg(step).arg(tutorialRenderSuffix()))));
-        }
+        std::unique_ptr<RecognitionAnimation> demo(entry.second);
+        QVERIFY(saveStepRenders(demo.get(), entry.first));
         // The finished result, between the copy click and the rest.
         demo->seek(4300);
-        QVERIFY(grabScene(demo).save(tutorialArtifactPath(
+        QVERIFY(grabScene(demo.get()).save(tutorialArtifactPath(
             QStringLiteral("tutorial-demo-%1-result-%2.png").arg(entry.first).arg(tutorialRenderSuffix()))));
-        delete demo;
     }
 }
 

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 double ratio()
@@ -339,17 +341,8 @@ void TestTutorialRecording::renders()
         {QStringLiteral("floatingball"), new FloatingBallAnimation},
     };
     for (const auto &entry : demos) {
-        AnimationWidget *demo = entry.second;
-        demo->resize(demo->sizeHint());
-        demo->show();
-        for (int step = 1; step <= demo->stepCount(); ++step) {
-            demo->jumpToStep(step);
-            const QImage image = grabScene(demo);
-            QVERIFY(!isBlank(image));
-            QVERIFY(image.save(tutorialArtifactPath(
-                QStringLiteral("tutorial-demo-%1-%2-%3.png").arg(entry.first).arg(step).arg(tutorialRenderSuffix()))));
-        }
-        delete demo;
+        std::unique_ptr<AnimationWidget> demo(entry.second);
+        QVERIFY(saveStepRenders(demo.get(), entry.first));
     }
 }
 

@@ -96,3 +96,22 @@ inline bool isBlank(const QImage &image)
     }
     return true;
 }
+
+// Pictures of a demonstration at each step's start, shown at its size hint,
+// as tutorial-demo-<name>-<step>-<theme>-r<k>.png. False when a picture is
+// blank or cannot be written.
+template <class Demonstration>
+bool saveStepRenders(Demonstration *demo, const QString &name)
+{
+    demo->resize(demo->sizeHint());
+    // Shown, so the faded props take part; only the seeks move it.
+    demo->show();
+    for (int step = 1; step <= demo->stepCount(); ++step) {
+        demo->jumpToStep(step);
+        const QImage image = grabScene(demo);
+        const QString file = QStringLiteral("tutorial-demo-%1-%2-%3.png").arg(name).arg(step).arg(tutorialRenderSuffix());
+        if (isBlank(image) || !image.save(tutorialArtifactPath(file)))
+            return false;
+    }
+    return true;
+}

@@ -4,7 +4,7 @@
 // run's events reach a local statistics server, and the used feature is on
 // disk once the program has ended.
 
-#include "zorcapturedesktop_x11.h"
+#include "tutorialwindow_x11.h"
 #include "zortesthttpserver.h"
 
 #include <QSettings>
@@ -15,17 +15,6 @@
 using namespace ZorCaptureDesktop;
 
 namespace {
-
-const QString kWindowTitle = QStringLiteral("Welcome to Zorbel");
-
-// The id of the window with this exact title; empty while there is none.
-QString findWindow(const QByteArray &display)
-{
-    const QString ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^%1$").arg(kWindowTitle)}));
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-}
 
 // How many pixels of the rectangle have the colour of a filled accent button:
 // clearly blue, unlike the page and its text.
@@ -91,12 +80,12 @@ private Q_SLOTS:
         QVERIFY(zorbel.start(display));
 
         QString window;
-        QVERIFY2(waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return !(window = findTutorialWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
         QVERIFY2(!zorbel.log(-1).contains(QLatin1String("onboarding window is not available")), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return received("onboarding_v2_started"); }, 20000), qPrintable(zorbel.log()));
         const QRect frame = windowGeometry(display, window);
         QVERIFY2(frame.width() >= 924 && frame.height() >= 614, qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
-        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0.png"));
+        saveTutorialArtifact(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0.png"));
 
         // Continue sits at the footer's left, 48 px in and 48 px up; on an
         // open lesson it is a link (accent text only), not yet a filled button.
@@ -119,7 +108,7 @@ private Q_SLOTS:
                  qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return receivedWith("onboarding_v2_feature_practiced", "screen_capture"); }, 10000),
                  qPrintable(zorbel.log()));
-        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0_done.png"));
+        saveTutorialArtifact(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0_done.png"));
 
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QString::number(continuePoint.x()), QString::number(continuePoint.y()),
@@ -127,11 +116,11 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return received("onboarding_v2_lesson_advanced"); }, 10000), qPrintable(zorbel.log()));
         // Lesson 2 is still open: its Continue is a link again.
         QVERIFY(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) < filled / 2; }, 5000));
-        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson1.png"));
+        saveTutorialArtifact(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson1.png"));
 
         run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        QVERIFY2(waitFor([&] { return findWindow(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return findTutorialWindow(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return receivedWith("onboarding_v2_exited", "dismissed"); }, 10000),
                  qPrintable(zorbel.log()));
 
@@ -143,14 +132,6 @@ private Q_SLOTS:
         QSettings store(it.next(), QSettings::IniFormat);
         const QByteArray bits = store.value(QStringLiteral("Tutorial/UsedFeatures")).toByteArray();
         QVERIFY2(!bits.isEmpty() && (bits.at(0) & 1), bits.toHex().constData());
-    }
-
-private:
-    static void saveArtifactImage(const QImage &image, const QString &name)
-    {
-        const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-        QDir().mkpath(artifacts);
-        image.save(QDir(artifacts).filePath(name));
     }
 };
 

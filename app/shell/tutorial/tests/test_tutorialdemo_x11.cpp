@@ -3,7 +3,7 @@
 // changes from one moment to the next, while the lesson text beside it holds
 // still.
 
-#include "zorcapturedesktop_x11.h"
+#include "tutorialwindow_x11.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -14,16 +14,6 @@
 using namespace ZorCaptureDesktop;
 
 namespace {
-
-const QString kWindowTitle = QStringLiteral("Welcome to Zorbel");
-
-QString findWindow(const QByteArray &display)
-{
-    const QString ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^%1$").arg(kWindowTitle)}));
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-}
 
 QImage grab(const QString &window)
 {
@@ -40,13 +30,6 @@ int changedPixels(const QImage &a, const QImage &b, const QRect &area)
             count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
     }
     return count;
-}
-
-void saveArtifact(const QImage &image, const QString &name)
-{
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-    QDir().mkpath(artifacts);
-    image.save(QDir(artifacts).filePath(name));
 }
 
 } // namespace
@@ -75,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(zorbel.start(display));
 
         QString window;
-        QVERIFY2(waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return !(window = findTutorialWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
         QImage first;
         QVERIFY2(waitFor([&] { return !(first = grab(window)).isNull() && first.width() >= 924; }, 10000),
                  qPrintable(zorbel.log()));
@@ -107,8 +90,8 @@ private Q_SLOTS:
             QCOMPARE(second.size(), first.size());
             changed = changedPixels(first, second, column);
         }
-        saveArtifact(first, QStringLiteral("tutorial-demo-x11-first.png"));
-        saveArtifact(second, QStringLiteral("tutorial-demo-x11-second.png"));
+        saveTutorialArtifact(first, QStringLiteral("tutorial-demo-x11-first.png"));
+        saveTutorialArtifact(second, QStringLiteral("tutorial-demo-x11-second.png"));
         QVERIFY2(changed > 200, qPrintable(QStringLiteral("%1 pixels changed in the demonstration column").arg(changed)));
         QCOMPARE(changedPixels(first, second, title), 0);
     }
