@@ -8,6 +8,7 @@
 #include "shortcutkeycap.h"
 #include "skeletons.h"
 #include "stepprogress.h"
+#include "tutorialwindow.h"
 #include "tutorialtestsupport.h"
 #include "zortutorialhost.h"
 
@@ -148,11 +149,13 @@ void TestTutorialWiring::quickPinKeepsItsKey()
 
 void TestTutorialWiring::stepDotJumpsTheDemo()
 {
-    LessonView view;
-    view.setLesson(infoFor(Screenshot), 0, 6, nullptr, false);
-    view.resize(view.sizeHint());
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // In the window, as the user meets it; large enough for the whole page
+    // (offscreen it does not fit itself to the screen).
+    TutorialWindow window;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    LessonView &view = *window.lesson();
     auto *progress = view.findChild<StepProgress *>();
     QVERIFY(progress);
     QPoint dot;
@@ -164,7 +167,9 @@ void TestTutorialWiring::stepDotJumpsTheDemo()
     }
     QVERIFY(!dot.isNull());
     QCOMPARE(progress->stepAt(dot), 4);
-    QTest::mouseClick(progress, Qt::LeftButton, Qt::NoModifier, dot);
+    QCOMPARE(window.childAt(progress->mapTo(&window, dot)), progress);
+    QTest::mouseMove(&window, progress->mapTo(&window, dot));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, progress->mapTo(&window, dot));
     QCOMPARE(view.currentAnimation()->currentStep(), 4);
     QVERIFY(view.currentAnimation()->currentTime() >= 3500);
 }
