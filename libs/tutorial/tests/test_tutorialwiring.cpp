@@ -152,7 +152,7 @@ void TestTutorialWiring::stepDotJumpsTheDemo()
     // In the window, as the user meets it; large enough for the whole page
     // (offscreen it does not fit itself to the screen).
     TutorialWindow window;
-    window.resize(1000, 700);
+    window.resize(qRound(1000 * ratio()), qRound(700 * ratio()));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     LessonView &view = *window.lesson();
