@@ -218,8 +218,67 @@ def capture_brackets():
     return text.replace('fill="none">', 'fill="none" preserveAspectRatio="none">', 1)
 
 
+def clipboard_image():
+    """The picture on the clipboard: soft accent circles on an accent tint."""
+    frame = rounded(0, 0, 176, 132, 2)
+    body = ['<g clip-path="url(#clipboard-frame)">',
+            path(frame, ACCENT, opacity=0.15),
+            path(ellipse(38, 110, 92, 92), ACCENT, opacity=0.28),
+            path(ellipse(146, 38, 92, 92), ACCENT, opacity=0.62),
+            path(ellipse(138, 54, 60, 88), "white", opacity=0.32),
+            "</g>"]
+    defs = '<clipPath id="clipboard-frame"><path d="%s"/></clipPath>' % frame
+    return document(176, 132, body, defs)
+
+
+def scroll_mouse_body():
+    """A mouse between two chevrons: scrolling up and down."""
+    round_caps = 'stroke-linecap="round" stroke-linejoin="round"'
+    body = [
+        path("M21 10V2M25 6L21 2L17 6", stroke=ACCENT, width=2, extra=round_caps + ' opacity="0.55"'),
+        path(rounded(8, 12, 26, 36, 13), "white", stroke="#18181B", width=2, extra=round_caps),
+        path("M21 13V28", stroke="#18181B", width=1.5, extra=round_caps),
+        path("M21 56V48M25 52L21 56L17 52", stroke=ACCENT, width=2, extra=round_caps + ' opacity="0.75"'),
+    ]
+    text = document(42, 58, body)
+    return text.replace('fill="none">', 'fill="none" preserveAspectRatio="none">', 1)
+
+
+def long_shot_table():
+    """A table taller than a window: a header band and sixteen rows of bars and pills."""
+    tints = [(ACCENT, 0.15), (SUCCESS, 0.15), (ACCENT, 0.15), (TERTIARY, None)]
+    shapes = [path("M0 0H292V660H0Z", "white"),
+              path("M0 0H292V44H0Z", SECONDARY),
+              path(rounded(14, 17, 48, 10, 5), QUATERNARY),
+              path(rounded(96, 18, 52, 8, 4), TERTIARY),
+              path(rounded(180, 18, 38, 8, 4), TERTIARY),
+              path(rounded(246, 17, 30, 10, 5), ACCENT, opacity=0.15)]
+    for x in (82, 166, 232):
+        shapes.append(path("M%s 0V660" % x, stroke=DIVIDER, width=1))
+    for row in range(16):
+        top = 44 + row * 38
+        shapes.append(path("M0 %sH292" % top, stroke=DIVIDER, width=1))
+        colour, opacity = tints[row % 4]
+        label = 40 + (row * 7) % 22
+        shapes.append(path(rounded(14, top + 15, label, 8, 4), QUATERNARY))
+        shapes.append(path(rounded(96, top + 13, 54, 12, 6), colour, opacity=opacity))
+        shapes.append(path(rounded(180, top + 15, 38 - (row * 5) % 14, 8, 4), TERTIARY))
+        shapes.append(path(rounded(244, top + 13, 36, 12, 6), colour, opacity=opacity))
+    body = ['<g clip-path="url(#long-table)">'] + shapes + ["</g>"]
+    return document(292, 660, body, '<clipPath id="long-table"><path d="M0 0H292V660H0Z"/></clipPath>')
+
+
+def translation_source_ja():
+    """The Japanese sample the translation lesson shows English readers."""
+    return "\u3059\u3079\u3066\u306e\u77ac\u9593\u304c\n\u65b0\u305f\u306a\u59cb\u307e\u308a\u3067\u3059\u3002\n"
+
+
 BUNDLES = {
     "Animation": ("animation", {
+        "translation-source-ja.txt": translation_source_ja,
+        "clipboard_image.svg": clipboard_image,
+        "scroll_mouse_body.svg": scroll_mouse_body,
+        "long_shot_table.svg": long_shot_table,
         "window_skeleton.svg": window_skeleton,
         "app_window.svg": app_window,
         "word_window.svg": word_window,

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 #include <QtTest>
@@ -61,6 +62,28 @@ inline QImage grabImage(QWidget *widget, bool withBackground = false)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// A demonstration painted layer by layer: its own background, then each
+// shown child on its own in stacking order. Rendering the parent in one go
+// offsets the children that carry a graphics effect (the fading prompt and
+// result window) a second time.
+inline QImage grabScene(QWidget *scene)
+{
+    scene->window()->winId();
+    const double ratio = scene->devicePixelRatioF();
+    QImage image(qRound(scene->width() * ratio), qRound(scene->height() * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    scene->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    QPainter painter(&image);
+    const QList<QWidget *> children = scene->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (!child->isHidden())
+            painter.drawImage(child->pos(), grabImage(child));
+    }
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
 // Whether every pixel has the colour of the first one.
 inline bool isBlank(const QImage &image)
 {
@@ -70,6 +93,25 @@ inline bool isBlank(const QImage &image)
             if (image.pixel(x, y) != first)
                 return false;
         }
+    }
+    return true;
+}
+
+// Pictures of a demonstration at each step's start, shown at its size hint,
+// as tutorial-demo-<name>-<step>-<theme>-r<k>.png. False when a picture is
+// blank or cannot be written.
+template <class Demonstration>
+bool saveStepRenders(Demonstration *demo, const QString &name)
+{
+    demo->resize(demo->sizeHint());
+    // Shown, so the faded props take part; only the seeks move it.
+    demo->show();
+    for (int step = 1; step <= demo->stepCount(); ++step) {
+        demo->jumpToStep(step);
+        const QImage image = grabScene(demo);
+        const QString file = QStringLiteral("tutorial-demo-%1-%2-%3.png").arg(name).arg(step).arg(tutorialRenderSuffix());
+        if (isBlank(image) || !image.save(tutorialArtifactPath(file)))
+            return false;
     }
     return true;
 }

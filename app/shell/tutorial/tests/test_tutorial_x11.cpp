@@ -4,7 +4,7 @@
 // run's events reach a local statistics server, and the used feature is on
 // disk once the program has ended.
 
-#include "zorcapturedesktop_x11.h"
+#include "tutorialwindow_x11.h"
 #include "zortesthttpserver.h"
 
 #include <QSettings>
@@ -15,28 +15,6 @@
 using namespace ZorCaptureDesktop;
 
 namespace {
-
-const QString kWindowTitle = QStringLiteral("Welcome to Zorbel");
-
-// The id of the window with this exact title; empty while there is none.
-QString findWindow(const QByteArray &display)
-{
-    const QString ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^%1$").arg(kWindowTitle)}));
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-}
-
-// A first start of the program over the pattern desktop; true once the
-// onboarding window is up, its id in window.
-bool startFirstRun(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel, QString &window)
-{
-    if (!pattern.show())
-        return false;
-    pattern.lowerToBottom();
-    zorbel.setFirstRun(true);
-    return zorbel.start(display) && waitFor([&] { return !(window = findWindow(display)).isEmpty(); }, 60000);
-}
 
 // How many pixels of the rectangle have the colour of a filled accent button:
 // clearly blue, unlike the page and its text.
@@ -122,7 +100,7 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return received("onboarding_v2_started"); }, 20000), qPrintable(zorbel.log()));
         const QRect frame = windowGeometry(display, window);
         QVERIFY2(frame.width() >= 924 && frame.height() >= 614, qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
-        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0.png"));
+        saveTutorialArtifact(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0.png"));
 
         // Continue sits at the footer's left, 48 px in and 48 px up; on an
         // open lesson it is a link (accent text only), not yet a filled button.
@@ -145,7 +123,7 @@ private Q_SLOTS:
                  qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return receivedWith("onboarding_v2_feature_practiced", "screen_capture"); }, 10000),
                  qPrintable(zorbel.log()));
-        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0_done.png"));
+        saveTutorialArtifact(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson0_done.png"));
 
         run(display, QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QString::number(continuePoint.x()), QString::number(continuePoint.y()),
@@ -153,11 +131,11 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return received("onboarding_v2_lesson_advanced"); }, 10000), qPrintable(zorbel.log()));
         // Lesson 2 is still open: its Continue is a link again.
         QVERIFY(waitFor([&] { return accentPixels(pattern.rootImage(), continueArea) < filled / 2; }, 5000));
-        saveArtifactImage(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson1.png"));
+        saveTutorialArtifact(pattern.rootImage(), QStringLiteral("tutorial_x11_lesson1.png"));
 
         run(display, QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-        QVERIFY2(waitFor([&] { return findWindow(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
+        QVERIFY2(waitFor([&] { return findTutorialWindow(display).isEmpty(); }, 10000), qPrintable(zorbel.log()));
         QVERIFY2(waitFor([&] { return receivedWith("onboarding_v2_exited", "dismissed"); }, 10000),
                  qPrintable(zorbel.log()));
 
@@ -202,27 +180,20 @@ private Q_SLOTS:
         const QImage first = pattern.rootImage().copy(column);
         QTest::qWait(700);
         const QImage second = pattern.rootImage().copy(column);
-        saveArtifactImage(first, QStringLiteral("tutorial_x11_shape_lesson_a.png"));
-        saveArtifactImage(second, QStringLiteral("tutorial_x11_shape_lesson_b.png"));
+        saveTutorialArtifact(first, QStringLiteral("tutorial_x11_shape_lesson_a.png"));
+        saveTutorialArtifact(second, QStringLiteral("tutorial_x11_shape_lesson_b.png"));
         QVERIFY(first != second);
 
         // Within one loop the rectangle is dragged out in the annotation red:
         // far more red than the colour swatch of the option bar alone.
         QImage drawn;
         QVERIFY(waitFor([&] { return redPixels(drawn = pattern.rootImage().copy(column)) > 800; }, 10000));
-        saveArtifactImage(drawn, QStringLiteral("tutorial_x11_shape_lesson_drawn.png"));
+        saveTutorialArtifact(drawn, QStringLiteral("tutorial_x11_shape_lesson_drawn.png"));
 
         QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
         QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 15000));
     }
 
-private:
-    static void saveArtifactImage(const QImage &image, const QString &name)
-    {
-        const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
-        QDir().mkpath(artifacts);
-        image.save(QDir(artifacts).filePath(name));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestTutorialX11)

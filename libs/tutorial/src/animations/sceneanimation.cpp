@@ -20,18 +20,6 @@ QEasingCurve bezier(const QPointF &c1, const QPointF &c2)
     return curve;
 }
 
-const QEasingCurve &easeOut()
-{
-    static const QEasingCurve curve = bezier(QPointF(0, 0), QPointF(0.58, 1));
-    return curve;
-}
-
-const QEasingCurve &easeInOut()
-{
-    static const QEasingCurve curve = bezier(QPointF(0.42, 0), QPointF(0.58, 1));
-    return curve;
-}
-
 // Restores the flag on every way out of a frame.
 class ApplyingGuard
 {
@@ -50,6 +38,18 @@ private:
 };
 
 } // namespace
+
+const QEasingCurve &sceneEaseOut()
+{
+    static const QEasingCurve curve = bezier(QPointF(0, 0), QPointF(0.58, 1));
+    return curve;
+}
+
+const QEasingCurve &sceneEaseInOut()
+{
+    static const QEasingCurve curve = bezier(QPointF(0.42, 0), QPointF(0.58, 1));
+    return curve;
+}
 
 SceneAnimation::SceneAnimation(QWidget *parent)
     : AnimationWidget(parent)
@@ -132,7 +132,7 @@ void SceneAnimation::applyFrame(double t)
     }
     crossfade->setGeometry(rect());
     const double progress = std::clamp((t - blendStart) / blend, 0.0, 1.0);
-    crossfade->setProgress(easeInOut().valueForProgress(progress));
+    crossfade->setProgress(sceneEaseInOut().valueForProgress(progress));
     crossfade->raise();
     crossfade->show();
 }
@@ -235,9 +235,9 @@ void MotionSequence::sample(double t)
         if (t < start + phase.hold + phase.transition) {
             currentProgress = (t - start - phase.hold) / phase.transition;
             if (phase.easing == 1)
-                currentProgress = easeOut().valueForProgress(currentProgress);
+                currentProgress = sceneEaseOut().valueForProgress(currentProgress);
             else if (phase.easing != 0)
-                currentProgress = easeInOut().valueForProgress(currentProgress);
+                currentProgress = sceneEaseInOut().valueForProgress(currentProgress);
             return;
         }
     }

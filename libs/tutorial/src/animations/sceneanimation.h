@@ -10,6 +10,12 @@
 #include <QSizeF>
 
 class DesktopSkeleton;
+class QEasingCurve;
+
+// The two curves all key-frame motion eases with: cubic Béziers through
+// (0, 0), (0.58, 1) and (0.42, 0), (0.58, 1).
+ZORBELTUTORIAL_TESTS_EXPORT const QEasingCurve &sceneEaseOut();
+ZORBELTUTORIAL_TESTS_EXPORT const QEasingCurve &sceneEaseInOut();
 class SceneCrossfade;
 
 class ZORBELTUTORIAL_TESTS_EXPORT SceneAnimation : public AnimationWidget

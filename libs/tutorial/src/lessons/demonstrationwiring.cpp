@@ -1,7 +1,13 @@
 #include "demonstrationwiring.h"
 
 #include "annotationlessons.h"
+#include "capturerecognitionanimation.h"
+#include "floatingballanimation.h"
+#include "longscreenshotanimation.h"
+#include "pinanimations.h"
+#include "recognitionanimation.h"
 #include "recordingplaybackanimation.h"
+#include "screenrecordinganimation.h"
 
 namespace ZorTutorial {
 
@@ -20,18 +26,18 @@ AnimationFactory demonstrationFactory(Feature feature)
     // One row per feature 0 to 27, in feature order. A row stays empty until
     // its demonstration exists; the window pin and the eraser have none.
     static const AnimationFactory factories[kLastTrackedFeature + 1] = {
-        AnimationFactory(),                     // Screenshot
-        AnimationFactory(),                     // LongScreenshot
-        AnimationFactory(),                     // ScreenRecording
-        AnimationFactory(),                     // TextRecognition
-        AnimationFactory(),                     // TableRecognition
-        AnimationFactory(),                     // ImageTranslation
-        AnimationFactory(),                     // FormulaRecognition
-        AnimationFactory(),                     // GlobalMouse
-        AnimationFactory(),                     // PinToScreen
-        AnimationFactory(),                     // ImagePin
-        AnimationFactory(),                     // TextPin
-        AnimationFactory(),                     // ColorPin
+        make<CaptureRecognitionAnimation>(),    // Screenshot
+        make<LongScreenshotAnimation>(),        // LongScreenshot
+        make<ScreenRecordingAnimation>(),       // ScreenRecording
+        make<OcrAnimation>(),                   // TextRecognition
+        make<TableRecognitionAnimation>(),      // TableRecognition
+        make<TranslationAnimation>(),           // ImageTranslation
+        make<FormulaRecognitionAnimation>(),    // FormulaRecognition
+        make<QuickPinAnimation>(),              // GlobalMouse
+        make<ClipboardPinAnimation>(),          // PinToScreen
+        make<PinAnimation>(),                   // ImagePin
+        make<ClipboardPinAnimation>(),          // TextPin
+        make<ClipboardPinAnimation>(),          // ColorPin
         AnimationFactory(),                     // WindowPin
         make<ShapeAnnotationAnimation>(),       // Shapes
         make<TextAnnotationAnimation>(),        // TextAnnotation
@@ -47,7 +53,7 @@ AnimationFactory demonstrationFactory(Feature feature)
         make<ManualMosaicAnimation>(),          // Mosaic
         make<KeyMouseRecordingAnimation>(),     // RecordKeysAndMouse
         make<RecordingTrimAnimation>(),         // TrimRecordings
-        AnimationFactory(),                     // FloatingBall
+        make<FloatingBallAnimation>(),          // FloatingBall
     };
     if (feature < 0 || feature > kLastTrackedFeature)
         return AnimationFactory();
@@ -56,10 +62,12 @@ AnimationFactory demonstrationFactory(Feature feature)
 
 void handShortcutToDemonstration(AnimationWidget *animation, const QKeySequence &shortcut)
 {
-    // The screenshot and clipboard-pin demonstrations take the shortcut here
-    // when they join the table above; no other demonstration shows one.
-    Q_UNUSED(animation)
-    Q_UNUSED(shortcut)
+    // Only the screenshot and clipboard-pin demonstrations draw the user's
+    // own shortcut; the others keep the keys they were built with.
+    if (auto *capture = qobject_cast<CaptureRecognitionAnimation *>(animation))
+        capture->setCaptureShortcut(shortcut);
+    else if (auto *clipboardPin = qobject_cast<ClipboardPinAnimation *>(animation))
+        clipboardPin->setShortcut(shortcut);
 }
 
 } // namespace ZorTutorial
