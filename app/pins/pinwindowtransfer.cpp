@@ -2,6 +2,7 @@
 
 #include "pinwindowmanager.h"
 
+#include "mousethroughctrl.h"
 #include "pingraphicview.h"
 #include "pintitle.h"
 #include "scaleopacityindicateitem.h"
@@ -176,6 +177,8 @@ void PinWindowTransfer::afterDataInit()
     ZorGestureWarpInit(this);
     if (!dataItem().title().isEmpty())
         setTitle(dataItem().title());
+    if (getMousePenetration())
+        syncMouseThroughCtrl(true);
 }
 
 void PinWindowTransfer::applyDesktopPlacement()
@@ -406,6 +409,53 @@ void PinWindowTransfer::setMousePenetration(bool on)
         setWindowOpacity(windowData().getDouble(key(kWinOpacityBeforePenetration)), false);
         windowData().remove(key(kWinOpacityBeforePenetration));
     }
+    syncMouseThroughCtrl(on);
+}
+
+// The bar is made the first time penetration comes on while the setting
+// shows it; once made it follows penetration both ways.
+void PinWindowTransfer::syncMouseThroughCtrl(bool on)
+{
+    if (!m_mouseThrough) {
+        if (!on || !gSet.pinShowMouseThroughToolBar)
+            return;
+        m_mouseThrough = new MouseThroughCtrl(this);
+    }
+    m_mouseThrough->setEnabled(on);
+    if (on)
+        updateMouseThroughCtrlGeometry();
+}
+
+void PinWindowTransfer::updateMouseThroughCtrlGeometry()
+{
+    if (!m_mouseThrough || !view())
+        return;
+    const QRect content = getContentRect();
+    const QPoint c = content.center();
+    QScreen *nearest = nullptr;
+    int best = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const int distance = std::max({0, g.left() - c.x(), c.x() - g.right()})
+            + std::max({0, g.top() - c.y(), c.y() - g.bottom()});
+        if (!nearest || distance < best) {
+            nearest = screen;
+            best = distance;
+        }
+    }
+    if (!nearest)
+        return;
+    m_mouseThrough->syncToolbarGeometry(content, nearest->availableGeometry(), m_pixelRatio);
+}
+
+void PinWindowTransfer::setVisible(bool visible)
+{
+    PinWindowBase::setVisible(visible);
+    if (!m_mouseThrough)
+        return;
+    m_mouseThrough->syncOwnerVisible(visible);
+    if (visible)
+        updateMouseThroughCtrlGeometry();
 }
 
 QScreen *PinWindowTransfer::screenOfContent() const
