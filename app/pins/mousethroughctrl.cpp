@@ -63,7 +63,11 @@ void MouseThroughCtrl::ensureToolBar()
     bar->clearLayerActions(0);
     m_moveControl = bar->addMoveControl(owner, 0);
     m_moveControl->setIconfont(QChar(0xE614), QChar(0xE605), QChar(0xE606));
-    connect(bar, &ActionsBar::sigMove, owner, [owner](const QPoint &topLeft) { owner->move(topLeft); });
+    // A pin locked against moves stays where it is, as it does for drags.
+    connect(bar, &ActionsBar::sigMove, owner, [owner](const QPoint &topLeft) {
+        if (owner->shouldAdjustByMouse())
+            owner->move(topLeft);
+    });
 
     auto *guide = new ZorFeatureGuidePanel(bar);
     m_guidePanel = guide;

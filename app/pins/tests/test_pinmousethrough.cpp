@@ -337,6 +337,10 @@ void TestPinMouseThrough::windowMoveIsFollowed()
     // Its own moves are left alone: a key move lands where it says.
     pin->moveWindowBy(3, 0);
     QCOMPARE(pin->getContentRect().topLeft(), QPoint(118, 315));
+    // Locked against moves, the handle moves nothing.
+    pin->setLockedDirect(true);
+    emit pin->mouseThroughCtrl()->toolBar()->sigMove(QPoint(10, 10));
+    QCOMPARE(pin->getContentRect().topLeft(), QPoint(118, 315));
 }
 
 void TestPinMouseThrough::shadeMovesFromInside_data()
