@@ -4,9 +4,9 @@
 // hit test; and close requests made while a global shortcut runs.
 #include "actionsbar.h"
 #include "mousethroughctrl.h"
-#include "pindatabase.h"
 #include "pintesthome.h"
 #include "pintestinput.h"
+#include "pintestrenders.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "scaleopacityindicateitem.h"
@@ -56,17 +56,6 @@ bool guideStaysAway(MouseThroughCtrl *ctrl)
 {
     QTest::qWait(300);
     return !guideVisible(ctrl);
-}
-
-QImage renderAt(QWidget *widget, double ratio)
-{
-    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.scale(ratio, ratio);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    return image;
 }
 
 } // namespace
@@ -302,11 +291,7 @@ void TestPinMouseThrough::restoredPinShowsBar()
     pin->setMousePenetration(true);
     QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
     pin->saveData();
-    PinWindowRoute::release();
-    PinDataQuery::release();
-    auto *manager = new PinWindowManager;
-    PinWindowRoute::registerInstance(manager);
-    manager->initPinWindow();
+    PinWindowManager *manager = restartPinManager();
     QCOMPARE(manager->pinWindows().size(), 1);
     auto *restored = qobject_cast<PinWindowPixmap *>(manager->pinWindows().first());
     QVERIFY(restored);
@@ -406,11 +391,7 @@ void TestPinMouseThrough::globalShortcutCountsAsKey()
 
 void TestPinMouseThrough::renders_data()
 {
-    QTest::addColumn<int>("theme");
-    QTest::addColumn<double>("ratio");
-    for (int theme : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
-        for (double ratio : {1.0, 2.0})
-            QTest::addRow("%s r%g", theme == ZorStyleTheme::Light ? "light" : "dark", ratio) << theme << ratio;
+    addThemeRatioRows();
 }
 
 // The pin, its bar above it and the guide pointing at the bar's handle, as
@@ -437,8 +418,8 @@ void TestPinMouseThrough::renders()
     {
         QPainter painter(&canvas);
         painter.drawImage((pinRect.topLeft() - all.topLeft()) * ratio, renderPinAt(pin, ratio));
-        painter.drawImage((barRect.topLeft() - all.topLeft()) * ratio, renderAt(bar, ratio));
-        painter.drawImage((guideRect.topLeft() - all.topLeft()) * ratio, renderAt(guide, ratio));
+        painter.drawImage((barRect.topLeft() - all.topLeft()) * ratio, renderWidgetAt(bar, ratio));
+        painter.drawImage((guideRect.topLeft() - all.topLeft()) * ratio, renderWidgetAt(guide, ratio));
     }
     // The bar's panel sits right above the content.
     const QRect panel = bar->calcRealGlobalGeometry();

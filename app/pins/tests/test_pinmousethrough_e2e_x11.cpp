@@ -55,24 +55,6 @@ QStringList visibleWindows(const QByteArray &display, const QStringList &query)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// The window's frame on the root, as the X server has it.
-QRect frameOf(xcb_connection_t *connection, const QString &window)
-{
-    const xcb_window_t id = window.toUInt();
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id),
-                                                                    nullptr),
-                                             &std::free);
-    if (!geometry)
-        return QRect();
-    Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0),
-                                        nullptr),
-        &std::free);
-    if (!origin)
-        return QRect();
-    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-}
-
 // The program's visible window that starts just below the content and is
 // no taller than a tool bar: the penetration bar.
 QRect barBelow(const QByteArray &display, xcb_connection_t *connection, qint64 pid, const QRect &content)
