@@ -431,21 +431,8 @@ void PinWindowTransfer::updateMouseThroughCtrlGeometry()
     if (!m_mouseThrough || !view())
         return;
     const QRect content = getContentRect();
-    const QPoint c = content.center();
-    QScreen *nearest = nullptr;
-    int best = 0;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        const QRect g = screen->geometry();
-        const int distance = std::max({0, g.left() - c.x(), c.x() - g.right()})
-            + std::max({0, g.top() - c.y(), c.y() - g.bottom()});
-        if (!nearest || distance < best) {
-            nearest = screen;
-            best = distance;
-        }
-    }
-    if (!nearest)
-        return;
-    m_mouseThrough->syncToolbarGeometry(content, nearest->availableGeometry(), m_pixelRatio);
+    if (QScreen *screen = screenNearest(content.center()))
+        m_mouseThrough->syncToolbarGeometry(content, screen->availableGeometry(), m_pixelRatio);
 }
 
 void PinWindowTransfer::setVisible(bool visible)

@@ -1,11 +1,13 @@
 #pragma once
 
 // What the pin end-to-end tests read of a running program: the rows of its
-// pin store, its windows' frames, and screen areas kept as pictures.
+// pin store, its pin windows and their frames, and screen areas kept as
+// pictures.
 
 #include "zorcapturedesktop_x11.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -52,4 +54,28 @@ inline QRect frameOf(xcb_connection_t *connection, const QString &window)
     if (!origin)
         return QRect();
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+// The program's visible pin windows, by id.
+inline QStringList pinWindows(const QByteArray &display)
+{
+    const QString ids = QString::fromLatin1(ZorCaptureDesktop::run(
+        display, QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+         QStringLiteral("^Zorbel Pin$")}));
+    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The one pin window once it shows; empty when none or several do.
+inline QString waitForPin(const QByteArray &display, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QStringList pins = pinWindows(display);
+        if (pins.size() == 1)
+            return pins.first();
+        ZorCaptureDesktop::waitWithEvents(100);
+    }
+    return QString();
 }

@@ -31,22 +31,6 @@ void clickAt(const QByteArray &display, const QPoint &at, int button)
                       QStringLiteral("click"), QString::number(button)});
 }
 
-QString waitForPin(const QByteArray &display)
-{
-    QString pin;
-    waitFor(
-        [&] {
-            const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                             QStringLiteral("--name"), QStringLiteral("^Zorbel Pin$")}))
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            pin = ids.size() == 1 ? ids.first() : QString();
-            return !pin.isEmpty();
-        },
-        20000);
-    return pin;
-}
-
 bool pinShown(const QByteArray &display)
 {
     return !run(display, QStringLiteral("xdotool"),

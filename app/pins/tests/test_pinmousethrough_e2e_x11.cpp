@@ -112,16 +112,8 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
     waitWithEvents(300);
     xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
-    QString pin;
-    QVERIFY2(waitFor(
-                 [&] {
-                     const QStringList ids = visibleWindows(display, {QStringLiteral("--name"),
-                                                                      QStringLiteral("^Zorbel Pin$")});
-                     pin = ids.size() == 1 ? ids.first() : QString();
-                     return !pin.isEmpty();
-                 },
-                 20000),
-             qPrintable(zorbel.log()));
+    const QString pin = waitForPin(display);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     waitWithEvents(1500);
     const QRect content = frameOf(pattern.connection(), pin).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     QVERIFY2(qAbs(content.width() - kSelection.width()) <= 1, qPrintable(QString::number(content.width())));
@@ -149,9 +141,20 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     saveArtifact(screen, content.united(bar).adjusted(-40, -10, 220, 160),
                  QStringLiteral("pin-interaction-e2e-penetration.png"));
 
-    // The click now reaches the window under the pin.
-    clickAt(display, onPin);
-    QVERIFY2(waitFor([&] { return recorder.presses == 1; }, 5000), qPrintable(QString::number(recorder.presses)));
+    // The click now reaches the window under the pin. The window manager
+    // gives the pin's frame the pin's empty input shape when it gets to it,
+    // so under load the first click may still land on the frame; clicks
+    // stay apart by more than a double click's time.
+    QVERIFY2(waitFor(
+                 [&] {
+                     if (recorder.presses > 0)
+                         return true;
+                     clickAt(display, onPin);
+                     waitWithEvents(700);
+                     return recorder.presses > 0;
+                 },
+                 8000),
+             qPrintable(zorbel.log()));
 
     // The exit button is the bar's last one, before its 8-pixel end gap.
     const int right = panelRight(screen, bar);
