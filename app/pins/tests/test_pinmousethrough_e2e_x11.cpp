@@ -4,7 +4,8 @@
 // Penetration" command turns penetration on: the bar comes up below the pin
 // (there is no room above it), and a click on the pin now reaches the window
 // underneath. The bar's exit button ends penetration: the next click stays
-// with the pin again.
+// with the pin again. Moved by the window manager, the pin stays where it
+// was put when the wheel zooms it.
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 
@@ -168,6 +169,32 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     clickAt(display, onPin);
     waitWithEvents(600);
     QCOMPARE(recorder.presses, 0);
+
+    // Moved by the window manager (openbox's Alt+drag), the pin keeps its new
+    // place when the wheel zooms it about its top-left corner.
+    const QRect before = frameOf(pattern.connection(), pin);
+    const QPoint shift(120, 90);
+    xdotool(display, {QStringLiteral("mousemove"), QString::number(onPin.x()), QString::number(onPin.y()),
+                      QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("mousedown"),
+                      QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(onPin.x() + shift.x() / 2),
+                      QString::number(onPin.y() + shift.y() / 2), QStringLiteral("mousemove"),
+                      QString::number(onPin.x() + shift.x()), QString::number(onPin.y() + shift.y()),
+                      QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("alt")});
+    QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).topLeft() != before.topLeft(); }, 5000),
+             "the window manager did not move the pin");
+    waitWithEvents(500);
+    const QRect moved = frameOf(pattern.connection(), pin);
+    xdotool(display, {QStringLiteral("mousemove"), QString::number(moved.center().x()),
+                      QString::number(moved.center().y()), QStringLiteral("click"), QStringLiteral("4")});
+    QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).width() > moved.width(); }, 5000),
+             qPrintable(zorbel.log()));
+    const QRect zoomed = frameOf(pattern.connection(), pin);
+    QVERIFY2((zoomed.topLeft() - moved.topLeft()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("moved to %1,%2, after the zoom at %3,%4")
+                            .arg(moved.x())
+                            .arg(moved.y())
+                            .arg(zoomed.x())
+                            .arg(zoomed.y())));
 }
 
 QTEST_MAIN(TestPinMouseThroughE2eX11)
