@@ -174,12 +174,18 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     // place when the wheel zooms it about its top-left corner.
     const QRect before = frameOf(pattern.connection(), pin);
     const QPoint shift(120, 90);
-    xdotool(display, {QStringLiteral("mousemove"), QString::number(onPin.x()), QString::number(onPin.y()),
-                      QStringLiteral("keydown"), QStringLiteral("alt"), QStringLiteral("mousedown"),
-                      QStringLiteral("1"), QStringLiteral("mousemove"), QString::number(onPin.x() + shift.x() / 2),
-                      QString::number(onPin.y() + shift.y() / 2), QStringLiteral("mousemove"),
-                      QString::number(onPin.x() + shift.x()), QString::number(onPin.y() + shift.y()),
-                      QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("alt")});
+    const auto step = [&](const QStringList &arguments) {
+        xdotool(display, arguments);
+        waitWithEvents(150);
+    };
+    step({QStringLiteral("mousemove"), QString::number(onPin.x()), QString::number(onPin.y())});
+    step({QStringLiteral("keydown"), QStringLiteral("alt")});
+    step({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int i = 1; i <= 6; ++i)
+        step({QStringLiteral("mousemove"), QString::number(onPin.x() + shift.x() * i / 6),
+              QString::number(onPin.y() + shift.y() * i / 6)});
+    step({QStringLiteral("mouseup"), QStringLiteral("1")});
+    step({QStringLiteral("keyup"), QStringLiteral("alt")});
     QVERIFY2(waitFor([&] { return frameOf(pattern.connection(), pin).topLeft() != before.topLeft(); }, 5000),
              "the window manager did not move the pin");
     waitWithEvents(500);
