@@ -86,6 +86,9 @@ int RectSelection::hitTest(const QPointF &point) const
     const double top = y;
     const double bottom = y + height;
     const double band = edgeGrabHalfWidth;
+    const bool inside = point.x() >= left && point.x() < right && point.y() >= top && point.y() < bottom;
+    if (hitTestMode == 1 && inside)
+        return HandleInside;
 
     int flags = HandleNone;
     if (point.x() >= left - band && point.x() <= right + band) {
@@ -107,7 +110,6 @@ int RectSelection::hitTest(const QPointF &point) const
     flags &= ~(disabledHandles & EdgeMask);
     if (flags != HandleNone)
         return flags;
-    const bool inside = point.x() >= left && point.x() < right && point.y() >= top && point.y() < bottom;
     return inside ? HandleInside : HandleOutside;
 }
 

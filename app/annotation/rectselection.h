@@ -82,6 +82,9 @@ public:
     Qt::CursorShape disabledCursorShape = Qt::ForbiddenCursor;
     // Half-width of the band around each edge that grabs it.
     double edgeGrabHalfWidth = 8.0;
+    // 1: a point inside counts as inside before the edge bands are tested
+    // (pins with their frame shade on); 0: edges first.
+    int hitTestMode = 0;
     // Called after the rectangle changes.
     std::function<void()> changed;
 

@@ -1,6 +1,7 @@
 #include "zorbel.h"
 
 #include "customscreenshot.h"
+#include "pinhooks.h"
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "threadworker.h"
@@ -64,6 +65,8 @@ Zorbel::Zorbel()
 {
     setPermissionProvider(nullptr);
     setPermissionDialog(nullptr);
+    // A pin closed by a global shortcut's command counts as a key request.
+    pinHooks().isGlobalShortcutRunning = [] { return (Zorbel::instance()->triggerFlags() & TriggerGlobalAction) != 0; };
     m_minuteTimer = new QTimer(this);
     connect(m_minuteTimer, &QTimer::timeout, this, &Zorbel::onMinuteTaskTimeout);
     m_minuteTimer->start(60000);

@@ -2,6 +2,7 @@
 
 #include "pinwindowmanager.h"
 
+#include "mousethroughctrl.h"
 #include "pingraphicview.h"
 #include "pintitle.h"
 #include "scaleopacityindicateitem.h"
@@ -176,6 +177,8 @@ void PinWindowTransfer::afterDataInit()
     ZorGestureWarpInit(this);
     if (!dataItem().title().isEmpty())
         setTitle(dataItem().title());
+    if (getMousePenetration())
+        syncMouseThroughCtrl(true);
 }
 
 void PinWindowTransfer::applyDesktopPlacement()
@@ -406,6 +409,40 @@ void PinWindowTransfer::setMousePenetration(bool on)
         setWindowOpacity(windowData().getDouble(key(kWinOpacityBeforePenetration)), false);
         windowData().remove(key(kWinOpacityBeforePenetration));
     }
+    syncMouseThroughCtrl(on);
+}
+
+// The bar is made the first time penetration comes on while the setting
+// shows it; once made it follows penetration both ways.
+void PinWindowTransfer::syncMouseThroughCtrl(bool on)
+{
+    if (!m_mouseThrough) {
+        if (!on || !gSet.pinShowMouseThroughToolBar)
+            return;
+        m_mouseThrough = new MouseThroughCtrl(this);
+    }
+    m_mouseThrough->setEnabled(on);
+    if (on)
+        updateMouseThroughCtrlGeometry();
+}
+
+void PinWindowTransfer::updateMouseThroughCtrlGeometry()
+{
+    if (!m_mouseThrough || !view())
+        return;
+    const QRect content = getContentRect();
+    if (QScreen *screen = screenNearest(content.center()))
+        m_mouseThrough->syncToolbarGeometry(content, screen->availableGeometry(), m_pixelRatio);
+}
+
+void PinWindowTransfer::setVisible(bool visible)
+{
+    PinWindowBase::setVisible(visible);
+    if (!m_mouseThrough)
+        return;
+    m_mouseThrough->syncOwnerVisible(visible);
+    if (visible)
+        updateMouseThroughCtrlGeometry();
 }
 
 QScreen *PinWindowTransfer::screenOfContent() const

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class MouseThroughCtrl;
 class PinTitle;
 class RoiRegionSelectItem;
 class QDrag;
@@ -138,6 +139,10 @@ public:
     void makeSureOnTheScreen();
     ScaleOpacityIndicateItem *indicator() const { return m_indicator; }
     PinTitle *titleWidget() const { return m_title; }
+    MouseThroughCtrl *mouseThroughCtrl() const { return m_mouseThrough; }
+    // Places the penetration bar beside the pin on the nearest screen.
+    void updateMouseThroughCtrlGeometry();
+    void setVisible(bool visible) override;
     // Puts the title under (or above) the pin; an empty title removes it.
     void setTitle(const QString &title);
     // Test seam: the process-wide clock of the key moves and the touch-pad sum.
@@ -245,6 +250,8 @@ protected:
 
 private:
     bool confirmPinGoes(bool destroy);
+    void syncMouseThroughCtrl(bool on);
+    void followWindowPosition();
     // A pointer event over the content, handled as if it reached the window.
     void pointerFromView(QEvent *event);
     void applyHandleRules();
@@ -278,6 +285,7 @@ private:
     QPoint m_pinchAnchor;
     ScaleOpacityIndicateItem *m_indicator = nullptr;
     PinTitle *m_title = nullptr;
+    MouseThroughCtrl *m_mouseThrough = nullptr;
 
     bool m_thumbnailAllowed = true;
     QTransform m_roiDragStartTransform;

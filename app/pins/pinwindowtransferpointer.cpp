@@ -3,6 +3,7 @@
 // codes are read when an event arrives.
 #include "pinwindowtransfer.h"
 
+#include "mousethroughctrl.h"
 #include "pingraphicview.h"
 #include "pinhooks.h"
 #include "pintitle.h"
@@ -419,6 +420,9 @@ void PinWindowTransfer::onMouseHover(QMouseEvent *event)
         m_hoverHandles = 0;
         return;
     }
+    // With the shade on, all of the content moves the pin; only the bands
+    // outside it resize.
+    m_contentRect.hitTestMode = animation() && animation()->isShadeEnabled() ? 1 : 0;
     applyHandleRules();
     const int handles = m_contentRect.hitTest(event->globalPos());
     if (handles == m_hoverHandles)
@@ -734,13 +738,34 @@ void PinWindowTransfer::onWindowActivationChange()
         m_menuBlockingModes.remove(kEnterMagnifierMode);
         view()->setPointInfoVisible(false);
     }
+    if (m_mouseThrough && isActiveWindow())
+        m_mouseThrough->raiseToolbar();
 }
 
 void PinWindowTransfer::moveEvent(QMoveEvent *event)
 {
     PinWindowBase::moveEvent(event);
+    if (!view())
+        return;
+    if (!isDisplayRoiMode())
+        followWindowPosition();
+    updateMouseThroughCtrlGeometry();
     if (m_title)
         m_title->updateGeo();
+}
+
+// A move the pin did not make itself (the window manager's Alt+drag, the
+// penetration bar's handle): the content goes where the window went, so the
+// next layout keeps it there.
+void PinWindowTransfer::followWindowPosition()
+{
+    QRectF content = m_contentRect.rect();
+    if (pos() == windowGeometryFor(content, kFrameMargin).topLeft())
+        return;
+    content.moveTopLeft(pos() + QPoint(kFrameMargin, kFrameMargin));
+    m_contentRect.setRect(content);
+    m_contentRect.notifyChanged();
+    windowData().setPointF(key(kCenterPos), content.center());
 }
 
 void PinWindowTransfer::enterChangeTitleState()

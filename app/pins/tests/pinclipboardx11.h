@@ -4,6 +4,7 @@
 // a running program: offer data as a clipboard owner of their own, read the
 // clipboard back, and find the pin that appeared.
 
+#include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
 
 #include <QProcess>
@@ -48,14 +49,6 @@ public:
 private:
     QProcess m_process;
 };
-
-inline QStringList pinWindows(const QByteArray &display)
-{
-    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                    QStringLiteral("^Zorbel Pin$")}))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 // The pin that appeared besides the known ones.
 inline QString waitForNewPin(const QByteArray &display, const QStringList &known)

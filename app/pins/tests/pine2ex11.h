@@ -1,9 +1,13 @@
 #pragma once
 
 // What the pin end-to-end tests read of a running program: the rows of its
-// pin store, and screen areas kept as pictures.
+// pin store, its pin windows and their frames, and screen areas kept as
+// pictures.
+
+#include "zorcapturedesktop_x11.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,4 +35,47 @@ inline void saveArtifact(const QImage &screen, const QRect &area, const QString 
         return;
     QDir().mkpath(folder);
     screen.copy(area).save(QDir(folder).filePath(name));
+}
+
+// The window's frame on the root, as the X server has it.
+inline QRect frameOf(xcb_connection_t *connection, const QString &window)
+{
+    using ZorCaptureDesktop::Reply;
+    const xcb_window_t id = window.toUInt();
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id),
+                                                                    nullptr),
+                                             &std::free);
+    if (!geometry)
+        return QRect();
+    Reply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!origin)
+        return QRect();
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+// The program's visible pin windows, by id.
+inline QStringList pinWindows(const QByteArray &display)
+{
+    const QString ids = QString::fromLatin1(ZorCaptureDesktop::run(
+        display, QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+         QStringLiteral("^Zorbel Pin$")}));
+    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The one pin window once it shows; empty when none or several do.
+inline QString waitForPin(const QByteArray &display, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const QStringList pins = pinWindows(display);
+        if (pins.size() == 1)
+            return pins.first();
+        ZorCaptureDesktop::waitWithEvents(100);
+    }
+    return QString();
 }

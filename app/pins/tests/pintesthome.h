@@ -3,6 +3,8 @@
 // A private home for the pin tests: the Data folder, the pin database and
 // the local store live below it, and go with it.
 
+#include "pindatabase.h"
+#include "pinwindowmanager.h"
 #include "pinwindowroute.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
@@ -36,6 +38,18 @@ inline void clearPinTestStore()
     QDir data(getAppDataPath(DataDir));
     for (const QString &name : data.entryList(QDir::Files))
         data.remove(name);
+}
+
+// A restart of the program's pin side: pins, manager and database go, and a
+// new manager brings back the pins that were on screen.
+inline PinWindowManager *restartPinManager()
+{
+    PinWindowRoute::release();
+    PinDataQuery::release();
+    auto *manager = new PinWindowManager;
+    PinWindowRoute::registerInstance(manager);
+    manager->initPinWindow();
+    return manager;
 }
 
 // main() of a pin test: the home is made before the application reads it.

@@ -88,3 +88,15 @@ inline QImage renderPinAt(PinWindowPixmap *pin, double ratio)
     painter.end();
     return image;
 }
+
+// Any widget with its children, at that ratio.
+inline QImage renderWidgetAt(QWidget *widget, double ratio)
+{
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(ratio, ratio);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}

@@ -24,28 +24,6 @@ void key(const QByteArray &display, const QString &keys)
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
 }
 
-// The visible pin windows by their title.
-QStringList pinWindows(const QByteArray &display)
-{
-    const QString ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^Zorbel Pin$")}));
-    return ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QString waitForPin(const QByteArray &display, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        const QStringList pins = pinWindows(display);
-        if (pins.size() == 1)
-            return pins.first();
-        waitWithEvents(100);
-    }
-    return QString();
-}
-
 // Pixels along the stroke's path that are not the desktop's pattern.
 int strokePixels(const QImage &screen, const QPoint &from, const QPoint &to)
 {

@@ -13,6 +13,7 @@
 #include "pintesthome.h"
 #include "zortranslatedialog.h"
 #include "pintestinput.h"
+#include "pintestrenders.h"
 #include "pintitle.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
@@ -960,11 +961,7 @@ void TestPinInteraction::grayscaleToggles()
     if (restart) {
         QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
         pin->saveData();
-        PinWindowRoute::release();
-        PinDataQuery::release();
-        auto *manager = new PinWindowManager;
-        PinWindowRoute::registerInstance(manager);
-        manager->initPinWindow();
+        PinWindowManager *manager = restartPinManager();
         QCOMPARE(manager->pinWindows().size(), 1);
         pin = qobject_cast<PinWindowPixmap *>(manager->pinWindows().first());
         QVERIFY(pin);
@@ -1034,26 +1031,10 @@ void TestPinInteraction::checkerboard()
 
 void TestPinInteraction::renders_data()
 {
-    QTest::addColumn<int>("theme");
-    QTest::addColumn<double>("ratio");
-    for (int theme : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
-        for (double ratio : {1.0, 2.0})
-            QTest::newRow(qPrintable(QStringLiteral("%1-r%2").arg(theme == ZorStyleTheme::Light ? "light" : "dark").arg(ratio)))
-                << theme << ratio;
+    addThemeRatioRows();
 }
 
 namespace {
-
-QImage renderAt(QWidget *widget, double ratio)
-{
-    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.scale(ratio, ratio);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    return image;
-}
 
 // A picture whose left third is transparent.
 QPixmap partlyTransparent(int w, int h)
@@ -1096,7 +1077,7 @@ void TestPinInteraction::renders()
     pin->indicator()->setScaleVal(1.5);
     QTest::qWait(50);
     const QImage window = renderPinAt(pin, ratio);
-    const QImage title = renderAt(pin->titleWidget(), ratio);
+    const QImage title = renderWidgetAt(pin->titleWidget(), ratio);
     QImage canvas(window.width(), window.height() + title.height(), QImage::Format_ARGB32);
     canvas.fill(theme == ZorStyleTheme::Light ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x20, 0x20, 0x20));
     {
@@ -1128,8 +1109,8 @@ void TestPinInteraction::renders()
         QMenu *sub = processing->menu();
         sub->popup(menu->mapToGlobal(QPoint(menu->width(), menu->actionGeometry(processing).top())));
         QTest::qWait(50);
-        const QImage main = renderAt(menu, ratio);
-        const QImage second = renderAt(sub, ratio);
+        const QImage main = renderWidgetAt(menu, ratio);
+        const QImage second = renderWidgetAt(sub, ratio);
         menuShot = QImage(main.width() + second.width(), std::max(main.height(), second.height()), QImage::Format_ARGB32);
         menuShot.fill(Qt::transparent);
         QPainter painter(&menuShot);

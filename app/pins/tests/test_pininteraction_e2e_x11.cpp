@@ -31,22 +31,6 @@ void clickAt(const QByteArray &display, const QPoint &at, int button)
                       QStringLiteral("click"), QString::number(button)});
 }
 
-QString waitForPin(const QByteArray &display)
-{
-    QString pin;
-    waitFor(
-        [&] {
-            const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                             QStringLiteral("--name"), QStringLiteral("^Zorbel Pin$")}))
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            pin = ids.size() == 1 ? ids.first() : QString();
-            return !pin.isEmpty();
-        },
-        20000);
-    return pin;
-}
-
 bool pinShown(const QByteArray &display)
 {
     return !run(display, QStringLiteral("xdotool"),
@@ -54,24 +38,6 @@ bool pinShown(const QByteArray &display)
                  QStringLiteral("^Zorbel Pin$")})
                 .trimmed()
                 .isEmpty();
-}
-
-// The window's frame on the root, as the X server has it.
-QRect frameOf(xcb_connection_t *connection, const QString &window)
-{
-    const xcb_window_t id = window.toUInt();
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id),
-                                                                    nullptr),
-                                             &std::free);
-    if (!geometry)
-        return QRect();
-    Reply<xcb_translate_coordinates_reply_t> origin(
-        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0),
-                                        nullptr),
-        &std::free);
-    if (!origin)
-        return QRect();
-    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
 }
 
 // Pixels in the band below the content that are not the desktop's.

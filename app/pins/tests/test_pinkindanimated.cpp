@@ -312,12 +312,7 @@ void TestPinKindAnimated::copyWithAnotherSuffixRestores()
     QVERIFY(pin);
     QVERIFY(pin->mediaPath().endsWith(QLatin1String(".tif")));
     QCOMPARE(pin->item()->totalFrames(), 2);
-    PinWindowRoute::release();
-    PinDataQuery::release();
-
-    auto *manager = new PinWindowManager;
-    PinWindowRoute::registerInstance(manager);
-    manager->initPinWindow();
+    PinWindowManager *manager = restartPinManager();
     QCOMPARE(manager->pinWindows().size(), 1);
     auto *restored = qobject_cast<PinWindowDynamicPicture *>(manager->pinWindows().first());
     QVERIFY(restored);
@@ -334,12 +329,7 @@ void TestPinKindAnimated::gifRestores()
     auto *pin = qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
     QVERIFY(pin);
     QVERIFY(pin->mediaPath().endsWith(QLatin1String(".gif")));
-    PinWindowRoute::release();
-    PinDataQuery::release();
-
-    auto *manager = new PinWindowManager;
-    PinWindowRoute::registerInstance(manager);
-    manager->initPinWindow();
+    PinWindowManager *manager = restartPinManager();
     QCOMPARE(manager->pinWindows().size(), 1);
     auto *restored = qobject_cast<PinWindowDynamicPicture *>(manager->pinWindows().first());
     QVERIFY(restored && restored->item()->isPlaying());

@@ -218,11 +218,7 @@ void TestPinKindFormula::svgWrite()
 void TestPinKindFormula::formulaComesBack()
 {
     QVERIFY(pin(QStringLiteral("\\int_0^1 x\\,dx")));
-    PinWindowRoute::release();
-    PinDataQuery::release();
-    auto *manager = new PinWindowManager;
-    PinWindowRoute::registerInstance(manager);
-    manager->initPinWindow();
+    PinWindowManager *manager = restartPinManager();
     QCOMPARE(manager->pinWindows().size(), 1);
     auto *restored = qobject_cast<PinWindowLatex *>(manager->pinWindows().first());
     QVERIFY(restored);

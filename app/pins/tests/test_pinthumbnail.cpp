@@ -8,6 +8,7 @@
 #include "pingraphicview.h"
 #include "pintesthome.h"
 #include "pintestinput.h"
+#include "pintestrenders.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "roiregionselectitem.h"
@@ -447,11 +448,7 @@ void TestPinThumbnail::restoredThumbnailKeepsItsRegion()
 
 void TestPinThumbnail::renders_data()
 {
-    QTest::addColumn<int>("theme");
-    QTest::addColumn<double>("ratio");
-    for (int theme : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
-        for (double ratio : {1.0, 2.0})
-            QTest::addRow("%s r%g", theme == ZorStyleTheme::Light ? "light" : "dark", ratio) << theme << ratio;
+    addThemeRatioRows();
 }
 
 void TestPinThumbnail::renders()

@@ -167,6 +167,9 @@ void TestPinWindowX11::aboveAndOnAllDesktops()
 
 void TestPinWindowX11::penetrationPassesClicks()
 {
+    // The window alone: the bar and its first-time guide, which would sit
+    // over the pin here, have tests of their own.
+    gSet.pinShowMouseThroughToolBar = false;
     PinWindowPixmap *pin = pinAt(QPoint(300, 200), QSize(160, 100));
     QVERIFY(QTest::qWaitForWindowExposed(pin));
     QTest::qWait(300);
@@ -184,6 +187,7 @@ void TestPinWindowX11::penetrationPassesClicks()
     QTest::qWait(200);
     click();
     QCOMPARE(m_backdrop->clicks, before + 1);
+    gSet.pinShowMouseThroughToolBar = true;
 }
 
 void TestPinWindowX11::frame_data()
