@@ -574,10 +574,13 @@ void TestPinTrans::imageToTextWindowAndItsCachedResult()
     QCOMPARE(cached->translationJson().value("translatedText").toString(), kTranslated);
     QTest::qWait(200);
     QVERIFY(m_server.requests().isEmpty());
-    // A language chosen in the window becomes the setting.
+    // A language picked in the window's target box serves this window only;
+    // one made the default there becomes the setting (the pin binds it).
     auto *target = cached->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
     QVERIFY(target);
     target->setCurrentIndex(target->findData(QStringLiteral("ja-jp")));
+    QCOMPARE(gSet.systemTranslateLanguage, QStringLiteral("de-de"));
+    emit cached->sigTargetLanguageChanged(QStringLiteral("ja-jp"));
     QCOMPARE(gSet.systemTranslateLanguage, QStringLiteral("ja-jp"));
     delete cached;
 
