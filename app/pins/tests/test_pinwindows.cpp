@@ -442,16 +442,24 @@ void TestPinWindows::restartRestoresThePin()
     pin->rotateToRight();
     pin->setWindowOpacity(0.5, false);
     const QRect geometry = pin->geometry();
+    const QString metaPath = pin->getSaveFilePath(QStringLiteral("meta"));
     QVERIFY(waitForSource(pin));
     // Quit: the manager goes with the program; nothing waits for the timer.
     PinWindowRoute::release();
     PinDataQuery::release();
     QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 1")), 1);
+    // The restore reads the meta file and leaves it as it is.
+    const QDateTime written = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile meta(metaPath);
+        QVERIFY(meta.open(QIODevice::ReadWrite) && meta.setFileTime(written, QFileDevice::FileModificationTime));
+    }
 
     PinWindowManager *manager = startManager();
     manager->initPinWindow();
     PinWindowPixmap *restored = onlyPin(manager);
     QVERIFY(restored);
+    QCOMPARE(QFileInfo(metaPath).lastModified(), written);
     QCOMPARE(restored->geometry(), geometry);
     QCOMPARE(restored->windowOpacityValue(), 0.5);
     QCOMPARE(restored->displayedPixmap().toImage().convertToFormat(QImage::Format_ARGB32),
