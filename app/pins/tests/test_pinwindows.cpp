@@ -111,6 +111,7 @@ private Q_SLOTS:
     void noSupportedKind();
     void repeatRule_data();
     void repeatRule();
+    void samePixelBytesInAnotherShapeIsNoRepeat();
     void restartRestoresThePin();
     void restoreGuardOverThreeStarts();
     void historyIsPruned_data();
@@ -432,6 +433,25 @@ void TestPinWindows::repeatRule()
     QCOMPARE(second != nullptr, secondMade);
     QCOMPARE(ok, secondMade);
     QCOMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+}
+
+void TestPinWindows::samePixelBytesInAnotherShapeIsNoRepeat()
+{
+    // 100x50 and 50x100 of one colour hold the same bytes; they are two
+    // different pictures all the same.
+    gSet.pinActionOnRepeatPin = 0;
+    QPixmap wide(100, 50);
+    wide.fill(Qt::white);
+    QPixmap tall(50, 100);
+    tall.fill(Qt::white);
+    std::unique_ptr<QMimeData> first(captureMime(wide, QPoint(10, 10)));
+    std::unique_ptr<QMimeData> second(captureMime(tall, QPoint(10, 10)));
+    QVERIFY(PinWindowRoute::instance()->LoadPinWindowFromMimeData(first.get()));
+    QVERIFY(PinWindowRoute::instance()->LoadPinWindowFromMimeData(second.get()));
+    QCOMPARE(PinWindowManager::manager()->pinWindows().size(), 2);
+    // The same picture again is a repeat.
+    QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(second.get()));
+    QCOMPARE(PinWindowManager::manager()->pinWindows().size(), 2);
 }
 
 void TestPinWindows::restartRestoresThePin()
