@@ -100,28 +100,36 @@ ClipMetaData GetClipMetaDataToMimeData(const QMimeData *mimeData)
 
 QByteArray CalcMimieDataHash(const QMimeData *mimeData)
 {
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (mimeData) {
-        if (mimeData->hasImage()) {
-            const QImage image = qvariant_cast<QImage>(mimeData->imageData());
-            hash.addData(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
-        }
-        if (mimeData->hasColor()) {
-            QByteArray colour;
-            {
-                QDataStream stream(&colour, QIODevice::WriteOnly);
-                stream << qvariant_cast<QColor>(mimeData->colorData());
-            }
-            hash.addData(colour);
-        }
-        if (mimeData->hasHtml())
-            hash.addData(mimeData->html().toLocal8Bit());
-        if (mimeData->hasText())
-            hash.addData(mimeData->text().toLocal8Bit());
-        if (mimeData->hasUrls())
-            for (const QUrl &url : mimeData->urls())
-                hash.addData(url.toString().toLocal8Bit());
+    return GetMimeDataDigestSource(mimeData).digest();
+}
+
+MimeDataDigestSource GetMimeDataDigestSource(const QMimeData *mimeData)
+{
+    MimeDataDigestSource source;
+    if (!mimeData)
+        return source;
+    if (mimeData->hasImage())
+        source.image = qvariant_cast<QImage>(mimeData->imageData());
+    if (mimeData->hasColor()) {
+        QDataStream stream(&source.otherParts, QIODevice::WriteOnly);
+        stream << qvariant_cast<QColor>(mimeData->colorData());
     }
+    if (mimeData->hasHtml())
+        source.otherParts += mimeData->html().toLocal8Bit();
+    if (mimeData->hasText())
+        source.otherParts += mimeData->text().toLocal8Bit();
+    if (mimeData->hasUrls())
+        for (const QUrl &url : mimeData->urls())
+            source.otherParts += url.toString().toLocal8Bit();
+    return source;
+}
+
+QByteArray MimeDataDigestSource::digest() const
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!image.isNull())
+        hash.addData(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
+    hash.addData(otherParts);
     return hash.result();
 }
 

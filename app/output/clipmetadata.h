@@ -5,6 +5,7 @@
 // corner radius, pixel ratio, window and border.
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonObject>
 #include <QPoint>
 #include <QString>
@@ -39,6 +40,17 @@ ClipMetaData GetClipMetaDataToMimeData(const QMimeData *mimeData);
 // text and URLs in that order. Custom formats are left out, so the same
 // pixels copied from two places digest alike.
 QByteArray CalcMimieDataHash(const QMimeData *mimeData);
+
+// That digest's input, taken on the caller's thread: the picture (shared,
+// not copied) and the bytes of the other parts. The digest itself may then
+// be worked out on any thread.
+struct MimeDataDigestSource
+{
+    QImage image;
+    QByteArray otherParts;
+    QByteArray digest() const;
+};
+MimeDataDigestSource GetMimeDataDigestSource(const QMimeData *mimeData);
 
 // One process-wide snapshot of every format of a mime data object (GUI
 // thread). Saving replaces it; loading sets the formats in name order and

@@ -4,9 +4,8 @@
 // manager finds repeats by, where a request came from (mouse or key), and
 // the script slots every kind answers as "pinwindow".
 
+#include "pincontentdigest.h"
 #include "pinwindowmenu.h"
-
-#include <QByteArray>
 
 class PinWindow : public PinWindowMenu
 {
@@ -15,8 +14,8 @@ public:
     explicit PinWindow(QWidget *parent = nullptr);
     ~PinWindow() override;
 
-    QByteArray contentHash() const { return m_contentHash; }
-    void setContentHash(const QByteArray &hash) { m_contentHash = hash; }
+    const PinContentDigest &contentDigest() const { return m_contentDigest; }
+    void setContentDigest(const PinContentDigest &digest) { m_contentDigest = digest; }
 
 public Q_SLOTS:
     bool copyScreenColorAndApplyToMark();
@@ -55,5 +54,5 @@ private:
     // Triggers the entry's action only when its check state differs.
     static void setChecked(QAction *action, bool checked);
 
-    QByteArray m_contentHash;
+    PinContentDigest m_contentDigest;
 };

@@ -41,10 +41,15 @@ bool PinWindowData::load(const QString &path)
         return false;
     }
     m_values = ZorBoundedReader::readVariantMap(file.readAll(), QDataStream::Qt_5_15);
-    if (m_values.isEmpty())
+    if (m_values.isEmpty()) {
         qCritical().noquote() << "[PinWindowData::load] damaged or empty meta file"
                               << ZorLogSanitizer::SafePathForLog(path);
-    return !m_values.isEmpty();
+        return false;
+    }
+    // What was set before is gone; the values are the file's own, so a
+    // restored pin does not write every meta file back at start-up.
+    m_dirty = false;
+    return true;
 }
 
 bool PinWindowData::save(const QString &path)

@@ -198,13 +198,13 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
                            data->data(QString::fromLatin1(kClipMetaDataMimeFormat)));
         data = &substitute;
     }
-    const QByteArray hash = CalcMimieDataHash(data);
+    const PinContentDigest digest(data);
 
     if (!data->hasFormat(QStringLiteral("windowRoi")) && !m_pinWindows.isEmpty()) {
         const int policy = gSet.pinActionOnRepeatPin;
         if (policy >= 0 && policy <= 3) {
             auto found = std::find_if(m_pinWindows.cbegin(), m_pinWindows.cend(),
-                                      [&hash](PinWindow *pin) { return pin->contentHash() == hash; });
+                                      [&digest](PinWindow *pin) { return pin->contentDigest().sameContent(digest); });
             if (found != m_pinWindows.cend()) {
                 PinWindow *repeated = *found;
                 ZorTrack::instance()->trackEvent(
@@ -248,7 +248,8 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
         PinWindow *pin = entry.fromQMimeData(data);
         if (!pin)
             continue;
-        pin->setContentHash(hash);
+        digest.computeInBackground();
+        pin->setContentDigest(digest);
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal != pin) {
             modal->winId();

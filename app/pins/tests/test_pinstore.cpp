@@ -300,6 +300,8 @@ void TestPinStore::metaRoundTrip()
     const QString path = dataPath(QStringLiteral("roundtrip.meta"));
     QVERIFY(data.save(path));
     PinWindowData read;
+    read.addRelateFile(path);
+    QVERIFY(read.isDirty());
     QVERIFY(read.load(path));
     QCOMPARE(read.getRect(QStringLiteral("SrcGeometry")), QRect(100, 80, 400, 300));
     QCOMPARE(read.getPointF(QStringLiteral("CenterPos")), QPointF(300, 230));

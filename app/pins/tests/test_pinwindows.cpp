@@ -111,6 +111,7 @@ private Q_SLOTS:
     void noSupportedKind();
     void repeatRule_data();
     void repeatRule();
+    void samePixelBytesInAnotherShapeIsNoRepeat();
     void restartRestoresThePin();
     void restoreGuardOverThreeStarts();
     void historyIsPruned_data();
@@ -434,6 +435,25 @@ void TestPinWindows::repeatRule()
     QCOMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
 }
 
+void TestPinWindows::samePixelBytesInAnotherShapeIsNoRepeat()
+{
+    // 100x50 and 50x100 of one colour hold the same bytes; they are two
+    // different pictures all the same.
+    gSet.pinActionOnRepeatPin = 0;
+    QPixmap wide(100, 50);
+    wide.fill(Qt::white);
+    QPixmap tall(50, 100);
+    tall.fill(Qt::white);
+    std::unique_ptr<QMimeData> first(captureMime(wide, QPoint(10, 10)));
+    std::unique_ptr<QMimeData> second(captureMime(tall, QPoint(10, 10)));
+    QVERIFY(PinWindowRoute::instance()->LoadPinWindowFromMimeData(first.get()));
+    QVERIFY(PinWindowRoute::instance()->LoadPinWindowFromMimeData(second.get()));
+    QCOMPARE(PinWindowManager::manager()->pinWindows().size(), 2);
+    // The same picture again is a repeat.
+    QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(second.get()));
+    QCOMPARE(PinWindowManager::manager()->pinWindows().size(), 2);
+}
+
 void TestPinWindows::restartRestoresThePin()
 {
     std::unique_ptr<QMimeData> mime(captureMime(picture(240, 160), QPoint(150, 120)));
@@ -442,16 +462,24 @@ void TestPinWindows::restartRestoresThePin()
     pin->rotateToRight();
     pin->setWindowOpacity(0.5, false);
     const QRect geometry = pin->geometry();
+    const QString metaPath = pin->getSaveFilePath(QStringLiteral("meta"));
     QVERIFY(waitForSource(pin));
     // Quit: the manager goes with the program; nothing waits for the timer.
     PinWindowRoute::release();
     PinDataQuery::release();
     QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 1")), 1);
+    // The restore reads the meta file and leaves it as it is.
+    const QDateTime written = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile meta(metaPath);
+        QVERIFY(meta.open(QIODevice::ReadWrite) && meta.setFileTime(written, QFileDevice::FileModificationTime));
+    }
 
     PinWindowManager *manager = startManager();
     manager->initPinWindow();
     PinWindowPixmap *restored = onlyPin(manager);
     QVERIFY(restored);
+    QCOMPARE(QFileInfo(metaPath).lastModified(), written);
     QCOMPARE(restored->geometry(), geometry);
     QCOMPARE(restored->windowOpacityValue(), 0.5);
     QCOMPARE(restored->displayedPixmap().toImage().convertToFormat(QImage::Format_ARGB32),
