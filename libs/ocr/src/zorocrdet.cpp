@@ -23,6 +23,11 @@ constexpr int kSingleTileLimit = 1440;
 constexpr int kTileSide = 960;
 constexpr int kLastTileLimit = 1248;
 constexpr int kTileOverlap = 96;
+// A tall picture (a long screenshot) runs in smaller tiles: the model's
+// working memory grows with the tile's area, about 250 MB at 960x960.
+constexpr int kTallTileSide = 640;
+constexpr int kTallLastTileLimit = 832;
+constexpr int kTallRatio = 3; // height over width
 
 int floorTo32(int side)
 {
@@ -129,6 +134,27 @@ bool unclip(const std::vector<cv::Point2f> &corners, float unclipRatio, cv::Rota
 
 namespace DetDetail {
 
+bool isTall(int width, int height)
+{
+    return height > kTallRatio * width;
+}
+
+double detectionScale(int width, int height)
+{
+    // A scaled copy of a long screenshot and its map would hold more memory
+    // than its smaller tiles save.
+    const int longSide = std::max(width, height);
+    if (longSide <= kDetectionSide || isTall(width, height))
+        return 1.0;
+    return std::max(double(kDetectionSide) / double(longSide), kMinDetectionScale);
+}
+
+cv::Size detectionSize(int width, int height)
+{
+    const double scale = detectionScale(width, height);
+    return { std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale))) };
+}
+
 cv::Size paddedSize(int width, int height)
 {
     return { (std::max(width, 128) + 31) / 32 * 32, (std::max(height, 128) + 31) / 32 * 32 };
@@ -141,10 +167,13 @@ std::vector<cv::Rect> tileLayout(int W, int H)
         tiles.emplace_back(0, 0, W, H);
         return tiles;
     }
+    const bool tall = isTall(W, H);
+    const int side = tall ? kTallTileSide : kTileSide;
+    const int last = tall ? kTallLastTileLimit : kLastTileLimit;
     int x = 0, y = 0;
     for (;;) {
-        const int width = floorTo32(W - x < kLastTileLimit ? W - x : kTileSide);
-        const int height = floorTo32(H - y < kLastTileLimit ? H - y : kTileSide);
+        const int width = floorTo32(W - x < last ? W - x : side);
+        const int height = floorTo32(H - y < last ? H - y : side);
         if (x + width > W)
             x = std::max(W - width, 0);
         if (y + height > H)
@@ -216,11 +245,11 @@ QString detectionSizeError(int width, int height)
         .arg(kMaxDetectionPixels);
 }
 
-TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
+namespace {
+
+// The 8-bit probability map of a picture, its own size.
+cv::Mat probabilityCanvas(const cv::Mat &image, const DetParams &params)
 {
-    const QString sizeError = detectionSizeError(image.cols, image.rows);
-    if (!sizeError.isEmpty())
-        throw std::invalid_argument(sizeError.toStdString());
     const int w = image.cols, h = image.rows;
     const cv::Size padded = DetDetail::paddedSize(w, h);
     const int left = (padded.width - w) / 2, right = padded.width - w - left;
@@ -231,7 +260,6 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
         cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
 
     const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height);
-    std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
@@ -246,6 +274,30 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
     call.inputTensors.clear();
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();
+    return canvas;
+}
+
+} // namespace
+
+TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
+{
+    const QString sizeError = detectionSizeError(image.cols, image.rows);
+    if (!sizeError.isEmpty())
+        throw std::invalid_argument(sizeError.toStdString());
+    std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
+    const cv::Size size = DetDetail::detectionSize(image.cols, image.rows);
+    cv::Mat canvas;
+    if (size != image.size()) {
+        // The map is brought back to the picture's size, so boxes, their
+        // sizes and scores are measured in the picture's own pixels.
+        cv::Mat smaller;
+        cv::resize(image, smaller, size, 0, 0, cv::INTER_AREA);
+        cv::Mat map = probabilityCanvas(smaller, params);
+        smaller.release();
+        cv::resize(map, canvas, image.size(), 0, 0, cv::INTER_LINEAR);
+    } else {
+        canvas = probabilityCanvas(image, params);
+    }
     modelTimer.reset();
 
     const StageTimer boxesTimer("detection boxes");

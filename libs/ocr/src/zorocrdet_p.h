@@ -24,8 +24,24 @@ ZOROCR2_EXPORT QString detectionSizeError(int width, int height);
 ZOROCR2_EXPORT TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params);
 ZOROCR2_EXPORT void calcTextBox(cv::Mat &probabilityMap, const TextBoxParams &params, TextBoxList &boxes);
 
+// Detection reads a picture at most kDetectionSide pixels on its long side,
+// the size the model was trained at, which reads as well in less time;
+// it never shrinks a picture below kMinDetectionScale, where small text
+// starts to merge or vanish, so large pictures are tiled beyond it. A tall
+// picture (a long screenshot, height over three widths) is read at its own
+// size in smaller tiles, which bounds its memory.
+constexpr int kDetectionSide = 960;
+constexpr double kMinDetectionScale = 0.75;
+
 namespace DetDetail {
-// Tiles of a padded image, in the order the model runs them (ascending area).
+// A long screenshot: height over three widths.
+ZOROCR2_TESTS_EXPORT bool isTall(int width, int height);
+// The factor detection scales a picture of this size by (1: its own size).
+ZOROCR2_TESTS_EXPORT double detectionScale(int width, int height);
+// The size the model reads a picture of this size at.
+ZOROCR2_TESTS_EXPORT cv::Size detectionSize(int width, int height);
+// Tiles of a padded image, in the order the model runs them (ascending area);
+// a tall image gets smaller tiles.
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight);
 // The padded size: each side at least 128 and a multiple of 32.
 ZOROCR2_TESTS_EXPORT cv::Size paddedSize(int width, int height);

@@ -27,6 +27,8 @@ class TestZorOcrDet : public QObject
 {
     Q_OBJECT
 private slots:
+    void detectionSize_data();
+    void detectionSize();
     void padding_data();
     void padding();
     void tiles_data();
@@ -44,10 +46,32 @@ private slots:
     void tilesRunOneAtATime();
     void pictureOverThePixelCapIsRefused();
     void smallImageBoxesComeBackInItsCoordinates();
+    void scaledPictureBoxesComeBackInItsCoordinates();
 
 private:
     QTemporaryDir m_dir;
 };
+
+void TestZorOcrDet::detectionSize_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("read");
+    QTest::newRow("small screen as it is") << QSize(640, 400) << QSize(640, 400);
+    QTest::newRow("960 long side as it is") << QSize(540, 960) << QSize(540, 960);
+    QTest::newRow("wide page to 960") << QSize(1000, 420) << QSize(960, 403);
+    QTest::newRow("1280x720 screen to 960") << QSize(1280, 720) << QSize(960, 540);
+    QTest::newRow("tall page at the smallest scale") << QSize(1200, 1600) << QSize(900, 1200);
+    QTest::newRow("long screenshot as it is") << QSize(1920, 24000) << QSize(1920, 24000);
+    QTest::newRow("just under three widths tall, scaled") << QSize(1000, 3000) << QSize(750, 2250);
+}
+
+void TestZorOcrDet::detectionSize()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, read);
+    const cv::Size size = DetDetail::detectionSize(image.width(), image.height());
+    QCOMPARE(QSize(size.width, size.height), read);
+}
 
 void TestZorOcrDet::padding_data()
 {
@@ -78,6 +102,10 @@ void TestZorOcrDet::tiles_data()
     QTest::newRow("wide strip") << QSize(3008, 224)
                                 << std::vector<cv::Rect>{ { 2592, 0, 416, 224 }, { 0, 0, 960, 224 },
                                                           { 864, 0, 960, 224 }, { 1728, 0, 960, 224 } };
+    // Over three times as tall as wide: a long screenshot, in smaller tiles.
+    QTest::newRow("tall strip") << QSize(640, 2048)
+                                << std::vector<cv::Rect>{ { 0, 1632, 640, 416 }, { 0, 0, 640, 640 },
+                                                          { 0, 544, 640, 640 }, { 0, 1088, 640, 640 } };
 }
 
 void TestZorOcrDet::tiles()
@@ -186,8 +214,9 @@ void TestZorOcrDet::mapOfTheWrongSizeFails()
 void TestZorOcrDet::tilesRunOneAtATime()
 {
     const cv::Mat image(2000, 1500, CV_8UC3, cv::Scalar(255, 255, 255));
-    const size_t tiles = DetDetail::tileLayout(DetDetail::paddedSize(1500, 2000).width,
-                                               DetDetail::paddedSize(1500, 2000).height).size();
+    const cv::Size read = DetDetail::detectionSize(image.cols, image.rows);
+    const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
+    const size_t tiles = DetDetail::tileLayout(padded.width, padded.height).size();
     QVERIFY(tiles > 1);
     DetParams params;
     params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
@@ -231,6 +260,30 @@ void TestZorOcrDet::smallImageBoxesComeBackInItsCoordinates()
     QCOMPARE(boxes.size(), 1);
     const QRectF bounds = QPolygonF(boxes.first()).boundingRect();
     QVERIFY2(bounds.left() > 15 && bounds.right() < 85 && bounds.top() > 5 && bounds.bottom() < 45,
+             qPrintable(QString("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.right()).arg(bounds.bottom())));
+}
+
+// A picture read at a smaller scale gives its boxes in its own pixels.
+void TestZorOcrDet::scaledPictureBoxesComeBackInItsCoordinates()
+{
+    QImage image(1600, 400, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    const QRect text(1100, 150, 300, 80);
+    {
+        QPainter painter(&image);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(text, Qt::AlignCenter, "Pinned");
+    }
+    QVERIFY(DetDetail::detectionScale(image.width(), image.height()) < 1.0);
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    const TextBoxList boxes = ZorOcrDetSplitRaw(ZorOcr::toCVMat(image), params);
+    QCOMPARE(boxes.size(), 1);
+    const QRectF bounds = QPolygonF(boxes.first()).boundingRect();
+    QVERIFY2(QRectF(text).contains(bounds) && bounds.width() > 120 && bounds.height() > 30,
              qPrintable(QString("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.right()).arg(bounds.bottom())));
 }
 
