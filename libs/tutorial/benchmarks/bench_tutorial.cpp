@@ -3,10 +3,17 @@
 // picture thrown away before each frame (the cold path the caches avoid).
 // Both run in the same iteration; the counters give the median frame of each
 // and their ratio.
+//
+// Opening the onboarding window (construction, which measures every lesson
+// page, then the first paint) with every lesson's demonstration and with the
+// demonstration table emptied, alternating in the same iteration: the
+// demonstrations may at most double the time.
 
+#include "demonstrationwiring.h"
 #include "recognitionanimation.h"
 #include "scenegraphic.h"
 #include "screenrecordinganimation.h"
+#include "tutorialwindow.h"
 #include "zw2themecontrol.h"
 
 #include <QApplication>
@@ -61,6 +68,40 @@ void BM_DemonstrationLoop(benchmark::State &state)
     ZorWidget2::ThemeControl::instance()->setUiScaleFactor(1);
 }
 
+// Microseconds from construction to the first painted picture.
+double openWindow(QImage &frame)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ZorTutorial::TutorialWindow window;
+    if (frame.size() != window.size())
+        frame = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.render(&frame);
+    const double elapsed = timer.nsecsElapsed() / 1000.0;
+    benchmark::DoNotOptimize(frame.constBits());
+    return elapsed;
+}
+
+void BM_OpenOnboardingWindow(benchmark::State &state)
+{
+    ZorWidget2::ThemeControl::instance()->setUiScaleFactor(1);
+    QImage frame;
+    std::vector<double> wired;
+    std::vector<double> emptied;
+    for (auto _ : state) {
+        wired.push_back(openWindow(frame));
+        ZorTutorial::setDemonstrationRowsEmptiedForTesting(true);
+        emptied.push_back(openWindow(frame));
+        ZorTutorial::setDemonstrationRowsEmptiedForTesting(false);
+    }
+    const double wiredMedian = median(wired);
+    const double emptiedMedian = median(emptied);
+    state.counters["wired_median_ms"] = wiredMedian / 1000;
+    state.counters["emptied_median_ms"] = emptiedMedian / 1000;
+    state.counters["ratio"] = emptiedMedian > 0 ? wiredMedian / emptiedMedian : 0;
+}
+
+BENCHMARK(BM_OpenOnboardingWindow)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK_TEMPLATE(BM_DemonstrationLoop, ScreenRecordingAnimation)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DemonstrationLoop, TranslationAnimation)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -17,19 +17,6 @@
 
 namespace {
 
-double ratio()
-{
-    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
-}
-
-QJsonArray numbers(std::initializer_list<double> values)
-{
-    QJsonArray array;
-    for (double value : values)
-        array.append(value);
-    return array;
-}
-
 QJsonObject node(const QString &name, const QRectF &rect, QJsonObject extra = {})
 {
     extra.insert(QStringLiteral("name"), name);

@@ -12,15 +12,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-
-double ratio()
-{
-    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
-}
-
-} // namespace
-
 class TestTutorialCaptureDemo : public QObject
 {
     Q_OBJECT

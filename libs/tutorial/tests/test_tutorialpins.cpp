@@ -14,28 +14,6 @@
 
 #include <memory>
 
-namespace {
-
-double ratio()
-{
-    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
-}
-
-// Logical top-left of a prop on the canvas.
-QPointF logicalPos(const SceneAnimation &scene, const QWidget *widget)
-{
-    const double k = ratio();
-    const double left = (scene.width() - k * SceneAnimation::kCanvasWidth) / 2;
-    return QPointF((widget->x() - left) / k, widget->y() / k);
-}
-
-bool near(const QPointF &a, const QPointF &b, double tolerance)
-{
-    return qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance;
-}
-
-} // namespace
-
 class TestTutorialPins : public QObject
 {
     Q_OBJECT

@@ -40,11 +40,6 @@ protected:
     }
 };
 
-double ratio()
-{
-    return qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0;
-}
-
 // Paints the widget into an image the way a window would.
 QImage paintOf(QWidget *widget)
 {

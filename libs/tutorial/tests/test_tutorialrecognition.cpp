@@ -18,11 +18,6 @@
 
 namespace {
 
-double ratio()
-{
-    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
-}
-
 // A plain picture of a chosen size.
 class Block : public SceneGraphic
 {
@@ -60,19 +55,6 @@ public:
     QVector<QPointF> results;
     void updateResult(double step, double emphasis) override { results.append(QPointF(step, emphasis)); }
 };
-
-// Centre of a widget in the scene's logical units, without the canvas offset.
-QPointF logicalCentre(const RecognitionAnimation &scene, const QWidget *widget)
-{
-    const double k = ratio();
-    const double left = (scene.width() - k * SceneAnimation::kCanvasWidth) / 2;
-    return QPointF((widget->geometry().center().x() + 0.5 - left) / k, (widget->geometry().center().y() + 0.5) / k);
-}
-
-bool near(const QPointF &a, const QPointF &b, double tolerance)
-{
-    return qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance;
-}
 
 } // namespace
 

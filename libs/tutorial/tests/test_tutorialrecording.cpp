@@ -16,23 +16,6 @@
 
 #include <memory>
 
-namespace {
-
-double ratio()
-{
-    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
-}
-
-QRectF logicalGeometry(const SceneAnimation &scene, const QWidget *widget)
-{
-    const double k = ratio();
-    const double left = (scene.width() - k * SceneAnimation::kCanvasWidth) / 2;
-    const QRect g = widget->geometry();
-    return QRectF((g.x() - left) / k, g.y() / k, g.width() / k, g.height() / k);
-}
-
-} // namespace
-
 class TestTutorialRecording : public QObject
 {
     Q_OBJECT

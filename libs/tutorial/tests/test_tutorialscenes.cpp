@@ -16,19 +16,6 @@
 
 namespace {
 
-double ratio()
-{
-    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
-}
-
-QJsonArray numbers(std::initializer_list<double> values)
-{
-    QJsonArray array;
-    for (double value : values)
-        array.append(value);
-    return array;
-}
-
 QJsonObject colour(double r, double g, double b, double a, const QString &token = QString())
 {
     QJsonObject object{{QStringLiteral("color"), numbers({r, g, b, a})}};

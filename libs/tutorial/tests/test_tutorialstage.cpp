@@ -47,11 +47,6 @@ protected:
     }
 };
 
-double ratio()
-{
-    return qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0;
-}
-
 } // namespace
 
 class TestTutorialStage : public QObject

@@ -42,11 +42,6 @@ public:
     }
 };
 
-double ratio()
-{
-    return qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0;
-}
-
 void click(QWidget *widget, QPointF press, QPointF release)
 {
     QMouseEvent down(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

@@ -36,11 +36,6 @@ using namespace ZorTutorial;
 
 namespace {
 
-double ratio()
-{
-    return qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0;
-}
-
 int scaled(double value)
 {
     return int(std::lround(value * ratio()));

@@ -33,11 +33,6 @@ QKeySequence featureKey(Feature feature)
     return QKeySequence(Qt::CTRL + Qt::Key_F1 + int(feature));
 }
 
-double ratio()
-{
-    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
-}
-
 } // namespace
 
 class TestTutorialWiring : public QObject
@@ -52,6 +47,7 @@ private Q_SLOTS:
     void pinLessonsShowTheirOwnKey();
     void screenshotKeyReachesTheRunningDemo();
     void quickPinKeepsItsKey();
+    void everyLessonPlays();
     void stepDotJumpsTheDemo();
     void themesRecolour_data();
     void themesRecolour();
@@ -145,6 +141,39 @@ void TestTutorialWiring::quickPinKeepsItsKey()
     auto *demo = qobject_cast<QuickPinAnimation *>(view.currentAnimation());
     QVERIFY(demo);
     QCOMPARE(demo->shortcut(), QKeySequence(Qt::Key_Meta));
+}
+
+void TestTutorialWiring::everyLessonPlays()
+{
+    // Every feature but the window pin and the eraser has a demonstration.
+    int factories = 0;
+    for (const FeatureInfo &info : GetAllFeatureInfo())
+        factories += info.createAnimation ? 1 : 0;
+    QCOMPARE(factories, 26);
+
+    // Walked through with Continue, each of the window's ten lessons shows
+    // its own demonstration, playing.
+    TutorialWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<Feature> seen;
+    for (const QList<Feature> &list : {TutorialWindow::basicLessons(), TutorialWindow::moreLessons()}) {
+        for (int i = 0; i < list.size(); ++i) {
+            QCOMPARE(window.currentFeature(), list.at(i));
+            AnimationWidget *demo = window.lesson()->currentAnimation();
+            QVERIFY2(demo, qPrintable(QString::number(int(list.at(i)))));
+            std::unique_ptr<AnimationWidget> expected(infoFor(list.at(i)).createAnimation());
+            QCOMPARE(demo->metaObject()->className(), expected->metaObject()->className());
+            QVERIFY2(demo->isPlaying(), demo->metaObject()->className());
+            // A widget put into a shown layout appears on the next turn of
+            // the event loop.
+            QTRY_VERIFY2(demo->isVisible(), demo->metaObject()->className());
+            seen.append(list.at(i));
+            emit window.lesson()->sigContinueRequested();
+        }
+    }
+    QCOMPARE(seen.size(), 10);
+    QVERIFY(window.isClosingPageVisible());
 }
 
 void TestTutorialWiring::stepDotJumpsTheDemo()

@@ -1,17 +1,64 @@
 #pragma once
 
 // Shared by the tutorial's widget tests: the screen density the test runs at
-// (QT_FONT_DPI pins the kit's pixel ratio), light and dark themes, and where
-// pictures go.
+// (QT_FONT_DPI pins the kit's pixel ratio), light and dark themes, where
+// pictures go, props measured in the scene's own units and inline scene
+// fixtures.
 
+#include "sceneanimation.h"
 #include "zw2themecontrol.h"
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QPainter>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <QtTest>
+
+#include <initializer_list>
+
+// The test's pixel ratio: QT_FONT_DPI over 96.
+inline double ratio()
+{
+    return qMax(1, qEnvironmentVariableIntValue("QT_FONT_DPI")) / 96.0;
+}
+
+// Whether two points are within the tolerance of each other on both axes.
+inline bool near(const QPointF &a, const QPointF &b, double tolerance)
+{
+    return qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance;
+}
+
+// A prop's geometry in the scene's logical units, measured from the canvas
+// (which stands centred in a scene wider than it).
+inline QRectF logicalGeometry(const SceneAnimation &scene, const QWidget *widget)
+{
+    const double k = ratio();
+    const double left = (scene.width() - k * SceneAnimation::kCanvasWidth) / 2;
+    const QRect g = widget->geometry();
+    return QRectF((g.x() - left) / k, g.y() / k, g.width() / k, g.height() / k);
+}
+
+inline QPointF logicalPos(const SceneAnimation &scene, const QWidget *widget)
+{
+    return logicalGeometry(scene, widget).topLeft();
+}
+
+inline QPointF logicalCentre(const SceneAnimation &scene, const QWidget *widget)
+{
+    return logicalGeometry(scene, widget).center();
+}
+
+// A JSON array of numbers, for scene fixtures written inline.
+inline QJsonArray numbers(std::initializer_list<double> values)
+{
+    QJsonArray array;
+    for (double value : values)
+        array.append(value);
+    return array;
+}
 
 inline QString tutorialArtifactPath(const QString &fileName)
 {
@@ -26,8 +73,7 @@ inline QString tutorialArtifactPath(const QString &fileName)
 inline QString tutorialRenderSuffix()
 {
     const bool dark = ZorWidget2::ThemeControl::instance()->currentThemeMode() == ZorWidget2::ThemeControl::Dark;
-    const int ratio = qRound(qEnvironmentVariableIntValue("QT_FONT_DPI") / 96.0);
-    return QStringLiteral("%1-r%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(qMax(1, ratio));
+    return QStringLiteral("%1-r%2").arg(dark ? QStringLiteral("dark") : QStringLiteral("light")).arg(qRound(ratio()));
 }
 
 // The rows of a render test: one picture per theme.

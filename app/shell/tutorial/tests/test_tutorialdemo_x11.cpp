@@ -1,7 +1,7 @@
 // A first start of the real program shows the screenshot lesson with its
 // demonstration playing: the demonstration column of the onboarding window
 // changes from one moment to the next, while the lesson text beside it holds
-// still.
+// still; a click on a dot of the step progress under it jumps there.
 
 #include "tutorialwindow_x11.h"
 
@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QtTest>
+
+#include <memory>
 
 using namespace ZorCaptureDesktop;
 
@@ -32,11 +34,100 @@ int changedPixels(const QImage &a, const QImage &b, const QRect &area)
     return count;
 }
 
+bool differs(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) > 10 || qAbs(qGreen(a) - qGreen(b)) > 10 || qAbs(qBlue(a) - qBlue(b)) > 10;
+}
+
+// Coloured (the filled track, a reached dot) rather than a grey.
+bool saturated(QRgb pixel)
+{
+    return qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))) - qMin(qRed(pixel), qMin(qGreen(pixel), qBlue(pixel)))
+           > 60;
+}
+
+// Runs of pixels on row y between x0 and x1 that stand out from the page at
+// the window's right edge; runs closer than `join` merge.
+QVector<QPair<int, int>> runsOnRow(const QImage &image, int y, int x0, int x1, int join)
+{
+    const QRgb page = image.pixel(image.width() - 6, y);
+    QVector<QPair<int, int>> runs;
+    for (int x = x0; x < x1; ++x) {
+        if (!differs(image.pixel(x, y), page))
+            continue;
+        if (!runs.isEmpty() && x - runs.last().second <= join + 1)
+            runs.last().second = x;
+        else
+            runs.append({x, x});
+    }
+    return runs;
+}
+
+// The step progress under the demonstration: the row of its track and the
+// centres of its dots, found from the bottom of the right column up (past
+// the login switch and the step names) as the first row with a long run:
+// the track between two dots.
+struct StepDots
+{
+    int trackY = -1;
+    QVector<int> centres;
+};
+
+StepDots findStepDots(const QImage &window)
+{
+    StepDots found;
+    const int x0 = window.width() / 2;
+    const int x1 = window.width() - 12;
+    for (int y = window.height() - 12; y > window.height() / 2 && found.trackY < 0; --y) {
+        for (const auto &run : runsOnRow(window, y, x0, x1, 0)) {
+            if (run.second - run.first >= 60)
+                found.trackY = y;
+        }
+    }
+    if (found.trackY < 0)
+        return found;
+    // A few pixels under the track only the dots (or the current one's halo)
+    // stand out; each dot, ring or disc, is one run once its inside joins.
+    for (const auto &run : runsOnRow(window, found.trackY + 4, x0, x1, 8))
+        found.centres.append((run.first + run.second) / 2);
+    return found;
+}
+
+// The track midway between two dots is coloured once the later one is reached.
+bool reached(const QImage &window, const StepDots &dots, int step)
+{
+    const int x = (dots.centres.at(step - 2) + dots.centres.at(step - 1)) / 2;
+    for (int y = dots.trackY - 1; y <= dots.trackY + 1; ++y) {
+        if (saturated(window.pixel(x, y)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestTutorialDemoX11 : public QObject
 {
     Q_OBJECT
+
+private:
+    std::unique_ptr<PatternWindow> m_pattern;
+    std::unique_ptr<RunningZorbel> m_zorbel;
+    QByteArray m_display;
+    QString m_window;
+    QImage m_settled;
+
+    // The lesson's title and description.
+    QRect titleArea() const { return QRect(24, 60, m_settled.width() / 2 - 96, 170); }
+
+    void clickInWindow(const QPoint &point)
+    {
+        const QPoint at = windowGeometry(m_display, m_window).topLeft() + point;
+        run(m_display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -44,39 +135,37 @@ private Q_SLOTS:
         for (const char *name : {"ZORBEL_STAT_INTL_URL", "ZORBEL_STAT_CN_URL"})
             qputenv(name, "http://127.0.0.1:9/");
         qputenv("QT_FONT_DPI", "96");
+        m_display = qgetenv("DISPLAY");
+        QVERIFY(!m_display.isEmpty());
+        m_pattern.reset(new PatternWindow(m_display));
+        m_zorbel.reset(new RunningZorbel);
+        QVERIFY2(startFirstRun(m_display, *m_pattern, *m_zorbel, m_window), qPrintable(m_zorbel->log()));
+        QVERIFY2(waitFor([&] { return !(m_settled = grab(m_window)).isNull() && m_settled.width() >= 924; }, 10000),
+                 qPrintable(m_zorbel->log()));
+        // The window fits itself to its pages once shown; wait until its
+        // size and the lesson's title and description (the task line below
+        // them may spin) hold still.
+        QVERIFY(waitFor(
+            [&] {
+                const QImage previous = m_settled;
+                waitWithEvents(300);
+                m_settled = grab(m_window);
+                return m_settled.size() == previous.size() && changedPixels(previous, m_settled, titleArea()) == 0;
+            },
+            10000));
+    }
+
+    void cleanupTestCase()
+    {
+        m_zorbel.reset();
+        m_pattern.reset();
     }
 
     void firstLessonDemonstrationPlays()
     {
-        const QByteArray display = qgetenv("DISPLAY");
-        QVERIFY(!display.isEmpty());
-        PatternWindow pattern(display);
-        QVERIFY(pattern.show());
-        pattern.lowerToBottom();
-        RunningZorbel zorbel;
-        zorbel.setFirstRun(true);
-        QVERIFY(zorbel.start(display));
-
-        QString window;
-        QVERIFY2(waitFor([&] { return !(window = findTutorialWindow(display)).isEmpty(); }, 60000), qPrintable(zorbel.log()));
-        QImage first;
-        QVERIFY2(waitFor([&] { return !(first = grab(window)).isNull() && first.width() >= 924; }, 10000),
-                 qPrintable(zorbel.log()));
-        // The window fits itself to its pages once shown; wait until its
-        // size and the lesson's title and description (the task line below
-        // them may spin) hold still.
-        const QRect title(24, 60, first.width() / 2 - 96, 170);
-        QVERIFY(waitFor(
-            [&] {
-                const QImage previous = first;
-                waitWithEvents(300);
-                first = grab(window);
-                return first.size() == previous.size() && changedPixels(previous, first, title) == 0;
-            },
-            10000));
-
         // The demonstration stands in the right half of the lesson page, the
         // lesson's title and text in the left.
+        QImage first = m_settled;
         const QRect column(first.width() / 2, 60, first.width() / 2 - 24, first.height() - 180);
         QImage second;
         int changed = 0;
@@ -86,14 +175,40 @@ private Q_SLOTS:
             if (attempt > 0)
                 first = second;
             waitWithEvents(700);
-            second = grab(window);
+            second = grab(m_window);
             QCOMPARE(second.size(), first.size());
             changed = changedPixels(first, second, column);
         }
         saveTutorialArtifact(first, QStringLiteral("tutorial-demo-x11-first.png"));
         saveTutorialArtifact(second, QStringLiteral("tutorial-demo-x11-second.png"));
         QVERIFY2(changed > 200, qPrintable(QStringLiteral("%1 pixels changed in the demonstration column").arg(changed)));
-        QCOMPARE(changedPixels(first, second, title), 0);
+        QCOMPARE(changedPixels(first, second, titleArea()), 0);
+    }
+
+    void stepDotJumpsTheDemonstration()
+    {
+        const QImage before = grab(m_window);
+        saveTutorialArtifact(before, QStringLiteral("tutorial-demo-x11-dots.png"));
+        const StepDots dots = findStepDots(before);
+        QVERIFY2(dots.trackY >= 0, "no step track under the demonstration");
+        QCOMPARE(dots.centres.size(), 4);
+
+        // The last dot: the demonstration jumps to its last step.
+        clickInWindow(QPoint(dots.centres.at(3), dots.trackY));
+        QImage shot;
+        QVERIFY(waitFor([&] { return reached(shot = grab(m_window), dots, 4); }, 1000));
+        saveTutorialArtifact(shot, QStringLiteral("tutorial-demo-x11-dot-4.png"));
+
+        // Then the second: back to it at once, where playing on would have
+        // passed the whole first step (over a second) on the way.
+        clickInWindow(QPoint(dots.centres.at(1), dots.trackY));
+        QVERIFY(waitFor(
+            [&] {
+                shot = grab(m_window);
+                return reached(shot, dots, 2) && !reached(shot, dots, 3);
+            },
+            800));
+        saveTutorialArtifact(shot, QStringLiteral("tutorial-demo-x11-dot-2.png"));
     }
 };
 

@@ -13,6 +13,8 @@ namespace ZorTutorial {
 
 namespace {
 
+bool rowsEmptied = false;
+
 template <class Demonstration>
 AnimationFactory make()
 {
@@ -55,10 +57,17 @@ AnimationFactory demonstrationFactory(Feature feature)
         make<RecordingTrimAnimation>(),         // TrimRecordings
         make<FloatingBallAnimation>(),          // FloatingBall
     };
-    if (feature < 0 || feature > kLastTrackedFeature)
+    if (rowsEmptied || feature < 0 || feature > kLastTrackedFeature)
         return AnimationFactory();
     return factories[feature];
 }
+
+#ifdef ZORBELTUTORIAL_WITH_TESTS_EXPORT
+void setDemonstrationRowsEmptiedForTesting(bool emptied)
+{
+    rowsEmptied = emptied;
+}
+#endif
 
 void handShortcutToDemonstration(AnimationWidget *animation, const QKeySequence &shortcut)
 {
