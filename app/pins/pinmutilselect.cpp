@@ -276,7 +276,7 @@ void PinMutilSelect::onMouseReleaseEvent(PinWindowBase *, QMouseEvent *)
             const QRect geometry = selected->geometry();
             const QRect shown = geometry & whole;
             const QPoint reference = shown.isValid() ? shown.center() : geometry.center();
-            const double ratio = getPixelRatio(reference);
+            const double ratio = PinWindowTransfer::pixelRatioAt(reference);
             const double d = selected->pixelRatio() - ratio;
             if (std::fabs(d) <= kRatioTolerance)
                 continue;
