@@ -752,23 +752,23 @@ void PinWindowTransfer::moveEvent(QMoveEvent *event)
     PinWindowBase::moveEvent(event);
     if (!view())
         return;
-    updateMouseThroughCtrlGeometry();
     enterMoveOrResize();
-    // A joint drag rescales its pins itself once it ends.
+    // The adaptation below lays the pin out itself; its caller places the rest.
+    if (m_adapting)
+        return;
     PinMutilSelect *selection = jointSelection();
     const bool jointDrag = selection && selection->isDragging();
+    if (jointDrag || !isDisplayRoiMode())
+        followWindowPosition();
+    // A joint drag rescales its pins itself once it ends.
     if (!jointDrag) {
         const double ratio = pixelRatioAt(screenProbe(m_contentRect.rect()));
         if (ratio != pixelRatio())
             onPixelRatioChanged(ratio);
     }
+    updateMouseThroughCtrlGeometry();
     if (m_title)
         m_title->updateGeo();
-    // The adaptation's own layout has placed everything already.
-    if (m_adapting)
-        return;
-    if (jointDrag || !isDisplayRoiMode())
-        followWindowPosition();
 }
 
 // A move the pin did not make itself (the window manager's Alt+drag, the

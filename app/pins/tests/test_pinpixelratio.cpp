@@ -84,6 +84,7 @@ private Q_SLOTS:
     void adaptsToTheNewScreen_data();
     void adaptsToTheNewScreen();
     void dragAcrossTheBorder();
+    void windowManagerMoveAcross();
     void joinedDragLeavesTheScale();
     void screenChangeRescalesAndRedraws();
     void markingAdaptsFirst();
@@ -255,6 +256,22 @@ void TestPinPixelRatio::dragAcrossTheBorder()
     QCOMPARE(pin->pixelRatio(), 1.0);
     QVERIFY(qAbs(pin->scaleValue() - 1.0) < 1e-9);
     QVERIFY(QLineF(sourceUnder(pin, back), grabbed).length() <= 1.0);
+}
+
+void TestPinPixelRatio::windowManagerMoveAcross()
+{
+    // The window manager's Alt+drag moves the window itself: the pin takes
+    // the new place first and adapts to the screen there at once.
+    PinWindowPixmap *pin = makePin(QRect(150, 250, 200, 100));
+    const QPointF grabbed = sourceUnder(pin, QPoint(200, 300));
+    const QPoint across(430, 300);
+    if (!moveCursor(across))
+        QSKIP("the platform does not move the cursor");
+    pin->move(pin->pos() + QPoint(230, 0));
+    QCOMPARE(pin->pixelRatio(), 2.0);
+    QVERIFY(qAbs(pin->scaleValue() - 1 / 0.6) < 1e-9);
+    QVERIFY(QLineF(sourceUnder(pin, across), grabbed).length() <= 1.0);
+    QVERIFY(laidOutAroundContent(pin));
 }
 
 void TestPinPixelRatio::joinedDragLeavesTheScale()
