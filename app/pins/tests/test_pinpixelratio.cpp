@@ -10,8 +10,10 @@
 #include "pinwindowpixmap.h"
 #include "scaleopacityindicateitem.h"
 #include "zorsettings.h"
+#include "zorstyletheme.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void screenChangeRescalesAndRedraws();
     void markingAdaptsFirst();
     void moveDefersDrawing();
+    void renders_data();
+    void renders();
 
 private:
     PinWindowPixmap *makePin(const QRect &content, bool transparent = false);
@@ -390,6 +394,54 @@ void TestPinPixelRatio::moveDefersDrawing()
         QVERIFY2(sinceLastMove.elapsed() >= 180, qPrintable(QString::number(sinceLastMove.elapsed())));
         QCOMPARE(entered.count(), 2);
     }
+}
+
+void TestPinPixelRatio::renders_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+void TestPinPixelRatio::renders()
+{
+    // A picture with a transparent right half, before and after it is
+    // dragged onto the ratio 2 side. Both are what the screens show: the
+    // pin draws the larger scale itself, at one device pixel a pixel.
+    QFETCH(int, theme);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    ZorStyleTheme::instance()->realLoadMainQss();
+    const QRect content(150, 250, 160, 80);
+    QImage image(content.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, picture(80, 80));
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 0, 160, 80), Qt::AlignCenter, QStringLiteral("Zorbel"));
+    }
+    const QPoint at = content.topLeft();
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    pin->show();
+    const QImage before = renderPinAt(pin, 1.0);
+    const QPoint across(400, 290);
+    if (!moveCursor(across))
+        QSKIP("the platform does not move the cursor");
+    sendMouse(pin, QEvent::MouseButtonPress, QPoint(180, 290), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(pin, QEvent::MouseMove, across, Qt::NoButton, Qt::LeftButton);
+    sendMouse(pin, QEvent::MouseButtonRelease, across, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(pin->pixelRatio(), 2.0);
+    const QImage after = renderPinAt(pin, 1.0);
+    // The frame around the content keeps its width.
+    QCOMPARE(after.width() - before.width(), qRound(160 / 0.6) - 160);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("pin-interaction-pixelratio-%1-%2.png").arg(theme == ZorStyleTheme::Light ? "light" : "dark");
+    QVERIFY(before.save(QDir(folder).filePath(name.arg("before"))));
+    QVERIFY(after.save(QDir(folder).filePath(name.arg("after"))));
 }
 
 PIN_TEST_MAIN(TestPinPixelRatio)
