@@ -31,14 +31,6 @@ std::function<double(const QPoint &)> &pixelRatioSource()
     return source;
 }
 
-QRect wholeDesktop()
-{
-    QRect whole;
-    for (QScreen *screen : QGuiApplication::screens())
-        whole |= screen->geometry();
-    return whole;
-}
-
 QRect roundedRect(const QRectF &rect)
 {
     const int left = int(std::lround(rect.x()));
@@ -52,6 +44,14 @@ QRect roundedRect(const QRectF &rect)
 void PinWindowTransfer::setPixelRatioSourceForTests(std::function<double(const QPoint &)> source)
 {
     pixelRatioSource() = source ? std::move(source) : platformPixelRatio;
+}
+
+QRect PinWindowTransfer::wholeDesktop()
+{
+    QRect whole;
+    for (QScreen *screen : QGuiApplication::screens())
+        whole |= screen->geometry();
+    return whole;
 }
 
 double PinWindowTransfer::pixelRatioAt(const QPoint &point)

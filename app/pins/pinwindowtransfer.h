@@ -183,6 +183,8 @@ public:
     void setPixelRatioAfterMultiSelectMove(double ratio);
     // The interface scale at a desktop point.
     static double pixelRatioAt(const QPoint &point);
+    // The union of all screens.
+    static QRect wholeDesktop();
     // Test seam: where pixelRatioAt reads, so that one platform screen can
     // stand for screens of different ratios.
     static void setPixelRatioSourceForTests(std::function<double(const QPoint &)> source);
