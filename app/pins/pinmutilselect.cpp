@@ -74,14 +74,6 @@ QScreen *screenAtOrNearest(const QPoint &point)
     return nearest;
 }
 
-QRect wholeDesktop()
-{
-    QRect whole;
-    for (QScreen *screen : QGuiApplication::screens())
-        whole |= screen->geometry();
-    return whole;
-}
-
 void setShortcutById(QAction *action, int id)
 {
     if (!pinHooks().builtInKeySequence)
@@ -271,12 +263,12 @@ void PinMutilSelect::onMouseMoveEvent(PinWindowBase *pin, QMouseEvent *event)
 void PinMutilSelect::onMouseReleaseEvent(PinWindowBase *, QMouseEvent *)
 {
     if (m_dragging) {
-        const QRect whole = wholeDesktop();
+        const QRect whole = PinWindowTransfer::wholeDesktop();
         for (PinWindow *selected : selectedWindows()) {
             const QRect geometry = selected->geometry();
             const QRect shown = geometry & whole;
             const QPoint reference = shown.isValid() ? shown.center() : geometry.center();
-            const double ratio = getPixelRatio(reference);
+            const double ratio = PinWindowTransfer::pixelRatioAt(reference);
             const double d = selected->pixelRatio() - ratio;
             if (std::fabs(d) <= kRatioTolerance)
                 continue;

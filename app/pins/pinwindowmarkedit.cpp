@@ -49,6 +49,9 @@ void PinWindowMarkEdit::setMarkEnable(bool enable)
         return;
     if (enable == isMarkEnable())
         return;
+    const double ratio = pixelRatioAt(screenProbe(contentRectF()));
+    if (ratio != pixelRatio())
+        onPixelRatioChanged(ratio);
     TrigerGraphicEditManage *manage = getEditManage();
     if (enable) {
         auto *bar = new ActionsBar(pixelRatio(), ActionsBar::ActionsBarModeSubWindow, this);

@@ -540,6 +540,11 @@ void PinWindowPixmap::refreshTransparentLayer()
     m_item->setBrush(transparentLayerBrush());
 }
 
+void PinWindowPixmap::onPixelRatioAdopted()
+{
+    refreshTransparentLayer();
+}
+
 void PinWindowPixmap::combineColorMatrix(const ColorMatrix &matrix)
 {
     const QString key = QString::fromLatin1(kColorMatrix);

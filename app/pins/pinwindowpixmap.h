@@ -209,6 +209,8 @@ protected:
     void onMouseActionCopyText(int code, QMouseEvent *event) override;
     // Thumbnail mode hides the text layer unless text stays selectable there.
     void onDisplayModeApplied(int mode) override;
+    // The checkerboard's squares follow the screen's scale.
+    void onPixelRatioAdopted() override;
 
 private Q_SLOTS:
     void onOcrFinish();

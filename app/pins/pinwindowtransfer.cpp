@@ -62,6 +62,9 @@ QPoint midpoint(const QRect &rect)
 PinWindowTransfer::PinWindowTransfer(QWidget *parent)
     : PinWindowBase(parent)
 {
+    m_moveOrResizeTimer.setSingleShot(true);
+    m_moveOrResizeTimer.setInterval(kMoveOrResizeSettleMs);
+    connect(&m_moveOrResizeTimer, &QTimer::timeout, this, &PinWindowTransfer::leaveMoveOrResize);
 }
 
 PinWindowTransfer::~PinWindowTransfer() = default;
@@ -154,8 +157,7 @@ void PinWindowTransfer::afterDataInit()
     PinWindowBase::afterDataInit();
     restoreRoiPersistState();
     const QPointF center = windowData().getPointF(key(kCenterPos));
-    QScreen *screen = center.isNull() ? nullptr : screenNearest(center.toPoint());
-    m_pixelRatio = screen ? getPixelRatio(screen) : getPixelRatio(this);
+    m_pixelRatio = center.isNull() ? getPixelRatio(this) : pixelRatioAt(center.toPoint());
     m_initialPixelRatio = m_pixelRatio;
 
     m_contentRect.disabledHandles = RectSelection::HandleOutside;
@@ -262,9 +264,11 @@ void PinWindowTransfer::refreshTransform()
     m_contentRect.setRect(content);
     m_contentRect.notifyChanged();
     const QRect window = windowGeometryFor(content, kFrameMargin);
-    setGeometry(window);
     const QPoint viewPos(roundAway(content.x()) - window.x(), roundAway(content.y()) - window.y());
     v->setGeometry(QRect(viewPos, QSize(roundAway(shown.width()), roundAway(shown.height()))));
+    // Last of the layout: the move it makes may carry the pin onto a screen
+    // of another ratio, which lays the pin out again from the start.
+    setGeometry(window);
     v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->minimum());
     v->verticalScrollBar()->setValue(v->verticalScrollBar()->minimum());
     v->viewport()->update();
@@ -490,18 +494,6 @@ void PinWindowTransfer::MakeSureDisplayed()
     adjustPixelRatioToCurrentScreen();
     refreshTransform();
     autoFitToScreen(kDisplayFitFraction);
-}
-
-void PinWindowTransfer::adjustPixelRatioToCurrentScreen()
-{
-    QScreen *screen = screenOfContent();
-    if (!screen)
-        return;
-    const double ratio = getPixelRatio(screen);
-    if (std::fabs(ratio - m_pixelRatio) <= 0.01)
-        return;
-    setScaleValue(scaleValue() * pixelRatioZoom(m_pixelRatio, ratio), false);
-    m_pixelRatio = ratio;
 }
 
 bool PinWindowTransfer::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QTransform>
 
 #include <functional>
@@ -38,6 +39,10 @@ public:
     static constexpr double kCreateFitFraction = 0.95;
     static constexpr double kDisplayFitFraction = 0.8;
     static constexpr double kPixelRatioZoomBase = 0.6;
+    // Ratios closer than this count as the same screen scale.
+    static constexpr double kPixelRatioTolerance = 0.01;
+    // The content is drawn again this long after the last window move.
+    static constexpr int kMoveOrResizeSettleMs = 200;
     static constexpr const char *kWinOpacity = "WinOpacity";
     static constexpr const char *kWinOpacityBeforePenetration = "WinOpacityBeforePenetration";
     static constexpr const char *kWinRotateAngle = "WinRotateAngle";
@@ -102,6 +107,10 @@ public:
     static double pixelRatioZoom(double r0, double r1);
     // Whether a content rectangle shows more than 32 by 32 pixels on the screen.
     static bool isDisplayedOn(const QRect &content, const QRect &screen);
+    // Where content shown through `transform` lands when it is zoomed by
+    // `factor` so that the content point under `cursor` stays under it.
+    static QRectF zoomedAboutCursor(const QRectF &content, const QTransform &transform, const QRectF &sceneRect,
+                                    const QPoint &cursor, double factor);
 
     Q_INVOKABLE double scaleValue() const;
     void setScaleValue(double value, bool showIndicator);
@@ -166,9 +175,24 @@ public:
     void MakeSureDisplayed();
     void adjustPixelRatioToCurrentScreen();
     double pixelRatio() const { return m_pixelRatio; }
+    // The pin is being dragged onto a screen of that ratio: its zoom follows
+    // the ratio while the content point under the cursor stays under it.
+    virtual void onPixelRatioChanged(double newRatio);
     // A joint move carried the pin to a screen of this ratio (its scale is
     // already adjusted): records it without laying the pin out again.
-    void setPixelRatioAfterMultiSelectMove(double ratio) { m_pixelRatio = ratio; }
+    void setPixelRatioAfterMultiSelectMove(double ratio);
+    // The interface scale at a desktop point.
+    static double pixelRatioAt(const QPoint &point);
+    // The union of all screens.
+    static QRect wholeDesktop();
+    // Test seam: where pixelRatioAt reads, so that one platform screen can
+    // stand for screens of different ratios.
+    static void setPixelRatioSourceForTests(std::function<double(const QPoint &)> source);
+
+    // While the window moves the scene's own changes are not drawn; the
+    // content is drawn again once the window has rested for a moment.
+    void enterMoveOrResize();
+    bool isMovingOrResizing() const { return m_moveOrResizeTimer.isActive(); }
     // Applies the "DesktopDisplayMode" setting to the window.
     void applyDesktopPlacement();
     void refreshTransform();
@@ -200,10 +224,13 @@ public:
 
 Q_SIGNALS:
     void sigOpacityChanged(double opacity);
+    void sigEnterMoveOrResize();
+    void sigLeaveMoveOrResize();
     void sigViewScaleChanged();
 
 public Q_SLOTS:
     void onChangedTitleByUser(const QString &title);
+    void leaveMoveOrResize();
 
 protected:
     bool event(QEvent *event) override;
@@ -220,6 +247,10 @@ protected:
     void showLockedTips();
     // The display mode has changed, by the menu, a key or a drawn region.
     virtual void onDisplayModeApplied(int) {}
+    // The pin now draws for a screen of another ratio.
+    virtual void onPixelRatioAdopted() {}
+    // The desktop point whose screen decides the ratio of content there.
+    static QPoint screenProbe(const QRectF &content);
 
     // The kind's own data for a copy or a drag; none by default.
     virtual QMimeData *getSpecificMimeData(QMouseEvent *event, QPixmap *pixmap);
@@ -255,6 +286,10 @@ private:
     // A pointer event over the content, handled as if it reached the window.
     void pointerFromView(QEvent *event);
     void applyHandleRules();
+    // Takes the present layout as the start of the running pointer drag.
+    void rememberDragStart();
+    void adoptPixelRatio(double ratio);
+    void repaintDuringMove();
     QPoint anchorFor(int type, const QPoint &point) const;
     QTransform reTranslated(const QTransform &transform) const;
     QSizeF sourceSize() const;
@@ -271,6 +306,7 @@ private:
     double m_pixelRatio = 1.0;
     double m_initialPixelRatio = 1.0;
     bool m_adapting = false;
+    QTimer m_moveOrResizeTimer;
 
     DragActionData m_dragAction;
     int m_movedButtons = 0;

@@ -358,9 +358,18 @@ void PinWindowTransfer::onDragAdjustStart(int, QMouseEvent *event)
         return;
     if (m_indicator)
         m_indicator->clearTips();
-    m_dragStartTransform = windowData().getTransform(key(kTransform));
     applyHandleRules();
     m_contentRect.dragStart(0, event->globalPos());
+    rememberDragStart();
+    if (m_contentRect.activeHandle == RectSelection::HandleInside) {
+        if (PinMutilSelect *selection = jointSelection())
+            selection->onMousePressEvent(this, event);
+    }
+}
+
+void PinWindowTransfer::rememberDragStart()
+{
+    m_dragStartTransform = windowData().getTransform(key(kTransform));
     m_dragStartRect = m_contentRect.rect();
     const QRect source(QPoint(0, 0), windowData().getRect(key(kSrcGeometry)).size());
     const QRect shown = TransformMapRect(m_dragStartTransform, source);
@@ -369,10 +378,6 @@ void PinWindowTransfer::onDragAdjustStart(int, QMouseEvent *event)
     if (isDisplayRoiMode() && m_contentRect.activeHandle != RectSelection::HandleInside) {
         m_contentRect.aspectRatio = -1.0;
         m_roiDragStartRegion = getDisplayRoi();
-    }
-    if (m_contentRect.activeHandle == RectSelection::HandleInside) {
-        if (PinMutilSelect *selection = jointSelection())
-            selection->onMousePressEvent(this, event);
     }
 }
 
@@ -747,8 +752,20 @@ void PinWindowTransfer::moveEvent(QMoveEvent *event)
     PinWindowBase::moveEvent(event);
     if (!view())
         return;
-    if (!isDisplayRoiMode())
+    enterMoveOrResize();
+    // The adaptation below lays the pin out itself; its caller places the rest.
+    if (m_adapting)
+        return;
+    PinMutilSelect *selection = jointSelection();
+    const bool jointDrag = selection && selection->isDragging();
+    if (jointDrag || !isDisplayRoiMode())
         followWindowPosition();
+    // A joint drag rescales its pins itself once it ends.
+    if (!jointDrag) {
+        const double ratio = pixelRatioAt(screenProbe(m_contentRect.rect()));
+        if (ratio != pixelRatio())
+            onPixelRatioChanged(ratio);
+    }
     updateMouseThroughCtrlGeometry();
     if (m_title)
         m_title->updateGeo();

@@ -29,6 +29,7 @@ public:
     void showTips(const QString &text, int ms);
     void clearTips();
     void setPixelRatio(double ratio);
+    double pixelRatio() const { return m_pixelRatio; }
     QString tipText() const { return m_tip; }
     int remainingMs() const { return m_hideTimer.isActive() ? m_hideTimer.remainingTime() : 0; }
 
