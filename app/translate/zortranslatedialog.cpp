@@ -537,6 +537,9 @@ QFrame *ZorTranslateDialog::buildPane(bool source)
     connect(speak, &QAbstractButton::clicked, this, &ZorTranslateDialog::onTranslatedTTSClicked);
     connect(download, &QAction::triggered, this, &ZorTranslateDialog::onTranslatedTTSDownloadClicked);
 
+    // The count ends at its label's right edge: keep the rating text off it
+    // when the pane is too narrow for the stretch to open.
+    bottomLayout->addSpacing(nearestPixels(16 * r));
     bottomLayout->addStretch();
     m_ratingWidget = new QWidget(bottom);
     m_ratingWidget->setObjectName(QStringLiteral("ratingWidget"));
@@ -760,6 +763,9 @@ void ZorTranslateDialog::fitTextEditHeight(QTextEdit *edit)
     const double r = getPixelRatio(mapToGlobal(rect().center()));
     edit->document()->setTextWidth(std::max(edit->viewport()->width(), 1));
     int h = int(std::ceil(edit->document()->size().height())) + 2 * int(edit->document()->documentMargin()) + 2;
+    // The theme pads the edit around its viewport: without that room two
+    // short lines would already scroll.
+    h += std::max(edit->height() - edit->viewport()->height(), 0);
     h = std::min(h, int(std::lround(220 * r)));
     h = std::max(h, int(std::lround(30 * r)));
     edit->setFixedHeight(h);

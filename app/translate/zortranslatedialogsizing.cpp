@@ -91,6 +91,13 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
         for (const auto &child : children)
             setLayoutMetrics(m_contentWidget->findChild<QWidget *>(QLatin1String(child.name)), child.margins,
                              child.spacing);
+        // The gap that keeps the rating text off the character count.
+        auto *bottom = m_contentWidget->findChild<QWidget *>(QStringLiteral("translatedBottomBlock"));
+        QLayoutItem *gap = bottom && bottom->layout() ? bottom->layout()->itemAt(1) : nullptr;
+        if (gap && gap->spacerItem()) {
+            gap->spacerItem()->changeSize(px(16), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+            bottom->layout()->invalidate();
+        }
     }
 
     if (m_contentSplitter) {

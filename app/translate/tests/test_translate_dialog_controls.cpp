@@ -235,6 +235,11 @@ void TestTranslateDialogControls::imageSectionControls()
     QCOMPARE(combo->currentData().toInt(), 0);
     QVERIFY(textPanes->isVisible() && imageSection->isVisible());
     QTRY_VERIFY(toggle->isVisible());
+    // However narrow the pane, the rating text keeps off the character count.
+    auto *count = dialog->findChild<QWidget *>(QStringLiteral("translatedCharacterCountLabel"));
+    auto *rating = dialog->findChild<QWidget *>(QStringLiteral("ratingLabel"));
+    QVERIFY(rating->mapTo(dialog, QPoint(0, 0)).x() - count->mapTo(dialog, QPoint(count->width(), 0)).x()
+            >= int(std::lround(16 * dialog->pixelRatio())));
     saveRender(dialog, QStringLiteral("translate-dialog-controls-%1.png").arg(name));
 
     toggle->buttonAt(1)->click();
