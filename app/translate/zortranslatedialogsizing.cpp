@@ -68,7 +68,6 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
     setLayoutMetrics(m_translatedSection, none, px(16));
     setLayoutMetrics(m_sourceGroupFrame, pane, px(16));
     setLayoutMetrics(m_translatedGroupFrame, pane, px(16));
-    setLayoutMetrics(m_waitingFrame, QMargins(px(16), px(16), px(16), px(16)), 0);
     if (m_translateBodyWidget)
         setLayoutMetrics(m_translateBodyWidget->findChild<QWidget *>(QStringLiteral("waitingContentBlock")), none,
                          px(8));

@@ -486,7 +486,6 @@ void TestTranslateDialogControls::layoutAtThisRatio_data()
     QTest::newRow("translated section") << "translatedSection" << none << 16.0;
     QTest::newRow("source pane") << "sourceGroupFrame" << pane << 16.0;
     QTest::newRow("translated pane") << "translatedGroupFrame" << pane << 16.0;
-    QTest::newRow("waiting box") << "waitingFrame" << QVector<double>{16, 16, 16, 16} << 0.0;
     QTest::newRow("waiting content") << "waitingContentBlock" << none << 8.0;
     QTest::newRow("toolbar") << "translateToolbarWidget" << none << 12.0;
     QTest::newRow("image section") << "imageTranslationSection" << QVector<double>{1, 1, 1, 1} << 0.0;
