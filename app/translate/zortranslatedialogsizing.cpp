@@ -56,13 +56,9 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
     refreshStyleSheet(r);
     updateToolbarComboWidths();
 
-    // The body keeps its side and bottom margins: the panes would otherwise
-    // touch the window's rounded edge.
-    if (m_translateBodyWidget && m_translateBodyWidget->layout()) {
-        m_translateBodyWidget->layout()->setContentsMargins(px(20), 0, px(20), px(20));
-        m_translateBodyWidget->layout()->setSpacing(px(16));
-    }
+    // The window's container gives the body its margins.
     const QMargins none;
+    setLayoutMetrics(m_translateBodyWidget, none, px(16));
     const QMargins pane(px(16), px(16), px(16), px(8));
     setLayoutMetrics(m_contentWidget, none, px(8));
     setLayoutMetrics(m_translatedSection, none, px(16));
@@ -71,6 +67,7 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
     if (m_translateBodyWidget)
         setLayoutMetrics(m_translateBodyWidget->findChild<QWidget *>(QStringLiteral("waitingContentBlock")), none,
                          px(8));
+    setLayoutMetrics(m_waitingFrame, QMargins(px(16), px(16), px(16), px(16)), 0);
     setLayoutMetrics(m_imageTranslationSection, QMargins(px(1), px(1), px(1), px(1)), 0);
     if (m_imageTranslationSection)
         setLayoutMetrics(m_imageTranslationSection->findChild<QWidget *>(QStringLiteral("imageTranslationModeWrapper")),

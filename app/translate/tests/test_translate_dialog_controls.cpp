@@ -482,7 +482,9 @@ void TestTranslateDialogControls::layoutAtThisRatio_data()
     QTest::addColumn<double>("spacing");
     const QVector<double> none{0, 0, 0, 0};
     const QVector<double> pane{16, 16, 16, 8};
+    QTest::newRow("body") << "translateBodyWidget" << none << 16.0;
     QTest::newRow("content") << "contentWidget" << none << 8.0;
+    QTest::newRow("waiting box") << "waitingFrame" << QVector<double>{16, 16, 16, 16} << 0.0;
     QTest::newRow("translated section") << "translatedSection" << none << 16.0;
     QTest::newRow("source pane") << "sourceGroupFrame" << pane << 16.0;
     QTest::newRow("translated pane") << "translatedGroupFrame" << pane << 16.0;
