@@ -118,6 +118,7 @@ private slots:
 
 private:
     ZorTranslateDialog *openImage();
+    ZorTranslateDialog *openText();
     ZorTranslateDialog *openRecognised(const QJsonObject &json, const QImage &image, const QString &fallback);
     QJsonObject body(int index) const;
 
@@ -185,6 +186,16 @@ ZorTranslateDialog *TestTranslateDialogControls::openImage()
     params.targetLanguage = QStringLiteral("zh-cn");
     params.ocrParams.detParams.modelPath = QStringLiteral("det.onnx");
     params.ocrParams.recParams.modelPath = QStringLiteral("rec.onnx");
+    m_dialog = new ZorTranslateDialog(params);
+    m_dialog->show();
+    return m_dialog;
+}
+
+ZorTranslateDialog *TestTranslateDialogControls::openText()
+{
+    ZorTranslateDialog::TextParams params;
+    params.text = QStringLiteral("Hello world");
+    params.targetLanguage = QStringLiteral("zh-cn");
     m_dialog = new ZorTranslateDialog(params);
     m_dialog->show();
     return m_dialog;
@@ -293,11 +304,7 @@ void TestTranslateDialogControls::storedDisplayMode()
 void TestTranslateDialogControls::showOriginalText()
 {
     LocalStorage.set(QStringLiteral("Translate.ShowOriginalText"), false);
-    ZorTranslateDialog::TextParams params;
-    params.text = QStringLiteral("Hello world");
-    params.targetLanguage = QStringLiteral("zh-cn");
-    m_dialog = new ZorTranslateDialog(params);
-    m_dialog->show();
+    openText();
     QTRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
     auto *check = m_dialog->findChild<QCheckBox *>(QStringLiteral("showOriginalCheckBox"));
     auto *source = m_dialog->findChild<QWidget *>(QStringLiteral("sourceGroupFrame"));
@@ -563,11 +570,7 @@ void TestTranslateDialogControls::imageFittedOnce()
 // dragged handle snaps back; a taller window keeps the user's split.
 void TestTranslateDialogControls::contentSplitterAtMinimumHeight()
 {
-    ZorTranslateDialog::TextParams params;
-    params.text = QStringLiteral("Hello world");
-    params.targetLanguage = QStringLiteral("zh-cn");
-    m_dialog = new ZorTranslateDialog(params);
-    m_dialog->show();
+    openText();
     QTRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
     auto *splitter = static_cast<DraggableSplitter *>(m_dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter")));
     m_dialog->resize(m_dialog->width(), m_dialog->minimumHeight());
