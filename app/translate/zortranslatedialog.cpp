@@ -763,8 +763,8 @@ void ZorTranslateDialog::fitTextEditHeight(QTextEdit *edit)
     const double r = getPixelRatio(mapToGlobal(rect().center()));
     edit->document()->setTextWidth(std::max(edit->viewport()->width(), 1));
     int h = int(std::ceil(edit->document()->size().height())) + 2 * int(edit->document()->documentMargin()) + 2;
-    // The theme pads the edit around its viewport: without that room two
-    // short lines would already scroll.
+    // The theme pads the edit around its viewport: without that room even
+    // one short line would scroll.
     h += std::max(edit->height() - edit->viewport()->height(), 0);
     h = std::min(h, int(std::lround(220 * r)));
     h = std::max(h, int(std::lround(30 * r)));
