@@ -294,6 +294,7 @@ void PinWindowText::translateTextToText()
     params.translatedSpeechCache = &m_translatedSpeech;
     params.speechCacheOwner = this;
     auto *dialog = new ZorTranslateDialog(params, nullptr);
+    BindTranslateDialogConfiguration(dialog);
     connect(dialog, &ZorTranslateDialog::sigTranslateFinished, this,
             [this](const QJsonObject &result) { m_lastDialogResult = result; });
     connect(dialog, &ZorTranslateDialog::sigCloseSourcePinRequested, this, [this, dialog] {

@@ -258,6 +258,7 @@ void ZorTranslateDialog::initDialog()
     showTopmostButton(true);
     showMaximizeButton(true);
     buildErrorWidget();
+    applyPixelRatio(m_pixelRatio);
 
     QScreen *screen = screenUnderCursor();
     const QRect available = screen ? screen->availableGeometry() : QRect();
@@ -326,6 +327,7 @@ void ZorTranslateDialog::buildUi()
     m_contentSplitter->addWidget(m_sourceGroupFrame);
     auto *translatedSection = new QWidget;
     translatedSection->setObjectName(QStringLiteral("translatedSection"));
+    m_translatedSection = translatedSection;
     auto *sectionLayout = new QVBoxLayout(translatedSection);
     sectionLayout->setContentsMargins(0, 0, 0, 0);
     sectionLayout->setSpacing(nearestPixels(16 * r));
@@ -339,6 +341,7 @@ void ZorTranslateDialog::buildUi()
     sectionLayout->addWidget(m_translatedGroupFrame, 1);
     m_contentSplitter->addWidget(translatedSection);
     ZorWidget::RefreshSplitterHandles(m_contentSplitter, r);
+    connect(m_contentSplitter, &QSplitter::splitterMoved, this, &ZorTranslateDialog::onContentSplitterMoved);
     loadShowOriginalTextSetting();
     applyShowOriginalText(m_showOriginalText);
     if (m_imageMode) {
@@ -383,8 +386,9 @@ void ZorTranslateDialog::buildWaitingFrame(QWidget *body)
     const QPixmap ball(QStringLiteral(":/ZorTranslateEngine/transBall"));
     if (!ball.isNull())
         m_waitingIconLabel->picture = ball.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    auto *text = new QLabel(tr("Translating..."), block);
+    auto *text = new QLabel(tr("AI translating, please wait..."), block);
     text->setObjectName(QStringLiteral("waitingTextLabel"));
+    m_waitingTextLabel = text;
     blockLayout->addWidget(m_waitingIconLabel);
     blockLayout->addWidget(text);
     frameLayout->addWidget(block, 0, Qt::AlignCenter);
@@ -533,6 +537,9 @@ QFrame *ZorTranslateDialog::buildPane(bool source)
     connect(speak, &QAbstractButton::clicked, this, &ZorTranslateDialog::onTranslatedTTSClicked);
     connect(download, &QAction::triggered, this, &ZorTranslateDialog::onTranslatedTTSDownloadClicked);
 
+    // The count ends at its label's right edge: keep the rating text off it
+    // when the pane is too narrow for the stretch to open.
+    bottomLayout->addSpacing(nearestPixels(16 * r));
     bottomLayout->addStretch();
     m_ratingWidget = new QWidget(bottom);
     m_ratingWidget->setObjectName(QStringLiteral("ratingWidget"));
@@ -589,6 +596,7 @@ void ZorTranslateDialog::buildErrorWidget()
     layout->setSpacing(0);
     auto *icon = new QLabel(m_errorWidget);
     icon->setObjectName(QStringLiteral("errorIconLabel"));
+    m_errorIconLabel = icon;
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(ZorbelIcon::Icon(QChar(0xE70D), QColor(QStringLiteral("#FF5555")), 128).pixmap(128, 128));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
@@ -722,23 +730,20 @@ void ZorTranslateDialog::leaveWaitingState(bool keepRecordedSize)
         if (m_recordedLogicalWidth > 0 && m_recordedLogicalHeight > 0)
             size = QSize(int(std::lround(m_recordedLogicalWidth * std::max(m_pixelRatio, 0.01))),
                          int(std::lround(m_recordedLogicalHeight * std::max(m_pixelRatio, 0.01))));
-        m_autoFitTextHeights = false;
-        for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
-            edit->setMinimumHeight(nearestPixels(30 * m_pixelRatio));
-            edit->setMaximumHeight(QWIDGETSIZE_MAX);
-        }
         resize(size);
+        m_autoFitTextHeights = false;
+        updateTextEditMinimumHeights();
     } else {
         m_autoFitTextHeights = true;
         fitTextEditHeight(m_sourceTextEdit);
         fitTextEditHeight(m_translatedTextEdit);
         adjustSizeToContent();
         m_autoFitTextHeights = false;
-        // The panes grow with the window once it has its first size.
-        for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
-            edit->setMinimumHeight(edit->height());
-            edit->setMaximumHeight(QWIDGETSIZE_MAX);
-        }
+        updateTextEditMinimumHeights();
+        updateContentSplitter();
+        if (m_contentSplitter && m_showOriginalText)
+            m_contentSplitterSizes = m_contentSplitter->sizes();
+        restoreContentSplitterSizes();
     }
     if (recorded)
         restoreSplitterSizes();
@@ -758,6 +763,9 @@ void ZorTranslateDialog::fitTextEditHeight(QTextEdit *edit)
     const double r = getPixelRatio(mapToGlobal(rect().center()));
     edit->document()->setTextWidth(std::max(edit->viewport()->width(), 1));
     int h = int(std::ceil(edit->document()->size().height())) + 2 * int(edit->document()->documentMargin()) + 2;
+    // The theme pads the edit around its viewport: without that room even
+    // one short line would scroll.
+    h += std::max(edit->height() - edit->viewport()->height(), 0);
     h = std::min(h, int(std::lround(220 * r)));
     h = std::max(h, int(std::lround(30 * r)));
     edit->setFixedHeight(h);
@@ -902,9 +910,6 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
     if (m_imageMode)
         showImageResult(response);
     leaveWaitingState();
-    // Fitted once the window has its content size, never above 100 %.
-    if (m_imageResultView)
-        m_imageResultView->fitImageOnFirstShow();
     clearLastRequest();
     emit sigTranslateFinished(m_translationJson);
     requestSourcePinCloseIfWanted();
@@ -976,6 +981,14 @@ void ZorTranslateDialog::showTranslationResult(const QJsonObject &result)
     applyShowOriginalText(m_showOriginalText);
     if (m_displayModeComboBox)
         onDisplayModeChanged(m_displayModeComboBox->currentData().toInt());
+    if (m_imageMode && m_imageResultView) {
+        // The image is fitted once the window has its content size; a pin's
+        // stored result shown before the window is waits for the show.
+        if (m_mode == RecognisedTextMode && !isVisible())
+            m_fitImageOnShow = true;
+        else
+            QTimer::singleShot(0, this, &ZorTranslateDialog::fitImageAfterResult);
+    }
 
     for (ZorIconButton *thumb : {m_thumbsUpButton, m_thumbsDownButton}) {
         thumb->setAutoExclusive(false);
@@ -1378,6 +1391,16 @@ void ZorTranslateDialog::resizeEvent(QResizeEvent *event)
 {
     ZorDialog::resizeEvent(event);
     placeRetranslateMask();
+    restoreContentSplitterSizes();
+}
+
+void ZorTranslateDialog::showEvent(QShowEvent *event)
+{
+    ZorDialog::showEvent(event);
+    if (m_fitImageOnShow) {
+        m_fitImageOnShow = false;
+        fitImageAfterResult();
+    }
 }
 
 void ZorTranslateDialog::closeEvent(QCloseEvent *event)

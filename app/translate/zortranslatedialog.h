@@ -32,6 +32,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScreen;
 class QSplitter;
 class QTextEdit;
 class QVariantAnimation;
@@ -158,6 +159,7 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private Q_SLOTS:
@@ -179,6 +181,7 @@ private Q_SLOTS:
     void onImageCopyClicked();
     void onShowOriginalTextToggled(bool checked);
     void onDisplayModeChanged(int mode);
+    void onContentSplitterMoved();
 
 private:
     enum Mode { ImageMode = 0, TextMode = 1, RecognisedTextMode = 2 };
@@ -204,6 +207,20 @@ private:
     void loadShowOriginalTextSetting();
     void applyShowOriginalText(bool show);
     void updateContentSplitter();
+    // Every size that follows the screen's pixel ratio.
+    void applyPixelRatio(double ratio);
+    // The minimum window size of the mode at ratio, no larger than the
+    // available area of screen (null: the screen under the window).
+    void updateMinimumSize(QScreen *screen, double ratio);
+    // Grows the window once so that the translated image shows at 100 %.
+    void fitToImageOnce();
+    // The image fitting after a result, once the window has its size.
+    void fitImageAfterResult();
+    // Re-runs the pane layout; keepSize keeps the window's size.
+    void relayoutContent(bool keepSize);
+    void updateTextEditMinimumHeights();
+    // Gives a window at its minimum height the split the user made.
+    void restoreContentSplitterSizes();
     void updateZoomLabel();
     void updateZoomModeButton();
     void initZoomModeState();
@@ -263,6 +280,7 @@ private:
     QWidget *m_translateBodyWidget = nullptr;
     GradientBorderFrame *m_waitingFrame = nullptr;
     RotatingLabel *m_waitingIconLabel = nullptr;
+    QLabel *m_waitingTextLabel = nullptr;
     QVariantAnimation *m_waitingAnimation = nullptr;
     QWidget *m_contentWidget = nullptr;
     TranslateToolbarComboBox *m_sourceLanguageComboBox = nullptr;
@@ -280,6 +298,7 @@ private:
     QSplitter *m_contentSplitter = nullptr;
     QFrame *m_sourceGroupFrame = nullptr;
     QFrame *m_translatedGroupFrame = nullptr;
+    QWidget *m_translatedSection = nullptr;
     QTextEdit *m_sourceTextEdit = nullptr;
     QTextEdit *m_translatedTextEdit = nullptr;
     ZorIconButton *m_sourceCopyButton = nullptr;
@@ -296,10 +315,15 @@ private:
     QWidget *m_retranslateMaskWidget = nullptr;
     QPushButton *m_retranslateButton = nullptr;
     QWidget *m_errorWidget = nullptr;
+    QLabel *m_errorIconLabel = nullptr;
     QLabel *m_errorTextLabel = nullptr;
     ZorFlatButton *m_translateRetryButton = nullptr;
 
     double m_pixelRatio = 1.0;
+    bool m_rescalingForPixelRatio = false;
+    bool m_imageFittedOnce = false;
+    bool m_fitImageOnShow = false;
+    QList<int> m_contentSplitterSizes;
     int m_minimumDialogWidth = 0;
     int m_minimumDialogHeight = 0;
     bool m_autoFitTextHeights = true;

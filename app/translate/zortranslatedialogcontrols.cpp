@@ -21,6 +21,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -290,13 +291,10 @@ void ZorTranslateDialog::onShowOriginalTextToggled(bool checked)
 {
     LocalStorage.set(kShowOriginalKey, checked);
     LocalStorage.save();
-    const QSize kept = size();
     applyShowOriginalText(checked);
+    updateMinimumSize(QGuiApplication::screenAt(frameGeometry().center()), m_pixelRatio);
     // The window keeps its size; the translated pane takes the room.
-    if (m_contentWidget->isVisible()) {
-        m_contentWidget->layout()->activate();
-        resize(kept);
-    }
+    relayoutContent(true);
 }
 
 void ZorTranslateDialog::updateContentSplitter()
@@ -332,6 +330,7 @@ void ZorTranslateDialog::onDisplayModeChanged(int mode)
         setSizesQuietly(m_imageTranslationSplitter, {1, 1});
     if (mode != ShowTextOnly && m_imageResultView) {
         QTimer::singleShot(0, this, [this] {
+            fitToImageOnce();
             m_imageResultView->fitImageOnFirstShow();
             initZoomModeState();
         });

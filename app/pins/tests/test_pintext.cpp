@@ -11,10 +11,13 @@
 #include "zorfileutils.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zortranslatedialog.h"
+#include "zortranslatelanguage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QMimeData>
@@ -56,6 +59,7 @@ private Q_SLOTS:
     void translationTargetFollowsTheSetting_data();
     void translationTargetFollowsTheSetting();
     void restoredTranslationModeWithoutResult();
+    void dialogDefaultTargetBecomesTheSetting();
 
 private:
     PinWindowText *pin(const QString &html, const QString &text);
@@ -328,6 +332,43 @@ void TestPinText::restoredTranslationModeWithoutResult()
             QCOMPARE(text->textItem()->toPlainText(), QStringLiteral("other"));
         }
     }
+}
+
+// The translation window a text pin opens hands a default target language
+// picked in its settings menu to the program's setting.
+void TestPinText::dialogDefaultTargetBecomesTheSetting()
+{
+    setTranslateLanguageList(defaultTranslateLanguageCodes());
+    gSet.systemTranslationMode = 1;
+    gSet.systemTranslateLanguage = QStringLiteral("de-de");
+    PinWindowText *textPin = pin(QString(), QStringLiteral("words"));
+    QVERIFY(textPin);
+    textPin->translate(true);
+    ZorTranslateDialog *dialog = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<ZorTranslateDialog *>(top))
+            dialog = window;
+    }
+    QVERIFY(dialog);
+    QCOMPARE(dialog->targetLanguage(), QStringLiteral("de-de"));
+    QMenu *defaults = nullptr;
+    for (QMenu *menu : dialog->findChildren<QMenu *>()) {
+        if (menu->title() == QLatin1String("Default target language"))
+            defaults = menu;
+    }
+    QVERIFY(defaults);
+    auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
+    QVERIFY(target);
+    const int japanese = target->findData(QStringLiteral("ja-jp"));
+    QAction *pick = nullptr;
+    for (QAction *action : defaults->actions()) {
+        if (action->data().toInt() == japanese)
+            pick = action;
+    }
+    QVERIFY(pick);
+    pick->trigger();
+    QCOMPARE(gSet.systemTranslateLanguage, QStringLiteral("ja-jp"));
+    delete dialog;
 }
 
 PIN_TEST_MAIN(TestPinText)

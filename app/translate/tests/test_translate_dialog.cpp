@@ -28,6 +28,7 @@
 #include <QAbstractItemView>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -189,6 +190,8 @@ void TestTranslateDialog::resultShown()
     QCOMPARE(result.value("targetLang").toString(), QStringLiteral("zh-cn"));
     auto *translated = dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"));
     QCOMPARE(translated->toPlainText(), QStringLiteral("你好😀"));
+    // One line shows whole: the theme's padding is part of the fitted height.
+    QTRY_COMPARE(translated->verticalScrollBar()->maximum(), 0);
     // An emoji is one character to the reader.
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("sourceCharacterCountLabel"))->text(), QStringLiteral("7"));
     QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("translatedCharacterCountLabel"))->text(), QStringLiteral("3"));

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -70,6 +71,12 @@ QAction *languageAction(QMenu *menu, const QString &code)
     return actionNamed(menu, getTranslateLanguageString(code));
 }
 
+// Lets a test move a splitter handle as a drag does.
+struct DraggableSplitter : QSplitter
+{
+    using QSplitter::moveSplitter;
+};
+
 QByteArray textAnswer(const QString &translated, const QString &dst)
 {
     return QJsonDocument(QJsonObject{{"result", translated}, {"srcLang", "en"}, {"dstLang", dst}}).toJson();
@@ -97,6 +104,11 @@ private slots:
     void windowSizes_data();
     void windowSizes();
     void windowSizesOnThisScreen();
+    void layoutAtThisRatio_data();
+    void layoutAtThisRatio();
+    void controlSizesAtThisRatio();
+    void imageFittedOnce();
+    void contentSplitterAtMinimumHeight();
     void sizesKeptAcrossLanguageChange();
     void scaleJsonPoints();
     void recognisedCoordinates_data();
@@ -106,6 +118,7 @@ private slots:
 
 private:
     ZorTranslateDialog *openImage();
+    ZorTranslateDialog *openText();
     ZorTranslateDialog *openRecognised(const QJsonObject &json, const QImage &image, const QString &fallback);
     QJsonObject body(int index) const;
 
@@ -178,6 +191,16 @@ ZorTranslateDialog *TestTranslateDialogControls::openImage()
     return m_dialog;
 }
 
+ZorTranslateDialog *TestTranslateDialogControls::openText()
+{
+    ZorTranslateDialog::TextParams params;
+    params.text = QStringLiteral("Hello world");
+    params.targetLanguage = QStringLiteral("zh-cn");
+    m_dialog = new ZorTranslateDialog(params);
+    m_dialog->show();
+    return m_dialog;
+}
+
 ZorTranslateDialog *TestTranslateDialogControls::openRecognised(const QJsonObject &json, const QImage &image,
                                                                 const QString &fallback)
 {
@@ -223,6 +246,11 @@ void TestTranslateDialogControls::imageSectionControls()
     QCOMPARE(combo->currentData().toInt(), 0);
     QVERIFY(textPanes->isVisible() && imageSection->isVisible());
     QTRY_VERIFY(toggle->isVisible());
+    // However narrow the pane, the rating text keeps off the character count.
+    auto *count = dialog->findChild<QWidget *>(QStringLiteral("translatedCharacterCountLabel"));
+    auto *rating = dialog->findChild<QWidget *>(QStringLiteral("ratingLabel"));
+    QVERIFY(rating->mapTo(dialog, QPoint(0, 0)).x() - count->mapTo(dialog, QPoint(count->width(), 0)).x()
+            >= int(std::lround(16 * dialog->pixelRatio())));
     saveRender(dialog, QStringLiteral("translate-dialog-controls-%1.png").arg(name));
 
     toggle->buttonAt(1)->click();
@@ -236,7 +264,7 @@ void TestTranslateDialogControls::imageSectionControls()
     QVERIFY(imageSection->isVisible());
     QCOMPARE(LocalStorage.get(QStringLiteral("Translate.ImageTranslationDisplayMode")).toInt(), 1);
     // The image takes the room the texts had.
-    QTRY_VERIFY(imageSection->width() > dialog->width() * 3 / 4);
+    QTRY_VERIFY(imageSection->width() > dialog->findChild<QWidget *>(QStringLiteral("contentWidget"))->width() * 3 / 4);
     saveRender(dialog, QStringLiteral("translate-dialog-image-only-%1.png").arg(name));
     combo->setCurrentIndex(combo->findData(ZorTranslateDialog::ShowTextOnly));
     QVERIFY(textPanes->isVisible());
@@ -276,11 +304,7 @@ void TestTranslateDialogControls::storedDisplayMode()
 void TestTranslateDialogControls::showOriginalText()
 {
     LocalStorage.set(QStringLiteral("Translate.ShowOriginalText"), false);
-    ZorTranslateDialog::TextParams params;
-    params.text = QStringLiteral("Hello world");
-    params.targetLanguage = QStringLiteral("zh-cn");
-    m_dialog = new ZorTranslateDialog(params);
-    m_dialog->show();
+    openText();
     QTRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
     auto *check = m_dialog->findChild<QCheckBox *>(QStringLiteral("showOriginalCheckBox"));
     auto *source = m_dialog->findChild<QWidget *>(QStringLiteral("sourceGroupFrame"));
@@ -456,6 +480,115 @@ void TestTranslateDialogControls::windowSizesOnThisScreen()
         ? QGuiApplication::screenAt(QCursor::pos())->availableGeometry()
         : QRect();
     QCOMPARE(dialog->minimumSize(), ZorTranslateDialog::initialWindowSizes(true, ratio, available).minimum);
+}
+
+void TestTranslateDialogControls::layoutAtThisRatio_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVector<double>>("margins");
+    QTest::addColumn<double>("spacing");
+    const QVector<double> none{0, 0, 0, 0};
+    const QVector<double> pane{16, 16, 16, 8};
+    QTest::newRow("body") << "translateBodyWidget" << none << 16.0;
+    QTest::newRow("content") << "contentWidget" << none << 8.0;
+    QTest::newRow("waiting box") << "waitingFrame" << QVector<double>{16, 16, 16, 16} << 0.0;
+    QTest::newRow("translated section") << "translatedSection" << none << 16.0;
+    QTest::newRow("source pane") << "sourceGroupFrame" << pane << 16.0;
+    QTest::newRow("translated pane") << "translatedGroupFrame" << pane << 16.0;
+    QTest::newRow("waiting content") << "waitingContentBlock" << none << 8.0;
+    QTest::newRow("toolbar") << "translateToolbarWidget" << none << 12.0;
+    QTest::newRow("image section") << "imageTranslationSection" << QVector<double>{1, 1, 1, 1} << 0.0;
+    QTest::newRow("mode switch") << "imageTranslationModeWrapper" << QVector<double>{0, 12, 0, 0} << 0.0;
+    QTest::newRow("image toolbar") << "imageTranslationToolbar" << QVector<double>{16, 16, 16, 16} << 16.0;
+    QTest::newRow("source buttons") << "sourceButtonBlock" << none << 8.0;
+    QTest::newRow("translated buttons") << "translatedButtonBlock" << none << 8.0;
+    QTest::newRow("rating") << "ratingWidget" << none << 16.0;
+    QTest::newRow("rating icons") << "ratingIconsBlock" << none << 8.0;
+}
+
+// Every margin and spacing of the image window follows the screen's ratio.
+void TestTranslateDialogControls::layoutAtThisRatio()
+{
+    QFETCH(QString, name);
+    QFETCH(QVector<double>, margins);
+    QFETCH(double, spacing);
+    ZorTranslateDialog *dialog = openImage();
+    const double r = dialog->pixelRatio();
+    auto near = [r](double value) { return int(std::lround(value * r)); };
+    auto *widget = dialog->findChild<QWidget *>(name);
+    QVERIFY(widget && widget->layout());
+    QCOMPARE(widget->layout()->contentsMargins(),
+             QMargins(near(margins[0]), near(margins[1]), near(margins[2]), near(margins[3])));
+    QCOMPARE(widget->layout()->spacing(), near(spacing));
+}
+
+void TestTranslateDialogControls::controlSizesAtThisRatio()
+{
+    ZorTranslateDialog *dialog = openImage();
+    const double r = dialog->pixelRatio();
+    auto near = [r](double value) { return int(std::lround(value * r)); };
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("waitingIconLabel"))->size(), QSize(near(24), near(24)));
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("waitingTextLabel"))->text(),
+             QStringLiteral("AI translating, please wait..."));
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("languageSwapButton"))->size(), QSize(near(34), near(34)));
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("errorIconLabel"))->pixmap(Qt::ReturnByValue).width(), near(128));
+    QCOMPARE(dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"))->handleWidth(), near(17));
+    QCOMPARE(dialog->findChild<QSplitter *>(QStringLiteral("imageTranslationSplitter"))->handleWidth(), near(17));
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("contentSplitter"))->minimumWidth(), near(300));
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("imageTranslationSection"))->minimumWidth(), near(300));
+    QCOMPARE(dialog->imageResultView()->fitTopReserve, near(12) + near(34));
+}
+
+// After the first result the window grows so that the translated image shows
+// whole at 100 % (or fills the screen); a size the user chose later stays.
+void TestTranslateDialogControls::imageFittedOnce()
+{
+    ZorTranslateDialog *dialog = openImage();
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    QScreen *screen = QGuiApplication::screenAt(dialog->frameGeometry().center());
+    QVERIFY(screen);
+    const QSize available = screen->availableGeometry().size();
+    const int pad = std::max(int(std::lround(10 * dialog->pixelRatio())), 1);
+    QWidget *viewport = dialog->imageResultView()->viewport();
+    const QSize image(600, 200);
+    QTRY_VERIFY(dialog->size() == available
+                || (viewport->width() >= image.width() + 2 * pad
+                    && viewport->height() >= image.height() + 2 * pad + dialog->imageResultView()->fitTopReserve));
+    QVERIFY(dialog->width() >= dialog->minimumWidth() && dialog->height() >= dialog->minimumHeight());
+
+    const QSize chosen = dialog->minimumSize();
+    dialog->resize(chosen);
+    QTRY_COMPARE(dialog->size(), chosen);
+    auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("displayModeComboBox"));
+    combo->setCurrentIndex(combo->findData(ZorTranslateDialog::ShowImageOnly));
+    QTest::qWait(50);
+    QCOMPARE(dialog->size(), chosen);
+}
+
+// At its minimum height the window cannot give one pane more room, so a
+// dragged handle snaps back; a taller window keeps the user's split.
+void TestTranslateDialogControls::contentSplitterAtMinimumHeight()
+{
+    openText();
+    QTRY_COMPARE(m_dialog->page(), ZorTranslateDialog::Page::Content);
+    auto *splitter = static_cast<DraggableSplitter *>(m_dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter")));
+    m_dialog->resize(m_dialog->width(), m_dialog->minimumHeight());
+    QTRY_COMPARE(m_dialog->height(), m_dialog->minimumHeight());
+    const QList<int> kept = splitter->sizes();
+    splitter->moveSplitter(kept.at(0) + 30, 1);
+    QCOMPARE(splitter->sizes(), kept);
+
+    m_dialog->resize(m_dialog->width(), m_dialog->minimumHeight() + 200);
+    QTRY_VERIFY(m_dialog->height() > m_dialog->minimumHeight());
+    QTest::qWait(50);
+    const QList<int> before = splitter->sizes();
+    splitter->moveSplitter(before.at(0) + 20, 1);
+    const QList<int> dragged = splitter->sizes();
+    QVERIFY(dragged.at(0) > before.at(0));
+    QTest::qWait(20);
+    QCOMPARE(splitter->sizes(), dragged);
+    saveRender(m_dialog, QStringLiteral("translate-dialog-text-split-%1.png").arg(ratioSuffix()));
 }
 
 // A language picked after a result keeps the window's size and the split the

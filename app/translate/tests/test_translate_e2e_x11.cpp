@@ -361,10 +361,19 @@ void TestTranslateE2eX11::imageSectionControls()
     const QRect imagePane(geometry.center().x() + 40, geometry.top() + 220, geometry.width() / 2 - 90,
                           geometry.height() - 320);
     const QImage translated = pattern.rootImage().copy(imagePane);
-    const int switchRow = geometry.top() + 173;
-    const int originalRight =
-        rightmostDarkPixel(pattern.rootImage(), switchRow, geometry.center().x(), geometry.right() - 50);
+    // The switch's row follows the window's spacing: the rows with text in
+    // that band are found, and the middle one taken.
+    QList<int> textRows;
+    int originalRight = -1;
+    for (int y = geometry.top() + 145; y <= geometry.top() + 200; ++y) {
+        const int right = rightmostDarkPixel(pattern.rootImage(), y, geometry.center().x(), geometry.right() - 50);
+        if (right > 0) {
+            textRows << y;
+            originalRight = std::max(originalRight, right);
+        }
+    }
     QVERIFY2(originalRight > 0, qPrintable(zorbel.log()));
+    const int switchRow = textRows.at(textRows.size() / 2);
     const QPoint original(originalRight - 25, switchRow);
     const QString before = translateTestArtifact(QStringLiteral("translate-dialog-translation-e2e.png"));
     if (!before.isEmpty())
