@@ -548,7 +548,7 @@ std::vector<Page> columnSet()
 
 // Text lines of the column words over a whole picture of the given size:
 // rows of short items on a screen, long lines on a long screenshot; the
-// truth holds the items row by row.
+// truth holds the items row by row, as far as they fit their cells.
 Page filledPicture(int width, int height, int pixelSize, int itemsPerRow)
 {
     const QStringList words = QStringLiteral(
@@ -563,6 +563,7 @@ Page filledPicture(int width, int height, int pixelSize, int itemsPerRow)
     font.setPixelSize(pixelSize);
     painter.setFont(font);
     painter.setPen(QColor(20, 20, 20));
+    const QFontMetrics metrics(font);
     const int cell = width / itemsPerRow;
     int k = 0;
     for (int y = pixelSize * 2; y < height - pixelSize; y += pixelSize * 2) {
@@ -573,6 +574,9 @@ Page filledPicture(int width, int height, int pixelSize, int itemsPerRow)
             ++k;
             painter.drawText(QRect(item * cell + 16, y - pixelSize, cell - 32, pixelSize * 2), Qt::AlignLeft | Qt::AlignVCenter,
                              text.join(' '));
+            // The cell clips a long item: the truth is the words that fit.
+            while (text.size() > 1 && metrics.horizontalAdvance(text.join(' ')) > cell - 32)
+                text.removeLast();
             page.truth << text.join(' ');
         }
     }
