@@ -30,6 +30,9 @@
 // screenshot and gives the peak resident size of each (ZORBEL_BENCH_PICTURES=
 // 1920x24000 reads only that one; ZORBEL_BENCH_DETECT_ONLY=1 stops each after
 // detection).
+//
+// ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
+// 13 px text once each: CER, truth words missing from the text, lines read.
 
 #include "zorocrcrop_p.h"
 #include "zorocrdet_p.h"
@@ -59,6 +62,7 @@
 #include <QFile>
 #include <QMap>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -543,20 +547,23 @@ std::vector<Page> columnSet()
 }
 
 // Text lines of the column words over a whole picture of the given size:
-// rows of short items on a screen, long lines on a long screenshot.
-QImage filledPicture(int width, int height, int pixelSize, int itemsPerRow)
+// rows of short items on a screen, long lines on a long screenshot; the
+// truth holds the items row by row, as far as they fit their cells.
+Page filledPicture(int width, int height, int pixelSize, int itemsPerRow)
 {
     const QStringList words = QStringLiteral(
         "capture pin window region screen text copy save share translate open close print edit view help "
         "settings shortcut delay pointer format folder recent history toolbar colour marker arrow")
                                   .split(' ');
-    QImage image(width, height, QImage::Format_RGB888);
-    image.fill(QColor(250, 250, 250));
-    QPainter painter(&image);
+    Page page;
+    page.image = QImage(width, height, QImage::Format_RGB888);
+    page.image.fill(QColor(250, 250, 250));
+    QPainter painter(&page.image);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(pixelSize);
     painter.setFont(font);
     painter.setPen(QColor(20, 20, 20));
+    const QFontMetrics metrics(font);
     const int cell = width / itemsPerRow;
     int k = 0;
     for (int y = pixelSize * 2; y < height - pixelSize; y += pixelSize * 2) {
@@ -567,9 +574,51 @@ QImage filledPicture(int width, int height, int pixelSize, int itemsPerRow)
             ++k;
             painter.drawText(QRect(item * cell + 16, y - pixelSize, cell - 32, pixelSize * 2), Qt::AlignLeft | Qt::AlignVCenter,
                              text.join(' '));
+            // The cell clips a long item: the truth is the words that fit.
+            while (text.size() > 1 && metrics.horizontalAdvance(text.join(' ')) > cell - 32)
+                text.removeLast();
+            page.truth << text.join(' ');
         }
     }
-    return image;
+    return page;
+}
+
+// Large desktops in 12 and 13 px type, the size real desktop text has at
+// ratio 1, then the memory set's 4K screen of 20 px items, six to a row.
+std::vector<Page> largeSet()
+{
+    std::vector<Page> pages;
+    const QSize sizes[] = { { 3840, 2160 }, { 2560, 1440 } };
+    int seed = 0;
+    for (const QSize &size : sizes) {
+        for (int pixelSize : { 12, 13 }) {
+            ZorOcrTestPages::PanelStyle style;
+            style.size = size;
+            style.pixelSize = pixelSize;
+            style.family = seed % 2 ? QStringLiteral("Noto Sans") : QStringLiteral("DejaVu Sans");
+            pages.push_back(ZorOcrTestPages::panelScreen(style, seed++));
+        }
+    }
+    pages.push_back(filledPicture(3840, 2160, 20, 6));
+    return pages;
+}
+
+// Truth words the read text lacks, counted with repeats.
+int missingWords(const QString &read, const QStringList &truthLines)
+{
+    QMap<QString, int> found;
+    for (const QString &word : read.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        ++found[word];
+    int missing = 0;
+    for (const QString &line : truthLines) {
+        for (const QString &word : line.split(' ', Qt::SkipEmptyParts)) {
+            if (found.value(word) > 0)
+                --found[word];
+            else
+                ++missing;
+        }
+    }
+    return missing;
 }
 
 // ---------------------------------------------------------------- engines
@@ -778,7 +827,7 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
 void readMemoryPictures(int n)
 {
     // Warm first, so the peaks are the pictures' own and not the sessions' creation.
-    readWithZorbel(filledPicture(640, 360, 20, 2));
+    readWithZorbel(filledPicture(640, 360, 20, 2).image);
     const struct
     {
         const char *name;
@@ -788,7 +837,7 @@ void readMemoryPictures(int n)
     for (const auto &picture : pictures) {
         if (!only.isEmpty() && !only.contains(QLatin1String(picture.name)))
             continue;
-        QImage image = filledPicture(picture.width, picture.height, picture.pixelSize, picture.itemsPerRow);
+        const QImage image = filledPicture(picture.width, picture.height, picture.pixelSize, picture.itemsPerRow).image;
         if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE"))
             image.save(QStringLiteral("%1/bench-memory-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE"), picture.name));
         // The memory relief after the last task first, so each peak is the picture's own.
@@ -807,6 +856,34 @@ void readMemoryPictures(int n)
                statusMegabytes("VmHWM:"));
         stageProfile().trackPeak(false);
         stageProfile().printPeaks();
+    }
+}
+
+// Each large desktop read once: CER, truth words missing from the text, lines read.
+void readLargePictures(int n)
+{
+    readWithZorbel(filledPicture(640, 360, 20, 2).image);
+    const std::vector<Page> pages = largeSet();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Page &page = pages[i];
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE"))
+            page.image.save(QStringLiteral("%1/bench-large-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE")).arg(i));
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = readWithZorbel(page.image);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const Score s = score(text, page.truth);
+        int words = 0;
+        for (const QString &line : page.truth)
+            words += int(line.split(' ', Qt::SkipEmptyParts).size());
+        printf("large    %zu %dx%d threads=%-2d CER=%6.2f%%  missing_words=%4d/%-5d lines=%4d/%-4d  ms=%8.1f\n", i,
+               page.image.width(), page.image.height(), n,
+               100.0 * s.edits / std::max(1, s.truthCharacters), missingWords(text, page.truth), words,
+               int(text.split('\n', Qt::SkipEmptyParts).size()), int(page.truth.size()), ms);
+        if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+            fprintf(stderr, "read:  %s\ntruth: %s\n", qPrintable(QString(text).replace('\n', " | ")),
+                    qPrintable(page.truth.join(" | ")));
+        fflush(stdout);
     }
 }
 
@@ -886,6 +963,8 @@ int main(int argc, char **argv)
     }
     if (only.isEmpty() || only.contains(QLatin1String("memory")))
         readMemoryPictures(n);
+    if (only.contains(QLatin1String("large")))
+        readLargePictures(n);
     // ZORBEL_BENCH_SETS=floor: the bare models on the first columns page;
     // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of it.
     if (only.contains(QLatin1String("floor")))

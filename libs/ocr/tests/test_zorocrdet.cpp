@@ -1,5 +1,6 @@
 #include "zorocrdet_p.h"
 #include "zorocrtestmodels.h"
+#include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
 #include "zorlogcapture.h"
 
@@ -47,6 +48,8 @@ private slots:
     void pictureOverThePixelCapIsRefused();
     void smallImageBoxesComeBackInItsCoordinates();
     void scaledPictureBoxesComeBackInItsCoordinates();
+    void largeScreenSmallTextIsAllRead_data();
+    void largeScreenSmallTextIsAllRead();
 
 private:
     QTemporaryDir m_dir;
@@ -63,6 +66,8 @@ void TestZorOcrDet::detectionSize_data()
     QTest::newRow("tall page at the smallest scale") << QSize(1200, 1600) << QSize(900, 1200);
     QTest::newRow("long screenshot as it is") << QSize(1920, 24000) << QSize(1920, 24000);
     QTest::newRow("just under three widths tall, scaled") << QSize(1000, 3000) << QSize(750, 2250);
+    QTest::newRow("1440p screen at the smallest scale") << QSize(2560, 1440) << QSize(1920, 1080);
+    QTest::newRow("4K screen at the smallest scale") << QSize(3840, 2160) << QSize(2880, 1620);
 }
 
 void TestZorOcrDet::detectionSize()
@@ -285,6 +290,46 @@ void TestZorOcrDet::scaledPictureBoxesComeBackInItsCoordinates()
     const QRectF bounds = QPolygonF(boxes.first()).boundingRect();
     QVERIFY2(QRectF(text).contains(bounds) && bounds.width() > 120 && bounds.height() > 30,
              qPrintable(QString("%1 %2 %3 %4").arg(bounds.left()).arg(bounds.top()).arg(bounds.right()).arg(bounds.bottom())));
+}
+
+void TestZorOcrDet::largeScreenSmallTextIsAllRead_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("4K, 12 px") << QSize(3840, 2160) << 12;
+    QTest::newRow("1440p, 13 px") << QSize(2560, 1440) << 13;
+}
+
+// Desktop-sized text on a large screen is read at a reduced scale: every line
+// must still be found, each on its own, and read letter for letter (a blank
+// the recogniser drops between two words is the only slip allowed).
+void TestZorOcrDet::largeScreenSmallTextIsAllRead()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, pixelSize);
+    ZorOcrTestPages::PanelStyle style;
+    style.size = screen;
+    style.pixelSize = pixelSize;
+    style.rowsPerPanel = 12;
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::panelScreen(style);
+    QVERIFY(DetDetail::detectionScale(screen.width(), screen.height()) < 1.0);
+    page.image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
+                        .filePath(QStringLiteral("ocr-det-large-%1x%2.png").arg(screen.width()).arg(screen.height())));
+    const QStringList read = ZorOcrTestText::readLines(page.image, QStringLiteral("en-us"), false);
+    QCOMPARE(read.size(), page.truth.size());
+    auto withoutBlanks = [](QString text) { return text.remove(QLatin1Char(' ')); };
+    QStringList unread;
+    QStringList found;
+    for (const QString &line : read)
+        found << withoutBlanks(line);
+    for (const QString &line : page.truth) {
+        const int at = found.indexOf(withoutBlanks(line));
+        if (at < 0)
+            unread << line;
+        else
+            found.removeAt(at);
+    }
+    QVERIFY2(unread.isEmpty(), qPrintable(QStringLiteral("not read: %1\nleft over: %2").arg(unread.join(" | "), found.join(" | "))));
 }
 
 QTEST_MAIN(TestZorOcrDet)

@@ -99,6 +99,15 @@ QStringList readPage(const QImage &image)
     return describe(object.getLayoutResult());
 }
 
+// A 4K desktop in 12 px type: read at a reduced scale, where small text
+// would be the first to merge or vanish.
+QImage largeScreen()
+{
+    ZorOcrTestPages::PanelStyle style;
+    style.rowsPerPanel = 8;
+    return ZorOcrTestPages::panelScreen(style).image;
+}
+
 } // namespace
 
 void TestZorOcrResults::sameResultsAsKept_data()
@@ -107,6 +116,7 @@ void TestZorOcrResults::sameResultsAsKept_data()
     QTest::newRow("mixed") << mixedPage();
     QTest::newRow("columns") << columnsPage();
     QTest::newRow("long") << longPage();
+    QTest::newRow("4k") << largeScreen();
 }
 
 void TestZorOcrResults::sameResultsAsKept()

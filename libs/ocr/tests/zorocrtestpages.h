@@ -95,4 +95,56 @@ inline Page twoColumnPage(const QString &title, const QStringList &leftParagraph
     return page;
 }
 
+struct PanelStyle
+{
+    QSize size{ 3840, 2160 };
+    QString family = QStringLiteral("DejaVu Sans");
+    int pixelSize = 12;
+    int panelWidth = 600;
+    int gutter = 40;
+    int rowsPerPanel = 0; // 0: down to the bottom
+};
+
+// A large desktop in small type: side-by-side panels (lists, sidebars,
+// settings) of short lines at the row pitch of a list view, divided by rules.
+// Truth goes panel by panel, top to bottom; `seed` varies the texts.
+inline Page panelScreen(const PanelStyle &style, int seed = 0)
+{
+    const QStringList words = QStringLiteral(
+        "capture pin window region screen text copy save share translate open close print edit view help "
+        "settings shortcut delay pointer format folder recent history toolbar colour marker arrow report "
+        "photo notes upload image opacity rotate scroll record display monitor clipboard export")
+                                  .split(' ');
+    Page page;
+    page.image = QImage(style.size, QImage::Format_RGB888);
+    page.image.fill(QColor(250, 250, 250));
+    QPainter painter(&page.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(style.family);
+    font.setPixelSize(style.pixelSize);
+    painter.setFont(font);
+    const int pitch = style.pixelSize * 5 / 3;
+    const int columnStep = style.panelWidth + style.gutter;
+    int k = seed * 11;
+    for (int x = style.gutter; x + style.panelWidth <= style.size.width(); x += columnStep) {
+        painter.setPen(QColor(200, 200, 200));
+        if (x > style.gutter)
+            painter.drawLine(x - style.gutter / 2, pitch, x - style.gutter / 2, style.size.height() - pitch);
+        painter.setPen(QColor(20, 20, 20));
+        const int rows = style.rowsPerPanel > 0 ? style.rowsPerPanel : style.size.height() / pitch;
+        for (int y = 2 * pitch, row = 0; y < style.size.height() - pitch && row < rows; y += pitch, ++row) {
+            QStringList text;
+            for (int w = 0; w < 1 + (k * 5) % 7; ++w)
+                text << words.at((k * 7 + w * 3) % words.size());
+            if (k % 4 == 0)
+                text << QString::number(k * 37 % 1000);
+            ++k;
+            const QString line = text.join(' ');
+            painter.drawText(x, y, line);
+            page.truth << line;
+        }
+    }
+    return page;
+}
+
 } // namespace ZorOcrTestPages
