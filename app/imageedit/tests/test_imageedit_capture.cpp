@@ -92,10 +92,15 @@ void TestImageEditCapture::editOpensTheSelectionAndEndsTheCapture()
 
 void TestImageEditCapture::nullExportKeepsTheCapture()
 {
+    // Without a selection: no window or element proposed under the pointer
+    // may become one before the action runs.
+    const int detection = gSet.screenshotUIDetection;
+    gSet.screenshotUIDetection = 0;
     ScreenShotView *view = openCapture();
     QTest::ignoreMessage(QtWarningMsg, "[ScreenShotView::runAction] Export image is null for image edit");
     view->runAction(17);
     QCoreApplication::processEvents();
+    gSet.screenshotUIDetection = detection;
     QVERIFY(mWindow);
     QVERIFY(editors().isEmpty());
 }
