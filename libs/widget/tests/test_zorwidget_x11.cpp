@@ -65,7 +65,8 @@ void TestZorWidgetX11::pinSetsAboveState()
     dialog.resize(300, 200);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(!hasAboveState(&dialog));
+    // The window manager may still be taking the new window in.
+    QTRY_VERIFY(!hasAboveState(&dialog));
     dialog.findChild<QAbstractButton *>("topMostButton")->click();
     QVERIFY(dialog.isTopmost());
     QTRY_VERIFY(hasAboveState(&dialog));
