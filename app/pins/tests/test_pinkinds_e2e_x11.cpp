@@ -2,7 +2,8 @@
 // from the clipboard becomes a colour swatch whose menu entry "Copy #3388FF"
 // puts exactly that text back; a copied GIF file becomes a pin that plays
 // (two looks at it differ); after a termination signal and a new start
-// both pins are back.
+// both pins are back. The capture's window-region key (Alt+W) ends the
+// capture and makes no pin: live window regions are not followed here.
 #include "pine2ex11.h"
 #include "pinclipboardx11.h"
 #include "zorcapturedesktop_x11.h"
@@ -50,6 +51,7 @@ class TestPinKindsE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void colourAndGifPinsComeBack();
+    void windowRegionKeyEndsCaptureWithoutPin();
 };
 
 void TestPinKindsE2eX11::colourAndGifPinsComeBack()
@@ -137,6 +139,34 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
              "the restored GIF pin stands still");
     saveArtifact(pattern.rootImage(), restoredSwatch.united(restoredGif).adjusted(-20, -20, 20, 20),
                  QStringLiteral("pin-kinds-e2e-restored.png"));
+}
+
+void TestPinKindsE2eX11::windowRegionKeyEndsCaptureWithoutPin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    auto keys = [&display](const char *combo) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(combo)});
+    };
+    QVERIFY2(waitFor(
+                 [&] {
+                     keys("super+1");
+                     return waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 1500);
+                 },
+                 30000),
+             qPrintable(zorbel.log()));
+    QVERIFY2(selectAreaInCapture(display, pattern, QRect(200, 150, 320, 200)), qPrintable(zorbel.log()));
+    keys("alt+w");
+    QVERIFY2(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000), qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    QVERIFY2(pinWindows(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestPinKindsE2eX11)
