@@ -44,6 +44,15 @@ QList<int> separatorsBelow(const QImage &screen, const QPoint &menuTopLeft, int 
     return rows;
 }
 
+// The program started over the desktop pattern, lowered below every window.
+bool startOnPattern(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+{
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    return zorbel.start(display) && zorbel.waitUntilReady();
+}
+
 } // namespace
 
 class TestPinKindsE2eX11 : public QObject
@@ -59,11 +68,8 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
     const QStringList pinFromClipboard{QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")};
 
     // The colour: copied text, pinned from the clipboard.
@@ -146,23 +152,11 @@ void TestPinKindsE2eX11::windowRegionKeyEndsCaptureWithoutPin()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    auto keys = [&display](const char *combo) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(combo)});
-    };
-    QVERIFY2(waitFor(
-                 [&] {
-                     keys("super+1");
-                     return waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 1500);
-                 },
-                 30000),
-             qPrintable(zorbel.log()));
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
     QVERIFY2(selectAreaInCapture(display, pattern, QRect(200, 150, 320, 200)), qPrintable(zorbel.log()));
-    keys("alt+w");
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+w")});
     QVERIFY2(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000), qPrintable(zorbel.log()));
     waitWithEvents(1500);
     QVERIFY2(pinWindows(display).isEmpty(), qPrintable(zorbel.log()));
