@@ -67,6 +67,7 @@ void TestPinKindWinRoi::mimeData_data()
     QTest::newRow("five numbers") << QByteArray("1,2,3,4,5") << QRect() << false;
     QTest::newRow("not a number") << QByteArray("a,1,2,3") << QRect() << false;
     QTest::newRow("edge past the integer range") << QByteArray("2147483647,0,5,5") << QRect() << false;
+    QTest::newRow("edge below the integer range") << QByteArray("-2147483648,0,-5,5") << QRect() << false;
 }
 
 // Malformed data makes no pin and says nothing; a parsed region of no size
