@@ -34,7 +34,7 @@ namespace {
 bool isUnavailableAction(int action)
 {
     switch (action) {
-    case 12: case 13: case 15:
+    case 13: case 15:
         return true;
     default:
         return false;

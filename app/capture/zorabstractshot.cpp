@@ -3,6 +3,7 @@
 #include "clipboardoutput.h"
 #include "imagesave.h"
 #include "pinwindowroute.h"
+#include "windowroimimedata.h"
 #include "zorbelenums.h"
 #include "zorcommandroute.h"
 #include "zorfocusutils.h"
@@ -26,6 +27,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -178,7 +181,7 @@ void ZorAbstractShot::runAction(int action)
         latexRecognition();
         break;
     case ShotAction::WinRoi:
-        reportUnavailable(action, "winRoi");
+        winRoi();
         break;
     case ShotAction::Print:
         reportUnavailable(action, "print");
@@ -295,6 +298,16 @@ QWidget *ZorAbstractShot::pinToScreen()
     }
     exitShot();
     return pin;
+}
+
+QWidget *ZorAbstractShot::winRoi()
+{
+    const QRect rect = getScreenCutRect();
+    exitShot();
+    // The capture windows leave the screen before the region is followed.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    const std::unique_ptr<QMimeData> mimeData(CreateWindowRoiMimeData(rect));
+    return PinWindowRoute::instance()->LoadPinWindowFromMimeData(mimeData.get(), nullptr);
 }
 
 void ZorAbstractShot::saveImage(const QString &pathTemplate)

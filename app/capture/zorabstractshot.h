@@ -104,6 +104,10 @@ public:
     // translation window on the image; ends the capture.
     void pinImageAndTranslate();
     void latexRecognition();
+    // Ends the capture and hands its rectangle as "windowRoi" data to the
+    // pin manager; the pin made, or null (the manager knows no live
+    // window-region pins, so none is made).
+    QWidget *winRoi();
 
 private:
     class Guard;

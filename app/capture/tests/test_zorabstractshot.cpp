@@ -43,6 +43,7 @@ struct PinHandOver {
     int calls = 0;
     QImage image;
     QByteArray metaData;
+    QByteArray windowRoi;
 };
 
 class FakePinRoute : public PinWindowRoute
@@ -54,6 +55,7 @@ public:
         ++m_record->calls;
         m_record->image = qvariant_cast<QImage>(data->imageData());
         m_record->metaData = data->data("ZorbelData");
+        m_record->windowRoi = data->data("windowRoi");
         if (ok)
             *ok = false;
         return nullptr;
@@ -157,6 +159,7 @@ private Q_SLOTS:
     void usageEvents();
     void unavailableActionsKeepCaptureOpen_data();
     void unavailableActionsKeepCaptureOpen();
+    void windowRegionGoesToPinManager();
     void translateByMode();
     void qrCodeTextWithoutCodeEndsCapture();
     void directPathVariables();
@@ -479,7 +482,7 @@ void TestZorAbstractShot::usageEvents()
 void TestZorAbstractShot::unavailableActionsKeepCaptureOpen_data()
 {
     QTest::addColumn<int>("action");
-    for (int action : {12, 13, 15})
+    for (int action : {13, 15})
         QTest::newRow(qPrintable(QString::number(action))) << action;
 }
 
@@ -490,6 +493,20 @@ void TestZorAbstractShot::unavailableActionsKeepCaptureOpen()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not available"));
     shot.runAction(action);
     QCOMPARE(shot.exits, 0);
+}
+
+// The live window region ends the capture and hands its rectangle, not a
+// picture, to the pin manager.
+void TestZorAbstractShot::windowRegionGoesToPinManager()
+{
+    PinHandOver handed;
+    PinWindowRoute::registerInstance(new FakePinRoute(&handed));
+    CountingShot shot;
+    shot.runAction(ShotAction::WinRoi);
+    QCOMPARE(shot.exits, 1);
+    QCOMPARE(handed.calls, 1);
+    QCOMPARE(handed.windowRoi, QByteArray("-50,10,100,50"));
+    QVERIFY(handed.image.isNull());
 }
 
 // "Image to Image" makes a pin and asks it for its translation layer;

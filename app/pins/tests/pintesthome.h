@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 inline std::unique_ptr<QTemporaryDir> makePinTestHome()
@@ -24,7 +25,10 @@ inline std::unique_ptr<QTemporaryDir> makePinTestHome()
     qputenv("XDG_DATA_HOME", (home->path() + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home->path() + QStringLiteral("/cache")).toUtf8());
-    qputenv("QT_FONT_DPI", "96");
+    // Interface scale 1 whatever the shell says, or the scale the test's
+    // entry asks for ("ZORBEL_TEST_RATIO", 2 in the "_r2" runs).
+    const int ratio = qEnvironmentVariableIsSet("ZORBEL_TEST_RATIO") ? qEnvironmentVariableIntValue("ZORBEL_TEST_RATIO") : 1;
+    qputenv("QT_FONT_DPI", QByteArray::number(96 * std::max(ratio, 1)));
     return home;
 }
 

@@ -1,10 +1,12 @@
 // The QR code window of picture pins on the offscreen platform, over codes
 // drawn with qrcodegen: the list with its summary row, the window's size
 // for one code and for several, which texts are links and how a link is
-// opened (only on a click), and its picture as pin-kinds-qrcode-dialog.png.
+// opened (only on a click), and its picture in both themes as
+// pin-kinds-qrcode-dialog-<theme>-r<ratio>.png (ratio 2 in the "_r2" run).
 // Also the picture pin's table entry: a stored workbook is opened again
 // whatever the picture's size, a new picture over 8000 wide is refused.
 #include "pintesthome.h"
+#include "pintestrenders.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "pinwindowpixmapocrtable.h"
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void twoCodes();
     void oneCode();
     void tableEntry();
+    void dialogRenders_data() { addThemeRows(); }
+    void dialogRenders();
 };
 
 void TestPinKindQrCode::initTestCase()
@@ -113,14 +117,6 @@ void TestPinKindQrCode::twoCodes()
     QCOMPARE(dialog.contentText(), QStringLiteral("[1] abc\n\n[2] www.example.org"));
     QVERIFY(dialog.isCopyEnabled());
     QVERIFY(!dialog.isOpenLinkShown());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.onQRCodeItemSelected(0);
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        dialog.grab().save(QDir(folder).filePath(QStringLiteral("pin-kinds-qrcode-dialog.png")));
-    }
     QRCodeRecDialog::setLinkOpenerForTests({});
 }
 
@@ -153,6 +149,27 @@ void TestPinKindQrCode::tableEntry()
     QVERIFY(dialog);
     dialog->close();
     PinWindowRoute::release();
+}
+
+// Two codes with the link picked, at the run's interface scale.
+void TestPinKindQrCode::dialogRenders()
+{
+    QFETCH(int, theme);
+    applyRenderTheme(theme);
+    QRCodeRecDialog dialog;
+    dialog.recognize(codesImage({QStringLiteral("abc"), QStringLiteral("www.example.org")}));
+    QCOMPARE(dialog.size(), QSize(540, 320) * getPixelRatio());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Clicked in the list, as a user picks it.
+    QListWidget *list = dialog.list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    QCOMPARE(list->currentRow(), 2);
+    QCOMPARE(dialog.contentText(), QStringLiteral("www.example.org"));
+    QVERIFY(dialog.isOpenLinkShown());
+    const QImage image = dialog.grab().toImage();
+    QVERIFY(saveRenderArtifact(image, "pin-kinds-qrcode-dialog-" + renderSuffix() + ".png"));
+    QCOMPARE(image.size(), dialog.size());
 }
 
 PIN_TEST_MAIN(TestPinKindQrCode)

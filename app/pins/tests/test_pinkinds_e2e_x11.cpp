@@ -2,7 +2,8 @@
 // from the clipboard becomes a colour swatch whose menu entry "Copy #3388FF"
 // puts exactly that text back; a copied GIF file becomes a pin that plays
 // (two looks at it differ); after a termination signal and a new start
-// both pins are back.
+// both pins are back. The capture's window-region key (Alt+W) ends the
+// capture and makes no pin: live window regions are not followed here.
 #include "pine2ex11.h"
 #include "pinclipboardx11.h"
 #include "zorcapturedesktop_x11.h"
@@ -43,6 +44,15 @@ QList<int> separatorsBelow(const QImage &screen, const QPoint &menuTopLeft, int 
     return rows;
 }
 
+// The program started over the desktop pattern, lowered below every window.
+bool startOnPattern(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+{
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    return zorbel.start(display) && zorbel.waitUntilReady();
+}
+
 } // namespace
 
 class TestPinKindsE2eX11 : public QObject
@@ -50,6 +60,7 @@ class TestPinKindsE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void colourAndGifPinsComeBack();
+    void windowRegionKeyEndsCaptureWithoutPin();
 };
 
 void TestPinKindsE2eX11::colourAndGifPinsComeBack()
@@ -57,11 +68,8 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
     const QStringList pinFromClipboard{QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")};
 
     // The colour: copied text, pinned from the clipboard.
@@ -137,6 +145,22 @@ void TestPinKindsE2eX11::colourAndGifPinsComeBack()
              "the restored GIF pin stands still");
     saveArtifact(pattern.rootImage(), restoredSwatch.united(restoredGif).adjusted(-20, -20, 20, 20),
                  QStringLiteral("pin-kinds-e2e-restored.png"));
+}
+
+void TestPinKindsE2eX11::windowRegionKeyEndsCaptureWithoutPin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY2(selectAreaInCapture(display, pattern, QRect(200, 150, 320, 200)), qPrintable(zorbel.log()));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+w")});
+    QVERIFY2(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000), qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    QVERIFY2(pinWindows(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestPinKindsE2eX11)

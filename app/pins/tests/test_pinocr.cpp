@@ -4,7 +4,8 @@
 // without text, the dropped late answer of a replaced request, boxes of a
 // ratio 2 picture, the reasons that hide the layer, the stored result with
 // its highlight marks after a restart, the bubble menu's close question and
-// the layer's drag picture. Renders pin-kinds-ocr-*.png.
+// the layer's drag picture. Renders pin-kinds-ocr-*.png, the highlights in
+// both themes at ratios 1 and 2.
 #include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "ocrtextblockitem.h"
@@ -12,6 +13,7 @@
 #include "pindatabase.h"
 #include "pintesthome.h"
 #include "pintestinput.h"
+#include "pintestrenders.h"
 #include "zordialoganswer.h"
 #include "zormsgbox.h"
 #include "pinwindowmanager.h"
@@ -71,20 +73,23 @@ bool recognised(PinWindowPixmap *pin)
     return QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000) && pin->getOcrState() == 2;
 }
 
-void saveArtifact(PinWindowPixmap *pin, const QString &name)
+// The picture with its text layer, drawn at that ratio.
+QImage renderLayer(PinWindowPixmap *pin, double ratio)
 {
-    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return;
     QGraphicsScene *scene = pin->textLayer()->GraphicItem()->scene();
     const QRectF area = pin->textLayer()->GraphicItem()->parentItem()->sceneBoundingRect();
-    QImage image(area.size().toSize() * 2, QImage::Format_ARGB32);
-    image.setDevicePixelRatio(2);
+    QImage image((area.size() * ratio).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
     scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
     painter.end();
-    image.save(QDir(folder).filePath(name));
+    return image;
+}
+
+void saveArtifact(PinWindowPixmap *pin, const QString &name)
+{
+    saveRenderArtifact(renderLayer(pin, 2), name);
 }
 
 } // namespace
@@ -105,6 +110,8 @@ private Q_SLOTS:
     void hideReasons();
     void restartKeepsTheStoredResult_data();
     void restartKeepsTheStoredResult();
+    void highlightRenders_data() { addThemeRatioRows(); }
+    void highlightRenders();
     void bubbleMenuCloseQuestion_data();
     void bubbleMenuCloseQuestion();
     void dragPicture_data();
@@ -341,6 +348,33 @@ void TestPinOcr::restartKeepsTheStoredResult()
     QCOMPARE(restored->getOcrTextHighlightData(), marks);
     QCOMPARE(restored->textLayer()->exportHighlightData(), marks);
     QCOMPARE(squeezed(restored->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
+}
+
+// A highlighted word over a picture of that ratio, in the theme.
+void TestPinOcr::highlightRenders()
+{
+    QFETCH(int, theme);
+    QFETCH(double, ratio);
+    applyRenderTheme(theme);
+    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(ratio), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(recognised(pin));
+    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    const QColor mark(0xff, 0xd0, 0x40);
+    layer->blockItems().first()->lineItems().first()->setHighlight(0, 4, HighlightMask, mark);
+    layer->highlightDataChangedCallback();
+    QVERIFY(!pin->getOcrTextHighlightData().isEmpty());
+    const QImage image = renderLayer(pin, ratio);
+    QVERIFY(saveRenderArtifact(image, "pin-kinds-ocr-highlights-" + renderSuffix(ratio) + ".png"));
+    QCOMPARE(image.size(), QSize(600, 120) * ratio);
+    // The mark tints the word's box: yellow with the text still dark in it.
+    int tinted = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            tinted += c.red() > 200 && c.green() > 150 && c.blue() < 150 ? 1 : 0;
+        }
+    QVERIFY2(tinted > 100 * ratio * ratio, qPrintable(QString::number(tinted)));
 }
 
 void TestPinOcr::bubbleMenuCloseQuestion_data()
