@@ -6,7 +6,12 @@
 #include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <QWaitCondition>
+
+#include <algorithm>
+
+#include <sched.h>
 
 namespace {
 
@@ -16,6 +21,16 @@ QImage decode(const QString &path)
 {
     QImageReader reader(path);
     return reader.read();
+}
+
+// The processors this process may run on (its affinity), not the machine's.
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, QThread::idealThreadCount());
 }
 
 } // namespace
@@ -31,29 +46,45 @@ struct PinPicturePrefetch::State
 
     QMutex mutex;
     QWaitCondition decoded;
+    QStringList order;
+    int next = 0;
     QHash<QString, Picture> pictures;
     bool abandoned = false;
 
-    // True when the calling worker is to decode path.
-    bool claim(const QString &path)
+    // The next picture in order that nobody has started, now the caller's;
+    // empty when none is left. The mutex is held.
+    QString claimNextLocked()
     {
-        QMutexLocker locker(&mutex);
-        auto it = pictures.find(path);
-        if (abandoned || it == pictures.end() || it->step != Step::Queued)
-            return false;
-        it->step = Step::Decoding;
-        return true;
+        while (!abandoned && next < order.size()) {
+            auto it = pictures.find(order.at(next++));
+            if (it != pictures.end() && it->step == Step::Queued) {
+                it->step = Step::Decoding;
+                return it.key();
+            }
+        }
+        return QString();
     }
 
-    void finish(const QString &path, QImage image)
+    // The mutex is held.
+    void storeLocked(const QString &path, QImage image)
     {
-        QMutexLocker locker(&mutex);
         auto it = pictures.find(path);
         if (abandoned || it == pictures.end())
             return;
         it->image = std::move(image);
         it->step = Step::Done;
         decoded.wakeAll();
+    }
+
+    void decodeAll()
+    {
+        QMutexLocker locker(&mutex);
+        for (QString path = claimNextLocked(); !path.isEmpty(); path = claimNextLocked()) {
+            locker.unlock();
+            QImage image = decode(path);
+            locker.relock();
+            storeLocked(path, std::move(image));
+        }
     }
 };
 
@@ -62,15 +93,16 @@ PinPicturePrefetch::PinPicturePrefetch(const QStringList &paths)
     , m_previous(gCurrent)
 {
     gCurrent = this;
+    d->order = paths;
     for (const QString &path : paths)
         d->pictures.insert(path, State::Picture());
-    for (const QString &path : paths) {
-        // Dropped at shut-down, a task leaves its picture to take().
+    // The GUI thread decodes too, whatever no worker has started: one
+    // processor is left to it, and a single one means no workers at all.
+    const int workers = std::min({ThreadWorker::kMaxThreads, usableProcessors() - 1, int(paths.size())});
+    for (int i = 0; i < workers; ++i) {
+        // Dropped at shut-down, a worker leaves its pictures to take().
         std::shared_ptr<State> state = d;
-        ThreadWorker::globalInstance()->runCommonTask([state, path] {
-            if (state->claim(path))
-                state->finish(path, decode(path));
-        });
+        ThreadWorker::globalInstance()->runCommonTask([state] { state->decodeAll(); });
     }
 }
 
@@ -78,7 +110,7 @@ PinPicturePrefetch::~PinPicturePrefetch()
 {
     if (gCurrent == this)
         gCurrent = m_previous;
-    // Workers still decoding drop their pictures; queued ones do nothing.
+    // Workers still decoding drop their pictures and start no other.
     QMutexLocker locker(&d->mutex);
     d->abandoned = true;
     d->pictures.clear();
@@ -110,7 +142,16 @@ bool PinPicturePrefetch::take(const QString &path, QImage *image)
         return true;
     }
     while (it != d->pictures.end() && it->step == State::Step::Decoding) {
-        d->decoded.wait(&d->mutex);
+        // Rather than wait, decode a picture that is asked for later.
+        const QString ahead = d->claimNextLocked();
+        if (ahead.isEmpty()) {
+            d->decoded.wait(&d->mutex);
+        } else {
+            locker.unlock();
+            QImage decodedAhead = decode(ahead);
+            locker.relock();
+            d->storeLocked(ahead, std::move(decodedAhead));
+        }
         it = d->pictures.find(path);
     }
     if (it == d->pictures.end() || it->step != State::Step::Done) {

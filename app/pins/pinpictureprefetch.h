@@ -1,10 +1,12 @@
 #pragma once
 
-// The stored pictures of the pins a start is about to restore, decoded on
-// the thread pool in the order the pins ask for them: restoring many pins
-// then does not decode one picture after another on the GUI thread. A
-// picture no worker has started yet is decoded by the thread that asks for
-// it, so nobody waits for a queued task.
+// The stored pictures of the pins a start is about to restore, decoded in
+// the order the pins ask for them by workers of the thread pool (one per
+// processor but one, at most the pool's size) and by the asking thread:
+// restoring many pins then does not decode one picture after another on the
+// GUI thread. The asking thread decodes what no worker has started, and while
+// a worker decodes its picture it decodes one asked for later instead of
+// waiting. On a single processor it decodes everything itself.
 //
 // While one lives (on the GUI thread, for the length of a restore) it is the
 // current one, and read() takes its pictures.

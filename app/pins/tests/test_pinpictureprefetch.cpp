@@ -151,12 +151,12 @@ void TestPinPicturePrefetch::readUsesTheCurrentOne()
 {
     const QStringList paths = writePictures(3);
     PinPicturePrefetch prefetch(paths);
-    QThreadPool::globalInstance()->waitForDone();
-    // The file changes after the prefetch decoded it: read() gives the
-    // prefetched picture, and the file's own once that is taken.
-    QVERIFY(pictureNumber(9).save(paths[1], "PNG"));
+    QCOMPARE(PinPicturePrefetch::current(), &prefetch);
     QCOMPARE(PinPicturePrefetch::read(paths[1]).convertToFormat(QImage::Format_RGB32), pictureNumber(1));
-    QCOMPARE(PinPicturePrefetch::read(paths[1]).convertToFormat(QImage::Format_RGB32), pictureNumber(9));
+    // read() took it from the prefetch; reading again decodes the file.
+    QImage image;
+    QVERIFY(!prefetch.take(paths[1], &image));
+    QCOMPARE(PinPicturePrefetch::read(paths[1]).convertToFormat(QImage::Format_RGB32), pictureNumber(1));
 }
 
 QTEST_GUILESS_MAIN(TestPinPicturePrefetch)
