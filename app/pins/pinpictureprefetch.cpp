@@ -1,13 +1,16 @@
 #include "pinpictureprefetch.h"
 
 #include "threadworker.h"
+#include "zorpngio.h"
 
+#include <QFile>
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
 #include <QWaitCondition>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -17,8 +20,42 @@ namespace {
 
 PinPicturePrefetch *gCurrent = nullptr;
 
+// Pixels per metre of a PNG's "pHYs" chunk in metres, before its image
+// data; 0 without one.
+int pngPixelsPerMetre(const QByteArray &png, int axis)
+{
+    int pos = 8;
+    while (pos + 12 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + pos);
+        const QByteArray type = png.mid(pos + 4, 4);
+        if (type == "IDAT" || length > quint32(png.size() - pos - 12))
+            return 0;
+        if (type == "pHYs" && length == 9 && png.at(pos + 16) == 1)
+            return int(qFromBigEndian<quint32>(png.constData() + pos + 8 + 4 * axis));
+        pos += int(length) + 12;
+    }
+    return 0;
+}
+
+// The pins write their pictures in the fast codec's own PNG form, which it
+// reads several times faster than QImageReader; the picture is made the one
+// QImageReader gives (format, resolution). Anything else, and a file the
+// codec declines, goes to QImageReader.
 QImage decode(const QString &path)
 {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        QImage image = QFPngLoadImage(bytes);
+        if (!image.isNull()) {
+            image = std::move(image).convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                            : QImage::Format_RGB32);
+            // No chunk (0) leaves QImage's default, as the reader does.
+            image.setDotsPerMeterX(pngPixelsPerMetre(bytes, 0));
+            image.setDotsPerMeterY(pngPixelsPerMetre(bytes, 1));
+            return image;
+        }
+    }
     QImageReader reader(path);
     return reader.read();
 }

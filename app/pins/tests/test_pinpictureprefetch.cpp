@@ -4,7 +4,9 @@
 // behind.
 #include "pinpictureprefetch.h"
 #include "threadworker.h"
+#include "zorpngio.h"
 
+#include <QImageReader>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void pathNotAskedFor();
     void goesWithWorkQueued();
     void readUsesTheCurrentOne();
+    void decodesAsQImageReader_data();
+    void decodesAsQImageReader();
 
 private:
     QStringList writePictures(int count);
@@ -157,6 +161,48 @@ void TestPinPicturePrefetch::readUsesTheCurrentOne()
     QImage image;
     QVERIFY(!prefetch.take(paths[1], &image));
     QCOMPARE(PinPicturePrefetch::read(paths[1]).convertToFormat(QImage::Format_RGB32), pictureNumber(1));
+}
+
+void TestPinPicturePrefetch::decodesAsQImageReader_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QString>("writer");
+    QImage opaque = pictureNumber(4);
+    QImage translucent(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            translucent.setPixel(x, y, qRgba(x * 6, y * 8, 90, (x * 7 + y) % 256));
+    QImage doubled = pictureNumber(5);
+    doubled.setDevicePixelRatio(2.0);
+    QImage printed = pictureNumber(6);
+    printed.setDotsPerMeterX(11811);
+    printed.setDotsPerMeterY(5906);
+    QTest::newRow("pin's own, opaque") << opaque << QStringLiteral("own");
+    QTest::newRow("pin's own, translucent") << translucent << QStringLiteral("own");
+    QTest::newRow("pin's own, pixel ratio 2") << doubled << QStringLiteral("own");
+    QTest::newRow("pin's own, 300 by 150 dpi") << printed << QStringLiteral("own");
+    QTest::newRow("other PNG, translucent") << translucent << QStringLiteral("PNG");
+    QTest::newRow("other PNG, 300 by 150 dpi") << printed << QStringLiteral("PNG");
+    QTest::newRow("WebP") << opaque << QStringLiteral("WEBP");
+}
+
+void TestPinPicturePrefetch::decodesAsQImageReader()
+{
+    QFETCH(QImage, picture);
+    QFETCH(QString, writer);
+    const QString path = m_dir.filePath(QStringLiteral("as-reader.") + QLatin1String(writer == QLatin1String("WEBP") ? "webp" : "png"));
+    if (writer == QLatin1String("own"))
+        QVERIFY(QFPngSaveTo(picture, path));
+    else
+        QVERIFY(picture.save(path, writer.toLatin1().constData(), 100));
+    QImageReader reader(path);
+    const QImage expected = reader.read();
+    QVERIFY(!expected.isNull());
+    const QImage image = PinPicturePrefetch::read(path);
+    QCOMPARE(image.format(), expected.format());
+    QCOMPARE(image, expected);
+    QCOMPARE(image.dotsPerMeterX(), expected.dotsPerMeterX());
+    QCOMPARE(image.dotsPerMeterY(), expected.dotsPerMeterY());
 }
 
 QTEST_GUILESS_MAIN(TestPinPicturePrefetch)
