@@ -139,9 +139,14 @@ QString PinWindowBase::getSaveFilePath(const QString &ext)
         qWarning() << "PinWindowBase::getSaveFilePath() baseName is empty";
         return QString();
     }
-    const QString path = QStringLiteral("%1/%2.%3").arg(getAppDataPath(DataDir), base, ext);
+    const QString path = savedFilePath(base, ext);
     m_data.addRelateFile(path);
     return path;
+}
+
+QString PinWindowBase::savedFilePath(const QString &basename, const QString &ext)
+{
+    return QStringLiteral("%1/%2.%3").arg(getAppDataPath(DataDir), basename, ext);
 }
 
 void PinWindowBase::saveData()

@@ -56,6 +56,8 @@ public:
     // The pin's file for an extension in the Data folder; recorded among the
     // pin's files so that it goes with the pin.
     QString getSaveFilePath(const QString &ext);
+    // The same path for a row's base name, without recording it.
+    static QString savedFilePath(const QString &basename, const QString &ext);
     virtual void saveData();
     void setNoStore(bool noStore);
     bool isNoStore() const { return m_noStore; }

@@ -4,6 +4,7 @@
 #include "downloadimagewindow.h"
 #include "pindatabase.h"
 #include "pindataitem.h"
+#include "pinpictureprefetch.h"
 #include "pingroupdialogs.h"
 #include "pingroupwindows.h"
 #include "pinhooks.h"
@@ -371,15 +372,19 @@ void PinWindowManager::loadOnScreenPin(bool fitToScreen)
     // behind, so the next start closes the pins instead of crashing again.
     LocalStorage.set(guard, true);
     LocalStorage.save();
-    QList<PinDataItem> rows = PinDataQuery::queryPinScreenItems(currentGroupId());
     QSet<int> openIds;
     for (PinWindow *pin : m_pinWindows)
         openIds.insert(pin->dataItem().ID());
+    QList<PinDataItem> rows;
+    for (const PinDataItem &row : PinDataQuery::queryPinScreenItems(currentGroupId())) {
+        if (!openIds.contains(row.ID()))
+            rows.append(row);
+    }
     try {
-        for (PinDataItem &row : rows) {
-            if (!openIds.contains(row.ID()))
-                initPinWindowItem(row, fitToScreen);
-        }
+        // The pictures decode on the thread pool while the windows are made.
+        PinPicturePrefetch pictures(PinWindowPixmap::sourceFilePaths(rows));
+        for (PinDataItem &row : rows)
+            initPinWindowItem(row, fitToScreen);
     } catch (const std::exception &error) {
         qWarning() << "[PinWindowRoute::loadOnScreenPin] restore failed:" << error.what();
         PinDataQuery::setCloseAllPinWindow(currentGroupId());

@@ -9,6 +9,7 @@
 #include "zorstyletheme.h"
 #include "mimedataimagehelper.h"
 #include "pingraphicview.h"
+#include "pinpictureprefetch.h"
 #include "pinsourcesave.h"
 #include "zorformularecdialog.h"
 #include "zortranslate.h"
@@ -416,6 +417,19 @@ void PinWindowPixmap::onSourceSaved(bool ok)
     ZorToastsMessage::showMessage(params);
 }
 
+QStringList PinWindowPixmap::sourceFilePaths(const QList<PinDataItem> &rows)
+{
+    // As loadSourcePixmap() picks them: the PNG file, else the WebP one.
+    QStringList paths;
+    for (const PinDataItem &row : rows) {
+        if (row.type() != QLatin1String("Image") || row.saveBasename().isEmpty())
+            continue;
+        const QString png = savedFilePath(row.saveBasename(), QStringLiteral("png"));
+        paths.append(QFileInfo::exists(png) ? png : savedFilePath(row.saveBasename(), QStringLiteral("webp")));
+    }
+    return paths;
+}
+
 QPixmap PinWindowPixmap::loadSourcePixmap()
 {
     // Until its file is written the source is the picture in memory.
@@ -434,8 +448,7 @@ QPixmap PinWindowPixmap::loadSourcePixmap()
     }
     // Straight from the reader: QPixmap's own loader goes through the
     // pixmap cache, which costs several times the decoding of a large file.
-    QImageReader reader(path);
-    QImage image = reader.read();
+    QImage image = PinPicturePrefetch::read(path);
     image.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));
     return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }

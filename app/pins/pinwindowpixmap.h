@@ -111,6 +111,8 @@ public:
     static PinWindowPixmap *fromQPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     static PinWindowPixmap *fromDataItem(PinDataItem &row);
     static PinWindowPixmap *fromQMimeData(const QMimeData *mime);
+    // The source pictures that restoring these rows will read.
+    static QStringList sourceFilePaths(const QList<PinDataItem> &rows);
     // The question before pinning many or tiny images; true to go on. Tests
     // answer it.
     using Confirm = std::function<bool(const QString &title, const QString &message, const QString &rememberKey)>;

@@ -5,6 +5,7 @@
 #include "clipmetadata.h"
 #include "pindatabase.h"
 #include "pindataitem.h"
+#include "pinpictureprefetch.h"
 #include "pinshakedetector.h"
 #include "pintesthome.h"
 #include "pinwindowmanager.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void repeatRule();
     void samePixelBytesInAnotherShapeIsNoRepeat();
     void restartRestoresThePin();
+    void restartRestoresEveryPinsOwnPicture();
     void restoreGuardOverThreeStarts();
     void historyIsPruned_data();
     void historyIsPruned();
@@ -487,6 +489,35 @@ void TestPinWindows::restartRestoresThePin()
     // Starting the restore again does not double it.
     manager->loadOnScreenPin(false);
     QCOMPARE(manager->pinWindows().size(), 1);
+}
+
+void TestPinWindows::restartRestoresEveryPinsOwnPicture()
+{
+    // More pins than pool threads: some pictures come from the workers,
+    // others from the GUI thread; each lands in its own pin.
+    QMap<int, QImage> pictures;
+    for (int i = 0; i < 9; ++i) {
+        QImage image(70 + i, 50, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 40, 180, 200));
+        std::unique_ptr<QMimeData> mime(captureMime(QPixmap::fromImage(image), QPoint(20 * i, 10 * i)));
+        auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+        QVERIFY(pin);
+        QVERIFY(waitForSource(pin));
+        pictures.insert(pin->dataItem().ID(), image);
+    }
+    PinWindowRoute::release();
+
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    QCOMPARE(manager->pinWindows().size(), pictures.size());
+    for (PinWindow *pin : manager->pinWindows()) {
+        auto *restored = qobject_cast<PinWindowPixmap *>(pin);
+        QVERIFY(restored);
+        QVERIFY(pictures.contains(restored->dataItem().ID()));
+        QCOMPARE(restored->displayedPixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                 pictures.value(restored->dataItem().ID()));
+    }
+    QVERIFY(!PinPicturePrefetch::current());
 }
 
 void TestPinWindows::restoreGuardOverThreeStarts()
