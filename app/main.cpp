@@ -17,6 +17,7 @@
 
 #include "builtinshortcutmanage.h"
 #include "clearrecorddialog.h"
+#include "clipfilecache.h"
 #include "customscreenshot.h"
 #include "desktopbarsetup.h"
 #include "historyshotareas.h"
@@ -342,6 +343,9 @@ bool hasOpenCaptureOrEditor()
 // capture session's windows.
 void startCommandRoad()
 {
+    // Image files that earlier runs copied to the clipboard are no longer
+    // served by anyone.
+    ClipFileCache::removeOld();
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
     LongShotWidget::registerFactory([](const QRect &rect) { return new LongShotWindow(rect); });
