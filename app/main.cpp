@@ -185,6 +185,10 @@ void connectPinManager()
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->refreshPinGroupColor();
     };
+    owners.refreshPinBorderColors = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->refreshBorderColors();
+    };
     owners.refreshAllPinTitle = [] {
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->refreshAllPinTitle();
