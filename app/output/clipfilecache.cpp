@@ -55,8 +55,10 @@ QString folder(QString *error)
     if (path.isEmpty())
         return fail(QStringLiteral("No cache folder"));
     QFileInfo info(path);
-    if (info.isSymLink())
-        return fail(QStringLiteral("A symbolic link stands in place of"));
+    // A link would lead the files elsewhere: it goes, its target stays.
+    if (info.isSymLink() && !QFile::remove(path))
+        return fail(QStringLiteral("Cannot remove the symbolic link in place of"));
+    info.refresh();
     if (!info.exists() && !QDir().mkpath(path))
         return fail(QStringLiteral("Cannot create"));
     info.refresh();

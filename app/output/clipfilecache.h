@@ -9,9 +9,10 @@
 
 namespace ClipFileCache {
 
-// The private folder, created (or repaired to 0700) when needed; empty with
-// error set when it cannot be made private: a symbolic link, a file, or a
-// folder of another user in its place.
+// The private folder, created (or repaired to 0700) when needed; a symbolic
+// link in its place is removed first (never followed). Empty with error set
+// when it cannot be made private: a file, or a folder of another user, in
+// its place.
 QString folder(QString *error = nullptr);
 
 // A new path for a file of that name, in a fresh sub-folder of the private

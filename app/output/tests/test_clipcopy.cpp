@@ -36,6 +36,26 @@ QImage withAlphaAt(QImage image, const QPoint &at, int alpha)
     return image;
 }
 
+// Where copied files must go, worked out apart from the code under test.
+QString privateFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/ClipboardFiles");
+}
+
+// Clears the private folder's place, whatever stands there; never follows
+// a link.
+bool clearPrivateFolder()
+{
+    const QString folder = privateFolder();
+    const QFileInfo info(folder);
+    if (folder.isEmpty())
+        return false;
+    if (info.isSymLink() || info.isFile())
+        return QFile::remove(folder);
+    return !info.exists() || QDir(folder).removeRecursively();
+}
+
 // Occupies every worker of the pool until release().
 class PoolLatch
 {
@@ -64,7 +84,11 @@ class TestClipCopy : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(clearPrivateFolder());
+    }
     void init() { gSet.systemCopyImageFileFormat = 4; }
 
     // Metadata from another program must not scale or offset a pin into
@@ -172,7 +196,8 @@ private Q_SLOTS:
             return;
         const QString temp = ClipImageTempFileName(extension);
         QCOMPARE(QFileInfo(temp).suffix(), extension);
-        QVERIFY(temp.startsWith(ClipFileCache::folder() + QLatin1Char('/')));
+        QVERIFY(!privateFolder().isEmpty());
+        QVERIFY(temp.startsWith(privateFolder() + QLatin1Char('/')));
     }
 
     void templateDotInsideDateFieldCannotResolve()
@@ -232,13 +257,17 @@ private Q_SLOTS:
     void fileCopyIsPrivate()
     {
         gSet.systemCopyImageFileFormat = 0;
+        // A name without the time, so that both copies are named alike.
+        const QString savedTemplate = gSet.saveManualSave;
+        gSet.saveManualSave = QStringLiteral("copied.png");
         const QFileDevice::Permissions ownerOnly =
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         // A folder left open by someone else is closed again.
-        const QString folder = ClipFileCache::folder();
+        const QString folder = privateFolder();
         QVERIFY(!folder.isEmpty());
+        QCOMPARE(ClipFileCache::folder(), folder);
         QVERIFY(QFile::setPermissions(folder, ownerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther));
         QStringList files;
         for (int round = 0; round < 2; ++round) {
@@ -265,12 +294,16 @@ private Q_SLOTS:
         for (const QString &file : files)
             QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList{QFileInfo(file).fileName()});
+        QCOMPARE(QFileInfo(files[0]).fileName(), QStringLiteral("copied.png"));
+        gSet.saveManualSave = savedTemplate;
     }
 
     // At start, what earlier runs copied goes; this run's copies stay.
     void oldCopiesGoAtStart()
     {
-        const QString folder = ClipFileCache::folder();
+        const QString folder = privateFolder();
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(ClipFileCache::folder(), folder);
         QVERIFY(QDir(folder).mkpath(QStringLiteral("earlier/inner")));
         QFile stray(QDir(folder).filePath(QStringLiteral("earlier/inner/shot.png")));
         QVERIFY(stray.open(QIODevice::WriteOnly));
@@ -296,17 +329,21 @@ private Q_SLOTS:
     }
 
     // Something else in the folder's place: no file is written through it.
+    // A link gives way to a private folder; a file is refused.
     void plantedFolderIsRefused_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("symbolic link") << "link";
-        QTest::newRow("file") << "file";
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("symbolic link") << "link" << true;
+        QTest::newRow("file") << "file" << false;
     }
     void plantedFolderIsRefused()
     {
         QFETCH(QString, kind);
-        const QString folder = ClipFileCache::folder();
-        QVERIFY(QDir(folder).removeRecursively());
+        QFETCH(bool, copied);
+        const QString folder = privateFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(clearPrivateFolder());
         QTemporaryDir elsewhere;
         if (kind == QLatin1String("link")) {
             QVERIFY(QFile::link(elsewhere.path(), folder));
@@ -315,13 +352,21 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         QString error;
-        QVERIFY(ClipImageTempFileName(QStringLiteral("png"), &error).isEmpty());
-        QVERIFY(!error.isEmpty());
+        const QString path = ClipImageTempFileName(QStringLiteral("png"), &error);
+        QCOMPARE(path.isEmpty(), !copied);
+        QCOMPARE(error.isEmpty(), copied);
         gSet.systemCopyImageFileFormat = 0;
-        QVERIFY(!ClipSetImage(opaqueImage(QSize(4, 4)), nullptr, QString()));
+        QVERIFY(ClipSetText(QString()));
+        QCOMPARE(ClipSetImage(opaqueImage(QSize(4, 4)), nullptr, QString()), copied);
+        if (copied) {
+            QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+            const QFileInfo privateInfo(folder);
+            QVERIFY(privateInfo.isDir() && !privateInfo.isSymLink());
+            QVERIFY(path.startsWith(folder + QLatin1Char('/')));
+        }
         QVERIFY(QDir(elsewhere.path()).isEmpty());
-        QVERIFY(QFile::remove(folder));
-        QVERIFY(!ClipFileCache::folder().isEmpty());
+        QVERIFY(clearPrivateFolder());
+        QCOMPARE(ClipFileCache::folder(), folder);
     }
 
     // A file copy still being written must not replace what was copied
