@@ -17,6 +17,7 @@
 
 #include "builtinshortcutmanage.h"
 #include "clearrecorddialog.h"
+#include "clipfilecache.h"
 #include "customscreenshot.h"
 #include "desktopbarsetup.h"
 #include "historyshotareas.h"
@@ -184,6 +185,10 @@ void connectPinManager()
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->refreshPinGroupColor();
     };
+    owners.refreshPinBorderColors = [] {
+        if (PinWindowManager *manager = PinWindowManager::manager())
+            manager->refreshBorderColors();
+    };
     owners.refreshAllPinTitle = [] {
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->refreshAllPinTitle();
@@ -342,6 +347,9 @@ bool hasOpenCaptureOrEditor()
 // capture session's windows.
 void startCommandRoad()
 {
+    // Image files that earlier runs copied to the clipboard are no longer
+    // served by anyone.
+    ClipFileCache::removeOld();
     Zorbel::instance()->setShutdownSteps(&quitApplication);
     Zorbel::instance()->setCapturePort(new ScreenShotCapturePort(Zorbel::instance()));
     LongShotWidget::registerFactory([](const QRect &rect) { return new LongShotWindow(rect); });

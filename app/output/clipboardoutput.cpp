@@ -1,5 +1,6 @@
 #include "clipboardoutput.h"
 
+#include "clipfilecache.h"
 #include "imagesave.h"
 #include "savenamereservations.h"
 #include "threadworker.h"
@@ -158,7 +159,7 @@ QString ClipImageTempFileName(const QString &extension, QString *error)
             *error = parseError;
         return QString();
     }
-    return getTempFileName(QFileInfo(name).fileName());
+    return ClipFileCache::newFilePath(QFileInfo(name).fileName(), error);
 }
 
 quint64 ClipboardWriteSequence()

@@ -19,7 +19,8 @@
 // without a record). A filePath that already holds this image goes along as
 // its file URL. Otherwise the "Copy image as file" setting decides: plain
 // image data (with fast-codec "image/png" bytes), or a file written in the
-// temporary folder on the worker pool and then put on the clipboard as file,
+// private folder of copied files (clipfilecache.h) on the worker pool,
+// atomically, and then put on the clipboard as file,
 // image bytes and metadata - unless something newer reached the clipboard
 // meanwhile. False for a null image or a name template that cannot be
 // resolved.
@@ -44,9 +45,10 @@ void RunAfterSaveActions(const QString &path);
 // file" value, empty for plain image data. "Auto" (4) writes a PNG only for
 // an image with a pixel that is not fully opaque.
 QString ClipImageFileExtension(int copyImageFileFormat, const QImage &image);
-// The temporary file a copy as extension goes to: the manual-save template
-// with that extension, in the program's temporary folder. Empty with error
-// set when the template cannot be resolved.
+// The file a copy as extension goes to: the manual-save template's file name
+// with that extension, in a fresh sub-folder of the private folder of copied
+// files. Empty with error set when the template cannot be resolved or the
+// folder cannot be made private.
 QString ClipImageTempFileName(const QString &extension, QString *error = nullptr);
 // Counts clipboard writes of this program and clipboard takeovers by
 // others; a background copy lands only when the count is still the one it

@@ -27,7 +27,7 @@ SettingsOwners &settingsOwners()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(SettingsOwners) == 31 * sizeof(std::function<void()>), "settingsOwnerStates() misses a slot");
+static_assert(sizeof(SettingsOwners) == 32 * sizeof(std::function<void()>), "settingsOwnerStates() misses a slot");
 
 QMap<QString, bool> settingsOwnerStates()
 {
@@ -54,6 +54,7 @@ QMap<QString, bool> settingsOwnerStates()
         {QStringLiteral("applyPinDesktopPlacement"), bool(filled.applyPinDesktopPlacement)},
         {QStringLiteral("removeOldPinWindowRecord"), bool(filled.removeOldPinWindowRecord)},
         {QStringLiteral("refreshPinGroupColor"), bool(filled.refreshPinGroupColor)},
+        {QStringLiteral("refreshPinBorderColors"), bool(filled.refreshPinBorderColors)},
         {QStringLiteral("pinGroupsAfterConfLoad"), bool(filled.pinGroupsAfterConfLoad)},
         {QStringLiteral("initDesktopBarConfig"), bool(filled.initDesktopBarConfig)},
         {QStringLiteral("desktopToolBarChanged"), bool(filled.desktopToolBarChanged)},

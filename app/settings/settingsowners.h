@@ -44,6 +44,7 @@ struct SettingsOwners {
     std::function<void()> applyPinDesktopPlacement;
     std::function<void()> removeOldPinWindowRecord;
     std::function<void()> refreshPinGroupColor;
+    std::function<void()> refreshPinBorderColors;
     std::function<void()> pinGroupsAfterConfLoad;
 
     // Desktop bar.

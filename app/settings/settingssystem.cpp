@@ -131,11 +131,14 @@ void InitAppearanceConf()
                           callOwner(owners->refreshThemeColor);
                           callOwner(owners->refreshPinGroupColor);
                       }));
-    addConfQColor("Lock Pin Color", &gSet.appearanceLockColor, page, QStringLiteral("Lock Color"));
+    // Open pins draw their border in these colours.
+    ConfItem *lockColor = addConfQColor("Lock Pin Color", &gSet.appearanceLockColor, page, QStringLiteral("Lock Color"));
+    setConfChangeHook(lockColor, memberHook([owners] { callOwner(owners->refreshPinBorderColors); }));
     addConfQColor("Unselected Area Color When Screenshot", &gSet.appearanceMaskColor, page,
                   QStringLiteral("Mask Color"));
-    addConfQColor("Shadow On Mouse Penetration", &gSet.appearanceMousePenetrationColor, page,
-                  QStringLiteral("Mouse Penetration Color"));
+    ConfItem *penetrationColor = addConfQColor("Shadow On Mouse Penetration", &gSet.appearanceMousePenetrationColor,
+                                               page, QStringLiteral("Mouse Penetration Color"));
+    setConfChangeHook(penetrationColor, memberHook([owners] { callOwner(owners->refreshPinBorderColors); }));
 
     ConfItem *trayIcon = addConfQString("Tray Icon", &gSet.appearanceTrayIcon, page, QStringLiteral("TrayIcon"));
     addSubConfQColor(trayIcon, QStringLiteral("color"), &gSet.appearanceTrayIconColor);

@@ -1,6 +1,7 @@
 // Copying images: the metadata read from other programs, the content
 // digest and snapshot, and the choice between image data and a file.
 #include "clipboardoutput.h"
+#include "clipfilecache.h"
 #include "clipmetadata.h"
 #include "threadworker.h"
 #include "zorlogcapture.h"
@@ -8,6 +9,7 @@
 
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -32,6 +34,26 @@ QImage withAlphaAt(QImage image, const QPoint &at, int alpha)
     const QRgb pixel = image.pixel(at);
     image.setPixel(at, qRgba(qRed(pixel), qGreen(pixel), qBlue(pixel), alpha));
     return image;
+}
+
+// Where copied files must go, worked out apart from the code under test.
+QString privateFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/ClipboardFiles");
+}
+
+// Clears the private folder's place, whatever stands there; never follows
+// a link.
+bool clearPrivateFolder()
+{
+    const QString folder = privateFolder();
+    const QFileInfo info(folder);
+    if (folder.isEmpty())
+        return false;
+    if (info.isSymLink() || info.isFile())
+        return QFile::remove(folder);
+    return !info.exists() || QDir(folder).removeRecursively();
 }
 
 // Occupies every worker of the pool until release().
@@ -62,7 +84,11 @@ class TestClipCopy : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(clearPrivateFolder());
+    }
     void init() { gSet.systemCopyImageFileFormat = 4; }
 
     // Metadata from another program must not scale or offset a pin into
@@ -170,7 +196,8 @@ private Q_SLOTS:
             return;
         const QString temp = ClipImageTempFileName(extension);
         QCOMPARE(QFileInfo(temp).suffix(), extension);
-        QVERIFY(temp.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        QVERIFY(!privateFolder().isEmpty());
+        QVERIFY(temp.startsWith(privateFolder() + QLatin1Char('/')));
     }
 
     void templateDotInsideDateFieldCannotResolve()
@@ -223,6 +250,123 @@ private Q_SLOTS:
         QCOMPARE(ClipMetaData::fromJson(mime->data("ZorbelData")).pastePos, QPoint(3, 4));
         if (!imageType.isEmpty())
             QCOMPARE(QImage::fromData(mime->data(imageType)).size(), QSize(30, 20));
+    }
+
+    // Copied files live where only the user may look, under names nobody can
+    // guess, and are never seen half written.
+    void fileCopyIsPrivate()
+    {
+        gSet.systemCopyImageFileFormat = 0;
+        // A name without the time, so that both copies are named alike.
+        const QString savedTemplate = gSet.saveManualSave;
+        gSet.saveManualSave = QStringLiteral("copied.png");
+        const QFileDevice::Permissions ownerOnly =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        // A folder left open by someone else is closed again.
+        const QString folder = privateFolder();
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(ClipFileCache::folder(), folder);
+        QVERIFY(QFile::setPermissions(folder, ownerOnly | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QStringList files;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(ClipSetText(QString()));
+            QVERIFY(ClipSetImage(opaqueImage(QSize(12, 10)), nullptr, QString()));
+            QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+            files << QGuiApplication::clipboard()->mimeData()->urls().constFirst().toLocalFile();
+        }
+        const QString temp = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Temp");
+        for (const QString &file : files) {
+            QVERIFY2(!file.startsWith(temp), qPrintable(file));
+            // <private folder>/<random folder>/<the template's name>.png
+            const QFileInfo info(file);
+            QCOMPARE(QFileInfo(info.absolutePath()).absolutePath(), folder);
+            QCOMPARE(info.fileName(), QFileInfo(ClipImageTempFileName(QStringLiteral("png"))).fileName());
+            QCOMPARE(QImage(file).size(), QSize(12, 10));
+            QCOMPARE(QFileInfo(info.absolutePath()).permissions() & others, QFileDevice::Permissions());
+        }
+        QCOMPARE(QFileInfo(folder).permissions() & (ownerOnly | others), ownerOnly);
+        QVERIFY(QFileInfo(files[0]).absolutePath() != QFileInfo(files[1]).absolutePath());
+        QCOMPARE(QFileInfo(files[0]).fileName(), QFileInfo(files[1]).fileName());
+        QVERIFY(QFileInfo(files[0]).absolutePath().length() - folder.length() > 6);
+        // Written through a temporary file and a rename: nothing else is left.
+        for (const QString &file : files)
+            QCOMPARE(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QFileInfo(file).fileName()});
+        QCOMPARE(QFileInfo(files[0]).fileName(), QStringLiteral("copied.png"));
+        gSet.saveManualSave = savedTemplate;
+    }
+
+    // At start, what earlier runs copied goes; this run's copies stay.
+    void oldCopiesGoAtStart()
+    {
+        const QString folder = privateFolder();
+        QVERIFY(!folder.isEmpty());
+        QCOMPARE(ClipFileCache::folder(), folder);
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("earlier/inner")));
+        QFile stray(QDir(folder).filePath(QStringLiteral("earlier/inner/shot.png")));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        QFile loose(QDir(folder).filePath(QStringLiteral("loose.png")));
+        QVERIFY(loose.open(QIODevice::WriteOnly));
+        loose.close();
+        // A link goes as a link; what it points to stays.
+        QTemporaryDir outside;
+        QFile kept(outside.filePath(QStringLiteral("kept.png")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        QVERIFY(QFile::link(outside.path(), QDir(folder).filePath(QStringLiteral("link"))));
+        const QString mine = ClipImageTempFileName(QStringLiteral("png"));
+        QVERIFY(!mine.isEmpty());
+        ClipFileCache::removeOld();
+        const QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY(left.contains(QFileInfo(QFileInfo(mine).absolutePath()).fileName()));
+        for (const char *gone : {"earlier", "loose.png", "link"})
+            QVERIFY2(!left.contains(QLatin1String(gone)), gone);
+        QVERIFY(QFileInfo::exists(outside.filePath(QStringLiteral("kept.png"))));
+    }
+
+    // Something else in the folder's place: no file is written through it.
+    // A link gives way to a private folder; a file is refused.
+    void plantedFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("symbolic link") << "link" << true;
+        QTest::newRow("file") << "file" << false;
+    }
+    void plantedFolderIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, copied);
+        const QString folder = privateFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(clearPrivateFolder());
+        QTemporaryDir elsewhere;
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        } else {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QString error;
+        const QString path = ClipImageTempFileName(QStringLiteral("png"), &error);
+        QCOMPARE(path.isEmpty(), !copied);
+        QCOMPARE(error.isEmpty(), copied);
+        gSet.systemCopyImageFileFormat = 0;
+        QVERIFY(ClipSetText(QString()));
+        QCOMPARE(ClipSetImage(opaqueImage(QSize(4, 4)), nullptr, QString()), copied);
+        if (copied) {
+            QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->hasUrls());
+            const QFileInfo privateInfo(folder);
+            QVERIFY(privateInfo.isDir() && !privateInfo.isSymLink());
+            QVERIFY(path.startsWith(folder + QLatin1Char('/')));
+        }
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QVERIFY(clearPrivateFolder());
+        QCOMPARE(ClipFileCache::folder(), folder);
     }
 
     // A file copy still being written must not replace what was copied

@@ -3,10 +3,15 @@
 // itself, above other windows; Space, Shift+5 and a drag draw on it, Space
 // ends annotating; a termination signal and a new start bring the pin back in
 // place with its stroke; a click and Escape close it once the question is
-// answered with Return.
+// answered with Return. An HTML image link on the clipboard, pinned with
+// "Zorbel -r 'zorbel.pinFromClipBoard()'", is downloaded from a local server
+// and becomes a pin of that picture; the program still quits at once.
+#include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
+#include "zortesthttpserver.h"
 
+#include <QBuffer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -49,6 +54,8 @@ class TestPinE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void pinAnnotateRestart();
+    void htmlImageLinkFromClipboard_data();
+    void htmlImageLinkFromClipboard();
 };
 
 void TestPinE2eX11::pinAnnotateRestart()
@@ -131,6 +138,88 @@ void TestPinE2eX11::pinAnnotateRestart()
     key(display, QStringLiteral("Return"));
     QTRY_VERIFY2_WITH_TIMEOUT(pinWindows(display).isEmpty(), qPrintable(zorbel.log()), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(onScreenRows(database), 0, 15000);
+}
+
+void TestPinE2eX11::htmlImageLinkFromClipboard_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("downloaded") << true;
+    // A quit while the download window waits for its server.
+    QTest::newRow("server never answers") << false;
+}
+
+void TestPinE2eX11::htmlImageLinkFromClipboard()
+{
+    QFETCH(bool, answered);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    // The picture: four coloured quarters.
+    QImage picture(160, 100, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 160; ++x)
+            if ((x < 80) != (y < 50))
+                picture.setPixel(x, y, qRgb(30, 90, 210));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(picture.save(&buffer, "PNG"));
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([png, answered](const ZorTestHttpRequest &request) {
+        ZorTestHttpResponse response;
+        response.hang = !answered;
+        if (request.path() != "/quarters.png") {
+            response.status = 404;
+            return response;
+        }
+        response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
+        response.body = png;
+        return response;
+    });
+
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    PinE2e::ClipboardOwner owner;
+    const QByteArray html = "<html><body><!--StartFragment--><img src=\"" + server.url("/quarters.png").toUtf8()
+        + "\"><!--EndFragment--></body></html>";
+    QVERIFY(owner.offer(display, "text/html", html));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}),
+             qPrintable(zorbel.log()));
+    if (!answered) {
+        QVERIFY2(waitFor([&] { return server.requests().size() == 1; }, 20000), qPrintable(zorbel.log()));
+        const auto downloadWindows = [&] {
+            return run(display, QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("^Download Image$")})
+                .trimmed();
+        };
+        QVERIFY2(waitFor([&] { return !downloadWindows().isEmpty(); }, 10000), qPrintable(zorbel.log()));
+        owner.stop();
+        QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(!zorbel.isRunning(), qPrintable(zorbel.log()), 20000);
+        return;
+    }
+    const QString pin = PinE2e::waitForNewPin(display, {});
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    QCOMPARE(server.requests().size(), 1);
+    waitWithEvents(1500); // the frame's appearance
+    const QRect window = windowGeometry(display, pin);
+    const QRect content = window.adjusted(15, 15, -15, -15);
+    QCOMPARE(content.size(), picture.size());
+    const QImage screen = pattern.rootImage();
+    saveArtifact(screen, window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-window-e2e-html-link.png"));
+    for (const QPoint &p : {QPoint(10, 10), QPoint(150, 10), QPoint(10, 90), QPoint(150, 90), QPoint(79, 49)})
+        QCOMPARE(screen.pixel(content.topLeft() + p) & 0xffffff, picture.pixel(p) & 0xffffff);
+    owner.stop();
+
+    // The download window is gone and nothing holds the quit up.
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(!zorbel.isRunning(), qPrintable(zorbel.log()), 20000);
 }
 
 QTEST_MAIN(TestPinE2eX11)

@@ -19,10 +19,12 @@
 #include "pinwindowpixmap.h"
 #include "trigergraphiceditmanage.h"
 #include "scaleopacityindicateitem.h"
+#include "imageprint.h"
 #include "zorbelscript.h"
 #include "zorconfirmonclose.h"
 #include "zorfileutils.h"
 #include "zormsgbox.h"
+#include "zornotification.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zorstreamtypes.h"
@@ -33,7 +35,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPinchGesture>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -127,6 +132,14 @@ private Q_SLOTS:
     void shortcutThroughMenuDestroysPin();
     void copyImage_data();
     void copyImage();
+    void copyAtDevicePixelRatio_data();
+    void copyAtDevicePixelRatio();
+    void dropReplaces_data();
+    void dropReplaces();
+    void quickSave_data();
+    void quickSave();
+    void printToPdf_data();
+    void printToPdf();
     void saveReportsWhenWritten_data();
     void saveReportsWhenWritten();
     void afterSaveBothBits();
@@ -182,6 +195,11 @@ void TestPinInteraction::resetSettings()
     gSet.saveAfterSaveActions = 0;
     gSet.appearanceSaveDialogStyle = 0;
     gSet.pinDefaultTransparency = 100;
+    gSet.pinActionOnReplace = defaults.pinActionOnReplace;
+    gSet.saveQuickSave = defaults.saveQuickSave;
+    gSet.saveQuickSaveWhenConflict = defaults.saveQuickSaveWhenConflict;
+    gSet.saveQuickSaveShowNotification = defaults.saveQuickSaveShowNotification;
+    gSet.saveQuickSaveNotifAction = defaults.saveQuickSaveNotifAction;
 }
 
 void TestPinInteraction::init()
@@ -830,6 +848,209 @@ void TestPinInteraction::copyImage()
     const ClipMetaData meta = GetClipMetaDataToMimeData(mime);
     QCOMPARE(meta.borderRadius, radius);
     QCOMPARE(meta.devicePixelRatio, 1.0);
+}
+
+void TestPinInteraction::copyAtDevicePixelRatio_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::newRow("square") << 0.0;
+    QTest::newRow("rounded") << 6.0;
+}
+
+// Run once more with QT_SCALE_FACTOR=2 (test_pininteraction_dpr2): the copy
+// holds the device pixels, and its metadata the ratio and the radius.
+void TestPinInteraction::copyAtDevicePixelRatio()
+{
+    QFETCH(double, radius);
+    const double expected = qEnvironmentVariableIsSet("ZORBEL_TEST_DEVICE_PIXEL_RATIO")
+        ? qEnvironmentVariable("ZORBEL_TEST_DEVICE_PIXEL_RATIO").toDouble()
+        : 1.0;
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), expected);
+    gSet.systemCopyImageFileFormat = -1;
+    PinWindowPixmap *pin = makePin(QSize(100, 60), QPoint(40, 40));
+    if (radius > 0)
+        pin->setBorderRadius(radius);
+    pin->copyImage();
+    QCOMPARE(tipOf(pin), QStringLiteral("Copied"));
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(qvariant_cast<QImage>(mime->imageData()).size(), QSize(100, 60) * expected);
+    const ClipMetaData meta = GetClipMetaDataToMimeData(mime);
+    QCOMPARE(meta.devicePixelRatio, expected);
+    QCOMPARE(meta.borderRadius, radius);
+}
+
+void TestPinInteraction::dropReplaces_data()
+{
+    QTest::addColumn<int>("actionOnReplace");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("pinsAfter");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("0: both stay") << 0 << false << 2 << 2;
+    QTest::newRow("1: the old one closes into the history") << 1 << false << 1 << 2;
+    QTest::newRow("2: the old one is destroyed") << 2 << false << 1 << 1;
+    QTest::newRow("locked against drops") << 1 << true << 1 << 1;
+}
+
+// Something dropped on a pin becomes a pin in its place; the old one stays,
+// closes or goes as "ActionOnReplace" says.
+void TestPinInteraction::dropReplaces()
+{
+    QFETCH(int, actionOnReplace);
+    QFETCH(bool, locked);
+    QFETCH(int, pinsAfter);
+    QFETCH(int, rowsAfter);
+    gSet.pinActionOnReplace = actionOnReplace;
+    PinWindowPixmap *old = makePin(QSize(200, 100), QPoint(300, 250));
+    QPointer<PinWindowPixmap> guard(old);
+    if (locked)
+        old->setLockedDirect(true);
+    const QPointF centre = old->windowData().getPointF(key("CenterPos"));
+    QMimeData dropped;
+    dropped.setImageData(picture(60, 40).toImage());
+    // The drop reaches the widget that accepted the drag's entry.
+    const QPoint middle(old->width() / 2, old->height() / 2);
+    QDragEnterEvent enter(middle, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(old, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(middle, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(old, &drop);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<PinWindow *> pins = PinWindowManager::manager()->pinWindows();
+    QCOMPARE(pins.size(), pinsAfter);
+    QSqlQuery query = PinDataQuery::query();
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem"));
+    query.next();
+    QCOMPARE(query.value(0).toInt(), rowsAfter);
+    if (locked) {
+        QVERIFY(guard);
+        QVERIFY(!tipOf(old).isEmpty());
+        return;
+    }
+    auto *created = qobject_cast<PinWindowPixmap *>(pins.last());
+    QVERIFY(created && created != old);
+    QCOMPARE(created->getContentRect().size(), QSize(60, 40));
+    QCOMPARE(created->windowData().getPointF(key("CenterPos")), centre);
+    QCOMPARE(rowsOnScreen(), pinsAfter);
+    QCOMPARE(bool(guard) && guard->isVisible(), actionOnReplace == 0);
+}
+
+void TestPinInteraction::quickSave_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("conflict");
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<int>("notifAction");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("no notification") << "quick/pin.png" << 1 << false << 0 << "quick/pin.png" << QString();
+    QTest::newRow("notification: locate") << "quick/pin.png" << 1 << true << 0 << "quick/pin.png" << "Locating file";
+    QTest::newRow("notification: copy file") << "quick/pin.png" << 1 << true << 1 << "quick/pin.png" << "Copy file";
+    QTest::newRow("notification: copy path") << "quick/pin.png" << 1 << true << 2 << "quick/pin.png" << "Copy path";
+    QTest::newRow("existing name: numbered") << "taken.png" << 1 << false << 0 << "taken_1.png" << QString();
+    QTest::newRow("existing name: overwritten") << "taken.png" << 0 << false << 0 << "taken.png" << QString();
+    QTest::newRow("title variable") << "%title%.png" << 1 << false << 0 << "Plan.png" << QString();
+}
+
+// The quick save writes at once where the "QuickSave" template says, keeps
+// or numbers an existing name, and tells what its notification offers.
+void TestPinInteraction::quickSave()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, conflict);
+    QFETCH(bool, notify);
+    QFETCH(int, notifAction);
+    QFETCH(QString, saved);
+    QFETCH(QString, button);
+    QTemporaryDir folder;
+    QFile taken(folder.filePath(QStringLiteral("taken.png")));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("not a picture");
+    taken.close();
+    ZorNotificationClear();
+    gSet.saveQuickSave = folder.filePath(pattern);
+    gSet.saveQuickSaveWhenConflict = conflict;
+    gSet.saveQuickSaveShowNotification = notify;
+    gSet.saveQuickSaveNotifAction = notifAction;
+    PinWindowPixmap *pin = makePin();
+    pin->setTitle(QStringLiteral("Plan"));
+    pin->quickSave();
+    QCOMPARE(tipOf(pin), QStringLiteral("Quick Save"));
+    QCOMPARE(QImage(folder.filePath(saved)).size(), QSize(200, 100));
+    // A numbered save leaves the earlier file alone.
+    if (saved != QLatin1String("taken.png")) {
+        QFile earlier(folder.filePath(QStringLiteral("taken.png")));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("not a picture"));
+    }
+    ZorNotificationWindow *window = ZorNotification::CurrentWindow();
+    QCOMPARE(window != nullptr, notify);
+    if (!notify)
+        return;
+    QCOMPARE(window->params().mainButtonText, button);
+    QVERIFY(window->params().message.contains(folder.filePath(saved)));
+    if (notifAction == 2) {
+        window->params().onMainButton();
+        QCOMPARE(QGuiApplication::clipboard()->text(), folder.filePath(saved));
+    }
+    ZorNotificationClear();
+}
+
+void TestPinInteraction::printToPdf_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("printed") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+// "Print" through the printer's PDF output: one page with the pin centred.
+void TestPinInteraction::printToPdf()
+{
+    QFETCH(bool, confirmed);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("pin.pdf"));
+    QString title;
+    SetPrintDialogRunner([&](QPrinter *printer, const QString &asked, QWidget *) {
+        title = asked;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return confirmed;
+    });
+    QImage red(300, 200, QImage::Format_ARGB32);
+    red.fill(QColor(220, 20, 20));
+    const QPoint at(200, 150);
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(red), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    pin->show();
+    pin->print();
+    SetPrintDialogRunner({});
+    QCOMPARE(title, QStringLiteral("Print Pin"));
+    QCOMPARE(QFileInfo::exists(pdf), confirmed);
+    if (!confirmed)
+        return;
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdfinfo.isEmpty() || pdftoppm.isEmpty())
+        QSKIP("poppler-utils are not installed: the page is not read back");
+    QProcess info;
+    info.start(pdfinfo, {pdf});
+    QVERIFY(info.waitForFinished(20000));
+    const QString pages = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption).match(pages).hasMatch(),
+             qPrintable(pages));
+    QProcess render;
+    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                            pdf, folder.filePath(QStringLiteral("page"))});
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(folder.filePath(QStringLiteral("page.png")));
+    QVERIFY(!page.isNull());
+    // Red in the middle of the page, white at its corners.
+    const QRgb middle = page.pixel(page.width() / 2, page.height() / 2);
+    QVERIFY2(qRed(middle) > 180 && qGreen(middle) < 80 && qBlue(middle) < 80, qPrintable(QString::number(middle, 16)));
+    QCOMPARE(page.pixel(2, 2) & 0xffffff, QRgb(0xffffff));
+    QCOMPARE(page.pixel(page.width() - 3, page.height() - 3) & 0xffffff, QRgb(0xffffff));
 }
 
 void TestPinInteraction::saveReportsWhenWritten_data()

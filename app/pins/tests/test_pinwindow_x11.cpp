@@ -1,15 +1,19 @@
 // Pin windows on a real X server with openbox: managed frameless windows
 // kept above others and on every desktop; a click passes through a pin with
 // mouse penetration; without a compositor the window is cut to its content
-// and border line (no black band), with xcompmgr it shows its shadow.
-// What the screen shows goes to pin-window-*.png.
+// and border line (no black band), with xcompmgr it shows its shadow; the
+// "DesktopDisplayMode" settings put it on the current or a chosen desktop.
+// What the screen shows goes to pin-window-*.png, and so do the framed,
+// masked and annotating pin in both themes at ratios 1 and 2.
 #include "clipmetadata.h"
+#include "actionsbar.h"
 #include "pintesthome.h"
 #include "pinwindowanimation.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "zorcompositor.h"
 #include "zorsettings.h"
+#include "zorstyletheme.h"
 #include "zorstreamtypes.h"
 #include "zortestcompositor.h"
 
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -28,23 +33,29 @@ namespace {
 
 const QRgb kBackground = qRgb(40, 160, 90);
 
-// A plain window under the pins that counts the clicks it gets.
+// A plain window of one colour under the pins that counts the clicks it
+// gets.
 class Backdrop : public QWidget
 {
 public:
     Backdrop()
     {
         setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        QPalette palette;
-        palette.setColor(QPalette::Window, QColor(kBackground));
-        setPalette(palette);
         setGeometry(0, 0, 800, 600);
     }
     int clicks = 0;
+    void setColour(QRgb colour)
+    {
+        m_colour = colour;
+        repaint();
+    }
 
 protected:
     void mousePressEvent(QMouseEvent *) override { ++clicks; }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(m_colour)); }
+
+private:
+    QRgb m_colour = kBackground;
 };
 
 QPixmap checker(int w, int h)
@@ -56,12 +67,17 @@ QPixmap checker(int w, int h)
     return QPixmap::fromImage(image);
 }
 
-PinWindowPixmap *pinAt(const QPoint &pos, const QSize &size)
+// A pin of the checker picture at that size in logical pixels, captured at
+// that device pixel ratio.
+PinWindowPixmap *pinAt(const QPoint &pos, const QSize &size, double ratio = 1.0)
 {
     QMimeData mime;
-    mime.setImageData(checker(size.width(), size.height()).toImage());
+    QImage image = checker(int(size.width() * ratio), int(size.height() * ratio)).toImage();
+    image.setDevicePixelRatio(ratio);
+    mime.setImageData(image);
     ClipMetaData meta;
     meta.pastePos = pos;
+    meta.devicePixelRatio = ratio;
     SetClipMetaDataToMimeData(&mime, &meta);
     return qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
 }
@@ -100,6 +116,18 @@ QImage screenImage(const QRect &rect)
     return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
 }
 
+// Pixels of a band along the image's edges that are not the backdrop.
+int bandPixels(const QImage &image, int band, QRgb backdrop)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inBand = x < band || y < band || x >= image.width() - band || y >= image.height() - band;
+            count += inBand && (image.pixel(x, y) & 0xffffff) != (backdrop & 0xffffff) ? 1 : 0;
+        }
+    return count;
+}
+
 void saveArtifact(const QImage &image, const QString &name)
 {
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
@@ -123,6 +151,10 @@ private Q_SLOTS:
     void frame_data();
     void frame();
     void annotating();
+    void desktopPlacement_data();
+    void desktopPlacement();
+    void renders_data();
+    void renders();
 
 private:
     std::unique_ptr<Backdrop> m_backdrop;
@@ -139,6 +171,7 @@ void TestPinWindowX11::initTestCase()
 
 void TestPinWindowX11::init()
 {
+    gSet.pinDesktopDisplayMode = 0;
     PinWindowRoute::registerInstance(new PinWindowManager);
 }
 
@@ -238,6 +271,109 @@ void TestPinWindowX11::annotating()
     const QRect area = pin->geometry().united(pin->actionsBar()->geometry()).adjusted(-10, -10, 10, 10);
     saveArtifact(screenImage(area), QStringLiteral("pin-window-annotating.png"));
     pin->setMarkEnable(false);
+}
+
+void TestPinWindowX11::desktopPlacement_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("desktop"); // -1: the current one
+    QTest::newRow("1: current desktop") << 1 << 0 << -1;
+    QTest::newRow("2: third desktop") << 2 << 2 << 2;
+    QTest::newRow("2: no such desktop: current") << 2 << 40 << -1;
+}
+
+void TestPinWindowX11::desktopPlacement()
+{
+    QFETCH(int, mode);
+    QFETCH(int, index);
+    QFETCH(int, desktop);
+    xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    const QVector<quint32> count = windowProperty(conn, root, "_NET_NUMBER_OF_DESKTOPS");
+    const QVector<quint32> current = windowProperty(conn, root, "_NET_CURRENT_DESKTOP");
+    QVERIFY(!count.isEmpty() && !current.isEmpty());
+    if (desktop >= int(count.first())) {
+        xcb_disconnect(conn);
+        QSKIP("the window manager has too few desktops");
+    }
+    const int expected = desktop < 0 ? int(current.first()) : desktop;
+    gSet.pinDesktopDisplayMode = mode;
+    gSet.pinSpecificDesktopIndex = index;
+    PinWindowPixmap *pin = pinAt(QPoint(100, 100), QSize(120, 80));
+    QVERIFY(QTest::qWaitForWindowExposed(pin));
+    const xcb_window_t window = xcb_window_t(pin->winId());
+    QTRY_COMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{quint32(expected)});
+    // The setting changed while the pin is open: back on every desktop.
+    gSet.pinDesktopDisplayMode = 0;
+    PinWindowManager::manager()->applyDesktopPlacement();
+    QTRY_COMPARE(windowProperty(conn, window, "_NET_WM_DESKTOP"), QVector<quint32>{0xFFFFFFFFu});
+    xcb_disconnect(conn);
+}
+
+void TestPinWindowX11::renders_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+// What the screen shows of a framed pin (with a compositor: the shadow
+// band), a masked one (without: cut to content and border line) and an
+// annotating one (with its bar), over a backdrop of the theme's colour. Run
+// once more with QT_SCALE_FACTOR=2 (test_pinwindow_x11_dpr2) for ratio 2.
+void TestPinWindowX11::renders()
+{
+    QFETCH(int, theme);
+    const double ratio = qEnvironmentVariableIsSet("ZORBEL_TEST_DEVICE_PIXEL_RATIO")
+        ? qEnvironmentVariable("ZORBEL_TEST_DEVICE_PIXEL_RATIO").toDouble()
+        : 1.0;
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    ZorStyleTheme::instance()->realLoadMainQss();
+    const QRgb backdrop = theme == ZorStyleTheme::Light ? qRgb(0xf0, 0xf0, 0xf0) : qRgb(0x20, 0x20, 0x20);
+    m_backdrop->setColour(backdrop);
+    const QString suffix = QStringLiteral("%1-r%2.png").arg(theme == ZorStyleTheme::Light ? "light" : "dark").arg(ratio);
+    const QImage source = checker(int(200 * ratio), int(120 * ratio)).toImage();
+    for (bool composited : {true, false}) {
+        ZorTestCompositor compositor;
+        if (composited)
+            QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
+        PinWindowPixmap *pin = pinAt(QPoint(160, 100), QSize(200, 120), ratio);
+        QVERIFY(pin);
+        QVERIFY(QTest::qWaitForWindowExposed(pin));
+        pin->animation()->finish();
+        QTest::qWait(400);
+        const QImage shot = screenImage(pin->geometry());
+        saveArtifact(shot, QStringLiteral("pin-window-%1-").arg(composited ? "framed" : "masked") + suffix);
+        QCOMPARE(shot.size(), pin->size() * ratio);
+        // The content: the picture's device pixels, one for one.
+        const QPoint content = (pin->getContentRect().topLeft() - pin->pos()) * ratio;
+        for (const QPoint &p : {QPoint(3, 3), QPoint(int(105 * ratio), int(55 * ratio)),
+                                QPoint(source.width() - 2, source.height() - 2)})
+            QCOMPARE(shot.pixel(content + p) & 0xffffff, source.pixel(p) & 0xffffff);
+        const int band = bandPixels(shot, int(10 * ratio), backdrop);
+        if (composited)
+            QVERIFY2(band > 500 * ratio, qPrintable(QString::number(band)));
+        else
+            QCOMPARE(band, 0);
+
+        if (composited) {
+            pin->setMarkEnable(true);
+            QVERIFY(pin->isMarkEnable());
+            ActionsBar *bar = pin->actionsBar();
+            QVERIFY(bar);
+            QTRY_VERIFY(bar->isVisible());
+            QTest::qWait(400);
+            saveArtifact(screenImage(pin->geometry().united(bar->geometry()).adjusted(-10, -10, 10, 10)),
+                         QStringLiteral("pin-window-annotating-") + suffix);
+            pin->setMarkEnable(false);
+        }
+        PinWindowRoute::release();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PinWindowRoute::registerInstance(new PinWindowManager);
+    }
+    m_backdrop->setColour(kBackground);
 }
 
 PIN_TEST_MAIN(TestPinWindowX11)

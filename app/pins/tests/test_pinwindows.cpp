@@ -4,6 +4,7 @@
 // across manager lifetimes (program starts) and the mended faults.
 #include "clipmetadata.h"
 #include "pindatabase.h"
+#include "pinwindowanimation.h"
 #include "pindataitem.h"
 #include "pinpictureprefetch.h"
 #include "pinshakedetector.h"
@@ -14,11 +15,17 @@
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
+#include "zortesthttpserver.h"
+#include "zortrack.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QImageWriter>
+#include <QJsonDocument>
 #include <QMimeData>
+#include <QPainter>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -98,6 +105,10 @@ private Q_SLOTS:
     void placement_data();
     void placement();
     void fitAndDisplayRules();
+    void minimumZoom_data();
+    void minimumZoom();
+    void shadowSource_data();
+    void shadowSource();
     void shakeGesture_data();
     void shakeGesture();
     void captureLandsOverItsRegion();
@@ -122,12 +133,37 @@ private Q_SLOTS:
     void destroyLeavesNothing();
     void destroyBeforeSourceWritten();
     void markingRefusedUnderPenetration();
+    void borderFollowsColourSettings_data();
+    void borderFollowsColourSettings();
+
+private:
+    // The properties of each statistics event of that name the stub got.
+    QList<QJsonObject> events(const QString &name) const;
+
+    ZorTestHttpServer m_statistics;
+    bool m_sendStatistics = true;
 };
 
 void TestPinWindows::initTestCase()
 {
     initQVariantUtils();
     LocalStorage.set(QStringLiteral("SmallImageContinue"), true);
+    QVERIFY(m_statistics.listen());
+    m_statistics.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("{}"); });
+    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL"})
+        qputenv(name, m_statistics.url().toUtf8());
+    ZorTrack::instance()->init({&m_sendStatistics});
+}
+
+QList<QJsonObject> TestPinWindows::events(const QString &name) const
+{
+    QList<QJsonObject> found;
+    for (const ZorTestHttpRequest &request : m_statistics.requests()) {
+        const QJsonObject payload = QJsonDocument::fromJson(request.body).object().value("payload").toObject();
+        if (payload.value("name").toString() == name)
+            found << payload.value("properties").toObject();
+    }
+    return found;
 }
 
 void TestPinWindows::init()
@@ -138,6 +174,11 @@ void TestPinWindows::init()
     gSet.pinMaxHistoryCount = 100;
     gSet.pinFitToScreen = true;
     gSet.pinRestoreUnclosedOnStartup = true;
+    // The statistics of earlier cases may still be on their way: a marker
+    // sent now arrives after them.
+    ZorTrack::instance()->trackEvent(QStringLiteral("PinTestMarker"), QJsonObject());
+    QTRY_VERIFY(!events(QStringLiteral("PinTestMarker")).isEmpty());
+    m_statistics.clearRequests();
     startManager();
 }
 
@@ -192,6 +233,59 @@ void TestPinWindows::fitAndDisplayRules()
     QVERIFY(qFuzzyCompare(PinWindowTransfer::pixelRatioZoom(2.0, 1.0), 0.6));
     QCOMPARE(PinWindowTransfer::windowGeometryFor(QRectF(100.5, 80.5, 10, 10), 15), QRect(86, 66, 40, 40));
     QCOMPARE(PinWindowTransfer::windowGeometryFor(QRectF(-100.5, -80.5, 10, 10), 15), QRect(-116, -96, 40, 40));
+}
+
+void TestPinWindows::minimumZoom_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<double>("minimum");
+    QTest::newRow("400 by 300") << QSize(400, 300) << 32.0 / 300;
+    QTest::newRow("16 by 400") << QSize(16, 400) << 1.0;
+    QTest::newRow("320 by 640") << QSize(320, 640) << 0.1;
+}
+
+void TestPinWindows::minimumZoom()
+{
+    QFETCH(QSize, source);
+    QFETCH(double, minimum);
+    std::unique_ptr<QMimeData> mime(captureMime(picture(source.width(), source.height()), QPoint(10, 10)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    QCOMPARE(pin->getMinScaleValue(), minimum);
+}
+
+void TestPinWindows::shadowSource_data()
+{
+    QTest::addColumn<QSizeF>("source");
+    QTest::addColumn<bool>("shadowed");
+    QTest::newRow("400 by 300") << QSizeF(400, 300) << true;
+    QTest::newRow("32767 wide") << QSizeF(32767, 20) << true;
+    QTest::newRow("32768 wide: skipped") << QSizeF(32768, 20) << false;
+    QTest::newRow("40000 tall: skipped") << QSizeF(20, 40000) << false;
+}
+
+// The shadow of an item as large as the source, around its top-left
+// corner: a source beyond what a pixmap holds is drawn without one.
+void TestPinWindows::shadowSource()
+{
+    QFETCH(QSizeF, source);
+    QFETCH(bool, shadowed);
+    QGraphicsScene scene;
+    auto *item = scene.addRect(QRectF(QPointF(0, 0), source), Qt::NoPen, QBrush(Qt::white));
+    auto *effect = new BlurEffect(QColor(0, 0, 255), 15);
+    item->setGraphicsEffect(effect);
+    if (!shadowed)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^\\[BlurEffect::drawBlur\\] Skip invalid effect source rect:")));
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(0, 0, 60, 60), QRectF(-30, -30, 60, 60));
+    painter.end();
+    // Inside: the item; 10 pixels outside its corner: the shadow or nothing.
+    QCOMPARE(image.pixel(40, 40), qRgb(255, 255, 255));
+    QCOMPARE(qAlpha(image.pixel(25, 25)) > 0, shadowed);
+    QCOMPARE(qAlpha(image.pixel(40, 25)) > 0, shadowed);
 }
 
 void TestPinWindows::shakeGesture_data()
@@ -401,6 +495,8 @@ void TestPinWindows::noSupportedKind()
     QVERIFY(!ok);
     QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
     QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(nullptr, &ok));
+    QTRY_COMPARE(events(QStringLiteral("CreatedPinFail")).size(), 1);
+    QVERIFY(events(QStringLiteral("CreatedPin")).isEmpty());
 }
 
 void TestPinWindows::repeatRule_data()
@@ -435,6 +531,20 @@ void TestPinWindows::repeatRule()
     QCOMPARE(second != nullptr, secondMade);
     QCOMPARE(ok, secondMade);
     QCOMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+
+    // The statistics stub hears of the two pins made first, the repeat with
+    // its action and a third pin only when one was made.
+    static const char *const actions[] = {"None", "Shake", "RestoreLastClose", "PinAgain"};
+    QTRY_COMPARE(events(QStringLiteral("RepeatPin")).size(), 1);
+    const QJsonObject repeat = events(QStringLiteral("RepeatPin")).constFirst();
+    QCOMPARE(repeat.value("Action").toString(), QString::fromLatin1(actions[policy]));
+    QCOMPARE(repeat.value("PinType").toString(), QStringLiteral("Image"));
+    QTRY_COMPARE(events(QStringLiteral("CreatedPin")).size(), secondMade ? 3 : 2);
+    for (const QJsonObject &created : events(QStringLiteral("CreatedPin"))) {
+        QCOMPARE(created.value("PinType").toString(), QStringLiteral("Image"));
+        QCOMPARE(created.value("FromZorbel").toBool(), true);
+    }
+    QVERIFY(events(QStringLiteral("CreatedPinFail")).isEmpty());
 }
 
 void TestPinWindows::samePixelBytesInAnotherShapeIsNoRepeat()
@@ -654,6 +764,42 @@ void TestPinWindows::markingRefusedUnderPenetration()
     QVERIFY(pin->isMarkEnable());
     pin->setMarkEnable(false);
     QVERIFY(QFile::exists(pin->getSaveFilePath(QStringLiteral("mark"))));
+}
+
+void TestPinWindows::borderFollowsColourSettings_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("locked") << "locked";
+    QTest::newRow("penetrating") << "penetrating";
+}
+
+// The colour settings' change hook reaches the open pins through the
+// manager: the border shows the new colour.
+void TestPinWindows::borderFollowsColourSettings()
+{
+    QFETCH(QString, state);
+    const QColor lockColor = gSet.appearanceLockColor;
+    const QColor penetrationColor = gSet.appearanceMousePenetrationColor;
+    std::unique_ptr<QMimeData> mime(captureMime(picture(100, 80), QPoint(50, 50)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    pin->animation()->finish();
+    const bool locked = state == QLatin1String("locked");
+    if (locked) {
+        pin->activateWindow();
+        QTRY_VERIFY(pin->isActiveWindow());
+        pin->setLockedDirect(true);
+    } else {
+        pin->setMousePenetration(true);
+    }
+    QColor &setting = locked ? gSet.appearanceLockColor : gSet.appearanceMousePenetrationColor;
+    QCOMPARE(pin->animation()->effect()->color(), setting);
+    const QColor changed(12, 34, 56);
+    setting = changed;
+    PinWindowManager::manager()->refreshBorderColors();
+    QCOMPARE(pin->animation()->effect()->color(), changed);
+    gSet.appearanceLockColor = lockColor;
+    gSet.appearanceMousePenetrationColor = penetrationColor;
 }
 
 PIN_TEST_MAIN(TestPinWindows)

@@ -185,6 +185,7 @@ struct OwnerCalls {
         o.applyPinDesktopPlacement = count("applyPinDesktopPlacement");
         o.removeOldPinWindowRecord = count("removeOldPinWindowRecord");
         o.refreshPinGroupColor = count("refreshPinGroupColor");
+        o.refreshPinBorderColors = count("refreshPinBorderColors");
         o.desktopToolBarChanged = count("desktopToolBarChanged");
         o.resetSerialGlobalCounter = count("resetSerialGlobalCounter");
         o.refreshTranslationModeVisible = count("refreshTranslationModeVisible");
@@ -374,6 +375,9 @@ void TestSettingsRegistry::hooksReachTheirOwner_data()
     row("Appearance.ThemeMode", {"refreshThemeMode"});
     row("Appearance.ThemeFont", {"refreshThemeFont"});
     row("Appearance.Theme Color", {"refreshThemeColor", "refreshPinGroupColor"});
+    row("Appearance.Lock Color", {"refreshPinBorderColors"});
+    row("Appearance.Mouse Penetration Color", {"refreshPinBorderColors"});
+    row("Appearance.Mask Color", none);
     row("Appearance.TrayIcon", {"refreshSystemTrayIcon"});
     row("Appearance.TrayIcon.color", none);
     row("Pin.TitlePosition", {"refreshAllPinTitle"});

@@ -101,7 +101,7 @@ const QStringList kFilledSettingsOwners{
     QStringLiteral("initPresetShotRects"), QStringLiteral("initShotBtnActionInfoConf"),
     QStringLiteral("migrateLegacyPresetShotRects"), QStringLiteral("removeOldPinWindowRecord"),
     QStringLiteral("pinGroupsAfterConfLoad"), QStringLiteral("refreshPinGroupColor"), QStringLiteral("refreshAllPinTitle"),
-    QStringLiteral("refreshTextPinStyle"),
+    QStringLiteral("refreshPinBorderColors"), QStringLiteral("refreshTextPinStyle"),
     QStringLiteral("loadLegacyGlobalActions"), QStringLiteral("refreshGlobalMouse"), QStringLiteral("refreshSystemTrayIcon"), QStringLiteral("refreshThemeColor"),
     QStringLiteral("refreshTranslationModeVisible"),
     QStringLiteral("refreshThemeFont"), QStringLiteral("refreshThemeMode"), QStringLiteral("resetSerialGlobalCounter"),
