@@ -760,7 +760,7 @@ void ZorTranslateDialog::fitTextEditHeight(QTextEdit *edit)
 {
     if (!edit || !m_autoFitTextHeights || !edit->document())
         return;
-    const double r = getPixelRatio(mapToGlobal(rect().center()));
+    const double r = screenPixelRatioAt(mapToGlobal(rect().center()));
     edit->document()->setTextWidth(std::max(edit->viewport()->width(), 1));
     int h = int(std::ceil(edit->document()->size().height())) + 2 * int(edit->document()->documentMargin()) + 2;
     // The theme pads the edit around its viewport: without that room even
@@ -870,6 +870,10 @@ void ZorTranslateDialog::onTranslationReplyError(ZorNetworkReply *reply, const Q
 
 void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
 {
+    // The window may have been dragged to another screen while it waited.
+    const double ratioHere = screenPixelRatioAt(frameGeometry().center());
+    if (std::fabs(ratioHere - m_pixelRatio) >= 0.01)
+        adaptToPixelRatio(ratioHere);
     m_translateReply = nullptr;
     const QJsonDocument document = QJsonDocument::fromJson(responseData);
     if (!document.isObject()) {

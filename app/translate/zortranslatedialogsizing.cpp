@@ -312,7 +312,7 @@ void ZorTranslateDialog::relayoutContent(bool keepSize)
 
 void ZorTranslateDialog::updateTextEditMinimumHeights()
 {
-    const int h = nearestPixels(30 * getPixelRatio(mapToGlobal(rect().center())));
+    const int h = nearestPixels(30 * screenPixelRatioAt(mapToGlobal(rect().center())));
     for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
         if (edit) {
             edit->setMinimumHeight(h);
