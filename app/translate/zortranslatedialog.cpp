@@ -8,6 +8,7 @@
 #include <confstorage.h>
 #include <zorbelicon.h>
 #include <zordialogutils.h>
+#include <zorelidedlabel.h>
 #include <zorflatbutton.h>
 #include <zoriconbutton.h>
 #include <zorlocalstorage.h>
@@ -546,7 +547,8 @@ QFrame *ZorTranslateDialog::buildPane(bool source)
     auto *ratingLayout = new QHBoxLayout(m_ratingWidget);
     ratingLayout->setContentsMargins(0, 0, 0, 0);
     ratingLayout->setSpacing(nearestPixels(16 * r));
-    auto *ratingLabel = new QLabel(tr("Please rate this translation:"), m_ratingWidget);
+    // A narrow pane shows "Please rate…" rather than a word cut in half.
+    auto *ratingLabel = new ZorElidedLabel(tr("Please rate this translation:"), m_ratingWidget);
     ratingLabel->setObjectName(QStringLiteral("ratingLabel"));
     auto *icons = new QWidget(m_ratingWidget);
     icons->setObjectName(QStringLiteral("ratingIconsBlock"));
