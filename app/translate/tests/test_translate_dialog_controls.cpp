@@ -239,6 +239,19 @@ void TestTranslateDialogControls::imageSectionControls()
     const QString name = QStringLiteral("%1-%2").arg(theme == ZorStyleTheme::Light ? "light" : "dark", ratioSuffix());
     ZorTranslateDialog *dialog = openImage();
     QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    // The offscreen screen (800x600) squeezes a ratio-2 window below its
+    // minimum; it is looked at in the size a screen of that ratio gives it.
+    const QSize designed = ZorTranslateDialog::initialWindowSizes(true, dialog->pixelRatio(), QRect()).size;
+    if (dialog->width() < designed.width() || dialog->height() < designed.height()) {
+        dialog->setMinimumSize(ZorTranslateDialog::initialWindowSizes(true, dialog->pixelRatio(), QRect()).minimum);
+        dialog->resize(designed);
+        QTRY_COMPARE(dialog->size(), designed);
+        // As the first fit there: the whole page, at most at 100 %.
+        ImageTranslateResultWidget *view = dialog->imageResultView();
+        view->fitInView(true);
+        if (view->currentScale() > 1.0)
+            view->showActualSizeCentered();
+    }
     auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("displayModeComboBox"));
     auto *textPanes = dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"));
     auto *imageSection = dialog->findChild<QWidget *>(QStringLiteral("imageTranslationSection"));
@@ -255,6 +268,10 @@ void TestTranslateDialogControls::imageSectionControls()
     auto *rating = dialog->findChild<QWidget *>(QStringLiteral("ratingLabel"));
     QVERIFY(rating->mapTo(dialog, QPoint(0, 0)).x() - count->mapTo(dialog, QPoint(count->width(), 0)).x()
             >= int(std::lround(16 * dialog->pixelRatio())));
+    // Nor is it cut off mid-letter: what it shows fits.
+    auto *ratingText = qobject_cast<QLabel *>(rating);
+    QVERIFY2(QFontMetrics(ratingText->font()).horizontalAdvance(ratingText->text()) <= ratingText->width(),
+             qPrintable(ratingText->text()));
     saveRender(dialog, QStringLiteral("translate-dialog-controls-%1.png").arg(name));
 
     toggle->buttonAt(1)->click();
