@@ -224,6 +224,8 @@ private:
     // Re-runs the pane layout; keepSize keeps the window's size.
     void relayoutContent(bool keepSize);
     void updateTextEditMinimumHeights();
+    // Fitted to the texts while that is on, else only their minimum heights.
+    void refreshTextEditHeights();
     // Gives a window at its minimum height the split the user made.
     void restoreContentSplitterSizes();
     void updateZoomLabel();

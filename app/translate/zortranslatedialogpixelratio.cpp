@@ -11,7 +11,6 @@
 #include <QCursor>
 #include <QLayout>
 #include <QMoveEvent>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -76,14 +75,8 @@ void ZorTranslateDialog::adaptToPixelRatio(double newRatio)
     }
     setGeometry(geometry);
     syncDragOffsetToCursor();
-    if (!compact) {
-        if (m_autoFitTextHeights) {
-            fitTextEditHeight(m_sourceTextEdit);
-            fitTextEditHeight(m_translatedTextEdit);
-        } else {
-            updateTextEditMinimumHeights();
-        }
-    }
+    if (!compact)
+        refreshTextEditHeights();
     m_rescalingForPixelRatio = false;
     setUpdatesEnabled(true);
     repaint();
