@@ -35,7 +35,7 @@ void GradientBorderFrame::paintEvent(QPaintEvent *)
     const int h = height();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double ratio = getPixelRatio(mapToGlobal(QPoint((w - 1) / 2, (h - 1) / 2)));
+    const double ratio = screenPixelRatioAt(mapToGlobal(QPoint((w - 1) / 2, (h - 1) / 2)));
     QLinearGradient gradient(0, 0, w, 0);
     gradient.setColorAt(0, QColor(QStringLiteral("#3388FF")));
     gradient.setColorAt(1, QColor(QStringLiteral("#B39AFF")));

@@ -495,6 +495,9 @@ void TestTranslateDialogControls::windowSizesOnThisScreen()
     const double ratio = dialog->pixelRatio();
     QCOMPARE(ratio, getPixelRatio());
     QCOMPARE(dialog->size(), ZorTranslateDialog::scaledSize(ZorTranslateDialog::waitingSize(), ratio));
+    // The whole gradient ring shows inside the box.
+    QWidget *frame = dialog->findChild<QWidget *>(QStringLiteral("waitingFrame"));
+    QVERIFY(frame->parentWidget()->rect().contains(frame->geometry()));
     saveRender(dialog, QStringLiteral("translate-dialog-waiting-light-%1.png").arg(ratioSuffix()));
     QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     const QRect available = QGuiApplication::screenAt(QCursor::pos())
