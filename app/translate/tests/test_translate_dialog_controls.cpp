@@ -110,6 +110,7 @@ private slots:
     void controlSizesAtThisRatio();
     void followsScreenRatio_data();
     void followsScreenRatio();
+    void resultAfterTheScreenChanged();
     void imageFittedOnce();
     void contentSplitterAtMinimumHeight();
     void sizesKeptAcrossLanguageChange();
@@ -653,6 +654,21 @@ void TestTranslateDialogControls::followsScreenRatio()
     QCOMPARE(dialog->minimumSize(), minimum);
     QCOMPARE(dialog->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QVERIFY(other > before ? dialog->width() > sizeBefore.width() : dialog->width() < sizeBefore.width());
+}
+
+// The screen under the waiting box changed its scale before the answer came:
+// the result is laid out for the new one.
+void TestTranslateDialogControls::resultAfterTheScreenChanged()
+{
+    ZorTranslateDialog *dialog = openText();
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
+    const double before = dialog->pixelRatio();
+    const double other = before < 1.5 ? 2.0 : 1.0;
+    setScreenPixelRatioSourceForTests([other](const QPoint &) { return other; });
+    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    QCOMPARE(dialog->pixelRatio(), other);
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("sourceGroupFrame"))->layout()->contentsMargins().left(),
+             int(std::lround(16 * other)));
 }
 
 // After the first result the window grows so that the translated image shows
