@@ -8,8 +8,6 @@
 #include "zorrectutils.h"
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cmath>
 
@@ -18,17 +16,6 @@ namespace {
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
-}
-
-double platformPixelRatio(const QPoint &point)
-{
-    return getPixelRatio(point);
-}
-
-std::function<double(const QPoint &)> &pixelRatioSource()
-{
-    static std::function<double(const QPoint &)> source = platformPixelRatio;
-    return source;
 }
 
 QRect roundedRect(const QRectF &rect)
@@ -43,28 +30,23 @@ QRect roundedRect(const QRectF &rect)
 
 void PinWindowTransfer::setPixelRatioSourceForTests(std::function<double(const QPoint &)> source)
 {
-    pixelRatioSource() = source ? std::move(source) : platformPixelRatio;
+    setScreenPixelRatioSourceForTests(std::move(source));
 }
 
 QRect PinWindowTransfer::wholeDesktop()
 {
-    QRect whole;
-    for (QScreen *screen : QGuiApplication::screens())
-        whole |= screen->geometry();
-    return whole;
+    return virtualDesktopRect();
 }
 
 double PinWindowTransfer::pixelRatioAt(const QPoint &point)
 {
-    return pixelRatioSource()(point);
+    return screenPixelRatioAt(point);
 }
 
 QPoint PinWindowTransfer::screenProbe(const QRectF &content)
 {
     const QRect shown = roundedRect(content) & wholeDesktop();
-    if (shown.isEmpty())
-        return content.center().toPoint();
-    return QPoint((shown.left() + shown.right()) / 2, (shown.top() + shown.bottom()) / 2);
+    return shown.isEmpty() ? content.center().toPoint() : shown.center();
 }
 
 QRectF PinWindowTransfer::zoomedAboutCursor(const QRectF &content, const QTransform &transform,

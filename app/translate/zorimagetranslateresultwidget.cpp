@@ -11,6 +11,14 @@
 
 namespace {
 
+// Recognition boxes hug the glyphs, and a source stroke on the very edge
+// would peek out beside the translation: the cover reaches 2 pixels beyond
+// the box, as far as the block's tile.
+QPen blockCoverPen(const QColor &color)
+{
+    return QPen(color, 4.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
 constexpr QPainter::RenderHints kRenderHints =
     QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform;
 
@@ -95,7 +103,7 @@ void ImageTranslateResultWidget::drawBlockBackground(QPainter *painter, const Im
     if (block.polygon.isEmpty())
         return;
     painter->save();
-    painter->setPen(Qt::NoPen);
+    painter->setPen(blockCoverPen(block.backgroundColor));
     painter->setBrush(block.backgroundColor);
     painter->drawPolygon(block.polygon, Qt::OddEvenFill);
     painter->restore();
@@ -235,7 +243,7 @@ bool ImageTranslateResultWidget::renderBlockTile(const ImageTranslateBlock &bloc
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(s, s);
         painter.translate(-a.left(), -a.top());
-        painter.setPen(Qt::NoPen);
+        painter.setPen(blockCoverPen(Qt::white));
         painter.setBrush(Qt::white);
         painter.drawPolygon(block.polygon, Qt::OddEvenFill);
     }

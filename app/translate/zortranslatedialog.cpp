@@ -8,6 +8,7 @@
 #include <confstorage.h>
 #include <zorbelicon.h>
 #include <zordialogutils.h>
+#include <zorelidedlabel.h>
 #include <zorflatbutton.h>
 #include <zoriconbutton.h>
 #include <zorlocalstorage.h>
@@ -546,7 +547,8 @@ QFrame *ZorTranslateDialog::buildPane(bool source)
     auto *ratingLayout = new QHBoxLayout(m_ratingWidget);
     ratingLayout->setContentsMargins(0, 0, 0, 0);
     ratingLayout->setSpacing(nearestPixels(16 * r));
-    auto *ratingLabel = new QLabel(tr("Please rate this translation:"), m_ratingWidget);
+    // A narrow pane shows "Please rate…" rather than a word cut in half.
+    auto *ratingLabel = new ZorElidedLabel(tr("Please rate this translation:"), m_ratingWidget);
     ratingLabel->setObjectName(QStringLiteral("ratingLabel"));
     auto *icons = new QWidget(m_ratingWidget);
     icons->setObjectName(QStringLiteral("ratingIconsBlock"));
@@ -760,7 +762,7 @@ void ZorTranslateDialog::fitTextEditHeight(QTextEdit *edit)
 {
     if (!edit || !m_autoFitTextHeights || !edit->document())
         return;
-    const double r = getPixelRatio(mapToGlobal(rect().center()));
+    const double r = screenPixelRatioAt(mapToGlobal(rect().center()));
     edit->document()->setTextWidth(std::max(edit->viewport()->width(), 1));
     int h = int(std::ceil(edit->document()->size().height())) + 2 * int(edit->document()->documentMargin()) + 2;
     // The theme pads the edit around its viewport: without that room even
@@ -870,6 +872,10 @@ void ZorTranslateDialog::onTranslationReplyError(ZorNetworkReply *reply, const Q
 
 void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
 {
+    // The window may have been dragged to another screen while it waited.
+    const double ratioHere = screenPixelRatioAt(frameGeometry().center());
+    if (std::fabs(ratioHere - m_pixelRatio) >= 0.01)
+        adaptToPixelRatio(ratioHere);
     m_translateReply = nullptr;
     const QJsonDocument document = QJsonDocument::fromJson(responseData);
     if (!document.isObject()) {

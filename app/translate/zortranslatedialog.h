@@ -158,6 +158,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -209,6 +210,10 @@ private:
     void updateContentSplitter();
     // Every size that follows the screen's pixel ratio.
     void applyPixelRatio(double ratio);
+    // Re-lays the window out for a screen of another ratio, scaled about the
+    // cursor; refused when the result would sit on a screen of yet another.
+    void adaptToPixelRatio(double newRatio);
+    static QRect removeShadowMargin(QRect rect, int margin);
     // The minimum window size of the mode at ratio, no larger than the
     // available area of screen (null: the screen under the window).
     void updateMinimumSize(QScreen *screen, double ratio);
@@ -219,6 +224,8 @@ private:
     // Re-runs the pane layout; keepSize keeps the window's size.
     void relayoutContent(bool keepSize);
     void updateTextEditMinimumHeights();
+    // Fitted to the texts while that is on, else only their minimum heights.
+    void refreshTextEditHeights();
     // Gives a window at its minimum height the split the user made.
     void restoreContentSplitterSizes();
     void updateZoomLabel();

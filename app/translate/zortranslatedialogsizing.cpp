@@ -149,14 +149,19 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
     placeRetranslateMask();
     updateMinimumSize(nullptr, r);
     if (!m_rescalingForPixelRatio) {
-        if (m_autoFitTextHeights) {
-            fitTextEditHeight(m_sourceTextEdit);
-            fitTextEditHeight(m_translatedTextEdit);
-        } else {
-            updateTextEditMinimumHeights();
-        }
+        refreshTextEditHeights();
         if ((m_contentWidget && m_contentWidget->isVisible()) || (m_errorWidget && m_errorWidget->isVisible()))
             adjustSizeToContent();
+    }
+}
+
+void ZorTranslateDialog::refreshTextEditHeights()
+{
+    if (m_autoFitTextHeights) {
+        fitTextEditHeight(m_sourceTextEdit);
+        fitTextEditHeight(m_translatedTextEdit);
+    } else {
+        updateTextEditMinimumHeights();
     }
 }
 
@@ -312,7 +317,7 @@ void ZorTranslateDialog::relayoutContent(bool keepSize)
 
 void ZorTranslateDialog::updateTextEditMinimumHeights()
 {
-    const int h = nearestPixels(30 * getPixelRatio(mapToGlobal(rect().center())));
+    const int h = nearestPixels(30 * screenPixelRatioAt(mapToGlobal(rect().center())));
     for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
         if (edit) {
             edit->setMinimumHeight(h);

@@ -35,7 +35,7 @@ void GradientBorderFrame::paintEvent(QPaintEvent *)
     const int h = height();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double ratio = getPixelRatio(mapToGlobal(QPoint((w - 1) / 2, (h - 1) / 2)));
+    const double ratio = screenPixelRatioAt(mapToGlobal(QPoint((w - 1) / 2, (h - 1) / 2)));
     QLinearGradient gradient(0, 0, w, 0);
     gradient.setColorAt(0, QColor(QStringLiteral("#3388FF")));
     gradient.setColorAt(1, QColor(QStringLiteral("#B39AFF")));
@@ -78,9 +78,11 @@ void TranslateToolbarComboBox::applyPopupWidth()
 
 namespace {
 
-int widestItem(QComboBox *combo)
+// The widest item text in the font of the popup list, or of the combo box
+// itself, which is what its closed face shows.
+int widestItem(QComboBox *combo, bool inList)
 {
-    QWidget *measured = combo->view() ? static_cast<QWidget *>(combo->view()) : combo;
+    QWidget *measured = inList && combo->view() ? static_cast<QWidget *>(combo->view()) : combo;
     combo->ensurePolished();
     measured->ensurePolished();
     const QFontMetrics metrics(measured->font());
@@ -97,7 +99,7 @@ void setToolbarComboWidths(QComboBox *combo, int width, double ratio)
     if (!combo)
         return;
     combo->setFixedWidth(width);
-    const int advance = widestItem(combo);
+    const int advance = widestItem(combo, true);
     int scrollBar = 0;
     if (QAbstractItemView *list = combo->view()) {
         QScrollBar *bar = list->verticalScrollBar();
@@ -121,7 +123,7 @@ int toolbarComboRequiredWidth(const QList<QComboBox *> &combos, double ratio)
     int advance = 0;
     for (QComboBox *combo : combos) {
         if (combo)
-            advance = std::max(advance, widestItem(combo));
+            advance = std::max(advance, widestItem(combo, false));
     }
     return advance + nearestPixels(12 * ratio) + nearestPixels(8 * ratio) + nearestPixels(28 * ratio)
         + nearestPixels(8 * ratio) + std::max(nearestPixels(2 * ratio), 2);

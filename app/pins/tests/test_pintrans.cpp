@@ -94,7 +94,13 @@ QByteArray translatedAnswer(const QByteArray &requestBody, bool withBlocks)
     box.moveCenter(image.rect().center());
     const QColor background = image.pixelColor(2, 2);
     QPainter painter(&image);
-    painter.fillRect(box.adjusted(-4, -4, 4, 4), background);
+    // The block a service reports is the region it painted over: the source
+    // line and the translation's ink, which, drawn centred by its advance,
+    // may reach a pixel or two past the line's box.
+    const QPoint origin((image.width() - metrics.horizontalAdvance(kTranslated)) / 2,
+                        (image.height() - metrics.height()) / 2 + metrics.ascent());
+    box = (box | metrics.boundingRect(kTranslated).translated(origin)).adjusted(-4, -4, 4, 4);
+    painter.fillRect(box, background);
     painter.setFont(lineFont(ratio));
     painter.setPen(background.lightness() > 128 ? QColor(0xc0, 0x20, 0x20) : QColor(0xff, 0xa0, 0x60));
     painter.drawText(image.rect(), Qt::AlignCenter, kTranslated);

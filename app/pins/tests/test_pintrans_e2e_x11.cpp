@@ -11,6 +11,7 @@
 #include "zortesthttpserver.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,11 +83,19 @@ QByteArray translatedAnswer(const QByteArray &requestBody)
                 box |= QRect(x, y, 1, 1);
         }
     }
+    // The block a service reports is the region it painted over: the line
+    // and the translation's ink, which, centred by its advance and line
+    // height, sits a little off the line's ink.
+    const QRect area = box.adjusted(-40, -10, 40, 10);
+    const QFontMetrics metrics(lineFont());
+    const QPoint origin(area.left() + (area.width() - metrics.horizontalAdvance(kTranslated)) / 2,
+                        area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent());
+    box = (box | metrics.boundingRect(kTranslated).translated(origin)).adjusted(-3, -3, 3, 3);
     QPainter painter(&image);
-    painter.fillRect(box.adjusted(-3, -3, 3, 3), Qt::white);
+    painter.fillRect(box, Qt::white);
     painter.setFont(lineFont());
     painter.setPen(QColor(0xc0, 0x20, 0x20));
-    painter.drawText(box.adjusted(-40, -10, 40, 10), Qt::AlignCenter, kTranslated);
+    painter.drawText(area, Qt::AlignCenter, kTranslated);
     painter.end();
     const QString pos = QStringLiteral("%1,%2;%3,%2;%3,%4;%1,%4")
                             .arg(box.left())

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -107,6 +108,9 @@ private slots:
     void layoutAtThisRatio_data();
     void layoutAtThisRatio();
     void controlSizesAtThisRatio();
+    void followsScreenRatio_data();
+    void followsScreenRatio();
+    void resultAfterTheScreenChanged();
     void imageFittedOnce();
     void contentSplitterAtMinimumHeight();
     void sizesKeptAcrossLanguageChange();
@@ -174,6 +178,7 @@ void TestTranslateDialogControls::init()
 
 void TestTranslateDialogControls::cleanup()
 {
+    setScreenPixelRatioSourceForTests({});
     if (m_dialog)
         m_dialog->close();
     QTRY_VERIFY(!m_dialog);
@@ -235,6 +240,19 @@ void TestTranslateDialogControls::imageSectionControls()
     const QString name = QStringLiteral("%1-%2").arg(theme == ZorStyleTheme::Light ? "light" : "dark", ratioSuffix());
     ZorTranslateDialog *dialog = openImage();
     QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    // The offscreen screen (800x600) squeezes a ratio-2 window below its
+    // minimum; it is looked at in the size a screen of that ratio gives it.
+    const QSize designed = ZorTranslateDialog::initialWindowSizes(true, dialog->pixelRatio(), QRect()).size;
+    if (dialog->width() < designed.width() || dialog->height() < designed.height()) {
+        dialog->setMinimumSize(ZorTranslateDialog::initialWindowSizes(true, dialog->pixelRatio(), QRect()).minimum);
+        dialog->resize(designed);
+        QTRY_COMPARE(dialog->size(), designed);
+        // As the first fit there: the whole page, at most at 100 %.
+        ImageTranslateResultWidget *view = dialog->imageResultView();
+        view->fitInView(true);
+        if (view->currentScale() > 1.0)
+            view->showActualSizeCentered();
+    }
     auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("displayModeComboBox"));
     auto *textPanes = dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"));
     auto *imageSection = dialog->findChild<QWidget *>(QStringLiteral("imageTranslationSection"));
@@ -251,6 +269,10 @@ void TestTranslateDialogControls::imageSectionControls()
     auto *rating = dialog->findChild<QWidget *>(QStringLiteral("ratingLabel"));
     QVERIFY(rating->mapTo(dialog, QPoint(0, 0)).x() - count->mapTo(dialog, QPoint(count->width(), 0)).x()
             >= int(std::lround(16 * dialog->pixelRatio())));
+    // Nor is it cut off mid-letter: what it shows fits.
+    auto *ratingText = qobject_cast<QLabel *>(rating);
+    QVERIFY2(QFontMetrics(ratingText->font()).horizontalAdvance(ratingText->text()) <= ratingText->width(),
+             qPrintable(ratingText->text()));
     saveRender(dialog, QStringLiteral("translate-dialog-controls-%1.png").arg(name));
 
     toggle->buttonAt(1)->click();
@@ -474,6 +496,9 @@ void TestTranslateDialogControls::windowSizesOnThisScreen()
     const double ratio = dialog->pixelRatio();
     QCOMPARE(ratio, getPixelRatio());
     QCOMPARE(dialog->size(), ZorTranslateDialog::scaledSize(ZorTranslateDialog::waitingSize(), ratio));
+    // The whole gradient ring shows inside the box.
+    QWidget *frame = dialog->findChild<QWidget *>(QStringLiteral("waitingFrame"));
+    QVERIFY(frame->parentWidget()->rect().contains(frame->geometry()));
     saveRender(dialog, QStringLiteral("translate-dialog-waiting-light-%1.png").arg(ratioSuffix()));
     QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
     const QRect available = QGuiApplication::screenAt(QCursor::pos())
@@ -537,6 +562,113 @@ void TestTranslateDialogControls::controlSizesAtThisRatio()
     QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("contentSplitter"))->minimumWidth(), near(300));
     QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("imageTranslationSection"))->minimumWidth(), near(300));
     QCOMPARE(dialog->imageResultView()->fitTopReserve, near(12) + near(34));
+}
+
+void TestTranslateDialogControls::followsScreenRatio_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<bool>("cursorAtCentre");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("result, scaled about the cursor") << false << true << true;
+    // Scaled about its far side the window would go back across the border.
+    QTest::newRow("result, refused") << false << false << false;
+    QTest::newRow("waiting box") << true << true << true;
+}
+
+// The offscreen platform has one screen of one ratio, so the test says where
+// another ratio is: 2 (1 when the run is at 2) right of a border 40 px left
+// of where the window's visible centre will be after a small move.
+void TestTranslateDialogControls::followsScreenRatio()
+{
+    QFETCH(bool, waiting);
+    QFETCH(bool, cursorAtCentre);
+    QFETCH(bool, follows);
+    if (waiting)
+        m_reply = [](const ZorTestHttpRequest &) {
+            ZorTestHttpResponse hanging;
+            hanging.hang = true;
+            return hanging;
+        };
+    ZorTranslateDialog *dialog = openText();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    if (!waiting)
+        QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    QCOMPARE(dialog->page(), waiting ? ZorTranslateDialog::Page::Waiting : ZorTranslateDialog::Page::Content);
+    const double before = dialog->pixelRatio();
+    const double other = before < 1.5 ? 2.0 : 1.0;
+    auto near = [](double value, double r) { return int(std::lround(value * r)); };
+    auto *pane = dialog->findChild<QWidget *>(QStringLiteral("sourceGroupFrame"));
+    auto *swap = dialog->findChild<QWidget *>(QStringLiteral("languageSwapButton"));
+    QCOMPARE(pane->layout()->contentsMargins().left(), near(16, before));
+
+    const QPoint to = dialog->pos() + QPoint(15, 10);
+    const QRect inner = QRect(to, dialog->frameGeometry().size()).marginsRemoved(dialog->outerShadowMargin());
+    const QPoint probe = visibleCentre(inner);
+    const int border = probe.x() - 40;
+    setScreenPixelRatioSourceForTests(
+        [border, before, other](const QPoint &point) { return point.x() >= border ? other : before; });
+    // Grown about its right side or shrunk about its left one, the window's
+    // visible centre moves left.
+    const QPoint farSide(other > before ? inner.right() : inner.left(), probe.y());
+    const QPoint cursor = cursorAtCentre ? probe : farSide;
+    QCursor::setPos(cursor);
+    QTRY_COMPARE(QCursor::pos(), cursor);
+    const QSize sizeBefore = dialog->size();
+    dialog->move(to);
+    QTRY_VERIFY(dialog->pos() == to || dialog->pixelRatio() != before);
+    QCoreApplication::processEvents();
+    saveRender(dialog, QStringLiteral("translate-dialog-%1moved-%2-%3.png")
+                           .arg(waiting ? "waiting-" : "", ratioSuffix(), follows ? "followed" : "refused"));
+    if (!follows) {
+        QCOMPARE(dialog->pixelRatio(), before);
+        QCOMPARE(dialog->size(), sizeBefore);
+        QCOMPARE(pane->layout()->contentsMargins().left(), near(16, before));
+        QCOMPARE(swap->size(), QSize(near(34, before), near(34, before)));
+        return;
+    }
+    QCOMPARE(dialog->pixelRatio(), other);
+    QCOMPARE(pane->layout()->contentsMargins(),
+             QMargins(near(16, other), near(16, other), near(16, other), near(8, other)));
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("translateBodyWidget"))->layout()->spacing(), near(16, other));
+    QCOMPARE(swap->size(), QSize(near(34, other), near(34, other)));
+    QCOMPARE(dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"))->handleWidth(), near(17, other));
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("waitingIconLabel"))->size(),
+             QSize(near(24, other), near(24, other)));
+    // The language selectors show their names whole in the new font.
+    for (const char *name : {"sourceLanguageComboBox", "targetLanguageComboBox"}) {
+        auto *combo = dialog->findChild<QComboBox *>(QLatin1String(name));
+        QVERIFY2(combo->width() >= QFontMetrics(combo->font()).horizontalAdvance(combo->currentText())
+                         + near(12, other) + near(28, other),
+                 name);
+    }
+    // Scaled about the cursor: it stays over the window.
+    QVERIFY(dialog->frameGeometry().contains(cursor));
+    if (waiting) {
+        QCOMPARE(dialog->size(), ZorTranslateDialog::scaledSize(ZorTranslateDialog::waitingSize(), other));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        return;
+    }
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize minimum = ZorTranslateDialog::scaledSize(ZorTranslateDialog::minimumTextSize(), other)
+                              .boundedTo(screen->availableGeometry().size());
+    QCOMPARE(dialog->minimumSize(), minimum);
+    QCOMPARE(dialog->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QVERIFY(other > before ? dialog->width() > sizeBefore.width() : dialog->width() < sizeBefore.width());
+}
+
+// The screen under the waiting box changed its scale before the answer came:
+// the result is laid out for the new one.
+void TestTranslateDialogControls::resultAfterTheScreenChanged()
+{
+    ZorTranslateDialog *dialog = openText();
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Waiting);
+    const double before = dialog->pixelRatio();
+    const double other = before < 1.5 ? 2.0 : 1.0;
+    setScreenPixelRatioSourceForTests([other](const QPoint &) { return other; });
+    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    QCOMPARE(dialog->pixelRatio(), other);
+    QCOMPARE(dialog->findChild<QWidget *>(QStringLiteral("sourceGroupFrame"))->layout()->contentsMargins().left(),
+             int(std::lround(16 * other)));
 }
 
 // After the first result the window grows so that the translated image shows

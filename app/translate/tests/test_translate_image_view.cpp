@@ -436,6 +436,33 @@ private slots:
         QVERIFY(view.currentTextSelectionData().text.isEmpty());
     }
 
+    // A source stroke just beside the recognised box does not peek out next
+    // to the translation, drawn directly or from the block's tile; one
+    // further off stays.
+    void coverBeyondTheBox()
+    {
+        ImageTranslateResultWidget view;
+        view.setFont(testFont());
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QColor ink(20, 20, 20);
+        for (int y = 30; y < 60; ++y) {
+            image.setPixelColor(29, y, ink);   // 1 px left of the box
+            image.setPixelColor(151, y, ink);  // 1 px right of it
+            image.setPixelColor(155, y, ink);  // 5 px right: not the block's
+        }
+        view.setSourceImage(image);
+        view.setTranslationResult(QJsonObject{{"blocks", QJsonArray{blockJson(QRectF(30, 30, 120, 30), "a", "b")}}});
+        const QImage rendered = view.renderResultImage();
+        QCOMPARE(rendered.pixelColor(29, 45), QColor(Qt::white));
+        QCOMPARE(rendered.pixelColor(151, 45), QColor(Qt::white));
+        QCOMPARE(rendered.pixelColor(155, 45), ink);
+        QCOMPARE(view.baseTileList().size(), 1);
+        const ImageTranslateResultWidget::BlockTile &tile = view.baseTileList().first();
+        for (int x : {29, 151})
+            QCOMPARE(tile.image.pixelColor(x - tile.rect.left(), 45 - tile.rect.top()), QColor(Qt::white));
+    }
+
     void sizesAndAnchor()
     {
         ImageTranslateResultWidget view;

@@ -26,29 +26,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QPoint centreOf(const QRect &rect)
-{
-    return QPoint((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
-}
-
-QRect virtualScreenRect(const QRect &fallback)
-{
-    QRect united;
-    for (QScreen *screen : QGuiApplication::screens())
-        united = united.united(screen->geometry());
-    return united.isEmpty() ? fallback : united;
-}
-
-QPoint visibleCentre(const QRect &rect)
-{
-    const QRect visible = rect.intersected(virtualScreenRect(rect));
-    return centreOf(visible.isEmpty() ? rect : visible);
-}
-
-} // namespace
-
 void ZorFormulaRecDialog::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);

@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 class QScreen;
 class QWidget;
 
@@ -24,6 +26,19 @@ ZORSTYLE_EXPORT double getDevicePixelRatio(const QWidget *widget);
 ZORSTYLE_EXPORT double getDevicePixelRatio();
 ZORSTYLE_EXPORT double getDevicePixelRatio(QPoint point);
 ZORSTYLE_EXPORT double getDevicePixelRatio(QRect rect);
+
+// Windows that follow the screen they are on read the scale here: the
+// interface scale at a desktop point (getPixelRatio unless a test has set
+// another source, since the offscreen platform has one screen of one scale),
+// the whole desktop, and the centre of the part of a window on it.
+ZORSTYLE_EXPORT double screenPixelRatioAt(QPoint point);
+// An empty source restores getPixelRatio.
+ZORSTYLE_EXPORT void setScreenPixelRatioSourceForTests(std::function<double(const QPoint &)> source);
+// The union of all screen geometries; fallback when there is no screen.
+ZORSTYLE_EXPORT QRect virtualDesktopRect(const QRect &fallback = QRect());
+// The centre of rect's intersection with the desktop, of rect itself when
+// none of it is on a screen.
+ZORSTYLE_EXPORT QPoint visibleCentre(const QRect &rect);
 
 namespace ZorStyle {
 namespace Detail {

@@ -15,6 +15,17 @@ QScreen *screenAt(QPoint point)
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
+double platformPixelRatio(const QPoint &point)
+{
+    return getPixelRatio(point);
+}
+
+std::function<double(const QPoint &)> &pixelRatioSource()
+{
+    static std::function<double(const QPoint &)> source = platformPixelRatio;
+    return source;
+}
+
 } // namespace
 
 namespace ZorStyle {
@@ -74,4 +85,28 @@ double getDevicePixelRatio(QPoint point)
 double getDevicePixelRatio(QRect rect)
 {
     return getDevicePixelRatio(rect.center());
+}
+
+double screenPixelRatioAt(QPoint point)
+{
+    return pixelRatioSource()(point);
+}
+
+void setScreenPixelRatioSourceForTests(std::function<double(const QPoint &)> source)
+{
+    pixelRatioSource() = source ? std::move(source) : platformPixelRatio;
+}
+
+QRect virtualDesktopRect(const QRect &fallback)
+{
+    QRect whole;
+    for (QScreen *screen : QGuiApplication::screens())
+        whole |= screen->geometry();
+    return whole.isEmpty() ? fallback : whole;
+}
+
+QPoint visibleCentre(const QRect &rect)
+{
+    const QRect shown = rect & virtualDesktopRect(rect);
+    return shown.isEmpty() ? rect.center() : shown.center();
 }

@@ -17,6 +17,10 @@ private slots:
     void primaryScreen();
     void pointOutsideEveryScreenUsesPrimary();
     void widgetUsesItsScreen();
+    void desktopIsTheScreens();
+    void visibleCentre_data();
+    void visibleCentre();
+    void screenRatioSource();
 };
 
 void TestZorPixelRatio::dpiToRatio_data()
@@ -66,6 +70,48 @@ void TestZorPixelRatio::widgetUsesItsScreen()
     QWidget widget;
     QCOMPARE(getPixelRatio(&widget), getPixelRatio(widget.screen()));
     QCOMPARE(getDevicePixelRatio(&widget), widget.screen()->devicePixelRatio());
+}
+
+void TestZorPixelRatio::desktopIsTheScreens()
+{
+    QRect whole;
+    for (QScreen *screen : QGuiApplication::screens())
+        whole |= screen->geometry();
+    QVERIFY(!whole.isEmpty());
+    QCOMPARE(virtualDesktopRect(QRect(1, 2, 3, 4)), whole);
+}
+
+void TestZorPixelRatio::visibleCentre_data()
+{
+    const QRect desktop = virtualDesktopRect();
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QPoint>("centre");
+    QTest::newRow("inside") << QRect(10, 20, 101, 51) << QPoint(60, 45);
+    // Only the part on the desktop counts: x from 0 to 49.
+    QTest::newRow("half off the left") << QRect(-50, 0, 100, 11) << QPoint(24, 5);
+    QTest::newRow("half off the bottom right")
+        << QRect(desktop.right() - 9, desktop.bottom() - 9, 40, 40) << QPoint(desktop.right() - 5, desktop.bottom() - 5);
+    QTest::newRow("off every screen") << QRect(-300, -300, 101, 101) << QPoint(-250, -250);
+}
+
+void TestZorPixelRatio::visibleCentre()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QPoint, centre);
+    QCOMPARE(::visibleCentre(rect), centre);
+}
+
+void TestZorPixelRatio::screenRatioSource()
+{
+    const QPoint point(5, 5);
+    QCOMPARE(screenPixelRatioAt(point), getPixelRatio(point));
+    setScreenPixelRatioSourceForTests([](const QPoint &p) { return p.x() < 10 ? 1.5 : 3.0; });
+    QCOMPARE(screenPixelRatioAt(point), 1.5);
+    QCOMPARE(screenPixelRatioAt(QPoint(10, 5)), 3.0);
+    // getPixelRatio itself keeps reading the screens.
+    QCOMPARE(getPixelRatio(point), getPixelRatio());
+    setScreenPixelRatioSourceForTests({});
+    QCOMPARE(screenPixelRatioAt(QPoint(10, 5)), getPixelRatio(QPoint(10, 5)));
 }
 
 QTEST_MAIN(TestZorPixelRatio)

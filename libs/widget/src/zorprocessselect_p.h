@@ -3,6 +3,7 @@
 // The application chooser's running-process list and its row widgets.
 
 #include "zordialog.h"
+#include "zorelidedlabel.h"
 #include "zorwidget_export.h"
 
 #include <QLabel>
@@ -36,20 +37,6 @@ ZORWIDGET_TESTS_EXPORT QList<ProcessEntry> ZorMergeProcessEntries(const QList<Pr
 // The comma-separated entries, trimmed, without repeats ignoring case.
 ZORWIDGET_TESTS_EXPORT QStringList ZorParseProcessList(const QString &text);
 
-class ElidedLabel : public QLabel
-{
-public:
-    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
-    QSize minimumSizeHint() const override;
-    QString fullText() const { return m_fullText; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QString m_fullText;
-};
-
 class SectionDivider : public QWidget
 {
 public:
@@ -80,8 +67,8 @@ private:
 
     ProcessEntry m_entry;
     QWidget *m_iconBg = nullptr;
-    ElidedLabel *m_nameLabel = nullptr;
-    ElidedLabel *m_fileLabel = nullptr;
+    ZorElidedLabel *m_nameLabel = nullptr;
+    ZorElidedLabel *m_fileLabel = nullptr;
     QCheckBox *m_checkBox = nullptr;
     std::function<void(const QString &, bool)> m_checkedHandler;
 };
@@ -102,7 +89,7 @@ protected:
 
 private:
     QString m_entry;
-    ElidedLabel *m_label = nullptr;
+    ZorElidedLabel *m_label = nullptr;
     ZorIconButton *m_editButton = nullptr;
     ZorIconButton *m_deleteButton = nullptr;
     std::function<void(const QString &, const QString &)> m_editHandler;

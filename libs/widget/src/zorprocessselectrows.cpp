@@ -119,21 +119,6 @@ QStringList ZorParseProcessList(const QString &text)
     return list;
 }
 
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent), m_fullText(text) {}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    QSize hint = QLabel::minimumSizeHint();
-    hint.setWidth(0);
-    return hint;
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, width())));
-}
-
 SectionDivider::SectionDivider(const QString &caption, double ratio, QWidget *parent)
     : QWidget(parent), m_caption(caption), m_ratio(ratio)
 {
@@ -186,12 +171,12 @@ ProcessItemWidget::ProcessItemWidget(const ProcessEntry &entry, bool checked, do
     bgLayout->addWidget(icon, 0, Qt::AlignCenter);
     layout->addWidget(m_iconBg, 0);
 
-    m_nameLabel = new ElidedLabel(entry.displayName(), this);
+    m_nameLabel = new ZorElidedLabel(entry.displayName(), this);
     m_nameLabel->setObjectName("processNameLabel");
     m_nameLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(m_nameLabel, 1);
     const QString keyName = QFileInfo(entry.key()).fileName();
-    m_fileLabel = new ElidedLabel(keyName.isEmpty() ? entry.key() : keyName, this);
+    m_fileLabel = new ZorElidedLabel(keyName.isEmpty() ? entry.key() : keyName, this);
     m_fileLabel->setObjectName("processFileLabel");
     m_fileLabel->setToolTip(entry.key());
     m_fileLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -249,7 +234,7 @@ SelectedProcessWidget::SelectedProcessWidget(const QString &entry, double ratio,
     // only "*", so it shows whole.
     const QString fileName = QFileInfo(entry).fileName();
     const bool pattern = entry.contains(QLatin1Char('*')) || entry.contains(QLatin1Char('?'));
-    m_label = new ElidedLabel(fileName.isEmpty() || pattern ? entry : fileName, this);
+    m_label = new ZorElidedLabel(fileName.isEmpty() || pattern ? entry : fileName, this);
     m_label->setObjectName("selectedProcessLabel");
     m_label->setToolTip(entry);
     layout->addWidget(m_label, 1);

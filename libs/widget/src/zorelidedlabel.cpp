@@ -1,0 +1,39 @@
+#include "zorelidedlabel.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+ZorElidedLabel::ZorElidedLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+    , m_fullText(text)
+{
+}
+
+QSize ZorElidedLabel::minimumSizeHint() const
+{
+    QSize hint = QLabel::minimumSizeHint();
+    hint.setWidth(0);
+    return hint;
+}
+
+void ZorElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ZorElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    // A new style sheet or screen scale changes the font, not the width.
+    if (event->type() == QEvent::FontChange)
+        elide();
+}
+
+void ZorElidedLabel::elide()
+{
+    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(0, width()));
+    if (shown != text())
+        setText(shown);
+}
