@@ -69,6 +69,8 @@ private Q_SLOTS:
     }
     void resultWindowCard();
     void resultWindowShadow();
+    void resultWindowHeaderKeepsTheCardEdge_data();
+    void resultWindowHeaderKeepsTheCardEdge();
     void resultWindowWithoutCopy();
     void resultWindowMargins();
     void resultWindowOpacity_data();
@@ -157,6 +159,34 @@ void TestTutorialRecognition::resultWindowShadow()
     window.setOpacity(0.5);
     grabImage(&window);
     QCOMPARE(window.shadow().topLeft.cacheKey(), tiles);
+}
+
+void TestTutorialRecognition::resultWindowHeaderKeepsTheCardEdge_data()
+{
+    addThemeRows();
+}
+
+void TestTutorialRecognition::resultWindowHeaderKeepsTheCardEdge()
+{
+    QFETCH(bool, dark);
+    setTutorialTheme(dark);
+    const double k = ratio();
+    QWidget scene;
+    auto *content = new Block(QSizeF(300, 200));
+    auto *window = new ResultWindow(content, &scene);
+    window->resize(window->sizeHint());
+    window->setOpacity(1);
+    const QImage image = grabImage(window);
+    const double header = window->header()->logicalSize().height();
+    const int left = qRound(18 * k);
+    // The card's outline runs on along the header's side, as below it.
+    const QColor beside = image.pixelColor(left, qRound((18 + header / 2) * k));
+    const QColor below = image.pixelColor(left, qRound((18 + header + 8) * k));
+    QCOMPARE(beside, below);
+    QVERIFY(beside != window->ColorTheme().surface);
+    // The card's rounded top corner stays round: no header paint in it.
+    QVERIFY(image.pixelColor(left + 1, qRound(18 * k) + 1) != window->ColorTheme().surface);
+    QCOMPARE(image.pixelColor(qRound((18 + 250) * k), qRound((18 + header / 2) * k)), window->ColorTheme().surface);
 }
 
 void TestTutorialRecognition::resultWindowWithoutCopy()
