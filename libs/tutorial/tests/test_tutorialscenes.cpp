@@ -172,6 +172,7 @@ private Q_SLOTS:
     void toolbarBands();
     void lensWithoutDocument();
     void lensFollowsDocument();
+    void lensKeepsTheBadgeProportions();
 
     void render_data() { addThemeRows(); }
     void render();
@@ -882,6 +883,32 @@ void TestTutorialScenes::lensFollowsDocument()
     const QImage dark = grabImage(magnifier);
     QCOMPARE(pixelAt(dark, 20, 20).rgb(), ZorWidget2::genDarkSemanticTheme().success.rgb());
     QVERIFY(light != dark);
+}
+
+void TestTutorialScenes::lensKeepsTheBadgeProportions()
+{
+    // A badge 40 x 10, grown to 48 x 18, in the 40-wide round lens.
+    QJsonArray scene = documentScene();
+    QJsonObject badge = scene.at(1).toObject();
+    badge.insert(QStringLiteral("rect"), numbers({40, 25, 40, 10}));
+    scene.replace(1, badge);
+    QWidget stage;
+    auto *document = new AnnotationDocument(scene, {0}, &stage);
+    auto *magnifier = new AnnotationMagnifier(magnifierScene(), {0}, document, &stage);
+    document->resize(document->sizeHint());
+    magnifier->resize(magnifier->sizeHint());
+    magnifier->move(0, 80);
+    stage.resize(200, 200);
+    const QImage image = grabImage(magnifier);
+    const QRgb success = ZorWidget2::genLightSemanticTheme().success.rgb();
+    const QRgb surface = ZorWidget2::genLightSemanticTheme().surface.rgb();
+    QCOMPARE(pixelAt(image, 20, 20).rgb(), success);
+    // Scaled by 40 / 48 on both axes the badge stands 8.3 high: the lens
+    // shows the document above and below it, where a badge stretched to the
+    // lens height would reach.
+    QCOMPARE(pixelAt(image, 20, 27).rgb(), surface);
+    QCOMPARE(pixelAt(image, 20, 13).rgb(), surface);
+    QCOMPARE(pixelAt(image, 20, 23).rgb(), success);
 }
 
 void TestTutorialScenes::render()
