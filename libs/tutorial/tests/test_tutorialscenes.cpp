@@ -173,6 +173,7 @@ private Q_SLOTS:
     void lensWithoutDocument();
     void lensFollowsDocument();
     void lensKeepsTheBadgeProportions();
+    void preparedOnlyForANewFont();
 
     void render_data() { addThemeRows(); }
     void render();
@@ -909,6 +910,31 @@ void TestTutorialScenes::lensKeepsTheBadgeProportions()
     QCOMPARE(pixelAt(image, 20, 27).rgb(), surface);
     QCOMPARE(pixelAt(image, 20, 13).rgb(), surface);
     QCOMPARE(pixelAt(image, 20, 23).rgb(), success);
+}
+
+void TestTutorialScenes::preparedOnlyForANewFont()
+{
+    const QJsonArray nodes{
+        shape(QStringLiteral("Label"), QStringLiteral("TEXT"), QRectF(0, 0, 10, 20),
+              {{QStringLiteral("fill"), colour(0, 0, 0, 1)},
+               {QStringLiteral("text"), textObject(QStringLiteral("Ready to share"), 13, QStringLiteral("Medium"))}}),
+    };
+    // A kit widget, as the lesson page: it sets the kit's font on itself.
+    ZorWidget2::BaseWidget parent;
+    MotionGraphic graphic(nodes, {0});
+    const double width = graphic.logicalSize().width();
+    QSignalSpy prepared(&graphic, &SceneGraphic::sigSizeHintChanged);
+    // Moving into a window sends a font change with a font that measures
+    // the same: nothing is laid out again.
+    graphic.setParent(&parent);
+    QCOMPARE(prepared.count(), 0);
+    QCOMPARE(graphic.logicalSize().width(), width);
+    // A font that measures differently lays the text out again.
+    QFont spaced = parent.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    parent.setFont(spaced);
+    QVERIFY(prepared.count() >= 1);
+    QVERIFY(graphic.logicalSize().width() > width + 20);
 }
 
 void TestTutorialScenes::render()

@@ -24,6 +24,7 @@ void ResultWindowHeader::setCopyVisible(bool visible)
     if (visible == copyVisible)
         return;
     copyVisible = visible;
+    forgetSize();
     invalidateGraphic();
     Q_EMIT sigSizeHintChanged();
 }
@@ -33,6 +34,7 @@ void ResultWindowHeader::setTitle(const QString &title)
     if (title == titleText)
         return;
     titleText = title;
+    forgetSize();
     invalidateGraphic();
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
@@ -56,9 +58,12 @@ double ResultWindowHeader::titleLeft() const
 
 QSizeF ResultWindowHeader::logicalSize() const
 {
-    const QFontMetricsF metrics(sceneFont(12, QFont::Medium));
-    const double extra = copyVisible ? copyWidth() + 42 : 32;
-    return QSizeF(std::max(metrics.horizontalAdvance(titleText) + extra, 328.0), std::max(metrics.height() + 20, 44.0));
+    return rememberedSize([this] {
+        const QFontMetricsF metrics(sceneFont(12, QFont::Medium));
+        const double extra = copyVisible ? copyWidth() + 42 : 32;
+        return QSizeF(std::max(metrics.horizontalAdvance(titleText) + extra, 328.0),
+                      std::max(metrics.height() + 20, 44.0));
+    });
 }
 
 void ResultWindowHeader::paintGraphic(QPainter &painter)

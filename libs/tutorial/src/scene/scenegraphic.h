@@ -4,6 +4,7 @@
 // once into a pixmap at the screen's resolution; moving, fading and blending
 // it afterwards only blits that pixmap.
 
+#include "measuredfont.h"
 #include "zorbeltutorial_export.h"
 #include "zw2basewidget.h"
 
@@ -49,9 +50,27 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+    // For props whose size measures text, asked for many times per layout
+    // pass and per frame: the measured size is kept until the font, the
+    // language or the scale changes, or the prop forgets it on a change of
+    // its own.
+    template <class Measure>
+    QSizeF rememberedSize(Measure measure) const
+    {
+        if (!sizeRemembered) {
+            rememberedValue = measure();
+            sizeRemembered = true;
+        }
+        return rememberedValue;
+    }
+    void forgetSize() { sizeRemembered = false; }
+
 private:
     void invalidateGeometry();
 
+    MeasuredFont measuredFont;
+    mutable QSizeF rememberedValue;
+    mutable bool sizeRemembered = false;
     QPixmap cache;
     bool dirty = true;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
