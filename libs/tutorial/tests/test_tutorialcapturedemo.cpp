@@ -166,10 +166,7 @@ void TestTutorialCaptureDemo::timeline()
 {
     CaptureRecognitionAnimation demo;
     QCOMPARE(demo.duration(), 4880);
-    QCOMPARE(demo.stepCount(), 4);
-    const QVector<int> starts{0, 1060, 2340, 3500};
-    for (int i = 0; i < starts.size(); ++i)
-        QCOMPARE(demo.stepStartTime(i + 1), starts.at(i));
+    QCOMPARE(stepStarts(demo), QVector<int>({0, 1060, 2340, 3500}));
     // Its key frames close the loop themselves: no stage blend stands over it.
     QVERIFY(!demo.findChild<SceneCrossfade *>());
 }

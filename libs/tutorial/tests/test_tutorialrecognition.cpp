@@ -422,9 +422,7 @@ void TestTutorialRecognition::timelines()
     else
         demo.reset(new TranslationAnimation);
     QCOMPARE(demo->duration(), duration);
-    QCOMPARE(demo->stepCount(), starts.size());
-    for (int i = 0; i < starts.size(); ++i)
-        QCOMPARE(demo->stepStartTime(i + 1), starts.at(i));
+    QCOMPARE(stepStarts(*demo), starts);
     // Each loop closes with the stage's own blend.
     QCOMPARE(closingBlendLength(demo.get()), 180);
 }

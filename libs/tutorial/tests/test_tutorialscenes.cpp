@@ -848,6 +848,22 @@ QJsonArray magnifierScene()
               {{QStringLiteral("fill"), colour(0, 0, 1, 1)}}),
     };
 }
+// A document and a magnifier on one stage, the lens below the document.
+struct LensOverDocument
+{
+    explicit LensOverDocument(const QJsonArray &documentNodes)
+        : document(new AnnotationDocument(documentNodes, {0}, &stage))
+        , magnifier(new AnnotationMagnifier(magnifierScene(), {0}, document, &stage))
+    {
+        document->resize(document->sizeHint());
+        magnifier->resize(magnifier->sizeHint());
+        magnifier->move(0, 80);
+        stage.resize(200, 200);
+    }
+    QWidget stage;
+    AnnotationDocument *document;
+    AnnotationMagnifier *magnifier;
+};
 } // namespace
 
 void TestTutorialScenes::lensWithoutDocument()
@@ -868,13 +884,8 @@ void TestTutorialScenes::lensWithoutDocument()
 
 void TestTutorialScenes::lensFollowsDocument()
 {
-    QWidget stage;
-    auto *document = new AnnotationDocument(documentScene(), {0}, &stage);
-    auto *magnifier = new AnnotationMagnifier(magnifierScene(), {0}, document, &stage);
-    document->resize(document->sizeHint());
-    magnifier->resize(magnifier->sizeHint());
-    magnifier->move(0, 80);
-    stage.resize(200, 200);
+    LensOverDocument lens(documentScene());
+    AnnotationMagnifier *magnifier = lens.magnifier;
     const QImage light = grabImage(magnifier);
     QVERIFY(magnifier->hasSnapshot());
     QCOMPARE(pixelAt(light, 20, 20).rgb(), ZorWidget2::genLightSemanticTheme().success.rgb());
@@ -893,14 +904,8 @@ void TestTutorialScenes::lensKeepsTheBadgeProportions()
     QJsonObject badge = scene.at(1).toObject();
     badge.insert(QStringLiteral("rect"), numbers({40, 25, 40, 10}));
     scene.replace(1, badge);
-    QWidget stage;
-    auto *document = new AnnotationDocument(scene, {0}, &stage);
-    auto *magnifier = new AnnotationMagnifier(magnifierScene(), {0}, document, &stage);
-    document->resize(document->sizeHint());
-    magnifier->resize(magnifier->sizeHint());
-    magnifier->move(0, 80);
-    stage.resize(200, 200);
-    const QImage image = grabImage(magnifier);
+    LensOverDocument lens(scene);
+    const QImage image = grabImage(lens.magnifier);
     const QRgb success = ZorWidget2::genLightSemanticTheme().success.rgb();
     const QRgb surface = ZorWidget2::genLightSemanticTheme().surface.rgb();
     QCOMPARE(pixelAt(image, 20, 20).rgb(), success);

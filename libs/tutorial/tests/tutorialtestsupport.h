@@ -178,3 +178,12 @@ inline int closingBlendLength(SceneAnimation *demo)
     }
     return demo->duration() + 1;
 }
+
+// The start of every step of a demonstration, in order.
+inline QVector<int> stepStarts(const AnimationWidget &demo)
+{
+    QVector<int> starts;
+    for (int step = 1; step <= demo.stepCount(); ++step)
+        starts.append(demo.stepStartTime(step));
+    return starts;
+}

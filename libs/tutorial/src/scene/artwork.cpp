@@ -54,10 +54,7 @@ QSizeF PhraseImage::textSize() const
     return rememberedSize([this] {
         const QFontMetricsF metrics(phraseFont());
         const QStringList lines = text.split(QLatin1Char('\n'));
-        double widest = 0;
-        for (const QString &line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        return QSizeF(widest, lines.size() * std::max(metrics.height(), 26.0));
+        return QSizeF(widestLine(metrics, lines), lines.size() * std::max(metrics.height(), 26.0));
     });
 }
 

@@ -76,10 +76,8 @@ QSizeF RecognizedText::logicalSize() const
     return rememberedSize([this] {
         const QFontMetricsF metrics(textFont());
         const QStringList lines = content.split(QLatin1Char('\n'));
-        double widest = 0;
-        for (const QString &line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        return QSizeF(std::max(widest + 36, 296.0), std::max(lineHeight() * lines.size() + 44, 210.0));
+        return QSizeF(std::max(widestLine(metrics, lines) + 36, 296.0),
+                      std::max(lineHeight() * lines.size() + 44, 210.0));
     });
 }
 

@@ -10,10 +10,13 @@
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 class ZORBELTUTORIAL_TESTS_EXPORT SceneGraphic : public ZorWidget2::BaseWidget
@@ -93,6 +96,15 @@ void recolourElement(QDomElement &element, const QHash<QString, QColor> &colours
 inline int sceneRound(double value)
 {
     return int(std::lround(value));
+}
+
+// The advance of the widest of the lines.
+inline double widestLine(const QFontMetricsF &metrics, const QStringList &lines)
+{
+    double widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 // Disabled props are drawn faded, like the scene graphic's blit.
