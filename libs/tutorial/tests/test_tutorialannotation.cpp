@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QJsonObject node(const QString &name, const QRectF &rect, QJsonObject extra = {})
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void cyclicSceneLoads();
 
     void playbackRootsAndTimes();
+    void playbackBlendIsLastTransition_data();
+    void playbackBlendIsLastTransition();
     void brokenPlaybackScene_data();
     void brokenPlaybackScene();
 };
@@ -354,6 +358,37 @@ void TestTutorialAnnotation::playbackRootsAndTimes()
     animation.seek(1100 + 100 + 250);
     QCOMPARE(playback->labelText(QStringLiteral("Toolbar / Timer")), QStringLiteral("00:05 / 00:12"));
     QCOMPARE(playback->labelText(QStringLiteral("End / Time")), QStringLiteral("00:11"));
+}
+
+void TestTutorialAnnotation::playbackBlendIsLastTransition_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("blend");
+    QTest::newRow("fixture, 400") << QString() << 400;
+    QTest::newRow("trim") << QStringLiteral("trim") << 250;
+    QTest::newRow("key and mouse") << QStringLiteral("keymouse") << 250;
+}
+
+void TestTutorialAnnotation::playbackBlendIsLastTransition()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, blend);
+    std::unique_ptr<RecordingPlaybackAnimation> animation;
+    SceneFile file;
+    if (scene == QLatin1String("trim")) {
+        animation.reset(new RecordingTrimAnimation);
+    } else if (scene == QLatin1String("keymouse")) {
+        animation.reset(new KeyMouseRecordingAnimation);
+    } else {
+        const int box = file.add(node(QStringLiteral("Box"), QRectF(10, 10, 40, 40), {{QStringLiteral("fill"), surface}}));
+        file.frame({box}, 300, 100);
+        file.frame({box}, 300, blend);
+        animation.reset(new RecordingPlaybackAnimation(file.write(), {0, 1}, {QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(animation->duration(), 300 + 100 + 300 + blend);
+    }
+    QVERIFY(animation->playbackScene());
+    // The move from the last key frame back to the first is the loop's closing blend.
+    QCOMPARE(closingBlendLength(animation.get()), blend);
 }
 
 void TestTutorialAnnotation::brokenPlaybackScene_data()

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void propsOnAWiderWidget();
     void sizeHintHoldsThePrompt();
     void shortcutShownOnce();
+    void timeline();
     void renders_data();
     void renders();
 };
@@ -159,6 +160,15 @@ void TestTutorialCaptureDemo::shortcutShownOnce()
     QCOMPARE(demo.stepNames(), QStringList({QStringLiteral("Shortcut"), QStringLiteral("Recognize"),
                                             QStringLiteral("Double-click"), QStringLiteral("Copied")}));
     QCOMPARE(demo.duration(), 4880);
+}
+
+void TestTutorialCaptureDemo::timeline()
+{
+    CaptureRecognitionAnimation demo;
+    QCOMPARE(demo.duration(), 4880);
+    QCOMPARE(stepStarts(demo), QVector<int>({0, 1060, 2340, 3500}));
+    // Its key frames close the loop themselves: no stage blend stands over it.
+    QVERIFY(!demo.findChild<SceneCrossfade *>());
 }
 
 void TestTutorialCaptureDemo::renders_data()

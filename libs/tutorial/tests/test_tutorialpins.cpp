@@ -253,8 +253,7 @@ void TestTutorialPins::timelines()
                                           : name == QLatin1String("clipboard") ? static_cast<AnimationWidget *>(new ClipboardPinAnimation)
                                                                                : static_cast<AnimationWidget *>(new PinAnimation));
     QCOMPARE(demo->duration(), duration);
-    for (int i = 0; i < starts.size(); ++i)
-        QCOMPARE(demo->stepStartTime(i + 1), starts.at(i));
+    QCOMPARE(stepStarts(*demo), starts);
 }
 
 void TestTutorialPins::renders_data()

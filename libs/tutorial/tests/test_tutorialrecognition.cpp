@@ -68,6 +68,9 @@ private Q_SLOTS:
         qApp->setProperty("AppLanguage", QVariant());
     }
     void resultWindowCard();
+    void resultWindowShadow();
+    void resultWindowHeaderKeepsTheCardEdge_data();
+    void resultWindowHeaderKeepsTheCardEdge();
     void resultWindowWithoutCopy();
     void resultWindowMargins();
     void resultWindowOpacity_data();
@@ -85,6 +88,8 @@ private Q_SLOTS:
     void translatedImageTexts();
     void sceneSizes_data();
     void sceneSizes();
+    void timelines_data();
+    void timelines();
     void storyTargets();
     void ocrSteps_data();
     void ocrSteps();
@@ -127,6 +132,61 @@ void TestTutorialRecognition::resultWindowCard()
     QCOMPARE(content->pos().x(), qRound(34 * k));
     QCOMPARE(window.header()->width(), qRound(window.contentSize().width() * k));
     QVERIFY(window.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+void TestTutorialRecognition::resultWindowShadow()
+{
+    const double k = ratio();
+    // Placed in a scene, as the demonstrations show it.
+    QWidget scene;
+    auto *content = new Block(QSizeF(300, 200));
+    ResultWindow &window = *new ResultWindow(content, &scene);
+    window.resize(window.sizeHint());
+    window.setOpacity(1);
+    grabImage(&window);
+    // Blur 12, radius 10 and a 10 down offset, in logical units; at r 2 a blur of 24.
+    const RoundedRectShadowCache &shadow = window.shadow();
+    QCOMPARE(shadow.blurRadius, qRound(12 * k));
+    if (qFuzzyCompare(k, 2.0))
+        QCOMPARE(shadow.blurRadius, 24);
+    QCOMPARE(shadow.cornerRadius, qRound(10 * k));
+    QCOMPARE(shadow.offsetY, 10 * k);
+    QCOMPARE(shadow.color, QColor(0, 0, 0, 46));
+    QCOMPARE(QSize(shadow.width, shadow.height), (window.contentSize() * k).toSize());
+    QVERIFY(!shadow.topLeft.isNull());
+    // Fading keeps the cached tiles.
+    const qint64 tiles = shadow.topLeft.cacheKey();
+    window.setOpacity(0.5);
+    grabImage(&window);
+    QCOMPARE(window.shadow().topLeft.cacheKey(), tiles);
+}
+
+void TestTutorialRecognition::resultWindowHeaderKeepsTheCardEdge_data()
+{
+    addThemeRows();
+}
+
+void TestTutorialRecognition::resultWindowHeaderKeepsTheCardEdge()
+{
+    QFETCH(bool, dark);
+    setTutorialTheme(dark);
+    const double k = ratio();
+    QWidget scene;
+    auto *content = new Block(QSizeF(300, 200));
+    auto *window = new ResultWindow(content, &scene);
+    window->resize(window->sizeHint());
+    window->setOpacity(1);
+    const QImage image = grabImage(window);
+    const double header = window->header()->logicalSize().height();
+    const int left = qRound(18 * k);
+    // The card's outline runs on along the header's side, as below it.
+    const QColor beside = image.pixelColor(left, qRound((18 + header / 2) * k));
+    const QColor below = image.pixelColor(left, qRound((18 + header + 8) * k));
+    QCOMPARE(beside, below);
+    QVERIFY(beside != window->ColorTheme().surface);
+    // The card's rounded top corner stays round: no header paint in it.
+    QVERIFY(image.pixelColor(left + 1, qRound(18 * k) + 1) != window->ColorTheme().surface);
+    QCOMPARE(image.pixelColor(qRound((18 + 250) * k), qRound((18 + header / 2) * k)), window->ColorTheme().surface);
 }
 
 void TestTutorialRecognition::resultWindowWithoutCopy()
@@ -334,6 +394,37 @@ void TestTutorialRecognition::sceneSizes()
     QCOMPARE(demo.sceneSize(), scene);
     QCOMPARE(demo.resultPosition(), position);
     QCOMPARE(demo.duration(), 5840);
+}
+
+void TestTutorialRecognition::timelines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<QVector<int>>("starts");
+    QTest::newRow("ocr") << QStringLiteral("ocr") << 5840 << QVector<int>{0, 1500, 2120, 4460};
+    QTest::newRow("table") << QStringLiteral("table") << 5840 << QVector<int>{0, 1500, 2120, 4460};
+    QTest::newRow("formula") << QStringLiteral("formula") << 5840 << QVector<int>{0, 1500, 2120, 4460};
+    QTest::newRow("translation") << QStringLiteral("translation") << 5840 << QVector<int>{0, 1500, 2740, 4460};
+}
+
+void TestTutorialRecognition::timelines()
+{
+    QFETCH(QString, name);
+    QFETCH(int, duration);
+    QFETCH(QVector<int>, starts);
+    std::unique_ptr<RecognitionAnimation> demo;
+    if (name == QLatin1String("ocr"))
+        demo.reset(new OcrAnimation);
+    else if (name == QLatin1String("table"))
+        demo.reset(new TableRecognitionAnimation);
+    else if (name == QLatin1String("formula"))
+        demo.reset(new FormulaRecognitionAnimation);
+    else
+        demo.reset(new TranslationAnimation);
+    QCOMPARE(demo->duration(), duration);
+    QCOMPARE(stepStarts(*demo), starts);
+    // Each loop closes with the stage's own blend.
+    QCOMPARE(closingBlendLength(demo.get()), 180);
 }
 
 void TestTutorialRecognition::storyTargets()

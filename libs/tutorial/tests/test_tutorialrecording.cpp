@@ -304,8 +304,7 @@ void TestTutorialRecording::timelines()
     else
         demo.reset(new FloatingBallAnimation);
     QCOMPARE(demo->duration(), duration);
-    for (int i = 0; i < starts.size(); ++i)
-        QCOMPARE(demo->stepStartTime(i + 1), starts.at(i));
+    QCOMPARE(stepStarts(*demo), starts);
     QCOMPARE(demo->sizeHint(), QSize(qRound(436 * ratio()), qRound(396 * ratio())));
 }
 

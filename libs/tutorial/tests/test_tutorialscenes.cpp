@@ -172,6 +172,8 @@ private Q_SLOTS:
     void toolbarBands();
     void lensWithoutDocument();
     void lensFollowsDocument();
+    void lensKeepsTheBadgeProportions();
+    void preparedOnlyForANewFont();
 
     void render_data() { addThemeRows(); }
     void render();
@@ -846,6 +848,22 @@ QJsonArray magnifierScene()
               {{QStringLiteral("fill"), colour(0, 0, 1, 1)}}),
     };
 }
+// A document and a magnifier on one stage, the lens below the document.
+struct LensOverDocument
+{
+    explicit LensOverDocument(const QJsonArray &documentNodes)
+        : document(new AnnotationDocument(documentNodes, {0}, &stage))
+        , magnifier(new AnnotationMagnifier(magnifierScene(), {0}, document, &stage))
+    {
+        document->resize(document->sizeHint());
+        magnifier->resize(magnifier->sizeHint());
+        magnifier->move(0, 80);
+        stage.resize(200, 200);
+    }
+    QWidget stage;
+    AnnotationDocument *document;
+    AnnotationMagnifier *magnifier;
+};
 } // namespace
 
 void TestTutorialScenes::lensWithoutDocument()
@@ -866,13 +884,8 @@ void TestTutorialScenes::lensWithoutDocument()
 
 void TestTutorialScenes::lensFollowsDocument()
 {
-    QWidget stage;
-    auto *document = new AnnotationDocument(documentScene(), {0}, &stage);
-    auto *magnifier = new AnnotationMagnifier(magnifierScene(), {0}, document, &stage);
-    document->resize(document->sizeHint());
-    magnifier->resize(magnifier->sizeHint());
-    magnifier->move(0, 80);
-    stage.resize(200, 200);
+    LensOverDocument lens(documentScene());
+    AnnotationMagnifier *magnifier = lens.magnifier;
     const QImage light = grabImage(magnifier);
     QVERIFY(magnifier->hasSnapshot());
     QCOMPARE(pixelAt(light, 20, 20).rgb(), ZorWidget2::genLightSemanticTheme().success.rgb());
@@ -882,6 +895,51 @@ void TestTutorialScenes::lensFollowsDocument()
     const QImage dark = grabImage(magnifier);
     QCOMPARE(pixelAt(dark, 20, 20).rgb(), ZorWidget2::genDarkSemanticTheme().success.rgb());
     QVERIFY(light != dark);
+}
+
+void TestTutorialScenes::lensKeepsTheBadgeProportions()
+{
+    // A badge 40 x 10, grown to 48 x 18, in the 40-wide round lens.
+    QJsonArray scene = documentScene();
+    QJsonObject badge = scene.at(1).toObject();
+    badge.insert(QStringLiteral("rect"), numbers({40, 25, 40, 10}));
+    scene.replace(1, badge);
+    LensOverDocument lens(scene);
+    const QImage image = grabImage(lens.magnifier);
+    const QRgb success = ZorWidget2::genLightSemanticTheme().success.rgb();
+    const QRgb surface = ZorWidget2::genLightSemanticTheme().surface.rgb();
+    QCOMPARE(pixelAt(image, 20, 20).rgb(), success);
+    // Scaled by 40 / 48 on both axes the badge stands 8.3 high: the lens
+    // shows the document above and below it, where a badge stretched to the
+    // lens height would reach.
+    QCOMPARE(pixelAt(image, 20, 27).rgb(), surface);
+    QCOMPARE(pixelAt(image, 20, 13).rgb(), surface);
+    QCOMPARE(pixelAt(image, 20, 23).rgb(), success);
+}
+
+void TestTutorialScenes::preparedOnlyForANewFont()
+{
+    const QJsonArray nodes{
+        shape(QStringLiteral("Label"), QStringLiteral("TEXT"), QRectF(0, 0, 10, 20),
+              {{QStringLiteral("fill"), colour(0, 0, 0, 1)},
+               {QStringLiteral("text"), textObject(QStringLiteral("Ready to share"), 13, QStringLiteral("Medium"))}}),
+    };
+    // A kit widget, as the lesson page: it sets the kit's font on itself.
+    ZorWidget2::BaseWidget parent;
+    MotionGraphic graphic(nodes, {0});
+    const double width = graphic.logicalSize().width();
+    QSignalSpy prepared(&graphic, &SceneGraphic::sigSizeHintChanged);
+    // Moving into a window sends a font change with a font that measures
+    // the same: nothing is laid out again.
+    graphic.setParent(&parent);
+    QCOMPARE(prepared.count(), 0);
+    QCOMPARE(graphic.logicalSize().width(), width);
+    // A font that measures differently lays the text out again.
+    QFont spaced = parent.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    parent.setFont(spaced);
+    QVERIFY(prepared.count() >= 1);
+    QVERIFY(graphic.logicalSize().width() > width + 20);
 }
 
 void TestTutorialScenes::render()

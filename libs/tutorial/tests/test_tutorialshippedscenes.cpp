@@ -279,10 +279,7 @@ void TestTutorialShippedScenes::lint()
     std::unique_ptr<AnimationWidget> animation(createFor(expected.feature));
     QVERIFY(animation);
     QCOMPARE(animation->duration(), expected.total);
-    QVector<int> starts;
-    for (int step = 1; step <= animation->stepCount(); ++step)
-        starts.append(animation->stepStartTime(step));
-    QCOMPARE(starts, expected.stepStarts);
+    QCOMPARE(stepStarts(*animation), expected.stepStarts);
 
     if (auto *annotation = qobject_cast<AnnotationAnimation *>(animation.get())) {
         for (const AnnotationAnimation::Layer &layer : annotation->sceneLayers()) {

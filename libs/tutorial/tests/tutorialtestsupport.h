@@ -6,6 +6,7 @@
 // fixtures.
 
 #include "sceneanimation.h"
+#include "scenecrossfade.h"
 #include "zw2themecontrol.h"
 
 #include <QDir>
@@ -160,4 +161,29 @@ bool saveStepRenders(Demonstration *demo, const QString &name)
             return false;
     }
     return true;
+}
+
+// The length of the blend that closes a stage's loop, measured as the
+// stretch before the end over which its cross-fade stands over the scene.
+inline int closingBlendLength(SceneAnimation *demo)
+{
+    demo->resize(demo->sizeHint());
+    const auto *crossfade = demo->findChild<SceneCrossfade *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!crossfade)
+        return -1;
+    for (int t = demo->duration(); t >= 0; --t) {
+        demo->seek(t);
+        if (crossfade->isHidden())
+            return demo->duration() - t - 1;
+    }
+    return demo->duration() + 1;
+}
+
+// The start of every step of a demonstration, in order.
+inline QVector<int> stepStarts(const AnimationWidget &demo)
+{
+    QVector<int> starts;
+    for (int step = 1; step <= demo.stepCount(); ++step)
+        starts.append(demo.stepStartTime(step));
+    return starts;
 }

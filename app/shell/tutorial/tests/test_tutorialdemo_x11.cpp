@@ -1,14 +1,17 @@
 // A first start of the real program shows the screenshot lesson with its
 // demonstration playing: the demonstration column of the onboarding window
 // changes from one moment to the next, while the lesson text beside it holds
-// still; a click on a dot of the step progress under it jumps there.
+// still; a click on a dot of the step progress under it jumps there; its
+// first step asks for the capture key in the kit's words.
 
 #include "tutorialwindow_x11.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -102,6 +105,21 @@ bool reached(const QImage &window, const StepDots &dots, int step)
             return true;
     }
     return false;
+}
+
+// The words a person reads in the picture, by the system's OCR (tesseract),
+// as sparse text: the prompt's words stand apart in their key caps.
+QString readText(const QImage &image)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("text.png"));
+    if (!image.save(file))
+        return QString();
+    QProcess tesseract;
+    tesseract.start(QStringLiteral("tesseract"), {file, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("11")});
+    if (!tesseract.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(tesseract.readAllStandardOutput());
 }
 
 } // namespace
@@ -209,6 +227,24 @@ private Q_SLOTS:
             },
             800));
         saveTutorialArtifact(shot, QStringLiteral("tutorial-demo-x11-dot-2.png"));
+    }
+
+    void firstStepAsksForTheCaptureKey()
+    {
+        const StepDots dots = findStepDots(grab(m_window));
+        QCOMPARE(dots.centres.size(), 4);
+        // Back to the start: the prompt stands alone for most of a second.
+        clickInWindow(QPoint(dots.centres.at(0), dots.trackY));
+        waitWithEvents(150);
+        const QImage shot = grab(m_window);
+        saveTutorialArtifact(shot, QStringLiteral("tutorial-demo-x11-prompt.png"));
+        const QRect column(shot.width() / 2, 60, shot.width() / 2 - 24, shot.height() - 180);
+        const QString text = readText(shot.copy(column));
+        QString words = text.simplified();
+        words.remove(QLatin1Char(' '));
+        // The Linux default in the kit's words, not a Command or Windows key.
+        QVERIFY2(words.contains(QLatin1String("Super+1")), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Press")) && text.contains(QLatin1String("capture")), qPrintable(text));
     }
 };
 

@@ -4,8 +4,8 @@
 #include "artwork.h"
 #include "captureprops.h"
 #include "pointerprops.h"
+#include "scenefile.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineF>
@@ -59,18 +59,16 @@ AnnotationAnimation::AnnotationAnimation(const QString &resource, const QVector<
     , appWindow(new SvgArtwork(QStringLiteral(":/ZorbelTutorial/Animation/app_window.svg"), QSizeF(292, 220), this))
     , maskOverlay(new CaptureSelectionOverlay(this))
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const SceneFileContent file = readSceneFile(resource);
+    if (file.status == SceneFileContent::Unreadable) {
         qWarning().noquote() << "[AnnotationAnimation::AnnotationAnimation] Cannot read scene" << resource;
         return;
     }
-    QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << "[AnnotationAnimation::AnnotationAnimation] Invalid scene data" << error.errorString();
+    if (file.status == SceneFileContent::Invalid) {
+        qWarning().noquote() << "[AnnotationAnimation::AnnotationAnimation] Invalid scene data" << file.error;
         return;
     }
-    const QJsonObject scene = json.object();
+    const QJsonObject scene = file.document.object();
     nodes = scene.value(QStringLiteral("nodes")).toArray();
     const QJsonArray frames = scene.value(QStringLiteral("frames")).toArray();
     QVector<MotionSequence::Phase> phases;

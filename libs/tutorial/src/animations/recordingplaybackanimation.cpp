@@ -2,9 +2,9 @@
 
 #include "annotationscenes.h"
 #include "lessontext.h"
+#include "scenefile.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -30,16 +30,15 @@ RecordingPlaybackAnimation::RecordingPlaybackAnimation(const QString &sceneFile,
     : SceneAnimation(parent)
     , sequence({})
 {
-    QFile file(sceneFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const SceneFileContent file = readSceneFile(sceneFile);
+    if (file.status == SceneFileContent::Unreadable) {
         qWarning().noquote() << "[RecordingPlaybackAnimation::RecordingPlaybackAnimation] Cannot read scene" << sceneFile;
         return;
     }
-    QJsonParseError error;
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll(), &error).object();
+    const QJsonObject json = file.document.object();
     const QJsonArray frameList = json.value(QStringLiteral("frames")).toArray();
     QJsonArray nodes = json.value(QStringLiteral("nodes")).toArray();
-    if (error.error != QJsonParseError::NoError || frameList.isEmpty() || nodes.isEmpty()) {
+    if (file.status == SceneFileContent::Invalid || frameList.isEmpty() || nodes.isEmpty()) {
         qWarning().noquote() << "[RecordingPlaybackAnimation::RecordingPlaybackAnimation] Invalid scene" << sceneFile;
         return;
     }

@@ -55,6 +55,7 @@ SceneAnimation::SceneAnimation(QWidget *parent)
     : AnimationWidget(parent)
     , backdrop(new DesktopSkeleton(this))
     , crossfade(new SceneCrossfade(this))
+    , measuredFont(font())
 {
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
 }
@@ -73,8 +74,12 @@ int SceneAnimation::resetDuration() const
 
 QSize SceneAnimation::sizeHint() const
 {
-    const QSizeF size = sceneSize() * PixelRatio();
-    return QSize(sceneRound(size.width()), sceneRound(size.height()));
+    if (!hintMeasured) {
+        const QSizeF size = sceneSize() * PixelRatio();
+        measuredHint = QSize(sceneRound(size.width()), sceneRound(size.height()));
+        hintMeasured = true;
+    }
+    return measuredHint;
 }
 
 QSize SceneAnimation::minimumSizeHint() const
@@ -102,6 +107,9 @@ void SceneAnimation::placeWidget(QWidget *widget, const QRectF &rect)
 
 void SceneAnimation::refreshScene()
 {
+    // Every change of a prop's size, the font, the language or the scale
+    // comes here.
+    hintMeasured = false;
     setMinimumSize(minimumSizeHint());
     updateGeometry();
     backdrop->setGeometry(rect());
@@ -191,6 +199,9 @@ void SceneAnimation::changeEvent(QEvent *event)
     AnimationWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::FontChange:
+        if (measuredFont.changedTo(font()))
+            refreshScene();
+        break;
     case QEvent::LanguageChange:
         refreshScene();
         break;

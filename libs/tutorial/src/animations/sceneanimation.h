@@ -5,6 +5,7 @@
 // an eased blend from each loop's last moment back into its first frame.
 
 #include "animationwidget.h"
+#include "measuredfont.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -56,6 +57,11 @@ private:
 
     DesktopSkeleton *backdrop;
     SceneCrossfade *crossfade;
+    MeasuredFont measuredFont;
+    // The size hint as of the last refresh: layouts ask for it many times a
+    // pass, and the scene size measures the props' texts.
+    mutable QSize measuredHint;
+    mutable bool hintMeasured = false;
     bool applying = false;
 };
 

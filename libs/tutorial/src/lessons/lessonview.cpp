@@ -128,7 +128,12 @@ void LessonView::replaceAnimation(const FeatureInfo &info)
         stepProgress->setStepLabels(animation->stepNames());
         updateContentSize();
     });
-    connect(animation, &AnimationWidget::sigSizeHintChanged, this, &LessonView::updateContentSize);
+    // Demonstrations announce every re-layout of their scene; the page
+    // follows only a new size.
+    connect(animation, &AnimationWidget::sigSizeHintChanged, this, [this] {
+        if (animation->minimumSizeHint() != laidOutAnimationHint)
+            updateContentSize();
+    });
     stepProgress->setStepLabels(animation->stepNames());
     stepProgress->setStep(animation->currentStep());
     animation->play();
@@ -237,7 +242,8 @@ void LessonView::updateContentSize()
     contentLayout->invalidate();
     content->setMinimumHeight(std::max(contentLayout->minimumSize().height(), contentLayout->totalHeightForWidth(width)));
     if (animation) {
-        animation->setMinimumSize(animation->minimumSizeHint());
+        laidOutAnimationHint = animation->minimumSizeHint();
+        animation->setMinimumSize(laidOutAnimationHint);
         animationArea->setFixedWidth(std::max({animation->minimumSizeHint().width(),
                                                stepProgress->minimumSizeHint().width(),
                                                startupPreference->minimumSizeHint().width()}));

@@ -88,6 +88,8 @@ private:
     QVBoxLayout *contentLayout;
     QVBoxLayout *animationLayout;
     AnimationWidget *animation = nullptr;
+    // The demonstration's size the page was last laid out for.
+    QSize laidOutAnimationHint;
     Feature feature = NoFeature;
     ShortcutType shortcutType = NoPrompt;
     QList<QKeySequence> shortcuts;

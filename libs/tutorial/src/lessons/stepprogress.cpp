@@ -181,6 +181,11 @@ QVector<QPointF> StepProgress::displayStepCenters() const
 
 QSize StepProgress::sizeHint() const
 {
+    return measuredHint;
+}
+
+QSize StepProgress::measureSizeHint() const
+{
     const double r = PixelRatio();
     const QVector<double> widths = labelWidths();
     const QVector<double> centres = stepCenters();
@@ -295,7 +300,8 @@ void StepProgress::updateMetrics()
 {
     pressedStep = 0;
     unsetCursor();
-    const QSize hint = sizeHint();
+    measuredHint = measureSizeHint();
+    const QSize hint = measuredHint;
     setMinimumWidth(hint.width());
     setFixedHeight(hint.height());
     if (lastAutomaticWidth == -1 || width() == lastAutomaticWidth)

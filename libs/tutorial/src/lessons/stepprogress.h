@@ -70,10 +70,14 @@ protected:
 
 private:
     QString headerText() const;
+    QSize measureSizeHint() const;
     void resetInteraction();
 
     QPropertyAnimation *transition;
     QStringList labels;
+    // Measured by updateMetrics, which every change of labels, font,
+    // language or scale runs: layouts ask for the hint many times a pass.
+    QSize measuredHint;
     QVector<double> startWeights;
     double progress = 1;
     int current = 1;

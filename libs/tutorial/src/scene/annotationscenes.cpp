@@ -327,7 +327,16 @@ bool AnnotationMagnifier::paintCustomNode(QPainter &painter, const MotionGraphic
     // this paint would paint re-entrantly.
     if (snapshot.isNull())
         snapshot = document->renderPicture();
-    const QRectF badge = document->nodeBounds(QStringLiteral("Status / Badge"), 0).adjusted(-4, -4, 4, 4);
+    // The badge region fills the lens evenly on both axes (a wide badge
+    // stretched over a round lens would squash its label), centred, with
+    // the document around it filling the rest.
+    QRectF badge = document->nodeBounds(QStringLiteral("Status / Badge"), 0).adjusted(-4, -4, 4, 4);
+    if (!badge.isEmpty() && !rect.isEmpty()) {
+        const double zoom = std::min(rect.width() / badge.width(), rect.height() / badge.height());
+        const QPointF centre = badge.center();
+        badge.setSize(rect.size() / zoom);
+        badge.moveCenter(centre);
+    }
     const double scale = document->PixelRatio() * snapshot.devicePixelRatioF();
     const QRectF source(badge.topLeft() * scale, badge.size() * scale);
     painter.save();

@@ -43,6 +43,7 @@ void PhraseImage::setPhrase(const QString &phrase)
     if (phrase == text)
         return;
     text = phrase;
+    forgetSize();
     invalidateGraphic();
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
@@ -50,12 +51,11 @@ void PhraseImage::setPhrase(const QString &phrase)
 
 QSizeF PhraseImage::textSize() const
 {
-    const QFontMetricsF metrics(phraseFont());
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    double widest = 0;
-    for (const QString &line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return QSizeF(widest, lines.size() * std::max(metrics.height(), 26.0));
+    return rememberedSize([this] {
+        const QFontMetricsF metrics(phraseFont());
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        return QSizeF(widestLine(metrics, lines), lines.size() * std::max(metrics.height(), 26.0));
+    });
 }
 
 QSizeF PhraseImage::logicalSize() const

@@ -49,6 +49,17 @@ QColor lerpColour(const QColor &from, const QColor &to, double t)
     return result;
 }
 
+// The values of every colour a scene token can name, in one string.
+QString themeColoursKey(const ZorWidget2::SemanticTheme &theme)
+{
+    QString key;
+    for (const QColor &colour : {theme.surface, theme.surfaceSecondary, theme.surfaceTertiary, theme.surfaceQuaternary,
+                                 theme.foreground, theme.muted, theme.accent, theme.accentForeground, theme.accentSoft,
+                                 theme.divider, theme.danger, theme.success, theme.successSoft})
+        key += QString::number(colour.rgba(), 16) + QLatin1Char('/');
+    return key;
+}
+
 // The theme colour a scene token names; null for a token the theme lacks.
 const QColor *themeColour(const ZorWidget2::SemanticTheme &theme, const QString &token)
 {
@@ -142,6 +153,7 @@ QByteArray motionGraphicVectorSvg(const QJsonObject &json, const QSizeF &paddedS
 MotionGraphic::MotionGraphic(const QJsonArray &source, const QVector<int> &frameRoots, QWidget *parent,
                              bool wrapText)
     : SceneGraphic(parent)
+    , preparedFont(font())
     , source(source)
     , frameRoots(frameRoots)
     , wrapText(wrapText)
@@ -215,6 +227,7 @@ QRectF MotionGraphic::nodeBounds(int index, const QString &name, bool top) const
 
 void MotionGraphic::updateMetrics()
 {
+    resolvedColours = themeColoursKey(ColorTheme());
     logicalSizeValue = QSizeF(-1, -1);
     hasRotatingNodes = false;
     const int fromPosition = frameNodes.indexOf(fromNode);
@@ -263,7 +276,7 @@ int MotionGraphic::cloneNode(int sceneIndex, QVector<int> &path)
     record.json = sceneIndex < source.size() ? source.at(sceneIndex).toObject() : QJsonObject();
     nodes.append(record);
     path.append(sceneIndex);
-    QJsonArray clonedChildren;
+    QVector<int> clonedChildren;
     for (const QJsonValue &child : record.json.value(QStringLiteral("children")).toArray()) {
         const int childIndex = child.toInt(-1);
         // A child that is the node itself or one of its ancestors would
@@ -276,7 +289,8 @@ int MotionGraphic::cloneNode(int sceneIndex, QVector<int> &path)
         clonedChildren.append(cloneNode(childIndex, path));
     }
     path.removeLast();
-    nodes[index].json.insert(QStringLiteral("children"), clonedChildren);
+    // The record keeps the prepared indices; its JSON stays shared with the table.
+    nodes[index].children = clonedChildren;
     return index;
 }
 
@@ -349,7 +363,9 @@ void MotionGraphic::prepareNode(int index)
     // A resolved fill marks a prepared record (an untyped node included).
     if (index < 0 || index >= nodes.size() || nodes.at(index).fill.isValid())
         return;
-    MotionGraphicNode node = nodes.at(index);
+    // Prepared in place: the table is complete before preparation, so the
+    // reference stays valid while the children are prepared.
+    MotionGraphicNode &node = nodes[index];
     const QJsonObject &json = node.json;
     node.type = string(json, QStringLiteral("type"));
     node.name = string(json, QStringLiteral("name"));
@@ -379,13 +395,9 @@ void MotionGraphic::prepareNode(int index)
     if (!text.isEmpty())
         prepareText(node, text);
 
-    for (const QJsonValue &child : json.value(QStringLiteral("children")).toArray()) {
-        const int childIndex = child.toInt(-1);
-        node.children.append(childIndex);
+    for (int childIndex : qAsConst(node.children))
         prepareNode(childIndex);
-    }
     layoutChildren(node);
-    nodes[index] = node;
 }
 
 void MotionGraphic::prepareText(MotionGraphicNode &node, const QJsonObject &text)
@@ -428,8 +440,8 @@ void MotionGraphic::prepareText(MotionGraphicNode &node, const QJsonObject &text
         }
     }
     const QFontMetricsF metrics(node.font);
-    const QStringList pieces = wrapText ? node.text.split(QRegularExpression(QStringLiteral("\\s+")))
-                                        : node.text.split(QLatin1Char('\n'));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QStringList pieces = wrapText ? node.text.split(spaces) : node.text.split(QLatin1Char('\n'));
     double widest = 0;
     for (const QString &piece : pieces)
         widest = std::max(widest, metrics.horizontalAdvance(piece));
@@ -736,6 +748,12 @@ QSizeF MotionGraphic::logicalSize() const
 
 void MotionGraphic::onThemeChanged()
 {
+    // Also sent on every reparenting; colours that stay keep the rasterised
+    // vectors.
+    QString key = themeColoursKey(ColorTheme());
+    if (key == resolvedColours)
+        return;
+    resolvedColours = std::move(key);
     for (MotionGraphicNode &node : nodes) {
         if (!node.fill.isValid())
             continue;
@@ -749,6 +767,6 @@ void MotionGraphic::onThemeChanged()
 void MotionGraphic::changeEvent(QEvent *event)
 {
     SceneGraphic::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
+    if ((event->type() == QEvent::FontChange && preparedFont.changedTo(font())) || event->type() == QEvent::LanguageChange)
         updateMetrics();
 }

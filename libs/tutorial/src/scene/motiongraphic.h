@@ -18,7 +18,7 @@
 
 struct MotionGraphicNode
 {
-    QJsonObject json; // "children" rewritten to prepared indices
+    QJsonObject json; // as in the table; the prepared children are in children
     QString name;
     QString type;
     QString text;
@@ -29,7 +29,7 @@ struct MotionGraphicNode
     QRectF rect;
     QRectF layout;
     QTransform transform;
-    QVector<int> children;
+    QVector<int> children; // indices of the prepared records
     double opacity = 1.0;
     double radius = 0.0;
     double strokeWidth = 0.0;
@@ -100,6 +100,10 @@ private:
     QRectF nodeBounds(int index, const QString &name, bool top) const;
     void warnCycle();
 
+    // Its own record: the base's is consulted for the base's handling.
+    MeasuredFont preparedFont;
+    // The theme's token colours the records were resolved with.
+    QString resolvedColours;
     QVector<MotionGraphicNode> nodes;
     QJsonArray source;
     QVector<int> frameRoots;

@@ -28,6 +28,7 @@ void RecognizedText::setText(const QString &text)
     if (text == content)
         return;
     content = text;
+    forgetSize();
     invalidateGraphic();
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
@@ -72,12 +73,12 @@ QPointF RecognizedText::selectionHandle(double fraction) const
 
 QSizeF RecognizedText::logicalSize() const
 {
-    const QFontMetricsF metrics(textFont());
-    const QStringList lines = content.split(QLatin1Char('\n'));
-    double widest = 0;
-    for (const QString &line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return QSizeF(std::max(widest + 36, 296.0), std::max(lineHeight() * lines.size() + 44, 210.0));
+    return rememberedSize([this] {
+        const QFontMetricsF metrics(textFont());
+        const QStringList lines = content.split(QLatin1Char('\n'));
+        return QSizeF(std::max(widestLine(metrics, lines) + 36, 296.0),
+                      std::max(lineHeight() * lines.size() + 44, 210.0));
+    });
 }
 
 void RecognizedText::paintGraphic(QPainter &painter)
@@ -148,8 +149,9 @@ QRectF RecognitionTable::selectionBounds(double columnCount, double rowCount) co
 
 QSizeF RecognitionTable::logicalSize() const
 {
-    return QSizeF(columnCount() * columnWidth() + numberColumnWidth(),
-                  6 * rowHeight() + (sourceVariant ? 30 : 24));
+    return rememberedSize([this] {
+        return QSizeF(columnCount() * columnWidth() + numberColumnWidth(), 6 * rowHeight() + (sourceVariant ? 30 : 24));
+    });
 }
 
 void RecognitionTable::paintGraphic(QPainter &painter)
@@ -224,6 +226,7 @@ void FormulaPreview::setFormula(const QString &expression, const QString &latex)
         return;
     expressionText = expression;
     latexText = latex;
+    forgetSize();
     invalidateGraphic();
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
@@ -239,13 +242,16 @@ void FormulaPreview::setHighlight(double highlight)
 
 QSizeF FormulaPreview::logicalSize() const
 {
-    const QFontMetricsF big(sceneFont(25, QFont::DemiBold));
-    const QFontMetricsF code(sceneFont(12, QFont::Medium));
-    const QFontMetricsF caption(sceneFont(10, QFont::Medium));
-    const double widest = std::max({big.horizontalAdvance(expressionText), code.horizontalAdvance(latexText),
-                                    caption.horizontalAdvance(tr("Rendered formula")),
-                                    caption.horizontalAdvance(tr("LaTeX code"))});
-    return sourceVariant ? QSizeF(std::max(widest + 108, 368.0), 222) : QSizeF(std::max(widest + 52, 296.0), 210);
+    return rememberedSize([this] {
+        const QFontMetricsF big(sceneFont(25, QFont::DemiBold));
+        const QFontMetricsF code(sceneFont(12, QFont::Medium));
+        const QFontMetricsF caption(sceneFont(10, QFont::Medium));
+        const double widest = std::max({big.horizontalAdvance(expressionText), code.horizontalAdvance(latexText),
+                                        caption.horizontalAdvance(tr("Rendered formula")),
+                                        caption.horizontalAdvance(tr("LaTeX code"))});
+        return sourceVariant ? QSizeF(std::max(widest + 108, 368.0), 222)
+                             : QSizeF(std::max(widest + 52, 296.0), 210);
+    });
 }
 
 void FormulaPreview::paintGraphic(QPainter &painter)
@@ -316,6 +322,7 @@ void TranslatedImage::setTargetLanguageName(const QString &name)
     if (name == languageName)
         return;
     languageName = name;
+    forgetSize();
     invalidateGraphic();
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
@@ -326,6 +333,7 @@ void TranslatedImage::setText(const QString &sourceText, const QString &translat
     // Always announced: the demonstration re-lays its scene on every call.
     source = sourceText;
     translated = translatedText;
+    forgetSize();
     invalidateGraphic();
     Q_EMIT sigSizeHintChanged();
 }
@@ -366,6 +374,11 @@ QPointF TranslatedImage::copyCenter() const
 }
 
 QSizeF TranslatedImage::logicalSize() const
+{
+    return rememberedSize([this] { return measureSize(); });
+}
+
+QSizeF TranslatedImage::measureSize() const
 {
     const QFontMetricsF phrase(phraseFont());
     const QFontMetricsF bar(barFont());

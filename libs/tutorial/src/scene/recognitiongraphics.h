@@ -119,6 +119,7 @@ private:
     QFont phraseFont() const { return sceneFont(18, QFont::Medium); }
     QFont barFont() const { return sceneFont(10, QFont::Normal); }
     QStringList stageCaptions() const;
+    QSizeF measureSize() const;
 
     QString source;
     QString translated;

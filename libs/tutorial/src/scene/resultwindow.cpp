@@ -9,6 +9,8 @@
 namespace {
 
 constexpr ushort kCopyGlyph = 0xE607;
+// The card's corner radius in logical units.
+constexpr double kCardRadius = 10;
 
 } // namespace
 
@@ -22,6 +24,7 @@ void ResultWindowHeader::setCopyVisible(bool visible)
     if (visible == copyVisible)
         return;
     copyVisible = visible;
+    forgetSize();
     invalidateGraphic();
     Q_EMIT sigSizeHintChanged();
 }
@@ -31,6 +34,7 @@ void ResultWindowHeader::setTitle(const QString &title)
     if (title == titleText)
         return;
     titleText = title;
+    forgetSize();
     invalidateGraphic();
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
@@ -54,9 +58,12 @@ double ResultWindowHeader::titleLeft() const
 
 QSizeF ResultWindowHeader::logicalSize() const
 {
-    const QFontMetricsF metrics(sceneFont(12, QFont::Medium));
-    const double extra = copyVisible ? copyWidth() + 42 : 32;
-    return QSizeF(std::max(metrics.horizontalAdvance(titleText) + extra, 328.0), std::max(metrics.height() + 20, 44.0));
+    return rememberedSize([this] {
+        const QFontMetricsF metrics(sceneFont(12, QFont::Medium));
+        const double extra = copyVisible ? copyWidth() + 42 : 32;
+        return QSizeF(std::max(metrics.horizontalAdvance(titleText) + extra, 328.0),
+                      std::max(metrics.height() + 20, 44.0));
+    });
 }
 
 void ResultWindowHeader::paintGraphic(QPainter &painter)
@@ -65,7 +72,15 @@ void ResultWindowHeader::paintGraphic(QPainter &painter)
     // The header spans whatever width the window gave it.
     const double w = width() / PixelRatio();
     const double h = logicalSize().height();
-    painter.fillRect(QRectF(0, 0, w, h), theme.surface);
+    // The header stands on the card's top edge: it keeps the card's rounded
+    // corners and its outline (the card's own shape, cut off at the bottom).
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(0, 0, w, h));
+    painter.setPen(QPen(theme.divider, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(theme.surface);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h + kCardRadius), kCardRadius, kCardRadius);
+    painter.restore();
     painter.fillRect(QRectF(0, h - 1, w, 1), theme.divider);
     if (copyVisible) {
         const double c = copyWidth();
@@ -220,11 +235,11 @@ void ResultWindow::paintEvent(QPaintEvent *)
     const QRectF rect(kShadowMargin * r, kShadowMargin * r, card.width() * r, card.height() * r);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawRoundedRectShadow(&painter, shadowCache, rect, sceneRound(10 * r), sceneRound(12 * r), QColor(0, 0, 0, 46),
+    DrawRoundedRectShadow(&painter, shadowCache, rect, sceneRound(kCardRadius * r), sceneRound(12 * r), QColor(0, 0, 0, 46),
                           10 * r);
     painter.setPen(QPen(ColorTheme().divider, r, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(ColorTheme().surface);
-    painter.drawRoundedRect(rect.adjusted(r / 2, r / 2, -r / 2, -r / 2), 10 * r, 10 * r);
+    painter.drawRoundedRect(rect.adjusted(r / 2, r / 2, -r / 2, -r / 2), kCardRadius * r, kCardRadius * r);
 }
 
 void ResultWindow::resizeEvent(QResizeEvent *event)

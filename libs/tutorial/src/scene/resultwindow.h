@@ -71,6 +71,8 @@ public:
 
     SceneGraphic *content() const { return contentGraphic; }
     ResultWindowHeader *header() const { return headerGraphic; }
+    // The shadow as last painted, in device pixels.
+    const RoundedRectShadowCache &shadow() const { return shadowCache; }
 
     // The space kept around the card for its shadow, in logical units.
     static constexpr double kShadowMargin = 18;

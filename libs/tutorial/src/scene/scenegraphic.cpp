@@ -15,6 +15,7 @@
 
 SceneGraphic::SceneGraphic(QWidget *parent)
     : ZorWidget2::BaseWidget(parent)
+    , measuredFont(font())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -66,6 +67,7 @@ void SceneGraphic::invalidateGraphic()
 
 void SceneGraphic::invalidateGeometry()
 {
+    forgetSize();
     invalidateGraphic();
     updateGeometry();
     Q_EMIT sigSizeHintChanged();
@@ -117,7 +119,7 @@ void SceneGraphic::resizeEvent(QResizeEvent *event)
 void SceneGraphic::changeEvent(QEvent *event)
 {
     ZorWidget2::BaseWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
+    if ((event->type() == QEvent::FontChange && measuredFont.changedTo(font())) || event->type() == QEvent::LanguageChange)
         invalidateGeometry();
 }
 

@@ -4,15 +4,19 @@
 // once into a pixmap at the screen's resolution; moving, fading and blending
 // it afterwards only blits that pixmap.
 
+#include "measuredfont.h"
 #include "zorbeltutorial_export.h"
 #include "zw2basewidget.h"
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 class ZORBELTUTORIAL_TESTS_EXPORT SceneGraphic : public ZorWidget2::BaseWidget
@@ -49,9 +53,27 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+    // For props whose size measures text, asked for many times per layout
+    // pass and per frame: the measured size is kept until the font, the
+    // language or the scale changes, or the prop forgets it on a change of
+    // its own.
+    template <class Measure>
+    QSizeF rememberedSize(Measure measure) const
+    {
+        if (!sizeRemembered) {
+            rememberedValue = measure();
+            sizeRemembered = true;
+        }
+        return rememberedValue;
+    }
+    void forgetSize() { sizeRemembered = false; }
+
 private:
     void invalidateGeometry();
 
+    MeasuredFont measuredFont;
+    mutable QSizeF rememberedValue;
+    mutable bool sizeRemembered = false;
     QPixmap cache;
     bool dirty = true;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
@@ -74,6 +96,15 @@ void recolourElement(QDomElement &element, const QHash<QString, QColor> &colours
 inline int sceneRound(double value)
 {
     return int(std::lround(value));
+}
+
+// The advance of the widest of the lines.
+inline double widestLine(const QFontMetricsF &metrics, const QStringList &lines)
+{
+    double widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 // Disabled props are drawn faded, like the scene graphic's blit.

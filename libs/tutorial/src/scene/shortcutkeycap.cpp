@@ -15,6 +15,7 @@
 
 ShortcutKeycap::ShortcutKeycap(QWidget *parent)
     : ZorWidget2::BaseWidget(parent)
+    , measuredFont(font())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -116,7 +117,7 @@ void ShortcutKeycap::paintEvent(QPaintEvent *)
 void ShortcutKeycap::changeEvent(QEvent *event)
 {
     ZorWidget2::BaseWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
+    if ((event->type() == QEvent::FontChange && measuredFont.changedTo(font())) || event->type() == QEvent::LanguageChange)
         updateMetrics();
 }
 
@@ -132,6 +133,7 @@ ShortcutPrompt::ShortcutPrompt(QWidget *parent)
     , key(new ShortcutKeycap(this))
     , layout(new QHBoxLayout(this))
     , fade(new QGraphicsOpacityEffect(this))
+    , measuredFont(font())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     fade->setOpacity(1);
@@ -237,7 +239,7 @@ void ShortcutPrompt::paintEvent(QPaintEvent *)
 void ShortcutPrompt::changeEvent(QEvent *event)
 {
     ZorWidget2::BaseWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange && measuredFont.changedTo(font()))
         onPixelRatioChanged();
 }
 

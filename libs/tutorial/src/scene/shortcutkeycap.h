@@ -4,6 +4,7 @@
 // word for a gesture) that lights up when pressed, and a floating bubble
 // that reads like a sentence around one or two key caps.
 
+#include "measuredfont.h"
 #include "zorbeltutorial_export.h"
 #include "zorshadow.h"
 #include "zw2basewidget.h"
@@ -45,6 +46,7 @@ protected:
     void onPixelRatioChanged() override;
 
 private:
+    MeasuredFont measuredFont;
     QKeySequence sequence;
     QString label;
     double minimumWidth = 78;
@@ -91,4 +93,5 @@ private:
     QHBoxLayout *layout;
     QGraphicsOpacityEffect *fade;
     RoundedRectShadowCache shadowCache;
+    MeasuredFont measuredFont;
 };

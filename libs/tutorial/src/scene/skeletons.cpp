@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace {
@@ -173,6 +174,20 @@ QString WindowSkeleton::assetKey() const
 
 void WindowSkeleton::rebuildCache()
 {
+    // Every capture demonstration of the process draws the same picture for
+    // the same colours and size: the rendering is shared through Qt's cache.
+    const ZorWidget2::SemanticTheme &shades = ColorTheme();
+    QString key = QStringLiteral("zorbel-window-skeleton/%1/%2x%3@%4/%5")
+                      .arg(assetPath)
+                      .arg(width())
+                      .arg(height())
+                      .arg(devicePixelRatioF())
+                      .arg(PixelRatio());
+    for (const QColor &colour : {shades.surface, shades.accent, shades.surfaceQuaternary, shades.surfaceSecondary,
+                                 shades.surfaceTertiary, shades.divider, shades.success})
+        key += QLatin1Char('/') + QString::number(colour.rgba(), 16);
+    if (QPixmapCache::find(key, &cache))
+        return;
     QFile file(assetPath);
     QDomDocument document;
     if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)) {
@@ -208,12 +223,15 @@ void WindowSkeleton::rebuildCache()
     QPainter painter(&cache);
     painter.setRenderHint(QPainter::Antialiasing);
     const double r = PixelRatio();
-    RoundedRectShadowCache shadow;
+    // Shared: every capture demonstration blurs the same shadow.
+    static RoundedRectShadowCache shadow;
     DrawRoundedRectShadow(&painter, shadow, QRectF(17.5 * r, 7.5 * r, 380 * r, 322 * r), sceneRound(12 * r),
                           sceneRound(18 * r), QColor(0, 0, 0, 46), 10 * r);
     QSvgRenderer renderer(document.toByteArray(1));
     const QSize hint = sizeHint();
     renderer.render(&painter, QRectF(0, 0, hint.width(), hint.height()));
+    painter.end();
+    QPixmapCache::insert(key, cache);
 }
 
 void WindowSkeleton::paintEvent(QPaintEvent *)
