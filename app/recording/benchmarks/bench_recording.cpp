@@ -5,7 +5,7 @@
 //    (same preset, quality and keyframe interval) and with FFV1; printed:
 //    frames kept, dropped frames, CPU milliseconds per frame;
 //  - unthrottled: 150 frames captured and encoded as fast as they go, ours
-//    and ffmpeg's, in frames per second.
+//    and ffmpeg's in turn three times, the medians in frames per second.
 //  - our grab alone, the part of our CPU per frame that is not encoding.
 // Run it pinned to two cores: taskset -c 6,7 build/benchmarks/bench_recording
 
@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -38,6 +39,7 @@ constexpr int kFps = 30;
 constexpr int kSeconds = 10;
 constexpr int kQuality = 100;
 constexpr int kUnthrottledFrames = 150;
+constexpr int kUnthrottledRounds = 3;
 const QRect kArea(0, 0, 1920, 1080);
 
 int x264Crf() { return qRound(35.0 - kQuality * 0.17); }
@@ -234,9 +236,16 @@ Result ffmpegGrab(const QByteArray &display, bool ffv1, const QString &out, int 
     return r;
 }
 
-// Our capture and encoding as fast as they go.
-double ourUnthrottled(bool ffv1, const QString &out)
+struct Speed
 {
+    double fps = 0;
+    double cpuPerFrame = 0;
+};
+
+// Our capture and encoding as fast as they go.
+Speed ourUnthrottled(bool ffv1, const QString &out)
+{
+    const double cpu0 = cpuMs(RUSAGE_SELF);
     std::unique_ptr<ZorScreenStreamer> streamer(ZorScreenManager::instance()->createScreenStreamer(kArea, false));
     QImage frame;
     QElapsedTimer wall;
@@ -268,7 +277,13 @@ double ourUnthrottled(bool ffv1, const QString &out)
         }
         encoder.waitForClosed();
     }
-    return kUnthrottledFrames * 1000.0 / wall.elapsed();
+    return {kUnthrottledFrames * 1000.0 / wall.elapsed(), (cpuMs(RUSAGE_SELF) - cpu0) / kUnthrottledFrames};
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -312,12 +327,22 @@ int main(int argc, char **argv)
 
     std::printf("unthrottled, %d frames\n", kUnthrottledFrames);
     grabOnly();
+    // Ours and ffmpeg's in turn, three times each: the medians, so that a
+    // moment of load on the shared cores does not decide the ratio.
     for (bool useFfv1 : {false, true}) {
-        const double ours = ourUnthrottled(useFfv1, dir.filePath(useFfv1 ? "fast.mkv" : "fast.mp4"));
-        ffmpegGrab(xvfb.display, useFfv1, dir.filePath(useFfv1 ? "ffast.mkv" : "ffast.mp4"), kUnthrottledFrames, &wall);
-        const double theirs = kUnthrottledFrames * 1000.0 / wall;
-        std::printf("%-8s ours %6.1f fps   ffmpeg %6.1f fps   ratio %.2f\n", useFfv1 ? "FFV1" : "H.264", ours, theirs,
-                    ours / theirs);
+        QVector<double> ours, oursCpu, theirs, theirsCpu;
+        for (int round = 0; round < kUnthrottledRounds; ++round) {
+            const Speed speed = ourUnthrottled(useFfv1, dir.filePath(useFfv1 ? "fast.mkv" : "fast.mp4"));
+            ours << speed.fps;
+            oursCpu << speed.cpuPerFrame;
+            const Result r = ffmpegGrab(xvfb.display, useFfv1, dir.filePath(useFfv1 ? "ffast.mkv" : "ffast.mp4"),
+                                        kUnthrottledFrames, &wall);
+            theirs << kUnthrottledFrames * 1000.0 / wall;
+            theirsCpu << r.cpuPerFrame;
+        }
+        std::printf("%-8s ours %6.1f fps (CPU %5.2f ms/frame)   ffmpeg %6.1f fps (CPU %5.2f ms/frame)   ratio %.2f\n",
+                    useFfv1 ? "FFV1" : "H.264", median(ours), median(oursCpu), median(theirs), median(theirsCpu),
+                    median(ours) / median(theirs));
     }
     content.kill();
     content.waitForFinished(3000);

@@ -248,6 +248,8 @@ struct QuickRecordingScene
         qunsetenv("ZORBEL_CAMERA_BACKEND");
         if (!started || !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}))
             return false;
+        // The pointer, drawn into the recording, stays out of the area.
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
         QTest::qWait(1500);
         return true;
     }

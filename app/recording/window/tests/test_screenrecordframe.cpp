@@ -22,6 +22,7 @@
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
 #include "zorpermissiondialog.h"
+#include "zorrecordwidgets.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
@@ -472,7 +473,22 @@ void TestScreenRecordFrame::toolbarLooks()
     QVERIFY(bar);
     QTRY_VERIFY(bar->isVisible());
     QTest::qWait(300);
-    saveArtifact(bar, QStringLiteral("recording_toolbar_%1.png").arg(QTest::currentDataTag()));
+    // The panel as it shows: the bar's window reaches further left, clear.
+    const QRect panel = bar->calcRealGlobalGeometry().translated(-bar->getPosGlobal());
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        QVERIFY(bar->grab(panel).save(dir + QStringLiteral("/recording_toolbar_%1.png").arg(QTest::currentDataTag())));
+    // From the left: the drag marker, the time, the frame rate, record and
+    // pause; the rerecord button closes the row.
+    const QList<QWidget *> row = bar->getLayer(0)->rowWidgets();
+    QVERIFY(row.size() > 6);
+    QCOMPARE(row[0]->objectName(), QStringLiteral("MoveMarker"));
+    QVERIFY(qobject_cast<ZorRecordTimeLable *>(row[1]));
+    QVERIFY(qobject_cast<ZorRecordFpsLabel *>(row[2]));
+    QVERIFY(qobject_cast<ZorRecordButton *>(row[3]));
+    QVERIFY(qobject_cast<ZorRecordPauseButton *>(row[4]));
+    QVERIFY(qobject_cast<RecordAudioCtrlWidget *>(row[5]));
+    QCOMPARE(row.last()->objectName(), QStringLiteral("ReRecordButton"));
     // Its window has an alpha channel, so a compositor shows the room beside
     // the panel clear, not black.
     ZorXcbConnection connection;
