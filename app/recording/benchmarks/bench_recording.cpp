@@ -5,7 +5,8 @@
 //    (same preset, quality and keyframe interval) and with FFV1; printed:
 //    frames kept, dropped frames, CPU milliseconds per frame;
 //  - unthrottled: 150 frames captured and encoded as fast as they go, ours
-//    and ffmpeg's, in frames per second.
+//    and ffmpeg's in turn three times, the medians in frames per second.
+//  - our grab alone, the part of our CPU per frame that is not encoding.
 // Run it pinned to two cores: taskset -c 6,7 build/benchmarks/bench_recording
 
 #include "quickscreenrecorder.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -37,6 +39,7 @@ constexpr int kFps = 30;
 constexpr int kSeconds = 10;
 constexpr int kQuality = 100;
 constexpr int kUnthrottledFrames = 150;
+constexpr int kUnthrottledRounds = 3;
 const QRect kArea(0, 0, 1920, 1080);
 
 int x264Crf() { return qRound(35.0 - kQuality * 0.17); }
@@ -98,18 +101,36 @@ struct Result
     double cpuPerFrame = 0;
 };
 
-// Sleeps in the event loop: a wait that spins would count as the
-// recorder's CPU time.
-void waitMs(int ms)
+// Sleeps in the event loop until `clock` has run `ms` past `from`: a wait
+// that spins would count as the recorder's CPU time, and a coarse timer may
+// end a 10 s wait half a second early or late.
+void waitUntil(const QElapsedTimer &clock, qint64 from, qint64 ms)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (clock.elapsed() - from >= ms)
+            loop.quit();
+    });
+    poll.start(2);
     loop.exec();
+}
+
+void waitMs(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitUntil(clock, 0, ms);
 }
 
 Result quickRecorder(const QString &dir)
 {
-    QuickScreenRecorder recorder;
+    // The recorder reads the bench's clock, so it stops at exactly kSeconds
+    // of recording time.
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QuickScreenRecorder recorder(nullptr, [clock] { return clock->elapsed(); });
     QuickScreenRecorder::Config config;
     config.outputDir = dir;
     config.fps = kFps;
@@ -118,8 +139,9 @@ Result quickRecorder(const QString &dir)
     recorder.setConfig(config);
     recorder.setRecordArea(kArea);
     const double cpu0 = cpuMs(RUSAGE_SELF);
+    const qint64 start = clock->elapsed();
     recorder.startRecording();
-    waitMs(kSeconds * 1000);
+    waitUntil(*clock, start, kSeconds * 1000);
     recorder.stopRecording();
     const double cpu = cpuMs(RUSAGE_SELF) - cpu0;
     Result r;
@@ -131,7 +153,9 @@ Result quickRecorder(const QString &dir)
 
 Result multiTrack(const QString &dir)
 {
-    ZorMultiTrackRecorder recorder;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    ZorMultiTrackRecorder recorder(nullptr, [clock] { return clock->elapsed(); });
     RecordConfig config;
     config.folder = dir;
     config.frameRate = kFps;
@@ -139,8 +163,9 @@ Result multiTrack(const QString &dir)
     recorder.setRecordConfig(config);
     recorder.setRecordArea(kArea);
     const double cpu0 = cpuMs(RUSAGE_SELF);
+    const qint64 start = clock->elapsed();
     recorder.startRecording();
-    waitMs(kSeconds * 1000);
+    waitUntil(*clock, start, kSeconds * 1000);
     recorder.stopRecording();
     const double cpu = cpuMs(RUSAGE_SELF) - cpu0;
     QVector<int> map;
@@ -154,12 +179,32 @@ Result multiTrack(const QString &dir)
     return r;
 }
 
+// Our capture path alone, as fast as it goes: frames per second and CPU
+// milliseconds per frame (the encoders' share is the rest).
+void grabOnly()
+{
+    std::unique_ptr<ZorScreenStreamer> streamer(ZorScreenManager::instance()->createScreenStreamer(kArea, false));
+    QImage frame;
+    streamer->captureTo(frame);
+    const double cpu0 = cpuMs(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < kUnthrottledFrames; ++i)
+        streamer->captureTo(frame);
+    const double cpu = cpuMs(RUSAGE_SELF) - cpu0;
+    std::printf("%-26s %6.1f fps               CPU %6.2f ms/frame\n", "our grab alone", kUnthrottledFrames * 1000.0 / wall.elapsed(),
+                cpu / kUnthrottledFrames);
+}
+
 QStringList codecArgs(bool ffv1)
 {
     if (ffv1)
-        return {"-c:v", "ffv1", "-level", "3", "-slices", "4", "-threads", "4"};
+        return {"-c:v", "ffv1", "-level", "3", "-slices", "4", "-slicecrc", "1", "-g", "1", "-threads", "4"};
+    // As ours: the same minimum keyframe distance, and the colour conversion
+    // with swscale's bilinear filter.
     return {"-c:v", "libx264", "-preset", "veryfast", "-crf", QString::number(x264Crf()), "-g",
-            QString::number(keyInterval()), "-pix_fmt", "yuv420p", "-threads", "4"};
+            QString::number(keyInterval()), "-keyint_min", QString::number(keyInterval()), "-pix_fmt", "yuv420p",
+            "-sws_flags", "bilinear", "-threads", "4"};
 }
 
 // ffmpeg grabbing the display; frames 0 means for kSeconds at kFps.
@@ -191,9 +236,16 @@ Result ffmpegGrab(const QByteArray &display, bool ffv1, const QString &out, int 
     return r;
 }
 
-// Our capture and encoding as fast as they go.
-double ourUnthrottled(bool ffv1, const QString &out)
+struct Speed
 {
+    double fps = 0;
+    double cpuPerFrame = 0;
+};
+
+// Our capture and encoding as fast as they go.
+Speed ourUnthrottled(bool ffv1, const QString &out)
+{
+    const double cpu0 = cpuMs(RUSAGE_SELF);
     std::unique_ptr<ZorScreenStreamer> streamer(ZorScreenManager::instance()->createScreenStreamer(kArea, false));
     QImage frame;
     QElapsedTimer wall;
@@ -225,7 +277,13 @@ double ourUnthrottled(bool ffv1, const QString &out)
         }
         encoder.waitForClosed();
     }
-    return kUnthrottledFrames * 1000.0 / wall.elapsed();
+    return {kUnthrottledFrames * 1000.0 / wall.elapsed(), (cpuMs(RUSAGE_SELF) - cpu0) / kUnthrottledFrames};
+}
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
 } // namespace
@@ -268,12 +326,23 @@ int main(int argc, char **argv)
                 ffv1.frames, ffv1.cpuPerFrame, track.cpuPerFrame / ffv1.cpuPerFrame);
 
     std::printf("unthrottled, %d frames\n", kUnthrottledFrames);
+    grabOnly();
+    // Ours and ffmpeg's in turn, three times each: the medians, so that a
+    // moment of load on the shared cores does not decide the ratio.
     for (bool useFfv1 : {false, true}) {
-        const double ours = ourUnthrottled(useFfv1, dir.filePath(useFfv1 ? "fast.mkv" : "fast.mp4"));
-        ffmpegGrab(xvfb.display, useFfv1, dir.filePath(useFfv1 ? "ffast.mkv" : "ffast.mp4"), kUnthrottledFrames, &wall);
-        const double theirs = kUnthrottledFrames * 1000.0 / wall;
-        std::printf("%-8s ours %6.1f fps   ffmpeg %6.1f fps   ratio %.2f\n", useFfv1 ? "FFV1" : "H.264", ours, theirs,
-                    ours / theirs);
+        QVector<double> ours, oursCpu, theirs, theirsCpu;
+        for (int round = 0; round < kUnthrottledRounds; ++round) {
+            const Speed speed = ourUnthrottled(useFfv1, dir.filePath(useFfv1 ? "fast.mkv" : "fast.mp4"));
+            ours << speed.fps;
+            oursCpu << speed.cpuPerFrame;
+            const Result r = ffmpegGrab(xvfb.display, useFfv1, dir.filePath(useFfv1 ? "ffast.mkv" : "ffast.mp4"),
+                                        kUnthrottledFrames, &wall);
+            theirs << kUnthrottledFrames * 1000.0 / wall;
+            theirsCpu << r.cpuPerFrame;
+        }
+        std::printf("%-8s ours %6.1f fps (CPU %5.2f ms/frame)   ffmpeg %6.1f fps (CPU %5.2f ms/frame)   ratio %.2f\n",
+                    useFfv1 ? "FFV1" : "H.264", median(ours), median(oursCpu), median(theirs), median(theirsCpu),
+                    median(ours) / median(theirs));
     }
     content.kill();
     content.waitForFinished(3000);

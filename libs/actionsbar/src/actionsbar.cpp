@@ -78,12 +78,15 @@ ActionsBar::ActionsBar(double pixelRatio, ActionsBarMode mode, QWidget *parent, 
     } else if (mode == ActionsBarModeIndenpWindow) {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
                        | Qt::NoDropShadowWindowHint);
-        SetWindowTopmost(this, true, ZorWindowType::ToolBar);
     }
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Before the native window exists: only a window made translucent keeps
+    // its margins clear under a compositor instead of black.
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    if (mode == ActionsBarModeIndenpWindow)
+        SetWindowTopmost(this, true, ZorWindowType::ToolBar); // creates the native window
 
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);

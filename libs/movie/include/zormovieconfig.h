@@ -36,7 +36,9 @@ struct ZorMovieConfig
     bool hardwareAcceleration = false;
     int recordMode = 0; // 0 multi-track, 1 quick
     bool cameraEnabled = false;
-    ZorCameraConfig camera[2];
+    // The second camera stays off until one is chosen for it: both on the
+    // first device would show the same picture twice.
+    ZorCameraConfig camera[2] = {ZorCameraConfig(), ZorCameraConfig{0, 240, -1}};
 
     // Export.
     bool exitRecordAfterEncode = false;

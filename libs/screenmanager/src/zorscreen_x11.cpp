@@ -42,6 +42,9 @@ QImage grabRoot(const QRect &nativeRect)
 class ZorX11GrabChannel : public ZorScreenGrabChannel
 {
 public:
+    // A channel serves a recorder's stream of frames.
+    ZorX11GrabChannel() { grabber.reuseFrameBuffers(true); }
+
     ZorCursorShot cursor() override
     {
         return grabber.isValid() ? ZorXFixesCursor::read(grabber.connection().get()) : ZorCursorShot();

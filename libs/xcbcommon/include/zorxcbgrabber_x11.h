@@ -11,6 +11,8 @@
 
 #include <memory>
 
+struct ZorXcbFramePool;
+
 class ZORXCBCOMMON_EXPORT ZorXcbScreenGrabber
 {
 public:
@@ -31,6 +33,11 @@ public:
     QImage grab(const QRect &rect);
     // Whether the last successful grab read shared memory.
     bool lastGrabWasShared() const { return m_lastGrabShared; }
+    // Grabs fill buffers that come back when the last copy of their image is
+    // gone (on any thread) and serve later grabs of the same size: a recorder
+    // keeping frames in flight stops allocating and faulting in a fresh
+    // frame each time. Off by default: idle buffers stay with the grabber.
+    void reuseFrameBuffers(bool reuse);
     ZorXcbConnection &connection() { return m_connection; }
 
 private:
@@ -46,6 +53,7 @@ private:
     bool m_shmAvailable = false;
     bool m_lastGrabShared = false;
     std::unique_ptr<Segment> m_segment;
+    std::shared_ptr<ZorXcbFramePool> m_pool;
     QImage::Format m_format = QImage::Format_Invalid;
     int m_bytesPerPixel = 0;
     int m_scanlinePad = 0; // in bits

@@ -5,7 +5,11 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 struct ZorXcbScreenGrabber::Segment
 {
@@ -26,7 +30,78 @@ struct ZorXcbScreenGrabber::Segment
     }
 };
 
+// Spare frame buffers of one size, shared by the grabber and the images it
+// handed out.
+struct ZorXcbFramePool
+{
+    std::mutex mutex;
+    std::vector<uchar *> spare;
+    size_t bytes = 0;
+    size_t keep = 0;
+
+    ~ZorXcbFramePool()
+    {
+        for (uchar *buffer : spare)
+            delete[] buffer;
+    }
+};
+
 namespace {
+
+// Idle buffers a pool keeps, at most this much memory and at most a recorder's
+// queue of frames.
+constexpr size_t kSpareBytes = size_t(128) << 20;
+constexpr size_t kMaxSpares = 12;
+
+struct FrameLease
+{
+    std::shared_ptr<ZorXcbFramePool> pool;
+    uchar *data;
+    size_t bytes;
+};
+
+// The last copy of a pooled image is gone: its buffer goes back to the pool.
+void giveBack(void *info)
+{
+    std::unique_ptr<FrameLease> lease(static_cast<FrameLease *>(info));
+    ZorXcbFramePool &pool = *lease->pool;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (lease->bytes == pool.bytes && pool.spare.size() < pool.keep) {
+            pool.spare.push_back(lease->data);
+            return;
+        }
+    }
+    delete[] lease->data;
+}
+
+QImage pooledImage(const std::shared_ptr<ZorXcbFramePool> &pool, const QSize &size, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const int bytesPerLine = int((qint64(size.width()) * depth + 31) / 32 * 4);
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    uchar *data = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(pool->mutex);
+        if (pool->bytes != bytes) {
+            for (uchar *buffer : pool->spare)
+                delete[] buffer;
+            pool->spare.clear();
+            pool->bytes = bytes;
+            pool->keep = std::min(kMaxSpares, std::max<size_t>(2, kSpareBytes / std::max<size_t>(1, bytes)));
+        }
+        if (!pool->spare.empty()) {
+            data = pool->spare.back();
+            pool->spare.pop_back();
+        }
+    }
+    if (!data)
+        data = new (std::nothrow) uchar[bytes];
+    if (!data)
+        return QImage();
+    return QImage(data, size.width(), size.height(), bytesPerLine, format, giveBack,
+                  new FrameLease{pool, data, bytes});
+}
 
 // The image format that matches the root visual's pixel layout, if we know it.
 QImage::Format formatFor(const xcb_setup_t *setup, const xcb_screen_t *screen, int *bytesPerPixel, int *scanlinePad)
@@ -99,6 +174,14 @@ bool ZorXcbScreenGrabber::isValid() const
     return m_connection.isValid() && m_format != QImage::Format_Invalid;
 }
 
+void ZorXcbScreenGrabber::reuseFrameBuffers(bool reuse)
+{
+    if (!reuse)
+        m_pool.reset(); // images still out keep it until they go
+    else if (!m_pool)
+        m_pool = std::make_shared<ZorXcbFramePool>();
+}
+
 bool ZorXcbScreenGrabber::usesSharedMemory() const
 {
     return m_shmAvailable;
@@ -112,7 +195,7 @@ QImage ZorXcbScreenGrabber::grab(const QRect &rect)
     const QRect area = rect.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
     if (area.isEmpty())
         return QImage();
-    QImage image(rect.size(), m_format);
+    QImage image = m_pool ? pooledImage(m_pool, rect.size(), m_format) : QImage(rect.size(), m_format);
     if (image.isNull())
         return QImage();
     const QPoint at = area.topLeft() - rect.topLeft();

@@ -3,7 +3,27 @@
 
 #include <QtTest>
 
+#include <thread>
+
 Q_DECLARE_METATYPE(ZorXcbScreenGrabber::Method)
+
+namespace {
+
+// A mapped window of one colour over the root, on the grabber's connection.
+xcb_window_t showColour(ZorXcbScreenGrabber &grabber, const QRect &r, uint32_t pixel)
+{
+    xcb_connection_t *c = grabber.connection().get();
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, grabber.connection().root(), int16_t(r.x()), int16_t(r.y()),
+                      uint16_t(r.width()), uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    return window;
+}
+
+} // namespace
 
 class TestZorXcbGrabber : public QObject
 {
@@ -15,6 +35,7 @@ private slots:
     void offRootGrabKeepsSharedMemory();
     void paddedRowsOf16BitScreen_data();
     void paddedRowsOf16BitScreen();
+    void reusedFrameBuffers();
 };
 
 // Paints a known pattern on the root window and reads it back both ways.
@@ -27,13 +48,7 @@ void TestZorXcbGrabber::methodsAgree()
     QVERIFY2(shared.usesSharedMemory(), "the test X server offers MIT-SHM");
 
     xcb_connection_t *c = plain.connection().get();
-    const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {0x123456, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, plain.connection().root(), 50, 60, 30, 20, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
-                      values);
-    xcb_map_window(c, window);
-    xcb_flush(c);
+    const xcb_window_t window = showColour(plain, QRect(50, 60, 30, 20), 0x123456);
 
     const QRect rect(40, 50, 50, 40);
     QImage a;
@@ -44,6 +59,43 @@ void TestZorXcbGrabber::methodsAgree()
     QCOMPARE(qAlpha(a.pixel(0, 0)), 255);
     QCOMPARE(a.pixel(10, 10), qRgb(0x12, 0x34, 0x56));
     QVERIFY(a.pixel(9, 9) != qRgb(0x12, 0x34, 0x56));
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+}
+
+// With reuse on, a frame whose last copy went (here on another thread)
+// lends its buffer to the next grab of that size; a frame still held keeps
+// its own, and both read what the screen shows.
+void TestZorXcbGrabber::reusedFrameBuffers()
+{
+    ZorXcbScreenGrabber grabber;
+    QVERIFY(grabber.isValid());
+    grabber.reuseFrameBuffers(true);
+    xcb_connection_t *c = grabber.connection().get();
+    const xcb_window_t window = showColour(grabber, QRect(0, 0, 64, 48), 0x204060);
+    const QRect rect(8, 8, 40, 30);
+    QImage first;
+    QTRY_VERIFY((first = grabber.grab(rect), !first.isNull() && first.pixel(5, 5) == qRgb(0x20, 0x40, 0x60)));
+    const uchar *firstBuffer = first.constBits();
+
+    const QImage held = grabber.grab(rect);
+    QVERIFY(held.constBits() != firstBuffer);
+    std::thread([image = std::move(first)]() mutable { image = QImage(); }).join();
+    QVERIFY(first.isNull());
+    QImage reused = grabber.grab(rect);
+    QCOMPARE(reused.constBits(), firstBuffer);
+    QCOMPARE(reused, held);
+    QCOMPARE(reused.pixel(5, 5), qRgb(0x20, 0x40, 0x60));
+    QCOMPARE(qAlpha(reused.pixel(0, 0)), 255);
+    // Painted on, the frame changes in its own buffer, not in a copy.
+    reused.fill(Qt::red);
+    QCOMPARE(reused.constBits(), firstBuffer);
+    QCOMPARE(held.pixel(5, 5), qRgb(0x20, 0x40, 0x60));
+    // Another size gets buffers of its own; images outlive the grabber.
+    const QImage other = grabber.grab(QRect(0, 0, 16, 16));
+    QCOMPARE(other.size(), QSize(16, 16));
+    grabber.reuseFrameBuffers(false);
+    QCOMPARE(held.pixel(5, 5), qRgb(0x20, 0x40, 0x60));
     xcb_destroy_window(c, window);
     xcb_flush(c);
 }
@@ -77,13 +129,7 @@ void TestZorXcbGrabber::offRootGrabKeepsSharedMemory()
 
     // A coloured square in the root's bottom-right corner.
     xcb_connection_t *c = grabber.connection().get();
-    const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {0x123456, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, grabber.connection().root(), int16_t(corner.x() - 20),
-                      int16_t(corner.y() - 20), 20, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c, window);
-    xcb_flush(c);
+    const xcb_window_t window = showColour(grabber, QRect(corner - QPoint(20, 20), QSize(20, 20)), 0x123456);
     const QRect inside(corner - QPoint(20, 20), QSize(20, 20));
     QTRY_COMPARE(grabber.grab(inside).pixel(5, 5), qRgb(0x12, 0x34, 0x56));
 

@@ -2,18 +2,24 @@
 // colours changes ten times a second under the recording area while a
 // 440 Hz tone plays; a script opens the recording window, Super+1 starts
 // and Super+1 stops it, and the MP4 at the quick-recording path is read
-// back with ffmpeg: rising colour numbers, no black, and the tone (or, with
-// no sound server, a silent recording and a note in the log). Multi-track
+// back with ffmpeg: rising colour numbers, no black (with and without a
+// compositing manager), the fake camera's pictures in the bottom-right
+// corner, and the tone (or, with no sound server, a silent recording and a
+// note in the log). Multi-track
 // recording of pointer moves, a click and typed keys while the tone plays:
 // the folder is read back with the format's readers, the playback window
 // opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
 // recorded frame and the tone to the quick-save folder.
 #include "zorcapturedesktop_x11.h"
+#include "zorcompositor.h"
 #include "zorrecordfolder.h"
+#include "zortestcompositor.h"
 #include "zortesttone.h"
 
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
@@ -54,6 +60,76 @@ QByteArray ffmpegOut(const QStringList &arguments)
     ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
     ffmpeg.waitForFinished(60000);
     return ffmpeg.readAllStandardOutput();
+}
+
+// Frames of a video, `perSecond` of them a second, at its stored size.
+QList<QImage> decodedFrames(const QString &file, const QSize &size, int perSecond)
+{
+    const QByteArray rgb = ffmpegOut({QStringLiteral("-i"), file, QStringLiteral("-vf"),
+                                      QStringLiteral("fps=%1").arg(perSecond), QStringLiteral("-f"),
+                                      QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                      QStringLiteral("-")});
+    const int frameBytes = size.width() * size.height() * 3;
+    QList<QImage> frames;
+    for (int at = 0; frameBytes > 0 && at + frameBytes <= rgb.size(); at += frameBytes)
+        frames << QImage(reinterpret_cast<const uchar *>(rgb.constData() + at), size.width(), size.height(),
+                         size.width() * 3, QImage::Format_RGB888)
+                      .copy();
+    return frames;
+}
+
+// The mean colour of the 9x9 block around `at`.
+QColor meanColour(const QImage &frame, const QPoint &at)
+{
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int y = at.y() - 4; y <= at.y() + 4; ++y) {
+        for (int x = at.x() - 4; x <= at.x() + 4; ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            r += qRed(pixel);
+            g += qGreen(pixel);
+            b += qBlue(pixel);
+            ++n;
+        }
+    }
+    return QColor(r / n, g / n, b / n);
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+}
+
+// Pixels of the frame, outside `skip`, whose every channel is dark.
+int blackPixels(const QImage &frame, const QRect &skip)
+{
+    int black = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            if (!skip.contains(x, y) && qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))) < 40)
+                ++black;
+        }
+    }
+    return black;
+}
+
+void saveFrames(const QList<QImage> &frames, const QString &stem)
+{
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return;
+    for (int i = 0; i < frames.size(); ++i)
+        frames[i].save(QStringLiteral("%1/%2-%3.png").arg(dir, stem).arg(i + 1));
+}
+
+// An environment variable back as it was: an empty value is not an unset
+// one (paplay, for one, fails on an empty PULSE_SERVER).
+void restoreVariable(const char *name, bool wasSet, const QByteArray &value)
+{
+    if (wasSet)
+        qputenv(name, value);
+    else
+        qunsetenv(name);
 }
 
 QString probe(const QString &file, const QString &entries, const QString &stream)
@@ -118,12 +194,27 @@ QString recordingLog(const RunningZorbel &zorbel)
     return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
 }
 
+// The camera overlay at its smallest, a plain rectangle: its 160x120
+// pictures (plus the border) sit 7 pixels in from the area's bottom-right
+// corner.
+const QByteArray kCameraSettings = "        \"ZorMovie.record.camera.enabled\": {\"v\": true, \"t\": 1700000000},\n"
+                                   "        \"ZorMovie.record.camera.shape\": {\"v\": 2, \"t\": 1700000000},\n"
+                                   "        \"ZorMovie.record.camera.size\": {\"v\": 120, \"t\": 1700000000},\n";
+// Within the area: a point of the camera's pictures clear of the numbers
+// drawn on them, and a rectangle holding the overlay; the numbered colours
+// show everywhere else.
+const QPoint kCameraPoint(175, 128);
+const QRect kCameraCorner(140, 100, 180, 140);
+const QPoint kColoursPoint(70, 60);
+
 // A quick recording's surroundings: the numbered colours on screen, a tone
 // on the session's sound server (or a socket that is not there), and Zorbel
 // started with the recording settings, extra ones first, with the recording
 // frame open over the area.
 struct QuickRecordingScene
 {
+    // With the fake camera's overlay in the frame's bottom-right corner.
+    bool camera = false;
     NumberedColours colours;
     QTemporaryDir tones;
     QProcess player;
@@ -142,17 +233,23 @@ struct QuickRecordingScene
         // The program gets a runtime folder of its own, so it is told where
         // the session's sound server listens.
         const QByteArray pulse = qgetenv("PULSE_SERVER");
+        const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
         qputenv("PULSE_SERVER", soundServer && pulse.isEmpty() ? "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native"
                                 : soundServer                  ? pulse
                                                                : QByteArray("unix:/nonexistent/zorbel-no-sound"));
         target = zorbel.home() + QStringLiteral("/Videos/") + fileName;
         QByteArray settings = config(target);
-        settings.replace("{\n", "{\n" + extraSettings);
+        settings.replace("{\n", "{\n" + extraSettings + (camera ? kCameraSettings : QByteArray()));
+        if (camera)
+            qputenv("ZORBEL_CAMERA_BACKEND", "fake");
         const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                                     {QStringLiteral("LocalStorage.data"), kLocalStore}});
-        qputenv("PULSE_SERVER", pulse);
+        restoreVariable("PULSE_SERVER", pulseSet, pulse);
+        qunsetenv("ZORBEL_CAMERA_BACKEND");
         if (!started || !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}))
             return false;
+        // The pointer, drawn into the recording, stays out of the area.
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
         QTest::qWait(1500);
         return true;
     }
@@ -190,19 +287,37 @@ private Q_SLOTS:
 void TestRecordingX11::quickRecordingByHotKey_data()
 {
     QTest::addColumn<bool>("soundServer");
-    QTest::newRow("with sound") << true;
-    QTest::newRow("no sound server") << false;
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("with sound and camera") << true << true << false;
+    QTest::newRow("no sound server") << false << false << false;
+    QTest::newRow("xcompmgr, camera") << true << true << true;
 }
 
 void TestRecordingX11::quickRecordingByHotKey()
 {
     QFETCH(bool, soundServer);
+    QFETCH(bool, camera);
+    QFETCH(bool, composited);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
+    ZorTestCompositor compositor;
+    if (composited)
+        QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
     QuickRecordingScene scene;
+    scene.camera = camera;
     QVERIFY2(scene.open(display, soundServer, QStringLiteral("quick_e2e.mp4")), qPrintable(scene.zorbel.log()));
     RunningZorbel &zorbel = scene.zorbel;
     const QString &target = scene.target;
+    const QString stem = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+    // The frame, its toolbar and the camera as the user sees them.
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
+        const QRect seen(0, kArea.top() - 40, 1000, kArea.height() + 140);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, seen.x(), seen.y(), seen.width(), seen.height())
+            .save(QStringLiteral("%1/recording-quick-screen-%2.png").arg(artifacts, stem));
+    }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QTest::qWait(2500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
@@ -211,21 +326,35 @@ void TestRecordingX11::quickRecordingByHotKey()
     QCOMPARE(probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
     const double seconds = probe(target, QStringLiteral("format=duration"), QStringLiteral("v:0")).toDouble();
     QVERIFY2(seconds > 1.5 && seconds < 4.5, qPrintable(QString::number(seconds)));
+    QCOMPARE(probe(target, QStringLiteral("stream=width,height"), QStringLiteral("v:0")).split(QLatin1Char('\n')),
+             QStringList({QString::number(kArea.width()), QString::number(kArea.height())}));
 
-    // Five frames across the recording, 32x24 each, the middle pixel's colour.
-    const QByteArray rgb = ffmpegOut({QStringLiteral("-i"), target, QStringLiteral("-vf"),
-                                      QStringLiteral("fps=2,scale=32:24"), QStringLiteral("-f"),
-                                      QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
-                                      QStringLiteral("-")});
-    const int frameBytes = 32 * 24 * 3;
-    QVERIFY(rgb.size() >= 2 * frameBytes);
+    // Two frames a second across the recording.
+    const QList<QImage> frames = decodedFrames(target, kArea.size(), 2);
+    QVERIFY(frames.size() >= 2);
+    saveFrames(frames, QStringLiteral("recording-quick-%1").arg(stem));
     QList<int> reds;
-    for (int at = 0; at + frameBytes <= rgb.size(); at += frameBytes) {
-        const auto *pixel = reinterpret_cast<const uchar *>(rgb.constData() + at + (12 * 32 + 16) * 3);
-        QVERIFY2(pixel[1] > 100, "a black or foreign frame");
-        QVERIFY2(qAbs(pixel[1] - 160) < 24 && qAbs(pixel[2] - 60) < 24, "not the numbered colours");
-        reds << pixel[0];
+    int cameraFrames = 0;
+    for (const QImage &frame : frames) {
+        const QColor colours = meanColour(frame, kColoursPoint);
+        QVERIFY2(colours.green() > 100, "a black or foreign frame");
+        QVERIFY2(qAbs(colours.green() - 160) < 24 && qAbs(colours.blue() - 60) < 24, "not the numbered colours");
+        const int black = blackPixels(frame, camera ? kCameraCorner : QRect());
+        QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 black pixels").arg(black)));
+        reds << colours.red();
+        // The camera's colour turns all the time; now and then it comes
+        // close to the numbered colours.
+        const int cornerDistance = colourDistance(meanColour(frame, kCameraPoint), colours);
+        if (cornerDistance > 60)
+            ++cameraFrames;
+        else if (!camera)
+            QVERIFY2(cornerDistance < 30, qPrintable(QString::number(cornerDistance)));
     }
+    if (camera)
+        QVERIFY2(cameraFrames >= frames.size() / 2,
+                 qPrintable(QStringLiteral("the camera in %1 of %2 frames").arg(cameraFrames).arg(frames.size())));
+    else
+        QCOMPARE(cameraFrames, 0);
     for (int i = 1; i < reds.size(); ++i)
         QVERIFY2(reds[i] >= reds[i - 1] - 8, qPrintable(QStringLiteral("colours do not rise: %1").arg(
                                                   [&] { QStringList l; for (int r : reds) l << QString::number(r); return l.join(','); }())));
@@ -235,7 +364,7 @@ void TestRecordingX11::quickRecordingByHotKey()
     if (soundServer) {
         QVERIFY2(audioCodec == QLatin1String("aac"), qPrintable(zorbel.log(20000)));
         const QString missing = missingTone(target, 48000);
-        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QLatin1Char('\n') + zorbel.log(4000)));
     } else {
         QVERIFY2(zorbel.log(-1).contains(QLatin1String("System audio")), qPrintable(zorbel.log()));
     }
@@ -288,6 +417,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(QTest::qWaitForWindowExposed(&colours));
     // The player and the program both reach the session's sound server.
     const QByteArray pulse = qgetenv("PULSE_SERVER");
+    const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
     if (pulse.isEmpty())
         qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
     QTemporaryDir tones;
@@ -312,7 +442,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
     const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                                 {QStringLiteral("LocalStorage.data"), store}});
-    qputenv("PULSE_SERVER", pulse);
+    restoreVariable("PULSE_SERVER", pulseSet, pulse);
     QVERIFY(started);
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));

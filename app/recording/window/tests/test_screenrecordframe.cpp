@@ -2,13 +2,16 @@
 // even frame, the countdown, the quick stop's progress and export, the
 // close question, the pause shortcut under a modal box, the camera size
 // limit and the toolbar's look.
+#include "cameraoverlaywidget.h"
 #include "quickexportprogressdialog.h"
 #include "quickscreenrecorder.h"
 #include "screenrecordframe.h"
 #include "trigergraphiceditmanage.h"
 #include "zorbel.h"
+#include "zorbelicon.h"
 #include "zordialoganswer.h"
 #include "zorinputshape.h"
+#include "zorxcb_x11.h"
 #include "zorxtestdesktop_x11.h"
 
 #include "actionsbar.h"
@@ -19,6 +22,7 @@
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
 #include "zorpermissiondialog.h"
+#include "zorrecordwidgets.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
@@ -76,6 +80,7 @@ private Q_SLOTS:
     void multiTrackStopReportsFeatures();
     void recorderErrorToastsAndPrepares();
     void cameraSizeLimitWithoutOverlays();
+    void defaultCameraShowsOnce();
     void cameraUnavailableByPermission_data();
     void cameraUnavailableByPermission();
     void clickInsideTheRingReachesTheWindowBelow();
@@ -91,6 +96,8 @@ void TestScreenRecordFrame::initTestCase()
 {
     QVERIFY(m_home.isValid());
     TrigerGraphicEditManage::initConfig();
+    // The icon font the program loads at start-up draws the bar's glyphs.
+    ZorbelIcon::Init();
     LocalStorage.init(m_home.filePath(QStringLiteral("LocalStorage.data")));
 }
 
@@ -306,6 +313,35 @@ void TestScreenRecordFrame::cameraSizeLimitWithoutOverlays()
     QCOMPARE(m_frame->cameraSizeLimit(), 480);
 }
 
+// The camera switched on with nothing else chosen: the first camera in the
+// bottom-right corner of the area, and no second copy of it beside it.
+void TestScreenRecordFrame::defaultCameraShowsOnce()
+{
+    qputenv("ZORBEL_CAMERA_BACKEND", "fake");
+    gZorMovieConfig = ZorMovieConfig();
+    gZorMovieConfig.countdownSeconds = 0;
+    gZorMovieConfig.cameraEnabled = true;
+    const QRect area(60, 60, 400, 300);
+    m_frame = new ScreenRecordFrame(area);
+    m_frame->show();
+    const auto visibleOverlays = [] {
+        QList<CameraOverlayWidget *> overlays;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *overlay = qobject_cast<CameraOverlayWidget *>(window); overlay && overlay->isVisible())
+                overlays << overlay;
+        }
+        return overlays;
+    };
+    QTRY_VERIFY(!visibleOverlays().isEmpty());
+    QTest::qWait(500); // frames arrive every 33 ms and place the overlays
+    const QList<CameraOverlayWidget *> overlays = visibleOverlays();
+    qunsetenv("ZORBEL_CAMERA_BACKEND");
+    QCOMPARE(overlays.size(), 1);
+    const QRect placed = overlays.first()->geometry();
+    QVERIFY2(area.contains(placed) && placed.right() > area.center().x() && placed.bottom() > area.center().y(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+}
+
 // A camera that will not open: without access (the fake camera refuses as a
 // video node the user may not open does) the permission dialog explains it;
 // with access the camera switch goes off; an unknown state does neither.
@@ -437,7 +473,30 @@ void TestScreenRecordFrame::toolbarLooks()
     QVERIFY(bar);
     QTRY_VERIFY(bar->isVisible());
     QTest::qWait(300);
-    saveArtifact(bar, QStringLiteral("recording_toolbar_%1.png").arg(QTest::currentDataTag()));
+    // The panel as it shows: the bar's window reaches further left, clear.
+    const QRect panel = bar->calcRealGlobalGeometry().translated(-bar->getPosGlobal());
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        QVERIFY(bar->grab(panel).save(dir + QStringLiteral("/recording_toolbar_%1.png").arg(QTest::currentDataTag())));
+    // From the left: the drag marker, the time, the frame rate, record and
+    // pause; the rerecord button closes the row.
+    const QList<QWidget *> row = bar->getLayer(0)->rowWidgets();
+    QVERIFY(row.size() > 6);
+    QCOMPARE(row[0]->objectName(), QStringLiteral("MoveMarker"));
+    QVERIFY(qobject_cast<ZorRecordTimeLable *>(row[1]));
+    QVERIFY(qobject_cast<ZorRecordFpsLabel *>(row[2]));
+    QVERIFY(qobject_cast<ZorRecordButton *>(row[3]));
+    QVERIFY(qobject_cast<ZorRecordPauseButton *>(row[4]));
+    QVERIFY(qobject_cast<RecordAudioCtrlWidget *>(row[5]));
+    QCOMPARE(row.last()->objectName(), QStringLiteral("ReRecordButton"));
+    // Its window has an alpha channel, so a compositor shows the room beside
+    // the panel clear, not black.
+    ZorXcbConnection connection;
+    QVERIFY(connection.isValid());
+    ZorXcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        connection.get(), xcb_get_geometry(connection.get(), xcb_window_t(bar->winId())), nullptr));
+    QVERIFY(geometry);
+    QCOMPARE(int(geometry->depth), 32);
     saveArtifact(m_frame, QStringLiteral("recording_frame_%1.png").arg(QTest::currentDataTag()));
     // Under the frame, not over the area it records.
     const QRect placed = bar->geometryGlobal();
