@@ -518,7 +518,7 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
             outcome = QStringLiteral("canceled");
             break;
         }
-        result.outputTensors.append(runOnce(*session, inputs, !params.singleThreaded));
+        result.outputTensors.append(runOnce(*session, inputs, !params.singleThreaded && !params.keepWorkingMemory));
     }
 
     qInfo() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"

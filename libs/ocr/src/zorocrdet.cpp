@@ -287,18 +287,20 @@ cv::Mat probabilityCanvas(const cv::Mat &image, const DetParams &params, bool sm
     call.modelData = readModelBytes(params.modelPath);
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
     // One tile's input and map at a time: a long screenshot has dozens of
-    // tiles, and all of them at once took gigabytes.
-    for (const cv::Rect &tile : tiles) {
+    // tiles, and all of them at once took gigabytes. The runtime keeps its
+    // working memory from one tile to the next and hands it back after the
+    // last: handed back after every tile, it came back in pieces the next
+    // tile did not fill, 70 MB more over a long screenshot's band.
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const cv::Rect &tile = tiles[i];
         call.inputTensors = { tileInput(paddedImage, tile) };
+        call.keepWorkingMemory = i + 1 < tiles.size();
         const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
-        // A tile's working memory, freed, stays on the heap in pieces
-        // that the next tile does not fill; a long screenshot's tiles added
-        // up to 70 MB that way.
-        if (tiles.size() > 1)
-            ZorModelRunner::releaseFreedMemory();
         if (!result.outputTensors.isEmpty())
             mergeTileMap(canvas, tile, result.outputTensors.first());
     }
+    if (tiles.size() > 1)
+        ZorModelRunner::releaseFreedMemory();
     call.inputTensors.clear();
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();

@@ -259,6 +259,11 @@ QVector<RecBatch> groupByWidth(const QVector<int> &widths, int maxLinesPerBatch)
     return batches;
 }
 
+int runningWidthBudget(int width, int height)
+{
+    return qint64(width) * qint64(height) > kLargePicturePixels ? kLargePictureWidthSum : kMaxRunningWidthSum;
+}
+
 int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredSteps)
 {
     if (declaredSteps > 0 || width >= batchWidth)
@@ -319,7 +324,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const int workers = ZorModelRunner::threadCount();
     const int share = int((lines.size() + workers - 1) / workers);
     const QVector<RecBatch> batches = RecDetail::groupByWidth(widths, std::clamp(share, 1, kMaxBatchLines));
-    RunBudget running(kMaxRunningWidthSum);
+    RunBudget running(RecDetail::runningWidthBudget(image.cols, image.rows));
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
         const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);
