@@ -9,8 +9,9 @@ the CPU the runtime keeps convolutions in its blocked channel layout, but none
 of these element-wise steps with a constant can run in it, so each block paid
 two layout conversions and eight passes over its tensor. Here:
   - a scale or shift right after a convolution goes into its weights and bias;
-  - a scale right before convolutions goes into their weights, a shift into
-    their bias where they pad nothing;
+  - a scale right before convolutions goes into their weights (a shift after
+    a scale first moves in front of it), a shift into their bias where they
+    pad nothing, and a shift left over becomes a 1x1 per-channel convolution;
   - a hard-swish x * clip(x + 3, 0, 6) / 6 becomes x * clip(x / 6 + 1/2, 0, 1),
     the inner part a 1x1 per-channel convolution with a clipped output, which
     the runtime fuses and keeps in its layout;
@@ -227,6 +228,14 @@ def make_clip(g, source, output, lo, hi):
                             name=g.fresh("clip"))
 
 
+def per_channel_conv(g, source, output, channels, weight, bias, stem):
+    """A 1x1 per-channel convolution: output = source * weight + bias, channel by channel."""
+    w = np.full((channels, 1, 1, 1), weight, dtype=np.float32)
+    b = np.full(channels, bias, dtype=np.float32)
+    return helper.make_node("Conv", [source, g.add_constant("w", w), g.add_constant("b", b)], [output],
+                            group=channels, kernel_shape=[1, 1], name=g.fresh(stem))
+
+
 def is_scalar(g, name, value):
     array = g.constant(name)
     return array is not None and array.size == 1 and abs(float(array.reshape(-1)[0]) - value) < 1e-6
@@ -259,10 +268,7 @@ def fuse_hard_swish(g):
         new = []
         if channels is not None:
             scaled = g.fresh("gate_in")
-            w = np.full((channels, 1, 1, 1), 1.0 / 6.0, dtype=np.float32)
-            b = np.full(channels, 0.5, dtype=np.float32)
-            new.append(helper.make_node("Conv", [x, g.add_constant("w", w), g.add_constant("b", b)], [scaled],
-                                        group=channels, kernel_shape=[1, 1], name=g.fresh("gate_conv")))
+            new.append(per_channel_conv(g, x, scaled, channels, 1.0 / 6.0, 0.5, "gate_conv"))
             new.append(make_clip(g, scaled, gate, 0.0, 1.0))
         else:
             new.append(helper.make_node("HardSigmoid", [x], [gate], alpha=1.0 / 6.0, beta=0.5, name=g.fresh("gate")))
@@ -329,17 +335,15 @@ def shift_as_conv(g):
         channels = channels_of(g, add.input[index]) if index is not None else None
         if channels is None or b.size != 1:
             continue
-        w = np.ones((channels, 1, 1, 1), dtype=np.float32)
-        bias = np.full(channels, float(b.reshape(-1)[0]), dtype=np.float32)
-        conv = helper.make_node("Conv", [add.input[index], g.add_constant("w", w), g.add_constant("b", bias)],
-                                [add.output[0]], group=channels, kernel_shape=[1, 1], name=g.fresh("shift_conv"))
+        conv = per_channel_conv(g, add.input[index], add.output[0], channels, 1.0, float(b.reshape(-1)[0]),
+                                "shift_conv")
         g.nodes[g.nodes.index(add)] = conv
         return True
     return False
 
 
 def main():
-    if len(sys.argv) < 3:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
     model = onnx.load(sys.argv[1])
     g = Graph(model)
@@ -352,9 +356,8 @@ def main():
             while step(g):
                 changed = True
                 counts[step.__name__] = counts.get(step.__name__, 0) + 1
-    if "--no-shift-conv" not in sys.argv:
-        while shift_as_conv(g):
-            counts["shift_as_conv"] = counts.get("shift_as_conv", 0) + 1
+    while shift_as_conv(g):
+        counts["shift_as_conv"] = counts.get("shift_as_conv", 0) + 1
     g.finish()
     onnx.checker.check_model(model)
     onnx.save(model, sys.argv[2])
