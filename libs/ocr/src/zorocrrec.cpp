@@ -324,7 +324,11 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const int workers = ZorModelRunner::threadCount();
     const int share = int((lines.size() + workers - 1) / workers);
     const QVector<RecBatch> batches = RecDetail::groupByWidth(widths, std::clamp(share, 1, kMaxBatchLines));
-    RunBudget running(RecDetail::runningWidthBudget(image.cols, image.rows));
+    const int widthBudget = RecDetail::runningWidthBudget(image.cols, image.rows);
+    // On a large picture every run's memory goes back: a worker's heap kept
+    // what its last short line freed, and eight of them added up.
+    const int releaseWidth = widthBudget < kMaxRunningWidthSum ? 0 : kWideRunWidth;
+    RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
         const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);
@@ -344,7 +348,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         const ZorModelRunner::Result result = runner->inference(run);
         // A wide run's working memory stays on this worker's heap; with eight
         // workers on the long lines of a long screenshot that held 150 MB more.
-        if (qint64(count) * batch.width >= kWideRunWidth)
+        if (qint64(count) * batch.width >= releaseWidth)
             ZorModelRunner::releaseFreedMemory();
         if (result.outputTensors.isEmpty())
             return; // cancelled
