@@ -342,6 +342,9 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                            batch.width);
         }
         ZorModelRunner::Params run = call;
+        // The session's memory stays from line to line; each worker's last
+        // run hands it back, and on a large picture every run does.
+        run.keepWorkingMemory = releaseWidth > 0 && index + workers < batches.size();
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
