@@ -327,7 +327,8 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const int widthBudget = RecDetail::runningWidthBudget(image.cols, image.rows);
     // On a large picture every run's memory goes back: a worker's heap kept
     // what its last short line freed, and eight of them added up.
-    const int releaseWidth = widthBudget < kMaxRunningWidthSum ? 0 : kWideRunWidth;
+    const bool largePicture = widthBudget < kMaxRunningWidthSum;
+    const int releaseWidth = largePicture ? 0 : kWideRunWidth;
     RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
@@ -344,7 +345,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         ZorModelRunner::Params run = call;
         // The session's memory stays from line to line; each worker's last
         // run hands it back, and on a large picture every run does.
-        run.keepWorkingMemory = releaseWidth > 0 && index + workers < batches.size();
+        run.keepWorkingMemory = !largePicture && index + workers < batches.size();
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();

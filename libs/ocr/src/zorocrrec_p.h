@@ -41,7 +41,7 @@ constexpr int kMaxBatchLines = 1;
 constexpr int kMaxBatchWidthSum = 3072;
 // Bounds the working memory of the batches running at once, whatever the
 // thread count: the sum of their padded widths. Lines of a page or a screen
-// still run eight at a time; the long lines of a long screenshot two or three.
+// still run eight at a time; a long screenshot has a smaller sum, below.
 constexpr int kMaxRunningWidthSum = 8192;
 // A picture over this many pixels (a long screenshot) already holds a large
 // share of the request's memory: its runs together get a smaller width sum.
