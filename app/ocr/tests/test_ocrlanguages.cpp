@@ -25,7 +25,7 @@ using ZorOcr::OcrLanguageInfo;
 
 namespace {
 
-const QString kDefaultRec = QStringLiteral("b4362bcea579b81c7907adf9eb0624bb.bin");
+const QString kDefaultRec = QStringLiteral("affe35e538edd529cb9c2b90442ac833.bin");
 const QString kKoreanRec = QStringLiteral("96c3bf4edef4a24b4786d5d0a7217814.bin");
 
 QByteArray readFile(const QString &path)

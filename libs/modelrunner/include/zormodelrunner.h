@@ -31,6 +31,10 @@ public:
         // Run on the calling thread alone instead of the shared pool of
         // threadCount() threads: for callers that make several calls at once.
         bool singleThreaded = false;
+        // The session keeps its working memory for the next call instead of
+        // handing it back at the end: for a series of runs, such as the tiles
+        // of a picture or its lines, whose last calls hand it back.
+        bool keepWorkingMemory = false;
     };
 
     struct Result

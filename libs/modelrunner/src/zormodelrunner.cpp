@@ -275,15 +275,15 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteAr
         options.SetIntraOpNumThreads(1);
         options.SetInterOpNumThreads(1);
         options.AddConfigEntry("session.intra_op.allow_spinning", "0");
-        options.DisableCpuMemArena();
     } else {
         options.DisablePerSessionThreads();
-        // A detection tile's activations (about 130 MB) come and go in blocks
-        // of 1 to 30 MB; through malloc they scattered over the runner's heaps
-        // and stayed resident. The arena reuses its own blocks within a run
-        // and hands them all back at its end (see runOnce).
-        options.EnableCpuMemArena();
     }
+    // A detection tile's activations (about 130 MB) come and go in blocks of
+    // 1 to 30 MB; through malloc they scattered over the runner's heaps and
+    // stayed resident, and a recognition run paid a fifth of its time for
+    // fresh pages. The arena reuses its own blocks and hands them back at the
+    // end of a run unless the caller keeps them for its next (see runOnce).
+    options.EnableCpuMemArena();
     options.DisableMemPattern();
     options.AddConfigEntry("session.use_env_allocators", "1");
     return std::make_shared<Ort::Session>(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
@@ -518,7 +518,7 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
             outcome = QStringLiteral("canceled");
             break;
         }
-        result.outputTensors.append(runOnce(*session, inputs, !params.singleThreaded));
+        result.outputTensors.append(runOnce(*session, inputs, !params.keepWorkingMemory));
     }
 
     qInfo() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"

@@ -54,6 +54,7 @@ private slots:
     void init();
     void cleanup();
     void runsTheModelOncePerSet();
+    void keptWorkingMemoryServesTheNextRuns();
     void int64InputsReachTheModel();
     void readsRequestedMetadata();
     void metadataOnlyCall();
@@ -107,6 +108,26 @@ void TestZorModelRunner::runsTheModelOncePerSet()
     result.outputTensors.at(1).getFloatData(0, shape, data);
     QCOMPARE(data, QVector<float>{ 10.f });
     QVERIFY(result.metadata.isEmpty());
+}
+
+// A series of runs that keeps the working memory between them, as a
+// picture's tiles do, answers each run as a series that hands it back.
+void TestZorModelRunner::keptWorkingMemoryServesTheNextRuns()
+{
+    ZorModelRunner::setSessionCacheCount(2);
+    for (const bool keep : { true, true, false, true, false }) {
+        for (const int length : { 10, 100000, 1000 }) {
+            ZorModelRunner::Params params;
+            params.modelData = readFixture("doubler.onnx");
+            params.keepWorkingMemory = keep;
+            params.inputTensors = { vectorInput(QVector<float>(length, float(length))) };
+            QVector<qint64> shape;
+            QVector<float> data;
+            ZorModelRunner::getInstance()->inference(params).outputTensors.value(0).getFloatData(0, shape, data);
+            QCOMPARE(data.size(), length);
+            QCOMPARE(data.last(), 2.0f * float(length));
+        }
+    }
 }
 
 void TestZorModelRunner::int64InputsReachTheModel()

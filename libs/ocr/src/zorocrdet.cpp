@@ -16,7 +16,6 @@
 #include <stdexcept>
 
 namespace ZorOcr {
-
 namespace {
 
 constexpr int kSingleTileLimit = 1440;
@@ -24,9 +23,10 @@ constexpr int kTileSide = 960;
 constexpr int kLastTileLimit = 1248;
 constexpr int kTileOverlap = 96;
 // A tall picture (a long screenshot) runs in smaller tiles: the model's
-// working memory grows with the tile's area, about 250 MB at 960x960.
-constexpr int kTallTileSide = 640;
-constexpr int kTallLastTileLimit = 832;
+// working memory grows with the tile's area, about 250 MB at 960x960
+// (512 reads as fast as 640 and holds 40 MB less).
+constexpr int kTallTileSide = 512;
+constexpr int kTallLastTileLimit = 672;
 constexpr int kTallRatio = 3; // height over width
 
 int floorTo32(int side)
@@ -162,12 +162,16 @@ cv::Size paddedSize(int width, int height)
 
 std::vector<cv::Rect> tileLayout(int W, int H)
 {
+    return tileLayout(W, H, isTall(W, H));
+}
+
+std::vector<cv::Rect> tileLayout(int W, int H, bool tall)
+{
     std::vector<cv::Rect> tiles;
     if (W < kSingleTileLimit && H < kSingleTileLimit) {
         tiles.emplace_back(0, 0, W, H);
         return tiles;
     }
-    const bool tall = isTall(W, H);
     const int side = tall ? kTallTileSide : kTileSide;
     const int last = tall ? kTallLastTileLimit : kLastTileLimit;
     int x = 0, y = 0;
@@ -203,6 +207,24 @@ std::vector<cv::Rect> tileLayout(int W, int H)
     std::stable_sort(tiles.begin(), tiles.end(),
                      [](const cv::Rect &a, const cv::Rect &b) { return a.area() < b.area(); });
     return tiles;
+}
+
+std::vector<Band> bandLayout(int height)
+{
+    std::vector<Band> bands;
+    int top = 0;
+    for (;;) {
+        const int bottom = height - top <= kBandRows + kBandOverlap ? height : top + kBandRows;
+        Band band;
+        band.top = top;
+        band.bottom = bottom;
+        band.ownTop = top == 0 ? 0 : top + kBandOverlap / 2;
+        band.ownBottom = bottom == height ? height : bottom - kBandOverlap / 2;
+        bands.push_back(band);
+        if (bottom == height)
+            return bands;
+        top = bottom - kBandOverlap;
+    }
 }
 
 std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect)
@@ -247,8 +269,9 @@ QString detectionSizeError(int width, int height)
 
 namespace {
 
-// The 8-bit probability map of a picture, its own size.
-cv::Mat probabilityCanvas(const cv::Mat &image, const DetParams &params)
+// The 8-bit probability map of a picture, its own size; a band of a long
+// screenshot is read in the small tiles of the whole.
+cv::Mat probabilityCanvas(const cv::Mat &image, const DetParams &params, bool smallTiles)
 {
     const int w = image.cols, h = image.rows;
     const cv::Size padded = DetDetail::paddedSize(w, h);
@@ -259,22 +282,60 @@ cv::Mat probabilityCanvas(const cv::Mat &image, const DetParams &params)
     if (grew)
         cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
 
-    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height);
+    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height, smallTiles);
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
     // One tile's input and map at a time: a long screenshot has dozens of
-    // tiles, and all of them at once took gigabytes.
-    for (const cv::Rect &tile : tiles) {
+    // tiles, and all of them at once took gigabytes. The runtime keeps its
+    // working memory from one tile to the next and hands it back after the
+    // last: handed back after every tile, it came back in pieces the next
+    // tile did not fill, 70 MB more over a long screenshot's band.
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const cv::Rect &tile = tiles[i];
         call.inputTensors = { tileInput(paddedImage, tile) };
+        call.keepWorkingMemory = i + 1 < tiles.size();
         const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
         if (!result.outputTensors.isEmpty())
             mergeTileMap(canvas, tile, result.outputTensors.first());
     }
+    if (tiles.size() > 1)
+        ZorModelRunner::releaseFreedMemory();
     call.inputTensors.clear();
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();
     return canvas;
+}
+
+// A long screenshot, band by band: its maps, and the work of finding boxes in
+// them, take a band's memory instead of the whole picture's. A band keeps
+// the boxes whose centre lies in its own rows; its overlap with the next
+// holds any line that crosses from one to the other.
+TextBoxList detectBands(const cv::Mat &image, const DetParams &params)
+{
+    TextBoxList boxes;
+    for (const DetDetail::Band &band : DetDetail::bandLayout(image.rows)) {
+        cv::Mat canvas;
+        {
+            const StageTimer timer("detection model");
+            canvas = probabilityCanvas(image.rowRange(band.top, band.bottom), params, true);
+        }
+        const StageTimer timer("detection boxes");
+        TextBoxList found;
+        calcTextBox(canvas, params.textBoxParams, found);
+        canvas.release();
+        for (TextBox &box : found) {
+            double centre = 0;
+            for (const QPointF &corner : box)
+                centre += corner.y() / box.size();
+            if (centre + band.top < band.ownTop || centre + band.top >= band.ownBottom)
+                continue;
+            for (QPointF &corner : box)
+                corner.ry() += band.top;
+            boxes.append(box);
+        }
+    }
+    return boxes;
 }
 
 } // namespace
@@ -284,6 +345,8 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
     const QString sizeError = detectionSizeError(image.cols, image.rows);
     if (!sizeError.isEmpty())
         throw std::invalid_argument(sizeError.toStdString());
+    if (DetDetail::isTall(image.cols, image.rows) && image.rows > DetDetail::kBandRows + DetDetail::kBandOverlap)
+        return detectBands(image, params);
     std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
     const cv::Size size = DetDetail::detectionSize(image.cols, image.rows);
     cv::Mat canvas;
@@ -292,11 +355,11 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
         // sizes and scores are measured in the picture's own pixels.
         cv::Mat smaller;
         cv::resize(image, smaller, size, 0, 0, cv::INTER_AREA);
-        cv::Mat map = probabilityCanvas(smaller, params);
+        cv::Mat map = probabilityCanvas(smaller, params, false);
         smaller.release();
         cv::resize(map, canvas, image.size(), 0, 0, cv::INTER_LINEAR);
     } else {
-        canvas = probabilityCanvas(image, params);
+        canvas = probabilityCanvas(image, params, DetDetail::isTall(image.cols, image.rows));
     }
     modelTimer.reset();
 

@@ -43,8 +43,26 @@ ZOROCR2_TESTS_EXPORT cv::Size detectionSize(int width, int height);
 // Tiles of a padded image, in the order the model runs them (ascending area);
 // a tall image gets smaller tiles.
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight);
+// The same with the small tiles of a tall image chosen by the caller.
+ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles);
 // The padded size: each side at least 128 and a multiple of 32.
 ZOROCR2_TESTS_EXPORT cv::Size paddedSize(int width, int height);
+// A long screenshot is read in bands of kBandRows that overlap by
+// kBandOverlap, more than a line of text is tall; the last band takes the
+// rest when that is at most kBandRows + kBandOverlap.
+constexpr int kBandRows = 4096;
+constexpr int kBandOverlap = 256;
+struct Band
+{
+    int top = 0, bottom = 0;       // the rows read
+    int ownTop = 0, ownBottom = 0; // the rows whose boxes it keeps
+    bool operator==(const Band &other) const
+    {
+        return top == other.top && bottom == other.bottom && ownTop == other.ownTop && ownBottom == other.ownBottom;
+    }
+};
+// The bands of a picture of this height; their own rows cover it once.
+ZOROCR2_TESTS_EXPORT std::vector<Band> bandLayout(int height);
 // Corners of a rotated rectangle as top-left, top-right, bottom-right, bottom-left.
 ZOROCR2_TESTS_EXPORT std::vector<cv::Point2f> orderedCorners(const cv::RotatedRect &rect);
 // The angle rule of a final rectangle: long side first, snapped to a right angle within 2 degrees.

@@ -8,9 +8,10 @@
 namespace ZorOcr {
 
 // Digest names of the packed models the build puts into the model folder
-// (PP-OCRv4 detection; PP-OCRv4 recognition with its character table).
-constexpr const char kDetModelFile[] = "25bf846b25fc8937bc6b82df25439616.bin";
-constexpr const char kDefaultRecModelFile[] = "b4362bcea579b81c7907adf9eb0624bb.bin";
+// (PP-OCRv4 detection; PP-OCRv4 recognition with its character table), both
+// rewritten by scripts/fuse-ocr-model.py.
+constexpr const char kDetModelFile[] = "57c4fac87c5314ae1086a6a1dc9c6fc8.bin";
+constexpr const char kDefaultRecModelFile[] = "affe35e538edd529cb9c2b90442ac833.bin";
 
 // getDecFileData, but a missing or empty file throws "Model file missing: <name>".
 ZOROCR2_TESTS_EXPORT QByteArray readModelBytes(const QString &filePath);

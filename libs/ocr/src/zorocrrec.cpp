@@ -259,6 +259,11 @@ QVector<RecBatch> groupByWidth(const QVector<int> &widths, int maxLinesPerBatch)
     return batches;
 }
 
+int runningWidthBudget(int width, int height)
+{
+    return qint64(width) * qint64(height) > kLargePicturePixels ? kLargePictureWidthSum : kMaxRunningWidthSum;
+}
+
 int stepsForWidth(int width, int batchWidth, int batchSteps, qint64 declaredSteps)
 {
     if (declaredSteps > 0 || width >= batchWidth)
@@ -319,7 +324,12 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     const int workers = ZorModelRunner::threadCount();
     const int share = int((lines.size() + workers - 1) / workers);
     const QVector<RecBatch> batches = RecDetail::groupByWidth(widths, std::clamp(share, 1, kMaxBatchLines));
-    RunBudget running(kMaxRunningWidthSum);
+    const int widthBudget = RecDetail::runningWidthBudget(image.cols, image.rows);
+    // On a large picture every run's memory goes back: a worker's heap kept
+    // what its last short line freed, and eight of them added up.
+    const bool largePicture = widthBudget < kMaxRunningWidthSum;
+    const int releaseWidth = largePicture ? 0 : kWideRunWidth;
+    RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
         const RunBudgetShare held(running, qint64(batch.lines.size()) * batch.width);
@@ -333,13 +343,16 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                            batch.width);
         }
         ZorModelRunner::Params run = call;
+        // The session's memory stays from line to line; each worker's last
+        // run hands it back, and on a large picture every run does.
+        run.keepWorkingMemory = !largePicture && index + workers < batches.size();
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
         const ZorModelRunner::Result result = runner->inference(run);
         // A wide run's working memory stays on this worker's heap; with eight
         // workers on the long lines of a long screenshot that held 150 MB more.
-        if (qint64(count) * batch.width >= kWideRunWidth)
+        if (qint64(count) * batch.width >= releaseWidth)
             ZorModelRunner::releaseFreedMemory();
         if (result.outputTensors.isEmpty())
             return; // cancelled

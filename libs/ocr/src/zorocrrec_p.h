@@ -41,14 +41,21 @@ constexpr int kMaxBatchLines = 1;
 constexpr int kMaxBatchWidthSum = 3072;
 // Bounds the working memory of the batches running at once, whatever the
 // thread count: the sum of their padded widths. Lines of a page or a screen
-// still run eight at a time; the long lines of a long screenshot two or three.
+// still run eight at a time; a long screenshot has a smaller sum, below.
 constexpr int kMaxRunningWidthSum = 8192;
+// A picture over this many pixels (a long screenshot) already holds a large
+// share of the request's memory: its runs together get a smaller width sum.
+// A run holds about 22 KB per column, so 3072 columns hold about 70 MB.
+constexpr qint64 kLargePicturePixels = 16000000;
+constexpr int kLargePictureWidthSum = 3072;
 // A run at least this wide gives its freed memory back when it ends.
 constexpr int kWideRunWidth = 1024;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.
 ZOROCR2_TESTS_EXPORT QStringList characterTable(const QString &characters);
+// The sum of the padded widths that may run at once for a picture of this size.
+ZOROCR2_TESTS_EXPORT int runningWidthBudget(int width, int height);
 // Greedy CTC over `steps` rows of `classes` values: text, scores and centre fractions.
 ZOROCR2_TESTS_EXPORT void decodeSteps(const float *values, int steps, int classes, const QStringList &table,
                                       TextLine &line);

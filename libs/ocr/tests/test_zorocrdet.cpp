@@ -11,6 +11,7 @@
 using namespace ZorOcr;
 
 Q_DECLARE_METATYPE(std::vector<cv::Rect>)
+Q_DECLARE_METATYPE(std::vector<ZorOcr::DetDetail::Band>)
 
 namespace {
 
@@ -34,6 +35,9 @@ private slots:
     void padding();
     void tiles_data();
     void tiles();
+    void bands_data();
+    void bands();
+    void longScreenshotLinesAcrossBandsAreFoundOnce();
     void finalRect_data();
     void finalRect();
     void cornerOrder();
@@ -109,8 +113,8 @@ void TestZorOcrDet::tiles_data()
                                                           { 864, 0, 960, 224 }, { 1728, 0, 960, 224 } };
     // Over three times as tall as wide: a long screenshot, in smaller tiles.
     QTest::newRow("tall strip") << QSize(640, 2048)
-                                << std::vector<cv::Rect>{ { 0, 1632, 640, 416 }, { 0, 0, 640, 640 },
-                                                          { 0, 544, 640, 640 }, { 0, 1088, 640, 640 } };
+                                << std::vector<cv::Rect>{ { 0, 1664, 640, 384 }, { 0, 0, 640, 512 }, { 0, 416, 640, 512 },
+                                                          { 0, 832, 640, 512 }, { 0, 1248, 640, 512 } };
 }
 
 void TestZorOcrDet::tiles()
@@ -118,6 +122,82 @@ void TestZorOcrDet::tiles()
     QFETCH(QSize, padded);
     QFETCH(std::vector<cv::Rect>, tiles);
     QCOMPARE(DetDetail::tileLayout(padded.width(), padded.height()), tiles);
+}
+
+void TestZorOcrDet::bands_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<std::vector<DetDetail::Band>>("bands");
+    const int rows = DetDetail::kBandRows, overlap = DetDetail::kBandOverlap, half = overlap / 2;
+    QTest::newRow("one band up to rows and overlap") << rows + overlap
+                                                     << std::vector<DetDetail::Band>{ { 0, rows + overlap, 0, rows + overlap } };
+    QTest::newRow("two bands") << rows + overlap + 1
+                               << std::vector<DetDetail::Band>{ { 0, rows, 0, rows - half },
+                                                                { rows - overlap, rows + overlap + 1, rows - half, rows + overlap + 1 } };
+    QTest::newRow("1920x24000 in seven bands")
+        << 24000
+        << std::vector<DetDetail::Band>{ { 0, 4096, 0, 3968 },           { 3840, 7936, 3968, 7808 },
+                                         { 7680, 11776, 7808, 11648 },   { 11520, 15616, 11648, 15488 },
+                                         { 15360, 19456, 15488, 19328 }, { 19200, 23296, 19328, 23168 },
+                                         { 23040, 24000, 23168, 24000 } };
+}
+
+// Each row belongs to exactly one band, and a band reads the rows it keeps.
+void TestZorOcrDet::bands()
+{
+    QFETCH(int, height);
+    QFETCH(std::vector<DetDetail::Band>, bands);
+    const std::vector<DetDetail::Band> layout = DetDetail::bandLayout(height);
+    QCOMPARE(layout, bands);
+    int owned = 0;
+    for (const DetDetail::Band &band : layout) {
+        QCOMPARE(band.ownTop, owned);
+        QVERIFY(band.top <= band.ownTop && band.ownBottom <= band.bottom);
+        QVERIFY(band.bottom - band.top <= DetDetail::kBandRows + DetDetail::kBandOverlap);
+        owned = band.ownBottom;
+    }
+    QCOMPARE(owned, height);
+}
+
+// Lines on, beside and across the rows where one band hands over to the
+// next are each found once, where they are drawn.
+void TestZorOcrDet::longScreenshotLinesAcrossBandsAreFoundOnce()
+{
+    const int width = 640, height = 9000;
+    const std::vector<DetDetail::Band> layout = DetDetail::bandLayout(height);
+    QCOMPARE(int(layout.size()), 3);
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QList<QRect> lines;
+    for (const DetDetail::Band &band : layout) {
+        if (band.ownBottom == height)
+            break;
+        // Centres above, on and below the hand-over row, and one inside the overlap's far end.
+        for (int centre : { band.ownBottom - 60, band.ownBottom, band.ownBottom + 60, band.bottom - 16 })
+            lines.append(QRect(40, centre - 14, 360, 28));
+    }
+    lines.append(QRect(40, 1000, 360, 28));
+    {
+        QPainter painter(&image);
+        QFont font("DejaVu Sans");
+        font.setPixelSize(22);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(lines.at(i), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Capture%1Pinned").arg(i));
+    }
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    const TextBoxList boxes = ZorOcrDetSplitRaw(ZorOcr::toCVMat(image), params);
+    QCOMPARE(boxes.size(), lines.size());
+    for (const QRect &line : lines) {
+        int found = 0;
+        for (const TextBox &box : boxes) {
+            if (QRectF(line).contains(QPolygonF(box).boundingRect().center()))
+                ++found;
+        }
+        QVERIFY2(found == 1, qPrintable(QString("line at %1: %2 boxes").arg(line.center().y()).arg(found)));
+    }
 }
 
 void TestZorOcrDet::finalRect_data()

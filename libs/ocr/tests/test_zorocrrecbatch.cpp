@@ -114,6 +114,8 @@ private slots:
     void jobErrorReachesTheCaller();
     void budgetBoundsRunningJobs_data();
     void budgetBoundsRunningJobs();
+    void widthBudgetOfAPicture_data();
+    void widthBudgetOfAPicture();
 
 private:
     QString model(const QString &name) { return ZorOcrTestModels::packedModel(QDir(m_dir.path()), name); }
@@ -386,6 +388,25 @@ void TestZorOcrRecBatch::budgetBoundsRunningJobs()
     }, {});
     QVERIFY2(most <= mostAtOnce, qPrintable(QString::number(most)));
     QCOMPARE(budget.inUse(), qint64(0));
+}
+
+void TestZorOcrRecBatch::widthBudgetOfAPicture_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("budget");
+    QTest::newRow("columns page") << QSize(1200, 1600) << kMaxRunningWidthSum;
+    QTest::newRow("4K screen") << QSize(3840, 2160) << kMaxRunningWidthSum;
+    QTest::newRow("at the large picture size") << QSize(4000, 4000) << kMaxRunningWidthSum;
+    QTest::newRow("one pixel over it") << QSize(16000001, 1) << kLargePictureWidthSum;
+    QTest::newRow("long screenshot") << QSize(1920, 24000) << kLargePictureWidthSum;
+}
+
+// A long screenshot's long lines run about one at a time; a page's eight at a time.
+void TestZorOcrRecBatch::widthBudgetOfAPicture()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, budget);
+    QCOMPARE(RecDetail::runningWidthBudget(picture.width(), picture.height()), budget);
 }
 
 QTEST_MAIN(TestZorOcrRecBatch)
