@@ -86,18 +86,28 @@ struct ZorMultiTrackRecorder::Private
 namespace {
 
 // Captured frames on their way to the encoder thread, so capture and
-// encoding overlap. Few wait: a capture that finds no room is left out and
-// its logical frames repeat the last stored one, so the frame clock never
-// waits for the encoder.
+// encoding overlap. The queue absorbs the encoder's slower first second and
+// passing load; a capture that finds no room is left out and its logical
+// frames repeat the last stored one, so the frame clock never waits for the
+// encoder.
 class ZorScreenFrameQueue
 {
 public:
-    static constexpr size_t kLimit = 3;
+    explicit ZorScreenFrameQueue(const QSize &frameSize) : m_limit(limitFor(frameSize)) {}
+
+    // Half a second at 30 fps, less for frames so large that it would take
+    // more than the memory budget.
+    static size_t limitFor(const QSize &frameSize)
+    {
+        constexpr qint64 kBudgetBytes = qint64(160) << 20;
+        const qint64 frameBytes = qMax<qint64>(1, qint64(frameSize.width()) * frameSize.height() * 4);
+        return size_t(qBound<qint64>(3, kBudgetBytes / frameBytes, 16));
+    }
 
     bool hasRoom()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_frames.size() < kLimit;
+        return m_frames.size() < m_limit;
     }
     void push(const QImage &frame)
     {
@@ -128,6 +138,7 @@ public:
     }
 
 private:
+    const size_t m_limit;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<QImage> m_frames;
@@ -173,7 +184,7 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
             return;
         }
     }
-    ZorScreenFrameQueue queue;
+    ZorScreenFrameQueue queue(frameSize);
     std::atomic<bool> encoded{true};
     std::unique_ptr<QThread> encoding;
     if (encoder) {

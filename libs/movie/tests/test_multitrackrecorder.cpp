@@ -22,17 +22,24 @@ class TestMultiTrackRecorder : public QObject
     qint64 m_now = 0;
     QTemporaryDir m_dir;
 
+    // A folder of the temporary directory at 10 frames per second.
+    RecordConfig tenFpsConfig(const QString &name) const
+    {
+        RecordConfig config;
+        config.folder = m_dir.filePath(name);
+        config.frameRate = 10;
+        return config;
+    }
+
 private Q_SLOTS:
     void initTestCase() { ZorTestScreens::installStandard(); }
     void cleanupTestCase() { ZorTestScreens::uninstall(); }
 
     void writesTheFolder()
     {
-        const QString folder = m_dir.filePath("session");
+        const RecordConfig config = tenFpsConfig("session");
+        const QString folder = config.folder;
         ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
-        RecordConfig config;
-        config.folder = folder;
-        config.frameRate = 10;
         recorder.setRecordConfig(config);
         const QRect area(10, 10, 64, 48);
         recorder.setRecordArea(area);
@@ -91,12 +98,10 @@ private Q_SLOTS:
     // thread, and every captured frame reaches the video in order.
     void grabsRunOffTheGuiThread()
     {
-        const QString folder = m_dir.filePath("threads");
-        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
-        RecordConfig config;
-        config.folder = folder;
-        config.frameRate = 10;
+        RecordConfig config = tenFpsConfig("threads");
         config.recordMouse = false;
+        const QString folder = config.folder;
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
         recorder.setRecordConfig(config);
         const QRect area(-60, 20, 120, 70); // across both screens
         recorder.setRecordArea(area);
@@ -127,12 +132,10 @@ private Q_SLOTS:
     // they came at, relative to the area; while paused nothing is kept.
     void keysClicksAndWheelSteps()
     {
-        const QString folder = m_dir.filePath("input");
-        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
-        RecordConfig config;
-        config.folder = folder;
-        config.frameRate = 10;
+        RecordConfig config = tenFpsConfig("input");
         config.recordKeyboard = true;
+        const QString folder = config.folder;
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
         recorder.setRecordConfig(config);
         const QRect area(10, 20, 64, 48);
         recorder.setRecordArea(area);
