@@ -1,5 +1,6 @@
 #include "quickscreenrecorder.h"
 
+#include "quickframegrabber.h"
 #include "zorasyncencoder.h"
 #include "zoraudiotracks.h"
 #include "zorfileutils.h"
@@ -23,13 +24,6 @@ using ZorLogSanitizer::SafePathForLog;
 
 namespace {
 
-// Due frames older than this wait no longer for the encoder: they are
-// skipped, so an encoder that falls behind costs frames, never length.
-constexpr int kBacklogMs = 250;
-// The encoder derives its frame reordering delay from the spacing of the
-// first frames; a gap among them would shift the whole video late, so no
-// frame number before this one is ever skipped.
-constexpr int kLeadFrames = 4;
 // How long a stop waits for the encoder to take the last frame.
 constexpr int kFinalFrameWaitMs = 3000;
 
@@ -161,9 +155,14 @@ int QuickScreenRecorder::timerIntervalFor(int fps)
     return qMax(1, 1000 / qMax(fps, 1));
 }
 
-int QuickScreenRecorder::backlogLimitFor(int fps)
+int QuickScreenRecorder::droppedFrames() const
 {
-    return qMax(1, qMax(fps, 1) * kBacklogMs / 1000);
+    return m_grabber ? m_grabber->droppedFrames() : m_droppedFrames;
+}
+
+int QuickScreenRecorder::timelineFrames() const
+{
+    return (m_grabber ? m_grabber->lastFrameIndex() : m_lastFrameIndex) + 1;
 }
 
 void QuickScreenRecorder::setConfig(const Config &config)
@@ -176,13 +175,13 @@ void QuickScreenRecorder::setConfig(const Config &config)
 void QuickScreenRecorder::updateRecordArea(const QRect &area)
 {
     m_recordArea = area;
-    if (m_streamer)
-        m_streamer->updateArea(area);
+    if (m_grabber)
+        m_grabber->setArea(area);
 }
 
 bool QuickScreenRecorder::hasPipeline() const
 {
-    return m_encoder || m_streamer || m_voiceTrack;
+    return m_encoder || m_grabber || m_voiceTrack;
 }
 
 qint64 QuickScreenRecorder::stretchElapsed() const
@@ -246,10 +245,10 @@ bool QuickScreenRecorder::startRecording()
 
 void QuickScreenRecorder::disposePipeline()
 {
+    m_grabber.reset();
     if (m_encoder)
         m_encoder->waitForClosed();
     m_encoder.reset();
-    m_streamer.reset();
     m_voiceTrack.reset();
 }
 
@@ -265,8 +264,7 @@ bool QuickScreenRecorder::createCapturePipeline()
         return false;
     const qreal ratio = devicePixelRatioOf(m_recordArea);
     m_frameSize = QSize(qRound(m_recordArea.width() * ratio), qRound(m_recordArea.height() * ratio));
-    m_frame = QImage(m_recordArea.size(), QImage::Format_ARGB32_Premultiplied);
-    m_streamer.reset(ZorScreenManager::instance()->createScreenStreamer(m_recordArea, m_config.includeCursor));
+    m_frame = QImage();
 
     ZorAsyncEncoder::Params params;
     params.frameSize = m_frameSize;
@@ -283,6 +281,9 @@ bool QuickScreenRecorder::createCapturePipeline()
     m_encoder = std::make_unique<ZorAsyncEncoder>(params);
     if (!m_encoder->isValid())
         return false;
+    std::unique_ptr<ZorScreenStreamer> streamer(
+        ZorScreenManager::instance()->createScreenStreamer(m_recordArea, m_config.includeCursor));
+    m_grabber = std::make_unique<QuickFrameGrabber>(std::move(streamer), m_encoder.get(), m_frameSize, params.fps);
 
     if (m_config.recordSystemAudio || m_config.recordMicrophone) {
         const QString voice = dir + ZorRecordFolder::kVoiceDir;
@@ -302,36 +303,25 @@ qint64 QuickScreenRecorder::frameIndexAt(qint64 ms) const
     return ms * qMax(m_config.fps, 1) / 1000;
 }
 
+// The clock is read here, on the GUI thread; the grab thread captures.
 void QuickScreenRecorder::onFrameTimeout()
 {
-    if (!m_encoder || !m_streamer)
+    if (!m_encoder || !m_grabber)
         return;
-    const qint64 target = frameIndexAt(m_accumulatedMs + (m_paused ? 0 : stretchElapsed()));
-    if (m_lastFrameIndex >= target)
-        return;
-    m_streamer->captureTo(m_frame);
-    if (m_frame.isNull())
-        return;
-    if (m_frame.size() != m_frameSize)
-        m_frame = m_frame.scaled(m_frameSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    handDueFrames(target);
+    m_grabber->request(frameIndexAt(m_accumulatedMs + (m_paused ? 0 : stretchElapsed())));
 }
 
-// Every due frame number gets the newest picture. Numbers that waited
-// longer than the backlog allows are skipped: the frame before them shows a
-// little longer and the file keeps the recording's length.
-void QuickScreenRecorder::handDueFrames(qint64 target)
+// The captures asked for so far are done and the grab thread has ended; its
+// figures and last picture are the recorder's from now on.
+void QuickScreenRecorder::finishGrabs()
 {
-    const qint64 oldest = target - backlogLimitFor(m_config.fps) + 1;
-    if (m_lastFrameIndex + 1 >= kLeadFrames && m_lastFrameIndex + 1 < oldest) {
-        m_droppedFrames += int(oldest - m_lastFrameIndex - 1);
-        m_lastFrameIndex = int(oldest - 1);
-    }
-    for (qint64 i = m_lastFrameIndex + 1; i <= target; ++i) {
-        if (m_encoder->addFrame(int(i), m_frame) == -1)
-            return; // the rest waits for the next tick
-        m_lastFrameIndex = int(i);
-    }
+    if (!m_grabber)
+        return;
+    m_grabber->finish();
+    m_lastFrameIndex = m_grabber->lastFrameIndex();
+    m_droppedFrames = m_grabber->droppedFrames();
+    m_frame = m_grabber->lastFrame();
+    m_grabber.reset();
 }
 
 void QuickScreenRecorder::pauseRecording()
@@ -355,6 +345,7 @@ qint64 QuickScreenRecorder::fixRecordingTime()
     if (m_recording && !m_paused)
         onFrameTimeout();
     const qint64 time = m_accumulatedMs + (m_recording && !m_paused ? stretchElapsed() : 0);
+    finishGrabs();
     const qint64 last = frameIndexAt(time);
     if (m_encoder && !m_frame.isNull() && m_lastFrameIndex < last) {
         m_droppedFrames += int(last - m_lastFrameIndex - 1);
@@ -414,8 +405,8 @@ void QuickScreenRecorder::stopRecording()
     }
     if (m_encoder)
         m_encoder->waitForClosed();
+    m_grabber.reset();
     m_encoder.reset();
-    m_streamer.reset();
     logStop(elapsed);
     m_frame = QImage();
     m_accumulatedMs = 0;
@@ -478,8 +469,8 @@ void QuickScreenRecorder::finalizeStopRecording()
     m_stopPollTimer.stop();
     if (polled)
         emit stopProgressChanged(100);
+    m_grabber.reset();
     m_encoder.reset();
-    m_streamer.reset();
     logStop(m_stopDurationMs);
     m_frame = QImage();
     m_accumulatedMs = 0;

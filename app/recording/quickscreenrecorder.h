@@ -6,7 +6,8 @@
 // file, with the audio mixed in. Frame indexes come from the recording time,
 // so the file lasts as long as the recording whatever the timer jitter; when
 // the encoder falls behind, frame numbers are skipped rather than the
-// recording growing shorter.
+// recording growing shorter. Frames are captured on a thread of the
+// recorder's own; the GUI thread only keeps time.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -19,9 +20,9 @@
 #include <functional>
 #include <memory>
 
+class QuickFrameGrabber;
 class ZorAsyncEncoder;
 class ZorRecordVoiceTrack;
-class ZorScreenStreamer;
 
 class QuickScreenRecorder : public QObject
 {
@@ -61,16 +62,13 @@ public:
     // The recording time so far, in milliseconds.
     qint64 recordingTime() const;
     // Frame numbers skipped because the encoder fell behind.
-    int droppedFrames() const { return m_droppedFrames; }
+    int droppedFrames() const;
     // Frame numbers of the timeline dealt with so far: handed to the encoder
     // or skipped.
-    int timelineFrames() const { return m_lastFrameIndex + 1; }
+    int timelineFrames() const;
     int frameTimerInterval() const { return m_frameTimer.interval(); }
 
     static int timerIntervalFor(int fps);
-    // How many due frame numbers may wait for room in the encoder's queue;
-    // older ones are skipped.
-    static int backlogLimitFor(int fps);
     // The newest file of the voice folder with that prefix; empty when none.
     static QString newestVoiceFile(const QString &voiceFolder, const QString &prefix);
 
@@ -94,7 +92,7 @@ private:
     bool createCapturePipeline();
     void disposePipeline();
     qint64 frameIndexAt(qint64 ms) const;
-    void handDueFrames(qint64 target);
+    void finishGrabs();
     bool offerFinalFrame();
     void saveRecoveryMetadata() const;
     qint64 stretchElapsed() const;
@@ -110,10 +108,10 @@ private:
     QRect m_recordArea;
     QTimer m_frameTimer;
     QTimer m_stopPollTimer;
-    QImage m_frame;
+    QImage m_frame; // the last picture, once the grabber has finished
     QSize m_frameSize{-1, -1};
     std::unique_ptr<ZorAsyncEncoder> m_encoder;
-    std::unique_ptr<ZorScreenStreamer> m_streamer;
+    std::unique_ptr<QuickFrameGrabber> m_grabber; // while frames are captured
     std::unique_ptr<ZorRecordVoiceTrack> m_voiceTrack;
     int m_lastFrameIndex = -1; // the last frame number handed over or skipped
     int m_droppedFrames = 0;

@@ -3,10 +3,16 @@
 #include "zorscreenmanager.h"
 #include "zorscreentesting.h"
 
+#include <QMutex>
+#include <QThread>
+
 namespace {
 
 int g_streamerMode = 2;
 int g_spare = 0;
+
+QMutex g_grabThreadsMutex;
+QList<QThread *> g_grabThreads;
 
 QList<QRect> &installed()
 {
@@ -100,6 +106,25 @@ QImage expectedSceneImage(const QRect &sceneRect)
     for (const QRect &g : installed())
         whole = whole.united(g);
     return expectedImage(sceneRect.translated(whole.topLeft()));
+}
+
+void noteGrabThreads()
+{
+    {
+        QMutexLocker lock(&g_grabThreadsMutex);
+        g_grabThreads.clear();
+    }
+    zorSetFixedScreenGrabObserver([] {
+        QMutexLocker lock(&g_grabThreadsMutex);
+        g_grabThreads << QThread::currentThread();
+    });
+}
+
+QList<QThread *> grabThreads()
+{
+    zorSetFixedScreenGrabObserver({});
+    QMutexLocker lock(&g_grabThreadsMutex);
+    return g_grabThreads;
 }
 
 } // namespace ZorTestScreens

@@ -14,6 +14,8 @@
 #include <QPoint>
 #include <QRect>
 
+class QThread;
+
 namespace ZorTestScreens {
 
 QRect leftScreen();  // (-200, 0, 200, 100)
@@ -33,5 +35,10 @@ QImage expectedImage(const QRect &desktopRect);
 
 // The same rectangle given in capture scene coordinates.
 QImage expectedSceneImage(const QRect &sceneRect);
+
+// From now on every grab of the installed screens notes the thread it ran
+// on; grabThreads() lists them, one entry per grab, and stops the noting.
+void noteGrabThreads();
+QList<QThread *> grabThreads();
 
 } // namespace ZorTestScreens

@@ -175,6 +175,13 @@ Result multiTrack(const QString &dir)
     r.frames = map.size();
     const int stored = frameCount(dir + "/Screen/screen_record.mkv", true);
     r.dropped = map.size() - stored; // logical frames that repeat an earlier picture
+    QStringList repeats;
+    for (int i = 1; i < map.size(); ++i) {
+        if (map[i] == map[i - 1])
+            repeats << QString::number(i);
+    }
+    if (!repeats.isEmpty())
+        std::printf("multi-track repeats at logical frames %s\n", qPrintable(repeats.join(QLatin1Char(' '))));
     r.cpuPerFrame = cpu / qMax(1, stored);
     return r;
 }

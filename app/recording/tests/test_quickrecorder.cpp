@@ -4,6 +4,7 @@
 // earlier file at the export path.
 
 #include "quickscreenrecorder.h"
+#include "screencaptureprotection.h"
 #include "zorfileutils.h"
 #include "zorlogcapture.h"
 #include "zortestscreens.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -205,6 +207,65 @@ private Q_SLOTS:
         QVERIFY2(log.first("logicalFrames=").contains(
                      QStringLiteral("logicalFrames= 73 droppedFrames= %1 ").arg(73 - times.size())),
                  qPrintable(log.first("logicalFrames=")));
+    }
+
+    // Frames are captured on a thread of the recorder's, never on the GUI
+    // thread: at start, while running, after a pause and at the stop.
+    void grabsRunOffTheGuiThread_data()
+    {
+        QTest::addColumn<bool>("asyncStop");
+        QTest::newRow("stop") << false;
+        QTest::newRow("stop without blocking") << true;
+    }
+    void grabsRunOffTheGuiThread()
+    {
+        QFETCH(bool, asyncStop);
+        const QString session = sessionDir(QStringLiteral("threads-%1").arg(QTest::currentDataTag()));
+        auto r = recorder(session);
+        m_now = 0;
+        ZorTestScreens::noteGrabThreads();
+        QVERIFY(r->startRecording());
+        QVERIFY(advance(r.get(), 500));
+        r->pauseRecording();
+        m_now += 1000;
+        QVERIFY(r->startRecording());
+        QVERIFY(advance(r.get(), 500));
+        m_now += 20; // the stop's own capture
+        if (asyncStop) {
+            QSignalSpy stopped(r.get(), &QuickScreenRecorder::recordingStopped);
+            r->stopRecordingAsync();
+            QVERIFY(stopped.wait(10000));
+        } else {
+            r->stopRecording();
+        }
+        const QList<QThread *> threads = ZorTestScreens::grabThreads();
+        QVERIFY2(threads.size() >= 25, qPrintable(QString::number(threads.size())));
+        QVERIFY(!threads.contains(QThread::currentThread()));
+        QCOMPARE(r->droppedFrames(), 0);
+        QCOMPARE(frameCount(session + "/Screen/screen_record.mp4"), 25);
+    }
+
+    // A capture that fails on the grab thread still reaches the capture
+    // guard, which pauses screen access.
+    void failedGrabsReachTheGuard()
+    {
+        auto r = recorder(sessionDir("off-desktop"));
+        r->setRecordArea(QRect(5000, 5000, 64, 48)); // on no screen
+        std::atomic<int> interrupts{0};
+        std::atomic<QThread *> reporter{nullptr};
+        QObject context;
+        connect(ScreenCaptureProtection::instance(), &ScreenCaptureProtection::sigCaptureInterrupted, &context,
+                [&] {
+                    reporter = QThread::currentThread();
+                    ++interrupts;
+                },
+                Qt::DirectConnection);
+        m_now = 0;
+        QVERIFY(r->startRecording());
+        QTRY_VERIFY(interrupts > 0);
+        QVERIFY(reporter.load() != QThread::currentThread());
+        r->stopRecording();
+        QCOMPARE(r->timelineFrames(), 0); // nothing to show, nothing handed over
     }
 
     void startRefusals_data()

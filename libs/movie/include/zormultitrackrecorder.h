@@ -2,9 +2,10 @@
 
 // The multi-track recorder: writes one recording folder (screen video with
 // its frame map, mouse, voice and the description file) for one desktop
-// rectangle. Frames are captured and encoded on a thread of the recorder's
-// own; the logical frame clock follows the recording time, and a logical
-// frame whose capture came late repeats the last stored frame in the map.
+// rectangle. Frames are captured on a thread of the recorder's own and
+// encoded on another, so the two overlap; the logical frame clock follows
+// the recording time, and a logical frame whose capture came late repeats
+// the last stored frame in the map.
 
 #include "zormovie_export.h"
 

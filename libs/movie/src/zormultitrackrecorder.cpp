@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -84,6 +85,82 @@ struct ZorMultiTrackRecorder::Private
 
 namespace {
 
+// Captured frames on their way to the encoder thread, so capture and
+// encoding overlap. The queue absorbs the encoder's slower first second and
+// passing load; a capture that finds no room is left out and its logical
+// frames repeat the last stored one, so the frame clock never waits for the
+// encoder.
+class ZorScreenFrameQueue
+{
+public:
+    explicit ZorScreenFrameQueue(const QSize &frameSize) : m_limit(limitFor(frameSize)) {}
+
+    // Half a second at 30 fps, less for frames so large that it would take
+    // more than the memory budget.
+    static size_t limitFor(const QSize &frameSize)
+    {
+        constexpr qint64 kBudgetBytes = qint64(160) << 20;
+        const qint64 frameBytes = qMax<qint64>(1, qint64(frameSize.width()) * frameSize.height() * 4);
+        return size_t(qBound<qint64>(3, kBudgetBytes / frameBytes, 16));
+    }
+
+    bool hasRoom()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size() < m_limit;
+    }
+    void push(const QImage &frame)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.push_back(frame);
+        }
+        m_changed.notify_one();
+    }
+    // Waits for a frame; false once closed and empty.
+    bool pop(QImage *frame)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_frames.empty() || m_closed; });
+        if (m_frames.empty())
+            return false;
+        *frame = std::move(m_frames.front());
+        m_frames.pop_front();
+        return true;
+    }
+    void close()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_one();
+    }
+
+private:
+    const size_t m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QImage> m_frames;
+    bool m_closed = false;
+};
+
+// The encoder thread: stores the queued frames in order; false when one
+// could not be stored (the frame map would point past the video).
+bool encodeFrames(ZorScreenFrameQueue &queue, ffv1Encoder &encoder)
+{
+    bool ok = true;
+    quint64 index = 0;
+    QImage frame;
+    while (queue.pop(&frame)) {
+        if (ok && !encoder.addFrame(index++, frame))
+            ok = false;
+        frame = QImage(); // its buffer goes back to the grabber now
+    }
+    encoder.close();
+    return ok;
+}
+
 void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const RecordConfig config, qreal ratio)
 {
     const QString screenDir = config.folder + ZorRecordFolder::kScreenDir;
@@ -106,6 +183,14 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
             state->error = QStringLiteral("The screen video cannot be written");
             return;
         }
+    }
+    ZorScreenFrameQueue queue(frameSize);
+    std::atomic<bool> encoded{true};
+    std::unique_ptr<QThread> encoding;
+    if (encoder) {
+        encoding.reset(QThread::create([&] { encoded = encodeFrames(queue, *encoder); }));
+        encoding->setObjectName(QStringLiteral("ZorScreenEncode"));
+        encoding->start();
     }
     std::unique_ptr<ZorScreenStreamer> streamer(
         ZorScreenManager::instance()->createScreenStreamer(area, !config.keepCursorOutOfVideo));
@@ -138,14 +223,17 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
                 streamer->updateArea(state->area);
             area = state->area;
         }
-        if (encoder) {
+        if (encoder && queue.hasRoom()) {
             streamer->captureTo(frame);
             if (!frame.isNull()) {
                 if (frame.size() != frameSize)
                     frame = frame.scaled(frameSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-                if (encoder->addFrame(quint64(stored + 1), frame))
-                    ++stored;
+                queue.push(frame);
+                frame = QImage();
+                ++stored;
             }
+        }
+        if (encoder) {
             if (stored < 0) { // nothing to show yet: the first logical frame waits for a picture
                 QThread::msleep(5);
                 continue;
@@ -176,9 +264,13 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
         lastLogical = int(target);
         state->handledFrames = lastLogical + 1;
     }
-    if (encoder)
-        encoder->close();
+    if (encoding) {
+        queue.close();
+        encoding->wait();
+    }
     std::lock_guard<std::mutex> lock(state->mutex);
+    if (!encoded)
+        state->error = QStringLiteral("The screen video cannot be written");
     state->frameIndexes = indexes;
     state->moves = moves;
     state->cursors = cursors;

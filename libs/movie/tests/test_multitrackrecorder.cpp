@@ -22,17 +22,24 @@ class TestMultiTrackRecorder : public QObject
     qint64 m_now = 0;
     QTemporaryDir m_dir;
 
+    // A folder of the temporary directory at 10 frames per second.
+    RecordConfig tenFpsConfig(const QString &name) const
+    {
+        RecordConfig config;
+        config.folder = m_dir.filePath(name);
+        config.frameRate = 10;
+        return config;
+    }
+
 private Q_SLOTS:
     void initTestCase() { ZorTestScreens::installStandard(); }
     void cleanupTestCase() { ZorTestScreens::uninstall(); }
 
     void writesTheFolder()
     {
-        const QString folder = m_dir.filePath("session");
+        const RecordConfig config = tenFpsConfig("session");
+        const QString folder = config.folder;
         ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
-        RecordConfig config;
-        config.folder = folder;
-        config.frameRate = 10;
         recorder.setRecordConfig(config);
         const QRect area(10, 10, 64, 48);
         recorder.setRecordArea(area);
@@ -87,16 +94,48 @@ private Q_SLOTS:
         QCOMPARE(int(info.st_mode & 0777), 0700);
     }
 
+    // The screen track captures on a thread of its own, never on the GUI
+    // thread, and every captured frame reaches the video in order.
+    void grabsRunOffTheGuiThread()
+    {
+        RecordConfig config = tenFpsConfig("threads");
+        config.recordMouse = false;
+        const QString folder = config.folder;
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        recorder.setRecordConfig(config);
+        const QRect area(-60, 20, 120, 70); // across both screens
+        recorder.setRecordArea(area);
+        m_now = 0;
+        ZorTestScreens::noteGrabThreads();
+        QVERIFY(recorder.startRecording());
+        for (int frame = 1; frame <= 5; ++frame) {
+            QTRY_COMPARE(recorder.logicalFrames(), frame);
+            m_now += 100;
+        }
+        QTRY_COMPARE(recorder.logicalFrames(), 6);
+        recorder.stopRecording();
+        const QList<QThread *> threads = ZorTestScreens::grabThreads();
+        QVERIFY2(threads.size() >= 6, qPrintable(QString::number(threads.size())));
+        QVERIFY(!threads.contains(QThread::currentThread()));
+
+        QString error;
+        QVector<int> indexes;
+        QVERIFY2(ZorFrameIndexes::read(folder + "/Screen/frame_indexes.dat", &indexes, &error), qPrintable(error));
+        QCOMPARE(indexes, (QVector<int>{0, 1, 2, 3, 4, 5}));
+        ffv1Decoder video(folder + "/Screen/screen_record.mkv");
+        QVERIFY(video.isValid());
+        QCOMPARE(video.getFrameCount(), 6);
+        QCOMPARE(video.decodeFrame(5).convertToFormat(QImage::Format_RGB32), ZorTestScreens::expectedImage(area));
+    }
+
     // Keys, clicks and wheel steps heard while recording land on the frame
     // they came at, relative to the area; while paused nothing is kept.
     void keysClicksAndWheelSteps()
     {
-        const QString folder = m_dir.filePath("input");
-        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
-        RecordConfig config;
-        config.folder = folder;
-        config.frameRate = 10;
+        RecordConfig config = tenFpsConfig("input");
         config.recordKeyboard = true;
+        const QString folder = config.folder;
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
         recorder.setRecordConfig(config);
         const QRect area(10, 20, 64, 48);
         recorder.setRecordArea(area);

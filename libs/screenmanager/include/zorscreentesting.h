@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 // Test builds only: a screen list with fixed pictures in place of the
 // display's, so code above the screen manager can be tested offscreen with a
 // known desktop. Nothing in the program calls this; while no list is set the
@@ -22,3 +24,7 @@ struct ZorFixedScreen
 // Replaces the enumerated screens from the next ZorScreenManager::refresh()
 // on; an empty list returns to the real displays.
 ZORSCREENMANAGER_TESTS_EXPORT void zorSetFixedScreens(const QList<ZorFixedScreen> &screens);
+
+// Called on the grabbing thread at every grab of a fixed screen, so a test
+// can tell where grabs run; an empty function stops the calls.
+ZORSCREENMANAGER_TESTS_EXPORT void zorSetFixedScreenGrabObserver(std::function<void()> observer);

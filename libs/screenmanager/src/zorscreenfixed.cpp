@@ -16,7 +16,19 @@ QList<ZorFixedScreen> &fixedScreens()
     return screens;
 }
 
+std::function<void()> &grabObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
 } // namespace
+
+void zorSetFixedScreenGrabObserver(std::function<void()> observer)
+{
+    QMutexLocker lock(&fixedMutex());
+    grabObserver() = std::move(observer);
+}
 
 void zorSetFixedScreens(const QList<ZorFixedScreen> &screens)
 {
@@ -44,6 +56,13 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenFixed::enumScreens()
 
 QImage ZorScreenFixed::grabWindowImage(int x, int y, int width, int height)
 {
+    std::function<void()> observer;
+    {
+        QMutexLocker lock(&fixedMutex());
+        observer = grabObserver();
+    }
+    if (observer)
+        observer();
     if (width < 1 || height < 1)
         return m_picture;
     // Logical points to the picture's pixels.
