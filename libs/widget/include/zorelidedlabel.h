@@ -12,6 +12,7 @@ class ZORWIDGET_EXPORT ZorElidedLabel : public QLabel
 {
 public:
     explicit ZorElidedLabel(const QString &text, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     QString fullText() const { return m_fullText; }
 

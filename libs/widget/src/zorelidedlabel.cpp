@@ -10,6 +10,16 @@ ZorElidedLabel::ZorElidedLabel(const QString &text, QWidget *parent)
 {
 }
 
+// The shown text may be cut: ask for the room of the whole text, or a label
+// elided once would never be given its width back.
+QSize ZorElidedLabel::sizeHint() const
+{
+    QSize hint = QLabel::sizeHint();
+    const QMargins margins = contentsMargins();
+    hint.setWidth(fontMetrics().horizontalAdvance(m_fullText) + margins.left() + margins.right() + 2 * margin());
+    return hint;
+}
+
 QSize ZorElidedLabel::minimumSizeHint() const
 {
     QSize hint = QLabel::minimumSizeHint();

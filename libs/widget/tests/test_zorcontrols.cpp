@@ -1,4 +1,5 @@
 #include "zorcombobox.h"
+#include "zorelidedlabel.h"
 #include "zorbelicon.h"
 #include "zorflatbutton.h"
 #include "zorpixelratio.h"
@@ -64,6 +65,7 @@ private slots:
     void flatButtonColourByState();
     void flatButtonPopupLook();
     void iconTable();
+    void elidedLabelGetsItsTextBack();
 
     void sheetTokensResolve_data();
     void sheetTokensResolve();
@@ -454,6 +456,31 @@ void TestZorControls::sheetTokensResolve()
     QVERIFY(count > 0);
     QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(',')));
     QVERIFY(!theme->handleQss(sheet, 1.0).contains("var("));
+}
+
+// Cut to fit a narrow row, the label still asks for its whole text, so a
+// wider row shows it again.
+void TestZorControls::elidedLabelGetsItsTextBack()
+{
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch();
+    const QString text = QStringLiteral("Please rate this translation:");
+    auto *label = new ZorElidedLabel(text, &row);
+    layout->addWidget(label);
+    const int whole = label->fontMetrics().horizontalAdvance(text);
+
+    row.resize(whole / 3, 30);
+    row.show();
+    QTRY_VERIFY(label->text() != text);
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QCOMPARE(label->sizeHint().width(), whole);
+
+    row.resize(whole * 3, 30);
+    QTRY_COMPARE(label->text(), text);
+    QCOMPARE(label->fullText(), text);
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorControls)
