@@ -2,7 +2,10 @@
 
 #include <QEvent>
 
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 ZorElidedLabel::ZorElidedLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
@@ -16,7 +19,9 @@ QSize ZorElidedLabel::sizeHint() const
 {
     QSize hint = QLabel::sizeHint();
     const QMargins margins = contentsMargins();
-    hint.setWidth(fontMetrics().horizontalAdvance(m_fullText) + margins.left() + margins.right() + 2 * margin());
+    // Rounded up and one pixel more: eliding measures in fractions of a pixel.
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_fullText))) + 1;
+    hint.setWidth(textWidth + margins.left() + margins.right() + 2 * margin());
     return hint;
 }
 
