@@ -2,6 +2,7 @@
 
 #include "threadworker.h"
 #include "zorpngio.h"
+#include "zorusableprocessors.h"
 
 #include <QFile>
 #include <QHash>
@@ -13,8 +14,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-
-#include <sched.h>
 
 namespace {
 
@@ -58,16 +57,6 @@ QImage decode(const QString &path)
     }
     QImageReader reader(path);
     return reader.read();
-}
-
-// The processors this process may run on (its affinity), not the machine's.
-int usableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-    return std::max(1, QThread::idealThreadCount());
 }
 
 } // namespace
@@ -135,7 +124,7 @@ PinPicturePrefetch::PinPicturePrefetch(const QStringList &paths)
         d->pictures.insert(path, State::Picture());
     // The GUI thread decodes too, whatever no worker has started: one
     // processor is left to it, and a single one means no workers at all.
-    const int workers = std::min({ThreadWorker::kMaxThreads, usableProcessors() - 1, int(paths.size())});
+    const int workers = std::min({ThreadWorker::kMaxThreads, ZorUsableProcessorCount() - 1, int(paths.size())});
     for (int i = 0; i < workers; ++i) {
         // Dropped at shut-down, a worker leaves its pictures to take().
         std::shared_ptr<State> state = d;
