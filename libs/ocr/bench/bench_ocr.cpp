@@ -78,6 +78,9 @@
 #include <QVBoxLayout>
 
 #include <sched.h>
+
+#include <atomic>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 
@@ -815,6 +818,51 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
            "for %d lines one by one (%.2f ms per line), sum %.1f ms\n",
            threads, detMs, padded.width, padded.height, recMs, int(lines.size()), recMs / std::max(1, int(lines.size())),
            detMs + recMs);
+    // The same lines on `threads` plain threads of one intra-op thread each,
+    // first through one shared session, then through a session per thread.
+    if (threads > 1 && !lines.isEmpty()) {
+        auto single = [&](const QString &file) {
+            Ort::SessionOptions options;
+            options.SetIntraOpNumThreads(1);
+            options.SetInterOpNumThreads(1);
+            options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
+            const QByteArray bytes = getDecFileData(folder.filePath(file));
+            return std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options);
+        };
+        std::vector<std::unique_ptr<Ort::Session>> own;
+        for (int t = 0; t < threads; ++t)
+            own.push_back(single(files.recModelFileName));
+        auto shared = single(files.recModelFileName);
+        const int rounds = 4;
+        for (const bool perThread : { false, true }) {
+            std::atomic<int> next{ 0 };
+            std::atomic<qint64> busyNs{ 0 };
+            auto work = [&](int t) {
+                Ort::Session &model = perThread ? *own.at(size_t(t)) : *shared;
+                QVector<float> input;
+                for (;;) {
+                    const int i = next++;
+                    if (i >= rounds * lines.size())
+                        return;
+                    input = lines[i % lines.size()];
+                    QElapsedTimer lineTimer;
+                    lineTimer.start();
+                    run(model, "x", "softmax_11.tmp_0", input, sizes[i % lines.size()]);
+                    busyNs += lineTimer.nsecsElapsed();
+                }
+            };
+            timer.restart();
+            std::vector<std::thread> pool;
+            for (int t = 0; t < threads; ++t)
+                pool.emplace_back(work, t);
+            for (std::thread &thread : pool)
+                thread.join();
+            const double wallMs = timer.nsecsElapsed() / 1e6;
+            const int count = rounds * int(lines.size());
+            printf("floor    %d plain threads, %s: recognition %.2f ms per line wall, %.2f ms per line busy\n", threads,
+                   perThread ? "a session per thread" : "one shared session", wallMs / count, busyNs / 1e6 / count);
+        }
+    }
     if (!profileDir.isEmpty()) {
         Ort::AllocatorWithDefaultOptions allocator;
         printProfile(QString::fromUtf8(det->EndProfilingAllocated(allocator).get()));
