@@ -173,9 +173,9 @@ void TestZorOcrQuantisedModels::detectionFindsTheSameLines()
 
     // The packed models the engine reads find the same boxes.
     ZorOcr::DetParams params;
-    params.modelPath = ZorOcrTestText::modelPath(QString::fromLatin1(ZorOcr::kFloatDetModelFile));
-    const ZorOcr::TextBoxList floatBoxes = ZorOcr::ZorOcrDetSplitRaw(ZorOcr::toCVMat(image), params);
     params.modelPath = ZorOcrTestText::modelPath(QString::fromLatin1(ZorOcr::kDetModelFile));
+    const ZorOcr::TextBoxList floatBoxes = ZorOcr::ZorOcrDetSplitRaw(ZorOcr::toCVMat(image), params);
+    params.modelPath = ZorOcrTestText::modelPath(QString::fromLatin1(ZorOcr::kInt8DetModelFile));
     const ZorOcr::TextBoxList boxes = ZorOcr::ZorOcrDetSplitRaw(ZorOcr::toCVMat(image), params);
     QVERIFY(!floatBoxes.isEmpty());
     QCOMPARE(boxes.size(), floatBoxes.size());
