@@ -189,7 +189,7 @@ def quantize(model, ranges_path, out, float_from):
         raise SystemExit("quantize-ocr-model: no range for %s" % ", ".join(missing[:5]))
     graph = model.graph
     scales = {}  # by the name a quantised tensor's readers now use
-    inserted = {}
+    inserted = {}  # nodes to add after a tensor, or ("before", output) of a node
     for name in tensors:
         scale, zero = activation_parameters(*ranges[name])
         s = model.add_initializer("scale", np.array(scale, dtype=np.float32))
@@ -231,10 +231,10 @@ def quantize(model, ranges_path, out, float_from):
             bdq = model.fresh("b")
             extra.append(helper.make_node("DequantizeLinear", [bq, bs, bz], [bdq], axis=0, name=model.fresh("dequant")))
             node.input[2] = bdq
-        inserted.setdefault(id(node), []).extend(extra)
+        inserted.setdefault(("before", node.output[0]), []).extend(extra)
     ordered = []
     for node in graph.node:
-        ordered.extend(inserted.get(id(node), []))
+        ordered.extend(inserted.get(("before", node.output[0]), []))
         ordered.append(node)
         for name in node.output:
             ordered.extend(inserted.get(name, []))
