@@ -1,14 +1,24 @@
 #!/usr/bin/python3
 """Writes an 8-bit version of a fused PP-OCR model for ONNX Runtime.
 
-    /usr/bin/python3 scripts/quantize-ocr-model.py probe <fused.onnx> <probe.onnx> [--float-from OP]
-    /usr/bin/python3 scripts/quantize-ocr-model.py quantize <fused.onnx> <ranges.txt> <out.onnx> [--float-from OP]
+    /usr/bin/python3 scripts/quantize-ocr-model.py probe <fused.onnx> <probe.onnx> [options]
+    /usr/bin/python3 scripts/quantize-ocr-model.py quantize <fused.onnx> <ranges.txt> <out.onnx> [options]
+
+    --float-from OP       the nodes from the first one of type OP on stay float
+    --quantise-from NODE  the nodes before the one named NODE stay float
+    --fold-batch-norms    fold each batch normalisation into the convolution
+                          it alone reads, so the 8-bit steps are those of the
+                          normalised values
 
 Both steps first raise the model to opset 13, the first whose QuantizeLinear
 and DequantizeLinear take one scale per channel, and choose the same tensors:
 the inputs and outputs of every convolution with constant weights and of
-every product or sum of two feature maps, up to the first OP node (the
-recognition model's sequence part, attention and layer norms, stays float).
+every product or sum of two feature maps, from the NODE node up to the first
+OP node (the recognition model's sequence part, attention and layer norms,
+stays float). Detection's box edges depend most on its first layers, at half
+and a quarter of the picture's size: kept float (with --fold-batch-norms
+--quantise-from zor_hswish_148), the lines read keep the float model's
+spaces, but detection gains about half the speed.
 A convolution's output that only feeds a Clip or Relu is taken after it, so
 the runtime drops the clip into the quantised range.
 
@@ -44,7 +54,7 @@ def drop_attributes(node, names):
 
 
 class Model:
-    def __init__(self, path):
+    def __init__(self, path, fold=False):
         self.model = onnx.load(path)
         self.graph = self.model.graph
         self.constants = {init.name: init for init in self.graph.initializer}
@@ -53,6 +63,8 @@ class Model:
                 self.constants[node.output[0]] = None
         self.counter = 0
         self.raise_opset()
+        if fold:
+            self.fold_batch_norms()
 
     def fresh(self, stem):
         self.counter += 1
@@ -97,6 +109,29 @@ class Model:
                 raise SystemExit("quantize-ocr-model: Softmax over axis %s" % attribute(node, "axis", 1))
         opset.version = TARGET_OPSET
 
+    def fold_batch_norms(self):
+        """Folds each BatchNormalization into the convolution it alone reads."""
+        outputs = {o.name for o in self.graph.output}
+        for bn in [n for n in self.graph.node if n.op_type == "BatchNormalization"]:
+            conv = next((n for n in self.graph.node if n.output[0] == bn.input[0]), None)
+            if conv is None or conv.op_type != "Conv" or conv.output[0] in outputs \
+                    or len(self.consumers(conv.output[0])) != 1 or len(bn.output) != 1:
+                continue
+            w = self.weight(conv.input[1])
+            params = [self.weight(name) for name in bn.input[1:5]]
+            if w is None or any(p is None for p in params):
+                continue
+            gamma, beta, mean, var = (p.astype(np.float64) for p in params)
+            factor = gamma / np.sqrt(var + attribute(bn, "epsilon", 1e-5))
+            has_bias = len(conv.input) > 2 and bool(conv.input[2])
+            b = self.weight(conv.input[2]).astype(np.float64) if has_bias else np.zeros(w.shape[0])
+            w_name = self.add_initializer("bn_w", (w.astype(np.float64) * factor.reshape(-1, 1, 1, 1)).astype(np.float32))
+            b_name = self.add_initializer("bn_b", ((b - mean) * factor + beta).astype(np.float32))
+            del conv.input[1:]
+            conv.input.extend([w_name, b_name])
+            conv.output[0] = bn.output[0]
+            self.graph.node.remove(bn)
+
     def is_constant(self, name):
         return name in self.constants
 
@@ -115,7 +150,7 @@ class Model:
                 ranks[info.name] = len(info.type.tensor_type.shape.dim)
         return ranks
 
-    def chosen(self, float_from):
+    def chosen(self, quantise_from, float_from):
         """(quantised nodes, the tensors to quantise) in graph order."""
         ranks = self.ranks()
         outputs = {o.name for o in self.graph.output}
@@ -125,7 +160,11 @@ class Model:
             if name and name not in tensors and name not in outputs and not self.is_constant(name):
                 tensors.append(name)
 
+        started = not quantise_from
         for node in self.graph.node:
+            started = started or node.name == quantise_from
+            if not started:
+                continue
             if float_from and node.op_type == float_from:
                 break
             if node.op_type == "Conv" and self.weight(node.input[1]) is not None \
@@ -145,6 +184,8 @@ class Model:
             if len(users) == 1 and users[0].op_type in CLIPS and out not in outputs:
                 out = users[0].output[0]
             take(out)
+        if not started:
+            raise SystemExit("quantize-ocr-model: no node %s" % quantise_from)
         return nodes, tensors
 
     def save(self, path, check=True):
@@ -153,8 +194,8 @@ class Model:
         onnx.save(self.model, path)
 
 
-def probe(model, out, float_from):
-    _, tensors = model.chosen(float_from)
+def probe(model, out, quantise_from, float_from):
+    _, tensors = model.chosen(quantise_from, float_from)
     for name in tensors:
         model.graph.output.append(helper.make_tensor_value_info(name, TensorProto.FLOAT, None))
     model.save(out, check=False)  # outputs of unknown shape, which the runtime accepts
@@ -181,8 +222,8 @@ def activation_parameters(lo, hi):
     return scale, zero
 
 
-def quantize(model, ranges_path, out, float_from):
-    nodes, tensors = model.chosen(float_from)
+def quantize(model, ranges_path, out, quantise_from, float_from):
+    nodes, tensors = model.chosen(quantise_from, float_from)
     ranges = read_ranges(ranges_path)
     missing = [t for t in tensors if t not in ranges]
     if missing:
@@ -252,15 +293,22 @@ def quantize(model, ranges_path, out, float_from):
 
 
 def main():
-    args = sys.argv[1:]
-    float_from = None
-    if len(args) >= 2 and args[-2] == "--float-from":
-        float_from = args[-1]
-        args = args[:-2]
-    if len(args) == 3 and args[0] == "probe":
-        probe(Model(args[1]), args[2], float_from)
-    elif len(args) == 4 and args[0] == "quantize":
-        quantize(Model(args[1]), args[2], args[3], float_from)
+    words, options, fold = [], {"--quantise-from": None, "--float-from": None}, False
+    args = iter(sys.argv[1:])
+    for arg in args:
+        if arg == "--fold-batch-norms":
+            fold = True
+        elif arg in options:
+            options[arg] = next(args, None)
+            if options[arg] is None:
+                sys.exit(__doc__)
+        else:
+            words.append(arg)
+    chosen = (options["--quantise-from"], options["--float-from"])
+    if len(words) == 3 and words[0] == "probe":
+        probe(Model(words[1], fold), words[2], *chosen)
+    elif len(words) == 4 and words[0] == "quantize":
+        quantize(Model(words[1], fold), words[2], words[3], *chosen)
     else:
         sys.exit(__doc__)
 

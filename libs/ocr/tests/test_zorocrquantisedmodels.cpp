@@ -1,7 +1,8 @@
 // The 8-bit detection model the build makes with scripts/quantize-ocr-model.py
 // finds the lines the float model finds, the script writes the same bytes on
-// every run, and the committed calibration ranges are the ones the build's
-// calibration measures.
+// every run, the committed calibration ranges are the ones the build's
+// calibration measures, and a model quantised only from a later layer on
+// keeps closer to the float model.
 
 #include "zorocrdet_p.h"
 #include "zorocrimage_p.h"
@@ -105,17 +106,42 @@ QVector<Range> readRanges(const QString &path)
     return ranges;
 }
 
-QByteArray quantise(const QString &output)
+// Runs a program; empty on success, else what went wrong.
+QByteArray run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
-    process.start(QStringLiteral("/usr/bin/python3"),
-                  { QStringLiteral(ZOR_OCR_QUANTIZE_SCRIPT), QStringLiteral("quantize"),
-                    fromDir(ZOR_OCR_FUSED_MODEL_DIR, kDetSource),
-                    fromDir(ZOR_OCR_COMMITTED_RANGES_DIR, QString::fromLatin1(kDetSource) + ".ranges"), output });
+    process.start(program, arguments);
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         return QByteArray("failed: ") + process.readAllStandardError();
+    return {};
+}
+
+QByteArray quantise(const QString &output, const QString &ranges, const QStringList &options = {})
+{
+    const QByteArray error =
+        run(QStringLiteral("/usr/bin/python3"), QStringList{ QStringLiteral(ZOR_OCR_QUANTIZE_SCRIPT), QStringLiteral("quantize"),
+                                                             fromDir(ZOR_OCR_FUSED_MODEL_DIR, kDetSource), ranges, output }
+                                                    + options);
+    if (!error.isEmpty())
+        return error;
     QFile file(output);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+
+QString committedRanges()
+{
+    return fromDir(ZOR_OCR_COMMITTED_RANGES_DIR, QString::fromLatin1(kDetSource) + ".ranges");
+}
+
+// Pixels of `image` on the other side of the box threshold in `model`'s map than in the float model's.
+int differingPixels(const QString &model, const QImage &image)
+{
+    const QVector<float> before = probabilityMap(fromDir(ZOR_OCR_FUSED_MODEL_DIR, kDetSource), image);
+    const QVector<float> after = probabilityMap(model, image);
+    int differing = 0;
+    for (int i = 0; i < std::min(before.size(), after.size()); ++i)
+        differing += (before.at(i) > 0.3f) != (after.at(i) > 0.3f);
+    return differing + std::abs(before.size() - after.size());
 }
 
 } // namespace
@@ -128,6 +154,7 @@ private slots:
     void detectionFindsTheSameLines();
     void scriptIsDeterministic();
     void committedRangesAreTheMeasuredOnes();
+    void floatFirstLayersKeepCloserToTheFloatMap();
 };
 
 void TestZorOcrQuantisedModels::detectionFindsTheSameLines_data()
@@ -193,8 +220,8 @@ void TestZorOcrQuantisedModels::scriptIsDeterministic()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray first = quantise(dir.filePath(QStringLiteral("first.onnx")));
-    const QByteArray second = quantise(dir.filePath(QStringLiteral("second.onnx")));
+    const QByteArray first = quantise(dir.filePath(QStringLiteral("first.onnx")), committedRanges());
+    const QByteArray second = quantise(dir.filePath(QStringLiteral("second.onnx")), committedRanges());
     QVERIFY2(first.size() > 100000, first.constData());
     QVERIFY(first == second);
     QFile built(fromDir(ZOR_OCR_INT8_MODEL_DIR, kDetSource));
@@ -218,6 +245,49 @@ void TestZorOcrQuantisedModels::committedRangesAreTheMeasuredOnes()
                  qPrintable(QStringLiteral("%1: measured %2..%3, committed %4..%5")
                                 .arg(c.name).arg(m.lo).arg(m.hi).arg(c.lo).arg(c.hi)));
     }
+}
+
+void TestZorOcrQuantisedModels::floatFirstLayersKeepCloserToTheFloatMap()
+{
+    // Folded batch norms and float layers up to the third block: the map's
+    // edges, which the boxes come from, move less than with every layer in
+    // 8 bits.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList options{ QStringLiteral("--fold-batch-norms"), QStringLiteral("--quantise-from"),
+                               QStringLiteral("zor_hswish_148") };
+    const QString probe = dir.filePath(QStringLiteral("probe.onnx"));
+    const QString ranges = dir.filePath(QStringLiteral("ranges.txt"));
+    const QString model = dir.filePath(QStringLiteral("later.onnx"));
+    QByteArray error = run(QStringLiteral("/usr/bin/python3"),
+                           QStringList{ QStringLiteral(ZOR_OCR_QUANTIZE_SCRIPT), QStringLiteral("probe"),
+                                        fromDir(ZOR_OCR_FUSED_MODEL_DIR, kDetSource), probe }
+                               + options);
+    QVERIFY2(error.isEmpty(), error.constData());
+    error = run(QStringLiteral(ZOR_OCR_CALIBRATE_TOOL), { probe, QStringLiteral("det"), ranges });
+    QVERIFY2(error.isEmpty(), error.constData());
+    QVERIFY(readRanges(ranges).size() > 100);
+    const QByteArray bytes = quantise(model, ranges, options);
+    QVERIFY2(bytes.size() > 100000, bytes.constData());
+
+    // An unknown first node is an error, not a model quantised throughout.
+    QVERIFY(quantise(dir.filePath(QStringLiteral("none.onnx")), committedRanges(),
+                     { QStringLiteral("--quantise-from"), QStringLiteral("no_such_node") })
+                .startsWith("failed: "));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.onnx"))));
+
+    int later = 0, all = 0;
+    for (const Page &page : { Page{ QStringLiteral("DejaVu Sans"), 18, QColor(250, 250, 248), QColor(20, 20, 30),
+                                    { QStringLiteral("Save the capture to Pictures"),
+                                      QStringLiteral("Invoice 40417: $1,299.00"), QStringLiteral("OK   Cancel   Apply") } },
+                              Page{ QStringLiteral("Noto Sans CJK SC"), 22, QColor(255, 255, 255), QColor(0, 0, 0),
+                                    { QString::fromUtf8("保存截图 Save screenshot"), QString::fromUtf8("设置 Settings 快捷键") } } }) {
+        const QImage image = render(page);
+        later += differingPixels(model, image);
+        all += differingPixels(fromDir(ZOR_OCR_INT8_MODEL_DIR, kDetSource), image);
+    }
+    qInfo() << "pixels on the other side of the threshold: quantised from the third block" << later << "all layers" << all;
+    QVERIFY2(later < all * 3 / 4, qPrintable(QStringLiteral("%1 against %2").arg(later).arg(all)));
 }
 
 QTEST_MAIN(TestZorOcrQuantisedModels)
