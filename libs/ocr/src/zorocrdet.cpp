@@ -276,16 +276,11 @@ cv::Rect ownPart(const std::vector<cv::Rect> &tiles, size_t index)
     return { left, top, right - left, bottom - top };
 }
 
-qint64 runningTilePixels(bool smallTiles)
-{
-    return smallTiles ? kTallRunningTilePixels : kRunningTilePixels;
-}
-
 std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
 {
-    if (threads <= 1)
+    if (threads <= 1 || smallTiles)
         return tileLayout(W, H, smallTiles);
-    const qint64 budget = runningTilePixels(smallTiles);
+    const qint64 budget = kRunningTilePixels;
     struct Grid
     {
         int columns = 0, rows = 0, width = 0, height = 0;
@@ -309,7 +304,7 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
                 best = { columns, rows, width, height, cost };
         }
     }
-    if (best.columns == 0) // every grid's tile over the budget: the picture is narrower than a tile
+    if (best.columns == 0) // no grid within the budget and the work
         return tileLayout(W, H, smallTiles);
     std::vector<cv::Rect> tiles;
     for (const int y : partStarts(H, best.height, best.rows)) {
@@ -321,7 +316,7 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
 
 // A band of a long screenshot is read in the small tiles of the whole. At
 // more than one thread the tiles run on workers of one thread each, together
-// holding at most runningTilePixels().
+// holding at most kRunningTilePixels.
 cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles, const std::function<bool()> &cancel)
 {
     const int w = image.cols, h = image.rows;
@@ -333,14 +328,14 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     if (grew)
         cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
 
-    const int threads = ZorModelRunner::threadCount();
+    const int threads = smallTiles ? 1 : ZorModelRunner::threadCount();
     const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height, smallTiles, threads);
     const int workers = std::min(threads, int(tiles.size()));
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
     call.singleThreaded = threads > 1;
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
-    RunBudget running(DetDetail::runningTilePixels(smallTiles));
+    RunBudget running(DetDetail::kRunningTilePixels);
     // One tile's input and map per worker at a time: a long screenshot has
     // dozens of tiles, and all of them at once took gigabytes. The runtime
     // keeps its working memory from one tile to the next and hands it back

@@ -52,17 +52,15 @@ ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int padde
 // once, each on a thread of its own: the runtime's shared pool barely sped up
 // one tile (44 ms at one thread, 40 at eight). The grid chosen reads in the
 // fewest rounds of `threads` tiles, counting each tile's pixels, its overlap
-// with the next included; one thread keeps the layout above.
+// with the next included. One thread, and a long screenshot's small tiles,
+// keep the layout above: its tiles read at once held 110 MB more.
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles, int threads);
 // The part of a tile's map that goes into the picture's: up to the middle of
 // its overlap with each neighbour, where it saw as much around as they did.
 ZOROCR2_TESTS_EXPORT cv::Rect ownPart(const std::vector<cv::Rect> &tiles, size_t index);
 // The pixels of the tiles read at once may hold together: a tile's working
-// memory grows with its area, about 250 MB at 960x960. A tall picture gets
-// less, its copies and map being larger: two of its 512x512 tiles.
+// memory grows with its area, about 250 MB at 960x960.
 constexpr qint64 kRunningTilePixels = 1024 * 1024;
-constexpr qint64 kTallRunningTilePixels = 2 * 512 * 512;
-ZOROCR2_TESTS_EXPORT qint64 runningTilePixels(bool smallTiles);
 // The 8-bit probability map of a picture read at its own size, in the tiles
 // of ZorModelRunner::threadCount() threads; empty once `cancel` said so.
 ZOROCR2_TESTS_EXPORT cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles,

@@ -202,8 +202,8 @@ void TestZorOcrDet::parallelTiles_data()
 }
 
 // Tiles cover the picture, overlap far enough that every pixel lies well
-// inside one of them, have sides the model takes, and at one thread are the
-// one-thread layout (a single tile below 1440).
+// inside one of them and have sides the model takes; at one thread, and for
+// a long screenshot, they are the one-thread layout (a single tile below 1440).
 void TestZorOcrDet::parallelTiles()
 {
     QFETCH(QSize, padded);
@@ -212,7 +212,7 @@ void TestZorOcrDet::parallelTiles()
     const int W = padded.width(), H = padded.height();
     const std::vector<cv::Rect> tiles = DetDetail::tileLayout(W, H, tall, threads);
     QVERIFY(!tiles.empty());
-    if (threads == 1) {
+    if (threads == 1 || tall) {
         QCOMPARE(tiles, DetDetail::tileLayout(W, H, tall));
         if (W < 1440 && H < 1440)
             QCOMPARE(tiles, std::vector<cv::Rect>{ cv::Rect(0, 0, W, H) });
@@ -224,7 +224,7 @@ void TestZorOcrDet::parallelTiles()
         QVERIFY2((cv::Rect(0, 0, W, H) & tile) == tile, qPrintable(QString("%1,%2").arg(tile.x).arg(tile.y)));
         QCOMPARE(tile.width % 32, 0);
         QCOMPARE(tile.height % 32, 0);
-        QVERIFY(qint64(tile.area()) <= DetDetail::runningTilePixels(tall));
+        QVERIFY(qint64(tile.area()) <= DetDetail::kRunningTilePixels);
         // The rows and columns a tile reads well inside: away from its cut edges.
         const int left = tile.x == 0 ? 0 : tile.x + margin;
         const int top = tile.y == 0 ? 0 : tile.y + margin;
