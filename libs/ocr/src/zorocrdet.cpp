@@ -259,6 +259,14 @@ std::vector<int> partCounts(int side)
 
 } // namespace
 
+qint64 runningTilePixels(int W, int H)
+{
+    if (W >= kSingleTileLimit || H >= kSingleTileLimit)
+        return kRunningTilePixels;
+    const auto tiled = qint64(double(W) * double(H) * kMaxTiledWork);
+    return std::clamp(tiled, kRunningTilePixels, kMaxRunningTilePixels);
+}
+
 cv::Rect ownPart(const std::vector<cv::Rect> &tiles, size_t index)
 {
     const cv::Rect &tile = tiles.at(index);
@@ -280,7 +288,7 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
 {
     if (threads <= 1 || smallTiles)
         return tileLayout(W, H, smallTiles);
-    const qint64 budget = kRunningTilePixels;
+    const qint64 budget = runningTilePixels(W, H);
     struct Grid
     {
         int columns = 0, rows = 0, width = 0, height = 0;
@@ -316,7 +324,7 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
 
 // A band of a long screenshot is read in the small tiles of the whole. At
 // more than one thread the tiles run on workers of one thread each, together
-// holding at most kRunningTilePixels.
+// holding at most runningTilePixels().
 cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles, const std::function<bool()> &cancel)
 {
     const int w = image.cols, h = image.rows;
@@ -335,7 +343,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     call.modelData = readModelBytes(params.modelPath);
     call.singleThreaded = threads > 1;
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
-    RunBudget running(DetDetail::kRunningTilePixels);
+    RunBudget running(DetDetail::runningTilePixels(padded.width, padded.height));
     // One tile's input and map per worker at a time: a long screenshot has
     // dozens of tiles, and all of them at once took gigabytes. The runtime
     // keeps its working memory from one tile to the next and hands it back

@@ -59,8 +59,12 @@ ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int padde
 // its overlap with each neighbour, where it saw as much around as they did.
 ZOROCR2_TESTS_EXPORT cv::Rect ownPart(const std::vector<cv::Rect> &tiles, size_t index);
 // The pixels of the tiles read at once may hold together: a tile's working
-// memory grows with its area, about 250 MB at 960x960.
+// memory grows with its area, about 250 MB at 960x960. A picture read as one
+// tile at one thread may have its tiles, overlaps included, read at once, up
+// to about the largest such tile.
 constexpr qint64 kRunningTilePixels = 1024 * 1024;
+constexpr qint64 kMaxRunningTilePixels = 1440 * 1440;
+ZOROCR2_TESTS_EXPORT qint64 runningTilePixels(int paddedWidth, int paddedHeight);
 // The 8-bit probability map of a picture read at its own size, in the tiles
 // of ZorModelRunner::threadCount() threads; empty once `cancel` said so.
 ZOROCR2_TESTS_EXPORT cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles,

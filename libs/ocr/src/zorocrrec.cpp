@@ -328,7 +328,6 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     // On a large picture every run's memory goes back: a worker's heap kept
     // what its last short line freed, and eight of them added up.
     const bool largePicture = widthBudget < kMaxRunningWidthSum;
-    const int releaseWidth = largePicture ? 0 : kWideRunWidth;
     RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
@@ -350,9 +349,12 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
         const ZorModelRunner::Result result = runner->inference(run);
-        // A wide run's working memory stays on this worker's heap; with eight
-        // workers on the long lines of a long screenshot that held 150 MB more.
-        if (qint64(count) * batch.width >= releaseWidth)
+        // A run's working memory stays on this worker's heap; with eight
+        // workers on the long lines of a long screenshot that held 150 MB
+        // more. Elsewhere it goes back once the lines are read: handed back
+        // after every wide run, the workers' next runs paid for the pages
+        // again, an eighth of their time.
+        if (largePicture)
             ZorModelRunner::releaseFreedMemory();
         if (result.outputTensors.isEmpty())
             return; // cancelled
@@ -370,6 +372,8 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                        *lines.at(line));
         }
     }, cancel);
+    if (!largePicture)
+        ZorModelRunner::releaseFreedMemory();
     if (fires(cancel))
         return;
 

@@ -224,7 +224,7 @@ void TestZorOcrDet::parallelTiles()
         QVERIFY2((cv::Rect(0, 0, W, H) & tile) == tile, qPrintable(QString("%1,%2").arg(tile.x).arg(tile.y)));
         QCOMPARE(tile.width % 32, 0);
         QCOMPARE(tile.height % 32, 0);
-        QVERIFY(qint64(tile.area()) <= DetDetail::kRunningTilePixels);
+        QVERIFY(qint64(tile.area()) <= DetDetail::runningTilePixels(W, H));
         // The rows and columns a tile reads well inside: away from its cut edges.
         const int left = tile.x == 0 ? 0 : tile.x + margin;
         const int top = tile.y == 0 ? 0 : tile.y + margin;
