@@ -219,7 +219,7 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool tall)
 namespace {
 
 // Parallel tiles narrower than this pay more for their overlap than they gain.
-constexpr int kMinParallelTileSide = 256;
+constexpr int kMinParallelTileSide = 448;
 // What a model run costs beside its pixels (input, output, session), in pixels.
 constexpr qint64 kTileRunPixels = 16384;
 // The tiles together read at most this many times the picture's pixels: the
@@ -303,7 +303,7 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
             const qint64 tiles = qint64(columns) * rows;
             if (tiles > 1 && double(tiles * area) > kMaxTiledWork * double(W) * double(H))
                 continue;
-            const qint64 atOnce = std::min<qint64>({ threads, tiles, std::max<qint64>(1, budget / area) });
+            const qint64 atOnce = std::min<qint64>({ kTileWorkers, tiles, std::max<qint64>(1, budget / area) });
             const qint64 rounds = (tiles + atOnce - 1) / atOnce;
             const qint64 cost = rounds * (area + kTileRunPixels);
             const bool better = best.columns == 0 || cost < best.cost

@@ -51,9 +51,13 @@ ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int padde
 // At more than one thread a picture is cut into tiles that workers read at
 // once, each on a thread of its own: the runtime's shared pool barely sped up
 // one tile (44 ms at one thread, 40 at eight). The grid chosen reads in the
-// fewest rounds of `threads` tiles, counting each tile's pixels, its overlap
-// with the next included. One thread, and a long screenshot's small tiles,
-// keep the layout above: its tiles read at once held 110 MB more.
+// fewest rounds of kTileWorkers tiles, counting each tile's pixels, its
+// overlap with the next included. It is the same at any count above one, so
+// a picture gives the same boxes on every machine that reads in tiles (the
+// model weighs a tile's whole content, so another grid moves an edge by a
+// pixel). One thread, and a long screenshot's small tiles, keep the layout
+// above: a long screenshot's tiles read at once held 110 MB more.
+constexpr int kTileWorkers = 8;
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles, int threads);
 // The part of a tile's map that goes into the picture's: up to the middle of
 // its overlap with each neighbour, where it saw as much around as they did.

@@ -112,6 +112,7 @@ private slots:
     void threadsDriveTheWorkers();
     void jobsRunOnTheWorkers();
     void jobErrorReachesTheCaller();
+    void jobsMayRunJobs();
     void budgetBoundsRunningJobs_data();
     void budgetBoundsRunningJobs();
     void widthBudgetOfAPicture_data();
@@ -354,6 +355,17 @@ void TestZorOcrRecBatch::jobErrorReachesTheCaller()
         QCOMPARE(QString::fromUtf8(e.what()), QString("job 3 failed"));
     }
     QCOMPARE(started.load(), 4);
+}
+
+// A job that runs jobs of its own on the same helpers finishes them all,
+// however many helpers are busy with the outer jobs.
+void TestZorOcrRecBatch::jobsMayRunJobs()
+{
+    std::atomic<int> inner{ 0 };
+    for (int round = 0; round < 20; ++round) {
+        runJobs(8, 8, [&](int) { runJobs(8, 8, [&](int) { ++inner; }, {}); }, {});
+    }
+    QCOMPARE(inner.load(), 20 * 8 * 8);
 }
 
 void TestZorOcrRecBatch::budgetBoundsRunningJobs_data()
