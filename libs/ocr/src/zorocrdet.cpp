@@ -60,9 +60,8 @@ ZorModelTensor tileInput(const cv::Mat &padded, const cv::Rect &tile)
     return set;
 }
 
-// ORs one tile's probabilities into the canvas, or with `own` puts that part
-// of them there; the map must be the tile's size.
-void mergeTileMap(cv::Mat &canvas, const cv::Rect &tile, const ZorModelTensor &output, const cv::Rect &own = {})
+// One tile's probabilities as 8-bit values; the map must be the tile's size.
+cv::Mat tileMap(const cv::Rect &tile, const ZorModelTensor &output)
 {
     QVector<qint64> shape;
     QVector<float> data;
@@ -79,15 +78,74 @@ void mergeTileMap(cv::Mat &canvas, const cv::Rect &tile, const ZorModelTensor &o
                                      .toStdString());
     }
     const cv::Mat probabilities(tile.height, tile.width, CV_32F, const_cast<float *>(data.constData()));
-    if (!own.empty()) {
-        cv::Mat region = canvas(own);
-        probabilities(own - tile.tl()).convertTo(region, CV_8U, 255.0);
-        return;
-    }
     cv::Mat map8;
     probabilities.convertTo(map8, CV_8U, 255.0);
-    cv::Mat region = canvas(tile);
-    cv::bitwise_or(region, map8, region);
+    return map8;
+}
+
+// Where two neighbouring rows or columns of tiles hand over: the line in the
+// middle half of their overlap [from, to) that crosses the least text (the
+// first of equals nearest the middle), so that a line of text comes whole
+// from one tile, and no tile's cut edge, where it saw nothing beyond, is used.
+int seam(const cv::Mat &text, int from, int to)
+{
+    const int quarter = (to - from) / 4;
+    const int middle = (from + to) / 2;
+    int best = middle;
+    for (int at = from + quarter; at < to - quarter; ++at) {
+        const double here = text.at<double>(at), least = text.at<double>(best);
+        if (here < least || (here == least && std::abs(at - middle) < std::abs(best - middle)))
+            best = at;
+    }
+    return best;
+}
+
+// The starts of the grid's columns (or rows) and the seams between them.
+struct GridCuts
+{
+    std::vector<int> starts, seams;
+};
+
+GridCuts gridCuts(const std::vector<int> &tileStarts, int span, const cv::Mat &text)
+{
+    GridCuts cuts;
+    cuts.starts = tileStarts;
+    std::sort(cuts.starts.begin(), cuts.starts.end());
+    cuts.starts.erase(std::unique(cuts.starts.begin(), cuts.starts.end()), cuts.starts.end());
+    for (size_t i = 0; i + 1 < cuts.starts.size(); ++i)
+        cuts.seams.push_back(seam(text, cuts.starts[i + 1], cuts.starts[i] + span));
+    return cuts;
+}
+
+// The picture's map from the maps of a grid of equal tiles, each pixel from
+// one tile, the tiles handing over at the seams.
+void composeTiles(cv::Mat &canvas, const std::vector<cv::Rect> &tiles, const std::vector<cv::Mat> &maps)
+{
+    cv::Mat columnText = cv::Mat::zeros(canvas.cols, 1, CV_64F), rowText = cv::Mat::zeros(canvas.rows, 1, CV_64F);
+    std::vector<int> xs, ys;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const cv::Rect &tile = tiles[i];
+        xs.push_back(tile.x);
+        ys.push_back(tile.y);
+        cv::Mat columns, rows;
+        cv::reduce(maps[i], columns, 0, cv::REDUCE_SUM, CV_64F);
+        cv::reduce(maps[i], rows, 1, cv::REDUCE_SUM, CV_64F);
+        columnText.rowRange(tile.x, tile.br().x) += columns.t();
+        rowText.rowRange(tile.y, tile.br().y) += rows;
+    }
+    const GridCuts across = gridCuts(xs, tiles.front().width, columnText);
+    const GridCuts down = gridCuts(ys, tiles.front().height, rowText);
+    auto ownRange = [](const GridCuts &cuts, int start, int end) {
+        const size_t k = size_t(std::find(cuts.starts.begin(), cuts.starts.end(), start) - cuts.starts.begin());
+        return std::make_pair(k == 0 ? 0 : cuts.seams[k - 1], k + 1 == cuts.starts.size() ? end : cuts.seams[k]);
+    };
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const cv::Rect &tile = tiles[i];
+        const auto [left, right] = ownRange(across, tile.x, canvas.cols);
+        const auto [top, bottom] = ownRange(down, tile.y, canvas.rows);
+        const cv::Rect own(left, top, right - left, bottom - top);
+        maps[i](own - tile.tl()).copyTo(canvas(own));
+    }
 }
 
 bool isFinite(const cv::RotatedRect &r)
@@ -267,23 +325,6 @@ qint64 runningTilePixels(int W, int H)
     return std::clamp(tiled, kRunningTilePixels, kMaxRunningTilePixels);
 }
 
-cv::Rect ownPart(const std::vector<cv::Rect> &tiles, size_t index)
-{
-    const cv::Rect &tile = tiles.at(index);
-    int left = tile.x, top = tile.y, right = tile.br().x, bottom = tile.br().y;
-    for (const cv::Rect &other : tiles) {
-        if (other.y == tile.y && other.x < tile.x && other.br().x > tile.x)
-            left = std::max(left, (tile.x + other.br().x) / 2);
-        if (other.y == tile.y && other.x > tile.x && other.x < tile.br().x)
-            right = std::min(right, (other.x + tile.br().x) / 2);
-        if (other.x == tile.x && other.y < tile.y && other.br().y > tile.y)
-            top = std::max(top, (tile.y + other.br().y) / 2);
-        if (other.x == tile.x && other.y > tile.y && other.y < tile.br().y)
-            bottom = std::min(bottom, (other.y + tile.br().y) / 2);
-    }
-    return { left, top, right - left, bottom - top };
-}
-
 std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
 {
     if (threads <= 1 || smallTiles)
@@ -343,34 +384,46 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     call.modelData = readModelBytes(params.modelPath);
     call.singleThreaded = threads > 1;
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
+    // One thread ORs each tile's map into the canvas; more keep them for the seams.
+    std::vector<cv::Mat> maps(threads > 1 ? tiles.size() : 0);
     RunBudget running(DetDetail::runningTilePixels(padded.width, padded.height));
     // One tile's input and map per worker at a time: a long screenshot has
     // dozens of tiles, and all of them at once took gigabytes. The runtime
     // keeps its working memory from one tile to the next and hands it back
-    // after each worker's last: handed back after every tile, it came back
-    // in pieces the next tile did not fill, 70 MB more over a long
-    // screenshot's band.
+    // at the end: handed back after every tile, it came back in pieces the
+    // next tile did not fill, 70 MB more over a long screenshot's band.
     runJobs(int(tiles.size()), workers, [&](int index) {
         const cv::Rect &tile = tiles.at(size_t(index));
         const RunBudgetShare held(running, qint64(tile.area()));
         const StageTimer timer("detection: tiles");
         ZorModelRunner::Params run = call;
         run.inputTensors = { tileInput(paddedImage, tile) };
-        run.keepWorkingMemory = index + workers < int(tiles.size());
+        run.keepWorkingMemory = threads > 1 || index + 1 < int(tiles.size());
         const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(run);
         if (result.outputTensors.isEmpty())
             return;
+        cv::Mat map = tileMap(tile, result.outputTensors.first());
         if (threads > 1) {
-            // Own parts do not overlap: no lock.
-            mergeTileMap(canvas, tile, result.outputTensors.first(), DetDetail::ownPart(tiles, size_t(index)));
+            maps[size_t(index)] = map; // each job its own entry: no lock
             return;
         }
-        mergeTileMap(canvas, tile, result.outputTensors.first());
+        cv::Mat region = canvas(tile);
+        cv::bitwise_or(region, map, region);
     }, cancel);
+    if (threads > 1) {
+        // Runs that end while others use the shared working memory cannot
+        // hand it back: a smallest tile alone does, once all have ended
+        // (a 4K screen's tiles left 250 MB behind).
+        ZorModelRunner::Params last = call;
+        last.inputTensors = { tileInput(paddedImage, cv::Rect(0, 0, 32, 32)) };
+        ZorModelRunner::getInstance()->inference(last);
+    }
     if (tiles.size() > 1)
         ZorModelRunner::releaseFreedMemory();
     if (cancel && cancel())
         return cv::Mat();
+    if (threads > 1)
+        composeTiles(canvas, tiles, maps);
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();
     return canvas;

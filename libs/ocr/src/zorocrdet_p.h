@@ -59,9 +59,8 @@ ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int padde
 // above: a long screenshot's tiles read at once held 110 MB more.
 constexpr int kTileWorkers = 8;
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles, int threads);
-// The part of a tile's map that goes into the picture's: up to the middle of
-// its overlap with each neighbour, where it saw as much around as they did.
-ZOROCR2_TESTS_EXPORT cv::Rect ownPart(const std::vector<cv::Rect> &tiles, size_t index);
+// Each pixel of the picture's map comes from one tile: neighbours hand over
+// at the line of their overlap that crosses the least text.
 // The pixels of the tiles read at once may hold together: a tile's working
 // memory grows with its area, about 250 MB at 960x960. A picture read as one
 // tile at one thread may have its tiles, overlaps included, read at once, up

@@ -20,6 +20,7 @@ namespace ZorOcr {
 namespace {
 
 constexpr float kHorizontalScoreThreshold = 0.6f;
+constexpr int kNarrowestRunWidth = 32;
 
 bool fires(const CancelCallback &cancel)
 {
@@ -342,9 +343,9 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                            batch.width);
         }
         ZorModelRunner::Params run = call;
-        // The session's memory stays from line to line; each worker's last
-        // run hands it back, and on a large picture every run does.
-        run.keepWorkingMemory = !largePicture && index + workers < batches.size();
+        // The session's memory stays from line to line and goes back after
+        // the last; on a large picture every run hands it back.
+        run.keepWorkingMemory = !largePicture;
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
@@ -372,8 +373,16 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                        *lines.at(line));
         }
     }, cancel);
-    if (!largePicture)
+    if (!largePicture) {
+        // A run that ends while others use the shared working memory cannot
+        // hand it back: a narrowest line alone does, once all have ended.
+        ZorModelRunner::Params last = call;
+        last.inputTensors.append(ZorModelTensor());
+        last.inputTensors.first().addData({ 1, 3, modelHeight, kNarrowestRunWidth },
+                                          QVector<float>(3 * modelHeight * kNarrowestRunWidth, 0.0f));
+        runner->inference(last);
         ZorModelRunner::releaseFreedMemory();
+    }
     if (fires(cancel))
         return;
 

@@ -4,6 +4,7 @@
 #include "zorocrtestmodels.h"
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
+#include "zorocrtestthreads.h"
 #include "zorlogcapture.h"
 
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include <thread>
 
 using namespace ZorOcr;
+using ZorOcrTestThreads::ThreadLimit;
 
 Q_DECLARE_METATYPE(std::vector<cv::Rect>)
 Q_DECLARE_METATYPE(std::vector<ZorOcr::DetDetail::Band>)
@@ -28,12 +30,6 @@ TextBoxList boxesOf(const cv::Mat &map, TextBoxParams params = {})
     calcTextBox(copy, params, boxes);
     return boxes;
 }
-
-struct ThreadLimit
-{
-    explicit ThreadLimit(int threads) { qputenv("ZORBEL_OCR_THREADS", QByteArray::number(threads)); }
-    ~ThreadLimit() { qunsetenv("ZORBEL_OCR_THREADS"); }
-};
 
 // The detection tiles of one call and the threads that read them.
 struct TileLog
@@ -571,8 +567,10 @@ void TestZorOcrDet::tilesRunOneAtATime()
     ZorLogCapture log;
     QVERIFY(ZorOcrDetSplitRaw(image, params).isEmpty());
     const QStringList calls = log.lines().filter("Starting inference.");
-    QCOMPARE(calls.size(), int(tiles));
-    QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles));
+    // Read in parallel, a smallest tile alone hands the working memory back at the end.
+    const int handBack = ZorModelRunner::threadCount() > 1 ? 1 : 0;
+    QCOMPARE(calls.size(), int(tiles) + handBack);
+    QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles) + handBack);
 }
 
 void TestZorOcrDet::pictureOverThePixelCapIsRefused()

@@ -5,6 +5,7 @@
 #include "zorocrtestboxes.h"
 #include "zorocrtestmodels.h"
 #include "zorocrtesttext.h"
+#include "zorocrtestthreads.h"
 
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 using namespace ZorOcr;
+using ZorOcrTestThreads::ThreadLimit;
 using ZorOcrTestBoxes::blockOfLines;
 using ZorOcrTestBoxes::rectBox;
 
@@ -86,12 +88,6 @@ struct BatchLog
     std::mutex mutex;
     QVector<int> batches;
     std::set<std::thread::id> threads;
-};
-
-struct ThreadLimit
-{
-    explicit ThreadLimit(int threads) { qputenv("ZORBEL_OCR_THREADS", QByteArray::number(threads)); }
-    ~ThreadLimit() { qunsetenv("ZORBEL_OCR_THREADS"); }
 };
 
 } // namespace

@@ -2,9 +2,9 @@
 #include "zorocrobject.h"
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
+#include "zorocrtestthreads.h"
 #include "zormodelrunner.h"
 
-#include <QScopeGuard>
 #include <QtTest>
 
 using namespace ZorOcr;
@@ -134,8 +134,7 @@ void TestZorOcrResults::sameResultsAsKept()
     QFETCH(QImage, image);
     QFETCH(QString, name);
     QFETCH(int, threads);
-    qputenv("ZORBEL_OCR_THREADS", QByteArray::number(threads));
-    const auto unset = qScopeGuard([] { qunsetenv("ZORBEL_OCR_THREADS"); });
+    const ZorOcrTestThreads::ThreadLimit limit(threads);
     if (ZorModelRunner::threadCount() != threads)
         QSKIP("fewer CPUs than threads");
     image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
