@@ -364,8 +364,8 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
 }
 
 // A band of a long screenshot is read in the small tiles of the whole. At
-// more than one thread the tiles run on workers of one thread each, together
-// holding at most runningTilePixels().
+// more than one thread another picture's tiles run on workers of one thread
+// each, together holding at most runningTilePixels().
 cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles, const std::function<bool()> &cancel)
 {
     const int w = image.cols, h = image.rows;
