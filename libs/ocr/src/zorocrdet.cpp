@@ -383,22 +383,28 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
     call.singleThreaded = threads > 1;
+    // Each worker's last tile hands the working memory back. Runs that end
+    // while others use the shared memory cannot, though: a picture beyond
+    // one tile's size has a smallest tile alone do it once all have ended
+    // (a 4K screen's tiles left 250 MB behind). Done after every screenshot,
+    // the next one's tiles took 20 ms more to fetch the memory again.
+    const bool handsBack = threads > 1 && (padded.width >= kSingleTileLimit || padded.height >= kSingleTileLimit);
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
     // One thread ORs each tile's map into the canvas; more keep them for the seams.
     std::vector<cv::Mat> maps(threads > 1 ? tiles.size() : 0);
     RunBudget running(DetDetail::runningTilePixels(padded.width, padded.height));
     // One tile's input and map per worker at a time: a long screenshot has
     // dozens of tiles, and all of them at once took gigabytes. The runtime
-    // keeps its working memory from one tile to the next and hands it back
-    // at the end: handed back after every tile, it came back in pieces the
-    // next tile did not fill, 70 MB more over a long screenshot's band.
+    // keeps its working memory from one tile to the next: handed back after
+    // every tile, it came back in pieces the next tile did not fill, 70 MB
+    // more over a long screenshot's band.
     runJobs(int(tiles.size()), workers, [&](int index) {
         const cv::Rect &tile = tiles.at(size_t(index));
         const RunBudgetShare held(running, qint64(tile.area()));
         const StageTimer timer("detection: tiles");
         ZorModelRunner::Params run = call;
         run.inputTensors = { tileInput(paddedImage, tile) };
-        run.keepWorkingMemory = threads > 1 || index + 1 < int(tiles.size());
+        run.keepWorkingMemory = handsBack || index + workers < int(tiles.size());
         const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(run);
         if (result.outputTensors.isEmpty())
             return;
@@ -410,10 +416,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
         cv::Mat region = canvas(tile);
         cv::bitwise_or(region, map, region);
     }, cancel);
-    if (threads > 1) {
-        // Runs that end while others use the shared working memory cannot
-        // hand it back: a smallest tile alone does, once all have ended
-        // (a 4K screen's tiles left 250 MB behind).
+    if (handsBack) {
         ZorModelRunner::Params last = call;
         last.inputTensors = { tileInput(paddedImage, cv::Rect(0, 0, 32, 32)) };
         ZorModelRunner::getInstance()->inference(last);

@@ -329,6 +329,12 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     // On a large picture every run's memory goes back: a worker's heap kept
     // what its last short line freed, and eight of them added up.
     const bool largePicture = widthBudget < kMaxRunningWidthSum;
+    // Runs that end while others use the shared working memory cannot hand
+    // it back: after the lines of a picture over kHandBackPixels a narrowest
+    // line alone does, once all have ended (a 4K screen's lines left 170 MB
+    // behind). Done after every screenshot, the next one's lines took a third
+    // longer, fetching the memory again.
+    const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
     RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
@@ -343,9 +349,9 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                            batch.width);
         }
         ZorModelRunner::Params run = call;
-        // The session's memory stays from line to line and goes back after
-        // the last; on a large picture every run hands it back.
-        run.keepWorkingMemory = !largePicture;
+        // The session's memory stays from line to line; each worker's last
+        // run hands it back, and on a large picture every run does.
+        run.keepWorkingMemory = handsBack || (!largePicture && index + workers < batches.size());
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
@@ -373,16 +379,15 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                        *lines.at(line));
         }
     }, cancel);
-    if (!largePicture) {
-        // A run that ends while others use the shared working memory cannot
-        // hand it back: a narrowest line alone does, once all have ended.
+    if (handsBack) {
         ZorModelRunner::Params last = call;
         last.inputTensors.append(ZorModelTensor());
         last.inputTensors.first().addData({ 1, 3, modelHeight, kNarrowestRunWidth },
                                           QVector<float>(3 * modelHeight * kNarrowestRunWidth, 0.0f));
         runner->inference(last);
-        ZorModelRunner::releaseFreedMemory();
     }
+    if (!largePicture)
+        ZorModelRunner::releaseFreedMemory();
     if (fires(cancel))
         return;
 

@@ -48,6 +48,9 @@ constexpr int kMaxRunningWidthSum = 8192;
 // A run holds about 22 KB per column, so 3072 columns hold about 70 MB.
 constexpr qint64 kLargePicturePixels = 16000000;
 constexpr int kLargePictureWidthSum = 3072;
+// A picture over this many pixels (a 4K screen) hands its working memory
+// back after its lines.
+constexpr qint64 kHandBackPixels = 4000000;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.

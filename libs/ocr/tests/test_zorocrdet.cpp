@@ -567,7 +567,7 @@ void TestZorOcrDet::tilesRunOneAtATime()
     ZorLogCapture log;
     QVERIFY(ZorOcrDetSplitRaw(image, params).isEmpty());
     const QStringList calls = log.lines().filter("Starting inference.");
-    // Read in parallel, a smallest tile alone hands the working memory back at the end.
+    // Read in parallel, a picture this large has a smallest tile alone hand the working memory back.
     const int handBack = ZorModelRunner::threadCount() > 1 ? 1 : 0;
     QCOMPARE(calls.size(), int(tiles) + handBack);
     QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles) + handBack);
