@@ -1,6 +1,7 @@
 #include "zorocrdet_p.h"
 #include "zorocrimage_p.h"
 #include "zorocrmodelfiles_p.h"
+#include "zorocrparallel_p.h"
 #include "zorocrprofile_p.h"
 
 #include "zormodelrunner.h"
@@ -59,8 +60,8 @@ ZorModelTensor tileInput(const cv::Mat &padded, const cv::Rect &tile)
     return set;
 }
 
-// ORs one tile's probabilities into the canvas; the map must be the tile's size.
-void mergeTileMap(cv::Mat &canvas, const cv::Rect &tile, const ZorModelTensor &output)
+// One tile's probabilities as 8-bit values; the map must be the tile's size.
+cv::Mat tileMap(const cv::Rect &tile, const ZorModelTensor &output)
 {
     QVector<qint64> shape;
     QVector<float> data;
@@ -79,8 +80,72 @@ void mergeTileMap(cv::Mat &canvas, const cv::Rect &tile, const ZorModelTensor &o
     const cv::Mat probabilities(tile.height, tile.width, CV_32F, const_cast<float *>(data.constData()));
     cv::Mat map8;
     probabilities.convertTo(map8, CV_8U, 255.0);
-    cv::Mat region = canvas(tile);
-    cv::bitwise_or(region, map8, region);
+    return map8;
+}
+
+// Where two neighbouring rows or columns of tiles hand over: the line in the
+// middle half of their overlap [from, to) that crosses the least text (the
+// first of equals nearest the middle), so that a line of text comes whole
+// from one tile, and no tile's cut edge, where it saw nothing beyond, is used.
+int seam(const cv::Mat &text, int from, int to)
+{
+    const int quarter = (to - from) / 4;
+    const int middle = (from + to) / 2;
+    int best = middle;
+    for (int at = from + quarter; at < to - quarter; ++at) {
+        const double here = text.at<double>(at), least = text.at<double>(best);
+        if (here < least || (here == least && std::abs(at - middle) < std::abs(best - middle)))
+            best = at;
+    }
+    return best;
+}
+
+// The starts of the grid's columns (or rows) and the seams between them.
+struct GridCuts
+{
+    std::vector<int> starts, seams;
+};
+
+GridCuts gridCuts(const std::vector<int> &tileStarts, int span, const cv::Mat &text)
+{
+    GridCuts cuts;
+    cuts.starts = tileStarts;
+    std::sort(cuts.starts.begin(), cuts.starts.end());
+    cuts.starts.erase(std::unique(cuts.starts.begin(), cuts.starts.end()), cuts.starts.end());
+    for (size_t i = 0; i + 1 < cuts.starts.size(); ++i)
+        cuts.seams.push_back(seam(text, cuts.starts[i + 1], cuts.starts[i] + span));
+    return cuts;
+}
+
+// The picture's map from the maps of a grid of equal tiles, each pixel from
+// one tile, the tiles handing over at the seams.
+void composeTiles(cv::Mat &canvas, const std::vector<cv::Rect> &tiles, const std::vector<cv::Mat> &maps)
+{
+    cv::Mat columnText = cv::Mat::zeros(canvas.cols, 1, CV_64F), rowText = cv::Mat::zeros(canvas.rows, 1, CV_64F);
+    std::vector<int> xs, ys;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const cv::Rect &tile = tiles[i];
+        xs.push_back(tile.x);
+        ys.push_back(tile.y);
+        cv::Mat columns, rows;
+        cv::reduce(maps[i], columns, 0, cv::REDUCE_SUM, CV_64F);
+        cv::reduce(maps[i], rows, 1, cv::REDUCE_SUM, CV_64F);
+        columnText.rowRange(tile.x, tile.br().x) += columns.t();
+        rowText.rowRange(tile.y, tile.br().y) += rows;
+    }
+    const GridCuts across = gridCuts(xs, tiles.front().width, columnText);
+    const GridCuts down = gridCuts(ys, tiles.front().height, rowText);
+    auto ownRange = [](const GridCuts &cuts, int start, int end) {
+        const size_t k = size_t(std::find(cuts.starts.begin(), cuts.starts.end(), start) - cuts.starts.begin());
+        return std::make_pair(k == 0 ? 0 : cuts.seams[k - 1], k + 1 == cuts.starts.size() ? end : cuts.seams[k]);
+    };
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const cv::Rect &tile = tiles[i];
+        const auto [left, right] = ownRange(across, tile.x, canvas.cols);
+        const auto [top, bottom] = ownRange(down, tile.y, canvas.rows);
+        const cv::Rect own(left, top, right - left, bottom - top);
+        maps[i](own - tile.tl()).copyTo(canvas(own));
+    }
 }
 
 bool isFinite(const cv::RotatedRect &r)
@@ -209,6 +274,164 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool tall)
     return tiles;
 }
 
+namespace {
+
+// Parallel tiles narrower than this pay more for their overlap than they gain.
+constexpr int kMinParallelTileSide = 448;
+// What a model run costs beside its pixels (input, output, session), in pixels.
+constexpr qint64 kTileRunPixels = 16384;
+// The tiles together read at most this many times the picture's pixels: the
+// overlaps of finer grids cost more work than their rounds save.
+constexpr double kMaxTiledWork = 1.5;
+
+// The side of `parts` tiles over `side` pixels that overlap by at least
+// kTileOverlap: a multiple of 32, at most `side`.
+int partSide(int side, int parts)
+{
+    if (parts == 1)
+        return side;
+    const int needed = (side + (parts - 1) * kTileOverlap + parts - 1) / parts;
+    return std::min(side, (needed + 31) / 32 * 32);
+}
+
+// Where `parts` tiles of `span` start over `side`, spread evenly.
+std::vector<int> partStarts(int side, int span, int parts)
+{
+    std::vector<int> starts;
+    for (int i = 0; i < parts; ++i)
+        starts.push_back(parts == 1 ? 0 : int(qint64(i) * (side - span) / (parts - 1)));
+    return starts;
+}
+
+// The parts a side may be cut into: none narrower than kMinParallelTileSide
+// unless the side is, and none the same as one part fewer.
+std::vector<int> partCounts(int side)
+{
+    std::vector<int> counts{ 1 };
+    for (int parts = 2; partSide(side, parts) >= kMinParallelTileSide && partSide(side, parts) < side; ++parts) {
+        if (partSide(side, parts) < partSide(side, parts - 1))
+            counts.push_back(parts);
+    }
+    return counts;
+}
+
+} // namespace
+
+qint64 runningTilePixels(int W, int H)
+{
+    if (W >= kSingleTileLimit || H >= kSingleTileLimit)
+        return kRunningTilePixels;
+    const auto tiled = qint64(double(W) * double(H) * kMaxTiledWork);
+    return std::clamp(tiled, kRunningTilePixels, kMaxRunningTilePixels);
+}
+
+std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
+{
+    if (threads <= 1 || smallTiles)
+        return tileLayout(W, H, smallTiles);
+    const qint64 budget = runningTilePixels(W, H);
+    struct Grid
+    {
+        int columns = 0, rows = 0, width = 0, height = 0;
+        qint64 cost = 0;
+    } best;
+    for (const int columns : partCounts(W)) {
+        for (const int rows : partCounts(H)) {
+            const int width = partSide(W, columns), height = partSide(H, rows);
+            const qint64 area = qint64(width) * height;
+            if (area > budget)
+                continue;
+            const qint64 tiles = qint64(columns) * rows;
+            if (tiles > 1 && double(tiles * area) > kMaxTiledWork * double(W) * double(H))
+                continue;
+            const qint64 atOnce = std::min<qint64>({ kTileWorkers, tiles, std::max<qint64>(1, budget / area) });
+            const qint64 rounds = (tiles + atOnce - 1) / atOnce;
+            const qint64 cost = rounds * (area + kTileRunPixels);
+            const bool better = best.columns == 0 || cost < best.cost
+                || (cost == best.cost && tiles < qint64(best.columns) * best.rows);
+            if (better)
+                best = { columns, rows, width, height, cost };
+        }
+    }
+    if (best.columns == 0) // no grid within the budget and the work
+        return tileLayout(W, H, smallTiles);
+    std::vector<cv::Rect> tiles;
+    for (const int y : partStarts(H, best.height, best.rows)) {
+        for (const int x : partStarts(W, best.width, best.columns))
+            tiles.emplace_back(x, y, best.width, best.height);
+    }
+    return tiles;
+}
+
+// A band of a long screenshot is read in the small tiles of the whole. At
+// more than one thread another picture's tiles run on workers of one thread
+// each, together holding at most runningTilePixels().
+cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles, const std::function<bool()> &cancel)
+{
+    const int w = image.cols, h = image.rows;
+    const cv::Size padded = DetDetail::paddedSize(w, h);
+    const int left = (padded.width - w) / 2, right = padded.width - w - left;
+    const int top = (padded.height - h) / 2, bottom = padded.height - h - top;
+    cv::Mat paddedImage = image;
+    const bool grew = padded.width > w || padded.height > h;
+    if (grew)
+        cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
+
+    const int threads = smallTiles ? 1 : ZorModelRunner::threadCount();
+    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height, smallTiles, threads);
+    const int workers = std::min(threads, int(tiles.size()));
+    ZorModelRunner::Params call;
+    call.modelData = readModelBytes(params.modelPath);
+    call.singleThreaded = threads > 1;
+    // Each worker's last tile hands the working memory back. Runs that end
+    // while others use the shared memory cannot, though: a picture beyond
+    // one tile's size has a smallest tile alone do it once all have ended
+    // (a 4K screen's tiles left 250 MB behind). Done after every screenshot,
+    // the next one's tiles took 20 ms more to fetch the memory again.
+    const bool handsBack = threads > 1 && (padded.width >= kSingleTileLimit || padded.height >= kSingleTileLimit);
+    cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
+    // One thread ORs each tile's map into the canvas; more keep them for the seams.
+    std::vector<cv::Mat> maps(threads > 1 ? tiles.size() : 0);
+    RunBudget running(DetDetail::runningTilePixels(padded.width, padded.height));
+    // One tile's input and map per worker at a time: a long screenshot has
+    // dozens of tiles, and all of them at once took gigabytes. The runtime
+    // keeps its working memory from one tile to the next: handed back after
+    // every tile, it came back in pieces the next tile did not fill, 70 MB
+    // more over a long screenshot's band.
+    runJobs(int(tiles.size()), workers, [&](int index) {
+        const cv::Rect &tile = tiles.at(size_t(index));
+        const RunBudgetShare held(running, qint64(tile.area()));
+        const StageTimer timer("detection: tiles");
+        ZorModelRunner::Params run = call;
+        run.inputTensors = { tileInput(paddedImage, tile) };
+        run.keepWorkingMemory = handsBack || index + workers < int(tiles.size());
+        const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(run);
+        if (result.outputTensors.isEmpty())
+            return;
+        cv::Mat map = tileMap(tile, result.outputTensors.first());
+        if (threads > 1) {
+            maps[size_t(index)] = map; // each job its own entry: no lock
+            return;
+        }
+        cv::Mat region = canvas(tile);
+        cv::bitwise_or(region, map, region);
+    }, cancel);
+    if (handsBack) {
+        ZorModelRunner::Params last = call;
+        last.inputTensors = { tileInput(paddedImage, cv::Rect(0, 0, 32, 32)) };
+        ZorModelRunner::getInstance()->inference(last);
+    }
+    if (tiles.size() > 1)
+        ZorModelRunner::releaseFreedMemory();
+    if (cancel && cancel())
+        return cv::Mat();
+    if (threads > 1)
+        composeTiles(canvas, tiles, maps);
+    if (grew)
+        canvas = canvas(cv::Rect(left, top, w, h)).clone();
+    return canvas;
+}
+
 std::vector<Band> bandLayout(int height)
 {
     std::vector<Band> bands;
@@ -269,57 +492,21 @@ QString detectionSizeError(int width, int height)
 
 namespace {
 
-// The 8-bit probability map of a picture, its own size; a band of a long
-// screenshot is read in the small tiles of the whole.
-cv::Mat probabilityCanvas(const cv::Mat &image, const DetParams &params, bool smallTiles)
-{
-    const int w = image.cols, h = image.rows;
-    const cv::Size padded = DetDetail::paddedSize(w, h);
-    const int left = (padded.width - w) / 2, right = padded.width - w - left;
-    const int top = (padded.height - h) / 2, bottom = padded.height - h - top;
-    cv::Mat paddedImage = image;
-    const bool grew = padded.width > w || padded.height > h;
-    if (grew)
-        cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
-
-    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height, smallTiles);
-    ZorModelRunner::Params call;
-    call.modelData = readModelBytes(params.modelPath);
-    cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
-    // One tile's input and map at a time: a long screenshot has dozens of
-    // tiles, and all of them at once took gigabytes. The runtime keeps its
-    // working memory from one tile to the next and hands it back after the
-    // last: handed back after every tile, it came back in pieces the next
-    // tile did not fill, 70 MB more over a long screenshot's band.
-    for (size_t i = 0; i < tiles.size(); ++i) {
-        const cv::Rect &tile = tiles[i];
-        call.inputTensors = { tileInput(paddedImage, tile) };
-        call.keepWorkingMemory = i + 1 < tiles.size();
-        const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(call);
-        if (!result.outputTensors.isEmpty())
-            mergeTileMap(canvas, tile, result.outputTensors.first());
-    }
-    if (tiles.size() > 1)
-        ZorModelRunner::releaseFreedMemory();
-    call.inputTensors.clear();
-    if (grew)
-        canvas = canvas(cv::Rect(left, top, w, h)).clone();
-    return canvas;
-}
-
 // A long screenshot, band by band: its maps, and the work of finding boxes in
 // them, take a band's memory instead of the whole picture's. A band keeps
 // the boxes whose centre lies in its own rows; its overlap with the next
 // holds any line that crosses from one to the other.
-TextBoxList detectBands(const cv::Mat &image, const DetParams &params)
+TextBoxList detectBands(const cv::Mat &image, const DetParams &params, const std::function<bool()> &cancel)
 {
     TextBoxList boxes;
     for (const DetDetail::Band &band : DetDetail::bandLayout(image.rows)) {
         cv::Mat canvas;
         {
             const StageTimer timer("detection model");
-            canvas = probabilityCanvas(image.rowRange(band.top, band.bottom), params, true);
+            canvas = DetDetail::probabilityMap(image.rowRange(band.top, band.bottom), params, true, cancel);
         }
+        if (canvas.empty())
+            return {};
         const StageTimer timer("detection boxes");
         TextBoxList found;
         calcTextBox(canvas, params.textBoxParams, found);
@@ -340,13 +527,13 @@ TextBoxList detectBands(const cv::Mat &image, const DetParams &params)
 
 } // namespace
 
-TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
+TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params, const std::function<bool()> &cancel)
 {
     const QString sizeError = detectionSizeError(image.cols, image.rows);
     if (!sizeError.isEmpty())
         throw std::invalid_argument(sizeError.toStdString());
     if (DetDetail::isTall(image.cols, image.rows) && image.rows > DetDetail::kBandRows + DetDetail::kBandOverlap)
-        return detectBands(image, params);
+        return detectBands(image, params, cancel);
     std::unique_ptr<StageTimer> modelTimer = std::make_unique<StageTimer>("detection model");
     const cv::Size size = DetDetail::detectionSize(image.cols, image.rows);
     cv::Mat canvas;
@@ -355,13 +542,16 @@ TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params)
         // sizes and scores are measured in the picture's own pixels.
         cv::Mat smaller;
         cv::resize(image, smaller, size, 0, 0, cv::INTER_AREA);
-        cv::Mat map = probabilityCanvas(smaller, params, false);
+        cv::Mat map = DetDetail::probabilityMap(smaller, params, false, cancel);
         smaller.release();
-        cv::resize(map, canvas, image.size(), 0, 0, cv::INTER_LINEAR);
+        if (!map.empty())
+            cv::resize(map, canvas, image.size(), 0, 0, cv::INTER_LINEAR);
     } else {
-        canvas = probabilityCanvas(image, params, DetDetail::isTall(image.cols, image.rows));
+        canvas = DetDetail::probabilityMap(image, params, DetDetail::isTall(image.cols, image.rows), cancel);
     }
     modelTimer.reset();
+    if (canvas.empty())
+        return {};
 
     const StageTimer boxesTimer("detection boxes");
     TextBoxList boxes;

@@ -11,6 +11,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <vector>
 
 namespace ZorOcr {
@@ -21,7 +22,9 @@ constexpr qint64 kMaxDetectionPixels = 50000000;
 ZOROCR2_EXPORT QString detectionSizeError(int width, int height);
 
 // Throws std::invalid_argument for a picture over kMaxDetectionPixels.
-ZOROCR2_EXPORT TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params);
+// No tile starts once `cancel` says so; the boxes are then empty.
+ZOROCR2_EXPORT TextBoxList ZorOcrDetSplitRaw(cv::Mat image, DetParams params,
+                                             const std::function<bool()> &cancel = {});
 ZOROCR2_EXPORT void calcTextBox(cv::Mat &probabilityMap, const TextBoxParams &params, TextBoxList &boxes);
 
 // Detection reads a picture at most kDetectionSide pixels on its long side,
@@ -45,6 +48,30 @@ ZOROCR2_TESTS_EXPORT cv::Size detectionSize(int width, int height);
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight);
 // The same with the small tiles of a tall image chosen by the caller.
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles);
+// At more than one thread a picture is cut into tiles that workers read at
+// once, each on a thread of its own: the runtime's shared pool barely sped up
+// one tile (44 ms at one thread, 40 at eight). The grid chosen reads in the
+// fewest rounds of kTileWorkers tiles, counting each tile's pixels, its
+// overlap with the next included. It is the same at any count above one, so
+// a picture gives the same boxes on every machine that reads in tiles (the
+// model weighs a tile's whole content, so another grid moves an edge by a
+// pixel). One thread, and a long screenshot's small tiles, keep the layout
+// above: a long screenshot's tiles read at once held 110 MB more.
+constexpr int kTileWorkers = 8;
+ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles, int threads);
+// Each pixel of the picture's map comes from one tile: neighbours hand over
+// at the line of their overlap that crosses the least text.
+// The pixels of the tiles read at once may hold together: a tile's working
+// memory grows with its area, about 250 MB at 960x960. A picture read as one
+// tile at one thread may have its tiles, overlaps included, read at once, up
+// to about the largest such tile.
+constexpr qint64 kRunningTilePixels = 1024 * 1024;
+constexpr qint64 kMaxRunningTilePixels = 1440 * 1440;
+ZOROCR2_TESTS_EXPORT qint64 runningTilePixels(int paddedWidth, int paddedHeight);
+// The 8-bit probability map of a picture read at its own size, in the tiles
+// of ZorModelRunner::threadCount() threads; empty once `cancel` said so.
+ZOROCR2_TESTS_EXPORT cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles,
+                                            const std::function<bool()> &cancel);
 // The padded size: each side at least 128 and a multiple of 32.
 ZOROCR2_TESTS_EXPORT cv::Size paddedSize(int width, int height);
 // A long screenshot is read in bands of kBandRows that overlap by

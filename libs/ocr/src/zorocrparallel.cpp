@@ -2,46 +2,127 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace ZorOcr {
 
-void runJobs(int count, int workers, const std::function<void(int)> &job, const std::function<bool()> &stop)
+namespace {
+
+// Threads that stay for the process: a thread's first model run took 15 %
+// longer than its next (its heap and the runtime's per-thread buffers were
+// new), and a request started seven of them for its tiles and again for its
+// lines.
+class HelperThreads
+{
+public:
+    static HelperThreads &instance()
+    {
+        // Never destroyed: the threads wait for work until the process ends.
+        static HelperThreads *helpers = new HelperThreads;
+        return *helpers;
+    }
+
+    // Runs `task` on a waiting helper, starting one if none waits.
+    void post(std::function<void()> task)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+            if (m_waiting < int(m_tasks.size()))
+                std::thread([this] { serve(); }).detach();
+        }
+        m_posted.notify_one();
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            ++m_waiting;
+            m_posted.wait(lock, [this] { return !m_tasks.empty(); });
+            --m_waiting;
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_posted;
+    std::deque<std::function<void()>> m_tasks;
+    int m_waiting = 0;
+};
+
+// What the caller and its helpers share; helpers hold it, so it outlives a
+// helper that starts after the caller returned.
+struct JobRun
 {
     std::atomic<int> next{ 0 };
     std::atomic<bool> failed{ false };
     std::exception_ptr firstError;
-    std::mutex errorMutex;
-    const auto work = [&] {
+    std::mutex mutex;
+    std::condition_variable helperDone;
+    bool closed = false; // the caller no longer waits: late helpers do nothing
+    int helpersRunning = 0;
+};
+
+} // namespace
+
+void runJobs(int count, int workers, const std::function<void(int)> &job, const std::function<bool()> &stop)
+{
+    const auto run = std::make_shared<JobRun>();
+    const auto work = [&job, &stop, count](JobRun &state) {
         for (;;) {
-            if (failed || (stop && stop()))
+            if (state.failed || (stop && stop()))
                 return;
-            const int index = next++;
+            const int index = state.next++;
             if (index >= count)
                 return;
             try {
                 job(index);
             } catch (...) {
-                const std::lock_guard<std::mutex> lock(errorMutex);
-                if (!firstError)
-                    firstError = std::current_exception();
-                failed = true;
+                const std::lock_guard<std::mutex> lock(state.mutex);
+                if (!state.firstError)
+                    state.firstError = std::current_exception();
+                state.failed = true;
             }
         }
     };
     const int threads = std::max(1, std::min(workers, count));
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
-    if (firstError)
-        std::rethrow_exception(firstError);
+    for (int i = 1; i < threads; ++i) {
+        HelperThreads::instance().post([run, &work] {
+            {
+                const std::lock_guard<std::mutex> lock(run->mutex);
+                if (run->closed)
+                    return; // `work` may be gone: the caller has returned
+                ++run->helpersRunning;
+            }
+            work(*run);
+            {
+                const std::lock_guard<std::mutex> lock(run->mutex);
+                --run->helpersRunning;
+            }
+            run->helperDone.notify_all();
+        });
+    }
+    work(*run);
+    // Helpers that have not started by now find no job left: the caller
+    // waits only for those running one, so a job may itself run jobs.
+    {
+        std::unique_lock<std::mutex> lock(run->mutex);
+        run->closed = true;
+        run->helperDone.wait(lock, [&] { return run->helpersRunning == 0; });
+    }
+    if (run->firstError)
+        std::rethrow_exception(run->firstError);
 }
 
 void RunBudget::take(qint64 units)

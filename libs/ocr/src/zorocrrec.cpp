@@ -20,6 +20,7 @@ namespace ZorOcr {
 namespace {
 
 constexpr float kHorizontalScoreThreshold = 0.6f;
+constexpr int kNarrowestRunWidth = 32;
 
 bool fires(const CancelCallback &cancel)
 {
@@ -328,7 +329,12 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     // On a large picture every run's memory goes back: a worker's heap kept
     // what its last short line freed, and eight of them added up.
     const bool largePicture = widthBudget < kMaxRunningWidthSum;
-    const int releaseWidth = largePicture ? 0 : kWideRunWidth;
+    // Runs that end while others use the shared working memory cannot hand
+    // it back: after the lines of a picture over kHandBackPixels a narrowest
+    // line alone does, once all have ended (a 4K screen's lines left 170 MB
+    // behind). Done after every screenshot, the next one's lines took a third
+    // longer, fetching the memory again.
+    const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
     RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
@@ -345,14 +351,17 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         ZorModelRunner::Params run = call;
         // The session's memory stays from line to line; each worker's last
         // run hands it back, and on a large picture every run does.
-        run.keepWorkingMemory = !largePicture && index + workers < batches.size();
+        run.keepWorkingMemory = handsBack || (!largePicture && index + workers < batches.size());
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
         const ZorModelRunner::Result result = runner->inference(run);
-        // A wide run's working memory stays on this worker's heap; with eight
-        // workers on the long lines of a long screenshot that held 150 MB more.
-        if (qint64(count) * batch.width >= releaseWidth)
+        // A run's working memory stays on this worker's heap; with eight
+        // workers on the long lines of a long screenshot that held 150 MB
+        // more. Elsewhere it goes back once the lines are read: handed back
+        // after every wide run, the workers' next runs paid for the pages
+        // again, an eighth of their time.
+        if (largePicture)
             ZorModelRunner::releaseFreedMemory();
         if (result.outputTensors.isEmpty())
             return; // cancelled
@@ -370,6 +379,15 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                        *lines.at(line));
         }
     }, cancel);
+    if (handsBack) {
+        ZorModelRunner::Params last = call;
+        last.inputTensors.append(ZorModelTensor());
+        last.inputTensors.first().addData({ 1, 3, modelHeight, kNarrowestRunWidth },
+                                          QVector<float>(3 * modelHeight * kNarrowestRunWidth, 0.0f));
+        runner->inference(last);
+    }
+    if (!largePicture)
+        ZorModelRunner::releaseFreedMemory();
     if (fires(cancel))
         return;
 

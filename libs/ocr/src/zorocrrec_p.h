@@ -48,8 +48,9 @@ constexpr int kMaxRunningWidthSum = 8192;
 // A run holds about 22 KB per column, so 3072 columns hold about 70 MB.
 constexpr qint64 kLargePicturePixels = 16000000;
 constexpr int kLargePictureWidthSum = 3072;
-// A run at least this wide gives its freed memory back when it ends.
-constexpr int kWideRunWidth = 1024;
+// A picture over this many pixels (a 4K screen) hands its working memory
+// back after its lines.
+constexpr qint64 kHandBackPixels = 4000000;
 
 namespace RecDetail {
 // "#" (the blank), the model's "character" entries, the last one replaced by a space.

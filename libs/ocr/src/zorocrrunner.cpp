@@ -206,7 +206,8 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
 {
     if (task.mode < Det || task.mode > DetLayoutRec)
         throw std::invalid_argument(QStringLiteral("Invalid parameter: OCR mode %1").arg(int(task.mode)).toStdString());
-    const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams);
+    const QString id = task.taskId;
+    const TextBoxList boxes = ZorOcrDetSplitRaw(task.image, task.params.detParams, [this, id] { return isTaskCanceled(id); });
     if (isTaskCanceled(task.taskId))
         return {};
     if (task.mode == Det) {

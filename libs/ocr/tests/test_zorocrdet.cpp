@@ -1,14 +1,22 @@
 #include "zorocrdet_p.h"
+#include "zorocrimage_p.h"
+#include "zorocrprofile_p.h"
 #include "zorocrtestmodels.h"
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
+#include "zorocrtestthreads.h"
 #include "zorlogcapture.h"
 
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
 
+#include <mutex>
+#include <set>
+#include <thread>
+
 using namespace ZorOcr;
+using ZorOcrTestThreads::ThreadLimit;
 
 Q_DECLARE_METATYPE(std::vector<cv::Rect>)
 Q_DECLARE_METATYPE(std::vector<ZorOcr::DetDetail::Band>)
@@ -23,6 +31,46 @@ TextBoxList boxesOf(const cv::Mat &map, TextBoxParams params = {})
     return boxes;
 }
 
+// The detection tiles of one call and the threads that read them.
+struct TileLog
+{
+    TileLog() { setStageSink([this](const StageTime &time) { add(time); }); }
+    ~TileLog() { setStageSink({}); }
+    void add(const StageTime &time)
+    {
+        if (QLatin1String(time.stage) != QLatin1String("detection: tiles"))
+            return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++tiles;
+        threads.insert(std::this_thread::get_id());
+    }
+    std::mutex mutex;
+    int tiles = 0;
+    std::set<std::thread::id> threads;
+};
+
+DetParams realDetection()
+{
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    return params;
+}
+
+cv::Mat panelPicture(QSize size, int pixelSize)
+{
+    ZorOcrTestPages::PanelStyle style;
+    style.size = size;
+    style.pixelSize = pixelSize;
+    style.panelWidth = 400;
+    return ZorOcr::toCVMat(ZorOcrTestPages::panelScreen(style).image);
+}
+
+QString boxText(const TextBox &box)
+{
+    const QRectF r = QPolygonF(box).boundingRect();
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 } // namespace
 
 class TestZorOcrDet : public QObject
@@ -35,6 +83,14 @@ private slots:
     void padding();
     void tiles_data();
     void tiles();
+    void parallelTiles_data();
+    void parallelTiles();
+    void tiledMapMatchesOneTile_data();
+    void tiledMapMatchesOneTile();
+    void tiledBoxesMatchOneTile();
+    void cancelStopsBeforeTheNextTile();
+    void threadsDriveTheTileWorkers_data();
+    void threadsDriveTheTileWorkers();
     void bands_data();
     void bands();
     void longScreenshotLinesAcrossBandsAreFoundOnce();
@@ -122,6 +178,209 @@ void TestZorOcrDet::tiles()
     QFETCH(QSize, padded);
     QFETCH(std::vector<cv::Rect>, tiles);
     QCOMPARE(DetDetail::tileLayout(padded.width(), padded.height()), tiles);
+}
+
+void TestZorOcrDet::parallelTiles_data()
+{
+    QTest::addColumn<QSize>("padded");
+    QTest::addColumn<bool>("tall");
+    QTest::addColumn<int>("threads");
+    for (const QSize size : { QSize(128, 128), QSize(640, 384), QSize(1280, 736), QSize(928, 1216), QSize(1440, 832),
+                              QSize(2880, 1632), QSize(3008, 224) }) {
+        for (const int threads : { 1, 2, 4, 8, 16 }) {
+            QTest::addRow("%dx%d, %d threads", size.width(), size.height(), threads) << size << false << threads;
+        }
+    }
+    for (const int threads : { 1, 4, 8 }) {
+        QTest::addRow("tall 640x2048, %d threads", threads) << QSize(640, 2048) << true << threads;
+        QTest::addRow("tall band 1920x4352, %d threads", threads) << QSize(1920, 4352) << true << threads;
+    }
+}
+
+// Tiles cover the picture, overlap far enough that every pixel lies well
+// inside one of them, have sides the model takes and are the same at any
+// count above one; at one thread, and for a long screenshot, they are the
+// one-thread layout (a single tile below 1440).
+void TestZorOcrDet::parallelTiles()
+{
+    QFETCH(QSize, padded);
+    QFETCH(bool, tall);
+    QFETCH(int, threads);
+    const int W = padded.width(), H = padded.height();
+    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(W, H, tall, threads);
+    QVERIFY(!tiles.empty());
+    if (threads > 1)
+        QCOMPARE(tiles, DetDetail::tileLayout(W, H, tall, 2));
+    if (threads == 1 || tall) {
+        QCOMPARE(tiles, DetDetail::tileLayout(W, H, tall));
+        if (W < 1440 && H < 1440)
+            QCOMPARE(tiles, std::vector<cv::Rect>{ cv::Rect(0, 0, W, H) });
+        return;
+    }
+    cv::Mat inside = cv::Mat::zeros(H, W, CV_8U);
+    const int margin = 96 / 2;
+    for (const cv::Rect &tile : tiles) {
+        QVERIFY2((cv::Rect(0, 0, W, H) & tile) == tile, qPrintable(QString("%1,%2").arg(tile.x).arg(tile.y)));
+        QCOMPARE(tile.width % 32, 0);
+        QCOMPARE(tile.height % 32, 0);
+        QVERIFY(qint64(tile.area()) <= DetDetail::runningTilePixels(W, H));
+        // The rows and columns a tile reads well inside: away from its cut edges.
+        const int left = tile.x == 0 ? 0 : tile.x + margin;
+        const int top = tile.y == 0 ? 0 : tile.y + margin;
+        const int right = tile.br().x == W ? W : tile.br().x - margin;
+        const int bottom = tile.br().y == H ? H : tile.br().y - margin;
+        inside(cv::Rect(left, top, right - left, bottom - top)).setTo(255);
+    }
+    QCOMPARE(cv::countNonZero(inside), W * H);
+    // A picture of several 256 tiles' width is shared out, without a tile more than the workers.
+    if (qint64(W) * H >= 4 * 256 * 256 && W >= 512 && H >= 256)
+        QVERIFY(tiles.size() > 1);
+    // The overlaps add at most half the picture's reading.
+    qint64 read = 0;
+    for (const cv::Rect &tile : tiles)
+        read += tile.area();
+    QVERIFY2(read <= qint64(W) * H * 3 / 2, qPrintable(QString::number(double(read) / (double(W) * H))));
+}
+
+void TestZorOcrDet::tiledMapMatchesOneTile_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("1280x720 screen, 14 px") << QSize(1280, 720) << 14;
+    QTest::newRow("900x1200 page, 16 px") << QSize(900, 1200) << 16;
+}
+
+// The map read in tiles on workers is the one-tile map but for a few pixels
+// near the seams, where a tile sees less around them.
+void TestZorOcrDet::tiledMapMatchesOneTile()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, pixelSize);
+    if (ZorModelRunner::threadCount() < 4)
+        QSKIP("fewer than four CPUs");
+    const cv::Mat picture = panelPicture(size, pixelSize);
+    cv::Mat whole, tiled;
+    {
+        const ThreadLimit limit(1);
+        whole = DetDetail::probabilityMap(picture, realDetection(), false, {});
+    }
+    {
+        const ThreadLimit limit(4);
+        const cv::Size padded = DetDetail::paddedSize(picture.cols, picture.rows);
+        QVERIFY(DetDetail::tileLayout(padded.width, padded.height, false, 4).size() > 1);
+        tiled = DetDetail::probabilityMap(picture, realDetection(), false, {});
+    }
+    QCOMPARE(tiled.size(), whole.size());
+    cv::Mat textWhole, textTiled;
+    cv::threshold(whole, textWhole, 0.3 * 255, 255, cv::THRESH_BINARY);
+    cv::threshold(tiled, textTiled, 0.3 * 255, 255, cv::THRESH_BINARY);
+    const int text = cv::countNonZero(textWhole);
+    QVERIFY(text > 1000);
+    // The model weighs each tile's content as a whole, so the edges of text
+    // move by a pixel or two: text of either map lies within two pixels of
+    // the other's, but for a few pixels in a thousand.
+    const cv::Mat near = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
+    auto outside = [&near](const cv::Mat &text, const cv::Mat &other) {
+        cv::Mat grown, left;
+        cv::dilate(other, grown, near);
+        cv::bitwise_and(text, ~grown, left);
+        return cv::countNonZero(left);
+    };
+    const int tiledAlone = outside(textTiled, textWhole), wholeAlone = outside(textWhole, textTiled);
+    QVERIFY2(tiledAlone < text / 200 && wholeAlone < text / 200,
+             qPrintable(QString("%1 and %2 of %3").arg(tiledAlone).arg(wholeAlone).arg(text)));
+}
+
+// The boxes of a screen read in tiles at four threads are those of one tile
+// at one thread, each within four pixels, but for a word in fifty.
+void TestZorOcrDet::tiledBoxesMatchOneTile()
+{
+    if (ZorModelRunner::threadCount() < 4)
+        QSKIP("fewer than four CPUs");
+    const cv::Mat picture = panelPicture(QSize(1280, 720), 14);
+    TextBoxList whole, tiled;
+    {
+        const ThreadLimit limit(1);
+        whole = ZorOcrDetSplitRaw(picture, realDetection());
+    }
+    {
+        const ThreadLimit limit(4);
+        tiled = ZorOcrDetSplitRaw(picture, realDetection());
+    }
+    QVERIFY(whole.size() > 40);
+    QStringList unmatched;
+    for (const TextBox &box : whole) {
+        const QRectF a = QPolygonF(box).boundingRect();
+        const bool found = std::any_of(tiled.cbegin(), tiled.cend(), [&](const TextBox &other) {
+            const QRectF b = QPolygonF(other).boundingRect();
+            return qAbs(a.left() - b.left()) <= 4 && qAbs(a.right() - b.right()) <= 4 && qAbs(a.top() - b.top()) <= 4
+                && qAbs(a.bottom() - b.bottom()) <= 4;
+        });
+        if (!found) {
+            QString nearest;
+            double best = 1e9;
+            for (const TextBox &other : tiled) {
+                const QRectF b = QPolygonF(other).boundingRect();
+                const double d = qAbs(a.left() - b.left()) + qAbs(a.top() - b.top());
+                if (d < best) {
+                    best = d;
+                    nearest = boxText(other);
+                }
+            }
+            unmatched << boxText(box) + QStringLiteral("~") + nearest;
+        }
+    }
+    // The model weighs a tile's whole content: a word whose score lies at
+    // the threshold may come and go, one box in fifty at most.
+    QVERIFY2(unmatched.size() <= whole.size() / 50, qPrintable(unmatched.join(' ')));
+    QVERIFY2(qAbs(tiled.size() - whole.size()) <= whole.size() / 50,
+             qPrintable(QString("%1 boxes, %2 in one tile").arg(tiled.size()).arg(whole.size())));
+}
+
+// Once cancelled during a tile, no other tile starts and no box comes back.
+void TestZorOcrDet::cancelStopsBeforeTheNextTile()
+{
+    const ThreadLimit limit(1);
+    const cv::Mat picture(2000, 1500, CV_8UC3, cv::Scalar(255, 255, 255));
+    const cv::Size read = DetDetail::detectionSize(picture.cols, picture.rows);
+    const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
+    QVERIFY(DetDetail::tileLayout(padded.width, padded.height, false, 1).size() > 1);
+    TileLog tiles;
+    const auto cancel = [&] {
+        const std::lock_guard<std::mutex> lock(tiles.mutex);
+        return tiles.tiles >= 1;
+    };
+    QVERIFY(ZorOcrDetSplitRaw(picture, realDetection(), cancel).isEmpty());
+    QCOMPARE(tiles.tiles, 1);
+}
+
+void TestZorOcrDet::threadsDriveTheTileWorkers_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("1") << 1;
+    QTest::newRow("2") << 2;
+    QTest::newRow("4") << 4;
+}
+
+// A screen's tiles are shared out over ZORBEL_OCR_THREADS workers, one tile at one thread.
+void TestZorOcrDet::threadsDriveTheTileWorkers()
+{
+    QFETCH(int, threads);
+    if (threads > ZorModelRunner::threadCount())
+        QSKIP("fewer CPUs than workers");
+    const ThreadLimit limit(threads);
+    QCOMPARE(ZorModelRunner::threadCount(), threads);
+    const cv::Mat picture(720, 1280, CV_8UC3, cv::Scalar(255, 255, 255));
+    TileLog log;
+    ZorOcrDetSplitRaw(picture, realDetection());
+    const cv::Size read = DetDetail::detectionSize(picture.cols, picture.rows);
+    const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
+    QCOMPARE(log.tiles, int(DetDetail::tileLayout(padded.width, padded.height, false, threads).size()));
+    QVERIFY(int(log.threads.size()) <= threads);
+    if (threads == 1)
+        QCOMPARE(log.tiles, 1);
+    else
+        QVERIFY(log.tiles > 1);
 }
 
 void TestZorOcrDet::bands_data()
@@ -301,15 +560,17 @@ void TestZorOcrDet::tilesRunOneAtATime()
     const cv::Mat image(2000, 1500, CV_8UC3, cv::Scalar(255, 255, 255));
     const cv::Size read = DetDetail::detectionSize(image.cols, image.rows);
     const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
-    const size_t tiles = DetDetail::tileLayout(padded.width, padded.height).size();
+    const size_t tiles = DetDetail::tileLayout(padded.width, padded.height, false, ZorModelRunner::threadCount()).size();
     QVERIFY(tiles > 1);
     DetParams params;
     params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
     ZorLogCapture log;
     QVERIFY(ZorOcrDetSplitRaw(image, params).isEmpty());
     const QStringList calls = log.lines().filter("Starting inference.");
-    QCOMPARE(calls.size(), int(tiles));
-    QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles));
+    // Read in parallel, a picture this large has a smallest tile alone hand the working memory back.
+    const int handBack = ZorModelRunner::threadCount() > 1 ? 1 : 0;
+    QCOMPARE(calls.size(), int(tiles) + handBack);
+    QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles) + handBack);
 }
 
 void TestZorOcrDet::pictureOverThePixelCapIsRefused()

@@ -5,6 +5,7 @@
 #include "zorocrtestboxes.h"
 #include "zorocrtestmodels.h"
 #include "zorocrtesttext.h"
+#include "zorocrtestthreads.h"
 
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 using namespace ZorOcr;
+using ZorOcrTestThreads::ThreadLimit;
 using ZorOcrTestBoxes::blockOfLines;
 using ZorOcrTestBoxes::rectBox;
 
@@ -88,12 +90,6 @@ struct BatchLog
     std::set<std::thread::id> threads;
 };
 
-struct ThreadLimit
-{
-    explicit ThreadLimit(int threads) { qputenv("ZORBEL_OCR_THREADS", QByteArray::number(threads)); }
-    ~ThreadLimit() { qunsetenv("ZORBEL_OCR_THREADS"); }
-};
-
 } // namespace
 
 class TestZorOcrRecBatch : public QObject
@@ -112,6 +108,7 @@ private slots:
     void threadsDriveTheWorkers();
     void jobsRunOnTheWorkers();
     void jobErrorReachesTheCaller();
+    void jobsMayRunJobs();
     void budgetBoundsRunningJobs_data();
     void budgetBoundsRunningJobs();
     void widthBudgetOfAPicture_data();
@@ -354,6 +351,17 @@ void TestZorOcrRecBatch::jobErrorReachesTheCaller()
         QCOMPARE(QString::fromUtf8(e.what()), QString("job 3 failed"));
     }
     QCOMPARE(started.load(), 4);
+}
+
+// A job that runs jobs of its own on the same helpers finishes them all,
+// however many helpers are busy with the outer jobs.
+void TestZorOcrRecBatch::jobsMayRunJobs()
+{
+    std::atomic<int> inner{ 0 };
+    for (int round = 0; round < 20; ++round) {
+        runJobs(8, 8, [&](int) { runJobs(8, 8, [&](int) { ++inner; }, {}); }, {});
+    }
+    QCOMPARE(inner.load(), 20 * 8 * 8);
 }
 
 void TestZorOcrRecBatch::budgetBoundsRunningJobs_data()

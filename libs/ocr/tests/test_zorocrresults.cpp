@@ -2,6 +2,8 @@
 #include "zorocrobject.h"
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
+#include "zorocrtestthreads.h"
+#include "zormodelrunner.h"
 
 #include <QtTest>
 
@@ -110,24 +112,37 @@ QImage largeScreen()
 
 } // namespace
 
+// At one thread detection reads each picture as before; at more it reads
+// the tiles of its parallel grid, the same at any count above one, whose
+// results are kept apart (in data/results/tiles).
 void TestZorOcrResults::sameResultsAsKept_data()
 {
     QTest::addColumn<QImage>("image");
-    QTest::newRow("mixed") << mixedPage();
-    QTest::newRow("columns") << columnsPage();
-    QTest::newRow("long") << longPage();
-    QTest::newRow("4k") << largeScreen();
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("threads");
+    for (const int threads : { 1, 2, 4 }) {
+        const QString folder = threads == 1 ? QString() : QStringLiteral("tiles/");
+        QTest::addRow("mixed, %d threads", threads) << mixedPage() << folder + "mixed" << threads;
+        QTest::addRow("columns, %d threads", threads) << columnsPage() << folder + "columns" << threads;
+        QTest::addRow("long, %d threads", threads) << longPage() << folder + "long" << threads;
+        QTest::addRow("4k, %d threads", threads) << largeScreen() << folder + "4k" << threads;
+    }
 }
 
 void TestZorOcrResults::sameResultsAsKept()
 {
     QFETCH(QImage, image);
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QFETCH(QString, name);
+    QFETCH(int, threads);
+    const ZorOcrTestThreads::ThreadLimit limit(threads);
+    if (ZorModelRunner::threadCount() != threads)
+        QSKIP("fewer CPUs than threads");
     image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
-                   .filePath(QStringLiteral("ocr-results-%1.png").arg(name)));
+                   .filePath(QStringLiteral("ocr-results-%1.png").arg(QFileInfo(name).fileName())));
     const QStringList rows = readPage(image);
     const QString out = qEnvironmentVariable("ZORBEL_OCR_RESULTS_OUT");
     if (!out.isEmpty()) {
+        QVERIFY(QDir(out).mkpath(QFileInfo(name).path()));
         QFile file(QDir(out).filePath(name + QStringLiteral(".txt")));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(rows.join('\n').toUtf8() + '\n');
