@@ -8,6 +8,7 @@
 #include "zorocrimage_p.h"
 #include "zorocrmodelfiles_p.h"
 #include "zorocrtesttext.h"
+#include "zorocrtestthreads.h"
 #include "zormodelrunner.h"
 
 #include <QtTest>
@@ -198,7 +199,9 @@ void TestZorOcrQuantisedModels::detectionFindsTheSameLines()
     QVERIFY(text > 1000);
     QVERIFY2(differing < text / 2, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(text)));
 
-    // The packed models the engine reads find the same boxes.
+    // The packed models the engine reads find the same boxes, each over the
+    // whole page in one run (with more threads the page is read in tiles).
+    const ZorOcrTestThreads::ThreadLimit oneThread(1);
     ZorOcr::DetParams params;
     params.modelPath = ZorOcrTestText::modelPath(QString::fromLatin1(ZorOcr::kDetModelFile));
     const ZorOcr::TextBoxList floatBoxes = ZorOcr::ZorOcrDetSplitRaw(ZorOcr::toCVMat(image), params);
