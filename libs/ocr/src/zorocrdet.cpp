@@ -382,7 +382,10 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     const int workers = std::min(threads, int(tiles.size()));
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
-    call.singleThreaded = threads > 1;
+    // Tiles enough for every thread run one thread each; fewer (a screen of
+    // two tiles) share the runtime's pool, which a 1280x720 screen read in
+    // a fifth less time than on two threads of their own.
+    call.singleThreaded = threads > 1 && int(tiles.size()) >= threads;
     // Each worker's last tile hands the working memory back. Runs that end
     // while others use the shared memory cannot, though: a picture beyond
     // one tile's size has a smallest tile alone do it once all have ended
