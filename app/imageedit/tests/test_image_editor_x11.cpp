@@ -64,6 +64,14 @@ void TestImageEditorX11::cutRowsAndCopy()
 
     // The editor opens on the selection.
     const QRect size = findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 60000);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!size.isValid() && !artifacts.isEmpty() && QDir().mkpath(artifacts)) {
+        // A failure message is cut short: the whole log and the screen go beside the renders.
+        pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_no_editor.png")));
+        QFile log(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_no_editor.log")));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(zorbel.log().toUtf8());
+    }
     QVERIFY2(size.isValid(), qPrintable(zorbel.log()));
     const QRect rows = findElement(zorbel.processId(), QStringLiteral("Delete rows"));
     QVERIFY2(rows.isValid(), qPrintable(zorbel.log()));
@@ -75,7 +83,6 @@ void TestImageEditorX11::cutRowsAndCopy()
     dragWithMouse(display, middle - QPoint(0, 40), middle + QPoint(0, 40));
     const QRect crop = findElement(zorbel.processId(), QStringLiteral("Crop"));
     QImage screen = pattern.rootImage();
-    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
         screen.save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_band.png")));
     QVERIFY2(crop.isValid(), qPrintable(QStringLiteral("canvas %1,%2 %3x%4; ").arg(canvas.x()).arg(canvas.y()).arg(canvas.width()).arg(canvas.height()) + zorbel.log()));
