@@ -256,8 +256,9 @@ void TestZorOcrDet::tiledMapMatchesOneTile()
 {
     QFETCH(QSize, size);
     QFETCH(int, pixelSize);
-    if (ZorModelRunner::threadCount() < 4)
-        QSKIP("fewer than four CPUs");
+    // The grid is the same at any thread count above one, so two CPUs read it as eight do.
+    if (ZorModelRunner::threadCount() < 2)
+        QSKIP("one CPU");
     const cv::Mat picture = panelPicture(size, pixelSize);
     cv::Mat whole, tiled;
     {
@@ -265,9 +266,9 @@ void TestZorOcrDet::tiledMapMatchesOneTile()
         whole = DetDetail::probabilityMap(picture, realDetection(), false, {});
     }
     {
-        const ThreadLimit limit(4);
+        const ThreadLimit limit(2);
         const cv::Size padded = DetDetail::paddedSize(picture.cols, picture.rows);
-        QVERIFY(DetDetail::tileLayout(padded.width, padded.height, false, 4).size() > 1);
+        QVERIFY(DetDetail::tileLayout(padded.width, padded.height, false, 2).size() > 1);
         tiled = DetDetail::probabilityMap(picture, realDetection(), false, {});
     }
     QCOMPARE(tiled.size(), whole.size());
@@ -291,12 +292,13 @@ void TestZorOcrDet::tiledMapMatchesOneTile()
              qPrintable(QString("%1 and %2 of %3").arg(tiledAlone).arg(wholeAlone).arg(text)));
 }
 
-// The boxes of a screen read in tiles at four threads are those of one tile
+// The boxes of a screen read in tiles at two threads are those of one tile
 // at one thread, each within four pixels, but for a word in fifty.
 void TestZorOcrDet::tiledBoxesMatchOneTile()
 {
-    if (ZorModelRunner::threadCount() < 4)
-        QSKIP("fewer than four CPUs");
+    // The grid is the same at any thread count above one, so two CPUs read it as eight do.
+    if (ZorModelRunner::threadCount() < 2)
+        QSKIP("one CPU");
     const cv::Mat picture = panelPicture(QSize(1280, 720), 14);
     TextBoxList whole, tiled;
     {
@@ -304,7 +306,7 @@ void TestZorOcrDet::tiledBoxesMatchOneTile()
         whole = ZorOcrDetSplitRaw(picture, realDetection());
     }
     {
-        const ThreadLimit limit(4);
+        const ThreadLimit limit(2);
         tiled = ZorOcrDetSplitRaw(picture, realDetection());
     }
     QVERIFY(whole.size() > 40);
