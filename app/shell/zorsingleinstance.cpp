@@ -184,5 +184,9 @@ void ZorSingleInstance::onReadyRead(QLocalSocket *socket)
     socket->disconnectFromServer();
     // Arguments may carry private text: only their count is logged.
     qInfo("[ZorSingleInstance] Reopened with %d argument(s)", int(arguments.size()));
-    emit sigMessageReceived(arguments);
+    // Handed over from the event loop, not from inside the socket's own
+    // signal: a handler may quit and release the channel, which deletes
+    // the socket that is still delivering this line.
+    QMetaObject::invokeMethod(
+        this, [this, arguments] { emit sigMessageReceived(arguments); }, Qt::QueuedConnection);
 }

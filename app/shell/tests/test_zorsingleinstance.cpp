@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,6 +29,7 @@ private slots:
     void init();
     void handsOverArguments_data();
     void handsOverArguments();
+    void handlerMayReleaseTheChannel();
     void secondListenerIsRefusedWhileFirstLives();
     void deadSocketIsTakenOver();
     void noListenerMeansNoHandOver();
@@ -72,8 +74,42 @@ void TestZorSingleInstance::handsOverArguments()
     QTRY_VERIFY(sender->isFinished());
     delete sender;
     QVERIFY(acknowledged);
-    QCOMPARE(received.count(), 1);
+    QTRY_COMPARE(received.count(), 1);
     QCOMPARE(received.at(0).at(0).toStringList(), arguments);
+}
+
+// A script handed over by a second start may quit the program, which
+// releases the channel and with it the socket the line came in on. The
+// handler then runs from the event loop, so the socket is not deleted
+// while it is still delivering; a later start is heard by a new listener.
+void TestZorSingleInstance::handlerMayReleaseTheChannel()
+{
+    auto *first = new ZorSingleInstance(socketPath());
+    QVERIFY(first->listen());
+    int handled = 0;
+    connect(first, &ZorSingleInstance::sigMessageReceived, this, [&] {
+        ++handled;
+        first->release();
+        first->deleteLater();
+    });
+    QPointer<ZorSingleInstance> watched(first);
+    QThread *sender = QThread::create([&] { ZorSingleInstance::sendToRunning(socketPath(), {QStringLiteral("-f")}); });
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    delete sender;
+    QTRY_VERIFY(watched.isNull());
+    QCOMPARE(handled, 1);
+
+    ZorSingleInstance restarted(socketPath());
+    QVERIFY(restarted.listen());
+    QSignalSpy received(&restarted, &ZorSingleInstance::sigMessageReceived);
+    bool acknowledged = false;
+    sender = QThread::create([&] { acknowledged = ZorSingleInstance::sendToRunning(socketPath(), {}); });
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    delete sender;
+    QVERIFY(acknowledged);
+    QTRY_COMPARE(received.count(), 1);
 }
 
 void TestZorSingleInstance::secondListenerIsRefusedWhileFirstLives()
