@@ -2,15 +2,19 @@
 
 // Elements of a running program found by their accessible names over the
 // accessibility bus: end-to-end tests click the buttons a user sees without
-// knowing the layout. Call atspi_init() first (once per test run).
+// knowing the layout. Call startRegistry() first and stopRegistry() last
+// (once per test run).
 
 #include "zorcapturedesktop_x11.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QRect>
 #include <QString>
 
 #include <atspi/atspi.h>
+
+#include <functional>
 
 namespace ZorAtspi {
 
@@ -19,20 +23,21 @@ using ZorCaptureDesktop::waitWithEvents;
 struct Found
 {
     QRect rect;
+    QString name;
     bool found = false;
 };
 
 // Depth-first through one application's tree: the first showing element
-// with that name.
-inline Found findIn(AtspiAccessible *node, const QString &name, int depth)
+// whose name matches.
+inline Found findIn(AtspiAccessible *node, const std::function<bool(const QString &)> &matches, int depth)
 {
     Found result;
     if (!node || depth > 40)
         return result;
     gchar *own = atspi_accessible_get_name(node, nullptr);
-    const bool named = own && QString::fromUtf8(own) == name;
+    const QString name = own ? QString::fromUtf8(own) : QString();
     g_free(own);
-    if (named) {
+    if (own && matches(name)) {
         AtspiStateSet *states = atspi_accessible_get_state_set(node);
         const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
         if (states)
@@ -42,6 +47,7 @@ inline Found findIn(AtspiAccessible *node, const QString &name, int depth)
             AtspiRect *extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
             if (extents) {
                 result.rect = QRect(extents->x, extents->y, extents->width, extents->height);
+                result.name = name;
                 result.found = extents->width > 0 && extents->height > 0;
                 g_free(extents);
             }
@@ -54,21 +60,72 @@ inline Found findIn(AtspiAccessible *node, const QString &name, int depth)
     const int count = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < count && !result.found; ++i) {
         AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
-        result = findIn(child, name, depth + 1);
+        result = findIn(child, matches, depth + 1);
         if (child)
             g_object_unref(child);
     }
     return result;
 }
 
-// The screen rectangle of the showing element of that name in the program
-// whose process is pid, looked up again until it appears.
-inline QRect findElement(qint64 pid, const QString &name, int timeoutMs = 20000)
+// Starts the accessibility bus and its registry, waits until the registry
+// answers, and puts the bus address on the root window as a desktop
+// session's bus launcher does. Qt 5.15 reads it there while it starts;
+// asked over the session bus instead, the answer may come after Qt has
+// already tried to register, and the program then never appears on the
+// bus. False when there is no accessibility bus.
+inline bool startRegistry(const QByteArray &display)
+{
+    if (atspi_init() < 0)
+        return false;
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return false;
+    GError *error = nullptr;
+    atspi_accessible_get_child_count(desktop, &error);
+    const bool answered = !error;
+    g_clear_error(&error);
+    g_object_unref(desktop);
+    if (!answered)
+        return false;
+    bool ok = false;
+    const QString address = QString::fromUtf8(
+        ZorCaptureDesktop::run(display, QStringLiteral("dbus-send"),
+                               {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
+                                QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                QStringLiteral("org.a11y.Bus.GetAddress")},
+                               &ok)
+            .trimmed());
+    if (!ok || address.isEmpty())
+        return false;
+    ZorCaptureDesktop::run(display, QStringLiteral("xprop"),
+                           {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("AT_SPI_BUS"),
+                            QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("AT_SPI_BUS"), address},
+                           &ok);
+    return ok;
+}
+
+// Takes the bus address off the root window again, so the tests after
+// this one start their programs without the accessibility bus.
+inline void stopRegistry(const QByteArray &display)
+{
+    ZorCaptureDesktop::run(display, QStringLiteral("xprop"),
+                           {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("AT_SPI_BUS")});
+    atspi_exit();
+}
+
+// The showing element whose name matches in the program whose process is
+// pid, looked up again until it appears.
+inline Found findMatching(qint64 pid, const std::function<bool(const QString &)> &matches, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         AtspiAccessible *desktop = atspi_get_desktop(0);
+        // The desktop's list of programs is cached from the registry's
+        // announcements; one that registered before this process listened
+        // is only seen once the list is read again.
+        if (desktop)
+            atspi_accessible_clear_cache(desktop);
         const int apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
         for (int i = 0; i < apps; ++i) {
             AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
@@ -79,19 +136,65 @@ inline QRect findElement(qint64 pid, const QString &name, int timeoutMs = 20000)
                 // Windows the program opened since the last look are missing
                 // from a cached tree.
                 atspi_accessible_clear_cache(app);
-                found = findIn(app, name, 0);
+                found = findIn(app, matches, 0);
             }
             g_object_unref(app);
             if (found.found) {
                 g_object_unref(desktop);
-                return found.rect;
+                return found;
             }
         }
         if (desktop)
             g_object_unref(desktop);
         waitWithEvents(200);
     }
-    return QRect();
+    return Found();
+}
+
+// The screen rectangle of the showing element of that name.
+inline QRect findElement(qint64 pid, const QString &name, int timeoutMs = 20000)
+{
+    return findMatching(pid, [&name](const QString &own) { return own == name; }, timeoutMs).rect;
+}
+
+// For a failure message: every application on the accessibility bus with
+// its process and how long it took to answer, and the names of the
+// top-level windows of the program whose process is pid.
+inline QString describeApplications(qint64 pid)
+{
+    QStringList parts;
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    const int apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
+    for (int i = 0; i < apps; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+        if (!app)
+            continue;
+        QElapsedTimer answered;
+        answered.start();
+        const guint appPid = atspi_accessible_get_process_id(app, nullptr);
+        gchar *name = atspi_accessible_get_name(app, nullptr);
+        QString part = QStringLiteral("%1(%2, %3 ms)").arg(QString::fromUtf8(name ? name : "?")).arg(appPid).arg(answered.elapsed());
+        g_free(name);
+        if (appPid == guint(pid)) {
+            atspi_accessible_clear_cache(app);
+            QStringList windows;
+            const int count = atspi_accessible_get_child_count(app, nullptr);
+            for (int w = 0; w < count; ++w) {
+                AtspiAccessible *window = atspi_accessible_get_child_at_index(app, w, nullptr);
+                gchar *title = window ? atspi_accessible_get_name(window, nullptr) : nullptr;
+                windows << QStringLiteral("'%1'").arg(QString::fromUtf8(title ? title : ""));
+                g_free(title);
+                if (window)
+                    g_object_unref(window);
+            }
+            part += QStringLiteral(" windows ") + windows.join(QLatin1Char(' '));
+        }
+        parts << part;
+        g_object_unref(app);
+    }
+    if (desktop)
+        g_object_unref(desktop);
+    return QStringLiteral("accessible apps: ") + parts.join(QStringLiteral("; "));
 }
 
 // A left click at a screen point, as the user's pointer would make it.

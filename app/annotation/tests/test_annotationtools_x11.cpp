@@ -120,8 +120,8 @@ class TestAnnotationToolsX11 : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { mAccessible = atspi_init() >= 0; }
-    void cleanupTestCase() { atspi_exit(); }
+    void initTestCase() { mAccessible = ZorAtspi::startRegistry(qgetenv("DISPLAY")); }
+    void cleanupTestCase() { ZorAtspi::stopRegistry(qgetenv("DISPLAY")); }
     void mosaicStrokeOnTheCopy_data();
     void mosaicStrokeOnTheCopy();
     void watermarkTypedInItsDialog();

@@ -33,10 +33,10 @@ class TestImageEditorX11 : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (atspi_init() < 0)
+        if (!ZorAtspi::startRegistry(qgetenv("DISPLAY")))
             QSKIP("no accessibility bus");
     }
-    void cleanupTestCase() { atspi_exit(); }
+    void cleanupTestCase() { ZorAtspi::stopRegistry(qgetenv("DISPLAY")); }
     void cutRowsAndCopy();
 };
 
@@ -62,17 +62,26 @@ void TestImageEditorX11::cutRowsAndCopy()
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 10000);
     pattern.hide(); // the editor is a managed window, stacked below the picture
 
-    // The editor opens on the selection.
-    const QRect size = findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 60000);
+    // The editor opens on the selection. Any size it shows is taken, so a
+    // wrong selection fails with its size rather than after the timeout.
+    const ZorAtspi::Found sizeLabel = ZorAtspi::findMatching(
+        zorbel.processId(), [](const QString &name) { return name.startsWith(QLatin1String("Size: ")); }, 60000);
+    const QRect size = sizeLabel.rect;
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
-    if (!size.isValid() && !artifacts.isEmpty() && QDir().mkpath(artifacts)) {
-        // A failure message is cut short: the whole log and the screen go beside the renders.
-        pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_no_editor.png")));
-        QFile log(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_no_editor.log")));
-        if (log.open(QIODevice::WriteOnly))
-            log.write(zorbel.log().toUtf8());
+    if (sizeLabel.name != QLatin1String("Size: 300 x 200")) {
+        if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
+            // A failure message is cut short: the whole log and the screen go beside the renders.
+            pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_no_editor.png")));
+            QFile log(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_no_editor.log")));
+            if (log.open(QIODevice::WriteOnly))
+                log.write(zorbel.log(-1).toUtf8());
+        }
+        for (const QString &line : zorbel.log(3000).split(QLatin1Char('\n')))
+            qInfo("%s", qPrintable(line));
+        QProcess::execute("/work/crash/a11y.sh", {});
+        QFAIL(qPrintable(QStringLiteral("the editor shows '%1'; ").arg(sizeLabel.name)
+                         + ZorAtspi::describeApplications(zorbel.processId())));
     }
-    QVERIFY2(size.isValid(), qPrintable(zorbel.log()));
     const QRect rows = findElement(zorbel.processId(), QStringLiteral("Delete rows"));
     QVERIFY2(rows.isValid(), qPrintable(zorbel.log()));
     click(display, rows.center());

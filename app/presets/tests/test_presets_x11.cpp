@@ -41,10 +41,10 @@ class TestPresetsX11 : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (atspi_init() < 0)
+        if (!ZorAtspi::startRegistry(qgetenv("DISPLAY")))
             QSKIP("no accessibility bus");
     }
-    void cleanupTestCase() { atspi_exit(); }
+    void cleanupTestCase() { ZorAtspi::stopRegistry(qgetenv("DISPLAY")); }
     void startCapturesTheStoredSize();
     void legacyPresetsImportedOnce();
 };
