@@ -121,11 +121,6 @@ inline Found findMatching(qint64 pid, const std::function<bool(const QString &)>
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         AtspiAccessible *desktop = atspi_get_desktop(0);
-        // The desktop's list of programs is cached from the registry's
-        // announcements; one that registered before this process listened
-        // is only seen once the list is read again.
-        if (desktop)
-            atspi_accessible_clear_cache(desktop);
         const int apps = desktop ? atspi_accessible_get_child_count(desktop, nullptr) : 0;
         for (int i = 0; i < apps; ++i) {
             AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);

@@ -78,7 +78,6 @@ void TestImageEditorX11::cutRowsAndCopy()
         }
         for (const QString &line : zorbel.log(3000).split(QLatin1Char('\n')))
             qInfo("%s", qPrintable(line));
-        QProcess::execute("/work/crash/a11y.sh", {});
         QFAIL(qPrintable(QStringLiteral("the editor shows '%1'; ").arg(sizeLabel.name)
                          + ZorAtspi::describeApplications(zorbel.processId())));
     }
