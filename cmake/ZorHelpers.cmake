@@ -120,6 +120,20 @@ function(zor_add_test name)
     ENVIRONMENT "${env}")
 endfunction()
 
+# zor_add_memcheck(<test>)
+# The unit test <test> once more under valgrind's memcheck, as
+# <test>_memcheck: a read of freed or unset memory fails it even where the
+# plain run survives by chance. Skipped where valgrind is not installed.
+function(zor_add_memcheck test)
+  find_program(ZOR_VALGRIND valgrind)
+  if(NOT ZOR_VALGRIND)
+    return()
+  endif()
+  add_test(NAME ${test}_memcheck COMMAND ${ZOR_VALGRIND} -q --error-exitcode=9 $<TARGET_FILE:${test}>)
+  set_tests_properties(${test}_memcheck PROPERTIES
+    LABELS unit TIMEOUT 300 ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen")
+endfunction()
+
 # zor_add_benchmark(<name> SOURCES ... [LIBS ...])
 # A Google Benchmark program; built, never run by CTest.
 function(zor_add_benchmark name)

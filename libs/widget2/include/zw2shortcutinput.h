@@ -113,7 +113,7 @@ private:
     Action actionAt(const QPointF &point) const;
     void drawIcon(QPainter &painter, QChar glyph, const QRectF &rect, const QColor &color) const;
 
-    FocusBorderAnimator *m_borderAnimator;
+    FocusBorderAnimator *m_borderAnimator = nullptr;
     std::unique_ptr<ShortcutInputNativeEventFilter> m_nativeFilter;
     PreCheckFunc m_preCheck;
     QKeySequence m_keySequence;

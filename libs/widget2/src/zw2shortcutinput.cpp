@@ -141,10 +141,12 @@ ShortcutInput::ShortcutInput(QWidget *parent)
 
 ShortcutInput::ShortcutInput(const QKeySequence &sequence, QWidget *parent)
     : BaseWidget(parent),
-      m_borderAnimator(new FocusBorderAnimator(this, "displayBorderColor")),
       m_nativeFilter(std::make_unique<ShortcutInputNativeEventFilter>([this] { tryCommitPrintScreen(); })),
       m_keySequence(sequence)
 {
+    // Made here, not among the members: adding it as a child sends this
+    // widget an event, which reads members that must be set by then.
+    m_borderAnimator = new FocusBorderAnimator(this, "displayBorderColor");
     setAccessibleName(tr("Shortcut input"));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFocusPolicy(Qt::StrongFocus);
