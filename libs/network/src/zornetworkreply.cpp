@@ -57,6 +57,8 @@ ZorNetworkReply::ZorNetworkReply(RequestParams params, QObject *parent)
     connect(m_timeoutTimer, &QTimer::timeout, this, &ZorNetworkReply::onTimeout);
     m_retryTimer = new QTimer(this);
     m_retryTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the waits between retries are promised.
+    m_retryTimer->setTimerType(Qt::PreciseTimer);
     connect(m_retryTimer, &QTimer::timeout, this, &ZorNetworkReply::onRetryTimeout);
 
     QTimer::singleShot(0, this, &ZorNetworkReply::startAttempt);
