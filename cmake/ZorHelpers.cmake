@@ -109,7 +109,10 @@ function(zor_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(env "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS}")
   if(ARG_LABEL STREQUAL "unit")
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    # Unit tests run beside the display's own tests: with no display named
+    # they cannot grab its pointer or keys (the X backends of hooks open the
+    # display themselves, whatever Qt's platform).
+    list(APPEND env "QT_QPA_PLATFORM=offscreen" "DISPLAY=")
   else()
     list(APPEND env "QT_QPA_PLATFORM=xcb")
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11display)
@@ -131,7 +134,7 @@ function(zor_add_memcheck test)
   endif()
   add_test(NAME ${test}_memcheck COMMAND ${ZOR_VALGRIND} -q --error-exitcode=9 $<TARGET_FILE:${test}>)
   set_tests_properties(${test}_memcheck PROPERTIES
-    LABELS unit TIMEOUT 300 ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen")
+    LABELS unit TIMEOUT 300 ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen;DISPLAY=")
 endfunction()
 
 # zor_add_benchmark(<name> SOURCES ... [LIBS ...])
