@@ -15,6 +15,12 @@ target_compile_definitions(zor_build_flags INTERFACE
 set(ZORBEL_TEST_ARTIFACTS "${CMAKE_BINARY_DIR}/test-artifacts" CACHE PATH
     "Folder where tests write rendered images for a person to look at")
 
+# The environment of every unit test. Unit tests run beside the display's
+# own tests: with no display named they cannot grab its pointer or keys (the
+# X backends of hooks open the display themselves, whatever Qt's platform).
+# Extra runs of a unit test (other ratios, sanitizers) append to it.
+set(ZOR_UNIT_TEST_ENV "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen;DISPLAY=")
+
 # One precompiled header set, compiled once by zor_pch and reused (REUSE_FROM)
 # by the program's static libraries (app/CMakeLists.txt) and the test
 # programs under app/: the Qt and standard headers nearly all of their sources
@@ -107,14 +113,10 @@ function(zor_add_test name)
   target_compile_definitions(${name} PRIVATE
     ZORBEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${name})
-  set(env "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS}")
   if(ARG_LABEL STREQUAL "unit")
-    # Unit tests run beside the display's own tests: with no display named
-    # they cannot grab its pointer or keys (the X backends of hooks open the
-    # display themselves, whatever Qt's platform).
-    list(APPEND env "QT_QPA_PLATFORM=offscreen" "DISPLAY=")
+    set(env "${ZOR_UNIT_TEST_ENV}")
   else()
-    list(APPEND env "QT_QPA_PLATFORM=xcb")
+    set(env "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=xcb")
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11display)
   endif()
   set_tests_properties(${name} PROPERTIES
@@ -134,7 +136,7 @@ function(zor_add_memcheck test)
   endif()
   add_test(NAME ${test}_memcheck COMMAND ${ZOR_VALGRIND} -q --error-exitcode=9 $<TARGET_FILE:${test}>)
   set_tests_properties(${test}_memcheck PROPERTIES
-    LABELS unit TIMEOUT 300 ENVIRONMENT "ZORBEL_TEST_ARTIFACTS=${ZORBEL_TEST_ARTIFACTS};QT_QPA_PLATFORM=offscreen;DISPLAY=")
+    LABELS unit TIMEOUT 300 ENVIRONMENT "${ZOR_UNIT_TEST_ENV}")
 endfunction()
 
 # zor_add_benchmark(<name> SOURCES ... [LIBS ...])
