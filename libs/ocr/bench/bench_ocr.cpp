@@ -757,18 +757,20 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
     Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "floor");
     const ModelParams files = getModelParams(QStringLiteral("zh-cn"));
     const QDir folder(modelFolder());
-    auto session = [&](const QString &file, const char *name) {
+    auto session = [&](const QString &path, const char *name) {
         Ort::SessionOptions options;
         options.SetIntraOpNumThreads(threads);
         options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
         if (!profileDir.isEmpty())
             options.EnableProfiling(QDir(profileDir).filePath(QString::fromLatin1(name)).toStdString().c_str());
         // Read here, not through the engine: the runtime allows one environment per process.
-        const QByteArray bytes = getDecFileData(folder.filePath(file));
+        const QByteArray bytes = getDecFileData(path);
         return std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options);
     };
-    auto det = session(files.detModelFileName, "det");
-    auto rec = session(files.recModelFileName, "rec");
+    // The recognition model the engine itself would read.
+    const QString recPath = runnableRecModelPath(folder.filePath(files.recModelFileName));
+    auto det = session(folder.filePath(files.detModelFileName), "det");
+    auto rec = session(recPath, "rec");
     const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtDeviceAllocator, OrtMemTypeCPU);
     auto run = [&](Ort::Session &model, const char *input, const char *output, QVector<float> &data, const cv::Size &size) {
         const int64_t shape[] = { 1, 3, size.height, size.width };
@@ -821,18 +823,18 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
     // The same lines on `threads` plain threads of one intra-op thread each,
     // first through one shared session, then through a session per thread.
     if (threads > 1 && !lines.isEmpty()) {
-        auto single = [&](const QString &file) {
+        auto single = [&](const QString &path) {
             Ort::SessionOptions options;
             options.SetIntraOpNumThreads(1);
             options.SetInterOpNumThreads(1);
             options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
-            const QByteArray bytes = getDecFileData(folder.filePath(file));
+            const QByteArray bytes = getDecFileData(path);
             return std::make_unique<Ort::Session>(env, bytes.constData(), size_t(bytes.size()), options);
         };
         std::vector<std::unique_ptr<Ort::Session>> own;
         for (int t = 0; t < threads; ++t)
-            own.push_back(single(files.recModelFileName));
-        auto shared = single(files.recModelFileName);
+            own.push_back(single(recPath));
+        auto shared = single(recPath);
         const int rounds = 4;
         for (const bool perThread : { false, true }) {
             std::atomic<int> next{ 0 };
@@ -959,6 +961,9 @@ int main(int argc, char **argv)
             fprintf(stderr, "%8lld %s\n", clock.elapsed(), qPrintable(message));
     });
     const int n = threads.toInt();
+    const QString recModel = QDir(modelFolder()).filePath(getModelParams(QStringLiteral("zh-cn")).recModelFileName);
+    printf("recognition model: %s\n",
+           runnableRecModelPath(recModel) == recModel ? "float" : "8-bit (VNNI processor, 8-bit file beside the float one)");
     setStageSink([](const StageTime &time) { stageProfile().add(time); });
     const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
     struct Set

@@ -17,6 +17,20 @@ constexpr const char kDetModelFile[] = "57c4fac87c5314ae1086a6a1dc9c6fc8.bin";
 // screens, the kept results of the engine's own test pictures).
 constexpr const char kInt8DetModelFile[] = "eb3405569236e6dcc5d7a29646f91318.bin";
 constexpr const char kDefaultRecModelFile[] = "affe35e538edd529cb9c2b90442ac833.bin";
+// PP-OCRv4 recognition with its convolutional backbone in 8 bits, which
+// recognition reads in place of the default model where both share a folder
+// (see runnableRecModelPath).
+constexpr const char kInt8RecModelFile[] = "4451d71ca4e89f0be0ca3a01cb3c1a73.bin";
+
+// Whether the CPU has the VNNI dot products, with which ONNX Runtime's 8-bit
+// convolutions sum exactly. Its other x86 path adds pairs of products in 16
+// bits, which saturate: recognition then misreads more characters than the
+// float model (1.4 % against 0.9 % on mixed Chinese and English screens).
+ZOROCR2_TESTS_EXPORT bool cpuHasVnni();
+
+// The file recognition reads for `filePath`: the 8-bit twin of the default
+// model when it lies beside it and the CPU has VNNI; `filePath` otherwise.
+ZOROCR2_TESTS_EXPORT QString runnableRecModelPath(const QString &filePath);
 
 // getDecFileData, but a missing or empty file throws "Model file missing: <name>".
 ZOROCR2_TESTS_EXPORT QByteArray readModelBytes(const QString &filePath);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -175,6 +176,28 @@ QByteArray getDecFileData(const QString &filePath)
     file.close();
     encryptBytes(content, modelFileKey(), kModelScrambledBytes);
     return content;
+}
+
+bool cpuHasVnni()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool vnni = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512vnni") || __builtin_cpu_supports("avxvnni");
+    }();
+    return vnni;
+#else
+    return false;
+#endif
+}
+
+QString runnableRecModelPath(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    if (!cpuHasVnni() || file.fileName() != QLatin1String(kDefaultRecModelFile))
+        return filePath;
+    const QString int8 = file.dir().filePath(QString::fromLatin1(kInt8RecModelFile));
+    return QFileInfo::exists(int8) ? int8 : filePath;
 }
 
 QByteArray readModelBytes(const QString &filePath)

@@ -25,6 +25,8 @@ private slots:
     void missingFile();
     void modelBytesFollowTheFile();
     void packedModelsAreNamedByTheirDigest();
+    void recognitionReadsTheEightBitTwin_data();
+    void recognitionReadsTheEightBitTwin();
 
 private:
     QTemporaryDir m_dir;
@@ -162,7 +164,8 @@ void TestZorOcrModels::modelBytesFollowTheFile()
 
 void TestZorOcrModels::packedModelsAreNamedByTheirDigest()
 {
-    for (const QString &name : { getDefaultDetModelFileName(), getModelParams("en-us").recModelFileName }) {
+    for (const QString &name : { getDefaultDetModelFileName(), getModelParams("en-us").recModelFileName,
+                                 QString::fromLatin1(kInt8RecModelFile) }) {
         QFile file(QDir(ZOR_TEST_MODEL_DIR).filePath(name));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
         const QByteArray stored = file.readAll();
@@ -170,6 +173,50 @@ void TestZorOcrModels::packedModelsAreNamedByTheirDigest()
         // De-scrambled, the file is an ONNX model again: its first field is the IR version.
         QCOMPARE(getDecFileData(file.fileName()).at(0), char(0x08));
     }
+}
+
+namespace {
+
+// What the kernel says of the processor, apart from the compiler's view of it.
+bool cpuInfoHasVnni()
+{
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray info = file.readAll();
+    return info.contains(" avx512_vnni") || info.contains(" avx_vnni");
+}
+
+} // namespace
+
+void TestZorOcrModels::recognitionReadsTheEightBitTwin_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QStringList>("beside");
+    QTest::addColumn<bool>("twinRead");
+    const QString rec = QString::fromLatin1(kDefaultRecModelFile);
+    const QString int8 = QString::fromLatin1(kInt8RecModelFile);
+    QTest::newRow("alone") << rec << QStringList{ rec } << false;
+    QTest::newRow("with its twin") << rec << QStringList{ rec, int8 } << cpuInfoHasVnni();
+    QTest::newRow("another language") << QStringLiteral("96c3bf4edef4a24b4786d5d0a7217814.bin")
+                                      << QStringList{ QStringLiteral("96c3bf4edef4a24b4786d5d0a7217814.bin"), int8 } << false;
+    QTest::newRow("twin itself") << int8 << QStringList{ rec, int8 } << false;
+}
+
+void TestZorOcrModels::recognitionReadsTheEightBitTwin()
+{
+    QFETCH(QString, model);
+    QFETCH(QStringList, beside);
+    QFETCH(bool, twinRead);
+    QCOMPARE(cpuHasVnni(), cpuInfoHasVnni());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &name : beside) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("model") == 5);
+    }
+    const QString path = dir.filePath(model);
+    QCOMPARE(runnableRecModelPath(path), twinRead ? dir.filePath(QString::fromLatin1(kInt8RecModelFile)) : path);
 }
 
 QTEST_GUILESS_MAIN(TestZorOcrModels)

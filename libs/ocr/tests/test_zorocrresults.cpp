@@ -1,3 +1,4 @@
+#include "zorocrmodelfiles_p.h"
 #include "zorocrmodels.h"
 #include "zorocrobject.h"
 #include "zorocrtestpages.h"
@@ -114,14 +115,17 @@ QImage largeScreen()
 
 // At one thread detection reads each picture as before; at more it reads
 // the tiles of its parallel grid, the same at any count above one, whose
-// results are kept apart (in data/results/tiles).
+// results are kept apart (in data/results/tiles). Where recognition reads
+// its 8-bit model, the results are those of data/results/8bit.
 void TestZorOcrResults::sameResultsAsKept_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("threads");
+    const QString rec = ZorOcrTestText::modelPath(getModelParams(QStringLiteral("zh-cn")).recModelFileName);
+    const QString model = runnableRecModelPath(rec) == rec ? QString() : QStringLiteral("8bit/");
     for (const int threads : { 1, 2, 4 }) {
-        const QString folder = threads == 1 ? QString() : QStringLiteral("tiles/");
+        const QString folder = model + (threads == 1 ? QString() : QStringLiteral("tiles/"));
         QTest::addRow("mixed, %d threads", threads) << mixedPage() << folder + "mixed" << threads;
         QTest::addRow("columns, %d threads", threads) << columnsPage() << folder + "columns" << threads;
         QTest::addRow("long, %d threads", threads) << longPage() << folder + "long" << threads;

@@ -53,9 +53,10 @@ inline QString modelPath(const QString &fileName)
 }
 
 // Detects, refines (as the runner does, per box; optional here) and
-// recognises; the lines' texts from top to bottom.
+// recognises, with the language's models or `recModel`; the lines' texts
+// from top to bottom.
 inline QStringList readLines(const QImage &image, const QString &language = QStringLiteral("en-us"),
-                             bool refine = true)
+                             bool refine = true, const QString &recModel = QString())
 {
     const cv::Mat mat = ZorOcr::toCVMat(image.convertToFormat(QImage::Format_RGB888));
     const ZorOcr::ModelParams files = ZorOcr::getModelParams(language);
@@ -75,7 +76,7 @@ inline QStringList readLines(const QImage &image, const QString &language = QStr
         list.blocks.append(block);
     }
     ZorOcr::RecParams rec;
-    rec.modelPath = modelPath(files.recModelFileName);
+    rec.modelPath = recModel.isEmpty() ? modelPath(files.recModelFileName) : recModel;
     ZorOcr::ZorOcrRec(mat, rec, list, {});
     QStringList texts;
     for (const ZorOcr::TextBlock &block : list.blocks) {

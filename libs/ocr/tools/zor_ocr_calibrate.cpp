@@ -182,6 +182,21 @@ struct Range
     double loSum = 0, hiSum = 0;
 };
 
+// Recognition's ranges leave out each input's outermost ten-thousandth on
+// either side before the mean is taken: a few extreme values of one font's
+// strokes would otherwise coarsen the steps of every other value.
+constexpr double kRecTail = 1e-4;
+
+std::pair<float, float> innerRange(const float *v, size_t count)
+{
+    std::vector<float> sorted(v, v + count);
+    const size_t k = std::min(count - 1, size_t(double(count) * kRecTail));
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(k), sorted.end());
+    const float lo = sorted[k];
+    std::nth_element(sorted.begin(), sorted.end() - 1 - std::ptrdiff_t(k), sorted.end());
+    return { lo, sorted[count - 1 - k] };
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -217,7 +232,7 @@ int main(int argc, char *argv[])
             for (int i = 0; i < kDetPages; ++i)
                 pictures.push_back(detPage(sequence, sizes[i % 4][0], sizes[i % 4][1]));
         } else {
-            for (int round = 0; round < 4; ++round) {
+            for (int round = 0; round < 8; ++round) {
                 for (const QString &text : texts())
                     pictures.push_back(recLine(sequence, text));
             }
@@ -234,9 +249,11 @@ int main(int argc, char *argv[])
             for (size_t i = 0; i < results.size(); ++i) {
                 const size_t count = results[i].GetTensorTypeAndShapeInfo().GetElementCount();
                 const float *v = results[i].GetTensorData<float>();
-                const auto [lo, hi] = std::minmax_element(v, v + count);
-                ranges[i].loSum += *lo;
-                ranges[i].hiSum += *hi;
+                const auto [lo, hi] = detection ? std::pair<float, float>(*std::min_element(v, v + count),
+                                                                          *std::max_element(v, v + count))
+                                                : innerRange(v, count);
+                ranges[i].loSum += lo;
+                ranges[i].hiSum += hi;
             }
         }
 
@@ -246,7 +263,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         QTextStream stream(&file);
-        stream << "# tensor min max, the mean extremes over " << pictures.size() << " rendered inputs\n";
+        stream << "# tensor min max, the mean " << (detection ? "extremes" : "inner extremes") << " over "
+               << pictures.size() << " rendered inputs\n";
         const double count = double(pictures.size());
         for (size_t i = 0; i < outputNames.size(); ++i) {
             stream << QString::fromStdString(outputNames[i]) << ' '
