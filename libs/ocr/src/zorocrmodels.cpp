@@ -197,7 +197,7 @@ QString runnableRecModelPath(const QString &filePath)
     if (!cpuHasVnni() || file.fileName() != QLatin1String(kDefaultRecModelFile))
         return filePath;
     const QString int8 = file.dir().filePath(QString::fromLatin1(kInt8RecModelFile));
-    return QFileInfo::exists(int8) ? int8 : filePath;
+    return QFileInfo(int8).isFile() ? int8 : filePath;
 }
 
 QByteArray readModelBytes(const QString &filePath)

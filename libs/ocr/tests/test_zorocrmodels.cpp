@@ -192,7 +192,7 @@ bool cpuInfoHasVnni()
 void TestZorOcrModels::recognitionReadsTheEightBitTwin_data()
 {
     QTest::addColumn<QString>("model");
-    QTest::addColumn<QStringList>("beside");
+    QTest::addColumn<QStringList>("beside"); // a name ending in '/' is a folder
     QTest::addColumn<bool>("twinRead");
     const QString rec = QString::fromLatin1(kDefaultRecModelFile);
     const QString int8 = QString::fromLatin1(kInt8RecModelFile);
@@ -201,6 +201,7 @@ void TestZorOcrModels::recognitionReadsTheEightBitTwin_data()
     QTest::newRow("another language") << QStringLiteral("96c3bf4edef4a24b4786d5d0a7217814.bin")
                                       << QStringList{ QStringLiteral("96c3bf4edef4a24b4786d5d0a7217814.bin"), int8 } << false;
     QTest::newRow("twin itself") << int8 << QStringList{ rec, int8 } << false;
+    QTest::newRow("a folder in the twin's place") << rec << QStringList{ rec, int8 + '/' } << false;
 }
 
 void TestZorOcrModels::recognitionReadsTheEightBitTwin()
@@ -212,6 +213,10 @@ void TestZorOcrModels::recognitionReadsTheEightBitTwin()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     for (const QString &name : beside) {
+        if (name.endsWith('/')) {
+            QVERIFY(QDir(dir.path()).mkdir(name));
+            continue;
+        }
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("model") == 5);
     }

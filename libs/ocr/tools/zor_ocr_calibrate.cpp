@@ -187,10 +187,12 @@ struct Range
 // strokes would otherwise coarsen the steps of every other value.
 constexpr double kRecTail = 1e-4;
 
-std::pair<float, float> innerRange(const float *v, size_t count)
+// The lowest and highest of `count` (> 0) values once the `tail` share of
+// them is left out on either side; with no tail, their extremes.
+std::pair<float, float> innerRange(const float *v, size_t count, double tail)
 {
     std::vector<float> sorted(v, v + count);
-    const size_t k = std::min(count - 1, size_t(double(count) * kRecTail));
+    const size_t k = std::min(count - 1, size_t(double(count) * tail));
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(k), sorted.end());
     const float lo = sorted[k];
     std::nth_element(sorted.begin(), sorted.end() - 1 - std::ptrdiff_t(k), sorted.end());
@@ -248,10 +250,12 @@ int main(int argc, char *argv[])
                 session.Run(Ort::RunOptions{ nullptr }, &input, &value, 1, outputs.data(), outputs.size());
             for (size_t i = 0; i < results.size(); ++i) {
                 const size_t count = results[i].GetTensorTypeAndShapeInfo().GetElementCount();
-                const float *v = results[i].GetTensorData<float>();
-                const auto [lo, hi] = detection ? std::pair<float, float>(*std::min_element(v, v + count),
-                                                                          *std::max_element(v, v + count))
-                                                : innerRange(v, count);
+                if (count == 0) {
+                    std::fprintf(stderr, "zor_ocr_calibrate: %s is empty\n", outputNames[i].c_str());
+                    return 1;
+                }
+                const auto [lo, hi] =
+                    innerRange(results[i].GetTensorData<float>(), count, detection ? 0.0 : kRecTail);
                 ranges[i].loSum += lo;
                 ranges[i].hiSum += hi;
             }
