@@ -321,7 +321,7 @@ void TestRecordingX11::quickRecordingByHotKey()
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QTest::qWait(2500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QVERIFY2(scene.waitForFile(), qPrintable(zorbel.log()));
+    QVERIFY2(scene.waitForFile(), qPrintable(recordingLog(zorbel)));
 
     QCOMPARE(probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
     const double seconds = probe(target, QStringLiteral("format=duration"), QStringLiteral("v:0")).toDouble();
