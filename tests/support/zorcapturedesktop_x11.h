@@ -495,7 +495,9 @@ public:
         }
         return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
     }
-    ~RunningZorbel()
+    // Ends the program as a quit would, so its log holds every line it
+    // kept back; start() runs it again on the same home.
+    void quit()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
@@ -504,6 +506,7 @@ public:
             m_process.waitForFinished(2000);
         }
     }
+    ~RunningZorbel() { quit(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
     // The program's home folder (its Desktop is the default save folder).

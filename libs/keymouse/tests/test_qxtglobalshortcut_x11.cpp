@@ -37,6 +37,7 @@ private slots:
     void cleanup();
     void pressFiresOnce_data();
     void pressFiresOnce();
+    void heldKeyFiresOnce();
     void keyTakenByAnotherClientIsInvalid();
     void switchedOffKeyStaysSilent_data();
     void switchedOffKeyStaysSilent();
@@ -83,6 +84,22 @@ void TestQxtGlobalShortcutX11::pressFiresOnce()
     QCOMPARE(activated.count(), 1);
     if (!lockKey.isEmpty())
         QVERIFY(xdotool({QStringLiteral("key"), lockKey}));
+}
+
+// A key held past the keyboard's repeat delay is one press; the next press
+// after its release is another.
+void TestQxtGlobalShortcutX11::heldKeyFiresOnce()
+{
+    QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Meta+1")));
+    QVERIFY(shortcut.isValid());
+    QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("super+1")}));
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super+1")}));
+    settle();
+    QCOMPARE(activated.count(), 1);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+1")}));
+    QTRY_COMPARE(activated.count(), 2);
 }
 
 void TestQxtGlobalShortcutX11::keyTakenByAnotherClientIsInvalid()

@@ -16,6 +16,8 @@
 #include "zortestcompositor.h"
 #include "zortesttone.h"
 
+#include <functional>
+
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -187,11 +189,17 @@ QString openFrameScript()
 }
 
 // The program's recording, playback and recovery lines, for failure reports.
-QString recordingLog(const RunningZorbel &zorbel)
+QString recordingLines(const RunningZorbel &zorbel)
 {
     QStringList lines = zorbel.log(-1).split(QLatin1Char('\n'));
-    lines = lines.filter(QRegularExpression(QStringLiteral("Playback|ScreenRecord|Recover|[Tt]rack|[Dd]ecod|frame|Fatal")));
-    return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
+    lines = lines.filter(QRegularExpression(
+        QStringLiteral("Playback|ScreenRecord|Recover|[Tt]rack|[Dd]ecod|frame|Fatal|Screenshot response|Encoder|shortcut")));
+    return lines.mid(qMax(0, lines.size() - 40)).join(QLatin1Char('\n'));
+}
+
+QString recordingLog(const RunningZorbel &zorbel)
+{
+    return QStringLiteral("running=%1\n").arg(zorbel.isRunning()) + recordingLines(zorbel);
 }
 
 // The camera overlay at its smallest, a plain rectangle: its 160x120
@@ -246,12 +254,54 @@ struct QuickRecordingScene
                                                     {QStringLiteral("LocalStorage.data"), kLocalStore}});
         restoreVariable("PULSE_SERVER", pulseSet, pulse);
         qunsetenv("ZORBEL_CAMERA_BACKEND");
-        if (!started || !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}))
+        if (!started || !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()})
+            || !waitForFrame())
             return false;
         // The pointer, drawn into the recording, stays out of the area.
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
         QTest::qWait(1500);
         return true;
+    }
+
+    // True once the frame's border, just left of the area, shows a pixel of
+    // the colour asked for.
+    static bool waitForBorder(const std::function<bool(const QColor &)> &colour)
+    {
+        const QRect border(kArea.left() - 6, kArea.center().y(), 6, 1);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000) {
+            const QImage seen = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, border.x(), border.y(), border.width(), border.height())
+                                    .toImage();
+            for (int x = 0; x < seen.width(); ++x) {
+                if (colour(seen.pixelColor(x, 0)))
+                    return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    // The frame is open: its border in the theme's blue.
+    static bool waitForFrame()
+    {
+        return waitForBorder([](const QColor &c) { return c.blue() > 180 && c.red() < 120; });
+    }
+    // The program has taken the key and records: the border has turned red.
+    static bool waitForRecording()
+    {
+        return waitForBorder([](const QColor &c) { return c.red() > 200 && c.green() < 100 && c.blue() < 100; });
+    }
+
+    // A failed test's report ends with the program's own lines, all of them
+    // written out by its quit.
+    ~QuickRecordingScene()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        const bool running = zorbel.isRunning();
+        zorbel.quit();
+        qInfo().noquote() << QStringLiteral("running=%1 until this report\n").arg(running) + recordingLines(zorbel);
     }
 
     // Waits for the written file, then silences the tone.
@@ -318,10 +368,12 @@ void TestRecordingX11::quickRecordingByHotKey()
             ->grabWindow(0, seen.x(), seen.y(), seen.width(), seen.height())
             .save(QStringLiteral("%1/recording-quick-screen-%2.png").arg(artifacts, stem));
     }
+    // The recording runs for a while from the moment it shows as started.
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY(scene.waitForRecording());
     QTest::qWait(2500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QVERIFY2(scene.waitForFile(), qPrintable(recordingLog(zorbel)));
+    QVERIFY(scene.waitForFile());
 
     QCOMPARE(probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("v:0")), QStringLiteral("h264"));
     const double seconds = probe(target, QStringLiteral("format=duration"), QStringLiteral("v:0")).toDouble();
@@ -387,21 +439,23 @@ void TestRecordingX11::quickRecordingPausedByShortcut()
         return clock.elapsed();
     };
     clock.start();
-    const qint64 start = press("super+1");
+    press("super+1");
+    QVERIFY(scene.waitForRecording());
+    const qint64 start = clock.elapsed();
     QTest::qWait(1000);
     const qint64 pause = press("super+2");
     QTest::qWait(1000);
     const qint64 resume = press("super+2");
     QTest::qWait(1000);
     const qint64 stop = press("super+1");
-    QVERIFY2(scene.waitForFile(), qPrintable(recordingLog(scene.zorbel)));
+    QVERIFY(scene.waitForFile());
     const double recorded = double((pause - start) + (stop - resume)) / 1000;
     const double video = probe(target, QStringLiteral("stream=duration"), QStringLiteral("v:0")).toDouble();
     const double audio = probe(target, QStringLiteral("stream=duration"), QStringLiteral("a:0")).toDouble();
     const QString figures = QStringLiteral("recorded %1 s, video %2 s, audio %3 s, wall %4 s")
                                 .arg(recorded).arg(video).arg(audio).arg(double(stop - start) / 1000);
-    // The paused second is gone from both streams alike; a recording start
-    // that lags the key under load may cost a little at the front.
+    // The paused second is gone from both streams alike; the start is timed
+    // from the moment it shows, a little after the recording began.
     QVERIFY2(video < double(stop - start) / 1000 - 0.6, qPrintable(figures));
     QVERIFY2(video > recorded - 1.0, qPrintable(figures));
     QVERIFY2(qAbs(audio - video) < 0.3, qPrintable(figures));
