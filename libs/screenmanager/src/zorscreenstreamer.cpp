@@ -37,8 +37,13 @@ void ZorScreenStreamer::captureTo(QImage &image)
     image = ZorScreenManager::instance()->grabScreenImage(m_area, m_withCursor, m_channel.get());
     if (!image.isNull())
         return;
-    // A lost frame counts as a failed capture, so a broken capture path is
-    // paused by the guard instead of being retried every tick.
+    // A frame lost to the program's other screen calls (a grab, a permission
+    // check, a refresh of the screen list) is only skipped, and a failed read
+    // has been reported by the screen itself. An area off every screen is a
+    // broken capture path: it counts as a failed capture, so the guard pauses
+    // it instead of it being retried every tick.
+    if (ZorScreenManager::instance()->wholeRect().intersects(m_area))
+        return;
     ZorCaptureScope report(ScreenCaptureProtection::Capture, "ZorScreenStreamer::captureTo");
     report.setSuccess(false);
 }

@@ -18,6 +18,7 @@ constexpr int kDenied = 2;
 constexpr int kNotDetermined = 0;
 
 std::atomic<bool> g_screenRequested{false};
+std::atomic<int> g_lastScreenStatus{kNotDetermined};
 
 QString &deviceFolder()
 {
@@ -49,8 +50,11 @@ int cameraStatus()
 int screenStatus(bool promptAllowed)
 {
     ZorCaptureScope scope(ScreenCaptureProtection::PermissionCheck, "CheckPermissionWithPrompt");
-    if (!scope.granted())
-        return kNotDetermined;
+    if (!scope.granted()) {
+        // Another screen call in flight (a recording's frame, say) says
+        // nothing new: the last answer stands. A suspended screen has none.
+        return ScreenCaptureProtection::instance()->isAvailable() ? g_lastScreenStatus.load() : kNotDetermined;
+    }
     // The check reports success to the guard however it ends.
     scope.setSuccess(true);
     int status = zorScreenGrabWorks() ? kGranted : kDenied;
@@ -58,6 +62,7 @@ int screenStatus(bool promptAllowed)
         qInfo() << "[PinWindowMacUtils::CheckPermissionWithPrompt] Requesting screen permission after explicit action";
         status = zorScreenGrabWorks() ? kGranted : kDenied;
     }
+    g_lastScreenStatus = status;
     qInfo().noquote() << "[PinWindowMacUtils::CheckPermissionWithPrompt] Screen permission status=" << status
                       << "promptAllowed=" << (promptAllowed ? "true" : "false");
     return status;

@@ -14,6 +14,7 @@ private slots:
     void unknownTypesAreNotChecked_data();
     void unknownTypesAreNotChecked();
     void screenGranted();
+    void screenCheckedDuringACapture();
     void screenRefusedWhileLocked();
     void screenDeniedAsksOnce();
     void devices_data();
@@ -43,6 +44,22 @@ void TestZorPermissions::screenGranted()
     QCOMPARE(CheckPermissionWithPrompt(ScreenRecording, false), 3);
     QCOMPARE(log.count("[PinWindowMacUtils::CheckPermissionWithPrompt] Screen permission status= 3 promptAllowed= false"), 1);
     QCOMPARE(log.count("Permission check started source= CheckPermissionWithPrompt"), 1);
+}
+
+// A check while a recording's frame is being read keeps the last answer:
+// the screen is not "not determined" because it is busy.
+void TestZorPermissions::screenCheckedDuringACapture()
+{
+    ScreenCaptureProtection *guard = ScreenCaptureProtection::instance();
+    QCOMPARE(CheckPermissionWithPrompt(ScreenRecording, false), 3);
+    QVERIFY(guard->tryBegin(ScreenCaptureProtection::Capture, "a recording's frame"));
+    {
+        ZorLogCapture log;
+        QCOMPARE(CheckPermissionWithPrompt(ScreenRecording, true), 3);
+        QCOMPARE(log.count("Screen permission"), 0);
+    }
+    guard->finish(true);
+    QVERIFY(guard->isAvailable());
 }
 
 void TestZorPermissions::screenRefusedWhileLocked()
