@@ -751,7 +751,7 @@ void printProfile(const QString &file)
 // runtime calls (intra-op pool of `threads`) on one page: detection on the
 // whole padded page, recognition line by line on the engine's crops. With
 // `profileDir`, each session writes the runtime's own profile there.
-void measureFloor(const Page &page, int threads, const QString &profileDir)
+void measureFloor(const char *setName, const Page &page, int threads, const QString &profileDir)
 {
     Ort::InitApi(OrtGetApiBase()->GetApi(23));
     Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "floor");
@@ -816,9 +816,9 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
     for (int i = 0; i < lines.size(); ++i)
         run(*rec, "x", "softmax_11.tmp_0", lines[i], sizes[i]);
     const double recMs = timer.nsecsElapsed() / 1e6;
-    printf("floor    plain runtime, intra-op threads=%d: detection %.1f ms (whole %dx%d page), recognition %.1f ms "
+    printf("floor    %s, plain runtime, intra-op threads=%d: detection %.1f ms (whole %dx%d page), recognition %.1f ms "
            "for %d lines one by one (%.2f ms per line), sum %.1f ms\n",
-           threads, detMs, padded.width, padded.height, recMs, int(lines.size()), recMs / std::max(1, int(lines.size())),
+           setName, threads, detMs, padded.width, padded.height, recMs, int(lines.size()), recMs / std::max(1, int(lines.size())),
            detMs + recMs);
     // The same lines on `threads` plain threads of one intra-op thread each,
     // first through one shared session, then through a session per thread.
@@ -861,7 +861,7 @@ void measureFloor(const Page &page, int threads, const QString &profileDir)
                 thread.join();
             const double wallMs = timer.nsecsElapsed() / 1e6;
             const int count = rounds * int(lines.size());
-            printf("floor    %d plain threads, %s: recognition %.2f ms per line wall, %.2f ms per line busy\n", threads,
+            printf("floor    %s, %d plain threads, %s: recognition %.2f ms per line wall, %.2f ms per line busy\n", setName, threads,
                    perThread ? "a session per thread" : "one shared session", wallMs / count, busyNs / 1e6 / count);
         }
     }
@@ -1018,10 +1018,14 @@ int main(int argc, char **argv)
         readMemoryPictures(n);
     if (only.contains(QLatin1String("large")))
         readLargePictures(n);
-    // ZORBEL_BENCH_SETS=floor: the bare models on the first columns page;
-    // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of it.
-    if (only.contains(QLatin1String("floor")))
-        measureFloor(columnSet().front(), n, qEnvironmentVariable("ZORBEL_BENCH_ORT_PROFILE"));
+    // ZORBEL_BENCH_SETS=floor: the bare models on the first page of each set;
+    // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of the
+    // columns page.
+    if (only.contains(QLatin1String("floor"))) {
+        measureFloor("widgets", widgetSet().front(), n, QString());
+        measureFloor("mixed", mixedSet().front(), n, QString());
+        measureFloor("columns", columnSet().front(), n, qEnvironmentVariable("ZORBEL_BENCH_ORT_PROFILE"));
+    }
     ZorOcrObject::shutdown();
     return 0;
 }
