@@ -191,8 +191,12 @@ constexpr double kRecTail = 1e-4;
 // them is left out on either side; with no tail, their extremes.
 std::pair<float, float> innerRange(const float *v, size_t count, double tail)
 {
-    std::vector<float> sorted(v, v + count);
     const size_t k = std::min(count - 1, size_t(double(count) * tail));
+    if (k == 0) {
+        const auto [lo, hi] = std::minmax_element(v, v + count);
+        return { *lo, *hi };
+    }
+    std::vector<float> sorted(v, v + count);
     std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(k), sorted.end());
     const float lo = sorted[k];
     std::nth_element(sorted.begin(), sorted.end() - 1 - std::ptrdiff_t(k), sorted.end());

@@ -268,19 +268,18 @@ struct QuickRecordingScene
     static bool waitForBorder(const std::function<bool(const QColor &)> &colour)
     {
         const QRect border(kArea.left() - 6, kArea.center().y(), 6, 1);
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 15000) {
-            const QImage seen = QGuiApplication::primaryScreen()
-                                    ->grabWindow(0, border.x(), border.y(), border.width(), border.height())
-                                    .toImage();
-            for (int x = 0; x < seen.width(); ++x) {
-                if (colour(seen.pixelColor(x, 0)))
-                    return true;
-            }
-            QTest::qWait(50);
-        }
-        return false;
+        return waitFor(
+            [&] {
+                const QImage seen = QGuiApplication::primaryScreen()
+                                        ->grabWindow(0, border.x(), border.y(), border.width(), border.height())
+                                        .toImage();
+                for (int x = 0; x < seen.width(); ++x) {
+                    if (colour(seen.pixelColor(x, 0)))
+                        return true;
+                }
+                return false;
+            },
+            15000);
     }
     // The frame is open: its border in the theme's blue.
     static bool waitForFrame()
