@@ -751,7 +751,7 @@ void printProfile(const QString &file)
 // runtime calls (intra-op pool of `threads`) on one page: detection on the
 // whole padded page, recognition line by line on the engine's crops. With
 // `profileDir`, each session writes the runtime's own profile there.
-void measureFloor(const char *setName, const Page &page, int threads, const QString &profileDir)
+void measureFloor(const char *setName, const std::vector<Page> &pages, int threads, const QString &profileDir)
 {
     Ort::InitApi(OrtGetApiBase()->GetApi(23));
     Ort::Env env(ORT_LOGGING_LEVEL_WARNING, "floor");
@@ -777,51 +777,77 @@ void measureFloor(const char *setName, const Page &page, int threads, const QStr
         Ort::Value value = Ort::Value::CreateTensor<float>(memory, data.data(), size_t(data.size()), shape, 4);
         return std::move(model.Run(Ort::RunOptions{ nullptr }, &input, &value, 1, &output, 1).front());
     };
-    const cv::Mat image = toCVMat(page.image);
-    const cv::Size padded = DetDetail::paddedSize(image.cols, image.rows);
-    cv::Mat big;
-    cv::copyMakeBorder(image, big, 0, padded.height - image.rows, 0, padded.width - image.cols, cv::BORDER_CONSTANT,
-                       cv::Scalar::all(255));
-    cv::Mat pixels;
-    big.convertTo(pixels, CV_32FC3, 1.0 / 255.0);
-    cv::subtract(pixels, cv::Scalar(0.485, 0.456, 0.406), pixels);
-    cv::divide(pixels, cv::Scalar(0.229, 0.224, 0.225), pixels);
-    QVector<float> detInput = chw(pixels);
-    run(*det, "x", "sigmoid_0.tmp_0", detInput, padded); // warm-up
-    QElapsedTimer timer;
-    timer.start();
-    const Ort::Value map = run(*det, "x", "sigmoid_0.tmp_0", detInput, padded);
-    const double detMs = timer.nsecsElapsed() / 1e6;
-
-    cv::Mat probabilities(padded.height, padded.width, CV_32F, const_cast<float *>(map.GetTensorData<float>()));
-    cv::Mat map8;
-    probabilities(cv::Rect(0, 0, image.cols, image.rows)).convertTo(map8, CV_8U, 255.0);
-    TextBoxList boxes;
-    calcTextBox(map8, TextBoxParams(), boxes);
-    QVector<QVector<float>> lines;
-    QVector<cv::Size> sizes;
-    for (const TextBox &box : boxes) {
-        const cv::Mat crop = getTextImage(image, box, 48, true, true, false);
-        if (crop.empty() || crop.rows != 48)
-            continue;
-        cv::Mat line;
-        crop.convertTo(line, CV_32FC3, 1.0 / 255.0);
-        cv::subtract(line, cv::Scalar::all(0.5), line);
-        lines.append(chw(line));
-        sizes.append(crop.size());
+    // Every page's detection input and line crops, made before any timing.
+    struct PageInput
+    {
+        QVector<float> detInput;
+        cv::Size padded;
+        QVector<QVector<float>> lines;
+        QVector<cv::Size> sizes;
+    };
+    std::vector<PageInput> inputs;
+    for (const Page &page : pages) {
+        PageInput in;
+        const cv::Mat image = toCVMat(page.image);
+        in.padded = DetDetail::paddedSize(image.cols, image.rows);
+        cv::Mat big;
+        cv::copyMakeBorder(image, big, 0, in.padded.height - image.rows, 0, in.padded.width - image.cols,
+                           cv::BORDER_CONSTANT, cv::Scalar::all(255));
+        cv::Mat pixels;
+        big.convertTo(pixels, CV_32FC3, 1.0 / 255.0);
+        cv::subtract(pixels, cv::Scalar(0.485, 0.456, 0.406), pixels);
+        cv::divide(pixels, cv::Scalar(0.229, 0.224, 0.225), pixels);
+        in.detInput = chw(pixels);
+        const Ort::Value map = run(*det, "x", "sigmoid_0.tmp_0", in.detInput, in.padded);
+        cv::Mat probabilities(in.padded.height, in.padded.width, CV_32F, const_cast<float *>(map.GetTensorData<float>()));
+        cv::Mat map8;
+        probabilities(cv::Rect(0, 0, image.cols, image.rows)).convertTo(map8, CV_8U, 255.0);
+        TextBoxList boxes;
+        calcTextBox(map8, TextBoxParams(), boxes);
+        for (const TextBox &box : boxes) {
+            const cv::Mat crop = getTextImage(image, box, 48, true, true, false);
+            if (crop.empty() || crop.rows != 48)
+                continue;
+            cv::Mat line;
+            crop.convertTo(line, CV_32FC3, 1.0 / 255.0);
+            cv::subtract(line, cv::Scalar::all(0.5), line);
+            in.lines.append(chw(line));
+            in.sizes.append(crop.size());
+        }
+        inputs.push_back(std::move(in));
     }
-    if (!lines.isEmpty())
-        run(*rec, "x", "softmax_11.tmp_0", lines[0], sizes[0]); // warm-up
-    timer.restart();
-    for (int i = 0; i < lines.size(); ++i)
-        run(*rec, "x", "softmax_11.tmp_0", lines[i], sizes[i]);
-    const double recMs = timer.nsecsElapsed() / 1e6;
-    printf("floor    %s, plain runtime, intra-op threads=%d: detection %.1f ms (whole %dx%d page), recognition %.1f ms "
-           "for %d lines one by one (%.2f ms per line), sum %.1f ms\n",
-           setName, threads, detMs, padded.width, padded.height, recMs, int(lines.size()), recMs / std::max(1, int(lines.size())),
-           detMs + recMs);
-    // The same lines on `threads` plain threads of one intra-op thread each,
-    // first through one shared session, then through a session per thread.
+    // Warm-up on the first page, then every page once.
+    const PageInput &first = inputs.front();
+    run(*det, "x", "sigmoid_0.tmp_0", inputs.front().detInput, first.padded);
+    if (!first.lines.isEmpty())
+        run(*rec, "x", "softmax_11.tmp_0", inputs.front().lines[0], first.sizes[0]);
+    QElapsedTimer timer;
+    double detMs = 0;
+    double recMs = 0;
+    int lineCount = 0;
+    double width = 0;
+    for (PageInput &in : inputs) {
+        timer.start();
+        run(*det, "x", "sigmoid_0.tmp_0", in.detInput, in.padded);
+        detMs += timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        for (int i = 0; i < in.lines.size(); ++i)
+            run(*rec, "x", "softmax_11.tmp_0", in.lines[i], in.sizes[i]);
+        recMs += timer.nsecsElapsed() / 1e6;
+        lineCount += in.lines.size();
+        for (const cv::Size &size : in.sizes)
+            width += size.width;
+    }
+    const double pageCount = double(inputs.size());
+    printf("floor    %s, plain runtime, intra-op threads=%d, per page over %d pages: detection %.1f ms, recognition %.1f ms "
+           "for %.1f lines one by one (%.2f ms per line, average width %.0f px), sum %.1f ms\n",
+           setName, threads, int(inputs.size()), detMs / pageCount, recMs / pageCount, lineCount / pageCount,
+           recMs / std::max(1, lineCount), width / std::max(1, lineCount), (detMs + recMs) / pageCount);
+    const QVector<QVector<float>> &lines = first.lines;
+    const QVector<cv::Size> &sizes = first.sizes;
+    // The first page's lines on `threads` plain threads of one intra-op
+    // thread each, first through one shared session, then through a session
+    // per thread.
     if (threads > 1 && !lines.isEmpty()) {
         auto single = [&](const QString &path) {
             Ort::SessionOptions options;
@@ -1018,13 +1044,13 @@ int main(int argc, char **argv)
         readMemoryPictures(n);
     if (only.contains(QLatin1String("large")))
         readLargePictures(n);
-    // ZORBEL_BENCH_SETS=floor: the bare models on the first page of each set;
+    // ZORBEL_BENCH_SETS=floor: the bare models on every page of each set;
     // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of the
     // columns page.
     if (only.contains(QLatin1String("floor"))) {
-        measureFloor("widgets", widgetSet().front(), n, QString());
-        measureFloor("mixed", mixedSet().front(), n, QString());
-        measureFloor("columns", columnSet().front(), n, qEnvironmentVariable("ZORBEL_BENCH_ORT_PROFILE"));
+        measureFloor("widgets", widgetSet(), n, QString());
+        measureFloor("mixed", mixedSet(), n, QString());
+        measureFloor("columns", columnSet(), n, qEnvironmentVariable("ZORBEL_BENCH_ORT_PROFILE"));
     }
     ZorOcrObject::shutdown();
     return 0;
