@@ -406,10 +406,17 @@ void TestRecordingX11::quickRecordingByHotKey()
                  qPrintable(QStringLiteral("the camera in %1 of %2 frames").arg(cameraFrames).arg(frames.size())));
     else
         QCOMPARE(cameraFrames, 0);
-    for (int i = 1; i < reds.size(); ++i)
-        QVERIFY2(reds[i] >= reds[i - 1] - 8, qPrintable(QStringLiteral("colours do not rise: %1").arg(
-                                                  [&] { QStringList l; for (int r : reds) l << QString::number(r); return l.join(','); }())));
-    QVERIFY(reds.last() > reds.first());
+    // The red channel counts on past 255 from 0 again, every 4.3 s: each
+    // frame's is a little ahead of the one before, however the count wraps.
+    const QString redsText = [&] { QStringList l; for (int r : reds) l << QString::number(r); return l.join(','); }();
+    int advance = 0;
+    for (int i = 1; i < reds.size(); ++i) {
+        const int step = (reds[i] - reds[i - 1] + 256) % 256;
+        const int ahead = step > 128 ? step - 256 : step;
+        QVERIFY2(ahead >= -8, qPrintable(QStringLiteral("colours do not rise: %1").arg(redsText)));
+        advance += ahead;
+    }
+    QVERIFY2(advance > 0, qPrintable(QStringLiteral("colours stand still: %1").arg(redsText)));
 
     const QString audioCodec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
     if (soundServer) {
