@@ -33,7 +33,8 @@ public:
         bool singleThreaded = false;
         // The session keeps its working memory for the next call instead of
         // handing it back at the end: for a series of runs, such as the tiles
-        // of a picture or its lines, whose last calls hand it back.
+        // of a picture or its lines, whose last calls hand it back, or whose
+        // caller calls handBackWorkingMemory() once the series has ended.
         bool keepWorkingMemory = false;
     };
 
@@ -55,6 +56,13 @@ public:
 
     // Throws std::runtime_error (or the runtime's exception) on failure.
     Result inference(const Params &params);
+
+    // Whether a call that kept its working memory left it in a session.
+    bool holdsWorkingMemory() const;
+    // Hands back what calls with keepWorkingMemory left in their sessions,
+    // through one smallest run of each, and then the freed heap pages. Runs
+    // in flight keep what they use.
+    void handBackWorkingMemory();
 
     ZorModelRunner(const ZorModelRunner &) = delete;
     ZorModelRunner &operator=(const ZorModelRunner &) = delete;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <stdexcept>
 
 using ZorLogSanitizer::SafePathForLog;
@@ -121,6 +122,31 @@ Ort::Value makeInputTensor(const ZorModelTensor &set, int index, const Ort::Memo
     return Ort::Value::CreateTensor<float>(memoryInfo, const_cast<float *>(buffer), size_t(data.size()),
                                            reinterpret_cast<const int64_t *>(set.shapes.at(index).constData()),
                                            size_t(shape.size()));
+}
+
+// The smallest float input the session's declared shapes allow: a free batch
+// of one and free sides of 32 (what a detection model's strides need). False
+// when an input is not a float tensor of known rank.
+bool smallestInputs(Ort::Session &session, ZorModelTensor &inputs)
+{
+    for (size_t i = 0; i < session.GetInputCount(); ++i) {
+        const Ort::TypeInfo type = session.GetInputTypeInfo(i);
+        if (type.GetONNXType() != ONNX_TYPE_TENSOR)
+            return false;
+        const auto info = type.GetTensorTypeAndShapeInfo();
+        if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
+            return false;
+        QVector<qint64> shape;
+        qint64 elements = 1;
+        for (const int64_t dim : info.GetShape()) {
+            shape.append(dim > 0 ? dim : (shape.isEmpty() ? 1 : 32));
+            elements *= shape.last();
+        }
+        if (shape.isEmpty() || elements > (qint64(1) << 24))
+            return false;
+        inputs.addData(shape, QVector<float>(int(elements), 0.0f));
+    }
+    return inputs.count > 0;
 }
 
 } // namespace
@@ -384,6 +410,52 @@ ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorMo
     return result;
 }
 
+void ZorModelRunnerPrivate::noteKeptMemory(const std::shared_ptr<Ort::Session> &session)
+{
+    QMutexLocker locker(&mutex);
+    for (const std::weak_ptr<Ort::Session> &kept : keptMemory) {
+        if (kept.lock() == session)
+            return;
+    }
+    keptMemory.append(session);
+}
+
+bool ZorModelRunnerPrivate::holdsWorkingMemory() const
+{
+    QMutexLocker locker(&mutex);
+    return std::any_of(keptMemory.cbegin(), keptMemory.cend(),
+                       [](const std::weak_ptr<Ort::Session> &kept) { return !kept.expired(); });
+}
+
+void ZorModelRunnerPrivate::handBackWorkingMemory()
+{
+    QList<std::weak_ptr<Ort::Session>> kept;
+    {
+        QMutexLocker locker(&mutex);
+        kept.swap(keptMemory);
+    }
+    int handedBack = 0;
+    for (const std::weak_ptr<Ort::Session> &weak : kept) {
+        const std::shared_ptr<Ort::Session> session = weak.lock();
+        if (!session)
+            continue; // gone from the cache and from every caller: its memory went with it
+        ZorModelTensor inputs;
+        try {
+            if (!smallestInputs(*session, inputs)) {
+                qWarning() << "[ZorModelRunnerPrivate::handBackWorkingMemory] No smallest input for a session;"
+                           << "its memory stays until its next run.";
+                continue;
+            }
+            runOnce(*session, inputs, true);
+            ++handedBack;
+        } catch (const std::exception &e) {
+            qWarning() << "[ZorModelRunnerPrivate::handBackWorkingMemory] Hand-back run failed:" << e.what();
+        }
+    }
+    zorReleaseFreedHeap();
+    qInfo() << "[ZorModelRunnerPrivate::handBackWorkingMemory] Working memory handed back." << "sessions:" << handedBack;
+}
+
 void ZorModelRunnerPrivate::logMemoryStats(const QString &phase) const
 {
     if (!statsAllocator)
@@ -520,6 +592,8 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
         }
         result.outputTensors.append(runOnce(*session, inputs, !params.keepWorkingMemory));
     }
+    if (params.keepWorkingMemory && !params.inputTensors.isEmpty())
+        noteKeptMemory(session);
 
     qInfo() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"
             << params.inputTensors.size() << "inputTensorBytes:" << inputBytes << "outputTensorCount:"
@@ -567,6 +641,17 @@ void ZorModelRunner::setSessionCacheCount(int count)
         return;
     }
     runner->d->setSessionCacheCount(count);
+}
+
+bool ZorModelRunner::holdsWorkingMemory() const
+{
+    return d && d->holdsWorkingMemory();
+}
+
+void ZorModelRunner::handBackWorkingMemory()
+{
+    if (d)
+        d->handBackWorkingMemory();
 }
 
 int ZorModelRunner::threadCount()

@@ -30,12 +30,16 @@ public:
 
     void setSessionCacheCount(int count);
     ZorModelRunner::Result inference(const ZorModelRunner::Params &params);
+    bool holdsWorkingMemory() const;
+    void handBackWorkingMemory();
 
     std::unique_ptr<Ort::Env> env;
     ZorModelRunnerStatsAllocator *statsAllocator = nullptr;
-    QMutex mutex;
+    mutable QMutex mutex;
     std::atomic<int> sessionCacheCount{ 0 };
     QList<SessionCacheEntry> sessionCache; // most recently used first
+    // Sessions whose last run kept its working memory, guarded by the mutex.
+    QList<std::weak_ptr<Ort::Session>> keptMemory;
 
 private:
     void createOnnxRuntimeEnv();
@@ -51,4 +55,5 @@ private:
     // With shrinkArena, the session's arena hands back its free blocks when the run ends.
     ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs, bool shrinkArena) const;
     void logMemoryStats(const QString &phase) const;
+    void noteKeptMemory(const std::shared_ptr<Ort::Session> &session);
 };

@@ -55,6 +55,8 @@ private slots:
     void cleanup();
     void runsTheModelOncePerSet();
     void keptWorkingMemoryServesTheNextRuns();
+    void keptWorkingMemoryIsHandedBack_data();
+    void keptWorkingMemoryIsHandedBack();
     void int64InputsReachTheModel();
     void readsRequestedMetadata();
     void metadataOnlyCall();
@@ -128,6 +130,49 @@ void TestZorModelRunner::keptWorkingMemoryServesTheNextRuns()
             QCOMPARE(data.last(), 2.0f * float(length));
         }
     }
+}
+
+void TestZorModelRunner::keptWorkingMemoryIsHandedBack_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("cacheCount");
+    QTest::addColumn<bool>("heldAfterTheCall");
+    QTest::addColumn<QString>("handBackLine");
+    QTest::newRow("cached session") << "doubler.onnx" << 2 << true << "sessions: 1";
+    // Its session ended with the call, and its memory with it.
+    QTest::newRow("uncached session") << "doubler.onnx" << 0 << false << "sessions: 0";
+    QTest::newRow("integer input, no smallest run") << "three_inputs.onnx" << 2 << true << "No smallest input";
+}
+
+void TestZorModelRunner::keptWorkingMemoryIsHandedBack()
+{
+    QFETCH(QString, model);
+    QFETCH(int, cacheCount);
+    QFETCH(bool, heldAfterTheCall);
+    QFETCH(QString, handBackLine);
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    runner->handBackWorkingMemory();
+    QVERIFY(!runner->holdsWorkingMemory());
+    ZorModelRunner::setSessionCacheCount(cacheCount);
+    auto call = [&] {
+        ZorModelRunner::Params params;
+        params.modelPath = fixture(model);
+        params.keepWorkingMemory = true;
+        ZorModelTensor set = vectorInput({ 1.f, 2.f });
+        if (model == "three_inputs.onnx") {
+            set.addData({ 2 }, QVector<float>{ 10.f, 20.f });
+            set.addData({ 3 }, QVector<qint64>{ 1, 2, 4 });
+        }
+        params.inputTensors = { set };
+        return runner->inference(params).outputTensors.value(0).floatData.value(0);
+    };
+    const QVector<float> first = call();
+    QCOMPARE(runner->holdsWorkingMemory(), heldAfterTheCall);
+    ZorLogCapture capture;
+    runner->handBackWorkingMemory();
+    QCOMPARE(capture.count(handBackLine), 1);
+    QVERIFY(!runner->holdsWorkingMemory());
+    QCOMPARE(call(), first); // the session still answers after handing back
 }
 
 void TestZorModelRunner::int64InputsReachTheModel()

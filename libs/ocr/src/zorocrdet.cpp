@@ -391,7 +391,13 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     // one tile's size has a smallest tile alone do it once all have ended
     // (a 4K screen's tiles left 250 MB behind). Done after every screenshot,
     // the next one's tiles took 20 ms more to fetch the memory again.
-    const bool handsBack = threads > 1 && (padded.width >= kSingleTileLimit || padded.height >= kSingleTileLimit);
+    const bool tiled = padded.width >= kSingleTileLimit || padded.height >= kSingleTileLimit;
+    const bool handsBack = threads > 1 && tiled;
+    // A picture of one tile keeps it for the next picture, which spent two
+    // fifths of its detection time fetching it again; the runner hands it
+    // back once no picture follows. A long screenshot's bands hand it back
+    // tile by tile, as their bound needs.
+    const bool keptForNext = !tiled && !smallTiles;
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
     // One thread ORs each tile's map into the canvas; more keep them for the seams.
     std::vector<cv::Mat> maps(threads > 1 ? tiles.size() : 0);
@@ -407,7 +413,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
         const StageTimer timer("detection: tiles");
         ZorModelRunner::Params run = call;
         run.inputTensors = { tileInput(paddedImage, tile) };
-        run.keepWorkingMemory = handsBack || index + workers < int(tiles.size());
+        run.keepWorkingMemory = handsBack || keptForNext || index + workers < int(tiles.size());
         const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(run);
         if (result.outputTensors.isEmpty())
             return;
@@ -424,7 +430,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
         last.inputTensors = { tileInput(paddedImage, cv::Rect(0, 0, 32, 32)) };
         ZorModelRunner::getInstance()->inference(last);
     }
-    if (tiles.size() > 1)
+    if (tiles.size() > 1 && !keptForNext)
         ZorModelRunner::releaseFreedMemory();
     if (cancel && cancel())
         return cv::Mat();

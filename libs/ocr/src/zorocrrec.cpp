@@ -335,6 +335,10 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     // behind). Done after every screenshot, the next one's lines took a third
     // longer, fetching the memory again.
     const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
+    // A smaller picture's lines keep it, and what their workers' heaps
+    // freed, for the next picture, whose lines took a fifth longer fetching
+    // it again; the runner hands both back once no picture follows.
+    const bool keptForNext = !largePicture && !handsBack;
     RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
@@ -349,18 +353,19 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                            batch.width);
         }
         ZorModelRunner::Params run = call;
-        // The session's memory stays from line to line; each worker's last
-        // run hands it back, and on a large picture every run does.
-        run.keepWorkingMemory = handsBack || (!largePicture && index + workers < batches.size());
+        // The session's memory stays from line to line, and on a smaller
+        // picture for the next picture; on a large picture every run hands
+        // it back.
+        run.keepWorkingMemory = handsBack || keptForNext || (!largePicture && index + workers < batches.size());
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
         const ZorModelRunner::Result result = runner->inference(run);
         // A run's working memory stays on this worker's heap; with eight
         // workers on the long lines of a long screenshot that held 150 MB
-        // more. Elsewhere it goes back once the lines are read: handed back
-        // after every wide run, the workers' next runs paid for the pages
-        // again, an eighth of their time.
+        // more. Elsewhere it goes back after the lines or the next pictures:
+        // handed back after every wide run, the workers' next runs paid for
+        // the pages again, an eighth of their time.
         if (largePicture)
             ZorModelRunner::releaseFreedMemory();
         if (result.outputTensors.isEmpty())
@@ -386,7 +391,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
                                           QVector<float>(3 * modelHeight * kNarrowestRunWidth, 0.0f));
         runner->inference(last);
     }
-    if (!largePicture)
+    if (handsBack)
         ZorModelRunner::releaseFreedMemory();
     if (fires(cancel))
         return;

@@ -7,8 +7,10 @@
 #include "zorocrrefine_p.h"
 
 #include "zormemoryutils.h"
+#include "zormodelrunner.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +33,13 @@ qint64 imageBytes(const cv::Mat &image)
 QString imageSizeText(const cv::Mat &image)
 {
     return QStringLiteral("%1x%2").arg(image.cols).arg(image.rows);
+}
+
+// Pictures whose detection and recognition hand their working memory back
+// themselves: a 4K screen or a long screenshot.
+bool isLargePicture(const cv::Mat &image)
+{
+    return qint64(image.cols) * image.rows > kHandBackPixels || DetDetail::isTall(image.cols, image.rows);
 }
 
 } // namespace
@@ -240,19 +249,39 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     return QJsonDocument(list.toJson());
 }
 
+void ZorOcrRunner::waitForTask(QMutexLocker &locker)
+{
+    ZorModelRunner *models = ZorModelRunner::getInstance();
+    const QDeadlineTimer idle(kHandBackDelayMs);
+    while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
+        if (!models->holdsWorkingMemory()) {
+            condition.wait(&mutex);
+            continue;
+        }
+        if (condition.wait(&mutex, idle) || !queue.isEmpty() || shuttingDown || isInterruptionRequested())
+            continue;
+        locker.unlock();
+        models->handBackWorkingMemory();
+        locker.relock();
+    }
+}
+
 void ZorOcrRunner::run()
 {
     while (!isInterruptionRequested()) {
         ZorOcrTask task;
         {
             QMutexLocker locker(&mutex);
-            while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested())
-                condition.wait(&mutex);
+            waitForTask(locker);
             if (shuttingDown || isInterruptionRequested())
                 break;
             task = queue.takeFirst();
             activeTaskId = task.taskId;
         }
+        // A large picture starts from what the smaller ones before it kept:
+        // its own memory is what the bounds are measured on.
+        if (isLargePicture(task.image) && ZorModelRunner::getInstance()->holdsWorkingMemory())
+            ZorModelRunner::getInstance()->handBackWorkingMemory();
         const qint64 bytes = imageBytes(task.image);
         qInfo() << "[ZorOcrRunner::run] OCR task started" << "taskID:" << task.taskId << "mode:" << int(task.mode)
                 << "imageSize:" << imageSizeText(task.image).toUtf8().constData() << "imageBytes:" << bytes;

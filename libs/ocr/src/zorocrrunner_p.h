@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -24,6 +25,10 @@ class ZOROCR2_EXPORT ZorOcrRunner : public QThread
 {
     Q_OBJECT
 public:
+    // How long the models keep a finished task's working memory for the
+    // next one: a series of pictures does not fetch it again for each.
+    static constexpr int kHandBackDelayMs = 1000;
+
     struct Params
     {
         cv::Mat image; // RGB, 8 bits per channel: its own pixels or a view of `pixels`
@@ -72,6 +77,10 @@ private:
     ZorOcrRunner();
     ~ZorOcrRunner() override;
 
+    // Waits, the mutex held, until a task is queued or the runner stops;
+    // working memory the last tasks kept goes back once none has come for
+    // kHandBackDelayMs.
+    void waitForTask(QMutexLocker &locker);
     QJsonDocument process(const ZorOcrTask &task);
     TextBlockList layoutPass(const ZorOcrTask &task, const TextBoxList &boxes, TextDirection direction);
 

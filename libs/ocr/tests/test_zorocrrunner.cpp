@@ -1,6 +1,7 @@
 #include "zorocrimage_p.h"
 #include "zorocrobject.h"
 #include "zorocrrunner_p.h"
+#include "zormodelrunner.h"
 #include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
 #include "zorocrtext.h"
@@ -217,6 +218,8 @@ private slots:
     void blankImageGivesEmptyEnvelope();
     void envelopeRoundTrip();
     void memoryGoesBackAfterTask();
+    void keptMemoryGoesBackBeforeLargePictures_data();
+    void keptMemoryGoesBackBeforeLargePictures();
     void twoColumnPageInColumnOrder();
     void verticalColumnMakesAMixedList();
     void annotatedPages();
@@ -443,9 +446,13 @@ void TestZorOcrRunner::memoryGoesBackAfterTask()
         ZorOcrObject object(slowPage(), requestParams(), DetLayoutRec);
         QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
         const bool finished = done.wait(60000);
+        // The models keep the page's working memory for a next one, and
+        // hand it back once none has come.
+        const bool handedBack = QTest::qWaitFor([&capture] { return capture.count("Working memory handed back") > 0; },
+                                                ZorOcrRunner::kHandBackDelayMs + 10000);
         const bool relieved = QTest::qWaitFor([&capture] { return capture.count("after_0ms") > 0; }, 3000);
         Q_UNUSED(relieved); // checked by the resident size
-        return finished;
+        return finished && handedBack;
     };
     QVERIFY(read()); // sessions and pools of the runtime come into being
     const qint64 before = residentBytes();
@@ -453,6 +460,45 @@ void TestZorOcrRunner::memoryGoesBackAfterTask()
     const qint64 growth = residentBytes() - before;
     QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QStringLiteral("kept %1 MB").arg(growth / 1048576.0)));
     QVERIFY(capture.count("ZorOcrRunner completed task resources released") > 0);
+}
+
+void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures_data()
+{
+    QTest::addColumn<QSize>("second");
+    QTest::addColumn<int>("handBacksBetween");
+    QTest::newRow("two screenshots in a row") << QSize(900, 900) << 0;
+    QTest::newRow("a 4K screen after a screenshot") << QSize(3840, 2160) << 1;
+    QTest::newRow("a long screenshot after a screenshot") << QSize(600, 2400) << 1;
+}
+
+// What a screenshot's models keep serves the next one in the queue; a large
+// picture, whose memory has its own bounds, starts from none kept.
+void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures()
+{
+    QFETCH(QSize, second);
+    QFETCH(int, handBacksBetween);
+    ZorModelRunner::getInstance()->handBackWorkingMemory();
+    ZorLogCapture capture;
+    RunnerLog log;
+    QImage large(second, QImage::Format_RGB888);
+    large.fill(Qt::white);
+    const QString first = ZorOcrRunner::instance()->submitTask(runnerTask(slowPage(), DetLayoutRec));
+    const QString next = ZorOcrRunner::instance()->submitTask(runnerTask(large, DetLayoutRec));
+    QTRY_COMPARE_WITH_TIMEOUT(log.events, (QStringList{ "rec:" + first, "rec:" + next }), 60000);
+    const QStringList lines = capture.lines();
+    auto indexOf = [&lines](const QString &part, const QString &id) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(part) && lines.at(i).contains(QStringLiteral("taskID: \"%1\"").arg(id)))
+                return i;
+        }
+        return -1;
+    };
+    const int firstEnded = indexOf("OCR task finished", first);
+    const int nextStarted = indexOf("OCR task started", next);
+    QVERIFY(firstEnded >= 0 && nextStarted > firstEnded);
+    QCOMPARE(lines.mid(firstEnded, nextStarted - firstEnded).filter("Working memory handed back").size(), handBacksBetween);
+    // And once no task follows, whatever is still kept goes back.
+    QTRY_VERIFY_WITH_TIMEOUT(!ZorModelRunner::getInstance()->holdsWorkingMemory(), ZorOcrRunner::kHandBackDelayMs + 10000);
 }
 
 void TestZorOcrRunner::twoColumnPageInColumnOrder()
