@@ -413,6 +413,10 @@ ZorModelTensor ZorModelRunnerPrivate::runOnce(Ort::Session &session, const ZorMo
 void ZorModelRunnerPrivate::noteKeptMemory(const std::shared_ptr<Ort::Session> &session)
 {
     QMutexLocker locker(&mutex);
+    // Sessions that ended since took their memory with them.
+    keptMemory.erase(std::remove_if(keptMemory.begin(), keptMemory.end(),
+                                    [](const std::weak_ptr<Ort::Session> &kept) { return kept.expired(); }),
+                     keptMemory.end());
     for (const std::weak_ptr<Ort::Session> &kept : keptMemory) {
         if (kept.lock() == session)
             return;
