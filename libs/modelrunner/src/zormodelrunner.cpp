@@ -136,13 +136,16 @@ bool smallestInputs(Ort::Session &session, ZorModelTensor &inputs)
         const auto info = type.GetTensorTypeAndShapeInfo();
         if (info.GetElementType() != ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT)
             return false;
+        constexpr qint64 kMaxElements = qint64(1) << 24;
         QVector<qint64> shape;
         qint64 elements = 1;
         for (const int64_t dim : info.GetShape()) {
             shape.append(dim > 0 ? dim : (shape.isEmpty() ? 1 : 32));
+            if (shape.last() > kMaxElements / elements)
+                return false; // no small run: a fixed side alone is too large
             elements *= shape.last();
         }
-        if (shape.isEmpty() || elements > (qint64(1) << 24))
+        if (shape.isEmpty())
             return false;
         inputs.addData(shape, QVector<float>(int(elements), 0.0f));
     }

@@ -334,11 +334,10 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
     // line alone does, once all have ended (a 4K screen's lines left 170 MB
     // behind). Done after every screenshot, the next one's lines took a third
     // longer, fetching the memory again.
-    const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
     // A smaller picture's lines keep it, and what their workers' heaps
     // freed, for the next picture, whose lines took a fifth longer fetching
     // it again; the runner hands both back once no picture follows.
-    const bool keptForNext = !largePicture && !handsBack;
+    const bool handsBack = !largePicture && qint64(image.cols) * image.rows > kHandBackPixels;
     RunBudget running(widthBudget);
     runJobs(batches.size(), workers, [&](int index) {
         const RecBatch &batch = batches.at(index);
@@ -356,7 +355,7 @@ void ZorOcrRec(cv::Mat image, RecParams params, TextBlockList &list, const Cance
         // The session's memory stays from line to line, and on a smaller
         // picture for the next picture; on a large picture every run hands
         // it back.
-        run.keepWorkingMemory = handsBack || keptForNext || (!largePicture && index + workers < batches.size());
+        run.keepWorkingMemory = !largePicture;
         run.inputTensors.append(ZorModelTensor());
         run.inputTensors.first().addData({ count, 3, modelHeight, batch.width }, data);
         data = QVector<float>();
