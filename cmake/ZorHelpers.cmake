@@ -51,6 +51,26 @@ function(zor_use_pch target)
   endif()
 endfunction()
 
+# zor_folder_sources(<var> [<role folder> ...])
+# The sources of a program folder that keeps its files in role folders
+# (items/, window/, ...) without build files of their own: <var> gets the
+# headers and sources of the folder itself and of each role folder, and
+# <var>_DIRS those folders, so that the target's headers stay reachable by
+# name from wherever they sit.
+function(zor_folder_sources var)
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(role IN LISTS ARGN)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${role})
+  endforeach()
+  set(sources)
+  foreach(dir IN LISTS dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  set(${var} ${sources} PARENT_SCOPE)
+  set(${var}_DIRS ${dirs} PARENT_SCOPE)
+endfunction()
+
 # zor_add_library(<Name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Makes the shared library lib<Name>.so from the current folder: public headers
 # in include/, an export header <name>_export.h with <NAME>_EXPORT, hidden
