@@ -496,9 +496,7 @@ int main(int argc, char *argv[])
 
     ZorQuitSignalHandler signalHandler;
     connectApplicationSteps();
-    std::unique_ptr<QObject> application = shellSlots().createApplication
-        ? shellSlots().createApplication()
-        : std::make_unique<MainApplication>();
+    auto application = std::make_unique<MainApplication>();
     // Switching shortcuts from a script updates the check mark and the icon.
     QObject::connect(ZorbelActionManage::instance(), &ZorbelActionManage::sigConfigEnableChanged, application.get(), [] {
         if (gMainApplication)

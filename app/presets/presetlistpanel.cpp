@@ -204,7 +204,7 @@ void PresetListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 }
 
 PresetListPanel::PresetListPanel(QWidget *parent)
-    : BaseWidget(parent)
+    : PresetColumn(parent)
     , m_model(new PresetListModel(this))
     , m_listArea(new QWidget(this))
     , m_view(new QListView(m_listArea))
@@ -438,21 +438,10 @@ void PresetListPanel::resizeEvent(QResizeEvent *event)
     placeDivider();
 }
 
-void PresetListPanel::changeEvent(QEvent *event)
+void PresetListPanel::restyle()
 {
-    BaseWidget::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::LanguageChange:
-        retranslateUi();
-        break;
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-        updateMetrics();
-        updatePalette();
-        break;
-    default:
-        break;
-    }
+    updateMetrics();
+    updatePalette();
 }
 
 void PresetListPanel::onPixelRatioChanged()

@@ -5,8 +5,8 @@
 // the restore button and "+ New". It only shows and reorders; the manager
 // owns and stores the list.
 
+#include "presetcolumn.h"
 #include "presetshotrect.h"
-#include "zw2basewidget.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -62,7 +62,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-class PresetListPanel : public ZorWidget2::BaseWidget
+class PresetListPanel : public PresetColumn
 {
     Q_OBJECT
 public:
@@ -88,16 +88,16 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void onPixelRatioChanged() override;
     void onThemeChanged() override;
+    void retranslateUi() override;
+    void restyle() override;
 
 private:
     void refreshScrollBar();
     void updateCount();
     void updateMetrics();
     void updatePalette();
-    void retranslateUi();
     void placeDivider();
 
     PresetListModel *m_model;

@@ -37,7 +37,7 @@ PresetShotRect ScreenshotPresetForm::defaultNewPreset()
 }
 
 ScreenshotPresetForm::ScreenshotPresetForm(QWidget *parent)
-    : BaseWidget(parent)
+    : PresetColumn(parent)
     , m_header(new QWidget(this))
     , m_headerLabel(plainLabel(m_header))
     , m_copyButton(new ZorWidget2::PushButton(QString(), ZorWidget2::PushButton::Normal, m_header))
@@ -355,22 +355,11 @@ void ScreenshotPresetForm::resizeEvent(QResizeEvent *event)
     updateHeader();
 }
 
-void ScreenshotPresetForm::changeEvent(QEvent *event)
+void ScreenshotPresetForm::restyle()
 {
-    BaseWidget::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::LanguageChange:
-        retranslateUi();
-        break;
-    case QEvent::FontChange:
-    case QEvent::EnabledChange:
-        updateMetrics();
-        updatePalette();
-        updateButtons();
-        break;
-    default:
-        break;
-    }
+    updateMetrics();
+    updatePalette();
+    updateButtons();
 }
 
 void ScreenshotPresetForm::onPixelRatioChanged()

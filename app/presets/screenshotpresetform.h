@@ -5,8 +5,8 @@
 // it was given (dirty) and whether it may be saved (valid); the manager
 // decides what saving, copying and deleting do to the list.
 
+#include "presetcolumn.h"
 #include "presetshotrect.h"
-#include "zw2basewidget.h"
 
 class QLabel;
 class ScreenshotParameters;
@@ -17,7 +17,7 @@ class PushButton;
 class SingleRowInput;
 } // namespace ZorWidget2
 
-class ScreenshotPresetForm : public ZorWidget2::BaseWidget
+class ScreenshotPresetForm : public PresetColumn
 {
     Q_OBJECT
 public:
@@ -55,9 +55,10 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void onPixelRatioChanged() override;
     void onThemeChanged() override;
+    void retranslateUi() override;
+    void restyle() override;
 
 private:
     void onEdited();
@@ -68,7 +69,6 @@ private:
     void updatePalette();
     void updateVerticalBudget(int height);
     void placeDividers();
-    void retranslateUi();
 
     QWidget *m_header;
     QLabel *m_headerLabel;

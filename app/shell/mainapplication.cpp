@@ -90,7 +90,6 @@ MainApplication::MainApplication()
     QSurfaceFormat::setDefaultFormat(format);
     gMainApplication = this;
 
-    runStep(shellSlots().createPinManager);
     initQVariantUtils();
     runStep(shellSlots().initSettings);
     // Crash reports are uploaded only with usage statistics on in the
@@ -141,7 +140,6 @@ MainApplication::MainApplication()
     connect(receiver, &QWindowsMsgRecv::sigSystemSessionUnlocked, this, &MainApplication::onSessionUnlocked);
 
     checkShortcutConflict();
-    runStep(shellSlots().loadBuiltInShortcuts);
     if (kCodePreheat)
         new CodePreheatWindow;
     runStep(shellSlots().restorePins);

@@ -13,17 +13,14 @@
 #include "zorinpaint.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGraphicsPixmapItem>
 #include <QPainter>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
+#include <cstring>
 
 namespace {
 

@@ -15,10 +15,9 @@
 // - override runAction for the actions that need the capture's own interface
 //   (edit, long screenshot, recording, text recognition, close), pass the
 //   rest here, then call trackAction with "Normal", "Quick" or "Direct";
-// - actions whose subsystems are not in the program yet (translate, table
-//   and formula recognition, live window region, print, QR code text,
-//   sharing) only log that they are unavailable and leave the capture open;
-//   image edit (17) is the view's own action and does nothing here;
+// - print and sharing, whose subsystems are not in the program yet, only log
+//   that they are unavailable and leave the capture open; image edit (17) is
+//   the view's own action and does nothing here;
 // - exitShot closes the capture; every action that ends the capture calls it,
 //   actions that fail leave the capture open by not calling it;
 // - a capture that is also a QObject may be deleted by events processed

@@ -2,7 +2,7 @@
 
 // What the pin end-to-end tests read of a running program: the rows of its
 // pin store, its pin windows and their frames, and screen areas kept as
-// pictures.
+// pictures; and how they start it and pin a region, as a user does.
 
 #include "zorcapturedesktop_x11.h"
 
@@ -78,4 +78,34 @@ inline QString waitForPin(const QByteArray &display, int timeoutMs = 20000)
         ZorCaptureDesktop::waitWithEvents(100);
     }
     return QString();
+}
+
+// The program started over the desktop pattern, lowered below every window
+// so that the pointer reaches the program's windows.
+inline bool startOnPattern(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern,
+                           ZorCaptureDesktop::RunningZorbel &zorbel)
+{
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    return zorbel.start(display) && zorbel.waitUntilReady();
+}
+
+// `selection` captured by the hot key and pinned over itself with Ctrl+T:
+// the pin window once its frame has appeared; empty when the capture or the
+// pin never shows.
+inline QString pinRegionByHotKey(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern,
+                                 const QRect &selection)
+{
+    using namespace ZorCaptureDesktop;
+    if (openCaptureByHotKey(display, pattern, 1).isEmpty())
+        return QString();
+    waitWithEvents(300);
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight());
+    waitWithEvents(300);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+t")});
+    const QString pin = waitForPin(display);
+    if (!pin.isEmpty())
+        waitWithEvents(1500); // the frame's appearance
+    return pin;
 }

@@ -63,19 +63,10 @@ void TestPinE2eX11::pinAnnotateRestart()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(300);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
-    waitWithEvents(300);
-    key(display, QStringLiteral("ctrl+t"));
-    const QString pin = waitForPin(display);
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString pin = pinRegionByHotKey(display, pattern, kSelection);
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500); // the frame's appearance
 
     const QRect window = windowGeometry(display, pin);
     const QRect content = window.adjusted(15, 15, -15, -15);

@@ -82,20 +82,10 @@ void TestPinInteractionE2eX11::zoomCopyTitleClose()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    // The pattern stays below every window, so the pointer reaches the pin.
-    pattern.lowerToBottom();
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(300);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
-    waitWithEvents(300);
-    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
-    const QString pin = waitForPin(display);
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString pin = pinRegionByHotKey(display, pattern, kSelection);
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
     const QRect frame = frameOf(pattern.connection(), pin);
     const QRect content = frame.adjusted(kMargin, kMargin, -kMargin, -kMargin);
     QVERIFY2(qAbs(content.width() - kSelection.width()) <= 1, qPrintable(QString::number(content.width())));

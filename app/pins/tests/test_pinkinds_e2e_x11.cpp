@@ -44,15 +44,6 @@ QList<int> separatorsBelow(const QImage &screen, const QPoint &menuTopLeft, int 
     return rows;
 }
 
-// The program started over the desktop pattern, lowered below every window.
-bool startOnPattern(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
-{
-    if (!pattern.show())
-        return false;
-    pattern.lowerToBottom();
-    return zorbel.start(display) && zorbel.waitUntilReady();
-}
-
 } // namespace
 
 class TestPinKindsE2eX11 : public QObject

@@ -108,14 +108,8 @@ void TestPinMouseThroughE2eX11::clicksPassThroughUntilExit()
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(300);
-    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
-    waitWithEvents(300);
-    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+t")});
-    const QString pin = waitForPin(display);
+    const QString pin = pinRegionByHotKey(display, pattern, kSelection);
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
     const QRect content = frameOf(pattern.connection(), pin).adjusted(kMargin, kMargin, -kMargin, -kMargin);
     QVERIFY2(qAbs(content.width() - kSelection.width()) <= 1, qPrintable(QString::number(content.width())));
     QVERIFY(recorder.geometry().contains(content));

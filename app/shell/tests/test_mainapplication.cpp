@@ -104,14 +104,12 @@ void TestMainApplication::startUpRunsStepsInOrder()
     m_trace.clear();
     ZorShellSlots &hooks = shellSlots();
     auto trace = [this](const char *name) { return [this, name] { m_trace << QString::fromLatin1(name); }; };
-    hooks.createPinManager = trace("createPinManager");
     hooks.initSettings = trace("initSettings");
     hooks.initOcrLanguages = trace("initOcrLanguages");
     hooks.initTranslationLanguages = trace("initTranslationLanguages");
     hooks.prepareRecordingRecovery = trace("prepareRecordingRecovery");
     hooks.addGlobalActions = [this](QMenu *) { m_trace << QStringLiteral("addGlobalActions"); };
     hooks.openPinDatabase = trace("openPinDatabase");
-    hooks.loadBuiltInShortcuts = trace("loadBuiltInShortcuts");
     hooks.restorePins = trace("restorePins");
     hooks.initGlobalMouseAndUrlHandler = trace("initGlobalMouseAndUrlHandler");
     hooks.refreshDesktopBar = trace("refreshDesktopBar");
@@ -132,11 +130,11 @@ void TestMainApplication::startUpRunsStepsInOrder()
     clock.start();
     MainApplication application;
     QCOMPARE(gMainApplication, &application);
-    const QStringList constructor{QStringLiteral("createPinManager"), QStringLiteral("initSettings"),
-        QStringLiteral("initOcrLanguages"), QStringLiteral("initTranslationLanguages"),
-        QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"), QStringLiteral("openPinDatabase"),
-        QStringLiteral("loadBuiltInShortcuts"), QStringLiteral("restorePins"), QStringLiteral("initGlobalMouseAndUrlHandler"),
-        QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
+    const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initOcrLanguages"),
+        QStringLiteral("initTranslationLanguages"), QStringLiteral("prepareRecordingRecovery"),
+        QStringLiteral("addGlobalActions"), QStringLiteral("openPinDatabase"), QStringLiteral("restorePins"),
+        QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("refreshDesktopBar"),
+        QStringLiteral("createTutorial")};
     QCOMPARE(m_trace, constructor);
 
     QTRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + 5, 3000);

@@ -102,7 +102,7 @@ void TestScreenCaptureProtection::suspensionReasons()
     m_guard->setSuspended(ScreenCaptureProtection::SystemSleeping, false);
     QCOMPARE(m_interrupted->count(), 1);
     const QString prefix = "[ScreenCaptureProtection::setSuspended] Session state changed reasons= ";
-    QCOMPARE(m_log->lines,
+    QCOMPARE(m_log->lines(),
              (QStringList{prefix + "2", prefix + "6", prefix + "4", prefix + "0"}));
     // The last reason clearing starts a 2000 ms cool-down.
     m_now += 1999;
@@ -118,7 +118,7 @@ void TestScreenCaptureProtection::unchangedReasonDoesNothing()
     m_log->clear();
     m_guard->setSuspended(ScreenCaptureProtection::SessionInactive, true);
     m_guard->setSuspended(ScreenCaptureProtection::ScreenLocked, false);
-    QCOMPARE(m_log->lines, QStringList());
+    QCOMPARE(m_log->lines(), QStringList());
     QCOMPARE(m_interrupted->count(), 1);
 }
 
@@ -146,7 +146,7 @@ void TestScreenCaptureProtection::captureLogThrottle()
     QCOMPARE(m_log->count("Capture finished source= grab elapsedMs= 0"), 1);
     m_now += 59999;
     capture();
-    QCOMPARE(m_log->lines.size(), 2);
+    QCOMPARE(m_log->lines().size(), 2);
     m_now += 1;
     capture();
     QCOMPARE(m_log->count("Capture started"), 2);

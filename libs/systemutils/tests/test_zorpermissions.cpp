@@ -35,7 +35,7 @@ void TestZorPermissions::unknownTypesAreNotChecked()
     QFETCH(int, type);
     ZorLogCapture log;
     QCOMPARE(CheckPermissionWithPrompt(MacPermissionType(type), true), 0);
-    QCOMPARE(log.lines, QStringList());
+    QCOMPARE(log.lines(), QStringList());
 }
 
 void TestZorPermissions::screenGranted()
@@ -121,7 +121,7 @@ void TestZorPermissions::devices()
     QCOMPARE(CheckPermissionWithPrompt(MacPermissionType(type), true), status);
     zorSetDeviceFolderForTesting(nullptr);
     const QString what = type == Camera ? "camera" : "microphone";
-    QCOMPARE(log.lines, QStringList(QString("[macOS] Permission for %1 %2.").arg(what, status == 3 ? "granted" : "denied")));
+    QCOMPARE(log.lines(), QStringList(QString("[macOS] Permission for %1 %2.").arg(what, status == 3 ? "granted" : "denied")));
 }
 
 void TestZorPermissions::accessibilityFollowsAtSpi()
@@ -132,7 +132,7 @@ void TestZorPermissions::accessibilityFollowsAtSpi()
     const int expected = zorAccessibilityEnabled() ? 3 : 2;
     ZorLogCapture log;
     QCOMPARE(CheckPermissionWithPrompt(Accessibility, false), expected);
-    QCOMPARE(log.lines,
+    QCOMPARE(log.lines(),
              QStringList(QString("[macOS] Permission for accessibility %1.").arg(expected == 3 ? "granted" : "denied")));
 }
 

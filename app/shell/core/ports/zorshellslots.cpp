@@ -7,7 +7,7 @@ ZorShellSlots &shellSlots()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(ZorShellSlots) == 39 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+static_assert(sizeof(ZorShellSlots) == 35 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
 
 QMap<QString, bool> shellSlotStates()
 {
@@ -20,8 +20,6 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("quit"), bool(filled.quit)},
         {QStringLiteral("initAccount"), bool(filled.initAccount)},
         {QStringLiteral("initImageFormats"), bool(filled.initImageFormats)},
-        {QStringLiteral("createApplication"), bool(filled.createApplication)},
-        {QStringLiteral("createPinManager"), bool(filled.createPinManager)},
         {QStringLiteral("initSettings"), bool(filled.initSettings)},
         {QStringLiteral("initOcrLanguages"), bool(filled.initOcrLanguages)},
         {QStringLiteral("initTranslationLanguages"), bool(filled.initTranslationLanguages)},
@@ -29,7 +27,6 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("addGlobalActions"), bool(filled.addGlobalActions)},
         {QStringLiteral("retranslateGlobalActions"), bool(filled.retranslateGlobalActions)},
         {QStringLiteral("openPinDatabase"), bool(filled.openPinDatabase)},
-        {QStringLiteral("loadBuiltInShortcuts"), bool(filled.loadBuiltInShortcuts)},
         {QStringLiteral("restorePins"), bool(filled.restorePins)},
         {QStringLiteral("initGlobalMouseAndUrlHandler"), bool(filled.initGlobalMouseAndUrlHandler)},
         {QStringLiteral("refreshDesktopBar"), bool(filled.refreshDesktopBar)},
@@ -37,7 +34,6 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("createTutorial"), bool(filled.createTutorial)},
         {QStringLiteral("fetchUserInfo"), bool(filled.fetchUserInfo)},
         {QStringLiteral("startSettingsSync"), bool(filled.startSettingsSync)},
-        {QStringLiteral("openPendingSettingsPage"), bool(filled.openPendingSettingsPage)},
         {QStringLiteral("promptRecordingRecovery"), bool(filled.promptRecordingRecovery)},
         {QStringLiteral("showTutorialOnFirstRun"), bool(filled.showTutorialOnFirstRun)},
         {QStringLiteral("executePendingScript"), bool(filled.executePendingScript)},

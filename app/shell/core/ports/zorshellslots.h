@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class QMenu;
 
@@ -28,11 +27,9 @@ struct ZorShellSlots
     // Start-up services of other parts, in the order they run.
     std::function<void()> initAccount;
     std::function<void()> initImageFormats;
-    std::function<std::unique_ptr<QObject>()> createApplication;
 
     // The application object's steps owned by other parts, in the order its
     // constructor runs them.
-    std::function<void()> createPinManager;
     std::function<void()> initSettings;
     std::function<void()> initOcrLanguages;
     std::function<void()> initTranslationLanguages;
@@ -41,7 +38,6 @@ struct ZorShellSlots
     // The global actions' tray entries take the new language.
     std::function<void()> retranslateGlobalActions;
     std::function<void()> openPinDatabase;
-    std::function<void()> loadBuiltInShortcuts;
     std::function<void()> restorePins;
     std::function<void()> initGlobalMouseAndUrlHandler;
     std::function<void()> refreshDesktopBar;
@@ -53,7 +49,6 @@ struct ZorShellSlots
     // ... and in the order its delayed start runs them.
     std::function<void()> fetchUserInfo;
     std::function<void()> startSettingsSync;
-    std::function<void()> openPendingSettingsPage;
     std::function<void()> promptRecordingRecovery;
     std::function<void()> showTutorialOnFirstRun;
     std::function<void()> executePendingScript;
