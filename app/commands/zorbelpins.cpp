@@ -282,7 +282,7 @@ void Zorbel::saveAllPinImageTo(QString path)
         QString error;
         QString name = GetSaveImagePresetFileName(QStringLiteral("png"), error, {});
         name.replace(QLatin1Char('$'), QLatin1String("$$")).replace(QLatin1Char('%'), QLatin1String("%%"));
-        const QPixmap image = pins()->getExportPixmap(list.at(i), true);
+        const QPixmap image = pins()->getExportPixmap(list.at(i));
         if (image.isNull()
             || DirectSavePixmap(image, folder + QLatin1Char('/') + name, FileSaveAddNumericSuffix, false, {}, 0)
                    .isEmpty())

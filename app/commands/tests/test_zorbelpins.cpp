@@ -79,7 +79,7 @@ public:
         calls << QStringLiteral("mode %1").arg(mode);
     }
     // Each pin's picture is as wide as its place in the list plus one.
-    QPixmap getExportPixmap(QWidget *pin, bool) const override
+    QPixmap getExportPixmap(QWidget *pin) const override
     {
         int index = 0;
         while (index < int(pins.size()) && pins.at(index).get() != pin)

@@ -513,6 +513,12 @@ void PinWindowManager::setDisplayMode(QWidget *pin, int mode, const QPoint &anch
         p->setDisplayMode(mode, anchor);
 }
 
+QPixmap PinWindowManager::getExportPixmap(QWidget *pin) const
+{
+    PinWindow *p = asPin(pin);
+    return p ? p->getExportPixmap(true) : QPixmap();
+}
+
 void PinWindowManager::destoryPinNoConfirm(QWidget *pin)
 {
     if (PinWindow *p = asPin(pin))

@@ -54,6 +54,7 @@ public:
     void setMousePenetration(QWidget *pin, bool on) override;
     int displayMode(QWidget *pin) const override;
     void setDisplayMode(QWidget *pin, int mode, const QPoint &anchor) override;
+    QPixmap getExportPixmap(QWidget *pin) const override;
     void destoryPinNoConfirm(QWidget *pin) override;
     void translate(QWidget *pin, bool on) override;
 

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void wheelAndOpacityPassOn();
     void lockPassesOn();
     void saveAllCountsSuccesses();
+    void routeHandsOutEachPinsPicture();
     void closeAllOutsidePinIsRefused();
     void dontAskAgainRules_data();
     void dontAskAgainRules();
@@ -316,6 +317,16 @@ void TestPinMultiSelect::saveAllCountsSuccesses()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
     PinMutilSelect::setFolderAskerForTests([] { return QString(); });
     QCOMPARE(selection().saveAllSelectedImages(), 0);
+}
+
+// "Save all pins" of the commands reads each picture through the route.
+void TestPinMultiSelect::routeHandsOutEachPinsPicture()
+{
+    PinWindowPixmap *a = makePin({50, 50}, 1, QSize(120, 80));
+    const QImage expected = a->getExportPixmap(true).toImage();
+    QVERIFY(!expected.isNull());
+    QCOMPARE(PinWindowRoute::instance()->getExportPixmap(a).toImage(), expected);
+    QVERIFY(PinWindowRoute::instance()->getExportPixmap(nullptr).isNull());
 }
 
 void TestPinMultiSelect::closeAllOutsidePinIsRefused()

@@ -102,7 +102,7 @@ int PinWindowRoute::displayMode(QWidget *) const
 
 void PinWindowRoute::setDisplayMode(QWidget *, int, const QPoint &) {}
 
-QPixmap PinWindowRoute::getExportPixmap(QWidget *, bool) const
+QPixmap PinWindowRoute::getExportPixmap(QWidget *) const
 {
     return QPixmap();
 }

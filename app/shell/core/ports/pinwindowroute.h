@@ -55,7 +55,9 @@ public:
     // 0 normal, 1 thumbnail.
     virtual int displayMode(QWidget *pin) const;
     virtual void setDisplayMode(QWidget *pin, int mode, const QPoint &anchor);
-    virtual QPixmap getExportPixmap(QWidget *pin, bool withMarks) const;
+    // The pin's content at its source size with its annotations, as a save
+    // writes it; null for a pin without a picture.
+    virtual QPixmap getExportPixmap(QWidget *pin) const;
     // Closes the pin and removes its row and files.
     virtual void destoryPinNoConfirm(QWidget *pin);
     // Lays the translation over the pinned image.
