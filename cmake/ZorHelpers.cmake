@@ -119,6 +119,8 @@ function(zor_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test zor_build_flags ${ARG_LIBS})
+  # Tests kept in sub-folders of a tests folder include its shared fixtures by name.
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   # Test programs are mostly QTest macros around calls into optimised
   # libraries: -O1 compiles them a fifth faster and they run as fast. It
   # keeps __OPTIMIZE__ defined, so the shared precompiled headers still fit.
