@@ -24,6 +24,7 @@ packages=(
   fontforge-nox python3-fontforge python3-onnx
   xvfb xauth xdotool xclip xdg-utils x11-apps x11-utils x11-xserver-utils openbox trayer xcompmgr dbus-x11 at-spi2-core gnome-keyring libsecret-tools
   pulseaudio pulseaudio-utils ffmpeg pngcheck openssl python3 strace
+  xdg-desktop-portal fuse3  # as on a desktop: the colour-scheme query starts the portal and its FUSE folder
   valgrind  # test only: the single-instance hand-over runs under memcheck
   poppler-utils  # test only: page counts of written PDFs
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev

@@ -2,6 +2,9 @@
 # Runs a command inside the test session: a private D-Bus session bus, an
 # Xvfb display (1280x800x24) with openbox, a private XDG_RUNTIME_DIR and a
 # PulseAudio server whose default sink is a null sink ("test_null").
+# Exits with the command's status, having stopped every process that the
+# session or its bus started and unmounted what was mounted in its runtime
+# folder, also when it is interrupted.
 #   scripts/test-session.sh ctest -L x11
 set -euo pipefail
 
@@ -10,11 +13,60 @@ set -euo pipefail
 if [ -z "${ZORBEL_IN_TEST_SESSION:-}" ]; then
   runtime="$(mktemp -d /tmp/zorbel-runtime.XXXXXX)"
   chmod 700 "$runtime"
-  export ZORBEL_IN_TEST_SESSION="$runtime"
-  export XDG_RUNTIME_DIR="$runtime"
+  # Every process of the session carries the marker in its environment, the
+  # services its bus starts too. Those re-parent to init when the bus goes
+  # (the desktop portal, the document portal and its fusermount3, the
+  # keyring, the accessibility bus), so they are found by the marker, not by
+  # parentage. This shell itself does not carry it.
+  marker="ZORBEL_IN_TEST_SESSION=$runtime"
+  session_pids() {
+    grep -lsxzF "$marker" /proc/[0-9]*/environ | cut -d/ -f3 || true
+  }
+  # Asks the session's processes to end, then kills those left after two seconds.
+  stop_session_processes() {
+    local signal pids
+    for signal in TERM KILL; do
+      mapfile -t pids < <(session_pids)
+      [ "${#pids[@]}" -gt 0 ] || return 0
+      kill -s "$signal" "${pids[@]}" 2>/dev/null
+      for _ in $(seq 1 40); do
+        [ -n "$(session_pids)" ] || return 0
+        sleep 0.05
+      done
+    done
+    echo "test-session: processes outlived the session: $(session_pids | tr '\n' ' ')" >&2
+  }
+  # The document portal mounts a FUSE folder in the runtime folder; whatever
+  # is still mounted there goes, deepest first, before the folder is removed.
+  unmount_runtime() {
+    local mount
+    awk -v dir="$runtime" '$2 == dir || index($2, dir "/") == 1 { print $2 }' /proc/mounts | sort -r |
+      while read -r mount; do
+        fusermount3 -uz "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null ||
+          echo "test-session: could not unmount $mount" >&2
+      done
+  }
+  # Runs on every way out, signals included; the script exits with the
+  # command's status whatever the cleanup meets.
   status=0
-  dbus-run-session -- "$0" "$@" || status=$?
-  rm -rf "$runtime"
+  finish() {
+    trap '' HUP INT TERM
+    set +e
+    stop_session_processes
+    unmount_runtime
+    rm -rf "$runtime" || echo "test-session: could not remove $runtime" >&2
+    exit "$status"
+  }
+  trap finish EXIT
+  trap 'status=129; exit' HUP
+  trap 'status=130; exit' INT
+  trap 'status=143; exit' TERM
+  # This shell waits for the session in the background, so that a signal
+  # is handled at once, not when the command ends. A background command
+  # would ignore SIGINT and read /dev/null; the session gets both back.
+  ZORBEL_IN_TEST_SESSION="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    env --default-signal=INT,QUIT dbus-run-session -- "$0" "$@" <&0 &
+  wait "$!" || status=$?
   exit "$status"
 fi
 runtime="$ZORBEL_IN_TEST_SESSION"
