@@ -224,7 +224,19 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
     PatternWindow pattern(display);
     QVERIFY(pattern.show(desktopPicture()));
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), confirmationConfig(confirmation)}}));
+    // A recognition leaves nothing in the system's temporary folder.
+    QTemporaryDir systemTemp;
+    QVERIFY(systemTemp.isValid());
+    const bool tmpWasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+    const bool started =
+        zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), confirmationConfig(confirmation)}});
+    if (tmpWasSet)
+        qputenv("TMPDIR", tmpBefore);
+    else
+        qunsetenv("TMPDIR");
+    QVERIFY(started);
     putTextOnClipboard(display);
     QVERIFY2(openCaptureByScript(pattern, zorbel, "CopyOcrText"), qPrintable(zorbel.log()));
     QVERIFY(waitForCapturePaint(pattern, desktopPicture()));
@@ -268,6 +280,10 @@ void TestOcrCaptureX11::copiesTheRecognisedLine()
         QTRY_VERIFY_WITH_TIMEOUT(recognitionWindow(display).isEmpty(), 10000);
     }
     QVERIFY(zorbel.isRunning());
+    zorbel.quit();
+    const QStringList left =
+        QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
 }
 
 void TestOcrCaptureX11::copiesTheUpperQrCode()
