@@ -71,12 +71,22 @@ void shutDownBackgroundWork()
 }
 
 // A second start hands its arguments to the first: none is a plain reopen.
-void onSecondStart(const QStringList &arguments)
+QString onSecondStart(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         MacOSUtils::handleReopen();
     else if (shellSlots().handleArguments)
-        shellSlots().handleArguments(arguments);
+        return shellSlots().handleArguments(arguments);
+    return QString();
+}
+
+// A second start ends with the running program's verdict on its script.
+int endSecondStart(const QString &verdict)
+{
+    if (verdict.isEmpty())
+        return 0;
+    std::fprintf(stderr, "Zorbel: script error, %s\n", qPrintable(verdict));
+    return 1;
 }
 
 // The built-in shortcut keys and the global actions live in the settings
@@ -472,15 +482,16 @@ int main(int argc, char *argv[])
     // One program per user: a second start hands over and ends here.
     const QStringList arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
     ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
-    if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments))
-        return 0;
+    QString verdict;
+    if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
+        return endSecondStart(verdict);
     if (!instance.listen()) {
-        if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments))
-            return 0;
+        if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
+            return endSecondStart(verdict);
         std::fputs("Zorbel: another instance holds the instance socket and does not answer\n", stderr);
         return 1;
     }
-    QObject::connect(&instance, &ZorSingleInstance::sigMessageReceived, &onSecondStart);
+    instance.setHandler(&onSecondStart);
     shellSlots().releaseInstanceChannel = [&instance] { instance.release(); };
 
     shellSlots().initAccount = [] {

@@ -21,6 +21,22 @@ QJSValue wrapBorrowed(QJSEngine &engine, QObject *object)
     return engine.newQObject(object);
 }
 
+// The engine's name of an error (SyntaxError, TypeError, ...), never user text.
+QString errorKind(const QJSValue &error)
+{
+    switch (error.errorType()) {
+    case QJSValue::EvalError: return QStringLiteral("EvalError");
+    case QJSValue::RangeError: return QStringLiteral("RangeError");
+    case QJSValue::ReferenceError: return QStringLiteral("ReferenceError");
+    case QJSValue::SyntaxError: return QStringLiteral("SyntaxError");
+    case QJSValue::TypeError: return QStringLiteral("TypeError");
+    case QJSValue::URIError: return QStringLiteral("URIError");
+    case QJSValue::GenericError: return QStringLiteral("Error");
+    case QJSValue::NoError: break;
+    }
+    return QStringLiteral("thrown value");
+}
+
 } // namespace
 
 ZorbelScript *ZorbelScript::instance()
@@ -58,12 +74,22 @@ QJSValue ZorbelScript::evaluate(const char *operation, const QString &source, co
     const QJSValue result = m_engine->evaluate(script, QString(), 1);
     Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
     if (result.isError()) {
-        qWarning().noquote() << QStringLiteral("[ZorbelScript::%1] Script error source=%2 line=%3 message=%4")
+        // The message may quote the script, so only its kind is logged in clear.
+        qWarning().noquote() << QStringLiteral("[ZorbelScript::%1] Script error source=%2 line=%3 message=%4 kind=%5")
                                     .arg(QLatin1String(operation), source,
                                          QString::number(result.property(QStringLiteral("lineNumber")).toInt()),
-                                         ZorLogSanitizer::SafeTextForLog(result.toString()));
+                                         ZorLogSanitizer::SafeTextForLog(result.toString()),
+                                         errorKind(result));
     }
     return result;
+}
+
+QString ZorbelScript::errorText(const QJSValue &result)
+{
+    if (!result.isError())
+        return QString();
+    return QStringLiteral("line %1: %2")
+        .arg(QString::number(result.property(QStringLiteral("lineNumber")).toInt()), result.toString());
 }
 
 QJSValue ZorbelScript::runScript(const QString &script)

@@ -32,6 +32,9 @@ public:
     QJSValue runScriptWithLongShot(QObject *widget, const QString &script);
     QJSValue runScriptWithPinWindow(QObject *window, const QString &script);
 
+    // "line N: <the engine's message>" for an error value; empty otherwise.
+    static QString errorText(const QJSValue &result);
+
     // The first row named `name` exactly; a null list means the global one.
     static ZorbelScriptPreset *findPreset(const char *name, ZorbelScriptPreset *list = nullptr);
 

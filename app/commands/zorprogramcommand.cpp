@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QVariant>
 
@@ -45,13 +46,13 @@ void HandleCmdRepeatedStart(const QJsonArray &)
         host().onRepeatedStart();
 }
 
-void HandleProgram(const QByteArray &message)
+QString HandleProgram(const QByteArray &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message);
     const QJsonArray args = document.isArray() ? document.array() : QJsonArray();
     if (args.size() == 1) {
         HandleCmdRepeatedStart(args);
-        return;
+        return QString();
     }
     const QString a1 = args.size() > 1 ? args.at(1).toString() : QString();
     if (a1 == QLatin1String("-r") && args.size() >= 3) {
@@ -59,15 +60,17 @@ void HandleProgram(const QByteArray &message)
         for (int i = 2; i < args.size(); ++i)
             script += args.at(i).toString() + QLatin1Char(' ');
         if (appIsReady())
-            ZorbelScript::instance()->runScript(script);
-        else
-            SetPendingScript(script);
+            return ZorbelScript::errorText(ZorbelScript::instance()->runScript(script));
+        SetPendingScript(script);
     } else if (a1 == QLatin1String("-f") && args.size() >= 3) {
         const QString path = args.at(2).toString();
-        if (appIsReady())
-            ZorbelScript::instance()->runScriptFile(path);
-        else
+        if (!appIsReady()) {
             SetPendingScriptFile(path);
+            return QString();
+        }
+        if (!QFileInfo(path).isReadable())
+            return QStringLiteral("cannot read the script file %1").arg(path);
+        return ZorbelScript::errorText(ZorbelScript::instance()->runScriptFile(path));
     } else if (a1.startsWith(QLatin1String("zorbel://"))) {
         Zorbel::instance()->onUrlHandler(a1);
     } else if (a1.startsWith(QLatin1String("ms-screenclip:"), Qt::CaseInsensitive)
@@ -77,14 +80,15 @@ void HandleProgram(const QByteArray &message)
     } else if (qApp) {
         qApp->setProperty("CommandLine", a1);
     }
+    return QString();
 }
 
-void HandleSecondStartArguments(const QStringList &arguments)
+QString HandleSecondStartArguments(const QStringList &arguments)
 {
     QJsonArray message{QCoreApplication::applicationFilePath()};
     for (const QString &argument : arguments)
         message.append(argument);
-    HandleProgram(QJsonDocument(message).toJson(QJsonDocument::Indented));
+    return HandleProgram(QJsonDocument(message).toJson(QJsonDocument::Indented));
 }
 
 QStringList AbsoluteStartArguments(const QStringList &arguments)

@@ -13,12 +13,14 @@
 // The message of a start: indented JSON, an array of the arguments as UTF-8.
 QByteArray SendProgramCmd(int argc, char **argv);
 // Runs what a message asks for: a script ("-r"), a script file ("-f"), a URL
-// of our scheme, a capture; anything else is kept as "CommandLine".
-void HandleProgram(const QByteArray &message);
+// of our scheme, a capture; anything else is kept as "CommandLine". Returns
+// why a script that ran at once failed (its line and the engine's message),
+// empty when it ran, was kept for later or there was none.
+QString HandleProgram(const QByteArray &message);
 void HandleCmdRepeatedStart(const QJsonArray &args);
 // The arguments of a second start (without the program), as the single
-// instance channel hands them over.
-void HandleSecondStartArguments(const QStringList &arguments);
+// instance channel hands them over; returns HandleProgram's verdict.
+QString HandleSecondStartArguments(const QStringList &arguments);
 // A start's arguments as the running instance must read them: a script file
 // ("-f") named relative to this start's working folder becomes absolute.
 QStringList AbsoluteStartArguments(const QStringList &arguments);

@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -58,7 +61,22 @@ bool ZorSingleInstance::parseMessage(const QByteArray &line, QStringList *argume
     return true;
 }
 
-bool ZorSingleInstance::sendToRunning(const QString &socketPath, const QStringList &arguments, int timeoutMs)
+QByteArray ZorSingleInstance::encodeVerdict(const QString &verdict)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), verdict}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool ZorSingleInstance::parseVerdict(const QByteArray &line, QString *verdict)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject() || !document.object().value(QStringLiteral("error")).isString())
+        return false;
+    *verdict = document.object().value(QStringLiteral("error")).toString();
+    return true;
+}
+
+bool ZorSingleInstance::sendToRunning(const QString &socketPath, const QStringList &arguments, int timeoutMs,
+                                      QString *verdict)
 {
     const QByteArray message = encodeMessage(arguments);
     if (message.size() > kMaxMessageBytes) {
@@ -78,7 +96,26 @@ bool ZorSingleInstance::sendToRunning(const QString &socketPath, const QStringLi
             break;
         reply += socket.readAll();
     }
-    return reply.startsWith(kAcknowledge);
+    if (!reply.startsWith(kAcknowledge))
+        return false;
+    if (verdict) {
+        // An instance that closes without a verdict, or takes longer, had
+        // nothing to say against the arguments in that time.
+        verdict->clear();
+        reply.remove(0, kAcknowledge.size());
+        QElapsedTimer waited;
+        waited.start();
+        while (!reply.contains('\n') && waited.elapsed() < kVerdictWaitMs
+               && socket.state() == QLocalSocket::ConnectedState) {
+            if (socket.waitForReadyRead(int(kVerdictWaitMs - waited.elapsed())))
+                reply += socket.read(kMaxMessageBytes);
+            if (reply.size() > kMaxMessageBytes)
+                break;
+        }
+        if (reply.contains('\n'))
+            parseVerdict(reply.left(reply.indexOf('\n')), verdict);
+    }
+    return true;
 }
 
 ZorSingleInstance::ZorSingleInstance(const QString &socketPath, QObject *parent)
@@ -181,12 +218,22 @@ void ZorSingleInstance::onReadyRead(QLocalSocket *socket)
     }
     socket->write(kAcknowledge);
     socket->flush();
-    socket->disconnectFromServer();
     // Arguments may carry private text: only their count is logged.
     qInfo("[ZorSingleInstance] Reopened with %d argument(s)", int(arguments.size()));
     // Handed over from the event loop, not from inside the socket's own
     // signal: a handler may quit and release the channel, which deletes
     // the socket that is still delivering this line.
+    QPointer<QLocalSocket> peer(socket);
     QMetaObject::invokeMethod(
-        this, [this, arguments] { emit sigMessageReceived(arguments); }, Qt::QueuedConnection);
+        this,
+        [this, arguments, peer] {
+            const QString verdict = m_handler ? m_handler(arguments) : QString();
+            emit sigMessageReceived(arguments);
+            if (peer && peer->state() == QLocalSocket::ConnectedState) {
+                peer->write(encodeVerdict(verdict));
+                peer->flush();
+                peer->disconnectFromServer();
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -4,10 +4,14 @@
 // the user's runtime folder; a later start hands its arguments to it as a JSON
 // array, waits for the acknowledgement and exits. Only processes of the same
 // user are heard (the peer's uid is read from the kernel, not trusted from
-// the folder's rights).
+// the folder's rights). After the acknowledgement the running instance
+// handles the arguments and sends the verdict on them, which the later start
+// waits for only briefly: an error text, or an empty one.
 
 #include <QObject>
 #include <QStringList>
+
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -19,14 +23,21 @@ public:
     // A message larger than this is refused unread.
     static constexpr int kMaxMessageBytes = 64 * 1024;
     static constexpr int kTimeoutMs = 3000;
+    // How long a later start waits for the verdict after the acknowledgement.
+    static constexpr int kVerdictWaitMs = 2000;
+
+    // Handles a later start's arguments; returns the verdict sent back.
+    using Handler = std::function<QString(const QStringList &arguments)>;
 
     // The socket path of this user: "zorbel-instance" in $XDG_RUNTIME_DIR
     // (Qt's private runtime folder when the variable is unset).
     static QString defaultSocketPath();
 
     // Sends the arguments to the running instance; true once it acknowledged.
-    // False when none listens or it refused.
-    static bool sendToRunning(const QString &socketPath, const QStringList &arguments, int timeoutMs = kTimeoutMs);
+    // False when none listens or it refused. With `verdict`, waits briefly for
+    // the running instance's verdict (left empty when none came in time).
+    static bool sendToRunning(const QString &socketPath, const QStringList &arguments, int timeoutMs = kTimeoutMs,
+                              QString *verdict = nullptr);
 
     explicit ZorSingleInstance(const QString &socketPath, QObject *parent = nullptr);
     ~ZorSingleInstance() override;
@@ -38,11 +49,15 @@ public:
     // the place before this process has ended.
     void release();
     bool isListening() const;
+    // Runs on every message from the event loop, before sigMessageReceived.
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
     QString socketPath() const { return m_socketPath; }
 
     // Checks one received message: a JSON array of texts within the size cap.
     static bool parseMessage(const QByteArray &line, QStringList *arguments);
     static QByteArray encodeMessage(const QStringList &arguments);
+    static QByteArray encodeVerdict(const QString &verdict);
+    static bool parseVerdict(const QByteArray &line, QString *verdict);
 
 Q_SIGNALS:
     // A second start reached this one; an empty list is a plain reopen.
@@ -55,6 +70,7 @@ private:
 
     QString m_socketPath;
     QLocalServer *m_server = nullptr;
+    Handler m_handler;
 };
 
 // The uid of the process at the other end of a local socket, or -1.

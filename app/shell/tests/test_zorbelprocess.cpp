@@ -119,6 +119,8 @@ private slots:
     void emptySlotsAreLogged_data();
     void emptySlotsAreLogged();
     void secondStartRunsRelativeScriptFile();
+    void secondStartReportsScriptErrors_data();
+    void secondStartReportsScriptErrors();
     void idleProgramMapsNoGlDriver();
 };
 
@@ -220,6 +222,49 @@ void TestZorbelProcess::secondStartRunsRelativeScriptFile()
     QVERIFY2(ended, "the script file did not run");
     QCOMPARE(zorbel.exitCode(), 0);
     QVERIFY(!readLog(home).contains(QStringLiteral("Failed to open script file")));
+}
+
+void TestZorbelProcess::secondStartReportsScriptErrors_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // on the second start's standard error
+    QTest::addColumn<QString>("kind");    // the error's kind in the running program's log
+    QTest::newRow("fine") << "1 + 1" << 0 << QString() << QString();
+    QTest::newRow("syntax error") << "zorbel.screenShot(" << 1 << "SyntaxError" << "SyntaxError";
+    QTest::newRow("missing argument") << "zorbel.screenShot()" << 1 << "Insufficient arguments" << "Error";
+    QTest::newRow("unknown function") << "zorbel.noSuchCommand()" << 1 << "noSuchCommand" << "TypeError";
+}
+
+// A second start's script that fails ends that start with the engine's
+// message; the running program logs the error's kind and goes on.
+void TestZorbelProcess::secondStartReportsScriptErrors()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    QProcess zorbel;
+    startProgram(zorbel, home);
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(home));
+    second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), script});
+    QVERIFY(second.waitForFinished(10000));
+    const QString errors = QString::fromUtf8(second.readAllStandardError());
+    QCOMPARE(second.exitCode(), exitCode);
+    if (message.isEmpty())
+        QVERIFY2(!errors.contains(QStringLiteral("script error")), qPrintable(errors));
+    else
+        QVERIFY2(errors.contains(QStringLiteral("Zorbel: script error, line 1: ")) && errors.contains(message),
+                 qPrintable(errors));
+    if (!kind.isEmpty())
+        QTRY_VERIFY2_WITH_TIMEOUT(readLog(home).contains(QStringLiteral("Script error source=global line=1")) &&
+                                      readLog(home).contains(QStringLiteral("kind=") + kind),
+                                  qPrintable(readLog(home).right(2000)), 5000);
+    QVERIFY(zorbel.state() == QProcess::Running);
+    stopProgram(zorbel);
 }
 
 // Nothing is drawn with OpenGL until a window needs it, so the idle program

@@ -30,6 +30,8 @@ private slots:
     void handsOverArguments_data();
     void handsOverArguments();
     void handlerMayReleaseTheChannel();
+    void verdictReachesTheSender_data();
+    void verdictReachesTheSender();
     void secondListenerIsRefusedWhileFirstLives();
     void deadSocketIsTakenOver();
     void noListenerMeansNoHandOver();
@@ -76,6 +78,44 @@ void TestZorSingleInstance::handsOverArguments()
     QVERIFY(acknowledged);
     QTRY_COMPARE(received.count(), 1);
     QCOMPARE(received.at(0).at(0).toStringList(), arguments);
+}
+
+void TestZorSingleInstance::verdictReachesTheSender_data()
+{
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("no handler") << false << QString();
+    QTest::newRow("fine") << true << QString();
+    QTest::newRow("script error") << true << QStringLiteral("line 1: TypeError: \u5e16 not a function");
+}
+
+// The running instance answers with what its handler made of the arguments,
+// after the acknowledgement; the sender waits for it.
+void TestZorSingleInstance::verdictReachesTheSender()
+{
+    QFETCH(bool, handled);
+    QFETCH(QString, verdict);
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    QStringList seen;
+    if (handled)
+        first.setHandler([&](const QStringList &arguments) {
+            seen = arguments;
+            return verdict;
+        });
+    bool acknowledged = false;
+    QString answer = QStringLiteral("none yet");
+    QThread *sender = QThread::create([&] {
+        acknowledged = ZorSingleInstance::sendToRunning(socketPath(), {QStringLiteral("-r"), QStringLiteral("x()")},
+                                                        ZorSingleInstance::kTimeoutMs, &answer);
+    });
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    delete sender;
+    QVERIFY(acknowledged);
+    QCOMPARE(answer, verdict);
+    if (handled)
+        QCOMPARE(seen, QStringList({QStringLiteral("-r"), QStringLiteral("x()")}));
 }
 
 // A script handed over by a second start may quit the program, which

@@ -62,7 +62,8 @@ struct ZorShellSlots
     // The dialog that clears the capture histories and the pins' records.
     std::function<void()> showClearRecordDialog;
     std::function<void(int action)> runTrayAction;
-    std::function<void(const QStringList &arguments)> handleArguments;
+    // A second start's arguments; returns why its script failed, or empty.
+    std::function<QString(const QStringList &arguments)> handleArguments;
     std::function<bool()> areShortcutsSuspended;
     std::function<void(bool disabled)> setShortcutsDisabled;
     std::function<QStringList()> conflictShortcutList;
