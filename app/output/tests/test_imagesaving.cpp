@@ -299,6 +299,19 @@ private Q_SLOTS:
         QVERIFY(AutoSaveRecords::inFolder(dir.path()).isEmpty());
     }
 
+    // The records outlive the program: read back from the store's file.
+    void recordsAreStored()
+    {
+        QTemporaryDir dir;
+        const QStringList names{dir.filePath("one, two.png"), dir.filePath("\"quoted\" %.png")};
+        for (const QString &name : names)
+            AutoSaveRecords::remember(name);
+        QVERIFY(LocalStorage.save());
+        LocalStorage.init(m_store.filePath("LocalStorage.data"));
+        QCOMPARE(AutoSaveRecords::inFolder(dir.path()), names);
+        AutoSaveRecords::forget(names);
+    }
+
     // Failures arriving while the box is open do not stack boxes; "Don't
     // ask again" is kept.
     void oneFailureBox()
