@@ -1,5 +1,6 @@
 #include "clipfilecache.h"
 
+#include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 
 #include <QCoreApplication>
@@ -109,10 +110,7 @@ void removeOld()
     for (const QFileInfo &entry : entries) {
         if (keep.contains(entry.fileName()))
             continue;
-        // A link goes as a link, never what it points to.
-        const bool removed = entry.isDir() && !entry.isSymLink() ? QDir(entry.absoluteFilePath()).removeRecursively()
-                                                                  : dir.remove(entry.fileName());
-        if (!removed)
+        if (!removeTreeWithoutFollowingLinks(entry.absoluteFilePath()))
             qWarning().noquote() << "[ClipFileCache::removeOld] Cannot remove"
                                  << ZorLogSanitizer::SafePathForLog(entry.absoluteFilePath());
     }

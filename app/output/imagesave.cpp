@@ -1,5 +1,6 @@
 #include "imagesave.h"
 
+#include "autosaverecords.h"
 #include "clipboardoutput.h"
 #include "imagepreview.h"
 #include "pathtagbar.h"
@@ -456,7 +457,10 @@ QString AutoSaveImage(const QImage &image, const QString &pathTemplate, int conf
         }
         qInfo().noquote() << "[PixmapUtils::AutoSaveImage] Image saved path:" << ZorLogSanitizer::SafePathForLog(path);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                  [path, pathTemplate] { CleanupOldImageFiles(path, pathTemplate); },
+                                  [path, pathTemplate] {
+                                      AutoSaveRecords::remember(path);
+                                      CleanupOldImageFiles(path, pathTemplate);
+                                  },
                                   Qt::QueuedConnection);
     });
     return *hold;
@@ -526,20 +530,22 @@ QRegularExpression AutoSaveNamePattern(const QString &pathTemplate)
                               QRegularExpression::CaseInsensitiveOption);
 }
 
-QStringList RemoveOldImageFiles(const QString &folder, const QRegularExpression &pattern, const QDateTime &cutoff)
+QStringList RemoveOldImageFiles(const QStringList &paths, const QRegularExpression &pattern, const QDateTime &cutoff)
 {
-    QStringList removed;
-    const QDir dir(folder);
-    if (!dir.exists() || !pattern.isValid())
-        return removed;
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    for (const QFileInfo &file : files) {
-        if (file.isSymLink() || !pattern.match(file.fileName()).hasMatch() || file.lastModified() >= cutoff)
+    QStringList gone;
+    for (const QString &path : paths) {
+        const QFileInfo file(path);
+        if (!file.exists() && !file.isSymLink()) {
+            gone << path;
             continue;
-        if (QFile::remove(file.absoluteFilePath()))
-            removed << file.fileName();
+        }
+        if (file.isSymLink() || !file.isFile() || !pattern.isValid() || !pattern.match(file.fileName()).hasMatch()
+            || file.lastModified() >= cutoff)
+            continue;
+        if (QFile::remove(path))
+            gone << path;
     }
-    return removed;
+    return gone;
 }
 
 void CleanupOldImageFiles(const QString &savedPath, const QString &pathTemplate)
@@ -550,12 +556,15 @@ void CleanupOldImageFiles(const QString &savedPath, const QString &pathTemplate)
     const QFileInfo saved(savedPath);
     if (days <= 0 || saved.suffix().isEmpty())
         return;
-    const QString folder = saved.absolutePath();
+    const QStringList own = AutoSaveRecords::inFolder(saved.absolutePath());
     const QRegularExpression pattern = AutoSaveNamePattern(pathTemplate);
-    ThreadWorker::globalInstance()->runCommonTask([folder, pattern, days] {
-        const QStringList removed = RemoveOldImageFiles(folder, pattern, QDateTime::currentDateTime().addDays(-days));
-        if (!removed.isEmpty())
-            qInfo().noquote() << "[PixmapUtils::CleanupOldImageFiles] Removed" << removed.size() << "old files";
+    ThreadWorker::globalInstance()->runCommonTask([own, pattern, days] {
+        const QStringList gone = RemoveOldImageFiles(own, pattern, QDateTime::currentDateTime().addDays(-days));
+        if (gone.isEmpty())
+            return;
+        qInfo().noquote() << "[PixmapUtils::CleanupOldImageFiles] Removed" << gone.size() << "old files";
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [gone] { AutoSaveRecords::forget(gone); },
+                                  Qt::QueuedConnection);
     });
 }
 

@@ -84,18 +84,20 @@ QString AutoSaveImage(const QPixmap &pixmap, const QString &pathTemplate, int co
 void ShowAutoSaveFailureDialog(const QString &location, const QString &reason);
 
 // When the clean-up is on, queues removing the files beside savedPath that
-// the automatic save made (their names match the file-name part of
-// pathTemplate) and that are older than the set days.
+// the automatic save wrote (remembered in AutoSaveRecords, their names
+// matching the file-name part of pathTemplate) and that are older than the
+// set days.
 void CleanupOldImageFiles(const QString &savedPath, const QString &pathTemplate);
 // The names the template's file-name part produces: date fields as digits,
 // variables as any text, an optional "_<n>" before the extension. Invalid
 // (matching nothing) for a template without a date field, whose files
 // cannot be told from the user's.
 QRegularExpression AutoSaveNamePattern(const QString &pathTemplate);
-// The clean-up itself, on the calling thread: plain files of folder (no
-// links, no sub-folders, no hidden files) matching pattern, modified before
-// cutoff. Returns the names removed.
-QStringList RemoveOldImageFiles(const QString &folder, const QRegularExpression &pattern, const QDateTime &cutoff);
+// The clean-up itself, on the calling thread: of paths (files the automatic
+// save wrote), removes the plain files (no links, no folders) whose names
+// match pattern, modified before cutoff. Returns the paths no longer there,
+// removed now or gone before, whose records can go.
+QStringList RemoveOldImageFiles(const QStringList &paths, const QRegularExpression &pattern, const QDateTime &cutoff);
 
 // The name a dialog save proposes: the manual-save template expanded, with
 // extension (when not empty) in place of its own.

@@ -259,7 +259,7 @@ QVariantMap HistoryShot::getData(int index)
 void HistoryShot::clear()
 {
     waitForWrites();
-    QDir(folder()).removeRecursively();
+    removeTreeWithoutFollowingLinks(folder());
     m_names.clear();
 }
 

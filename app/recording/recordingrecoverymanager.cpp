@@ -2,6 +2,7 @@
 
 #include "screenplaybackwindow.h"
 #include "zoraudiotracks.h"
+#include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 #include "zormsgbox.h"
 #include "zorrecordfolder.h"
@@ -80,7 +81,7 @@ QStringList RecordingRecoveryManager::pruneArchives(const QString &recoveryRoot,
         }
         if (!stamp.isValid())
             continue; // not ours
-        if (QDir(archive.absoluteFilePath()).removeRecursively())
+        if (removeTreeWithoutFollowingLinks(archive.absoluteFilePath()))
             removed << archive.fileName();
     }
     if (!removed.isEmpty())
@@ -127,7 +128,7 @@ void RecordingRecoveryManager::prepare(const QDateTime &now)
         }
     }
     if (archived == 0)
-        QDir(target).removeRecursively();
+        removeTreeWithoutFollowingLinks(target);
     // Each working folder holds one folder per recording; the newest first.
     for (const QString &folder : qAsConst(moved)) {
         for (const QFileInfo &session :

@@ -1,5 +1,6 @@
 // Saving without a dialog: names, reservations, the failure box and the
 // clean-up of old automatic saves.
+#include "autosaverecords.h"
 #include "imagesave.h"
 #include "threadworker.h"
 #include "zordialoganswer.h"
@@ -36,6 +37,13 @@ void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
     file.flush(); // a later flush would stamp the time anew
     if (modified.isValid())
         QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+void setModified(const QString &path, const QDateTime &modified)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
 }
 
 QByteArray readFile(const QString &path)
@@ -213,29 +221,95 @@ private Q_SLOTS:
         QVERIFY(!AutoSaveNamePattern("/pics/%title%.png").match(name).hasMatch());
     }
 
-    void cleanupRemovesOnlyOldOwnFiles()
+    // The clean-up removes old files the automatic save wrote itself, and
+    // nothing else: not the user's files whose names fit the template, nor
+    // folders or links named like its own.
+    void cleanupRemovesOnlyOwnOldSaves_data()
     {
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("oldOwn");
+        QTest::addColumn<QString>("newOwn");
+        QTest::addColumn<QStringList>("userFiles");
+        QTest::newRow("variable and date") << "%title%_$yyyy-MM-dd$.png" << "Holiday_2026-03-04.png"
+                                           << "Trip_2026-03-04.png"
+                                           << QStringList{"Family_2019-05-04.png", "invoice_2021-01-31.PNG"};
+        QTest::newRow("date only") << "$yyyy-MM-dd$.png" << "2026-03-04.png" << "2026-03-04_1.png"
+                                   << QStringList{"2019-05-04.png", "2021-01-31_2.png"};
+        QTest::newRow("date and time") << "Zorbel_$yyyy-MM-dd_HH-mm-ss$.png" << "Zorbel_2026-03-04_05-06-07.png"
+                                       << "Zorbel_2026-03-04_05-06-07_1.png"
+                                       << QStringList{"Zorbel_2020-01-02_03-04-05.png"};
+    }
+    void cleanupRemovesOnlyOwnOldSaves()
+    {
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, oldOwn);
+        QFETCH(QString, newOwn);
+        QFETCH(QStringList, userFiles);
         QTemporaryDir dir;
+        const QString tmpl = dir.path() + "/" + nameTemplate;
         const QDateTime old = QDateTime::currentDateTime().addDays(-10);
-        writeFile(dir.filePath("Zorbel_2020-01-02_03-04-05.png"), "old own", old);
-        writeFile(dir.filePath("Zorbel_2026-01-02_03-04-05.png"), "new own");
-        writeFile(dir.filePath("holiday.png"), "user", old);
+        gSet.saveAutoSaveAutoCleanupEnabled = false;
+        const auto titled = [](const QString &title) {
+            return [title](QString name, bool *ok) {
+                *ok = name == QLatin1String("title");
+                return *ok ? title : QString();
+            };
+        };
+        const QString first = AutoSaveImage(patternImage(QSize(4, 4)), tmpl, FileSaveAddNumericSuffix, titled("Holiday"));
+        QCOMPARE(first, dir.filePath(oldOwn));
+        QTRY_VERIFY(QFileInfo(first).size() > 0);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        setModified(first, old);
+        for (const QString &name : userFiles)
+            writeFile(dir.filePath(name), "user", old);
         QVERIFY(QDir(dir.path()).mkdir("Zorbel_2020-01-02_03-04-06.png"));
         writeFile(dir.filePath("elsewhere.bin"), "target", old);
         QVERIFY(QFile::link(dir.filePath("elsewhere.bin"), dir.filePath("Zorbel_2020-01-02_03-04-07.png")));
 
         gSet.saveAutoSaveAutoCleanupEnabled = true;
         gSet.saveAutoSaveCleanupDays = 7;
-        CleanupOldImageFiles(dir.filePath("Zorbel_2026-01-02_03-04-05.png"),
-                             dir.path() + "/Zorbel_$yyyy-MM-dd_HH-mm-ss$.png");
-        QTRY_VERIFY(!QFile::exists(dir.filePath("Zorbel_2020-01-02_03-04-05.png")));
+        const QString second = AutoSaveImage(patternImage(QSize(5, 5)), tmpl, FileSaveAddNumericSuffix, titled("Trip"));
+        QCOMPARE(second, dir.filePath(newOwn));
+        QTRY_VERIFY(!QFile::exists(first));
         QThreadPool::globalInstance()->waitForDone();
-        QVERIFY(QFile::exists(dir.filePath("Zorbel_2026-01-02_03-04-05.png")));
-        QVERIFY(QFile::exists(dir.filePath("holiday.png")));
+        QCoreApplication::processEvents();
+        QVERIFY(QFileInfo(second).size() > 0);
+        for (const QString &name : userFiles)
+            QVERIFY2(readFile(dir.filePath(name)) == "user", qPrintable(name));
         QVERIFY(QFileInfo(dir.filePath("Zorbel_2020-01-02_03-04-06.png")).isDir());
         QVERIFY(QFileInfo(dir.filePath("Zorbel_2020-01-02_03-04-07.png")).isSymLink());
         QCOMPARE(readFile(dir.filePath("elsewhere.bin")), QByteArray("target"));
+        // The removed file's record goes, the new one's stays.
+        QTRY_COMPARE(AutoSaveRecords::inFolder(dir.path()), QStringList{second});
         gSet.saveAutoSaveAutoCleanupEnabled = false;
+    }
+
+    // The records keep the newest files only.
+    void recordsAreBounded()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < AutoSaveRecords::kMaxRecords + 3; ++i)
+            AutoSaveRecords::remember(dir.filePath(QStringLiteral("a%1.png").arg(i)));
+        const QStringList kept = AutoSaveRecords::inFolder(dir.path());
+        QCOMPARE(kept.size(), AutoSaveRecords::kMaxRecords);
+        QCOMPARE(kept.first(), dir.filePath("a3.png"));
+        QCOMPARE(kept.last(), dir.filePath(QStringLiteral("a%1.png").arg(AutoSaveRecords::kMaxRecords + 2)));
+        AutoSaveRecords::forget(kept);
+        QVERIFY(AutoSaveRecords::inFolder(dir.path()).isEmpty());
+    }
+
+    // The records outlive the program: read back from the store's file.
+    void recordsAreStored()
+    {
+        QTemporaryDir dir;
+        const QStringList names{dir.filePath("one, two.png"), dir.filePath("\"quoted\" %.png")};
+        for (const QString &name : names)
+            AutoSaveRecords::remember(name);
+        QVERIFY(LocalStorage.save());
+        LocalStorage.init(m_store.filePath("LocalStorage.data"));
+        QCOMPARE(AutoSaveRecords::inFolder(dir.path()), names);
+        AutoSaveRecords::forget(names);
     }
 
     // Failures arriving while the box is open do not stack boxes; "Don't

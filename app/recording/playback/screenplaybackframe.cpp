@@ -146,7 +146,7 @@ ScreenPlaybackFrame::~ScreenPlaybackFrame()
     // in a sibling folder of the same Temp parent.
     const QString folder = mSessionDir;
     if (QFileInfo(folder).absolutePath().endsWith(QLatin1String("/RecordTempFile")))
-        QTimer::singleShot(10, qApp, [folder] { QDir(folder).removeRecursively(); });
+        QTimer::singleShot(10, qApp, [folder] { removeTreeWithoutFollowingLinks(folder); });
     ScheduleMemoryPressureRelief();
 }
 

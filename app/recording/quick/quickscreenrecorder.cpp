@@ -259,7 +259,7 @@ bool QuickScreenRecorder::createCapturePipeline()
     // Only a working folder of our own is emptied; any other folder keeps
     // what it holds and the recording is written beside it.
     if (QFileInfo::exists(dir) && insideTempFolder(dir))
-        QDir(dir).removeRecursively();
+        removeTreeWithoutFollowingLinks(dir);
     if (!QDir().mkpath(dir + ZorRecordFolder::kScreenDir))
         return false;
     const qreal ratio = devicePixelRatioOf(m_recordArea);

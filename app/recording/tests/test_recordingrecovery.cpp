@@ -53,6 +53,7 @@ private Q_SLOTS:
     void archives();
     void sameStampGetsSuffix();
     void pruning();
+    void pruningRemovesLinksNotTheirTargets();
     void repairWav_data();
     void repairWav();
     void refusedDescriptions_data();
@@ -123,6 +124,32 @@ void TestRecordingRecovery::pruning()
     QCOMPARE(removed.size(), 4);
     QStringList left = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
     QCOMPARE(left, (QStringList{"notes"} + made.mid(0, 5)));
+}
+
+// An archive name that is a link (to the Data folder, say) goes as a link:
+// what it points at keeps every file.
+void TestRecordingRecovery::pruningRemovesLinksNotTheirTargets()
+{
+    QTemporaryDir temp;
+    const QDateTime now(QDate(2026, 12, 18), QTime(12, 0));
+    const QString root = temp.filePath("RecordingRecovery");
+    touch(temp.filePath("Data/pins/pin.png"));
+    touch(temp.filePath("Data/pins.db"));
+    touch(temp.filePath("Outside/keep.txt"));
+    const QString old = now.addDays(-40).toString("yyyyMMdd_HHmmss_zzz");
+    const QString older = now.addDays(-41).toString("yyyyMMdd_HHmmss_zzz");
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QFile::link(temp.filePath("Data"), root + "/" + old));
+    // A real archive holding a link of its own.
+    touch(root + "/" + older + "/RecordTempFile/s/x");
+    QVERIFY(QFile::link(temp.filePath("Outside"), root + "/" + older + "/RecordTempFile/s/linked"));
+    const QStringList removed = RecordingRecoveryManager::pruneArchives(root, now, QString());
+    QCOMPARE(removed, (QStringList{old, older}));
+    QVERIFY(!QFileInfo(root + "/" + old).isSymLink());
+    QVERIFY(!QFileInfo::exists(root + "/" + older));
+    QVERIFY(QFileInfo::exists(temp.filePath("Data/pins/pin.png")));
+    QVERIFY(QFileInfo::exists(temp.filePath("Data/pins.db")));
+    QVERIFY(QFileInfo::exists(temp.filePath("Outside/keep.txt")));
 }
 
 void TestRecordingRecovery::repairWav_data()

@@ -3,16 +3,11 @@
 #include "zorrecordfolder.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QPainter>
-#include <QtEndian>
 
 namespace {
-
-constexpr qint64 kHeaderBytes = 32;
-constexpr qint64 kRecordBytes = 12;
 
 bool isCharacter(int key)
 {
@@ -62,26 +57,18 @@ ZorPlaybackKeyboardTrack::ZorPlaybackKeyboardTrack(const QString &trackDir, int 
     , mTimelineFrames(timelineFrames)
     , mScale(scale)
 {
-    QFile file(trackDir + ZorRecordFolder::kKeyMetaFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setErrorString(QStringLiteral("ZorPlaybackKeyboardTrack open meta file failed: ") + trackDir);
+    // The recorder's own reader: it also takes a file cut off with its recording.
+    ZorKeyMeta meta;
+    QString error;
+    if (!ZorKeyMeta::read(trackDir + ZorRecordFolder::kKeyMetaFile, &meta, &error)) {
+        setErrorString(QStringLiteral("ZorPlaybackKeyboardTrack meta file error: ") + error);
         qCritical().noquote() << errorString();
         return;
     }
-    const QByteArray header = file.read(kHeaderBytes);
-    const qint32 count = header.size() == kHeaderBytes ? qFromLittleEndian<qint32>(header.constData() + 4) : -1;
-    // The size is computed in 64 bits: a crafted count must not wrap into
-    // the size of a small file.
-    if (header.size() != kHeaderBytes || file.size() != kHeaderBytes + kRecordBytes * qMax<qint64>(0, count)
-        || (count < 0 && file.size() != kHeaderBytes)) {
-        setErrorString(QStringLiteral("ZorPlaybackKeyboardTrack meta file size error: ") + trackDir);
-        qCritical().noquote() << errorString();
-        return;
-    }
-    mHeaderFps = qFromLittleEndian<qint32>(header.constData() + 8);
-    mAreaWidth = qFromLittleEndian<qint32>(header.constData() + 24);
-    mAreaHeight = qFromLittleEndian<qint32>(header.constData() + 28);
-    if (count <= 0)
+    mHeaderFps = meta.fps;
+    mAreaWidth = meta.areaWidth;
+    mAreaHeight = meta.areaHeight;
+    if (meta.records.isEmpty())
         return;
     // Every time of the overlay divides by the file's rate.
     if (mHeaderFps <= 0) {
@@ -89,12 +76,9 @@ ZorPlaybackKeyboardTrack::ZorPlaybackKeyboardTrack(const QString &trackDir, int 
         qCritical().noquote() << errorString();
         return;
     }
-    const QByteArray body = file.read(kRecordBytes * count);
-    mRecords.resize(count);
-    for (int i = 0; i < count; ++i) {
-        const char *p = body.constData() + i * kRecordBytes;
-        mRecords[i] = {qFromLittleEndian<qint32>(p), p[4] != 0, qFromLittleEndian<qint32>(p + 8)};
-    }
+    mRecords.reserve(meta.records.size());
+    for (const ZorKeyRecord &record : qAsConst(meta.records))
+        mRecords.append({record.key, record.pressed, record.frame});
     buildEntries();
 }
 

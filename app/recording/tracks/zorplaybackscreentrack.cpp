@@ -42,32 +42,14 @@ bool ZorPlaybackScreenTrackPrivate::loadFrameIndexes()
         qWarning().noquote() << "Frame indexes file not found:" << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical().noquote() << "Failed to open frame indexes file:" << ZorLogSanitizer::SafePathForLog(path);
+    // The recorder's own reader: it also takes a map cut off with its recording.
+    QString error;
+    QVector<int> read;
+    if (!ZorFrameIndexes::read(path, &read, &error)) {
+        qCritical().noquote() << "Invalid frame indexes file:" << error;
         return false;
     }
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_5_12);
-    qint32 version = 0;
-    in >> version;
-    if (version != 1) {
-        qCritical() << "Unsupported frame index file version:" << version;
-        return false;
-    }
-    qint32 count = 0;
-    in >> count;
-    if (count < 1 || count > ZorRecordFolder::kMaxFrameIndexes) {
-        qCritical() << "Invalid frame count in file:" << count;
-        return false;
-    }
-    frameIndexes.clear();
-    frameIndexes.reserve(count);
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 entry = 0;
-        in >> entry;
-        frameIndexes.append(entry);
-    }
+    frameIndexes = read;
     return true;
 }
 

@@ -5,7 +5,9 @@
 // rectangle. Frames are captured on a thread of the recorder's own and
 // encoded on another, so the two overlap; the logical frame clock follows
 // the recording time, and a logical frame whose capture came late repeats
-// the last stored frame in the map.
+// the last stored frame in the map. The frame map, mouse and keyboard
+// tracks are written as the recording runs, a second at a time, so a
+// recording cut off (the program killed) keeps them up to its last second.
 
 #include "zormovie_export.h"
 
@@ -47,7 +49,7 @@ public:
     // Starts, or resumes a paused recording.
     bool startRecording();
     void pauseRecording();
-    // Completes the folder: video, frame map, mouse files and description.
+    // Completes the folder: closes the video and the track files, writes the description.
     void stopRecording();
     bool isRecording() const;
     bool isPaused() const;

@@ -67,13 +67,20 @@ struct ZORMOVIE_EXPORT ZorRecordMeta
 };
 
 // "frame_indexes.dat": QDataStream Qt_5_12, big-endian: version 1, count
-// 1..1000000, count entries of int32.
+// 1..1000000, count entries of int32. While the recorder writes it the
+// count is kOpenCount and the entries are as many as the bytes hold (a cut
+// entry at the end is left out).
 struct ZORMOVIE_EXPORT ZorFrameIndexes
 {
+    static constexpr qint32 kOpenCount = -1;
+
     static bool read(const QString &path, QVector<int> *indexes, QString *error);
     static bool write(const QString &path, const QVector<int> &indexes, QString *error);
     static QByteArray encode(const QVector<int> &indexes);
     static bool decode(const QByteArray &bytes, QVector<int> *indexes, QString *error);
+    // The pieces of encode(), for a file written as the recording runs.
+    static QByteArray encodeHeader(qint32 count);
+    static QByteArray encodeEntries(const QVector<int> &indexes);
 };
 
 struct ZorKeyRecord
@@ -84,7 +91,9 @@ struct ZorKeyRecord
 };
 
 // "keyboard.keymeta": little-endian, a 32-byte header ("ZORK", count, fps,
-// reserved, area width and height) and 12-byte records.
+// reserved, area width and height) and 12-byte records. While the recorder
+// writes it the first reserved byte is 1 and the count 0: the records are
+// as many as the bytes hold (a cut record at the end is left out).
 struct ZORMOVIE_EXPORT ZorKeyMeta
 {
     int fps = 25;
@@ -96,6 +105,10 @@ struct ZORMOVIE_EXPORT ZorKeyMeta
     bool write(const QString &path, QString *error) const;
     QByteArray encode() const;
     static bool decode(const QByteArray &bytes, ZorKeyMeta *meta, QString *error);
+    // The pieces of encode(), for a file written as the recording runs: the
+    // header of a file still open, or of the finished one with its count.
+    QByteArray encodeHeader(bool open, qint32 count) const;
+    static QByteArray encodeRecords(const QVector<ZorKeyRecord> &records);
 };
 
 struct ZORMOVIE_EXPORT MouseTrackEvent
@@ -123,9 +136,16 @@ struct ZorCursorDescription
 
 struct ZORMOVIE_EXPORT ZorMouseFiles
 {
-    // A JSON array of events, moves or clicks.
+    // A JSON array of events, moves or clicks. While the recorder writes it
+    // the array is kEventsHead, then chunks that each end in a line break,
+    // closed by kEventsTail at the end; a file without the tail reads up to
+    // its last whole chunk.
     static bool readEvents(const QString &path, bool isMove, QVector<MouseTrackEvent> *events, QString *error);
     static bool writeEvents(const QString &path, bool isMove, const QVector<MouseTrackEvent> &events, QString *error);
+    static constexpr const char *kEventsHead = "[\n";
+    static constexpr const char *kEventsTail = "]";
+    // One chunk of the array; first: no event of the file before it.
+    static QByteArray encodeEventChunk(bool isMove, const QVector<MouseTrackEvent> &events, bool first);
     // "cursor.json": {"cursors": [...]}.
     static bool readCursors(const QString &path, QVector<ZorCursorDescription> *cursors, QString *error);
     static bool writeCursors(const QString &path, const QVector<ZorCursorDescription> &cursors, QString *error);

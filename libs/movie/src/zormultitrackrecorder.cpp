@@ -6,6 +6,7 @@
 #include "zorrecordvoicetrack.h"
 #include "zorscreenmanager.h"
 #include "zorscreenstreamer.h"
+#include "zortrackappender_p.h"
 #include "zorvideoencoder.h"
 
 #include <QDebug>
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -58,8 +60,8 @@ struct ZorMultiTrackCapture
     int fps = 30;
 
     // Written by the thread, read after it ended.
-    QVector<int> frameIndexes;
-    QVector<MouseTrackEvent> moves;
+    int frameCount = 0;     // entries of the frame map
+    int lastFrameIndex = -1; // the map's last entry
     QVector<ZorCursorDescription> cursors;
     QString error;
 
@@ -80,8 +82,33 @@ struct ZorMultiTrackRecorder::Private
     QThread *thread = nullptr;
     std::unique_ptr<ZorRecordVoiceTrack> voice;
     std::unique_ptr<ZorRecordInputTap> input;
+    // Clicks and keys go to their files every second while recording.
+    QTimer inputFlush;
+    ZorTrackAppender clicksFile;
+    bool clicksWritten = false;
+    ZorTrackAppender keysFile;
+    ZorKeyMeta keysHeader;
+    qint32 keysWritten = 0;
     qreal devicePixelRatio = 1.0;
+
+    void writeInput();
 };
+
+void ZorMultiTrackRecorder::Private::writeInput()
+{
+    if (!input)
+        return;
+    QVector<MouseTrackEvent> clicks = input->takeClicks();
+    if (!clicks.isEmpty()) {
+        for (MouseTrackEvent &click : clicks)
+            click.timestamp = qint64(click.frame) * 1000 / qMax(1, config.frameRate);
+        clicksFile.append(ZorMouseFiles::encodeEventChunk(false, clicks, !clicksWritten));
+        clicksWritten = true;
+    }
+    const QVector<ZorKeyRecord> keys = input->takeKeys();
+    if (!keys.isEmpty() && keysFile.append(ZorKeyMeta::encodeRecords(keys)))
+        keysWritten += keys.size();
+}
 
 namespace {
 
@@ -161,6 +188,78 @@ bool encodeFrames(ZorScreenFrameQueue &queue, ffv1Encoder &encoder)
     return ok;
 }
 
+// The frame map and the mouse moves, written a second of recording at a
+// time, so a recording cut off keeps them up to its last second.
+class ZorFrameTrackFiles
+{
+public:
+    explicit ZorFrameTrackFiles(const RecordConfig &config)
+        : m_screen(config.recordScreen)
+        , m_mouse(config.recordMouse)
+        , m_chunk(qMax(1, config.frameRate))
+        , m_mapPath(config.folder + ZorRecordFolder::kScreenDir + ZorRecordFolder::kFrameIndexesFile)
+    {
+        if (m_screen)
+            m_map.open(m_mapPath, ZorFrameIndexes::encodeHeader(ZorFrameIndexes::kOpenCount));
+        if (m_mouse)
+            m_moves.open(config.folder + ZorRecordFolder::kMouseDir + ZorRecordFolder::kMouseMovesFile,
+                         ZorMouseFiles::kEventsHead);
+    }
+
+    void add(int index, const MouseTrackEvent *move)
+    {
+        m_pendingIndexes << index;
+        m_lastIndex = index;
+        if (move)
+            m_pendingMoves << *move;
+        if (m_pendingIndexes.size() >= m_chunk)
+            write();
+    }
+    int count() const { return m_count; }
+    int lastIndex() const { return m_lastIndex; }
+
+    // Empty when every file is complete, else the first error.
+    QString finish()
+    {
+        write();
+        if (m_screen) {
+            if (m_count > 0)
+                m_map.finish(QByteArray(), ZorFrameIndexes::encodeHeader(m_count));
+            else if (m_map.finish(QByteArray()))
+                QFile::remove(m_mapPath);
+        }
+        if (m_mouse)
+            m_moves.finish(ZorMouseFiles::kEventsTail);
+        return m_map.failed() ? m_map.error() : m_moves.error();
+    }
+
+private:
+    void write()
+    {
+        if (m_screen && !m_pendingIndexes.isEmpty())
+            m_map.append(ZorFrameIndexes::encodeEntries(m_pendingIndexes));
+        m_count += m_pendingIndexes.size();
+        if (!m_pendingMoves.isEmpty()) {
+            m_moves.append(ZorMouseFiles::encodeEventChunk(true, m_pendingMoves, !m_movesWritten));
+            m_movesWritten = true;
+        }
+        m_pendingIndexes.clear();
+        m_pendingMoves.clear();
+    }
+
+    const bool m_screen;
+    const bool m_mouse;
+    const int m_chunk;
+    const QString m_mapPath;
+    ZorTrackAppender m_map;
+    ZorTrackAppender m_moves;
+    QVector<int> m_pendingIndexes;
+    QVector<MouseTrackEvent> m_pendingMoves;
+    bool m_movesWritten = false;
+    int m_count = 0;
+    int m_lastIndex = -1;
+};
+
 void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const RecordConfig config, qreal ratio)
 {
     const QString screenDir = config.folder + ZorRecordFolder::kScreenDir;
@@ -198,8 +297,7 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
     int stored = -1;
     int lastLogical = -1;
     QHash<QString, bool> savedCursors;
-    QVector<int> indexes;
-    QVector<MouseTrackEvent> moves;
+    ZorFrameTrackFiles files(config);
     QVector<ZorCursorDescription> cursors;
     const int fps = qMax(1, config.frameRate);
     for (;;) {
@@ -246,11 +344,15 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
             const QString name = cursor.hash + QStringLiteral(".png");
             cursor.image.save(mouseDir + ZorRecordFolder::kCursorImagesDir + QLatin1Char('/') + name);
             cursors << ZorCursorDescription{cursor.hash, name, 1.0, cursor.hotSpot};
+            QString error;
+            if (!ZorMouseFiles::writeCursors(mouseDir + ZorRecordFolder::kCursorFile, cursors, &error))
+                qWarning() << "[ZorMultiTrackRecorder::captureLoop] cursor list not written:" << error;
         }
         for (qint64 i = lastLogical + 1; i <= target; ++i) {
-            indexes << qMax(stored, 0);
-            if (!config.recordMouse)
+            if (!config.recordMouse) {
+                files.add(qMax(stored, 0), nullptr);
                 continue;
+            }
             MouseTrackEvent move;
             move.frame = int(i);
             move.action = haveCursor ? QStringLiteral("move") : QStringLiteral("hide");
@@ -259,7 +361,7 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
                                   : QPoint(-1, -1);
             move.cursor = haveCursor ? cursor.hash : QString();
             move.timestamp = i * 1000 / fps;
-            moves << move;
+            files.add(qMax(stored, 0), &move);
         }
         lastLogical = int(target);
         state->handledFrames = lastLogical + 1;
@@ -268,11 +370,14 @@ void captureLoop(const std::shared_ptr<ZorMultiTrackCapture> &state, const Recor
         queue.close();
         encoding->wait();
     }
+    const QString filesError = files.finish();
     std::lock_guard<std::mutex> lock(state->mutex);
     if (!encoded)
         state->error = QStringLiteral("The screen video cannot be written");
-    state->frameIndexes = indexes;
-    state->moves = moves;
+    else if (!filesError.isEmpty())
+        state->error = filesError;
+    state->frameCount = files.count();
+    state->lastFrameIndex = files.lastIndex();
     state->cursors = cursors;
 }
 
@@ -282,6 +387,8 @@ ZorMultiTrackRecorder::ZorMultiTrackRecorder(QObject *parent, Clock clock)
     : QObject(parent), d(std::make_unique<Private>())
 {
     d->clock = std::move(clock);
+    d->inputFlush.setInterval(1000);
+    connect(&d->inputFlush, &QTimer::timeout, this, [this] { d->writeInput(); });
     if (!d->clock) {
         auto timer = std::make_shared<QElapsedTimer>();
         timer->start();
@@ -388,6 +495,21 @@ bool ZorMultiTrackRecorder::startRecording()
                 std::lock_guard<std::mutex> lock(state->mutex);
                 return state->area;
             });
+        if (config.recordMouse) {
+            d->clicksFile.open(config.folder + ZorRecordFolder::kMouseDir + ZorRecordFolder::kMouseClicksFile,
+                               ZorMouseFiles::kEventsHead);
+            d->clicksWritten = false;
+        }
+        if (config.recordKeyboard) {
+            d->keysHeader = ZorKeyMeta();
+            d->keysHeader.fps = qMax(1, config.frameRate);
+            d->keysHeader.areaWidth = d->area.width();
+            d->keysHeader.areaHeight = d->area.height();
+            d->keysFile.open(config.folder + ZorRecordFolder::kKeyboardDir + ZorRecordFolder::kKeyMetaFile,
+                             d->keysHeader.encodeHeader(true, 0));
+            d->keysWritten = 0;
+        }
+        d->inputFlush.start();
     }
     d->thread = QThread::create([state, config, ratio] { captureLoop(state, config, ratio); });
     d->thread->setObjectName(QStringLiteral("ZorScreenTrack"));
@@ -424,15 +546,9 @@ void ZorMultiTrackRecorder::stopRecording()
         d->capture->stop = true;
     }
     d->capture->changed.notify_all();
-    QVector<MouseTrackEvent> clicks;
-    ZorKeyMeta keys;
-    if (d->input) {
-        clicks = d->input->clicks();
-        keys.records = d->input->keys();
-        d->input.reset();
-        for (MouseTrackEvent &click : clicks)
-            click.timestamp = qint64(click.frame) * 1000 / qMax(1, config.frameRate);
-    }
+    d->inputFlush.stop();
+    d->writeInput();
+    d->input.reset();
     d->thread->wait();
     delete d->thread;
     d->thread = nullptr;
@@ -445,20 +561,22 @@ void ZorMultiTrackRecorder::stopRecording()
     bool ok = c.error.isEmpty();
     if (!ok)
         error = c.error;
-    if (ok && config.recordScreen && !c.frameIndexes.isEmpty())
-        ok = ZorFrameIndexes::write(config.folder + ZorRecordFolder::kScreenDir + ZorRecordFolder::kFrameIndexesFile,
-                                    c.frameIndexes, &error);
-    if (ok && config.recordMouse) {
-        const QString mouse = config.folder + ZorRecordFolder::kMouseDir;
-        ok = ZorMouseFiles::writeEvents(mouse + ZorRecordFolder::kMouseMovesFile, true, c.moves, &error) &&
-             ZorMouseFiles::writeEvents(mouse + ZorRecordFolder::kMouseClicksFile, false, clicks, &error) &&
-             ZorMouseFiles::writeCursors(mouse + ZorRecordFolder::kCursorFile, c.cursors, &error);
+    if (config.recordMouse) {
+        if (!d->clicksFile.finish(ZorMouseFiles::kEventsTail) && ok) {
+            ok = false;
+            error = d->clicksFile.error();
+        }
+        if (ok)
+            ok = ZorMouseFiles::writeCursors(config.folder + ZorRecordFolder::kMouseDir + ZorRecordFolder::kCursorFile,
+                                             c.cursors, &error);
     }
-    if (ok && config.recordKeyboard) {
-        keys.fps = qMax(1, config.frameRate);
-        keys.areaWidth = d->area.width();
-        keys.areaHeight = d->area.height();
-        ok = keys.write(config.folder + ZorRecordFolder::kKeyboardDir + ZorRecordFolder::kKeyMetaFile, &error);
+    if (config.recordKeyboard) {
+        d->keysHeader.areaWidth = d->area.width();
+        d->keysHeader.areaHeight = d->area.height();
+        if (!d->keysFile.finish(QByteArray(), d->keysHeader.encodeHeader(false, d->keysWritten)) && ok) {
+            ok = false;
+            error = d->keysFile.error();
+        }
     }
     ZorRecordMeta meta;
     meta.version = QStringLiteral("1.0");
@@ -466,8 +584,8 @@ void ZorMultiTrackRecorder::stopRecording()
     meta.fps = config.frameRate;
     meta.devicePixelRatio = d->devicePixelRatio;
     meta.durationMs = durationMs;
-    meta.totalFrames = c.frameIndexes.size();
-    meta.actualRecordedFrames = c.frameIndexes.isEmpty() ? 0 : c.frameIndexes.last() + 1;
+    meta.totalFrames = c.frameCount;
+    meta.actualRecordedFrames = c.lastFrameIndex + 1;
     meta.screenTrack = config.recordScreen;
     meta.mouseTrack = config.recordMouse;
     meta.keyboardTrack = config.recordKeyboard;

@@ -164,15 +164,28 @@ bool ZorRecordMeta::write(const QString &folder, bool quickRecorder, QString *er
         QJsonDocument(toJson(quickRecorder)).toJson(QJsonDocument::Indented), error);
 }
 
-QByteArray ZorFrameIndexes::encode(const QVector<int> &indexes)
+QByteArray ZorFrameIndexes::encodeHeader(qint32 count)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_12);
-    out << qint32(1) << qint32(indexes.size());
+    out << qint32(1) << count;
+    return bytes;
+}
+
+QByteArray ZorFrameIndexes::encodeEntries(const QVector<int> &indexes)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_12);
     for (int index : indexes)
         out << qint32(index);
     return bytes;
+}
+
+QByteArray ZorFrameIndexes::encode(const QVector<int> &indexes)
+{
+    return encodeHeader(indexes.size()) + encodeEntries(indexes);
 }
 
 bool ZorFrameIndexes::decode(const QByteArray &bytes, QVector<int> *indexes, QString *error)
@@ -188,6 +201,8 @@ bool ZorFrameIndexes::decode(const QByteArray &bytes, QVector<int> *indexes, QSt
     }
     // The count must fit its range and the bytes that follow, before anything is allocated.
     const qint64 left = bytes.size() - 8;
+    if (count == kOpenCount)
+        count = qint32(qMin<qint64>(left / 4, ZorRecordFolder::kMaxFrameIndexes));
     if (count < 1 || count > ZorRecordFolder::kMaxFrameIndexes || qint64(count) * 4 > left) {
         *error = QStringLiteral("frame index map: count %1 does not fit %2 bytes").arg(count).arg(left);
         return false;
@@ -229,15 +244,22 @@ void appendLe32(QByteArray &bytes, qint32 value)
 
 } // namespace
 
-QByteArray ZorKeyMeta::encode() const
+QByteArray ZorKeyMeta::encodeHeader(bool open, qint32 count) const
 {
     QByteArray bytes("ZORK", 4);
-    bytes.reserve(32 + 12 * records.size());
-    appendLe32(bytes, records.size());
+    appendLe32(bytes, open ? 0 : count);
     appendLe32(bytes, fps);
-    bytes.append(12, '\0');
+    bytes.append(open ? '\1' : '\0');
+    bytes.append(11, '\0');
     appendLe32(bytes, areaWidth);
     appendLe32(bytes, areaHeight);
+    return bytes;
+}
+
+QByteArray ZorKeyMeta::encodeRecords(const QVector<ZorKeyRecord> &records)
+{
+    QByteArray bytes;
+    bytes.reserve(12 * records.size());
     for (const ZorKeyRecord &record : records) {
         appendLe32(bytes, record.key);
         bytes.append(record.pressed ? '\1' : '\0');
@@ -247,6 +269,11 @@ QByteArray ZorKeyMeta::encode() const
     return bytes;
 }
 
+QByteArray ZorKeyMeta::encode() const
+{
+    return encodeHeader(false, records.size()) + encodeRecords(records);
+}
+
 bool ZorKeyMeta::decode(const QByteArray &bytes, ZorKeyMeta *meta, QString *error)
 {
     if (bytes.size() < 32) {
@@ -254,9 +281,11 @@ bool ZorKeyMeta::decode(const QByteArray &bytes, ZorKeyMeta *meta, QString *erro
         return false;
     }
     const char *p = bytes.constData();
-    const qint32 count = qFromLittleEndian<qint32>(p + 4);
+    const bool open = p[12] == 1 && qFromLittleEndian<qint32>(p + 4) == 0;
+    const qint32 count = open ? qint32(qMin<qint64>((bytes.size() - 32) / 12, ZorRecordFolder::kMaxKeyRecords))
+                              : qFromLittleEndian<qint32>(p + 4);
     // In 64 bits, so a huge count cannot wrap into a matching size.
-    if (count < 0 || 32 + 12 * qint64(count) != qint64(bytes.size())) {
+    if (count < 0 || (!open && 32 + 12 * qint64(count) != qint64(bytes.size()))) {
         *error = QStringLiteral("keyboard.keymeta: %1 records do not fit %2 bytes").arg(count).arg(bytes.size());
         return false;
     }
@@ -317,9 +346,25 @@ QJsonObject MouseTrackEvent::toJson(bool isMove) const
 
 bool ZorMouseFiles::readEvents(const QString &path, bool isMove, QVector<MouseTrackEvent> *events, QString *error)
 {
-    QJsonDocument document;
-    if (!ZorReadJsonFile(path, &document, error))
+    QByteArray bytes;
+    if (!readAll(path, ZorRecordFolder::kMaxJsonBytes, &bytes, error))
         return false;
+    QJsonParseError parseError;
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    // A file the recorder did not get to close: its whole chunks.
+    if (parseError.error != QJsonParseError::NoError && bytes.startsWith(kEventsHead)) {
+        QJsonParseError closedError;
+        const QJsonDocument closed =
+            QJsonDocument::fromJson(bytes.left(bytes.lastIndexOf('\n') + 1) + kEventsTail, &closedError);
+        if (closedError.error == QJsonParseError::NoError) {
+            document = closed;
+            parseError = closedError;
+        }
+    }
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("%1: %2 at %3").arg(QFileInfo(path).fileName(), parseError.errorString()).arg(parseError.offset);
+        return false;
+    }
     if (!document.isArray()) {
         *error = QStringLiteral("%1 is not a JSON array").arg(QFileInfo(path).fileName());
         return false;
@@ -331,6 +376,18 @@ bool ZorMouseFiles::readEvents(const QString &path, bool isMove, QVector<MouseTr
         result.append(MouseTrackEvent::fromJson(value.toObject(), isMove));
     *events = result;
     return true;
+}
+
+QByteArray ZorMouseFiles::encodeEventChunk(bool isMove, const QVector<MouseTrackEvent> &events, bool first)
+{
+    QByteArray bytes;
+    for (const MouseTrackEvent &event : events) {
+        if (!first || !bytes.isEmpty())
+            bytes += ',';
+        bytes += QJsonDocument(event.toJson(isMove)).toJson(QJsonDocument::Compact);
+    }
+    // Compact JSON escapes line breaks in strings: the only ones in the file end chunks.
+    return bytes + '\n';
 }
 
 bool ZorMouseFiles::writeEvents(const QString &path, bool isMove, const QVector<MouseTrackEvent> &events, QString *error)

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 class ZorRecordInputTap : public ZorKeyMouseHook
 {
@@ -24,8 +25,9 @@ public:
 
     ZorRecordInputTap(bool mouse, bool keyboard, FrameNow frameNow, AreaNow areaNow);
 
-    const QVector<MouseTrackEvent> &clicks() const { return m_clicks; }
-    const QVector<ZorKeyRecord> &keys() const { return m_keys; }
+    // The events heard since the last call; the recorder writes them out.
+    QVector<MouseTrackEvent> takeClicks() { return std::exchange(m_clicks, {}); }
+    QVector<ZorKeyRecord> takeKeys() { return std::exchange(m_keys, {}); }
 
     bool OnKeyboardEvent(ZorKeyboardEvent event) override;
     bool OnMouseEvent(ZorMouseEvent event) override;

@@ -1,5 +1,7 @@
 #include "zorrecordsession.h"
 
+#include "zorfileutils.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -45,5 +47,5 @@ bool ZorRecordSession::remove()
     if (!mOwned || mPath.isEmpty())
         return false;
     mOwned = false;
-    return QDir(mPath).removeRecursively();
+    return removeTreeWithoutFollowingLinks(mPath);
 }

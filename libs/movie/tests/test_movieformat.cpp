@@ -86,6 +86,8 @@ private slots:
     void hostileKeyMeta_data();
     void hostileKeyMeta();
     void mouseFilesRoundTrip();
+    void openFilesReadToTheirLastChunk_data();
+    void openFilesReadToTheirLastChunk();
     void oversizedJsonRefused();
     void wavChunks_data();
     void wavChunks();
@@ -308,6 +310,101 @@ void TestMovieFormat::mouseFilesRoundTrip()
     QVERIFY(!ZorMouseFiles::readEvents(broken.fileName(), true, &events, &error));
     QCOMPARE(events.size(), 1);
     QVERIFY(!ZorMouseFiles::readCursors(moves, &read, &error));
+}
+
+// Track files as the recorder leaves them when it is cut off: the head,
+// whole chunks and maybe a torn piece of the next one.
+void TestMovieFormat::openFilesReadToTheirLastChunk_data()
+{
+    QTest::addColumn<int>("chunks");
+    QTest::addColumn<int>("tornBytes");
+    QTest::newRow("head only") << 0 << 0;
+    QTest::newRow("head, torn chunk") << 0 << 5;
+    QTest::newRow("two chunks") << 2 << 0;
+    QTest::newRow("two chunks, torn third") << 2 << 7;
+}
+
+void TestMovieFormat::openFilesReadToTheirLastChunk()
+{
+    QFETCH(int, chunks);
+    QFETCH(int, tornBytes);
+    QString error;
+    const auto fileOf = [this](const QString &name, const QByteArray &bytes) {
+        const QString path = mDir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    };
+    const auto torn = [tornBytes](const QByteArray &next) { return next.left(tornBytes); };
+
+    QByteArray moves = ZorMouseFiles::kEventsHead;
+    QVector<MouseTrackEvent> written;
+    for (int c = 0; c <= chunks; ++c) {
+        QVector<MouseTrackEvent> chunk;
+        for (int i = 0; i < 3; ++i) {
+            MouseTrackEvent move;
+            move.frame = c * 3 + i;
+            move.pos = QPoint(c, i);
+            move.action = QStringLiteral("move");
+            chunk << move;
+        }
+        const QByteArray bytes = ZorMouseFiles::encodeEventChunk(true, chunk, c == 0);
+        if (c == chunks) {
+            moves += torn(bytes);
+        } else {
+            moves += bytes;
+            written += chunk;
+        }
+    }
+    QVector<MouseTrackEvent> events;
+    QVERIFY2(ZorMouseFiles::readEvents(fileOf("open-moves.json", moves), true, &events, &error), qPrintable(error));
+    QCOMPARE(events.size(), written.size());
+    for (int i = 0; i < events.size(); ++i)
+        QCOMPARE(events[i].pos, written[i].pos);
+    // Closed, the same file is plain JSON.
+    if (tornBytes == 0)
+        QVERIFY(!QJsonDocument::fromJson(moves + ZorMouseFiles::kEventsTail).isNull());
+
+    ZorKeyMeta header;
+    header.fps = 20;
+    header.areaWidth = 64;
+    header.areaHeight = 48;
+    QByteArray keys = header.encodeHeader(true, 0);
+    QVector<ZorKeyRecord> records;
+    for (int c = 0; c < chunks; ++c) {
+        const QVector<ZorKeyRecord> chunk{{Qt::Key_A + c, true, c}, {Qt::Key_A + c, false, c + 1}};
+        keys += ZorKeyMeta::encodeRecords(chunk);
+        records += chunk;
+    }
+    keys += torn(ZorKeyMeta::encodeRecords({{Qt::Key_Z, true, 9}}));
+    ZorKeyMeta meta;
+    QVERIFY2(ZorKeyMeta::read(fileOf("open.keymeta", keys), &meta, &error), qPrintable(error));
+    QCOMPARE(meta.fps, 20);
+    QCOMPARE(meta.areaWidth, 64);
+    QCOMPARE(meta.records.size(), records.size());
+    for (int i = 0; i < records.size(); ++i)
+        QCOMPARE(meta.records[i].key, records[i].key);
+    // Finished, the header holds the count and the file the format of old.
+    QByteArray finished = keys.left(32 + 12 * records.size());
+    finished.replace(0, 32, header.encodeHeader(false, records.size()));
+    header.records = records;
+    QCOMPARE(finished, header.encode());
+
+    QByteArray map = ZorFrameIndexes::encodeHeader(ZorFrameIndexes::kOpenCount);
+    QVector<int> indexes;
+    for (int c = 0; c < chunks; ++c) {
+        const QVector<int> chunk{c, c, c + 1};
+        map += ZorFrameIndexes::encodeEntries(chunk);
+        indexes += chunk;
+    }
+    map += ZorFrameIndexes::encodeEntries({99}).left(qMin(tornBytes, 3));
+    QVector<int> read{-5};
+    const bool mapRead = ZorFrameIndexes::read(fileOf("open-map.dat", map), &read, &error);
+    // A map needs one entry at least.
+    QCOMPARE(mapRead, !indexes.isEmpty());
+    if (mapRead)
+        QCOMPARE(read, indexes);
 }
 
 void TestMovieFormat::oversizedJsonRefused()

@@ -9,6 +9,7 @@
 #include "zortestscreens.h"
 #include "zorvideodecoder.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -190,6 +191,53 @@ private Q_SLOTS:
         QCOMPARE(clicks[2].action, QStringLiteral("wheel"));
         QCOMPARE(clicks[2].delta, -1);
         QVERIFY(clicks[2].horizontal);
+    }
+
+    // While it records, the folder already holds each second of the frame
+    // map and the moves, and the keys and clicks of the last second.
+    void tracksReachTheDiskWhileRecording()
+    {
+        RecordConfig config = tenFpsConfig("running");
+        config.recordKeyboard = true;
+        const QString folder = config.folder;
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        recorder.setRecordConfig(config);
+        recorder.setRecordArea(QRect(10, 20, 64, 48));
+        m_now = 0;
+        QVERIFY(recorder.startRecording());
+        QTRY_COMPARE(recorder.logicalFrames(), 1);
+        m_now = 1500;
+        QTRY_COMPARE(recorder.logicalFrames(), 16);
+        ZorCallbackOnKeyboardEvent({Qt::Key_K, 1});
+        ZorCallbackOnMouseEvent({int(Qt::LeftButton), QPoint(30, 40), 1});
+
+        QString error;
+        QVector<int> indexes;
+        QVERIFY2(ZorFrameIndexes::read(folder + "/Screen/frame_indexes.dat", &indexes, &error), qPrintable(error));
+        QCOMPARE(indexes.size(), 10);
+        QVector<MouseTrackEvent> moves;
+        QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mousemoves-0.json", true, &moves, &error),
+                 qPrintable(error));
+        QCOMPARE(moves.size(), 10);
+        ZorKeyMeta keys;
+        QTRY_VERIFY_WITH_TIMEOUT(ZorKeyMeta::read(folder + "/Keyboard/keyboard.keymeta", &keys, &error)
+                                     && keys.records.size() == 1,
+                                 3000);
+        QCOMPARE(keys.records[0].frame, 15);
+        QVector<MouseTrackEvent> clicks;
+        QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mouseclicks-0.json", false, &clicks, &error),
+                 qPrintable(error));
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks[0].timestamp, qint64(1500));
+        recorder.stopRecording();
+
+        QVERIFY(ZorFrameIndexes::read(folder + "/Screen/frame_indexes.dat", &indexes, &error));
+        QCOMPARE(indexes.size(), 16);
+        QVERIFY(ZorMouseFiles::readEvents(folder + "/Mouse/mousemoves-0.json", true, &moves, &error));
+        QCOMPARE(moves.size(), 16);
+        QFile finished(folder + "/Mouse/mousemoves-0.json");
+        QVERIFY(finished.open(QIODevice::ReadOnly));
+        QVERIFY(QJsonDocument::fromJson(finished.readAll()).isArray());
     }
 
     // Without the keyboard track no key is kept and no key file is written.

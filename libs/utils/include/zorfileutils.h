@@ -42,6 +42,11 @@ ZORUTILS_EXPORT QString getPinWindowDatabaseFilePath();
 // "yyyy-MM-dd_hh-mm-ss-N" plus the suffix; two calls never return the same name.
 ZORUTILS_EXPORT QString getTimeFileName(QString suffix);
 
+// Removes path and, for a folder, all it holds. A link, at the top or
+// inside, goes as a link: what it points at is never touched. True when
+// nothing is left at path.
+ZORUTILS_EXPORT bool removeTreeWithoutFollowingLinks(const QString &path);
+
 ZORUTILS_EXPORT void fileUtilsInit();
 ZORUTILS_EXPORT void cleanTempFiles();
 ZORUTILS_EXPORT void cleanUpgradeFiles();

@@ -113,6 +113,18 @@ QString getTimeFileName(QString suffix)
     return name + QLatin1Char('.') + suffix;
 }
 
+bool removeTreeWithoutFollowingLinks(const QString &path)
+{
+    const QFileInfo top(path);
+    if (top.isSymLink() || (top.exists() && !top.isDir()))
+        return QFile::remove(path);
+    if (!top.exists())
+        return true;
+    // Qt removes the links it finds inside as links; only the folder itself
+    // must not be one, which the check above makes sure of.
+    return QDir(path).removeRecursively();
+}
+
 void fileUtilsInit()
 {
     getAppDataPath(HistoryDir);

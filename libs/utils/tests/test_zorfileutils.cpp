@@ -1,5 +1,6 @@
 #include "zorfileutils.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestZorFileUtils : public QObject
@@ -19,6 +20,8 @@ private slots:
     void tempFilesAgeRule_data();
     void tempFilesAgeRule();
     void cleanFoldersKeepSubFolders();
+    void removeTreeLeavesLinkTargets_data();
+    void removeTreeLeavesLinkTargets();
     void validateFileName_data();
     void validateFileName();
     void validateFilePath_data();
@@ -164,6 +167,41 @@ void TestZorFileUtils::tempFilesAgeRule()
     touch(file, now.addSecs(-ageSecs));
     ZorFileUtilsDetail::cleanFolderFiles(dir.path(), ZorFileUtilsDetail::kTempFileMaxAgeSecs, now);
     QCOMPARE(QFileInfo::exists(file), kept);
+}
+
+void TestZorFileUtils::removeTreeLeavesLinkTargets_data()
+{
+    // What is made under "gone" before it is removed; "target" (a folder
+    // with a file) lies beside it.
+    QTest::addColumn<QString>("made");
+    QTest::newRow("link to a folder") << "link";
+    QTest::newRow("folder holding a link") << "folder with link";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("plain file") << "file";
+    QTest::newRow("nothing") << "";
+}
+
+void TestZorFileUtils::removeTreeLeavesLinkTargets()
+{
+    QFETCH(QString, made);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("target/inner"));
+    touch(dir.filePath("target/inner/keep.txt"), QDateTime::currentDateTime());
+    const QString gone = dir.filePath("gone");
+    if (made == "link") {
+        QVERIFY(QFile::link(dir.filePath("target"), gone));
+    } else if (made == "folder with link") {
+        QVERIFY(QDir().mkpath(gone + "/sub"));
+        touch(gone + "/sub/own.txt", QDateTime::currentDateTime());
+        QVERIFY(QFile::link(dir.filePath("target"), gone + "/sub/linked"));
+    } else if (made == "dangling") {
+        QVERIFY(QFile::link(dir.filePath("nowhere"), gone));
+    } else if (made == "file") {
+        touch(gone, QDateTime::currentDateTime());
+    }
+    QVERIFY(removeTreeWithoutFollowingLinks(gone));
+    QVERIFY(!QFileInfo(gone).exists() && !QFileInfo(gone).isSymLink());
+    QVERIFY(QFileInfo::exists(dir.filePath("target/inner/keep.txt")));
 }
 
 void TestZorFileUtils::cleanFoldersKeepSubFolders()

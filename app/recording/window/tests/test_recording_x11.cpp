@@ -623,8 +623,9 @@ void TestRecordingX11::interruptedRecordingRecovered_data()
 }
 
 // Zorbel killed during a recording: the next start archives the session,
-// offers "Recover Recording", and Return opens it in playback, where Copy or
-// Quick Save exports it as an animation.
+// offers "Recover Recording", and Return opens it in playback (a
+// multi-track one with its pointer track), where Copy or Quick Save
+// exports it as an animation.
 void TestRecordingX11::interruptedRecordingRecovered()
 {
     QFETCH(QByteArray, recordMode);
@@ -686,6 +687,10 @@ void TestRecordingX11::interruptedRecordingRecovered()
     QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
                               qPrintable(recordingLog(zorbel)), 90000);
     QVERIFY(QFileInfo::exists(video()));
+    // The pointer track was written as the recording ran, so it plays too.
+    if (recordMode == "0")
+        QVERIFY2(!zorbel.log(-1).contains(QLatin1String("Mouse track data is incomplete")),
+                 qPrintable(recordingLog(zorbel)));
 
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), key});
     // Quick Save writes to the quick-save folder; Copy puts a file of its own
