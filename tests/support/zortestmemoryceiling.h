@@ -3,9 +3,11 @@
 // Caps the process's address space at its current size plus a margin for as
 // long as the object lives, so that an allocation sized from a hostile
 // header fails at once with std::bad_alloc instead of taking gigabytes of
-// the machine's memory.
+// the machine's memory. And the process's peak resident memory, to compare
+// before and after a call.
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -48,3 +50,13 @@ private:
     rlimit m_saved{};
     bool m_active = false;
 };
+
+// The peak resident memory of this process so far (VmHWM), in KiB; 0 when unknown.
+inline qint64 zorTestPeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s*(\\d+)"));
+    return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
