@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,12 +52,34 @@ private:
     bool m_active = false;
 };
 
-// The peak resident memory of this process so far (VmHWM), in KiB; 0 when unknown.
-inline qint64 zorTestPeakResidentKiB()
+// A line of /proc/self/status such as "VmHWM", in KiB; 0 when unknown.
+inline qint64 zorTestStatusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    static const QRegularExpression peak(QStringLiteral("VmHWM:\\s*(\\d+)"));
-    return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+    const QRegularExpression line(QLatin1String(field) + QStringLiteral(":\\s*(\\d+)"));
+    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// The peak resident memory of this process since it started or since the
+// last reset, and the resident memory now.
+inline qint64 zorTestPeakResidentKiB()
+{
+    return zorTestStatusKiB("VmHWM");
+}
+
+inline qint64 zorTestResidentKiB()
+{
+    return zorTestStatusKiB("VmRSS");
+}
+
+// Starts the peak over from the resident memory now, so that a call's peak
+// can be told from the test's earlier ones; memory the test freed goes back
+// first, or the call would reuse it unseen.
+inline bool zorTestResetPeakResident()
+{
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
