@@ -576,38 +576,46 @@ void ZorTableRecDialog::refreshTableViewForDpi()
     m_tableView->verticalHeader()->viewport()->update();
 }
 
+// Only cells that exist: setting data on an empty place makes a cell there,
+// and a sheet's used range may be mostly empty places.
 void ZorTableRecDialog::captureOriginalContentAlignments()
 {
     m_originalAlignments.clear();
-    QAbstractItemModel *model = m_tableView ? m_tableView->model() : nullptr;
-    if (!model)
+    const QStandardItemModel *model = m_workbook->currentModel();
+    if (!model || !m_tableView || m_tableView->model() != model)
         return;
     for (int r = 0; r < model->rowCount(); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c)
-            m_originalAlignments.insert({r, c}, model->index(r, c).data(Qt::TextAlignmentRole));
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (const QStandardItem *item = model->item(r, c))
+                m_originalAlignments.insert({r, c}, item->data(Qt::TextAlignmentRole));
+        }
     }
 }
 
+// Existing cells get the alignment; cells made later by an edit get it from
+// the model's prototype.
 void ZorTableRecDialog::applyContentAlignmentToView()
 {
-    QAbstractItemModel *model = m_tableView ? m_tableView->model() : nullptr;
-    if (!model)
+    QStandardItemModel *model = m_workbook->currentModel();
+    if (!model || !m_tableView || m_tableView->model() != model)
         return;
     const int a = writerAlignment(m_contentAlignment);
     const int h = a == LeftAlignment ? Qt::AlignLeft : a == CenterAlignment ? Qt::AlignHCenter : Qt::AlignRight;
+    const auto aligned = [&](const QVariant &original) {
+        if (a == AutoAlignment)
+            return original;
+        const int vertical = original.toInt() & 0x1E0;
+        return QVariant((vertical ? vertical : int(Qt::AlignVCenter)) | h);
+    };
     for (int r = 0; r < model->rowCount(); ++r) {
         for (int c = 0; c < model->columnCount(); ++c) {
-            const QVariant original = m_originalAlignments.value({r, c});
-            if (a == AutoAlignment) {
-                model->setData(model->index(r, c), original, Qt::TextAlignmentRole);
-                continue;
-            }
-            int vertical = original.toInt() & 0x1E0;
-            if (!vertical)
-                vertical = Qt::AlignVCenter;
-            model->setData(model->index(r, c), vertical | h, Qt::TextAlignmentRole);
+            if (QStandardItem *item = model->item(r, c))
+                item->setData(aligned(m_originalAlignments.value({r, c})), Qt::TextAlignmentRole);
         }
     }
+    auto *prototype = new QStandardItem;
+    prototype->setData(aligned(QVariant()), Qt::TextAlignmentRole);
+    model->setItemPrototype(prototype);
     m_tableView->viewport()->update();
 }
 

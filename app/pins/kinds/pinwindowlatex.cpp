@@ -4,6 +4,7 @@
 #include "pingraphicview.h"
 #include "trigergraphicscene.h"
 #include "zorformularender.h"
+#include "zorformulatext.h"
 #include "zorlatex2mathml.h"
 #include "zorpixelratio.h"
 #include "zortoastsmessage.h"
@@ -223,7 +224,9 @@ void PinWindowLatex::init()
     if (!m_renderer->setLatexFormula(mimeText())) {
         delete m_renderer;
         m_renderer = nullptr;
-        setLoadError(QStringLiteral("setLatexFormula failed"));
+        // A formula too long for this program is kept as it was stored.
+        const QString tooLong = FormulaLengthError(mimeText());
+        setLoadError(tooLong.isEmpty() ? QStringLiteral("setLatexFormula failed") : tooLong, !tooLong.isEmpty());
         return;
     }
     if (!m_renderer->getTeXRender()) {

@@ -6,6 +6,7 @@
 #include "pinwindowlatex.h"
 #include "pinwindowmanager.h"
 #include "zorfileutils.h"
+#include "zorformulatext.h"
 #include "zorlatex2mathml.h"
 #include "zorsettings.h"
 #include "zorshellutils.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void wordDocumentInOwnFolder();
     void svgWrite();
     void formulaComesBack();
+    void overlongFormulaKeepsItsRow();
 
 private:
     PinWindowLatex *pin(const QString &latex);
@@ -223,6 +225,18 @@ void TestPinKindFormula::formulaComesBack()
     auto *restored = qobject_cast<PinWindowLatex *>(manager->pinWindows().first());
     QVERIFY(restored);
     QCOMPARE(restored->mimeText(), QStringLiteral("\\int_0^1 x\\,dx"));
+}
+
+// A formula past the library's limit (a store written elsewhere) does not
+// open; the pin says why and keeps its row and files.
+void TestPinKindFormula::overlongFormulaKeepsItsRow()
+{
+    const QString overlong = QStringLiteral("x^{2}+").repeated(kFormulaMaxLength / 6 + 1);
+    auto *pin = new PinWindowLatex(QString(), overlong);
+    QCOMPARE(pin->loadError(), FormulaLengthError(overlong));
+    QVERIFY(pin->loadErrorKeepsFiles());
+    pin->setNoStore(true);
+    delete pin;
 }
 
 PIN_TEST_MAIN(TestPinKindFormula)

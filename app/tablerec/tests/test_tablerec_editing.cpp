@@ -10,6 +10,7 @@
 #include "zortablerecexceltableview.h"
 #include "zortablerecselection.h"
 #include "zortablerecundomanager.h"
+#include "zortestmemoryceiling.h"
 
 #include <zorbelicon.h>
 #include <zorlocalstorage.h>
@@ -110,10 +111,31 @@ private Q_SLOTS:
     void selectionFilesHoldTheRectangle();
     void contentPanePictures_data();
     void contentPanePictures();
+    void aLoneFarCellMakesNoEmptyCells();
 
 private:
     QTemporaryDir m_home;
 };
+
+// The window over a sheet whose one cell is in row 1,000,000: the empty
+// rows above it are shown, not made, and cost next to nothing.
+void TestTableRecEditing::aLoneFarCellMakesNoEmptyCells()
+{
+    const qint64 before = zorTestPeakResidentKiB();
+    ZorTableRecDialogParam param;
+    param.tableData = ZorTableRecTestPackage::oneSheet(
+        ZorTableRecTestPackage::worksheet("<c r=\"A1000000\" t=\"inlineStr\"><is><t>far</t></is></c>"));
+    ZorTableRecDialog dialog(param);
+    const qint64 rise = zorTestPeakResidentKiB() - before;
+    qInfo("peak resident memory rose by %lld KiB", rise);
+    QStandardItemModel *model = static_cast<QStandardItemModel *>(dialog.tableView()->model());
+    QCOMPARE(model->rowCount(), 1000000);
+    QCOMPARE(model->item(999999, 0)->text(), QStringLiteral("far"));
+    QVERIFY(!model->item(0, 0));
+    QVERIFY(!model->item(500000, 0));
+    QCOMPARE(model->headerData(499999, Qt::Vertical).toString(), QStringLiteral("500000"));
+    QVERIFY(rise < 96 * 1024);
+}
 
 void TestTableRecEditing::initTestCase()
 {

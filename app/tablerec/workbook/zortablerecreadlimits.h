@@ -15,5 +15,11 @@ constexpr qint64 kMaxPackageBytes = kMaxInflatedBytes;
 // Cells in the used range (rows times columns) of one sheet, and of all sheets.
 constexpr int kMaxSheetCells = 1000000;
 constexpr int kMaxWorkbookCells = 2000000;
+// Elements inside elements: spreadsheet parts nest a dozen deep.
+constexpr int kMaxElementDepth = 256;
+// Elements of the styles part, which a save with borders holds as a document
+// tree: a workbook at the 64,000 cell formats spreadsheet programs allow
+// needs about half of it.
+constexpr int kMaxStyleElements = 250000;
 
 } // namespace ZorTableRecReadLimits

@@ -27,8 +27,8 @@ struct ZorTableRecSheetContent
     // A "mergeCell" reference such as "B2:D3": either corner may come first,
     // the range is clipped to the sheet; false when it is no range.
     bool addSpan(const QString &reference);
-    // A "col" element: columns min to max (1-based) get width; ignored unless
-    // both bounds and the width make sense.
+    // A "col" element: columns min to max (1-based) get width, at most the
+    // widest a column may be; ignored unless both bounds and the width make sense.
     void setColumnWidths(int min, int max, double width);
     // Cells and used range both within what one sheet may hold.
     bool withinLimits() const;

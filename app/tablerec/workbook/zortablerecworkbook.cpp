@@ -270,7 +270,9 @@ QString ZorTableRecWorkbook::columnLetters(int column)
 
 // Labels go into new header items before they join the model: changing a
 // header item inside the model looks it up among all header items, which
-// made labelling a long sheet quadratic.
+// made labelling a long sheet quadratic. Rows keep the model's own numbers,
+// which are theirs already: an item per row made a lone cell far down a
+// sheet cost hundreds of megabytes.
 void ZorTableRecWorkbook::refreshHeaderLabels(QStandardItemModel *model)
 {
     for (int c = 0; c < model->columnCount(); ++c) {
@@ -278,12 +280,6 @@ void ZorTableRecWorkbook::refreshHeaderLabels(QStandardItemModel *model)
         const QStandardItem *item = model->horizontalHeaderItem(c);
         if (!item || item->text() != label)
             model->setHorizontalHeaderItem(c, new QStandardItem(label));
-    }
-    for (int r = 0; r < model->rowCount(); ++r) {
-        const QString label = QString::number(r + 1);
-        const QStandardItem *item = model->verticalHeaderItem(r);
-        if (!item || item->text() != label)
-            model->setVerticalHeaderItem(r, new QStandardItem(label));
     }
 }
 

@@ -46,6 +46,8 @@ public:
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
     static constexpr double kDefaultColumnWidth = 8.43;
+    // In characters, as spreadsheet programs bound it; wider widths read as this.
+    static constexpr double kMaxColumnWidth = 255;
 
     explicit ZorTableRecWorkbook(QObject *parent = nullptr);
     ~ZorTableRecWorkbook() override;

@@ -1,7 +1,9 @@
 // The reading half of the workbook: an xlsx package into sheets of items.
 // Outside packages are bounded: entry count, inflated bytes per part and in
-// all, cells per sheet and per workbook, and references within the sheet
-// limits, so that no package can make the reader allocate without end.
+// all, cells per sheet and per workbook, references within the sheet limits,
+// elements of the styles part and how deep elements nest, so that no package
+// can make the reader allocate without end or recurse off the stack. A sheet
+// is read only from a part that is its own, since saving writes that part.
 
 #include "zortablerecworkbook.h"
 #include "zortablerecownsheetreader.h"
@@ -15,9 +17,11 @@
 #include <QBrush>
 #include <QBuffer>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardItem>
 
 #include <algorithm>
@@ -85,12 +89,34 @@ QStringList readSharedStrings(const QByteArray &bytes)
         while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("si"))) {
             xml.readNext();
             if (isStart(xml, QLatin1String("t")))
-                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                text += zorTableRecReadText(xml);
         }
         strings << text;
         return true;
     });
     return strings;
+}
+
+// Spreadsheet programs allow no larger text; a font larger still would make
+// every paint of its cells rasterise glyphs the size of a wall.
+constexpr double kMaxFontPoints = 409;
+
+// Within the element count and depth a save can hold as a document tree;
+// a part that breaks off early is within them as far as it goes.
+bool stylesWithinLimits(const QByteArray &bytes)
+{
+    using namespace ZorTableRecReadLimits;
+    QXmlStreamReader xml(bytes);
+    int elements = 0;
+    int depth = 0;
+    while (!xml.atEnd() && !xml.hasError()) {
+        xml.readNext();
+        if (xml.isStartElement() && (++elements > kMaxStyleElements || ++depth > kMaxElementDepth))
+            return false;
+        if (xml.isEndElement())
+            --depth;
+    }
+    return true;
 }
 
 class StylesReader
@@ -141,7 +167,7 @@ private:
             } else if (name == QLatin1String("sz")) {
                 const double size = attribute(xml, QStringLiteral("val")).toDouble();
                 if (size > 0 && std::isfinite(size))
-                    font.setPointSizeF(size);
+                    font.setPointSizeF(std::clamp(size, 1.0, kMaxFontPoints));
             } else if (name == QLatin1String("name")) {
                 font.setFamily(attribute(xml, QStringLiteral("val")));
             } else if (name == QLatin1String("color")) {
@@ -214,19 +240,48 @@ private:
     QHash<QString, CellStyle> m_styles;
 };
 
-QHash<QString, QString> readRelationships(const QByteArray &bytes)
+struct Relationship
 {
-    QHash<QString, QString> targets;
+    QString target;
+    bool worksheet = true; // a worksheet, or of no stated type
+};
+
+// Targets as part paths: relative to xl/ (which may also be spelt out),
+// parent steps resolved.
+QHash<QString, Relationship> readRelationships(const QByteArray &bytes)
+{
+    QHash<QString, Relationship> relationships;
     walkTokens(bytes, [&](QXmlStreamReader &xml) {
         if (isStart(xml, QLatin1String("Relationship"))) {
             QString target = ZorTableRecWorkbook::normalizePartPath(attribute(xml, QStringLiteral("Target")));
             if (!target.startsWith(QLatin1String("xl/")))
                 target.prepend(QLatin1String("xl/"));
-            targets.insert(attribute(xml, QStringLiteral("Id")), target);
+            const QString type = attribute(xml, QStringLiteral("Type"));
+            relationships.insert(attribute(xml, QStringLiteral("Id")),
+                                 {QDir::cleanPath(target), type.isEmpty() || type.endsWith(QLatin1String("/worksheet"))});
         }
         return true;
     });
-    return targets;
+    return relationships;
+}
+
+// Parts a sheet must not be read from, since saving the sheet writes its part:
+// the parts the workbook itself reads, relationship parts, what lies outside
+// the package and whatever the workbook relates that is no worksheet.
+QSet<QString> partsOtherThanSheets(const QHash<QString, Relationship> &relationships)
+{
+    QSet<QString> parts{QStringLiteral("[Content_Types].xml"), QStringLiteral("xl/workbook.xml"),
+                        QStringLiteral("xl/styles.xml"), QStringLiteral("xl/sharedStrings.xml")};
+    for (const Relationship &relationship : relationships) {
+        if (!relationship.worksheet)
+            parts.insert(relationship.target);
+    }
+    return parts;
+}
+
+bool isOtherPart(const QString &path, const QSet<QString> &otherParts)
+{
+    return otherParts.contains(path) || path.endsWith(QLatin1String(".rels")) || path.startsWith(QLatin1String("../"));
 }
 
 } // namespace
@@ -289,7 +344,7 @@ void ZorTableRecSheetContent::setColumnWidths(int min, int max, double width)
         return;
     if (widths.size() < max)
         widths.resize(max);
-    std::fill(widths.begin() + (min - 1), widths.begin() + max, width);
+    std::fill(widths.begin() + (min - 1), widths.begin() + max, std::min(width, ZorTableRecWorkbook::kMaxColumnWidth));
     columns = std::max(columns, int(widths.size()));
 }
 
@@ -351,7 +406,14 @@ bool ZorTableRecWorkbookReader::read(QIODevice *device, bool headingDetection)
         headingDetection = false;
 
     const QHash<QString, QByteArray> &parts = m_workbook->m_parts;
-    m_styles = StylesReader().read(parts.value(QStringLiteral("xl/styles.xml")));
+    const QByteArray styles = parts.value(QStringLiteral("xl/styles.xml"));
+    if (!stylesWithinLimits(styles)) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] xlsx styles part exceeds %d elements or nests deeper than %d",
+                 ZorTableRecReadLimits::kMaxStyleElements, ZorTableRecReadLimits::kMaxElementDepth);
+        m_workbook->clear();
+        return false;
+    }
+    m_styles = StylesReader().read(styles);
     listSheets();
     for (const QString &name : qAsConst(m_workbook->m_sheetNames)) {
         const QByteArray bytes = parts.value(m_workbook->m_sheetPaths.value(name));
@@ -392,8 +454,11 @@ bool ZorTableRecWorkbookReader::readParts(const ZorTableRecZipReader &zip)
 void ZorTableRecWorkbookReader::listSheets()
 {
     const QHash<QString, QByteArray> &parts = m_workbook->m_parts;
-    const QHash<QString, QString> targets = readRelationships(parts.value(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    const QHash<QString, Relationship> relationships =
+        readRelationships(parts.value(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    QSet<QString> otherParts = partsOtherThanSheets(relationships);
     int n = 0;
+    int refused = 0;
     walkTokens(parts.value(QStringLiteral("xl/workbook.xml")), [&](QXmlStreamReader &xml) {
         if (!isStart(xml, QLatin1String("sheet")))
             return true;
@@ -404,13 +469,24 @@ void ZorTableRecWorkbookReader::listSheets()
         QString id = xml.attributes().value(kRelationshipsNamespace, QStringLiteral("id")).toString();
         if (id.isEmpty())
             id = xml.attributes().value(QStringLiteral("r:id")).toString();
-        QString path = targets.value(id);
-        if (path.isEmpty())
-            path = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+        const auto relationship = relationships.constFind(id);
+        const QString path = relationship != relationships.cend() ? relationship->target
+                                                                   : QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
         m_workbook->m_sheetNames << name;
-        m_workbook->m_sheetPaths.insert(name, path);
+        // Such a sheet is listed but not read, and its part saved as it came.
+        if (isOtherPart(path, otherParts)) {
+            ++refused;
+        } else {
+            m_workbook->m_sheetPaths.insert(name, path);
+            otherParts.insert(path); // nor may a later sheet share it
+        }
         return true;
     });
+    if (refused > 0) {
+        qWarning("[ZorTableRecWorkbook::loadFromDevice] %d xlsx sheet(s) not read: the relationship names a part "
+                 "that is no worksheet of its own",
+                 refused);
+    }
     const QString firstPart = QStringLiteral("xl/worksheets/sheet1.xml");
     if (m_workbook->m_sheetNames.isEmpty() && parts.contains(firstPart)) {
         m_workbook->m_sheetNames << QStringLiteral("Sheet1");
@@ -528,9 +604,9 @@ void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, ZorTableRecSheet
     while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("c"))) {
         xml.readNext();
         if (isStart(xml, QLatin1String("v")))
-            valueText = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            valueText = zorTableRecReadText(xml);
         else if (isStart(xml, QLatin1String("t")))
-            inlineText += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            inlineText += zorTableRecReadText(xml);
     }
     if (!placed)
         return;

@@ -67,6 +67,8 @@ public:
     QString currentLatexForFormula(int index) const;
     QStringList selectedLatexList() const;
     QStringList selectedDisplayLatexList() const { return selectedLatexList(); }
+    // Why converting the selection gave nothing: a formula's length, or else fallback.
+    QString conversionFailure(const QString &fallback) const;
     QString getFormulaMathML(int index);
     bool copyCurrentFormula(int type);
     void handleCopyShortcut();
@@ -78,7 +80,8 @@ public:
     bool isCopyMenuHoverActive() const;
     void updateCopyButtonIcon(int type);
     void refreshLatexEditorText();
-    void setLatexEditorInvalid(bool invalid);
+    // The reason shown under the editor; empty for the parse failure text.
+    void setLatexEditorInvalid(bool invalid, const QString &reason = QString());
     void initSettingsMenu();
 
     // Saving and export.

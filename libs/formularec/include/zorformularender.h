@@ -24,6 +24,8 @@ public:
     explicit ZorFormulaRender(QObject *parent = nullptr, const QString &latex = QString());
     ~ZorFormulaRender() override;
 
+    // False, keeping the formula it had, for text it cannot typeset (and for
+    // text longer than kFormulaMaxLength, which it does not try).
     bool setLatexFormula(const QString &latex);
     QString latexFormula() const;
     bool refreshRender();

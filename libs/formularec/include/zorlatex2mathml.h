@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // LaTeX to MathML ("block" or "inline"), MathML to Office Math Markup, and a
-// Word document of OMML formulas. Empty text or false means failure.
+// Word document of OMML formulas. Empty text or false means failure, which
+// includes LaTeX longer than kFormulaMaxLength and running out of memory.
 ZORFORMULAREC_EXPORT QString Latex2MathML(const QString &latex, const QString &mode);
 ZORFORMULAREC_EXPORT QString MathML2OMML(const QString &mathml);
 ZORFORMULAREC_EXPORT bool OMML2Docx(const QStringList &omml, const QString &path);

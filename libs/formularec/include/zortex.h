@@ -116,8 +116,9 @@ public:
     // Loads the math font from the resources under `root`; false when it is missing.
     static bool init(const std::string &root);
     static bool isInited();
-    // A new layout the caller owns, or null when the text holds an unknown
-    // command, nests too deep or cannot be laid out. Never throws.
+    // A new layout the caller owns, or null when the text is longer than
+    // kFormulaMaxLength, holds an unknown command, nests too deep or cannot
+    // be laid out. Never throws.
     static TeXRender *parse(const std::wstring &latex, int width, float textSize, float lineSpace, quint32 foreground);
 };
 

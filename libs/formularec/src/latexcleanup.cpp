@@ -2,7 +2,11 @@
 
 #include "zorformulatext.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
+
+#include <new>
 
 namespace {
 
@@ -239,6 +243,15 @@ private:
 
 } // namespace
 
+QString FormulaLengthError(const QString &latex)
+{
+    if (latex.size() <= kFormulaMaxLength)
+        return QString();
+    return QCoreApplication::translate("ZorFormulaText",
+                                       "The formula is %1 characters long; formulas of up to %2 characters are read.")
+        .arg(QLocale().toString(latex.size()), QLocale().toString(kFormulaMaxLength));
+}
+
 QString FormulaStripLatexDelimiters(QString latex)
 {
     latex = latex.trimmed();
@@ -255,7 +268,13 @@ QString FormulaStripLatexDelimiters(QString latex)
 
 QString FormulaRemoveRedundantLatexSpaces(const QString &latex)
 {
-    return LatexWhitespaceNormalizer::normalize(latex);
+    if (latex.size() > kFormulaMaxLength)
+        return latex;
+    try {
+        return LatexWhitespaceNormalizer::normalize(latex);
+    } catch (const std::bad_alloc &) {
+        return latex;
+    }
 }
 
 bool LatexLexer::isControlWordLetter(QChar c)

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <new>
+
 namespace {
 
 bool isBlank(QChar c)
@@ -504,11 +506,17 @@ QString nodePlainText(const LatexNode &node)
 
 QString convertLatexWith(const QString &latex, QString (*writer)(const LatexNode &))
 {
-    LatexCursor cursor = FormulaPrepareLatex(latex);
-    const LatexNode root = parseLatexTree(cursor);
-    if (cursor.tooDeep)
+    if (latex.size() > kFormulaMaxLength)
         return {};
-    return FormulaTidyLines(writer(root));
+    try {
+        LatexCursor cursor = FormulaPrepareLatex(latex);
+        const LatexNode root = parseLatexTree(cursor);
+        if (cursor.tooDeep)
+            return {};
+        return FormulaTidyLines(writer(root));
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
 }
 
 void splitLeftRightDelimiters(const QString &text, QString &left, QString &right)

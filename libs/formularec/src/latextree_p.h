@@ -60,7 +60,7 @@ bool isAlignLikeEnvironment(const QString &name);
 QString nodePlainText(const LatexNode &node);
 
 // The shared front end and tidy pass around one writer; empty text when the
-// input nests deeper than the reader allows.
+// input is longer or nests deeper than the reader allows, or memory runs out.
 QString convertLatexWith(const QString &latex, QString (*writer)(const LatexNode &));
 
 // Writes a Scripts node's base, then "_" and the subscript, then "^" and the superscript.

@@ -7,6 +7,7 @@
 #include "formularecwidgets_p.h"
 #include "zorformularecinterface.h"
 #include "zorformularender.h"
+#include "zorformulatext.h"
 
 #include <zorbelicon.h>
 #include <zorflatbutton.h>
@@ -265,7 +266,7 @@ void ZorFormulaRecDialog::buildWidgets()
     m_editor->setMinimumSize(units(200), 0);
     editorLayout->addWidget(m_editor, 1);
     latexLayout->addWidget(m_editorFrame, 1);
-    m_latexErrorLabel = new QLabel(tr("LaTeX parsing failed. Please revise it."), m_latexFrame);
+    m_latexErrorLabel = new QLabel(m_latexFrame); // its text says what failed, when something does
     m_latexErrorLabel->setObjectName(QStringLiteral("latexErrorLabel"));
     m_latexErrorLabel->setAlignment(Qt::AlignCenter);
     m_latexErrorLabel->setFixedHeight(0);
@@ -586,7 +587,13 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
 {
     setLoadingIndicator(false);
     deleteAllFormulas();
+    QString refused;
     for (const QString &latex : latexList) {
+        const QString tooLong = FormulaLengthError(latex);
+        if (!tooLong.isEmpty()) {
+            refused = tooLong;
+            continue;
+        }
         auto *render = new ZorFormulaRender(this, QString());
         render->renderScale = m_ratio;
         if (render->setLatexFormula(latex)) {
@@ -597,6 +604,8 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
             delete render;
         }
     }
+    if (!refused.isEmpty())
+        showMessage(Warning, refused);
     if (m_formulas.isEmpty()) {
         showNoFormulaPage();
         return;

@@ -142,6 +142,16 @@ QStringList ZorFormulaRecDialog::selectedLatexList() const
     return list;
 }
 
+QString ZorFormulaRecDialog::conversionFailure(const QString &fallback) const
+{
+    for (const QString &latex : selectedLatexList()) {
+        const QString error = FormulaLengthError(latex);
+        if (!error.isEmpty())
+            return error;
+    }
+    return fallback;
+}
+
 QString ZorFormulaRecDialog::getFormulaMathML(int index)
 {
     if (index < 0 || index >= m_formulas.size())
@@ -210,7 +220,7 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
             }
         }
         if (list.isEmpty()) {
-            showMessage(Warning, tr("Failed to convert formula to MathML."));
+            showMessage(Warning, conversionFailure(tr("Failed to convert formula to MathML.")));
             return false;
         }
         clipboard->setText(list.join(QStringLiteral("\n\n")));
@@ -226,7 +236,7 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
                 list.append(ascii);
         }
         if (list.isEmpty()) {
-            showMessage(Warning, tr("Failed to convert formula to AsciiMath."));
+            showMessage(Warning, conversionFailure(tr("Failed to convert formula to AsciiMath.")));
             return false;
         }
         clipboard->setText(list.join(QLatin1Char('\n')));
@@ -248,7 +258,7 @@ bool ZorFormulaRecDialog::copyCurrentFormula(int type)
                 list.append(typst);
         }
         if (list.isEmpty()) {
-            showMessage(Warning, tr("Failed to convert formula to Typst."));
+            showMessage(Warning, conversionFailure(tr("Failed to convert formula to Typst.")));
             return false;
         }
         clipboard->setText(list.join(QLatin1Char('\n')));
@@ -454,12 +464,12 @@ void ZorFormulaRecDialog::onLatexEdited()
         if (isSingleSelection())
             m_display->showFormulaAtIndex(currentFormulaIndex());
     } else {
-        setLatexEditorInvalid(true);
+        setLatexEditorInvalid(true, FormulaLengthError(bare));
     }
     gApplyingEdit = false;
 }
 
-void ZorFormulaRecDialog::setLatexEditorInvalid(bool invalid)
+void ZorFormulaRecDialog::setLatexEditorInvalid(bool invalid, const QString &reason)
 {
     const bool changed = !m_latexErrorLabel || invalid != m_latexErrorLabel->isVisible();
     if (m_editorFrame) {
@@ -471,6 +481,8 @@ void ZorFormulaRecDialog::setLatexEditorInvalid(bool invalid)
         }
     }
     if (m_latexErrorLabel) {
+        if (invalid)
+            m_latexErrorLabel->setText(reason.isEmpty() ? tr("LaTeX parsing failed. Please revise it.") : reason);
         m_latexErrorLabel->setFixedHeight(invalid ? qRound(20 * std::max(m_ratio, 0.01)) : 0);
         m_latexErrorLabel->setVisible(invalid);
     }

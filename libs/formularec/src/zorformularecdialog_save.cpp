@@ -287,7 +287,7 @@ QStringList ZorFormulaRecDialog::ommlOfSelection(bool *stopped)
     if (isSingleSelection()) {
         const QString mathml = getFormulaMathML(currentFormulaIndex());
         if (mathml.isEmpty()) {
-            showMessage(Warning, tr("Failed to convert selected formula from LaTeX to MathML"));
+            showMessage(Warning, conversionFailure(tr("Failed to convert selected formula from LaTeX to MathML")));
             *stopped = true;
             return list;
         }

@@ -1,5 +1,6 @@
 #include "zorformularender.h"
 
+#include "zorformulatext.h"
 #include "zortex.h"
 
 #include <QCoreApplication>
@@ -211,13 +212,13 @@ ZorFormulaRender::~ZorFormulaRender() = default;
 
 bool ZorFormulaRender::setLatexFormula(const QString &latex)
 {
-    const QString normalised = normalise(latex);
-    if (normalised == m_latex)
-        return true;
-    if (normalised.isEmpty())
+    if (latex.size() > kFormulaMaxLength)
         return false;
     try {
-        if (!passesChecks(normalised))
+        const QString normalised = normalise(latex);
+        if (normalised == m_latex)
+            return true;
+        if (normalised.isEmpty() || !passesChecks(normalised))
             return false;
         std::unique_ptr<tex::TeXRender> render(
             tex::LaTeX::parse(qStringToWString(normalised), qRound(400 * renderScale), float(20 * renderScale),

@@ -11,6 +11,7 @@
 #include "zorformularecdialog.h"
 #include "zorformularecinterface.h"
 #include "zorformularender.h"
+#include "zorformulatext.h"
 #include "zortesthttpserver.h"
 
 #include <zorbelicon.h>
@@ -32,6 +33,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QImageReader>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void copyFormats_data();
     void copyFormats();
     void handEditedFormula();
+    void overlongFormulasShowTheLengthMessage();
     void copyShortcut_data();
     void copyShortcut();
     void buttonAndPopupNeverClose();
@@ -586,6 +589,36 @@ void TestFormulaRecDialog::handEditedFormula()
     QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("latexErrorLabel"))->isVisibleTo(dialog));
     QVERIFY(dialog->copyCurrentFormula(FormulaCopyMenu::CopyLatexCode));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\\frac{"));
+}
+
+// A service answer, the editor and the conversions all refuse a formula
+// past the length limit and say why.
+void TestFormulaRecDialog::overlongFormulasShowTheLengthMessage()
+{
+    const QString overlong = QStringLiteral("x+").repeated(kFormulaMaxLength / 2) + QStringLiteral("y");
+    const QByteArray reply =
+        QJsonDocument(QJsonObject{{QStringLiteral("result"), QJsonArray{QStringLiteral("x^2"), overlong}}}).toJson();
+    auto *dialog = recognized(reply);
+    QCOMPARE(dialog->formulas().size(), 1);
+    const auto lastToast = [dialog] {
+        const QList<ZorToastsMessage *> toasts = dialog->findChildren<ZorToastsMessage *>();
+        return toasts.isEmpty() ? QString() : toasts.last()->messageLabel()->text();
+    };
+    QCOMPARE(lastToast(), FormulaLengthError(overlong));
+
+    auto *editor = dialog->findChild<QPlainTextEdit *>(QStringLiteral("edtLatexText"));
+    editor->setPlainText(overlong);
+    auto *error = dialog->findChild<QLabel *>(QStringLiteral("latexErrorLabel"));
+    QVERIFY(error->isVisibleTo(dialog));
+    QCOMPARE(error->text(), FormulaLengthError(overlong));
+    QCOMPARE(dialog->formulas().first()->latexFormula(), QStringLiteral("x^2"));
+    for (int type : {int(FormulaCopyMenu::CopyTypst), int(FormulaCopyMenu::CopyAsciiMath), int(FormulaCopyMenu::CopyMathML)}) {
+        QVERIFY(!dialog->copyCurrentFormula(type));
+        QCOMPARE(lastToast(), FormulaLengthError(overlong));
+    }
+    editor->setPlainText(QStringLiteral("\\frac{"));
+    QCOMPARE(error->text(), QStringLiteral("LaTeX parsing failed. Please revise it."));
+    delete dialog;
 }
 
 void TestFormulaRecDialog::copyShortcut_data()

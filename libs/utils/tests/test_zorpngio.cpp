@@ -1,5 +1,5 @@
 #include "fastpngtestimages.h"
-#include "memoryceiling.h"
+#include "zortestmemoryceiling.h"
 #include "zorfastpng.h"
 #include "zorpngio.h"
 

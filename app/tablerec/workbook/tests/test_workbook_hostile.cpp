@@ -48,8 +48,8 @@ void TestWorkbookHostile::load_data()
     QTest::newRow("col ranges clipped to the limits") << "wide_cols.xlsx" << QByteArray("loaded 1 1 16384 0")
                                                       << QByteArray();
     QTest::newRow("nested entities in sharedStrings") << "entities.xlsx" << QByteArray("loaded 1 1 1 0") << QByteArray();
-    QTest::newRow("2000 sheets naming one part") << "shared_part.xlsx" << QByteArray("failed")
-                                                 << QByteArray("xlsx workbook exceeds 2000000 cells");
+    QTest::newRow("2000 sheets naming one part") << "shared_part.xlsx" << QByteArray("loaded 2000 100 20 0")
+                                                 << QByteArray("1999 xlsx sheet(s) not read");
     QTest::newRow("truncated zip") << "truncated.xlsx" << QByteArray("failed") << QByteArray("Invalid xlsx zip package");
     QTest::newRow("bytes that are no zip") << "not_a_zip.xlsx" << QByteArray("failed")
                                            << QByteArray("Invalid xlsx zip package");

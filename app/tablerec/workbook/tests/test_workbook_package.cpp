@@ -62,6 +62,8 @@ class TestWorkbookPackage : public QObject
 
 private slots:
     void loadedPartsPassThrough();
+    void sheetTargetsNamingOtherParts_data();
+    void sheetTargetsNamingOtherParts();
     void stylesPartReplacedWhenStyled();
     void rangeSaveWithTwoSheets();
     void newPackage_data();
@@ -88,6 +90,59 @@ void TestWorkbookPackage::loadedPartsPassThrough()
     }
     QVERIFY(after.value(kSheet1) != before.value(kSheet1));
     QCOMPARE(ZorTableRecZipReader(saved).comment(), ZorTableRecWorkbook::packageMarker());
+}
+
+void TestWorkbookPackage::sheetTargetsNamingOtherParts_data()
+{
+    QTest::addColumn<QByteArray>("relationship");
+    const auto sheet = [](const QByteArray &target) { return "Target=\"" + target + "\""; };
+    QTest::newRow("the workbook part") << sheet("workbook.xml");
+    QTest::newRow("the workbook part, absolute") << sheet("/xl/workbook.xml");
+    QTest::newRow("the workbook part, through a parent step") << sheet("worksheets/../workbook.xml");
+    QTest::newRow("the styles part") << sheet("styles.xml");
+    QTest::newRow("the shared strings") << sheet("sharedStrings.xml");
+    QTest::newRow("the workbook relationships") << sheet("_rels/workbook.xml.rels");
+    QTest::newRow("the content types") << sheet("../[Content_Types].xml");
+    QTest::newRow("outside the package") << sheet("../../sheet.xml");
+    QTest::newRow("the first sheet's part") << sheet("worksheets/sheet1.xml");
+    QTest::newRow("a chart sheet")
+        << QByteArray("Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" "
+                      "Target=\"chartsheets/sheet1.xml\"");
+}
+
+// A second sheet whose relationship names a part that is no worksheet of its
+// own is not read, and a save leaves that part as it came.
+void TestWorkbookPackage::sheetTargetsNamingOtherParts()
+{
+    QFETCH(QByteArray, relationship);
+    const QByteArray original = zip(
+        {{QStringLiteral("[Content_Types].xml"), QByteArrayLiteral("<Types/>")},
+         {QStringLiteral("xl/workbook.xml"), workbookPart("<sheet name=\"Good\" r:id=\"rId1\"/><sheet name=\"Bad\" r:id=\"rId2\"/>")},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          relationshipsPart("<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+                            + relationship + "/><Relationship Id=\"rId3\" Target=\"styles.xml\"/>")},
+         {kStyles, stylesPart()},
+         {QStringLiteral("xl/sharedStrings.xml"), QByteArrayLiteral("<sst><si><t>s</t></si></sst>")},
+         {QStringLiteral("xl/chartsheets/sheet1.xml"), QByteArrayLiteral("<chartsheet/>")},
+         {kSheet1, worksheet(inlineCell("A1", "good"))}});
+    ZorTableRecWorkbook workbook;
+    ZorLogCapture log;
+    QVERIFY(workbook.loadFromData(original));
+    QCOMPARE(workbook.sheetNames(), (QStringList{QStringLiteral("Good"), QStringLiteral("Bad")}));
+    QCOMPARE(workbook.currentSheetName(), QStringLiteral("Good"));
+    workbook.currentModel()->item(0, 0)->setText(QStringLiteral("edited"));
+    workbook.setCurrentSheet(QStringLiteral("Bad"));
+    QCOMPARE(workbook.currentSheetName(), QStringLiteral("Good"));
+
+    const QMap<QString, QByteArray> before = unzip(original);
+    const QMap<QString, QByteArray> after = unzip(workbook.saveToData(NoBorders, AutoAlignment));
+    QCOMPARE(after.keys(), before.keys());
+    for (const QString &path : before.keys()) {
+        if (path != kSheet1)
+            QCOMPARE(after.value(path), before.value(path));
+    }
+    QVERIFY(after.value(kSheet1).contains("edited"));
+    QCOMPARE(log.count(QStringLiteral("names a part that is no worksheet of its own")), 1);
 }
 
 void TestWorkbookPackage::stylesPartReplacedWhenStyled()

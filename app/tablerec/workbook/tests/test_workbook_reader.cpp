@@ -90,6 +90,8 @@ private slots:
     void merges_data();
     void merges();
     void columnWidths();
+    void outsizedWidthsAndFontsClamped_data();
+    void outsizedWidthsAndFontsClamped();
     void cellStyles();
     void parseHexColor_data();
     void parseHexColor();
@@ -254,6 +256,37 @@ void TestWorkbookReader::columnWidths()
         "<col min=\"4\" max=\"3\" width=\"9\"/><col min=\"5\" max=\"5\" width=\"0\"/></cols>"))));
     QCOMPARE(workbook.currentColumnWidths(), (QVector<double>{0, 12, 12}));
     QCOMPARE(workbook.currentModel()->columnCount(), 3);
+}
+
+void TestWorkbookReader::outsizedWidthsAndFontsClamped_data()
+{
+    QTest::addColumn<QByteArray>("width");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<double>("points");
+    // Spreadsheet programs stop at 255 characters and 409 points.
+    QTest::newRow("a billion") << QByteArray("1e9") << 1913 << QByteArray("1e9") << 409.0;
+    QTest::newRow("near the largest double") << QByteArray("1e308") << 1913 << QByteArray("1e308") << 409.0;
+    QTest::newRow("just past the bounds") << QByteArray("255.5") << 1913 << QByteArray("409.5") << 409.0;
+    QTest::newRow("tiny") << QByteArray("1e-9") << 0 << QByteArray("1e-9") << 1.0;
+    QTest::newRow("ordinary") << QByteArray("20") << 150 << QByteArray("14") << 14.0;
+}
+
+void TestWorkbookReader::outsizedWidthsAndFontsClamped()
+{
+    QFETCH(QByteArray, width);
+    QFETCH(int, pixels);
+    QFETCH(QByteArray, size);
+    QFETCH(double, points);
+    ZorTableRecWorkbook workbook;
+    QVERIFY(workbook.loadFromData(oneSheet(
+        worksheet("<c r=\"A1\" s=\"0\"><v>1</v></c>", QByteArray(),
+                  "<cols><col min=\"1\" max=\"1\" width=\"" + width + "\"/></cols>"),
+        {{QStringLiteral("xl/styles.xml"),
+          "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts><font><sz val=\""
+              + size + "\"/></font></fonts><cellXfs><xf fontId=\"0\"/></cellXfs></styleSheet>"}})));
+    QCOMPARE(workbook.currentColumnPixelWidth(0, 1.0), pixels);
+    QCOMPARE(itemAt(workbook, 0, 0)->data(Qt::FontRole).value<QFont>().pointSizeF(), points);
 }
 
 void TestWorkbookReader::cellStyles()

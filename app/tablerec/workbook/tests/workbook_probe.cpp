@@ -2,13 +2,25 @@
 // under resource limits (prlimit) without taking the test down with it.
 //   workbook_probe load <file>           prints "loaded <sheets> <rows> <columns> <spans>" or "failed"
 //   workbook_probe save <source> <target> prints "saved" or "failed"
+// Either way the peak resident memory goes to standard error as "peak-kib <n>".
 
 #include "zortablerecworkbook.h"
+
+#include "zortestmemoryceiling.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
 
 #include <csignal>
+
+namespace {
+
+void reportPeakMemory()
+{
+    QTextStream(stderr) << "peak-kib " << zorTestPeakResidentKiB() << '\n';
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,6 +32,7 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args.at(1) == QLatin1String("load")) {
         if (!workbook.loadFromFile(args.at(2))) {
             out << "failed\n";
+            reportPeakMemory();
             return 0;
         }
         const QStandardItemModel *model = workbook.currentModel();
@@ -28,6 +41,7 @@ int main(int argc, char **argv)
         for (const ZorTableRecCellSpan &span : workbook.currentSpans())
             out << ' ' << span.row << ',' << span.column << ',' << span.rowSpan << ',' << span.columnSpan;
         out << '\n';
+        reportPeakMemory();
         return 0;
     }
     if (args.size() == 4 && args.at(1) == QLatin1String("save")) {
@@ -35,6 +49,7 @@ int main(int argc, char **argv)
         std::signal(SIGXFSZ, SIG_IGN);
         const bool saved = workbook.loadFromFile(args.at(2)) && workbook.saveToFile(args.at(3), OuterBorder, AutoAlignment);
         out << (saved ? "saved\n" : "failed\n");
+        reportPeakMemory();
         return 0;
     }
     return 2;

@@ -1,9 +1,12 @@
 #include "zorlatex2mathml.h"
+#include "zorformulatext.h"
 
 #include "../tex/texparser_p.h"
 
 #include <QHash>
 #include <QXmlStreamWriter>
+
+#include <new>
 
 namespace {
 
@@ -375,12 +378,8 @@ private:
     QXmlStreamWriter &m_xml;
 };
 
-} // namespace
-
-QString Latex2MathML(const QString &latex, const QString &mode)
+QString writeMathML(const QString &latex, const QString &mode)
 {
-    if (latex.trimmed().isEmpty())
-        return QString();
     const AtomPtr root = tex::parseMath(latex);
     if (!root)
         return QString();
@@ -414,4 +413,17 @@ QString Latex2MathML(const QString &latex, const QString &mode)
     }
     xml.writeEndElement();
     return out;
+}
+
+} // namespace
+
+QString Latex2MathML(const QString &latex, const QString &mode)
+{
+    if (latex.trimmed().isEmpty() || latex.size() > kFormulaMaxLength)
+        return QString();
+    try {
+        return writeMathML(latex, mode);
+    } catch (const std::bad_alloc &) {
+        return QString();
+    }
 }

@@ -3,6 +3,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <new>
 #include <vector>
 
 namespace {
@@ -280,14 +281,19 @@ private:
 
 QString MathML2OMML(const QString &mathml)
 {
-    Element root;
-    if (mathml.trimmed().isEmpty() || !readTree(mathml, root))
+    try {
+        Element root;
+        if (mathml.trimmed().isEmpty() || !readTree(mathml, root))
+            return QString();
+        QString out;
+        QXmlStreamWriter xml(&out);
+        xml.writeStartElement(QStringLiteral("m:oMath"));
+        xml.writeAttribute(QStringLiteral("xmlns:m"),
+                           QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/math"));
+        OmmlWriter(xml).write(root);
+        xml.writeEndElement();
+        return out;
+    } catch (const std::bad_alloc &) {
         return QString();
-    QString out;
-    QXmlStreamWriter xml(&out);
-    xml.writeStartElement(QStringLiteral("m:oMath"));
-    xml.writeAttribute(QStringLiteral("xmlns:m"), QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/math"));
-    OmmlWriter(xml).write(root);
-    xml.writeEndElement();
-    return out;
+    }
 }

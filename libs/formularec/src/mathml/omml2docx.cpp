@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <new>
+
 namespace {
 
 const char kContentTypes[] =
@@ -47,12 +49,8 @@ QByteArray documentXml(const QStringList &omml)
     return document.toUtf8();
 }
 
-} // namespace
-
-bool OMML2Docx(const QStringList &omml, const QString &path)
+bool writeDocx(const QStringList &omml, const QString &path)
 {
-    if (omml.isEmpty() || path.isEmpty())
-        return false;
     for (const QString &formula : omml) {
         if (formula.trimmed().isEmpty() || !isWellFormed(formula))
             return false;
@@ -75,4 +73,17 @@ bool OMML2Docx(const QStringList &omml, const QString &path)
     if (!file.open(QIODevice::WriteOnly) || file.write(archive.data()) != archive.data().size())
         return false;
     return file.commit();
+}
+
+} // namespace
+
+bool OMML2Docx(const QStringList &omml, const QString &path)
+{
+    if (omml.isEmpty() || path.isEmpty())
+        return false;
+    try {
+        return writeDocx(omml, path);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
 }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace tex {
 
 namespace {
@@ -12,6 +14,11 @@ namespace {
 struct ParseError
 {
 };
+
+// The widest space or kern, in em, either way: wider ones are no layout a
+// page or a screen shows, and a billion points would lay a formula out
+// billions of pixels wide.
+constexpr double kMaxSpaceEm = 100;
 
 AtomPtr makeAtom(AtomKind kind)
 {
@@ -406,7 +413,7 @@ private:
                 bool ok = false;
                 const double number = spec.left(spec.size() - it.key().size()).trimmed().toDouble(&ok);
                 if (ok)
-                    return number * it.value();
+                    return std::clamp(number * it.value(), -kMaxSpaceEm, kMaxSpaceEm);
             }
         }
         throw ParseError();

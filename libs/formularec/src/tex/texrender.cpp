@@ -1,4 +1,5 @@
 #include "zortex.h"
+#include "zorformulatext.h"
 
 #include "texbox_p.h"
 #include "texlayout_p.h"
@@ -57,7 +58,7 @@ TeXRender *LaTeX::parse(const std::wstring &latex, int width, float textSize, fl
 {
     Q_UNUSED(width);
     const MathFont *font = MathFont::instance();
-    if (!font || !(textSize > 0) || !std::isfinite(textSize))
+    if (!font || !(textSize > 0) || !std::isfinite(textSize) || latex.size() > size_t(kFormulaMaxLength))
         return nullptr;
     try {
         const AtomPtr root = parseMath(QString::fromStdWString(latex));
