@@ -110,6 +110,8 @@ private slots:
     void dataSurvivesNewInstance();
     void damagedFileAtStart_data();
     void damagedFileAtStart();
+    void resetKeepsNeighbours_data();
+    void resetKeepsNeighbours();
     void lostKey_data();
     void lostKey();
     void unreachableKeyStoreKeepsLogin_data();
@@ -353,8 +355,66 @@ void TestZorAuthSealedStorage::damagedFileAtStart()
         QCOMPARE(log.count("Secure storage file is corrupted; resetting login data"), 1);
         QVERIFY(storage->isReady());
         QCOMPARE(QFileInfo(sealed()).size(), 43);
-        QVERIFY(!QFileInfo::exists(base() + ".bin"));
+        // The reset is the sealed file's alone.
+        QCOMPARE(readAll(base() + ".bin"), QByteArray("legacy"));
     }
+}
+
+void TestZorAuthSealedStorage::resetKeepsNeighbours_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("inKeyFile");
+    QTest::newRow("damaged sealed file, older .bin") << "bin" << "bytes" << false;
+    QTest::newRow("damaged sealed file, older INI") << "ini" << "bytes" << false;
+    QTest::newRow("damaged sealed file, older .bin, key file") << "bin" << "bytes" << true;
+    QTest::newRow("lost key, older .bin") << "bin" << "key" << false;
+}
+
+void TestZorAuthSealedStorage::resetKeepsNeighbours()
+{
+    // Resetting a sealed file that cannot be used replaces that file only:
+    // the older login file beside it and the key file stay byte for byte,
+    // and the login the older file holds is what the storage answers, now
+    // and after the next start.
+    QFETCH(QString, older);
+    QFETCH(QString, damage);
+    QFETCH(bool, inKeyFile);
+    const QString keyFile = m_dir->filePath(".ZorbelSecureStorageKey.bin");
+    if (inKeyFile)
+        m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
+    writeLoginWithWorkingStore();
+    QCOMPARE(QFileInfo::exists(keyFile), inKeyFile);
+    const QMap<QString, QString> olderLogin{{"zorAccessToken", "older-access"}, {"zorRefreshToken", "older-refresh"}};
+    const QString olderPath = older == "bin" ? base() + ".bin" : base();
+    if (older == "bin") {
+        ZorSecureStorageStrategy legacy(base());
+        for (auto it = olderLogin.constBegin(); it != olderLogin.constEnd(); ++it)
+            legacy.write(it.key(), it.value());
+    } else {
+        writeLegacyIni(olderLogin);
+    }
+    if (damage == "bytes") {
+        QByteArray image = readAll(sealed());
+        image[30] = char(image[30] ^ 0x01);
+        writeAll(sealed(), image);
+    } else {
+        m_keys->keys.clear();
+    }
+    const QByteArray olderBefore = readAll(olderPath);
+    const QByteArray keyFileBefore = readAll(keyFile);
+    QVERIFY(!olderBefore.isEmpty());
+
+    auto storage = open();
+    QVERIFY(storage->isReady());
+    QCOMPARE(readAll(olderPath), olderBefore);
+    QCOMPARE(readAll(keyFile), keyFileBefore);
+    QCOMPARE(storage->read("zorRefreshToken"), QString("older-refresh"));
+    storage.reset();
+    auto later = open();
+    QCOMPARE(later->lastError(), NoError);
+    QCOMPARE(later->read("zorAccessToken"), QString("older-access"));
+    QCOMPARE(later->read("zorRefreshToken"), QString("older-refresh"));
 }
 
 void TestZorAuthSealedStorage::lostKey_data()
@@ -534,7 +594,7 @@ void TestZorAuthSealedStorage::unreadableSealedFile()
     } else {
         QVERIFY(storage->isReady());
         QCOMPARE(storage->lastError(), StorageWriteFailed);
-        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetToEmpty] Cannot create empty secure storage"), 1);
+        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetSealedFile] Cannot create empty secure storage"), 1);
     }
     QCOMPARE(m_keys->keys.contains(kKeyName), !inKeyFile);
     QCOMPARE(readAll(keyFile), keyFileBefore);
