@@ -398,8 +398,9 @@ bool ZorSecureStorageStrategy2::removeFiles(const QStringList &paths, const char
 
 bool ZorSecureStorageStrategy2::discardPersistedSettings() const
 {
-    return removeFiles({m_sealedPath, m_legacyBinPath, m_basePath, m_migratingPath},
-                       "[ZorSecureStorageStrategy2::discardPersistedSettings]");
+    // Only what was sealed with the missing key; older files need none and
+    // are carried over by a start that has a key store.
+    return removeFiles({m_sealedPath, m_migratingPath}, "[ZorSecureStorageStrategy2::discardPersistedSettings]");
 }
 
 bool ZorSecureStorageStrategy2::cleanupLegacyFiles() const

@@ -121,6 +121,7 @@ private slots:
     void noKeyStore();
     void keyCannotBeCreated_data();
     void keyCannotBeCreated();
+    void olderFileOutlivesAKeyThatCannotBeCreated();
     void unreadableSealedFile_data();
     void unreadableSealedFile();
     void staleMigratingFileIsRemoved();
@@ -149,6 +150,8 @@ private:
     std::unique_ptr<ZorSecureStorageStrategy2> open(bool preserve = false, bool defer = false);
     void writeLoginWithWorkingStore();
     void writeLegacyIni(const QMap<QString, QString> &values, bool stripPadding = false);
+    // An older ".bin" login file holding values, as the older store wrote it.
+    void writeLegacyBin(const QMap<QString, QString> &values);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<ZorFakeKeyState> m_keys;
@@ -387,13 +390,10 @@ void TestZorAuthSealedStorage::resetKeepsNeighbours()
     QCOMPARE(QFileInfo::exists(keyFile), inKeyFile);
     const QMap<QString, QString> olderLogin{{"zorAccessToken", "older-access"}, {"zorRefreshToken", "older-refresh"}};
     const QString olderPath = older == "bin" ? base() + ".bin" : base();
-    if (older == "bin") {
-        ZorSecureStorageStrategy legacy(base());
-        for (auto it = olderLogin.constBegin(); it != olderLogin.constEnd(); ++it)
-            legacy.write(it.key(), it.value());
-    } else {
+    if (older == "bin")
+        writeLegacyBin(olderLogin);
+    else
         writeLegacyIni(olderLogin);
-    }
     if (damage == "bytes") {
         QByteArray image = readAll(sealed());
         image[30] = char(image[30] ^ 0x01);
@@ -520,10 +520,14 @@ void TestZorAuthSealedStorage::noKeyStore()
 {
     QFETCH(bool, preserve);
     writeLoginWithWorkingStore();
+    writeLegacyBin({{"zorRefreshToken", "older-refresh"}});
+    const QByteArray older = readAll(base() + ".bin");
     ZorSecureStorageStrategy2 storage(base(), nullptr, kKeyName, preserve, false);
     QCOMPARE(storage.lastError(), KeyStoreUnavailable);
     QCOMPARE(storage.isReady(), !preserve);
     QCOMPARE(QFileInfo::exists(sealed()), preserve);
+    // The older file needs no master key: a start that has a key store carries it over.
+    QCOMPARE(readAll(base() + ".bin"), older);
 }
 
 void TestZorAuthSealedStorage::keyCannotBeCreated_data()
@@ -555,6 +559,20 @@ void TestZorAuthSealedStorage::keyCannotBeCreated()
     QCOMPARE(int(storage.lastError()), error);
     // A key that no store holds is useless: normal mode drops its data.
     QCOMPARE(QFileInfo::exists(sealed()), withSealedFile && preserve);
+}
+
+void TestZorAuthSealedStorage::olderFileOutlivesAKeyThatCannotBeCreated()
+{
+    writeLegacyBin({{"zorRefreshToken", "older-refresh"}});
+    const QByteArray older = readAll(base() + ".bin");
+    m_keys->writeCode = SecureKeyStoreError::WriteFailed;
+    {
+        ZorSecureStorageStrategy2 storage(base(), makeFakeKeyStore(m_keys), kKeyName, false, false);
+        QCOMPARE(int(storage.lastError()), int(KeyStoreWriteFailure));
+    }
+    QCOMPARE(readAll(base() + ".bin"), older);
+    m_keys->writeCode = SecureKeyStoreError::Ok;
+    QCOMPARE(open()->read("zorRefreshToken"), QString("older-refresh"));
 }
 
 void TestZorAuthSealedStorage::unreadableSealedFile_data()
@@ -753,6 +771,13 @@ void TestZorAuthSealedStorage::writeLegacyIni(const QMap<QString, QString> &valu
     }
     ini.endGroup();
     ini.sync();
+}
+
+void TestZorAuthSealedStorage::writeLegacyBin(const QMap<QString, QString> &values)
+{
+    ZorSecureStorageStrategy legacy(base());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        legacy.write(it.key(), it.value());
 }
 
 void TestZorAuthSealedStorage::legacyIniMigrates()
