@@ -367,7 +367,7 @@ bool ZorSecureStorageStrategy2::resetSealedFile(const QMap<QString, QString> &se
     // so do the key and the other files: nothing was replaced, so nothing
     // may be lost.
     m_errorCode = StorageWriteFailed;
-    qWarning("[ZorSecureStorageStrategy2::resetSealedFile] Cannot create empty secure storage");
+    qWarning("[ZorSecureStorageStrategy2::resetSealedFile] Cannot write the new secure storage file");
     return false;
 }
 

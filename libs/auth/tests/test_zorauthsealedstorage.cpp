@@ -612,7 +612,7 @@ void TestZorAuthSealedStorage::unreadableSealedFile()
     } else {
         QVERIFY(storage->isReady());
         QCOMPARE(storage->lastError(), StorageWriteFailed);
-        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetSealedFile] Cannot create empty secure storage"), 1);
+        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetSealedFile] Cannot write the new secure storage file"), 1);
     }
     QCOMPARE(m_keys->keys.contains(kKeyName), !inKeyFile);
     QCOMPARE(readAll(keyFile), keyFileBefore);
