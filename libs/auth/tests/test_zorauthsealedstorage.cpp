@@ -112,6 +112,7 @@ private slots:
     void damagedFileAtStart();
     void resetKeepsNeighbours_data();
     void resetKeepsNeighbours();
+    void damagedKeyFileKeepsTheSealedFile();
     void lostKey_data();
     void lostKey();
     void unreachableKeyStoreKeepsLogin_data();
@@ -415,6 +416,31 @@ void TestZorAuthSealedStorage::resetKeepsNeighbours()
     QCOMPARE(later->lastError(), NoError);
     QCOMPARE(later->read("zorAccessToken"), QString("older-access"));
     QCOMPARE(later->read("zorRefreshToken"), QString("older-refresh"));
+}
+
+void TestZorAuthSealedStorage::damagedKeyFileKeepsTheSealedFile()
+{
+    // The key file is what is damaged: the sealed file beside it is intact
+    // and stays as it is (a repaired key file opens it again); the login is
+    // held back, and a new sign-in may replace it.
+    const QString keyFile = m_dir->filePath(".ZorbelSecureStorageKey.bin");
+    m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
+    writeLoginWithWorkingStore();
+    QByteArray key = readAll(keyFile);
+    key[key.size() - 1] = char(key[key.size() - 1] ^ 0x01);
+    writeAll(keyFile, key);
+    const QByteArray sealedBefore = readAll(sealed());
+    m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Ok;
+    {
+        auto storage = open();
+        QVERIFY(!storage->isReady());
+        QCOMPARE(readAll(sealed()), sealedBefore);
+        QCOMPARE(readAll(keyFile), key);
+        QVERIFY(!storage->writeValues({{"zorAccessToken", "refreshed"}}, false));
+        QCOMPARE(readAll(sealed()), sealedBefore);
+        QVERIFY(storage->writeValues({{"zorAccessToken", "new sign-in"}}, true));
+    }
+    QCOMPARE(open()->read("zorAccessToken"), QString("new sign-in"));
 }
 
 void TestZorAuthSealedStorage::lostKey_data()
