@@ -11,6 +11,7 @@
 #include "zoreventfilter.h"
 #include "zorquit.h"
 #include "zorshellslots.h"
+#include "zordatafolderlock.h"
 #include "zorsingleinstance.h"
 #include "zorstartup.h"
 #include "zorsyntheticinputfilter.h"
@@ -489,6 +490,16 @@ int main(int argc, char *argv[])
         if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
             return endSecondStart(verdict);
         std::fputs("Zorbel: another instance holds the instance socket and does not answer\n", stderr);
+        return 1;
+    }
+    // A start whose runtime folder differs cannot reach the socket above; it
+    // meets the running program at the data folder's lock instead.
+    ZorDataFolderLock dataFolderLock(getAppRootPath());
+    if (!dataFolderLock.tryLock(ZorDataFolderLock::kEndingProgramWaitMs)) {
+        const QString text = QStringLiteral("Zorbel: another Zorbel already runs on this data folder (pid %1); "
+                                            "it keeps running, this start ends\n")
+                                 .arg(dataFolderLock.holderPid());
+        std::fputs(text.toLocal8Bit().constData(), stderr);
         return 1;
     }
     instance.setHandler(&onSecondStart);

@@ -36,6 +36,13 @@ int indexOf(const ZorbelAction *action)
     return action->conf.value(QLatin1String("index")).toInt(kMissingIndex);
 }
 
+// An action needs its title (its name in menus and its key) and its script.
+bool isActionRecord(const QJsonValue &value)
+{
+    const QJsonObject record = value.toObject();
+    return record.value(QLatin1String("title")).isString() && record.value(QLatin1String("script")).isString();
+}
+
 } // namespace
 
 ZorbelActionManage *ZorbelActionManage::instance()
@@ -74,6 +81,7 @@ ZorbelActionManage::ZorbelActionManage()
     actions.prefix = QLatin1String(kActionPrefix);
     actions.create = [this](QString key, const QJsonValue *value) { onCreateByConfStore(key, value); };
     actions.remove = [this](QString key) { onRemoveByConfStore(key); };
+    actions.accepts = &isActionRecord;
     store->mDynamicConfClasses.append(actions);
 
     initSystemActions();
@@ -190,12 +198,8 @@ void ZorbelActionManage::onCreateByConfStore(const QString &key, const QJsonValu
         nextIndex = qMax(nextIndex, index.toInt() + 1);
     else
         ZorbelActionConf::setIndex(record, nextIndex++);
-    if (!record.value(QLatin1String("title")).isString()) {
-        qCritical() << "ZorbelActionManage::addAction: title is not string";
-        return;
-    }
-    if (!record.value(QLatin1String("script")).isString()) {
-        qCritical() << "ZorbelActionManage::addAction: script is not string";
+    if (!isActionRecord(record)) {
+        qCritical() << "ZorbelActionManage::addAction: title or script is not a string";
         return;
     }
     // The program's own actions are never refused.

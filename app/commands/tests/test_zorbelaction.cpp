@@ -124,22 +124,21 @@ void TestZorbelAction::customIndexes()
 void TestZorbelAction::recordsWithoutTitleOrScriptAreRefused_data()
 {
     QTest::addColumn<QJsonObject>("record");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("numeric title") << QJsonObject{{"title", 5}, {"script", "1"}}
-                                   << "ZorbelActionManage::addAction: title is not string";
-    QTest::newRow("no script") << QJsonObject{{"title", "NoScript"}}
-                               << "ZorbelActionManage::addAction: script is not string";
+    QTest::newRow("numeric title") << QJsonObject{{"title", 5}, {"script", "1"}};
+    QTest::newRow("no title") << QJsonObject{{"script", "1"}};
+    QTest::newRow("no script") << QJsonObject{{"title", "NoScript"}};
 }
 
 void TestZorbelAction::recordsWithoutTitleOrScriptAreRefused()
 {
     QFETCH(QJsonObject, record);
-    QFETCH(QString, message);
-    QTest::ignoreMessage(QtCriticalMsg, qPrintable(message));
+    QTest::ignoreMessage(QtCriticalMsg, "ZorbelActionManage::addAction: title or script is not a string");
     ConfStorage::instance()->createDynamicConf("Action.Broken", record, nullptr);
     QCOMPARE(ZorbelActionManage::instance()->actions().size(), 12);
     QVERIFY(!ConfStorage::instance()->mConfValues.contains("Action.Broken"));
-    ConfStorage::instance()->mConfMetas.remove("Action.Broken");
+    // Nothing of it reaches the settings file.
+    QVERIFY(!ConfStorage::instance()->mConfMetas.contains("Action.Broken"));
+    QVERIFY(!ConfStorage::instance()->dumpConf(ConfStorage::DumpLocal).contains("Action.Broken"));
 }
 
 void TestZorbelAction::pressesDuringAModalRunInSequence()

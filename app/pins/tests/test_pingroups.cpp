@@ -101,6 +101,7 @@ private Q_SLOTS:
     void setGroupRangeSavesOnlyChanges();
     void nonHexColourIsATransparentDot();
     void unknownStoredCurrentFallsBackToDefault();
+    void recordWithoutIdOrNameIsIgnored();
     void actionTextAndCurrentMarks();
     void groupsStayOutOfExport();
     void currentColourFollowsTheGroup();
@@ -252,6 +253,20 @@ void TestPinGroups::unknownStoredCurrentFallsBackToDefault()
     start({{"PinGroup.Config.CurrentID", entry("x")}});
     QCOMPARE(groups().currentGroup()->id(), QStringLiteral("default"));
     QCOMPARE(groups().currentId(), QStringLiteral("default"));
+}
+
+void TestPinGroups::recordWithoutIdOrNameIsIgnored()
+{
+    // Taken, such a record would replace the group now and be refused at
+    // the next start: the group keeps what it had.
+    start({{"PinGroup.default", entry(QJsonObject{{"name", "Renamed"}})},
+           {"PinGroup.a", entry(group("a", "A", 1))},
+           {"PinGroup.nameless", entry(QJsonObject{{"id", "nameless"}})}});
+    ConfStorage *store = ConfStorage::instance();
+    QCOMPARE(store->get<QJsonObject>("PinGroup.default").value("id").toString(), QStringLiteral("default"));
+    QCOMPARE(groups().groups().size(), 2);
+    QVERIFY(!store->mConfMetas.contains("PinGroup.nameless"));
+    QVERIFY(!store->dumpConf(ConfStorage::DumpLocal).contains("PinGroup.nameless"));
 }
 
 void TestPinGroups::actionTextAndCurrentMarks()

@@ -116,7 +116,7 @@ void ConfSync::onPullFinished(const QByteArray &data)
     const QJsonObject content = reply.value(QLatin1String("content")).toObject();
     ConfStorage *store = ConfStorage::instance();
     const QJsonObject before = store->dumpConf(ConfStorage::DumpSync);
-    store->loadConf(content, ConfStorage::LoadImport);
+    store->loadConf(content, ConfStorage::LoadSync);
     const QJsonObject dump = store->dumpConf(ConfStorage::DumpSync);
     // Taking the pulled values does not mark the store changed: without
     // this they would reach the settings file only with a later edit.

@@ -58,6 +58,9 @@ private slots:
     void import_data();
     void import();
     void importKeepsLocalOnlyAndStampsNow();
+    void importNeverEmptiesAValue_data();
+    void importNeverEmptiesAValue();
+    void importRefusesActionWithoutTitle();
     void statusLineFollowsTheSync();
     void notBoldBoxStoresItsSubSetting();
 
@@ -192,6 +195,50 @@ void TestSettingsPagesConfManage::importKeepsLocalOnlyAndStampsNow()
     QCOMPARE(store->get<QString>(kLocalOnly), QString("mine"));
     QCOMPARE(store->get<int>(kMode), 2);
     QCOMPARE(changeTime(kMode), storeClock());
+}
+
+void TestSettingsPagesConfManage::importNeverEmptiesAValue_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("empty entry") << QByteArray("{}");
+    QTest::newRow("newer time, no value") << QByteArray(R"({"t":253402300799})");
+}
+
+void TestSettingsPagesConfManage::importNeverEmptiesAValue()
+{
+    QFETCH(QByteArray, entry);
+    ConfStorage *store = ConfStorage::instance();
+    store->set<int>(kMode, 2);
+    const QDateTime changed = changeTime(kMode);
+    storeClock() = storeClock().addSecs(500);
+    const QString path = m_dir.filePath(QStringLiteral("no-value.zorconf"));
+    QVERIFY(writeFile(path, "{\"" + kMode.toUtf8() + "\":" + entry + "}"));
+    QVERIFY(ConfWidgetConfigManage::importFrom(path));
+    QCOMPARE(store->get<int>(kMode), 2);
+    QCOMPARE(changeTime(kMode), changed);
+}
+
+void TestSettingsPagesConfManage::importRefusesActionWithoutTitle()
+{
+    // An action record the action list cannot take would replace the user's
+    // action now and be dropped at the next start: the import refuses it.
+    ConfStorage *store = ConfStorage::instance();
+    const QString mine = QStringLiteral("Action.mine");
+    const QJsonObject record{{"title", "mine"}, {"shortCut", ""}, {"script", "zorbel.pin()"}, {"index", 60}};
+    store->createDynamicConf(mine, record, nullptr);
+    QVERIFY(store->mConfValues.contains(mine));
+    storeClock() = storeClock().addSecs(500);
+    const QJsonObject untitled{{"shortCut", ""}, {"script", "zorbel.screenShot()"}, {"index", 61}};
+    const QString path = m_dir.filePath(QStringLiteral("untitled.zorconf"));
+    QVERIFY(writeFile(path, QJsonDocument(QJsonObject{{mine, QJsonObject{{"v", untitled}}},
+                                                      {"Action.untitled", QJsonObject{{"v", untitled}}}})
+                                .toJson(QJsonDocument::Compact)));
+    QVERIFY(ConfWidgetConfigManage::importFrom(path));
+    QCOMPARE(store->get<QJsonObject>(mine).value("title").toString(), QString("mine"));
+    const QJsonObject saved = QJsonDocument::fromJson(readAll(store->mLocalSaveFile)).object();
+    QCOMPARE(saved.value(mine).toObject().value("v").toObject().value("title").toString(), QString("mine"));
+    QVERIFY(!saved.contains("Action.untitled"));
+    QVERIFY(!store->mConfMetas.contains("Action.untitled"));
 }
 
 void TestSettingsPagesConfManage::statusLineFollowsTheSync()

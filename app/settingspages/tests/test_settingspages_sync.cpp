@@ -50,6 +50,8 @@ private slots:
     void contentNotAnObjectPushesEverything();
     void pulledEntriesReachTheFile();
     void pulledActionDoesNotRunUnapproved();
+    void entryWithoutTimeIsIgnored_data();
+    void entryWithoutTimeIsIgnored();
 
     void invalidReplies_data();
     void invalidReplies();
@@ -332,6 +334,43 @@ void TestSettingsPagesSync::pulledActionDoesNotRunUnapproved()
     ZorActionApproval::setAsker([](const QJsonObject &) { return false; });
     QCOMPARE(asked, 1);
     QVERIFY(!QFile::exists(touched));
+}
+
+void TestSettingsPagesSync::entryWithoutTimeIsIgnored_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("value without time") << kMode << QByteArray(R"({"v":1})");
+    QTest::newRow("empty entry") << kMode << QByteArray("{}");
+    QTest::newRow("time as text") << kMode << QByteArray(R"({"t":"999999","v":1})");
+    QTest::newRow("action without time") << QStringLiteral("Action.untimed")
+                                         << QByteArray(R"json({"v":{"title":"untimed","script":"zorbel.pin()"}})json");
+}
+
+void TestSettingsPagesSync::entryWithoutTimeIsIgnored()
+{
+    // An account entry that does not say when it changed cannot win over
+    // anything: it changes nothing here, and what goes back up is the value
+    // here with its own time, never a reset.
+    QFETCH(QString, key);
+    QFETCH(QByteArray, entry);
+    ConfStorage *store = ConfStorage::instance();
+    setClock(101200);
+    store->set<int>(kMode, 2);
+    setClock(101300);
+    const QJsonObject before = accountCopy();
+    QJsonObject account = before;
+    account.insert(key, QJsonDocument::fromJson(entry).object());
+    pullReplyWith(account);
+    ConfSync sync(nullptr);
+    QVERIFY(runSync(sync));
+    QCOMPARE(store->get<int>(kMode), 2);
+    QCOMPARE(changeTime(kMode).toSecsSinceEpoch(), qint64(101200));
+    QCOMPARE(accountCopy(), before);
+    const QList<QJsonObject> pushes = pushedContents();
+    QVERIFY(pushes.size() <= 1);
+    if (!pushes.isEmpty())
+        QCOMPARE(pushes.first(), (QJsonObject{{kMode, QJsonObject{{"v", 2}, {"t", 101200}}}}));
 }
 
 void TestSettingsPagesSync::invalidReplies_data()

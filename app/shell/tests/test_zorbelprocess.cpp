@@ -1,8 +1,8 @@
 // The built program in a fresh home folder: it starts, logs in the log
 // file's format without private text, and a SIGTERM ends it cleanly with
 // the local store saved. It logs the registration slots nobody filled, runs
-// a script file a second start names relative to its own folder, and idles
-// without a GL driver mapped.
+// a script file a second start names relative to its own folder, keeps a
+// second program off its data folder, and idles without a GL driver mapped.
 
 #include "zortesthttpserver.h"
 
@@ -121,6 +121,8 @@ private slots:
     void secondStartRunsRelativeScriptFile();
     void secondStartReportsScriptErrors_data();
     void secondStartReportsScriptErrors();
+    void oneProgramPerDataFolder_data();
+    void oneProgramPerDataFolder();
     void idleProgramMapsNoGlDriver();
 };
 
@@ -265,6 +267,58 @@ void TestZorbelProcess::secondStartReportsScriptErrors()
                                   qPrintable(readLog(home).right(2000)), 5000);
     QVERIFY(zorbel.state() == QProcess::Running);
     stopProgram(zorbel);
+}
+
+void TestZorbelProcess::oneProgramPerDataFolder_data()
+{
+    QTest::addColumn<bool>("firstCrashed");
+    QTest::newRow("first running") << false;
+    QTest::newRow("first crashed") << true;
+}
+
+// A second start on the same data folder whose runtime folder differs (a
+// user unit beside a terminal) cannot reach the first one's socket; it must
+// not run on the same settings file and pin store. A crashed first leaves
+// its lock behind, and that lock does not keep the next start out.
+void TestZorbelProcess::oneProgramPerDataFolder()
+{
+    QFETCH(bool, firstCrashed);
+    QTemporaryDir home;
+    QProcess zorbel;
+    startProgram(zorbel, home);
+    if (firstCrashed) {
+        zorbel.kill();
+        QVERIFY(zorbel.waitForFinished(5000));
+    }
+
+    QProcessEnvironment environment = programEnvironment(home);
+    QDir(home.path()).mkdir(QStringLiteral("other-runtime"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("other-runtime")));
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(ZORBEL_BINARY), {});
+    QVERIFY(second.waitForStarted(5000));
+    if (firstCrashed) {
+        QTRY_COMPARE_WITH_TIMEOUT(readLog(home).count(QStringLiteral("[Zorbel::startup] settings owner slots filled")), 2,
+                                  30000);
+        QVERIFY(second.state() == QProcess::Running);
+        stopProgram(second);
+        return;
+    }
+    const bool ended = second.waitForFinished(30000);
+    const QString message = QString::fromLocal8Bit(second.readAllStandardError());
+    stopProgram(second);
+    const bool firstRuns = zorbel.state() == QProcess::Running;
+    const qint64 firstPid = zorbel.processId();
+    const int starts = readLog(home).count(QStringLiteral("[Zorbel::startup] settings owner slots filled"));
+    stopProgram(zorbel);
+    QVERIFY2(ended, "the second program runs on the same data folder");
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY2(message.contains(QStringLiteral("already runs on this data folder (pid %1)").arg(firstPid)),
+             qPrintable(message));
+    QVERIFY(firstRuns);
+    QCOMPARE(starts, 1);
+    QCOMPARE(zorbel.exitCode(), 0);
 }
 
 // Nothing is drawn with OpenGL until a window needs it, so the idle program

@@ -41,7 +41,7 @@ public:
 };
 
 // Wraps primary (may be null) with the key file at fallbackPath. strict: an
-// unreadable key file is never removed and an unreachable primary is never
-// reported as NotFound.
+// unreadable key file is never removed, and neither it nor an unreachable
+// primary is ever reported as NotFound.
 ZORAUTH_TESTS_EXPORT std::unique_ptr<ZorSystemSecureKeyStore>
 CreateFallbackSecureKeyStore(std::unique_ptr<ZorSystemSecureKeyStore> primary, const QString &fallbackPath, bool strict);

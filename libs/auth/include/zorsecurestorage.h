@@ -3,8 +3,9 @@
 // The sealed login storage: a small text map kept in memory and written as a
 // whole, after every change, to one AES-256-GCM sealed file (base + ".bin2")
 // under a random master key held by a key store. Normal mode starts over
-// empty when data cannot be used; preserve mode never deletes or replaces
-// anything because of a failure and reports itself unavailable instead.
+// empty when data cannot be used (a reset replaces the unusable file and no
+// other); preserve mode never deletes or replaces anything because of a
+// failure and reports itself unavailable instead.
 // Older login files (base + ".bin", base itself as INI) are carried over once.
 
 #include "zorauth_export.h"
@@ -83,7 +84,11 @@ public:
 
 private:
     void enterEmptyState(SecureStorageError error);
-    bool resetToEmpty(SecureStorageError error);
+    // Replaces the sealed file alone; no other file is touched.
+    bool resetSealedFile(const QMap<QString, QString> &settings, SecureStorageError error);
+    // A sealed file that cannot be used: it is replaced by what an older
+    // login file beside it holds, or by an empty one.
+    void replaceUnusableSealedFile(SecureStorageError error);
     bool discardPersistedSettings() const;
     bool cleanupLegacyFiles() const;
     bool removeFiles(const QStringList &paths, const char *prefix) const;

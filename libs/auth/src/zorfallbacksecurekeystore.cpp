@@ -121,6 +121,11 @@ SecureKeyReadResult ZorFallbackSecureKeyStore::read(const QString &name)
         return fb;
     }
     SecureKeyReadResult p = m_primary ? m_primary->read(name) : SecureKeyReadResult{Unavailable, {}};
+    // Strict: a key file that is there but cannot be read may hold the key
+    // the primary lacks, so the key is not missing; the login sealed with it
+    // is kept.
+    if (m_primary && p.error == NotFound && m_strict && fb.error != NotFound)
+        return fb;
     if (m_primary && (p.error == Ok || p.error == NotFound))
         return p;
     if (fb.error != NotFound)

@@ -292,7 +292,7 @@ void ZorSecureStorageStrategy2::initialize()
     }
     if (lost) {
         qWarning("[ZorSecureStorageStrategy2::initialize] Master key was lost; resetting login data");
-        resetToEmpty(MasterKeyLost);
+        replaceUnusableSealedFile(MasterKeyLost);
         return;
     }
     if (QFileInfo::exists(m_sealedPath)) {
@@ -309,7 +309,7 @@ void ZorSecureStorageStrategy2::initialize()
             if (m_preserveOnFailure)
                 m_errorCode = StorageReadFailed;
             else
-                resetToEmpty(StorageReadFailed);
+                replaceUnusableSealedFile(StorageReadFailed);
             return;
         default:
             if (m_preserveOnFailure) {
@@ -317,7 +317,7 @@ void ZorSecureStorageStrategy2::initialize()
                 m_errorCode = StorageCorrupted;
             } else {
                 qWarning("[ZorSecureStorageStrategy2::initialize] Secure storage file is corrupted; resetting login data");
-                resetToEmpty(StorageCorrupted);
+                replaceUnusableSealedFile(StorageCorrupted);
             }
             return;
         }
@@ -329,7 +329,11 @@ void ZorSecureStorageStrategy2::initialize()
         if (!m_preserveOnFailure) {
             if (m_errorCode == StorageCorrupted)
                 qWarning("[ZorSecureStorageStrategy2::initialize] Legacy storage is corrupted; resetting login data");
-            resetToEmpty(m_errorCode);
+            // Only an older file that cannot be used goes with the reset; one
+            // that could not be carried over (a full disk) keeps its login.
+            const bool olderUnusable = m_errorCode == StorageCorrupted || m_errorCode == StorageReadFailed;
+            if (resetSealedFile({}, m_errorCode) && olderUnusable)
+                cleanupLegacyFiles();
         }
         return;
     }
@@ -351,11 +355,11 @@ void ZorSecureStorageStrategy2::enterEmptyState(SecureStorageError error)
     m_errorCode = error;
 }
 
-bool ZorSecureStorageStrategy2::resetToEmpty(SecureStorageError error)
+bool ZorSecureStorageStrategy2::resetSealedFile(const QMap<QString, QString> &settings, SecureStorageError error)
 {
     enterEmptyState(error);
-    if (saveSettingsToPath({}, m_sealedPath)) {
-        cleanupLegacyFiles();
+    m_settings = settings;
+    if (saveSettingsToPath(settings, m_sealedPath)) {
         m_errorCode = error;
         return true;
     }
@@ -363,8 +367,21 @@ bool ZorSecureStorageStrategy2::resetToEmpty(SecureStorageError error)
     // so do the key and the other files: nothing was replaced, so nothing
     // may be lost.
     m_errorCode = StorageWriteFailed;
-    qWarning("[ZorSecureStorageStrategy2::resetToEmpty] Cannot create empty secure storage");
+    qWarning("[ZorSecureStorageStrategy2::resetSealedFile] Cannot write the new secure storage file");
     return false;
+}
+
+void ZorSecureStorageStrategy2::replaceUnusableSealedFile(SecureStorageError error)
+{
+    // An older login file needs no master key: its login goes into the new
+    // sealed file, and the file itself stays until a later start has read
+    // that back.
+    QMap<QString, QString> older;
+    const bool olderExists = QFileInfo::exists(m_legacyBinPath) || QFileInfo::exists(m_basePath);
+    if (olderExists && loadLegacySettings(older) != Loaded)
+        older.clear();
+    if (resetSealedFile(older, error) && !older.isEmpty())
+        qInfo("[ZorSecureStorageStrategy2::initialize] Login data carried over from the older login file");
 }
 
 bool ZorSecureStorageStrategy2::removeFiles(const QStringList &paths, const char *prefix) const
@@ -381,8 +398,9 @@ bool ZorSecureStorageStrategy2::removeFiles(const QStringList &paths, const char
 
 bool ZorSecureStorageStrategy2::discardPersistedSettings() const
 {
-    return removeFiles({m_sealedPath, m_legacyBinPath, m_basePath, m_migratingPath},
-                       "[ZorSecureStorageStrategy2::discardPersistedSettings]");
+    // Only what was sealed with the missing key; older files need none and
+    // are carried over by a start that has a key store.
+    return removeFiles({m_sealedPath, m_migratingPath}, "[ZorSecureStorageStrategy2::discardPersistedSettings]");
 }
 
 bool ZorSecureStorageStrategy2::cleanupLegacyFiles() const

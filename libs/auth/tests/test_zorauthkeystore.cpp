@@ -68,6 +68,7 @@ void TestZorAuthKeyStore::readDecisions_data()
     QTest::newRow("garbage file, primary has key") << true << int(Ok) << true << "garbage" << false << int(Ok) << false;
     QTest::newRow("garbage file, strict") << true << int(Ok) << true << "garbage" << true << int(Ok) << true;
     QTest::newRow("garbage file, locked, strict") << true << int(AccessDenied) << false << "garbage" << true << int(ReadFailed) << true;
+    QTest::newRow("garbage file, primary empty, strict") << true << int(Ok) << false << "garbage" << true << int(ReadFailed) << true;
     QTest::newRow("garbage file, locked") << true << int(AccessDenied) << false << "garbage" << false << int(NotFound) << false;
 }
 

@@ -110,6 +110,9 @@ private slots:
     void dataSurvivesNewInstance();
     void damagedFileAtStart_data();
     void damagedFileAtStart();
+    void resetKeepsNeighbours_data();
+    void resetKeepsNeighbours();
+    void damagedKeyFileKeepsTheSealedFile();
     void lostKey_data();
     void lostKey();
     void unreachableKeyStoreKeepsLogin_data();
@@ -119,6 +122,7 @@ private slots:
     void noKeyStore();
     void keyCannotBeCreated_data();
     void keyCannotBeCreated();
+    void olderFileOutlivesAKeyThatCannotBeCreated();
     void unreadableSealedFile_data();
     void unreadableSealedFile();
     void staleMigratingFileIsRemoved();
@@ -147,6 +151,8 @@ private:
     std::unique_ptr<ZorSecureStorageStrategy2> open(bool preserve = false, bool defer = false);
     void writeLoginWithWorkingStore();
     void writeLegacyIni(const QMap<QString, QString> &values, bool stripPadding = false);
+    // An older ".bin" login file holding values, as the older store wrote it.
+    void writeLegacyBin(const QMap<QString, QString> &values);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<ZorFakeKeyState> m_keys;
@@ -353,8 +359,88 @@ void TestZorAuthSealedStorage::damagedFileAtStart()
         QCOMPARE(log.count("Secure storage file is corrupted; resetting login data"), 1);
         QVERIFY(storage->isReady());
         QCOMPARE(QFileInfo(sealed()).size(), 43);
-        QVERIFY(!QFileInfo::exists(base() + ".bin"));
+        // The reset is the sealed file's alone.
+        QCOMPARE(readAll(base() + ".bin"), QByteArray("legacy"));
     }
+}
+
+void TestZorAuthSealedStorage::resetKeepsNeighbours_data()
+{
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("inKeyFile");
+    QTest::newRow("damaged sealed file, older .bin") << "bin" << "bytes" << false;
+    QTest::newRow("damaged sealed file, older INI") << "ini" << "bytes" << false;
+    QTest::newRow("damaged sealed file, older .bin, key file") << "bin" << "bytes" << true;
+    QTest::newRow("lost key, older .bin") << "bin" << "key" << false;
+}
+
+void TestZorAuthSealedStorage::resetKeepsNeighbours()
+{
+    // Resetting a sealed file that cannot be used replaces that file only:
+    // the older login file beside it and the key file stay byte for byte,
+    // and the login the older file holds is what the storage answers, now
+    // and after the next start.
+    QFETCH(QString, older);
+    QFETCH(QString, damage);
+    QFETCH(bool, inKeyFile);
+    const QString keyFile = m_dir->filePath(".ZorbelSecureStorageKey.bin");
+    if (inKeyFile)
+        m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
+    writeLoginWithWorkingStore();
+    QCOMPARE(QFileInfo::exists(keyFile), inKeyFile);
+    const QMap<QString, QString> olderLogin{{"zorAccessToken", "older-access"}, {"zorRefreshToken", "older-refresh"}};
+    const QString olderPath = older == "bin" ? base() + ".bin" : base();
+    if (older == "bin")
+        writeLegacyBin(olderLogin);
+    else
+        writeLegacyIni(olderLogin);
+    if (damage == "bytes") {
+        QByteArray image = readAll(sealed());
+        image[30] = char(image[30] ^ 0x01);
+        writeAll(sealed(), image);
+    } else {
+        m_keys->keys.clear();
+    }
+    const QByteArray olderBefore = readAll(olderPath);
+    const QByteArray keyFileBefore = readAll(keyFile);
+    QVERIFY(!olderBefore.isEmpty());
+
+    auto storage = open();
+    QVERIFY(storage->isReady());
+    QCOMPARE(readAll(olderPath), olderBefore);
+    QCOMPARE(readAll(keyFile), keyFileBefore);
+    QCOMPARE(storage->read("zorRefreshToken"), QString("older-refresh"));
+    storage.reset();
+    auto later = open();
+    QCOMPARE(later->lastError(), NoError);
+    QCOMPARE(later->read("zorAccessToken"), QString("older-access"));
+    QCOMPARE(later->read("zorRefreshToken"), QString("older-refresh"));
+}
+
+void TestZorAuthSealedStorage::damagedKeyFileKeepsTheSealedFile()
+{
+    // The key file is what is damaged: the sealed file beside it is intact
+    // and stays as it is (a repaired key file opens it again); the login is
+    // held back, and a new sign-in may replace it.
+    const QString keyFile = m_dir->filePath(".ZorbelSecureStorageKey.bin");
+    m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
+    writeLoginWithWorkingStore();
+    QByteArray key = readAll(keyFile);
+    key[key.size() - 1] = char(key[key.size() - 1] ^ 0x01);
+    writeAll(keyFile, key);
+    const QByteArray sealedBefore = readAll(sealed());
+    m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Ok;
+    {
+        auto storage = open();
+        QVERIFY(!storage->isReady());
+        QCOMPARE(readAll(sealed()), sealedBefore);
+        QCOMPARE(readAll(keyFile), key);
+        QVERIFY(!storage->writeValues({{"zorAccessToken", "refreshed"}}, false));
+        QCOMPARE(readAll(sealed()), sealedBefore);
+        QVERIFY(storage->writeValues({{"zorAccessToken", "new sign-in"}}, true));
+    }
+    QCOMPARE(open()->read("zorAccessToken"), QString("new sign-in"));
 }
 
 void TestZorAuthSealedStorage::lostKey_data()
@@ -460,10 +546,14 @@ void TestZorAuthSealedStorage::noKeyStore()
 {
     QFETCH(bool, preserve);
     writeLoginWithWorkingStore();
+    writeLegacyBin({{"zorRefreshToken", "older-refresh"}});
+    const QByteArray older = readAll(base() + ".bin");
     ZorSecureStorageStrategy2 storage(base(), nullptr, kKeyName, preserve, false);
     QCOMPARE(storage.lastError(), KeyStoreUnavailable);
     QCOMPARE(storage.isReady(), !preserve);
     QCOMPARE(QFileInfo::exists(sealed()), preserve);
+    // The older file needs no master key: a start that has a key store carries it over.
+    QCOMPARE(readAll(base() + ".bin"), older);
 }
 
 void TestZorAuthSealedStorage::keyCannotBeCreated_data()
@@ -495,6 +585,20 @@ void TestZorAuthSealedStorage::keyCannotBeCreated()
     QCOMPARE(int(storage.lastError()), error);
     // A key that no store holds is useless: normal mode drops its data.
     QCOMPARE(QFileInfo::exists(sealed()), withSealedFile && preserve);
+}
+
+void TestZorAuthSealedStorage::olderFileOutlivesAKeyThatCannotBeCreated()
+{
+    writeLegacyBin({{"zorRefreshToken", "older-refresh"}});
+    const QByteArray older = readAll(base() + ".bin");
+    m_keys->writeCode = SecureKeyStoreError::WriteFailed;
+    {
+        ZorSecureStorageStrategy2 storage(base(), makeFakeKeyStore(m_keys), kKeyName, false, false);
+        QCOMPARE(int(storage.lastError()), int(KeyStoreWriteFailure));
+    }
+    QCOMPARE(readAll(base() + ".bin"), older);
+    m_keys->writeCode = SecureKeyStoreError::Ok;
+    QCOMPARE(open()->read("zorRefreshToken"), QString("older-refresh"));
 }
 
 void TestZorAuthSealedStorage::unreadableSealedFile_data()
@@ -534,7 +638,7 @@ void TestZorAuthSealedStorage::unreadableSealedFile()
     } else {
         QVERIFY(storage->isReady());
         QCOMPARE(storage->lastError(), StorageWriteFailed);
-        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetToEmpty] Cannot create empty secure storage"), 1);
+        QCOMPARE(log.count("[ZorSecureStorageStrategy2::resetSealedFile] Cannot write the new secure storage file"), 1);
     }
     QCOMPARE(m_keys->keys.contains(kKeyName), !inKeyFile);
     QCOMPARE(readAll(keyFile), keyFileBefore);
@@ -693,6 +797,13 @@ void TestZorAuthSealedStorage::writeLegacyIni(const QMap<QString, QString> &valu
     }
     ini.endGroup();
     ini.sync();
+}
+
+void TestZorAuthSealedStorage::writeLegacyBin(const QMap<QString, QString> &values)
+{
+    ZorSecureStorageStrategy legacy(base());
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        legacy.write(it.key(), it.value());
 }
 
 void TestZorAuthSealedStorage::legacyIniMigrates()

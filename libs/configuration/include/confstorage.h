@@ -58,9 +58,12 @@ public:
         DumpExport = 2,
     };
 
+    // Import: a file the user chose; an entry without "t" is as new as the
+    // import. Sync: the account's copy; an entry without "t" is ignored.
     enum LoadConfType {
         LoadImport = 0,
         LoadLocal = 1,
+        LoadSync = 2,
     };
 
     using ChangeHook = std::function<void(const QString &key, const ConfValue *value)>;
@@ -77,6 +80,9 @@ public:
         QString prefix;
         std::function<void(QString key, const QJsonValue *value)> create;
         std::function<void(QString key)> remove;
+        // Whether create would take a member holding this value; empty: any.
+        // A load ignores values it would not take.
+        std::function<bool(const QJsonValue &value)> accepts;
         quint32 flags = 0;
     };
 

@@ -41,9 +41,15 @@ void ConfStorage::createDynamicConf(const QString &key, const QJsonValue &value,
     mRemovedConfs.remove(key);
     const quint32 classFlags = dynamicClass->flags;   // create may append classes
     dynamicClass->create(key, &value);
-    ConfMeta &meta = mConfMetas[key];
-    meta.time = now();
-    meta.flags |= classFlags;
+    const auto meta = mConfMetas.find(key);
+    if (meta == mConfMetas.end() || !mConfValues.contains(key)) {
+        // The owner did not take it: an entry without a member would be
+        // saved without a value.
+        qWarning().noquote() << "[ConfStorage::createDynamicConf] member refused by its owner key=" + keyForLog(key);
+        return;
+    }
+    meta->time = now();
+    meta->flags |= classFlags;
     mChanged = true;
 }
 
@@ -135,6 +141,10 @@ ConfStorage::LoadStep ConfStorage::planDynamicEntry(const QString &key, const QJ
     } else if (entry.contains(QLatin1String("v"))) {
         step.dropMarker = true;
         step.kind = declared ? LoadStep::Ignore : LoadStep::CreateMember;   // Ignore: the ordinary rule decides
+        if (step.kind == LoadStep::CreateMember && !dynamicClassAccepts(dynamicClass, entry.value(QLatin1String("v")))) {
+            step.kind = LoadStep::IgnoreRefused;
+            step.dropMarker = false;
+        }
     } else {
         step.kind = LoadStep::ResetMember;
     }

@@ -67,10 +67,21 @@ ConfStorage::LoadStep ConfStorage::planSingleConf(const QString &name, const QJs
         step.kind = LoadStep::IgnoreBadTime;
         return step;
     }
+    const bool removal = step.entry.contains(kRemoved);
+    // Stamped "now", such an entry would win and go back up as the newest.
+    if (type == LoadSync && !removal && !step.entry.contains(kTime)) {
+        step.kind = LoadStep::IgnoreNoTime;
+        return step;
+    }
+    // A reset is never imported: the export leaves defaults out.
+    if (type == LoadImport && !removal && !step.entry.contains(kValue)) {
+        step.kind = LoadStep::IgnoreNoValue;
+        return step;
+    }
 
     step.dynamicClass = findDynamicConfClass(step.key);
     if (step.dynamicClass) {
-        if (type == LoadImport && (step.dynamicClass->flags & LocalOnlyFlag))
+        if (type != LoadLocal && (step.dynamicClass->flags & LocalOnlyFlag))
             return step;
         const LoadStep member = planDynamicEntry(step.key, step.entry, step.dynamicClass);
         if (member.kind != LoadStep::Ignore)
@@ -81,7 +92,7 @@ ConfStorage::LoadStep ConfStorage::planSingleConf(const QString &name, const QJs
     const auto meta = mConfMetas.constFind(step.key);
     if (meta == mConfMetas.cend())
         return step;
-    if (type == LoadImport && (meta->flags & LocalOnlyFlag))
+    if (type != LoadLocal && (meta->flags & LocalOnlyFlag))
         return step;
     const bool hasTime = step.entry.contains(kTime);
     const qint64 entrySeconds = confEntrySeconds(step.entry.value(kTime));
@@ -93,6 +104,10 @@ ConfStorage::LoadStep ConfStorage::planSingleConf(const QString &name, const QJs
     // Applied, such a value would be lost at the next save.
     if (step.kind == LoadStep::ApplyValue && !mConfValues.value(step.key).acceptsJson(step.entry.value(kValue)))
         step.kind = LoadStep::IgnoreWrongType;
+    // Taken, a record its owner refuses would replace the member now and be
+    // dropped at the next start.
+    if (step.kind == LoadStep::ApplyValue && !dynamicClassAccepts(step.dynamicClass, step.entry.value(kValue)))
+        step.kind = LoadStep::IgnoreRefused;
     return step;
 }
 
@@ -113,6 +128,17 @@ void ConfStorage::runLoadStep(const LoadStep &step)
         return;
     case LoadStep::IgnoreWrongType:
         qWarning().noquote() << "[ConfStorage::loadSingleConf] value of the wrong type ignored key=" + keyForLog(key);
+        return;
+    case LoadStep::IgnoreRefused:
+        qWarning().noquote() << "[ConfStorage::loadSingleConf] value its owner refuses ignored key=" + keyForLog(key);
+        return;
+    case LoadStep::IgnoreNoTime:
+        qWarning().noquote() << "[ConfStorage::loadSingleConf] synced entry without a change time ignored key="
+                + keyForLog(key);
+        return;
+    case LoadStep::IgnoreNoValue:
+        qWarning().noquote() << "[ConfStorage::loadSingleConf] imported entry without a value ignored key="
+                + keyForLog(key);
         return;
     case LoadStep::RemoveMember:
         if (mConfValues.contains(key))

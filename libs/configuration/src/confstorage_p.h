@@ -16,6 +16,9 @@ struct ConfStorage::LoadStep {
         IgnoreNullValue,    // malformed entry, logged
         IgnoreBadTime,      // "t" or "d" not a time we can hold, logged
         IgnoreWrongType,    // "v" of a JSON type the key cannot hold, logged
+        IgnoreRefused,      // dynamic member: "v" its class would not take, logged
+        IgnoreNoTime,       // synced entry without "t" or "d", logged
+        IgnoreNoValue,      // imported entry without "v" or "d", logged
         MemberUpToDate,     // dynamic member: the local copy is as new or newer
         RemoveMember,       // dynamic member: removed, marker at the entry time
         CreateMember,       // dynamic member: created from "v" at the entry time
@@ -51,6 +54,12 @@ inline bool confEntryTimesValid(const QJsonObject &entry)
             return false;
     }
     return true;
+}
+
+// Whether a dynamic class takes a member holding value; true for keys of no class.
+inline bool dynamicClassAccepts(const ConfStorage::DynamicConfClass *dynamicClass, const QJsonValue &value)
+{
+    return !dynamicClass || !dynamicClass->accepts || dynamicClass->accepts(value);
 }
 
 // Seconds since the epoch of an entry's "t" or "d"; only for times that

@@ -18,7 +18,7 @@ private slots:
     void restoreLimitsToItsPrefix();
     void memberMerge_data();
     void memberMerge();
-    void memberChangesOfAnImport();
+    void memberChangesOfAPull();
     void memberChangesOfTheExportText();
     void markerWithoutClass();
 
@@ -195,6 +195,9 @@ void TestConfStorageDynamic::memberMerge_data()
     QTest::newRow("bad time on a removal") << "Action.A" << "member:1000:a" << QByteArray(R"({"d":1e300})") << local << "member:1000:a";
     QTest::newRow("bad time on a removed member") << "Action.A" << "removed:1000" << QByteArray(R"({"t":-5,"v":{"s":"b"}})") << local << "removed:1000";
     QTest::newRow("import of platform member") << "Action.A" << "member:1000:a" << QByteArray(R"({"t":2000,"v":{"s":"b"}})") << int(ConfStorage::LoadImport) << "member:2000:b";
+    QTest::newRow("synced copy without time ignored") << "Action.A" << "member:1000:a" << QByteArray(R"({"v":{"s":"b"}})") << int(ConfStorage::LoadSync) << "member:1000:a";
+    QTest::newRow("synced removal applied") << "Action.A" << "member:1000:a" << QByteArray(R"({"d":2000})") << int(ConfStorage::LoadSync) << "removed:2000";
+    QTest::newRow("imported reset ignored") << "Action.Screenshot" << "member:1000:b" << QByteArray(R"({"t":2000})") << int(ConfStorage::LoadImport) << "member:1000:b";
 }
 
 void TestConfStorageDynamic::memberMerge()
@@ -216,7 +219,7 @@ void TestConfStorageDynamic::memberMerge()
     QCOMPARE(stateOf(key), after);
 }
 
-void TestConfStorageDynamic::memberChangesOfAnImport()
+void TestConfStorageDynamic::memberChangesOfAPull()
 {
     const auto setUpLocalMembers = [this] {
         setState("Action.Edited", "member:1000:a");
@@ -240,13 +243,13 @@ void TestConfStorageDynamic::memberChangesOfAnImport()
     ConfStorage::MemberChanges expected;
     expected.added = QStringList{"Action.New"};
     expected.changed = QStringList{"Action.Edited", "Action.Screenshot"};
-    const ConfStorage::MemberChanges preview = m->store.previewMemberChanges(upload, ConfStorage::LoadImport, "Action.");
+    const ConfStorage::MemberChanges preview = m->store.previewMemberChanges(upload, ConfStorage::LoadSync, "Action.");
     QCOMPARE(preview.added, expected.added);
     QCOMPARE(preview.changed, expected.changed);
     QVERIFY(!m_actions->has("Action.New"));   // a preview applies nothing
     QCOMPARE(m_actions->member("Action.Edited").value("s").toString(), QString("a"));
 
-    m->store.loadConf(upload, ConfStorage::LoadImport);
+    m->store.loadConf(upload, ConfStorage::LoadSync);
     const ConfStorage::MemberChanges done = m->store.lastLoadMemberChanges("Action.");
     QCOMPARE(done.added, expected.added);
     QCOMPARE(done.changed, expected.changed);
@@ -260,8 +263,8 @@ void TestConfStorageDynamic::memberChangesOfAnImport()
     QJsonObject declined = upload;
     for (const QString &key : expected.added + expected.changed)
         declined.remove(key + "#s.linux");
-    QVERIFY(m->store.previewMemberChanges(declined, ConfStorage::LoadImport, "Action.").isEmpty());
-    m->store.loadConf(declined, ConfStorage::LoadImport);
+    QVERIFY(m->store.previewMemberChanges(declined, ConfStorage::LoadSync, "Action.").isEmpty());
+    m->store.loadConf(declined, ConfStorage::LoadSync);
     QVERIFY(!m_actions->has("Action.New"));
     QCOMPARE(m_actions->member("Action.Edited").value("s").toString(), QString("a"));
 }

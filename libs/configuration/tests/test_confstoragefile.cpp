@@ -14,6 +14,8 @@ private slots:
     void loadRoundTrip();
     void mergeRule_data();
     void mergeRule();
+    void syncAndImportRules_data();
+    void syncAndImportRules();
     void startUpAppliesEveryEntry();
     void forms_data();
     void forms();
@@ -246,6 +248,48 @@ void TestConfStorageFile::mergeRule()
     QCOMPARE(m->hasFlag("Pin.Size", ConfStorage::DefaultFlag), expectedDefault);
     QCOMPARE(hookCalls, expectedValue != 20 ? 1 : 0);
     QVERIFY(m->store.mConfValues.value("Pin.Size").isPtr);
+}
+
+void TestConfStorageFile::syncAndImportRules_data()
+{
+    QTest::addColumn<int>("loadType");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<int>("expectedValue");
+    QTest::addColumn<qint64>("expectedSecs");   // -2: the current time
+    QTest::addColumn<QString>("warning");
+
+    const int sync = ConfStorage::LoadSync;
+    const int import = ConfStorage::LoadImport;
+    const QString noTime = "[ConfStorage::loadSingleConf] synced entry without a change time ignored key=Pin.Size";
+    const QString noValue = "[ConfStorage::loadSingleConf] imported entry without a value ignored key=Pin.Size";
+    // In memory: Pin.Size = 20, changed at 2_000_000_000.
+    QTest::newRow("sync: value without time ignored") << sync << QByteArray(R"({"v":5})") << 20 << Q_INT64_C(2000000000) << noTime;
+    QTest::newRow("sync: empty entry ignored") << sync << QByteArray("{}") << 20 << Q_INT64_C(2000000000) << noTime;
+    QTest::newRow("sync: newer value applied") << sync << QByteArray(R"({"t":2000000001,"v":5})") << 5 << Q_INT64_C(2000000001) << QString();
+    QTest::newRow("sync: newer reset applied") << sync << QByteArray(R"({"t":2000000001})") << 10 << Q_INT64_C(2000000001) << QString();
+    QTest::newRow("import: value without time applied now") << import << QByteArray(R"({"v":5})") << 5 << Q_INT64_C(-2) << QString();
+    QTest::newRow("import: newer reset ignored") << import << QByteArray(R"({"t":2000000001})") << 20 << Q_INT64_C(2000000000) << noValue;
+    QTest::newRow("import: empty entry ignored") << import << QByteArray("{}") << 20 << Q_INT64_C(2000000000) << noValue;
+}
+
+void TestConfStorageFile::syncAndImportRules()
+{
+    // A synced entry is ordered by its own time or not at all; an imported
+    // one may win without a time, but never empties a value.
+    QFETCH(int, loadType);
+    QFETCH(QByteArray, entry);
+    QFETCH(int, expectedValue);
+    QFETCH(qint64, expectedSecs);
+    QFETCH(QString, warning);
+    m->setSecs(2000000000);
+    m->store.set<qint32>("Pin.Size", 20);
+    m->advanceMs(3000);
+    m->setSecs(2100000000);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+    m->store.loadSingleConf("Pin.Size", jsonValue(entry), ConfStorage::LoadConfType(loadType));
+    QCOMPARE(m_size, expectedValue);
+    QCOMPARE(m->secsOf("Pin.Size"), expectedSecs == -2 ? m->nowSecs() : expectedSecs);
 }
 
 void TestConfStorageFile::startUpAppliesEveryEntry()
