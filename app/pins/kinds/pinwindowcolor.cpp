@@ -157,13 +157,7 @@ PinWindowColor *PinWindowColor::fromQMimeData(const QMimeData *mime)
 
 PinWindowColor *PinWindowColor::fromDataItem(PinDataItem &row)
 {
-    auto *pin = new PinWindowColor(row);
-    if (pin->loadError().isEmpty())
-        return pin;
-    qWarning().noquote() << "[PinWindowColor::fromDataItem]" << pin->loadError();
-    pin->setNoStore(true);
-    delete pin;
-    return nullptr;
+    return static_cast<PinWindowColor *>(restoredOrNull(new PinWindowColor(row), row));
 }
 
 QColor PinWindowColor::color() const

@@ -339,7 +339,7 @@ PinWindowDynamicPicture::PinWindowDynamicPicture(PinDataItem &row)
         return;
     }
     if (!startItem()) {
-        setLoadError(QStringLiteral("Failed to load dynamic media: %1").arg(m_mediaPath));
+        setLoadError(QStringLiteral("Failed to load dynamic media: %1").arg(m_mediaPath), true);
         return;
     }
     afterInitWithPinDataItem();
@@ -418,13 +418,7 @@ PinWindowDynamicPicture *PinWindowDynamicPicture::fromQMimeData(const QMimeData 
 
 PinWindowDynamicPicture *PinWindowDynamicPicture::fromDataItem(PinDataItem &row)
 {
-    auto *pin = new PinWindowDynamicPicture(row);
-    if (pin->loadError().isEmpty())
-        return pin;
-    qWarning().noquote() << "[PinWindowDynamicPicture::fromDataItem]" << pin->loadError();
-    pin->setNoStore(true);
-    delete pin;
-    return nullptr;
+    return static_cast<PinWindowDynamicPicture *>(restoredOrNull(new PinWindowDynamicPicture(row), row));
 }
 
 void PinWindowDynamicPicture::togglePlayPause()

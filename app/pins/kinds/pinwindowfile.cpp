@@ -242,12 +242,7 @@ PinWindowFile *PinWindowFile::fromQMimeData(const QMimeData *mime)
 
 PinWindowFile *PinWindowFile::fromDataItem(PinDataItem &row)
 {
-    auto *pin = new PinWindowFile(row);
-    if (pin->loadError().isEmpty())
-        return pin;
-    pin->setNoStore(true);
-    delete pin;
-    return nullptr;
+    return static_cast<PinWindowFile *>(restoredOrNull(new PinWindowFile(row), row));
 }
 
 QList<QUrl> PinWindowFile::urls() const

@@ -199,13 +199,7 @@ PinWindowLatex *PinWindowLatex::fromQMimeData(const QMimeData *mime)
 
 PinWindowLatex *PinWindowLatex::fromDataItem(PinDataItem &row)
 {
-    auto *pin = new PinWindowLatex(row);
-    if (pin->loadError().isEmpty())
-        return pin;
-    qWarning().noquote() << "[PinWindowLatex::fromDataItem]" << pin->loadError();
-    pin->setNoStore(true);
-    delete pin;
-    return nullptr;
+    return static_cast<PinWindowLatex *>(restoredOrNull(new PinWindowLatex(row), row));
 }
 
 QSize PinWindowLatex::pinSizeFor(const QSizeF &formula, double ratio)

@@ -112,8 +112,10 @@ PixmapPinData::PixmapPinData(int id)
     }
 }
 
-void PixmapPinData::update()
+void PixmapPinData::update(int rowId)
 {
+    if (m_id < 0)
+        m_id = rowId;
     if (!m_data.hasChanges() || m_id < 0)
         return;
     if (!m_inserted) {
@@ -273,14 +275,7 @@ PinWindowPixmap *PinWindowPixmap::fromQPixmap(const QPixmap &pixmap, const QPoin
 
 PinWindowPixmap *PinWindowPixmap::fromDataItem(PinDataItem &row)
 {
-    auto *pin = new PinWindowPixmap(row);
-    if (pin->loadError().isEmpty())
-        return pin;
-    qWarning().noquote() << "[PinWindowPixmap::fromDataItem]" << pin->loadError();
-    row.setKeepAfterFailedRestore(pin->loadErrorKeepsFiles());
-    pin->setNoStore(true);
-    delete pin;
-    return nullptr;
+    return static_cast<PinWindowPixmap *>(restoredOrNull(new PinWindowPixmap(row), row));
 }
 
 PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime)
@@ -449,6 +444,10 @@ QPixmap PinWindowPixmap::loadSourcePixmap()
     // Straight from the reader: QPixmap's own loader goes through the
     // pixmap cache, which costs several times the decoding of a large file.
     QImage image = PinPicturePrefetch::read(path);
+    if (image.isNull()) {
+        setLoadError(QStringLiteral("image file %1 does not decode").arg(path), true);
+        return QPixmap();
+    }
     image.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));
     return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }
@@ -485,7 +484,7 @@ void PinWindowPixmap::saveData()
 {
     PinWindow::saveData();
     if (m_pixmapData && !isNoStore())
-        m_pixmapData->update();
+        m_pixmapData->update(dataItem().ID());
 }
 
 void PinWindowPixmap::setBorderRadius(double radius)

@@ -42,8 +42,9 @@ public:
     explicit PixmapPinData(int id);
     void setValue(const QString &column, const QVariant &value) { m_data.setValue(column, value); }
     QVariant value(const QString &column) const { return m_data.value(column); }
-    // Writes pending changes; failed writes stay pending.
-    void update();
+    // Writes pending changes; failed writes stay pending. rowId is the pin's
+    // row now: a pin made while the store refused its row gets it later.
+    void update(int rowId);
 
 private:
     int m_id;

@@ -79,10 +79,14 @@ void PinWindowPixmap::setImageDisplayMode(int mode)
 
 QPixmap PinWindowPixmap::loadTranslatePixmap()
 {
-    QImageReader reader(getSaveFilePath(QStringLiteral("translate")));
+    const QString path = getSaveFilePath(QStringLiteral("translate"));
+    QImageReader reader(path);
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
+        // The source picture and the marks are still there.
+        setLoadError(QStringLiteral("translated picture %1 does not decode").arg(path), true);
         return QPixmap();
+    }
     image.setDevicePixelRatio(windowData().getDouble(QString::fromLatin1(kImageDevicePixelRatio), 1.0));
     return QPixmap::fromImage(std::move(image), Qt::NoFormatConversion);
 }

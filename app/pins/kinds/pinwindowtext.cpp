@@ -113,13 +113,7 @@ PinWindowText *PinWindowText::fromQMimeData(const QMimeData *mime)
 
 PinWindowText *PinWindowText::fromDataItem(PinDataItem &row)
 {
-    auto *pin = new PinWindowText(row);
-    if (pin->loadError().isEmpty())
-        return pin;
-    qWarning().noquote() << "[PinWindowText::fromDataItem]" << pin->loadError();
-    pin->setNoStore(true);
-    delete pin;
-    return nullptr;
+    return static_cast<PinWindowText *>(restoredOrNull(new PinWindowText(row), row));
 }
 
 void PinWindowText::init()

@@ -5,6 +5,7 @@
 #include "pindatabase.h"
 #include "pindataitem.h"
 #include "pinpictureprefetch.h"
+#include "pinstorenotice.h"
 #include "pingroupdialogs.h"
 #include "pingroupwindows.h"
 #include "pinhooks.h"
@@ -41,6 +42,13 @@
 #include <exception>
 
 namespace {
+
+// The rows a restore kept closed because a file of theirs cannot be read.
+int keptClosed(const QList<PinDataItem> &rows)
+{
+    return int(std::count_if(rows.cbegin(), rows.cend(),
+                             [](const PinDataItem &row) { return row.keepAfterFailedRestore(); }));
+}
 
 PinWindowManager *gManager = nullptr;
 
@@ -331,10 +339,13 @@ void PinWindowManager::initPinWindowItem(PinDataItem &row, bool fitToScreen)
     PinWindow *pin = m_routeEntries[found.value()].fromDataItem(row);
     if (!pin) {
         if (row.keepAfterFailedRestore()) {
-            // A file that could not be read now may be readable later.
+            // A file that could not be read now may be readable later. A row
+            // already closed keeps its place in the history.
             qWarning() << "[PinWindowRoute::initPinWindowItem] keeping the pin closed:" << row;
-            row.setPinOnScreen(false);
-            row.update();
+            if (row.pinOnScreen()) {
+                row.setPinOnScreen(false);
+                row.update();
+            }
         } else {
             row.deleteItself();
         }
@@ -385,6 +396,7 @@ void PinWindowManager::loadOnScreenPin(bool fitToScreen)
         PinPicturePrefetch pictures(PinWindowPixmap::sourceFilePaths(rows));
         for (PinDataItem &row : rows)
             initPinWindowItem(row, fitToScreen);
+        PinStoreNotice::pinsKeptClosed(keptClosed(rows));
     } catch (const std::exception &error) {
         qWarning() << "[PinWindowRoute::loadOnScreenPin] restore failed:" << error.what();
         PinDataQuery::setCloseAllPinWindow(currentGroupId());
@@ -403,6 +415,7 @@ bool PinWindowManager::restoreLastClosed()
         rows = PinDataQuery::queryLastCreateItemNoOnScreen(currentGroupId());
     for (PinDataItem &row : rows)
         initPinWindowItem(row, false);
+    PinStoreNotice::pinsKeptClosed(keptClosed(rows));
     return !rows.isEmpty();
 }
 

@@ -1,10 +1,14 @@
 #include "pindatabase.h"
 
 #include "pindataitem.h"
+#include "pinstorenotice.h"
 #include "zorfileutils.h"
+#include "zorlogsanitizer.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -30,23 +34,31 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-void logFailure(const QSqlQuery &query)
+// How long a statement waits for another program's lock: the GUI thread
+// runs the statements, and a refused write stays pending for the next save.
+const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=100");
+
+// Every statement of the store runs here: failures are logged and the user
+// hears once of a file held by another program. A prepared statement whose
+// preparation failed (a lock also refuses that) is not run.
+bool execute(QSqlQuery &query, const QString &sql = QString())
 {
-    qWarning() << "fail to exec " << query.lastQuery();
-    qWarning() << query.lastError().text();
+    const bool ok = sql.isEmpty() ? query.lastError().type() == QSqlError::NoError && query.exec() : query.exec(sql);
+    if (ok)
+        return true;
+    qWarning() << "fail to exec" << query.lastQuery() << query.lastError().text();
+    PinStoreNotice::statementFailed(query.lastError());
+    return false;
 }
 
-// Runs a statement with named values; logs `what` and the error on failure.
-bool run(const QString &sql, const QMap<QString, QVariant> &bindings, const char *what)
+// Runs a statement with named values.
+bool run(const QString &sql, const QMap<QString, QVariant> &bindings)
 {
     QSqlQuery query = PinDataQuery::query();
     query.prepare(sql);
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
         query.bindValue(it.key(), bindable(it.value()));
-    if (query.exec())
-        return true;
-    qWarning() << what << query.lastError().text();
-    return false;
+    return execute(query);
 }
 
 QList<PinDataItem> select(const QString &sql, const QMap<QString, QVariant> &bindings)
@@ -89,6 +101,7 @@ DataQuery::DataQuery(const QString &filePath, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
+    db.setConnectOptions(kBusyTimeout);
     if (!db.open())
         qWarning() << "[DataQuery] cannot open the database:" << db.lastError().text();
 }
@@ -115,10 +128,9 @@ int DataQuery::addNewItemToTable(const QString &table, const QMap<QString, QVari
                       .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         query.bindValue(QStringLiteral(":") + it.key(), it.value());
-    if (!query.exec()) {
-        logFailure(query);
+    if (!execute(query))
         return -1;
-    }
+    PinStoreNotice::changesWritten();
     return query.lastInsertId().toInt();
 }
 
@@ -132,15 +144,23 @@ bool DataQuery::updateItemInTable(const QString &table, int id, const QMap<QStri
                       .arg(table, assignments.join(QStringLiteral(", ")), QString::number(id)));
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         query.bindValue(QStringLiteral(":") + it.key(), it.value());
-    if (!query.exec()) {
-        logFailure(query);
+    if (!execute(query))
         return false;
-    }
+    PinStoreNotice::changesWritten();
     return true;
 }
 
 PinDataQuery::PinDataQuery(const QString &filePath)
     : DataQuery(filePath, kPinConnection)
+{
+    const QSqlError refused = prepareTables();
+    if (refused.type() == QSqlError::NoError || PinStoreNotice::isBusy(refused))
+        return;
+    qWarning() << "[PinDataQuery] the pin store refuses writes:" << refused.text();
+    setFileAside(filePath);
+}
+
+void PinDataQuery::initTables()
 {
     initPinItemTable();
     if (!tableColumnNames(QStringLiteral("PinItem")).contains(QStringLiteral("group"))) {
@@ -148,6 +168,60 @@ PinDataQuery::PinDataQuery(const QString &filePath)
         addTableColumn(QStringLiteral("PinItem"), QStringLiteral("group"), QStringLiteral("TEXT"));
     }
     initPinImageItemTable();
+}
+
+QSqlError PinDataQuery::prepareTables()
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName());
+    if (!db.isOpen())
+        return db.lastError();
+    // The tables, then a row in each as a pin writes it, undone: random
+    // bytes, or a newer version's table with a column this one does not
+    // fill, refuse it, and such a file is left as it was.
+    QSqlQuery q(db);
+    if (!execute(q, QStringLiteral("SAVEPOINT tables")))
+        return q.lastError();
+    initTables();
+    QSqlError refused;
+    if (!execute(q, QStringLiteral("SAVEPOINT probe"))
+        || !execute(q, QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, subItem, posX, posY, "
+                                      "markText, pinOnScreen, title, saveBasename, \"group\") VALUES ('', '', '', '', "
+                                      "-1, 0, 0, '', 0, '', '', '')"))
+        || !execute(q, QStringLiteral("INSERT INTO PinImageItem (id, Width, Height, WinTitle, ProcessName) VALUES "
+                                      "(last_insert_rowid(), 0, 0, '', '')")))
+        refused = q.lastError();
+    if (refused.type() != QSqlError::NoError) {
+        execute(q, QStringLiteral("ROLLBACK"));
+        return refused;
+    }
+    execute(q, QStringLiteral("ROLLBACK TO probe"));
+    execute(q, QStringLiteral("RELEASE tables"));
+    return refused;
+}
+
+void PinDataQuery::setFileAside(const QString &filePath)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+        db.close();
+    }
+    const QString backup = moveFileAsideAsBroken(filePath, QDateTime::currentDateTime());
+    if (backup.isEmpty()) {
+        PinStoreNotice::fileUnusable();
+        QSqlDatabase::database(connectionName(), false).open();
+        return;
+    }
+    // A journal left beside the file belongs to it, not to the new one.
+    for (const QString &companion : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(filePath + companion))
+            QFile::rename(filePath + companion, backup + companion);
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.open())
+        qWarning() << "[PinDataQuery] cannot open the new pin store:" << db.lastError().text();
+    initTables();
+    qWarning().noquote() << "[PinDataQuery] the pin store was set aside:" << ZorLogSanitizer::SafePathForLog(backup);
+    PinStoreNotice::fileSetAside();
 }
 
 PinDataQuery *PinDataQuery::entry()
@@ -184,8 +258,7 @@ void PinDataQuery::initPinItemTable()
                                "\"title\" TEXT, "
                                "\"collect\" TEXT, "
                                "\"saveBasename\" TEXT NOT NULL, "
-                               "\"group\" TEXT)"),
-                "init PinItem table error");
+                               "\"group\" TEXT)"));
 }
 
 void PinDataQuery::initPinImageItemTable()
@@ -197,25 +270,21 @@ void PinDataQuery::initPinImageItemTable()
                                "\"OcrResult\" TEXT, "
                                "\"MainColor\" INTEGER, "
                                "\"WinTitle\" TEXT, "
-                               "\"ProcessName\" TEXT)"),
-                "init ImageItem table error");
+                               "\"ProcessName\" TEXT)"));
 }
 
-void PinDataQuery::createTable(const QString &sql, const char *failure)
+void PinDataQuery::createTable(const QString &sql)
 {
     QSqlQuery q(QSqlDatabase::database(connectionName()));
-    if (!q.exec(sql))
-        qWarning() << failure << q.lastError().text();
+    execute(q, sql);
 }
 
 QStringList PinDataQuery::tableColumnNames(const QString &table) const
 {
     QSqlQuery q(QSqlDatabase::database(connectionName()));
     QStringList names;
-    if (!q.exec(QStringLiteral("PRAGMA table_info(") + table + QStringLiteral(")"))) {
-        qWarning() << "Error executing query:" << q.lastError().text();
+    if (!execute(q, QStringLiteral("PRAGMA table_info(") + table + QStringLiteral(")")))
         return names;
-    }
     while (q.next())
         names << q.value(QStringLiteral("name")).toString();
     return names;
@@ -227,11 +296,7 @@ bool PinDataQuery::addTableColumn(const QString &table, const QString &column, c
     const QString sql = QStringList{QStringLiteral("ALTER TABLE"), QStringLiteral("\"%1\"").arg(table),
                                     QStringLiteral("ADD COLUMN"), QStringLiteral("\"%1\"").arg(column), type}
                             .join(QLatin1Char(' '));
-    if (!q.exec(sql)) {
-        qWarning() << "Error executing query:" << q.lastError().text();
-        return false;
-    }
-    return true;
+    return execute(q, sql);
 }
 
 int PinDataQuery::addNewItem(const QMap<QString, QVariant> &columns)
@@ -247,10 +312,8 @@ bool PinDataQuery::updateItem(int id, const QMap<QString, QVariant> &columns)
 QList<PinDataItem> PinDataQuery::queryItem(QSqlQuery &query)
 {
     QList<PinDataItem> items;
-    if (!query.exec()) {
-        qWarning() << "query PinItem error" << query.lastError().text();
+    if (!execute(query))
         return items;
-    }
     while (query.next())
         items.append(PinDataItem(&query));
     return items;
@@ -274,19 +337,18 @@ void PinDataQuery::setCloseAllPinWindow(const QString &group)
     }
     run(QStringLiteral("UPDATE PinItem SET pinOnScreen = false, closeTime = :closeTime "
                        "WHERE pinOnScreen = true AND \"group\" =:srcGroup"),
-        {{QStringLiteral(":srcGroup"), group}, {QStringLiteral(":closeTime"), QDateTime::currentDateTime()}},
-        "setCloseAllPinWindow error");
+        {{QStringLiteral(":srcGroup"), group}, {QStringLiteral(":closeTime"), QDateTime::currentDateTime()}});
 }
 
 void PinDataQuery::changeGroup(const QString &dstGroup, const QString &srcGroup)
 {
     if (srcGroup.isEmpty()) {
         run(QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" is NULL"),
-            {{QStringLiteral(":dstGroup"), dstGroup}}, "setGroupSwitch error");
+            {{QStringLiteral(":dstGroup"), dstGroup}});
         return;
     }
     run(QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" = :srcGroup"),
-        {{QStringLiteral(":dstGroup"), dstGroup}, {QStringLiteral(":srcGroup"), srcGroup}}, "setGroupSwitch error");
+        {{QStringLiteral(":dstGroup"), dstGroup}, {QStringLiteral(":srcGroup"), srcGroup}});
 }
 
 QList<PinDataItem> PinDataQuery::queryPinScreenItems(const QString &group)
@@ -300,7 +362,7 @@ QList<PinDataItem> PinDataQuery::queryPinScreenItems(const QString &group)
 void PinDataQuery::changePinToGroup(int id, const QString &group)
 {
     run(QStringLiteral("UPDATE PinItem SET \"group\" = :group WHERE id = :id"),
-        {{QStringLiteral(":group"), group}, {QStringLiteral(":id"), id}}, "changePinToGroup error");
+        {{QStringLiteral(":group"), group}, {QStringLiteral(":id"), id}});
 }
 
 QList<PinDataItem> PinDataQuery::queryItemByGroup(const QString &group)
@@ -342,6 +404,5 @@ QList<PinDataItem> PinDataQuery::queryCloseItemAfter(int offset, const QString &
 
 bool PinDataQuery::deleteItem(const QString &table, unsigned id)
 {
-    return run(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table), {{QStringLiteral(":id"), id}},
-               "delete PinItem error");
+    return run(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table), {{QStringLiteral(":id"), id}});
 }

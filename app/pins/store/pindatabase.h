@@ -3,8 +3,11 @@
 // The pin store's SQLite file: one connection for the process, the generic
 // row record with its pending changes, the insert and update builders and
 // every statement the pin manager runs on tables PinItem and PinImageItem.
+// A file that refuses writes for another reason than a lock is moved aside
+// and a new one started; a statement waits at most 100 ms for a lock.
 
 #include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -80,8 +83,14 @@ public:
 
 private:
     explicit PinDataQuery(const QString &filePath);
+    void initTables();
     void initPinItemTable();
     void initPinImageItemTable();
-    void createTable(const QString &sql, const char *failure);
+    void createTable(const QString &sql);
+    // Makes the tables and tries a write into both; the error of a refusal,
+    // when nothing of it stays in the file.
+    QSqlError prepareTables();
+    // Moves an unusable file aside and opens a new one in its place.
+    void setFileAside(const QString &filePath);
     bool addTableColumn(const QString &table, const QString &column, const QString &type);
 };

@@ -139,6 +139,14 @@ bool PinDataItem::deleteItself()
         qWarning() << "PinWindowBase::getSaveFilePath() baseName is empty";
         return false;
     }
+    // The row goes first: while the store refuses to delete it the pin's
+    // files stay, and the pin is still whole.
+    if (m_id >= 0) {
+        if (!PinDataQuery::deleteItem(QStringLiteral("PinItem"), unsigned(m_id)))
+            return false;
+        if (type() == QLatin1String("Image"))
+            PinDataQuery::deleteItem(QStringLiteral("PinImageItem"), unsigned(m_id));
+    }
     const QString dataDir = QDir::cleanPath(getAppDataPath(DataDir));
     PinWindowData meta;
     meta.load(QStringLiteral("%1/%2.%3").arg(dataDir, base, QStringLiteral("meta")));
@@ -152,11 +160,7 @@ bool PinDataItem::deleteItself()
         if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
             qWarning().noquote() << "deleteItself:" << ZorLogSanitizer::SafePathForLog(path) << "failed";
     }
-    if (m_id < 0)
-        return false;
-    if (type() == QLatin1String("Image"))
-        PinDataQuery::deleteItem(QStringLiteral("PinImageItem"), unsigned(m_id));
-    return PinDataQuery::deleteItem(QStringLiteral("PinItem"), unsigned(m_id));
+    return m_id >= 0;
 }
 
 QDebug operator<<(QDebug debug, const PinDataItem &item)

@@ -67,6 +67,16 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return file.fileName();
 }
 
+// The three-frame GIF copied under that name and pinned as a dropped file.
+PinWindowDynamicPicture *pinGifCopy(const QTemporaryDir &dir, const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QFile::copy(kData + QStringLiteral("/three-frames.gif"), path);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    return qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+}
+
 struct DecodeRun
 {
     QList<int> frames;
@@ -119,6 +129,7 @@ private Q_SLOTS:
     void brokenFileGoesToTheImageKind();
     void copyWithAnotherSuffixRestores();
     void gifRestores();
+    void damagedCopyKeepsThePin();
 
 private:
     QTemporaryDir m_dir;
@@ -322,17 +333,35 @@ void TestPinKindAnimated::copyWithAnotherSuffixRestores()
 
 void TestPinKindAnimated::gifRestores()
 {
-    const QString upper = m_dir.filePath(QStringLiteral("UPPER.GIF"));
-    QFile::copy(kData + QStringLiteral("/three-frames.gif"), upper);
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(upper)});
-    auto *pin = qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    auto *pin = pinGifCopy(m_dir, QStringLiteral("UPPER.GIF"));
     QVERIFY(pin);
     QVERIFY(pin->mediaPath().endsWith(QLatin1String(".gif")));
     PinWindowManager *manager = restartPinManager();
     QCOMPARE(manager->pinWindows().size(), 1);
     auto *restored = qobject_cast<PinWindowDynamicPicture *>(manager->pinWindows().first());
     QVERIFY(restored && restored->item()->isPlaying());
+}
+
+// A copy that no longer decodes keeps the pin closed with its files.
+void TestPinKindAnimated::damagedCopyKeepsThePin()
+{
+    auto *pin = pinGifCopy(m_dir, QStringLiteral("damaged.gif"));
+    QVERIFY(pin);
+    const QString copy = pin->mediaPath();
+    const QString meta = pin->getSaveFilePath(QStringLiteral("meta"));
+    pin->saveData();
+    PinWindowRoute::release();
+    QFile damaged(copy);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("GIF89a no longer a picture");
+    damaged.close();
+    PinWindowManager *manager = restartPinManager();
+    QVERIFY(manager->pinWindows().isEmpty());
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(QFileInfo::exists(meta));
+    QSqlQuery query = PinDataQuery::query();
+    QVERIFY(query.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE pinOnScreen = 0")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 1);
 }
 
 PIN_TEST_MAIN(TestPinKindAnimated)

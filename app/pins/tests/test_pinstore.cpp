@@ -3,6 +3,8 @@
 #include "pindatabase.h"
 #include "pindataitem.h"
 #include "pintesthome.h"
+#include "pintestnotices.h"
+#include "pintestunusablestores.h"
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorstreamtypes.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -60,6 +63,18 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The pin store's files moved aside, by name.
+QStringList setAsideFiles()
+{
+    return QDir(getAppDataPath(DataDir)).entryList({QStringLiteral("PinWindowd.sqlite.broken-*")}, QDir::Files);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestPinStore : public QObject
@@ -77,6 +92,9 @@ private Q_SLOTS:
     void updateAfterCreateRunsNothing();
     void failedWriteStaysPending();
     void deleteRemovesOnlyOwnDataFiles();
+    void unusableFileIsSetAside_data();
+    void unusableFileIsSetAside();
+    void lockedFileAnswersAtOnce();
     void metaSettersCompare_data();
     void metaSettersCompare();
     void metaRoundTrip();
@@ -93,6 +111,8 @@ void TestPinStore::initTestCase()
 void TestPinStore::init()
 {
     QFile::remove(getPinWindowDatabaseFilePath());
+    for (const QString &name : setAsideFiles())
+        QFile::remove(dataPath(name));
 }
 
 void TestPinStore::cleanup()
@@ -256,6 +276,95 @@ void TestPinStore::deleteRemovesOnlyOwnDataFiles()
     QVERIFY(QFile::exists(foreign));
     QVERIFY(QFile::exists(otherPin));
     QVERIFY(PinDataQuery::queryItem(unsigned(row.ID())).isEmpty());
+}
+
+void TestPinStore::unusableFileIsSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("newer schema with a required column") << "newer";
+}
+
+void TestPinStore::unusableFileIsSetAside()
+{
+    QFETCH(QString, kind);
+    const QString path = getPinWindowDatabaseFilePath();
+    if (kind == QLatin1String("random"))
+        writeFile(path, randomStoreBytes());
+    else
+        QVERIFY(writeNewerSchemaStore(path));
+    const QByteArray before = readAll(path);
+    closeNotices();
+
+    // The pins made from now on are kept; the unusable file is kept too, aside.
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    QVERIFY2(row.ID() > 0, qPrintable(setAsideFiles().join(QLatin1Char(' '))));
+    QVERIFY(!row.hasPendingChanges());
+    QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).size(), 1);
+    const QStringList aside = setAsideFiles();
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readAll(dataPath(aside.first())), before);
+    // The user is told once.
+    const QStringList notices = shownNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().contains(QLatin1String("set aside")), qPrintable(notices.first()));
+    newRow(QStringLiteral("default"), true);
+    QCOMPARE(shownNotices().size(), 1);
+
+    // The new file is a good one: the next start keeps it and says nothing.
+    closeNotices();
+    PinDataQuery::release();
+    QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 2);
+    QCOMPARE(setAsideFiles().size(), 1);
+    QVERIFY(shownNotices().isEmpty());
+}
+
+void TestPinStore::lockedFileAnswersAtOnce()
+{
+    PinDataItem kept = newRow(QStringLiteral("default"), true);
+    QVERIFY(kept.ID() > 0);
+    const QString png = dataPath(kept.saveBasename() + QStringLiteral(".png"));
+    writeFile(png, "png");
+    PinWindowData meta;
+    meta.addRelateFile(png);
+    QVERIFY(meta.save(dataPath(kept.saveBasename() + QStringLiteral(".meta"))));
+    PinDataQuery::release();
+    closeNotices();
+    StoreLock lock(getPinWindowDatabaseFilePath());
+    QVERIFY(lock.isHeld());
+
+    // Opening and writing while another program holds the file wait a moment,
+    // not seconds; the file is not taken for unusable.
+    QElapsedTimer timer;
+    timer.start();
+    PinDataQuery::entry();
+    const qint64 opening = timer.elapsed();
+    QVERIFY2(opening < 1000, qPrintable(QStringLiteral("opening took %1 ms").arg(opening)));
+    timer.restart();
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    row.setTitle(QStringLiteral("made while locked"));
+    row.update();
+    PinDataQuery::queryPinScreenItems(QString());
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY(setAsideFiles().isEmpty());
+    QVERIFY(row.hasPendingChanges());
+    // The user hears of it once.
+    const QStringList notices = shownNotices();
+    QCOMPARE(notices.size(), 1);
+    row.update();
+    QCOMPARE(shownNotices().size(), 1);
+    // A pin deleted meanwhile keeps its files while its row stays.
+    QVERIFY(!kept.deleteItself());
+    QVERIFY(QFile::exists(png));
+
+    // Once the file is free the pending row is written, with what was set.
+    lock.release();
+    row.update();
+    QVERIFY(!row.hasPendingChanges());
+    QVERIFY(row.ID() > kept.ID());
+    QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("made while locked"));
+    QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 2);
 }
 
 void TestPinStore::metaSettersCompare_data()

@@ -200,6 +200,7 @@ private Q_SLOTS:
     void sizeLimits();
     void restartKeepsTheTranslation_data();
     void restartKeepsTheTranslation();
+    void damagedTranslationKeepsThePin();
     void imageToTextWindowAndItsCachedResult();
     void routeTranslatesAPin();
     void menuEntries();
@@ -539,6 +540,34 @@ void TestPinTrans::restartKeepsTheTranslation()
     QCOMPARE(restored->textLayer()->GraphicItem()->childrenBoundingRect(), box);
     QCOMPARE(restored->windowData().getJsonObject(QString::fromLatin1(PinWindowPixmap::kTranslateJson)), stored);
     QCOMPARE(imageRequests(), 0);
+}
+
+// A pin shown translated whose translated picture no longer decodes stays
+// closed with its files, the source picture among them.
+void TestPinTrans::damagedTranslationKeepsThePin()
+{
+    PinWindowPixmap *pin = newPin(textPicture(1.0, false));
+    pin->translate(true);
+    QVERIFY(translated(pin));
+    QStringList files{translationFile(pin)};
+    for (const QString &ext : {QStringLiteral("png"), QStringLiteral("meta")})
+        files << pin->getSaveFilePath(ext);
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+    PinWindowRoute::release();
+    PinDataQuery::release();
+    QFile damaged(files.first());
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray(2048, '\x5a'));
+    damaged.close();
+
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    QVERIFY(manager->pinWindows().isEmpty());
+    for (const QString &path : files)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QSqlQuery closed = PinDataQuery::query();
+    QVERIFY(closed.exec(QStringLiteral("SELECT COUNT(*) FROM PinItem WHERE pinOnScreen = 0")) && closed.next());
+    QCOMPARE(closed.value(0).toInt(), 1);
 }
 
 void TestPinTrans::imageToTextWindowAndItsCachedResult()

@@ -9,6 +9,8 @@
 #include "pinpictureprefetch.h"
 #include "pinshakedetector.h"
 #include "pintesthome.h"
+#include "pintestnotices.h"
+#include "pintestunusablestores.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "zorfileutils.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImageWriter>
@@ -129,7 +132,9 @@ private Q_SLOTS:
     void restoreGuardOverThreeStarts();
     void historyIsPruned_data();
     void historyIsPruned();
-    void unreadableSourceKeepsTheRow();
+    void unreadableFilesKeepThePin_data();
+    void unreadableFilesKeepThePin();
+    void pinMadeWhileStoreLockedIsKept();
     void destroyLeavesNothing();
     void destroyBeforeSourceWritten();
     void markingRefusedUnderPenetration();
@@ -697,22 +702,73 @@ void TestPinWindows::historyIsPruned()
     QCOMPARE(QFile::exists(png), limit > 0);
 }
 
-void TestPinWindows::unreadableSourceKeepsTheRow()
+void TestPinWindows::unreadableFilesKeepThePin_data()
 {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a folder where the picture was") << "png" << "folder";
+    QTest::newRow("a picture that no longer decodes") << "png" << "bytes";
+    QTest::newRow("a meta file that no longer decodes") << "meta" << "bytes";
+}
+
+// A pin whose file is there but cannot be read now stays closed with its
+// row, meta, picture and marks; the user is told.
+void TestPinWindows::unreadableFilesKeepThePin()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
     std::unique_ptr<QMimeData> mime(captureMime(picture(50, 50), QPoint(0, 0)));
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
     QVERIFY(waitForSource(pin));
-    const QString png = pin->getSaveFilePath(QStringLiteral("png"));
+    pin->setMarkEnable(true);
+    pin->setMarkEnable(false);
+    QStringList files;
+    for (const QString &ext : {QStringLiteral("png"), QStringLiteral("meta"), QStringLiteral("mark")})
+        files << pin->getSaveFilePath(ext);
+    for (const QString &path : files)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    const QString damaged = pin->getSaveFilePath(file);
     PinWindowRoute::release();
-    // A folder where the picture was: the file exists but cannot be read.
-    QVERIFY(QFile::remove(png));
-    QVERIFY(QDir().mkdir(png));
+    QVERIFY(QFile::remove(damaged));
+    if (damage == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(damaged));
+    } else {
+        QFile bytes(damaged);
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        bytes.write(QByteArray(4096, '\x5a'));
+    }
+    closeNotices();
     PinWindowManager *manager = startManager();
     manager->initPinWindow();
     QVERIFY(manager->pinWindows().isEmpty());
     QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0")), 1);
-    QVERIFY(QFileInfo::exists(png));
-    QDir().rmdir(png);
+    for (const QString &path : files)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    QCOMPARE(shownNotices().size(), 1);
+    QDir().rmdir(damaged);
+}
+
+void TestPinWindows::pinMadeWhileStoreLockedIsKept()
+{
+    rowCount(); // the store is open before another program takes it
+    StoreLock lock(getPinWindowDatabaseFilePath());
+    QVERIFY(lock.isHeld());
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QMimeData> mime(captureMime(picture(60, 40), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(pin);
+    const qint64 elapsed = timer.elapsed();
+    lock.release();
+    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // The save timer's next round writes the row and the picture's row.
+    pin->saveData();
+    const int id = pin->dataItem().ID();
+    QVERIFY(id > 0);
+    QCOMPARE(rowCount(QStringLiteral("saveBasename = '%1'").arg(pin->dataItem().saveBasename())), 1);
+    QSqlQuery image = PinDataQuery::query();
+    QVERIFY(image.exec(QStringLiteral("SELECT Width FROM PinImageItem WHERE id = %1").arg(id)) && image.next());
+    QCOMPARE(image.value(0).toInt(), 60);
 }
 
 void TestPinWindows::destroyLeavesNothing()

@@ -84,7 +84,10 @@ void PinWindowBase::initWithPinDataItem(PinDataItem &row)
         setLoadError(QStringLiteral("meta file %1 cannot be read").arg(path), true);
         return;
     }
-    m_data.load(path);
+    if (!m_data.load(path)) {
+        setLoadError(QStringLiteral("meta file %1 does not decode").arg(path), true);
+        return;
+    }
     if (!m_data.contains(key(kSrcGeometry))) {
         m_loadError = QStringLiteral("dataSrcGeometry not exists");
         return;
@@ -96,6 +99,17 @@ void PinWindowBase::initWithPinDataItem(PinDataItem &row)
     }
     m_row.setPinOnScreen(true);
     afterDataInit();
+}
+
+PinWindowBase *PinWindowBase::restoredOrNull(PinWindowBase *pin, PinDataItem &row)
+{
+    if (pin->loadError().isEmpty())
+        return pin;
+    qWarning().noquote() << "[PinWindowBase::restoredOrNull]" << pin->pinType() << pin->loadError();
+    row.setKeepAfterFailedRestore(pin->loadErrorKeepsFiles());
+    pin->setNoStore(true);
+    delete pin;
+    return nullptr;
 }
 
 void PinWindowBase::afterDataInit()

@@ -53,6 +53,11 @@ public:
     // row and files are kept (closed) instead of deleted.
     bool loadErrorKeepsFiles() const { return m_loadKeepsFiles; }
 
+    // A kind's restore from its row: the pin when it loaded; otherwise it is
+    // deleted (null), and a failure on a file that exists but cannot be read
+    // marks the row to be kept, closed, with its files.
+    static PinWindowBase *restoredOrNull(PinWindowBase *pin, PinDataItem &row);
+
     // The pin's file for an extension in the Data folder; recorded among the
     // pin's files so that it goes with the pin.
     QString getSaveFilePath(const QString &ext);

@@ -381,11 +381,8 @@ void ConfStorage::loadLocalConfFile()
 void ConfStorage::moveBrokenFileAside(const QString &reason)
 {
     // The next save would replace the file: keep what the user had for inspection or repair.
-    const QString base = mLocalSaveFile + QStringLiteral(".broken-") + now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString target = base;
-    for (int n = 1; QFile::exists(target); ++n)
-        target = base + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(mLocalSaveFile, target)) {
+    const QString target = moveFileAsideAsBroken(mLocalSaveFile, now());
+    if (!target.isEmpty()) {
         qWarning().noquote() << "[ConfStorage::loadLocalConfFile] settings file not loaded, moved aside reason=" + reason
                                     << "file=" + ZorLogSanitizer::SafePathForLog(mLocalSaveFile)
                                     << "backup=" + ZorLogSanitizer::SafePathForLog(target);

@@ -60,6 +60,12 @@ ZORUTILS_EXPORT QJsonDocument readJsonFromFile(QString path);
 ZORUTILS_EXPORT bool writeJsonToFile(QString path, QJsonDocument &doc);
 ZORUTILS_EXPORT bool writeToFile(const QString &path, const QString &text);
 
+// Renames a file that cannot be used to "<path>.broken-yyyyMMdd-hhmmss" (with
+// "-N" added when that is taken), so a new file can take its place and the
+// old one stays for inspection or repair. The new path; empty when the
+// rename failed.
+ZORUTILS_EXPORT QString moveFileAsideAsBroken(const QString &path, const QDateTime &when);
+
 ZORUTILS_EXPORT QString GetSaveFileErrorMessage(QFileDevice::FileError error, const QString &detail);
 
 ZORUTILS_EXPORT QChar validateFileName(const QString &name);

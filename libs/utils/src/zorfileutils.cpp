@@ -96,6 +96,16 @@ QString getOldConfigFilePath() { return pathAppend(getAppDataPath(ConfigDir), QS
 QString getActionConfigFilePath() { return pathAppend(getAppDataPath(ConfigDir), QStringLiteral("actionConfig.json")); }
 QString getBuiltInShortcutFilePath() { return pathAppend(getAppDataPath(ConfigDir), QStringLiteral("BuiltInShortcutConfig.json")); }
 QString getMarkConfigFilePath() { return pathAppend(getAppDataPath(ConfigDir), QStringLiteral("markConfig.ini")); }
+
+QString moveFileAsideAsBroken(const QString &path, const QDateTime &when)
+{
+    const QString base = path + QStringLiteral(".broken-") + when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = base;
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
 QString getPinWindowDatabaseFilePath() { return pathAppend(getAppDataPath(DataDir), QStringLiteral("PinWindowd.sqlite")); }
 
 QString getTimeFileName(QString suffix)

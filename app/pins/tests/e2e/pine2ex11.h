@@ -109,3 +109,24 @@ inline QString pinRegionByHotKey(const QByteArray &display, ZorCaptureDesktop::P
         waitWithEvents(1500); // the frame's appearance
     return pin;
 }
+
+// Annotating as a user does: a click on the pin's content, Space, the pencil
+// (Shift+5), a stroke from `from` to `to`, and Space again, which ends it.
+inline void drawStrokeOnPin(const QByteArray &display, const QRect &content, const QPoint &from, const QPoint &to)
+{
+    using namespace ZorCaptureDesktop;
+    const auto key = [&display](const QString &keys) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    };
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(content.center().x()), QString::number(content.center().y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    waitWithEvents(300);
+    key(QStringLiteral("space"));
+    waitWithEvents(500);
+    key(QStringLiteral("shift+5"));
+    waitWithEvents(500);
+    dragWithMouse(display, from, to);
+    waitWithEvents(500);
+    key(QStringLiteral("space"));
+}

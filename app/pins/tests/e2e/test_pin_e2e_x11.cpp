@@ -81,19 +81,9 @@ void TestPinE2eX11::pinAnnotateRestart()
         QCOMPARE(screen.pixel(p) & 0xffffff, PatternWindow::colourAt(p.x(), p.y()) & 0xffffff);
 
     // Annotate: Space, the pencil, a stroke, Space.
-    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(content.center().x()),
-                                             QString::number(content.center().y()), QStringLiteral("click"),
-                                             QStringLiteral("1")});
-    waitWithEvents(300);
-    key(display, QStringLiteral("space"));
-    waitWithEvents(500);
-    key(display, QStringLiteral("shift+5"));
-    waitWithEvents(500);
     const QPoint from = content.topLeft() + QPoint(40, 60);
     const QPoint to = content.topLeft() + QPoint(180, 60);
-    dragWithMouse(display, from, to);
-    waitWithEvents(500);
-    key(display, QStringLiteral("space"));
+    drawStrokeOnPin(display, content, from, to);
     QTRY_VERIFY2_WITH_TIMEOUT(strokePixels(pattern.rootImage(), from + QPoint(10, 0), to - QPoint(10, 0)) > 30,
                               qPrintable(zorbel.log()), 10000);
     // Only the stroke: a line 30 pixels below it shows the desktop unchanged.

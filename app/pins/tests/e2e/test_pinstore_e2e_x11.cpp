@@ -1,0 +1,280 @@
+// The pin store when its files fail, end to end on a running Zorbel: a pin
+// whose picture no longer decodes stays closed with its marks and meta file;
+// a store file this version cannot use is moved aside and a new one takes
+// the pins made from then on; while another program holds the store's write
+// lock the program keeps answering, and the pin made meanwhile is stored once
+// the lock is gone. Each time the user sees a notice.
+#include "pine2ex11.h"
+#include "pintestunusablestores.h"
+#include "zorcapturedesktop_x11.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZorCaptureDesktop;
+
+namespace {
+
+const QRect kSelection(QPoint(200, 150), QPoint(439, 329));
+
+QString dataFolder(const RunningZorbel &zorbel)
+{
+    return zorbel.home() + QStringLiteral("/data/Zorbel/Data");
+}
+
+QString storePath(const RunningZorbel &zorbel)
+{
+    return dataFolder(zorbel) + QStringLiteral("/PinWindowd.sqlite");
+}
+
+// The base names of the store's rows, on screen or not.
+QStringList storedPins(const QString &database, bool onScreen)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pins"));
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT saveBasename FROM PinItem WHERE pinOnScreen = %1").arg(onScreen ? 1 : 0));
+            while (query.next())
+                names << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pins"));
+    return names;
+}
+
+// The program's visible notices (its short self-closing messages).
+QStringList noticeWindows(const QByteArray &display)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^Form$")}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A notice shows and the log holds its text; the screen with it is kept.
+bool noticeShown(const QByteArray &display, PatternWindow &pattern, const RunningZorbel &zorbel,
+                 const QString &text, const QString &artifact)
+{
+    if (!waitFor([&] { return !noticeWindows(display).isEmpty() && zorbel.log(-1).contains(text); }, 20000))
+        return false;
+    waitWithEvents(600); // its fade-in
+    const QRect notice = windowGeometry(display, noticeWindows(display).first());
+    saveArtifact(pattern.rootImage(), notice.adjusted(-20, -20, 20, 20), artifact);
+    return true;
+}
+
+// A picture file of the test's own to pin.
+QString writePicture(const QString &folder)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(30, 140, 90));
+    const QString path = QDir(folder).filePath(QStringLiteral("to-pin.png"));
+    return image.save(path) ? path : QString();
+}
+
+bool pinFile(RunningZorbel &zorbel, const QString &path)
+{
+    return zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(path)});
+}
+
+// sqlite3 holding the store's write lock, as another program would; stopped
+// by its pid.
+class StoreLockHolder
+{
+public:
+    bool start(const QString &database)
+    {
+        m_database = database;
+        m_process.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral("BEGIN EXCLUSIVE;"), database});
+        return m_process.waitForStarted(5000) && waitFor([this] { return isLocked(); }, 5000);
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(5000);
+    }
+    ~StoreLockHolder() { stop(); }
+
+private:
+    // A write of the test's own is refused at once.
+    bool isLocked() const
+    {
+        bool locked = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            db.setDatabaseName(m_database);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                locked = !query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                if (!locked)
+                    query.exec(QStringLiteral("ROLLBACK"));
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        return locked;
+    }
+
+    QString m_database;
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestPinStoreE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void damagedPictureKeepsThePin();
+    void unusableStoreIsSetAside_data();
+    void unusableStoreIsSetAside();
+    void lockedStoreKeepsAnswering();
+};
+
+void TestPinStoreE2eX11::damagedPictureKeepsThePin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    const QString pin = pinRegionByHotKey(display, pattern, kSelection);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    const QRect content = windowGeometry(display, pin).adjusted(15, 15, -15, -15);
+    drawStrokeOnPin(display, content, content.topLeft() + QPoint(40, 60), content.topLeft() + QPoint(180, 60));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    const QStringList pins = storedPins(storePath(zorbel), true);
+    QCOMPARE(pins.size(), 1);
+    const QDir data(dataFolder(zorbel));
+    const QStringList files{pins.first() + QStringLiteral(".png"), pins.first() + QStringLiteral(".meta"),
+                            pins.first() + QStringLiteral(".mark")};
+    for (const QString &name : files)
+        QVERIFY2(data.exists(name), qPrintable(name));
+
+    // The picture turns into bytes no reader decodes.
+    QFile picture(data.filePath(files.first()));
+    QVERIFY(picture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    picture.write(QByteArray(8192, '\x5a'));
+    picture.close();
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    const bool told = noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: kept closed"),
+                                  QStringLiteral("pinstore-e2e-damaged-picture.png"));
+    QVERIFY(pinWindows(display).isEmpty());
+    QCOMPARE(storedPins(storePath(zorbel), false), QStringList{pins.first()});
+    for (const QString &name : files)
+        QVERIFY2(data.exists(name), qPrintable(name));
+    QVERIFY2(told, qPrintable(zorbel.log()));
+}
+
+void TestPinStoreE2eX11::unusableStoreIsSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("random bytes") << "random";
+    QTest::newRow("newer schema with a required column") << "newer";
+}
+
+void TestPinStoreE2eX11::unusableStoreIsSetAside()
+{
+    QFETCH(QString, kind);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    QByteArray store = randomStoreBytes();
+    if (kind == QLatin1String("newer")) {
+        const QString path = scratch.filePath(QStringLiteral("newer.sqlite"));
+        QVERIFY(writeNewerSchemaStore(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        store = file.readAll();
+    }
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Data/PinWindowd.sqlite"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    const bool told = noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: set aside"),
+                                  QStringLiteral("pinstore-e2e-set-aside-%1.png").arg(kind));
+    const QStringList aside =
+        QDir(dataFolder(zorbel)).entryList({QStringLiteral("PinWindowd.sqlite.broken-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(QDir(dataFolder(zorbel)).filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), store);
+    QVERIFY2(told, qPrintable(zorbel.log()));
+
+    // A pin made now comes back after a restart.
+    const QString file = writePicture(scratch.path());
+    QVERIFY(pinFile(zorbel, file));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QCOMPARE(onScreenRows(storePath(zorbel)), 1);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+}
+
+void TestPinStoreE2eX11::lockedStoreKeepsAnswering()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString file = writePicture(scratch.path());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    // How long a second start takes while the store is free.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.isAllPinHide()")}));
+    const qint64 freeAnswer = timer.elapsed();
+
+    StoreLockHolder lock;
+    QVERIFY(lock.start(storePath(zorbel)));
+    QVERIFY(pinFile(zorbel, file));
+    // The program is not stuck in the pin's writes: the next start's command
+    // is answered at once.
+    timer.restart();
+    const bool answered = zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.isAllPinHide()")});
+    const qint64 lockedAnswer = timer.elapsed();
+    qInfo() << "a second start answered after" << lockedAnswer << "ms with the store locked," << freeAnswer
+            << "ms with it free";
+    QVERIFY2(answered && lockedAnswer < 1000,
+             qPrintable(QStringLiteral("answered %1 after %2 ms (%3 ms with the store free)")
+                            .arg(answered)
+                            .arg(lockedAnswer)
+                            .arg(freeAnswer)));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY2(noticeShown(display, pattern, zorbel, QStringLiteral("pin store notice: busy"),
+                         QStringLiteral("pinstore-e2e-locked.png")),
+             qPrintable(zorbel.log()));
+
+    // Once the lock is gone the save timer writes the pin.
+    lock.stop();
+    QTRY_VERIFY2_WITH_TIMEOUT(onScreenRows(storePath(zorbel)) == 1, qPrintable(zorbel.log()), 20000);
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+}
+
+QTEST_MAIN(TestPinStoreE2eX11)
+#include "test_pinstore_e2e_x11.moc"
