@@ -99,11 +99,7 @@ bool TrigerGraphicEditManage::loadAllEditItemFromFile(QIODevice *device)
     CanvasContent content;
     if (!device || !readCanvas(device->readAll(), &content)) {
         qWarning() << "[TrigerGraphicEditManage::loadAllEditItemFromFile] damaged annotation data, canvas kept";
-        mLoadFailed = true;
-        QBuffer buffer(&mFailedLoadCanvas);
-        mFailedLoadCanvas.clear();
-        buffer.open(QIODevice::WriteOnly);
-        saveAllEditItemToFile(&buffer);
+        keepFileUntilCanvasChanges();
         return false;
     }
     clearAllEditItemInternal(false);
@@ -128,9 +124,19 @@ bool TrigerGraphicEditManage::loadAllEditItemFromFile(const QString &path)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "PinWindowMarkEdit::initWithPinDataItem: open file failed"
+        qWarning() << "[TrigerGraphicEditManage::loadAllEditItemFromFile] cannot open the annotation file, kept"
                    << ZorLogSanitizer::SafePathForLog(path);
+        keepFileUntilCanvasChanges();
         return false;
     }
     return loadAllEditItemFromFile(&file);
+}
+
+void TrigerGraphicEditManage::keepFileUntilCanvasChanges()
+{
+    mLoadFailed = true;
+    mFailedLoadCanvas.clear();
+    QBuffer buffer(&mFailedLoadCanvas);
+    buffer.open(QIODevice::WriteOnly);
+    saveAllEditItemToFile(&buffer);
 }

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void damagedStreamsLeaveCanvas_data();
     void damagedStreamsLeaveCanvas();
     void failedLoadNeverSavesOverTheFile();
+    void unopenableFileIsKept_data();
+    void unopenableFileIsKept();
     void everyToolSurvivesTheFile_data();
     void everyToolSurvivesTheFile();
     void goldenOneShapeFile();
@@ -227,6 +229,45 @@ void TestAnnotationFile::failedLoadNeverSavesOverTheFile()
     AnnotationCanvas reader;
     QVERIFY(reader.session->loadAllEditItemFromFile(path));
     QCOMPARE(reader.session->editItems().size(), 1);
+}
+
+void TestAnnotationFile::unopenableFileIsKept_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no read permission") << false;
+    QTest::newRow("a folder in its place") << true;
+}
+
+// A file that is there but will not open still holds the user's
+// annotations: the canvas is not saved over it until the user changes it.
+void TestAnnotationFile::unopenableFileIsKept()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pin.mark"));
+    const QByteArray saved = validFile();
+    QFile file(path);
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        if (file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission");
+    }
+    AnnotationCanvas canvas;
+    QVERIFY(!canvas.session->loadAllEditItemFromFile(path));
+    QVERIFY(!canvas.session->hasChangesWorthSaving());
+    QVERIFY(!canvas.session->saveAllEditItemToFile(path));
+    if (!folder) {
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+    }
+    addShape(canvas, QRectF(5, 5, 40, 40));
+    QVERIFY(canvas.session->hasChangesWorthSaving());
 }
 
 namespace {
