@@ -35,11 +35,15 @@ bool readCanvas(const QByteArray &bytes, CanvasContent *content)
         return false;
     for (quint32 i = 0; i < n; ++i) {
         QVariantMap map;
-        if (!stream.readVariantMap(&map))
+        if (!stream.readVariantMap(&map) || EditItemParams::hasNonFiniteZValue(map))
             return false;
         content->entries.append(map);
     }
-    return TrigerEditItemUnredo::readFromStream(stream, &content->history, &content->index);
+    if (!TrigerEditItemUnredo::readFromStream(stream, &content->history, &content->index))
+        return false;
+    return std::none_of(content->history.cbegin(), content->history.cend(), [](const EditItemOperate &step) {
+        return EditItemParams::hasNonFiniteZValue(step.params);
+    });
 }
 
 } // namespace

@@ -37,6 +37,7 @@ private Q_SLOTS:
 private:
     static QByteArray save(TrigerGraphicEditManage *session);
     static bool load(TrigerGraphicEditManage *session, QByteArray bytes);
+    static QByteArray withStacking(const QVariant &stacking, bool inHistory);
     static QByteArray validFile();
     EditItemGeometry *addShape(AnnotationCanvas &canvas, const QRectF &rect);
 };
@@ -61,6 +62,30 @@ bool TestAnnotationFile::load(TrigerGraphicEditManage *session, QByteArray bytes
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     return session->loadAllEditItemFromFile(&buffer);
+}
+
+// A file of one shape, its stacking value given in its entry or in its
+// history's one step.
+QByteArray TestAnnotationFile::withStacking(const QVariant &stacking, bool inHistory)
+{
+    const QVariantMap shape{{"EditTypeName", "Geometry"},
+                            {"ItemID", "Geometry.1"},
+                            {"PathMode", 2},
+                            {"SelectionRect", QRectF(0, 0, 40, 20)},
+                            {"ZValue", inHistory ? QVariant(65537.0) : stacking}};
+    EditItemOperate step;
+    step.itemID = QStringLiteral("Geometry.1");
+    step.kind = EditItemOperate::Change;
+    step.params = {{"ZValue", stacking}};
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << quint32(1);
+    ZorBoundedReader::writeVariantMap(out, shape);
+    if (inHistory)
+        out << quint32(1) << step << qint32(0);
+    else
+        out << quint32(0) << qint32(-1);
+    return bytes;
 }
 
 EditItemGeometry *TestAnnotationFile::addShape(AnnotationCanvas &canvas, const QRectF &rect)
@@ -188,6 +213,12 @@ void TestAnnotationFile::damagedStreamsLeaveCanvas_data()
         out << quint32(0) << qint32(-1);
     }
     QTest::newRow("line through a NaN point") << nanPoint;
+    QTest::newRow("NaN stacking") << withStacking(qQNaN(), false);
+    QTest::newRow("infinite stacking") << withStacking(qInf(), false);
+    QTest::newRow("stacking of minus infinity") << withStacking(-qInf(), false);
+    QTest::newRow("stacking \"inf\" as text") << withStacking(QStringLiteral("inf"), false);
+    QTest::newRow("NaN stacking in the history") << withStacking(qQNaN(), true);
+    QTest::newRow("infinite stacking in the history") << withStacking(qInf(), true);
 }
 
 // A damaged file reads as a failure and the canvas keeps what it showed:
