@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QGraphicsItem>
 
+#include <cmath>
+
 const QString EditItemParams::kPos = QStringLiteral("Pos");
 const QString EditItemParams::kZValue = QStringLiteral("ZValue");
 const QString EditItemParams::kTransform = QStringLiteral("Transform");
@@ -140,4 +142,11 @@ double EditItemParams::getParamsZValue() const
     bool ok = false;
     const double z = getParams(kZValue).toDouble(&ok);
     return ok ? z : 0.0;
+}
+
+bool EditItemParams::hasNonFiniteZValue(const QMap<QString, QVariant> &values)
+{
+    bool ok = false;
+    const double z = values.value(kZValue).toDouble(&ok);
+    return ok && !std::isfinite(z);
 }

@@ -46,6 +46,9 @@ public:
     QTransform getParamsTransform() const;
     void setParamsTransform(const QTransform &transform);
     double getParamsZValue() const;
+    // Whether the values hold a stacking value that is a number but not a
+    // finite one, as only damaged files do: Qt cannot order items by it.
+    static bool hasNonFiniteZValue(const QMap<QString, QVariant> &values);
 
     const QMap<QString, QVariant> &pendingChanges() const { return mChangesMap; }
 

@@ -178,6 +178,9 @@ private:
     QPointF clampToBound(const QPointF &point) const;
     void clampEventToBound(QGraphicsSceneMouseEvent *event, EditItem *item) const;
     void rememberTool(const QString &name) const;
+    // After a load that failed, the file still holds the user's annotations:
+    // saves wait until the canvas differs from what it shows now.
+    void keepFileUntilCanvasChanges();
     // Replaces the option object with the current tool's, on a fresh layer.
     void resetEditActions();
     void dropEditActions();

@@ -35,11 +35,15 @@ bool readCanvas(const QByteArray &bytes, CanvasContent *content)
         return false;
     for (quint32 i = 0; i < n; ++i) {
         QVariantMap map;
-        if (!stream.readVariantMap(&map))
+        if (!stream.readVariantMap(&map) || EditItemParams::hasNonFiniteZValue(map))
             return false;
         content->entries.append(map);
     }
-    return TrigerEditItemUnredo::readFromStream(stream, &content->history, &content->index);
+    if (!TrigerEditItemUnredo::readFromStream(stream, &content->history, &content->index))
+        return false;
+    return std::none_of(content->history.cbegin(), content->history.cend(), [](const EditItemOperate &step) {
+        return EditItemParams::hasNonFiniteZValue(step.params);
+    });
 }
 
 } // namespace
@@ -99,11 +103,7 @@ bool TrigerGraphicEditManage::loadAllEditItemFromFile(QIODevice *device)
     CanvasContent content;
     if (!device || !readCanvas(device->readAll(), &content)) {
         qWarning() << "[TrigerGraphicEditManage::loadAllEditItemFromFile] damaged annotation data, canvas kept";
-        mLoadFailed = true;
-        QBuffer buffer(&mFailedLoadCanvas);
-        mFailedLoadCanvas.clear();
-        buffer.open(QIODevice::WriteOnly);
-        saveAllEditItemToFile(&buffer);
+        keepFileUntilCanvasChanges();
         return false;
     }
     clearAllEditItemInternal(false);
@@ -128,9 +128,19 @@ bool TrigerGraphicEditManage::loadAllEditItemFromFile(const QString &path)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "PinWindowMarkEdit::initWithPinDataItem: open file failed"
+        qWarning() << "[TrigerGraphicEditManage::loadAllEditItemFromFile] cannot open the annotation file, kept"
                    << ZorLogSanitizer::SafePathForLog(path);
+        keepFileUntilCanvasChanges();
         return false;
     }
     return loadAllEditItemFromFile(&file);
+}
+
+void TrigerGraphicEditManage::keepFileUntilCanvasChanges()
+{
+    mLoadFailed = true;
+    mFailedLoadCanvas.clear();
+    QBuffer buffer(&mFailedLoadCanvas);
+    buffer.open(QIODevice::WriteOnly);
+    saveAllEditItemToFile(&buffer);
 }

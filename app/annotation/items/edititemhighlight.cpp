@@ -253,8 +253,13 @@ void EditItemHighLight::beforeDeleteByUser() { refreshMask(); }
 
 QVariant EditItemHighLight::itemChange(GraphicsItemChange change, const QVariant &value)
 {
+    // The scene's first paint of a new item reports it turning visible too.
+    // The mask was made with the item; refreshing it there would render the
+    // scene for the mosaics inside that paint, over and over.
+    if (change == ItemVisibleChange)
+        mVisibilityChanging = value.toBool() != isVisible();
     const QVariant result = EditItemCustomShape::itemChange(change, value);
-    if (change == ItemVisibleHasChanged)
+    if (change == ItemVisibleHasChanged && mVisibilityChanging)
         refreshMask();
     return result;
 }

@@ -114,4 +114,7 @@ protected:
 
 private:
     void refreshMask();
+
+    // Whether the visibility being reported differs from the shown one.
+    bool mVisibilityChanging = false;
 };

@@ -1,11 +1,18 @@
 #include "annotationcanvas.h"
 #include "edititemgeometry.h"
 #include "markgeometryconfig.h"
+#include "marktextconfig.h"
+#include "sceneexport.h"
 #include "trigeredititemunredo.h"
+#include "watermarkconfig.h"
+#include "watermarkitem.h"
 #include "zorboundedreader.h"
 #include "zorstreamtypes.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QGraphicsPixmapItem>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,10 +28,16 @@ private Q_SLOTS:
     void damagedStreamsLeaveCanvas_data();
     void damagedStreamsLeaveCanvas();
     void failedLoadNeverSavesOverTheFile();
+    void unopenableFileIsKept_data();
+    void unopenableFileIsKept();
+    void everyToolSurvivesTheFile_data();
+    void everyToolSurvivesTheFile();
     void goldenOneShapeFile();
 
 private:
     static QByteArray save(TrigerGraphicEditManage *session);
+    static bool load(TrigerGraphicEditManage *session, QByteArray bytes);
+    static QByteArray withStacking(const QVariant &stacking, bool inHistory);
     static QByteArray validFile();
     EditItemGeometry *addShape(AnnotationCanvas &canvas, const QRectF &rect);
 };
@@ -42,6 +55,37 @@ QByteArray TestAnnotationFile::save(TrigerGraphicEditManage *session)
     buffer.open(QIODevice::WriteOnly);
     session->saveAllEditItemToFile(&buffer);
     return buffer.data();
+}
+
+bool TestAnnotationFile::load(TrigerGraphicEditManage *session, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return session->loadAllEditItemFromFile(&buffer);
+}
+
+// A file of one shape, its stacking value given in its entry or in its
+// history's one step.
+QByteArray TestAnnotationFile::withStacking(const QVariant &stacking, bool inHistory)
+{
+    const QVariantMap shape{{"EditTypeName", "Geometry"},
+                            {"ItemID", "Geometry.1"},
+                            {"PathMode", 2},
+                            {"SelectionRect", QRectF(0, 0, 40, 20)},
+                            {"ZValue", inHistory ? QVariant(65537.0) : stacking}};
+    EditItemOperate step;
+    step.itemID = QStringLiteral("Geometry.1");
+    step.kind = EditItemOperate::Change;
+    step.params = {{"ZValue", stacking}};
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << quint32(1);
+    ZorBoundedReader::writeVariantMap(out, shape);
+    if (inHistory)
+        out << quint32(1) << step << qint32(0);
+    else
+        out << quint32(0) << qint32(-1);
+    return bytes;
 }
 
 EditItemGeometry *TestAnnotationFile::addShape(AnnotationCanvas &canvas, const QRectF &rect)
@@ -70,10 +114,7 @@ void TestAnnotationFile::roundTripKeepsItemsAndHistory()
     const QByteArray bytes = save(first.session);
 
     AnnotationCanvas second;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QVERIFY(second.session->loadAllEditItemFromFile(&buffer));
+    QVERIFY(load(second.session, bytes));
     const QList<EditItem *> items = second.session->editItems();
     QCOMPARE(items.size(), 2);
     EditItem *lowCopy = second.session->findEditItemWithID(low->getParamsItemID());
@@ -163,6 +204,21 @@ void TestAnnotationFile::damagedStreamsLeaveCanvas_data()
         out << quint32(0) << qint32(-1);
     }
     QTest::newRow("pen with a huge dash count") << dashes;
+    QByteArray nanPoint;
+    {
+        QDataStream out(&nanPoint, QIODevice::WriteOnly);
+        out << quint32(1);
+        ZorBoundedReader::writeVariantMap(
+            out, {{"EditTypeName", "Arrow"}, {"PtList", QVariant::fromValue(QVector<QPointF>{{1, 2}, {qQNaN(), 3}})}});
+        out << quint32(0) << qint32(-1);
+    }
+    QTest::newRow("line through a NaN point") << nanPoint;
+    QTest::newRow("NaN stacking") << withStacking(qQNaN(), false);
+    QTest::newRow("infinite stacking") << withStacking(qInf(), false);
+    QTest::newRow("stacking of minus infinity") << withStacking(-qInf(), false);
+    QTest::newRow("stacking \"inf\" as text") << withStacking(QStringLiteral("inf"), false);
+    QTest::newRow("NaN stacking in the history") << withStacking(qQNaN(), true);
+    QTest::newRow("infinite stacking in the history") << withStacking(qInf(), true);
 }
 
 // A damaged file reads as a failure and the canvas keeps what it showed:
@@ -174,9 +230,7 @@ void TestAnnotationFile::damagedStreamsLeaveCanvas()
     EditItemGeometry *shape = addShape(canvas, QRectF(5, 5, 40, 40));
     const QString id = shape->getParamsItemID();
     const QByteArray before = save(canvas.session);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QVERIFY(!canvas.session->loadAllEditItemFromFile(&buffer));
+    QVERIFY(!load(canvas.session, bytes));
     QCOMPARE(canvas.session->editItems().size(), 1);
     QVERIFY(canvas.session->findEditItemWithID(id));
     QCOMPARE(canvas.session->unredo()->count(), 1);
@@ -206,6 +260,166 @@ void TestAnnotationFile::failedLoadNeverSavesOverTheFile()
     AnnotationCanvas reader;
     QVERIFY(reader.session->loadAllEditItemFromFile(path));
     QCOMPARE(reader.session->editItems().size(), 1);
+}
+
+void TestAnnotationFile::unopenableFileIsKept_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no read permission") << false;
+    QTest::newRow("a folder in its place") << true;
+}
+
+// A file that is there but will not open still holds the user's
+// annotations: the canvas is not saved over it until the user changes it.
+void TestAnnotationFile::unopenableFileIsKept()
+{
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pin.mark"));
+    const QByteArray saved = validFile();
+    QFile file(path);
+    if (folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(saved);
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        if (file.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission");
+    }
+    AnnotationCanvas canvas;
+    QVERIFY(!canvas.session->loadAllEditItemFromFile(path));
+    QVERIFY(!canvas.session->hasChangesWorthSaving());
+    QVERIFY(!canvas.session->saveAllEditItemToFile(path));
+    if (!folder) {
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+    }
+    addShape(canvas, QRectF(5, 5, 40, 40));
+    QVERIFY(canvas.session->hasChangesWorthSaving());
+}
+
+namespace {
+
+enum Gesture { Drag, Clicks, ClicksAndRightClick, Typing, ToolAlone };
+
+void click(AnnotationCanvas &canvas, const QPointF &at, Qt::MouseButton button = Qt::LeftButton)
+{
+    canvas.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    canvas.mouse(QEvent::MouseButtonPress, at, button, button);
+    canvas.mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+}
+
+// A canvas over a picture, as a pin shows one: mosaic, spotlight and
+// magnifier work on what lies below them.
+struct PictureCanvas : AnnotationCanvas
+{
+    PictureCanvas()
+    {
+        QPixmap picture(400, 300);
+        picture.fill(QColor(246, 247, 249));
+        QPainter painter(&picture);
+        for (int x = 0; x < 400; x += 16)
+            painter.fillRect(QRect(x, 0, 8, 300), QColor(94, 145, 230));
+        painter.fillRect(QRect(200, 150, 150, 100), QColor(227, 195, 99));
+        painter.end();
+        scene->addPixmap(picture)->setZValue(-1000);
+    }
+
+    QImage rendered()
+    {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene->setPaintFlags(QPainterFlag::kExportFlags);
+        scene->render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+        scene->setPaintFlags(0);
+        return image;
+    }
+};
+
+} // namespace
+
+void TestAnnotationFile::everyToolSurvivesTheFile_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<int>("gesture");
+    QTest::addColumn<QVector<QPointF>>("points");
+    QTest::newRow("geometry") << "Geometry" << int(Drag) << QVector<QPointF>{{40, 40}, {90, 70}, {140, 110}};
+    QTest::newRow("broken line") << "BrokenLine" << int(ClicksAndRightClick)
+                                 << QVector<QPointF>{{30, 200}, {120, 150}, {200, 260}};
+    QTest::newRow("arrow") << "Arrow" << int(Clicks) << QVector<QPointF>{{60, 250}, {330, 40}};
+    QTest::newRow("serial") << "Serial" << int(Clicks) << QVector<QPointF>{{300, 60}};
+    QTest::newRow("pencil") << "Pencil" << int(Drag)
+                            << QVector<QPointF>{{50, 120}, {90, 140}, {130, 110}, {170, 150}, {210, 120}};
+    QTest::newRow("marker") << "Marker" << int(Drag) << QVector<QPointF>{{60, 30}, {150, 30}, {260, 30}};
+    QTest::newRow("mosaic") << "Mosaic" << int(Drag) << QVector<QPointF>{{210, 160}, {260, 190}, {330, 230}};
+    QTest::newRow("text") << "Text" << int(Typing) << QVector<QPointF>{{60, 80}};
+    QTest::newRow("eraser") << "Eraser" << int(Drag) << QVector<QPointF>{{20, 20}, {60, 60}, {100, 90}};
+    QTest::newRow("spotlight") << "HighLight" << int(Drag) << QVector<QPointF>{{220, 160}, {280, 200}, {340, 240}};
+    QTest::newRow("watermark") << "Watermark" << int(ToolAlone) << QVector<QPointF>{};
+    QTest::newRow("magnifier") << "Magnifier" << int(Drag) << QVector<QPointF>{{210, 160}, {230, 175}, {250, 190}};
+}
+
+// One item of each tool, drawn as a user draws it, comes back from the file
+// with its history and looks the same. (The automatic mosaic has a test of
+// its own: it needs a detection run.)
+void TestAnnotationFile::everyToolSurvivesTheFile()
+{
+    QFETCH(QString, tool);
+    QFETCH(int, gesture);
+    QFETCH(QVector<QPointF>, points);
+    MarkTextConfigApp.setFamily(QStringLiteral("DejaVu Sans"));
+    PictureCanvas first;
+    first.session->onEditBtnSelected(tool);
+    switch (gesture) {
+    case Drag:
+        first.drag(points.toList());
+        break;
+    case Clicks:
+    case ClicksAndRightClick:
+        for (const QPointF &point : points)
+            click(first, point);
+        if (gesture == ClicksAndRightClick)
+            click(first, points.last(), Qt::RightButton);
+        break;
+    case Typing:
+        click(first, points.first());
+        QTest::keyClicks(&first.view, QStringLiteral("Zorbel"));
+        first.key(Qt::Key_Escape);
+        break;
+    case ToolAlone:
+        // The watermark's option bar makes it as soon as the tool is chosen.
+        WatermarkConfigApp.setText(QStringLiteral("Zorbel"));
+        WatermarkConfigApp.setFontFamily(QStringLiteral("DejaVu Sans"));
+        QVERIFY(WatermarkItem::getRelateItem(first.session, true));
+        break;
+    }
+    first.session->exitEditMode();
+    QCOMPARE(first.session->editItems().size(), 1);
+    QCOMPARE(first.session->editItems().first()->getParamsEditTypeName(), tool);
+    const QByteArray bytes = save(first.session);
+
+    PictureCanvas second;
+    QVERIFY(load(second.session, bytes));
+    QCOMPARE(second.session->editItems().size(), 1);
+    QCOMPARE(second.session->unredo()->count(), first.session->unredo()->count());
+    QCOMPARE(save(second.session), bytes);
+    const QImage drawn = first.rendered();
+    const QImage restored = second.rendered();
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty()) {
+        QDir().mkpath(artifacts);
+        QImage pair(800, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&pair);
+        painter.drawImage(0, 0, drawn);
+        painter.drawImage(400, 0, restored);
+        painter.end();
+        pair.save(QDir(artifacts).filePath(QStringLiteral("annotation-file-%1.png").arg(tool)));
+    }
+    QCOMPARE(restored, drawn);
 }
 
 void TestAnnotationFile::goldenOneShapeFile()

@@ -5,8 +5,9 @@
 // a few hostile bytes abort the process or keep it busy. This reader checks every count against the bytes left, limits
 // nesting and accepts only plain value types: numbers, text, bytes, text
 // lists, points, sizes, lines, rectangles, colours, ids, finite transforms,
-// pens and brushes without textures, fonts, the registered "QPainterPath"
-// and "QPointFVec", and nested variant lists, maps and hashes. Anything else
+// pens and brushes without textures, fonts, the registered "QPainterPath",
+// lists of finite points (named "QVector<QPointF>", as Qt writes them, or
+// "QPointFVec"), and nested variant lists, maps and hashes. Anything else
 // reads as a failure.
 
 #include "zorutils_export.h"

@@ -363,6 +363,9 @@ private:
             return false;
         if (name.endsWith('\0'))
             name.chop(1);
+        // Qt writes a type under its first name ("QVector<QPointF>"), while
+        // aliases ("QPointFVec") resolve to the same id: compare ids.
+        static const int pointListId = qMetaTypeId<QVector<QPointF>>();
         const int id = QMetaType::type(name.constData());
         if (id == QMetaType::UnknownType)
             return false;
@@ -388,7 +391,7 @@ private:
             out = matrix;
             return true;
         }
-        if (name == "QPointFVec") {
+        if (id == pointListId) {
             QVector<QPointF> points;
             if (!pointList(points))
                 return false;
@@ -450,7 +453,7 @@ private:
         for (quint32 i = 0; i < n; ++i) {
             QPointF point;
             m_stream >> point;
-            if (!ok())
+            if (!ok() || !std::isfinite(point.x()) || !std::isfinite(point.y()))
                 return false;
             points.append(point);
         }

@@ -4,6 +4,7 @@
 #include "zorsettings.h"
 
 #include <QGraphicsSceneWheelEvent>
+#include <QPainter>
 #include <QtTest>
 
 // The spotlight: one mask per session with the union of the lit areas.
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void initTestCase();
     void overlappingSpotsShareOneHole();
     void lastSpotDeletedRemovesTheMask();
+    void spotOverAMosaicPaints();
     void strokeWheel_data();
     void strokeWheel();
 
@@ -67,6 +69,29 @@ void TestAnnotationSpotlight::lastSpotDeletedRemovesTheMask()
     second->deleteThisItem();
     QVERIFY(!HighLightMaskItem::getRelateItem(canvas.session));
     QVERIFY(!canvas.session->getEditTypeParams(QStringLiteral("HighLight"), false));
+}
+
+// A mosaic renders what lies below it whenever the mask changes; the scene's
+// first paint of a new spot must not start that render inside itself.
+void TestAnnotationSpotlight::spotOverAMosaicPaints()
+{
+    AnnotationCanvas canvas;
+    canvas.session->setEditLimitRect(QRectF(0, 0, 400, 300));
+    canvas.session->onEditBtnSelected(QStringLiteral("Mosaic"));
+    canvas.drag({QPointF(60, 80), QPointF(120, 100), QPointF(180, 120)});
+    QCOMPARE(canvas.session->editItems().size(), 1);
+    QCoreApplication::processEvents();
+    spot(canvas, QRectF(40, 40, 200, 160));
+    QCoreApplication::processEvents();
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    canvas.scene->render(&painter);
+    painter.end();
+    QVERIFY(HighLightMaskItem::getRelateItem(canvas.session));
+    // Dark outside the spot, lit inside it.
+    QVERIFY(qGray(image.pixel(10, 10)) < 128);
+    QCOMPARE(image.pixel(230, 190), qRgb(255, 255, 255));
 }
 
 void TestAnnotationSpotlight::strokeWheel_data()

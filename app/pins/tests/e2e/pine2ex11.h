@@ -12,6 +12,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <csignal>
+
 inline int onScreenRows(const QString &database)
 {
     int count = -1;
@@ -81,14 +83,31 @@ inline QString waitForPin(const QByteArray &display, int timeoutMs = 20000)
 }
 
 // The program started over the desktop pattern, lowered below every window
-// so that the pointer reaches the program's windows.
+// so that the pointer reaches the program's windows; dataFiles as
+// RunningZorbel::start() takes them.
 inline bool startOnPattern(const QByteArray &display, ZorCaptureDesktop::PatternWindow &pattern,
-                           ZorCaptureDesktop::RunningZorbel &zorbel)
+                           ZorCaptureDesktop::RunningZorbel &zorbel, const QMap<QString, QByteArray> &dataFiles = {})
 {
     if (!pattern.show())
         return false;
     pattern.lowerToBottom();
-    return zorbel.start(display) && zorbel.waitUntilReady();
+    return zorbel.start(display, dataFiles) && zorbel.waitUntilReady();
+}
+
+// An orderly quit by signal and a new start on the same home: the one pin
+// it restores, once its frame has appeared; empty when the quit leaves a pin
+// on screen or no pin comes back.
+inline QString restartAndWaitForPin(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbel)
+{
+    using namespace ZorCaptureDesktop;
+    if (::kill(pid_t(zorbel.processId()), SIGTERM) != 0 || !waitFor([&] { return !zorbel.isRunning(); }, 20000))
+        return QString();
+    if (!pinWindows(display).isEmpty() || !zorbel.start(display) || !zorbel.waitUntilReady())
+        return QString();
+    const QString pin = waitForPin(display);
+    if (!pin.isEmpty())
+        waitWithEvents(1500); // the frame's appearance
+    return pin;
 }
 
 // `selection` captured by the hot key and pinned over itself with Ctrl+T:

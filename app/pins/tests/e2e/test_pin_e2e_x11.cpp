@@ -91,14 +91,8 @@ void TestPinE2eX11::pinAnnotateRestart()
     saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-window-e2e-annotated.png"));
 
     // An orderly quit by signal, and a new start.
-    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
-    QVERIFY(pinWindows(display).isEmpty());
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    const QString restored = waitForPin(display);
+    const QString restored = restartAndWaitForPin(display, zorbel);
     QVERIFY2(!restored.isEmpty(), qPrintable(zorbel.log()));
-    waitWithEvents(1500);
     QCOMPARE(windowGeometry(display, restored), window);
     QVERIFY(run(display, QStringLiteral("xprop"), {QStringLiteral("-id"), restored, QStringLiteral("_NET_WM_STATE")})
                 .contains("_NET_WM_STATE_ABOVE"));

@@ -1,5 +1,6 @@
 #include "zorstreamtypes.h"
 
+#include "zorboundedreader.h"
 #include "zorlogcapture.h"
 
 #include <QBuffer>
@@ -17,6 +18,8 @@ private slots:
     void goldenBytes_data();
     void goldenBytes();
     void variantsRoundTrip();
+    void boundedReaderTakesStoredNames_data();
+    void boundedReaderTakesStoredNames();
     void damagedContainers_data();
     void damagedContainers();
     void colorMatrixWithWrongCount();
@@ -125,6 +128,41 @@ void TestZorStreamTypes::variantsRoundTrip()
     QVariant read;
     in >> read;
     QCOMPARE(read.value<ColorMatrix>(), countingMatrix());
+}
+
+void TestZorStreamTypes::boundedReaderTakesStoredNames_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QVariant>("expected");
+    const QVector<QPointF> points{{1.5, 2}, {3, 4}};
+    QPainterPath path;
+    path.moveTo(1, 2);
+    path.cubicTo(3, 4, 5, 6, 7, 8);
+    const QVariant pathValue(QMetaType::type("QPainterPath"), &path);
+    // Each as a variant stream writes it: under the name Qt gives the type.
+    QTest::newRow("points") << streamed(QVariant::fromValue(points)) << QVariant::fromValue(points);
+    QTest::newRow("painter path") << streamed(pathValue) << pathValue;
+    QTest::newRow("colour matrix") << streamed(QVariant::fromValue(countingMatrix()))
+                                   << QVariant::fromValue(countingMatrix());
+    // Points stored under their registered alias.
+    QByteArray alias;
+    {
+        QDataStream out(&alias, QIODevice::WriteOnly);
+        out << quint32(QMetaType::User) << qint8(0) << "QPointFVec" << quint32(2) << points.at(0) << points.at(1);
+    }
+    QTest::newRow("points under their alias") << alias << QVariant::fromValue(points);
+}
+
+// The stored files are read by the bounded reader: every type our records
+// stream must come back from it.
+void TestZorStreamTypes::boundedReaderTakesStoredNames()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QVariant, expected);
+    QVariant read;
+    QVERIFY(ZorBoundedReader::readVariant(bytes, ZorBoundedReader::kDefaultVersion, &read));
+    QCOMPARE(read.userType(), expected.userType());
+    QCOMPARE(streamed(read), streamed(expected));
 }
 
 // A count that the bytes left cannot hold reads as an empty container with
