@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QJsonObject>
@@ -327,6 +328,26 @@ void TrigerGraphicEditManage::refreshAllItemTransformScale(bool refreshCursorToo
 
 void TrigerGraphicEditManage::notifyAllItemBehindZValueChanged()
 {
+    if (mNotifyingBehindChange)
+        return;
+    // A change seen from inside a draw (an item polished as it is first
+    // drawn) is passed on once the draw is over: rendering the scene again
+    // from there would draw and polish the same items once more.
+    TrigerGraphicScene *scene = trigerScene();
+    if (scene && scene->isDrawing()) {
+        if (!mBehindChangePending) {
+            mBehindChangePending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    mBehindChangePending = false;
+                    notifyAllItemBehindZValueChanged();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    const QScopedValueRollback<bool> notifying(mNotifyingBehindChange, true);
     for (EditItem *item : editItems())
         item->onItemBehindZValueChanged();
 }

@@ -90,6 +90,10 @@ public:
     void setReOperateEnable(bool enable) { mReOperateEnable = enable; }
     bool reOperateEnable() const { return mReOperateEnable; }
     void refreshAllItemTransformScale(bool refreshCursorToo);
+    // Tells every item that what lies below it changed. Items that show what
+    // is below (mosaic, blur, magnifier) render the scene to learn it, and
+    // that render polishes items just added, whose visibility change may ask
+    // for this again: the notice in progress already reaches every item.
     void notifyAllItemBehindZValueChanged();
     void onGraphicsItemChange(QGraphicsItem *item, GraphicsItemChange change, const QVariant &value);
     void onItemZValueChanged(QGraphicsItem *item);
@@ -203,6 +207,8 @@ private:
     QPointF mDragStartPos;
     QPointF mDragMovedOffset;
     bool mAltDragArmed = false;
+    bool mNotifyingBehindChange = false;
+    bool mBehindChangePending = false;
     bool mDestroying = false;
     bool mLoadFailed = false;
     // The canvas as it stood when a load failed.

@@ -8,6 +8,7 @@
 #include "zorsettings.h"
 
 #include <QCursor>
+#include <QScopedValueRollback>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -391,6 +392,7 @@ void TrigerGraphicScene::keyReleaseEvent(QKeyEvent *event)
 void TrigerGraphicScene::drawItems(QPainter *painter, int numItems, QGraphicsItem *items[],
                                    const QStyleOptionGraphicsItem options[], QWidget *widget)
 {
+    const QScopedValueRollback<int> drawing(m_drawDepth, m_drawDepth + 1);
     const int flags = paintFlags();
     if (flags == 0) {
         QGraphicsScene::drawItems(painter, numItems, items, options, widget);

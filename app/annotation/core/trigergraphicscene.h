@@ -95,6 +95,10 @@ public:
     void setTransparentBackground(bool transparent) { m_transparentBackground = transparent; }
     // Whether an annotation tool is active on the scene.
     bool isEditMode() const { return m_editMode; }
+    // Whether the scene is drawing its items, for the view or for a render:
+    // Qt polishes newly added items at the start of a draw, which reports
+    // them as turning visible from inside it.
+    bool isDrawing() const { return m_drawDepth > 0; }
     void setEditMode(bool editMode);
 
     // Bits of QPainterFlag::PaintFlag in force while the scene renders, kept
@@ -135,6 +139,7 @@ private:
     bool m_transparentBackground = false;
     bool m_editMode = false;
     double m_paintZLimit = kNoPaintZLimit;
+    int m_drawDepth = 0;
     SourcePixmapProvider m_sourceProvider;
     QPixmap m_sourceCache;
     // The same picture for pixel reads, converted once per cached picture.

@@ -1,8 +1,11 @@
 #include "annotationcanvas.h"
 #include "edititemhighlight.h"
+#include "markeraserconfig.h"
+#include "markmosaicconfig.h"
 #include "trigeredititemunredo.h"
 #include "zorsettings.h"
 
+#include <QGraphicsPixmapItem>
 #include <QGraphicsSceneWheelEvent>
 #include <QPainter>
 #include <QtTest>
@@ -18,6 +21,8 @@ private Q_SLOTS:
     void spotOverAMosaicPaints();
     void strokeWheel_data();
     void strokeWheel();
+    void besideItemsThatShowWhatIsBelow_data();
+    void besideItemsThatShowWhatIsBelow();
 
 private:
     EditItemHighLight *spot(AnnotationCanvas &canvas, const QRectF &rect);
@@ -92,6 +97,82 @@ void TestAnnotationSpotlight::spotOverAMosaicPaints()
     // Dark outside the spot, lit inside it.
     QVERIFY(qGray(image.pixel(10, 10)) < 128);
     QCOMPARE(image.pixel(230, 190), qRgb(255, 255, 255));
+}
+
+void TestAnnotationSpotlight::besideItemsThatShowWhatIsBelow_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<int>("pathMode"); // 0 rectangle, 1 brush
+    QTest::addColumn<int>("mosaicMode");
+    QTest::addColumn<bool>("spotlightFirst");
+    const struct
+    {
+        const char *name;
+        const char *tool;
+        int pathMode;
+        int mosaicMode;
+    } kinds[] = {
+        {"rectangle mosaic", "Mosaic", 0, MarkMosaicConfig::MosaicMode},
+        {"rectangle blur", "Mosaic", 0, MarkMosaicConfig::BlurMode},
+        {"brush mosaic", "Mosaic", 1, MarkMosaicConfig::MosaicMode},
+        {"magnifier", "Magnifier", 0, MarkMosaicConfig::MosaicMode},
+        {"eraser", "Eraser", 0, MarkMosaicConfig::MosaicMode},
+    };
+    for (const auto &kind : kinds) {
+        for (bool spotlightFirst : {false, true})
+            QTest::addRow("%s, spotlight %s", kind.name, spotlightFirst ? "before" : "after")
+                << QString::fromLatin1(kind.tool) << kind.pathMode << kind.mosaicMode << spotlightFirst;
+    }
+}
+
+// Mosaic, blur, magnifier and eraser items paint what lies below them, which
+// the spotlight's mask changes; drawing either after the other must neither
+// loop nor leave the spotlight without its hole.
+void TestAnnotationSpotlight::besideItemsThatShowWhatIsBelow()
+{
+    QFETCH(QString, tool);
+    QFETCH(int, pathMode);
+    QFETCH(int, mosaicMode);
+    QFETCH(bool, spotlightFirst);
+    MarkMosaicConfigApp.setPathMode(pathMode);
+    MarkMosaicConfigApp.setMosaicMode(mosaicMode);
+    MarkEraserConfigApp.setPathMode(pathMode);
+    AnnotationCanvas canvas;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    QPainter(&picture).fillRect(picture.rect(), QLinearGradient(0, 0, 400, 300));
+    for (int y = 0; y < 300; y += 20)
+        QPainter(&picture).fillRect(QRect(0, y, 400, 10), Qt::darkCyan);
+    auto *below = new QGraphicsPixmapItem(QPixmap::fromImage(picture));
+    below->setZValue(-1);
+    canvas.scene->addItem(below);
+    canvas.session->setEditLimitRect(QRectF(0, 0, 400, 300));
+    const auto drawCovering = [&] {
+        canvas.session->onEditBtnSelected(tool);
+        canvas.drag({QPointF(60, 60), QPointF(120, 110), QPointF(180, 160)});
+    };
+    const auto drawSpotlight = [&] {
+        canvas.session->onEditBtnSelected(QStringLiteral("HighLight"));
+        canvas.drag({QPointF(290, 20), QPointF(340, 60), QPointF(390, 110)});
+    };
+    if (spotlightFirst) {
+        drawSpotlight();
+        drawCovering();
+    } else {
+        drawCovering();
+        drawSpotlight();
+    }
+    QImage rendered(400, 300, QImage::Format_ARGB32);
+    rendered.fill(Qt::transparent);
+    {
+        QPainter painter(&rendered);
+        canvas.scene->render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+    }
+    HighLightMaskItem *mask = HighLightMaskItem::getRelateItem(canvas.session);
+    QVERIFY(mask);
+    QVERIFY(!mask->maskPath().contains(QPointF(340, 60)));
+    QVERIFY(mask->maskPath().contains(QPointF(20, 280)));
+    // The dimmed corner is darker than the same place of the picture.
+    QVERIFY(qGray(rendered.pixel(20, 285)) < qGray(picture.pixel(20, 285)));
 }
 
 void TestAnnotationSpotlight::strokeWheel_data()
