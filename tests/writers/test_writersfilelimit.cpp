@@ -12,6 +12,7 @@
 #include "pinsourcesave.h"
 #include "pinwindowdata.h"
 #include "tablerectestsupport.h"
+#include "zorsecurestorage.h"
 #include "zorpngio.h"
 #include "zorrecordfolder.h"
 #include "zorstreamtypes.h"
@@ -148,6 +149,13 @@ bool writeRecordingMeta(const QString &path)
     return ok || error.isEmpty();
 }
 
+bool writeLegacyLoginStore(const QString &path)
+{
+    ZorSecureStorageStrategy store(path.chopped(int(qstrlen(".bin"))), QByteArrayLiteral("test-machine"));
+    store.write(QStringLiteral("token"), noise(kTextBytes));
+    return store.saveToFile();
+}
+
 struct Writer
 {
     const char *name;
@@ -170,6 +178,7 @@ const QList<Writer> &writers()
         {"pin source picture", QStringLiteral("pin.png"), writePinSource},
         {"xlsx workbook", QStringLiteral("table.xlsx"), writeWorkbook},
         {"zorconf export", QStringLiteral("settings.zorconf"), writeConfExport},
+        {"legacy login store", QStringLiteral("login.bin"), writeLegacyLoginStore},
         {"recording meta", QString::fromLatin1(ZorRecordFolder::kMetaFile).mid(1), writeRecordingMeta},
     };
     return all;
