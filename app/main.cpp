@@ -19,6 +19,7 @@
 #include "builtinshortcutmanage.h"
 #include "clearrecorddialog.h"
 #include "clipfilecache.h"
+#include "confstorage.h"
 #include "customscreenshot.h"
 #include "desktopbarsetup.h"
 #include "historyshotareas.h"
@@ -53,6 +54,7 @@
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
 #include "zortranslatelanguage.h"
+#include "zortraymessage.h"
 #include "zorupgrade.h"
 
 #include <QApplication>
@@ -225,6 +227,17 @@ void connectAccountToSettings()
     settingsOwners().accountPageWidget = [](QWidget *parent) -> QWidget * {
         return new ZorAuth::ZorAuthWidget(ZorAuth::ZorAuthWidget::AccountPage, parent);
     };
+}
+
+// A settings file that cannot be written (a full disk) keeps no change made
+// from then on: the user hears of it once.
+void connectSettingsSaveFailures()
+{
+    ConfStorage::instance()->setSaveFailedHandler([](const QString &, const QString &reason) {
+        ShowTrayMessage(QCoreApplication::translate("ZorSettings", "Settings not saved"),
+                        QCoreApplication::translate("ZorSettings", "Changed settings could not be saved: %1").arg(reason),
+                        TrayMessageType::Warning);
+    });
 }
 
 // The annotation tools' settings and the tool order are declared before the
@@ -401,6 +414,7 @@ void connectApplicationSteps()
         connectAccountToSettings();
         connectPresetsToSettings();
         connectDesktopBar();
+        connectSettingsSaveFailures();
         InitConfManage();
         SettingsPages::installEditorFactories();
         SettingsPages::connectSyncAndAboutPage();

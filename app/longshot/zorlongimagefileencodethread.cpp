@@ -2,6 +2,7 @@
 
 #include "zorlongimage.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -210,7 +211,7 @@ bool commitRows(RowLoopEnd end, QSaveFile &file, const QString &path, const char
         qWarning() << tag << "Encoding cancelled.";
     if (end != RowLoopEnd::Done)
         return false;
-    if (!file.commit()) {
+    if (!ZorCommitSaveFile(file)) {
         qWarning() << tag << "Failed to commit output file:" << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "zorimageoutput.h"
 #include "zorlogsanitizer.h"
 #include "zorpathformat.h"
+#include "zorsavefile.h"
 #include "zorsettings.h"
 #include "zorshellintegration.h"
 
@@ -82,7 +83,7 @@ ClipFileResult writeClipboardFile(const QImage &image, const QString &path, int 
     const bool exif = writeExif && SupportsImageOutputExif(format);
     QString error;
     const QByteArray bytes = EncodeImageOutput(image, format, quality, exif, &error, stamp);
-    result.ok = !bytes.isEmpty() && WriteFileAtomically(path, bytes, &error);
+    result.ok = !bytes.isEmpty() && ZorWriteFileAtomically(path, bytes, &error);
     if (!result.ok) {
         qWarning().noquote() << "[ClipboardUtils::SaveClipboardImage] Failed to save clipboard image"
                              << ZorLogSanitizer::SafeTextForLog(error);

@@ -12,6 +12,7 @@
 #include "zorimageoutput.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 #include "zormsgbox.h"
 #include "zorsettings.h"
 #include "zorshellintegration.h"
@@ -295,49 +296,24 @@ bool fileFailed(const QFileDevice &file, QString *reason)
     return false;
 }
 
-// Opens a save file on path, lets fill write it and commits; false (with the
-// file's reason unless fill gave one) leaves the target as it was.
-bool writeThroughSaveFile(const QString &path, const std::function<bool(QSaveFile &, QString *)> &fill,
-                          QString *reason)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileFailed(file, reason);
-    QString fillReason;
-    if (!fill(file, &fillReason)) {
-        if (!fillReason.isEmpty() && reason)
-            *reason = fillReason;
-        else
-            fileFailed(file, reason);
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit() || fileFailed(file, reason);
-}
-
 } // namespace
-
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
-{
-    return writeThroughSaveFile(
-        path, [&bytes](QSaveFile &file, QString *) { return file.write(bytes) == bytes.size(); }, reason);
-}
 
 bool CopyFileAtomically(const QString &source, const QString &target, QString *reason)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fileFailed(in, reason);
-    return writeThroughSaveFile(
-        target,
-        [&in](QSaveFile &file, QString *readReason) {
-            QByteArray chunk;
-            while (!(chunk = in.read(1 << 20)).isEmpty())
-                if (file.write(chunk) != chunk.size())
-                    return false;
-            return in.error() == QFileDevice::NoError || fileFailed(in, readReason);
-        },
-        reason);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return fileFailed(file, reason);
+    for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();) {
+        if (file.write(chunk) != chunk.size())
+            break;
+    }
+    // Uncommitted, the temporary file goes with the object.
+    if (in.error() != QFileDevice::NoError)
+        return fileFailed(in, reason);
+    return ZorCommitSaveFile(file, reason);
 }
 
 bool SaveQImage(const QImage &image, const QString &path, int quality, bool writeExif, QString *reason)
@@ -364,7 +340,7 @@ bool SaveQImage(const QImage &image, const QString &path, int quality, bool writ
         return false;
     }
     QString writeError;
-    if (!WriteFileAtomically(path, bytes, &writeError)) {
+    if (!ZorWriteFileAtomically(path, bytes, &writeError)) {
         failSave(path, image, QFileDevice::WriteError, writeError, reason);
         return false;
     }

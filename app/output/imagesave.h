@@ -44,8 +44,6 @@ QString PrepareDirectSavePath(const QString &pathTemplate, int conflict, const Z
 // a reason (when given) and a warning line on failure; the target is then
 // untouched.
 bool SaveQImage(const QImage &image, const QString &path, int quality, bool writeExif, QString *reason = nullptr);
-// The bytes as the whole new content of path, replacing it only on success.
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 // A copy of source at target through a save file, so an existing target is
 // replaced whole or left as it was.
 bool CopyFileAtomically(const QString &source, const QString &target, QString *reason = nullptr);

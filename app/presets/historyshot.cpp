@@ -3,6 +3,7 @@
 #include "threadworker.h"
 #include "zorboundedreader.h"
 #include "zorfileutils.h"
+#include "zorsavefile.h"
 #include "zorsettings.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,10 @@ bool writeFile(const QString &path, const QVariantMap &record)
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = HistoryShot::serialize(record);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning().noquote() << "[HistoryShot] Cannot write record" << path << file.errorString();
+    file.write(bytes);
+    QString reason;
+    if (!ZorCommitSaveFile(file, &reason)) {
+        qWarning().noquote() << "[HistoryShot] Cannot write record" << path << reason;
         return false;
     }
     return true;

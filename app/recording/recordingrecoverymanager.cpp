@@ -6,6 +6,7 @@
 #include "zorlogsanitizer.h"
 #include "zormsgbox.h"
 #include "zorrecordfolder.h"
+#include "zorsavefile.h"
 #include "zorvideodecoder.h"
 
 #include <QCoreApplication>
@@ -323,7 +324,7 @@ WavRepairResult RecordingRecoveryManager::repairWavFile(const QString &inputPath
     qToLittleEndian<quint32>(quint32(dataSize), header.data() + dataSizeField);
     QSaveFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly) || output.write(header) != header.size()
-        || !copyDeviceBytes(&input, &output, dataSize) || !output.commit()) {
+        || !copyDeviceBytes(&input, &output, dataSize) || !ZorCommitSaveFile(output)) {
         result.error = QStringLiteral("Failed to write recovered WAV file");
         return result;
     }

@@ -1,6 +1,7 @@
 #include "zortablerecdialog.h"
 
 #include "recognitionwindowframe.h"
+#include "zorsavefile.h"
 #include "zortablerecexcelitemdelegate.h"
 #include "zortablerecexceltableview.h"
 #include "zortablerecexport.h"
@@ -39,7 +40,6 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -437,8 +437,7 @@ bool ZorTableRecDialog::setTableData(const QByteArray &bytes)
     m_undoManager->clear();
     // A whole new file, so a failed write leaves no half file and a planted
     // link is replaced, not written through.
-    QSaveFile file(m_tableFilePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!ZorWriteFileAtomically(m_tableFilePath, bytes))
         qWarning().noquote() << "[ZorTableRecDialog::setTableData] Failed to cache table file:"
                              << ZorLogSanitizer::SafePathForLog(m_tableFilePath);
     applyWorkbookToView();

@@ -118,7 +118,8 @@ public:
     EditItemTypeParams *getEditTypeParams(const QString &name, bool create, bool *created = nullptr);
     void removeEditTypeGlobalParams(const QString &name);
 
-    void saveAllEditItemToFile(QIODevice *device);
+    // False when the device did not take every byte.
+    bool saveAllEditItemToFile(QIODevice *device);
     // Writes through a temporary file that replaces the old one only when
     // complete; false (and the old file kept) when that fails.
     bool saveAllEditItemToFile(const QString &path);

@@ -6,6 +6,7 @@
 #include "trigergraphiceditmanage.h"
 #include "zorboundedreader.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -48,7 +49,7 @@ bool readCanvas(const QByteArray &bytes, CanvasContent *content)
 
 } // namespace
 
-void TrigerGraphicEditManage::saveAllEditItemToFile(QIODevice *device)
+bool TrigerGraphicEditManage::saveAllEditItemToFile(QIODevice *device)
 {
     QList<QMap<QString, QVariant>> entries;
     for (EditItemTypeParams *params : mTypeParams)
@@ -66,6 +67,7 @@ void TrigerGraphicEditManage::saveAllEditItemToFile(QIODevice *device)
     for (const QMap<QString, QVariant> &entry : entries)
         ZorBoundedReader::writeVariantMap(stream, entry);
     mUnredo->dumpToDataStream(stream);
+    return stream.status() == QDataStream::Ok;
 }
 
 bool TrigerGraphicEditManage::hasChangesWorthSaving() const
@@ -89,9 +91,12 @@ bool TrigerGraphicEditManage::saveAllEditItemToFile(const QString &path)
         qWarning() << "PinWindowMarkEdit::saveToFile: open file failed" << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }
-    saveAllEditItemToFile(&file);
-    if (!file.commit()) {
-        qWarning() << "PinWindowMarkEdit::saveToFile: open file failed" << ZorLogSanitizer::SafePathForLog(path);
+    if (!saveAllEditItemToFile(&file))
+        file.cancelWriting();
+    QString reason;
+    if (!ZorCommitSaveFile(file, &reason)) {
+        qWarning() << "PinWindowMarkEdit::saveToFile: write failed" << ZorLogSanitizer::SafePathForLog(path)
+                   << ZorLogSanitizer::SafeTextForLog(reason);
         return false;
     }
     mLoadFailed = false;

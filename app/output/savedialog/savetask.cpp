@@ -5,6 +5,7 @@
 #include "saveimageencoder.h"
 #include "zorfileutils.h"
 #include "zorimageoutput.h"
+#include "zorsavefile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -34,8 +35,8 @@ ZorSaveResult writePdf(const ZorSaveTask &task)
         file.cancelWriting();
         return failed(error);
     }
-    if (!file.commit())
-        return failed(GetSaveFileErrorMessage(file.error(), file.errorString()));
+    if (!ZorCommitSaveFile(file, &error))
+        return failed(error);
     return {};
 }
 
@@ -87,7 +88,7 @@ ZorSaveResult RunZorSaveTask(const ZorSaveTask &task)
         const QByteArray bytes = imageBytes(task, &error);
         if (bytes.isEmpty())
             return failed(error);
-        if (!WriteFileAtomically(task.filePath, bytes, &error))
+        if (!ZorWriteFileAtomically(task.filePath, bytes, &error))
             return failed(error);
     }
     if (!result.errorMessage.isEmpty())

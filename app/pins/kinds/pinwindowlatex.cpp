@@ -7,6 +7,7 @@
 #include "zorformulatext.h"
 #include "zorlatex2mathml.h"
 #include "zorpixelratio.h"
+#include "zorsavefile.h"
 #include "zortoastsmessage.h"
 
 #include <QAction>
@@ -343,17 +344,17 @@ bool PinWindowLatex::saveAsSvg()
     if (!path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
         path += QStringLiteral(".svg");
     // The renderer does not say whether it wrote the file: it writes a
-    // temporary file beside the target, which must then hold the picture.
+    // temporary file, which must then hold the picture that replaces the
+    // target whole.
     const QString name = QFileInfo(path).fileName();
     QTemporaryFile temporary(QFileInfo(path).absolutePath() + QStringLiteral("/.formula-XXXXXX.svg"));
     bool written = temporary.open();
     if (written) {
         temporary.close();
         m_renderer->renderToSvg(temporary.fileName());
-        written = QFileInfo(temporary.fileName()).size() > 0;
-        if (written && QFileInfo::exists(path))
-            written = QFile::remove(path);
-        written = written && QFile::rename(temporary.fileName(), path);
+        QFile rendered(temporary.fileName());
+        const QByteArray svg = rendered.open(QIODevice::ReadOnly) ? rendered.readAll() : QByteArray();
+        written = !svg.isEmpty() && ZorWriteFileAtomically(path, svg);
     }
     if (!written) {
         toast(ZorToastsMessage::Error, tr("Failed to save SVG: %1").arg(name), 3000);

@@ -9,6 +9,7 @@
 #include "ocrlanguageconfig.h"
 #include "pinhooks.h"
 #include "zorfloattextlayeritem.h"
+#include "zorsavefile.h"
 #include "zorstyletheme.h"
 #include "zortranslate.h"
 #include "zortranslatedialog.h"
@@ -21,24 +22,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 namespace {
 
 constexpr int kImageToImage = 2;
 constexpr int kTranslateShortcut = 67;
-
-// Replaces the file whole or leaves it as it was: a failed or cut-off write
-// never leaves a torn picture that would later read as the translation.
-bool writeWholeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Uncommitted, the temporary file goes with the object.
-    return file.write(bytes) == bytes.size() && file.commit();
-}
 
 } // namespace
 
@@ -212,7 +201,9 @@ void PinWindowPixmap::onTranslateFinish()
         }
         return;
     }
-    if (!writeWholeFile(getSaveFilePath(QStringLiteral("translate")), translator->renderImage)) {
+    // Replaced whole or left as it was: a failed or cut-off write never leaves
+    // a torn picture that would later read as the translation.
+    if (!ZorWriteFileAtomically(getSaveFilePath(QStringLiteral("translate")), translator->renderImage)) {
         qWarning() << "Open file failed.";
         // Nothing to show in place of the picture: the blocks stay stored and
         // the next request sends the picture again.

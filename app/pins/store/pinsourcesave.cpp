@@ -3,12 +3,13 @@
 #include "threadworker.h"
 #include "zorlogsanitizer.h"
 #include "zorpngio.h"
+#include "zorsavefile.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
+#include <QSaveFile>
 
 struct PinSourceSave::State
 {
@@ -44,17 +45,13 @@ std::shared_ptr<PinSourceSave> PinSourceSave::start(const QImage &image, const Q
 
 bool PinSourceSave::write(const QImage &image)
 {
-    const QString temporary = m_path + QStringLiteral(".part");
-    bool ok = QFPngSaveTo(image, temporary);
+    // Renamed over the old picture only when whole, so until then the old
+    // one stays; uncommitted, the temporary file goes with the object.
+    QSaveFile file(m_path);
+    bool ok = file.open(QIODevice::WriteOnly) && QFPngSaveTo(image, &file);
     QMutexLocker lock(&d->mutex);
-    if (d->cancelled || !ok) {
-        QFile::remove(temporary);
-    } else {
-        QFile::remove(m_path);
-        ok = QFile::rename(temporary, m_path);
-        if (!ok)
-            QFile::remove(temporary);
-    }
+    if (ok && !d->cancelled)
+        ok = ZorCommitSaveFile(file);
     if (!ok && !d->cancelled)
         qWarning().noquote() << "[PinSourceSave] Failed to write the pinned picture"
                              << ZorLogSanitizer::SafePathForLog(m_path);

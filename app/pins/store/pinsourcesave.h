@@ -26,8 +26,8 @@ public:
     bool isFinished() const;
     QString path() const { return m_path; }
 
-    // Writes under the temporary name and moves it into place; the step the
-    // background task runs (public for tests).
+    // Writes under a temporary name and renames it over the old picture; the
+    // step the background task runs (public for tests).
     bool write(const QImage &image);
 
     ~PinSourceSave();

@@ -2,6 +2,7 @@
 
 #include "zorboundedreader.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -64,8 +65,12 @@ bool PinWindowData::save(const QString &path)
     QDataStream stream(&file);
     stream.setVersion(QDataStream::Qt_5_15);
     ZorBoundedReader::writeVariantMap(stream, m_values);
-    if (stream.status() != QDataStream::Ok || !file.commit()) {
-        qCritical().noquote() << "can't write config file" << ZorLogSanitizer::SafePathForLog(path);
+    if (stream.status() != QDataStream::Ok)
+        file.cancelWriting();
+    QString reason;
+    if (!ZorCommitSaveFile(file, &reason)) {
+        qCritical().noquote() << "can't write config file" << ZorLogSanitizer::SafePathForLog(path)
+                              << ZorLogSanitizer::SafeTextForLog(reason);
         return false;
     }
     m_dirty = false;

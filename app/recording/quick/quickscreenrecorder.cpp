@@ -7,6 +7,7 @@
 #include "zorlogsanitizer.h"
 #include "zorrecordfolder.h"
 #include "zorrecordvoicetrack.h"
+#include "zorsavefile.h"
 #include "zorscreenmanager.h"
 #include "zorscreenstreamer.h"
 
@@ -87,9 +88,10 @@ bool copyFileWithProgress(const QString &from, const QString &to, const std::fun
         copied += block.size();
         progress(size < 1 ? 100 : int(qBound<qint64>(0, copied * 100 / size, 100)), text);
     }
-    if (!out.commit()) {
+    QString reason;
+    if (!ZorCommitSaveFile(out, &reason)) {
         qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to write output file:" << SafePathForLog(to)
-                   << out.errorString();
+                   << reason;
         return false;
     }
     progress(100, text);

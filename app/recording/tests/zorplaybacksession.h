@@ -6,6 +6,7 @@
 // key records and two sine WAVs.
 
 #include "zorrecordfolder.h"
+#include "zorsavefile.h"
 #include "zortesttone.h"
 #include "zorvideoencoder.h"
 

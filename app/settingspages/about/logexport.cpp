@@ -1,6 +1,7 @@
 #include "logexport.h"
 
 #include "zordeviceinfo.h"
+#include "zorsavefile.h"
 #include "zorshellutils.h"
 
 #include <QDate>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -95,11 +95,7 @@ bool redactSettingsFile(const QString &path)
         if (isPrivateSetting(key))
             object.remove(key);
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return out.commit();
+    return ZorWriteFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 bool writeArchive(const QString &zipPath, const QStringList &files)

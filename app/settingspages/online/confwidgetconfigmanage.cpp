@@ -7,6 +7,7 @@
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
+#include "zorsavefile.h"
 #include "zortoastsmessage.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace KvConf {
@@ -176,16 +176,8 @@ void ConfWidgetConfigManage::toast(bool success, const QString &text)
 
 bool ConfWidgetConfigManage::exportTo(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const QJsonObject dump = ConfStorage::instance()->dumpConf(ConfStorage::DumpExport);
-    const QByteArray bytes = QJsonDocument(dump).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return ZorWriteFileAtomically(path, QJsonDocument(dump).toJson(QJsonDocument::Compact));
 }
 
 void ConfWidgetConfigManage::onExportConfig()

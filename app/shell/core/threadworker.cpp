@@ -1,9 +1,12 @@
 #include "threadworker.h"
 
 #include "zorlogsanitizer.h"
+#include "zorimageoutput.h"
 #include "zormemoryutils.h"
+#include "zorsavefile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
@@ -132,7 +135,10 @@ public:
     }
     void run() override
     {
-        const bool saved = m_image.save(m_path, m_hasFormat ? m_format.constData() : nullptr, m_quality);
+        // Encoded first, then replacing the file whole: a failed write keeps the old one.
+        const QByteArray format = m_hasFormat ? m_format : QFileInfo(m_path).suffix().toLatin1();
+        const QByteArray bytes = EncodeImageOutput(m_image, format, m_quality, false, nullptr);
+        const bool saved = !bytes.isEmpty() && ZorWriteFileAtomically(m_path, bytes);
         if (!saved)
             reportFailure(m_path);
         ScheduleMemoryPressureRelief();

@@ -5,6 +5,7 @@
 
 #include "zortablerecpackagewriter.h"
 
+#include "zorsavefile.h"
 #include "zortablerecstyles.h"
 #include "zortablereczip.h"
 
@@ -197,7 +198,7 @@ bool ZorTableRecWorkbook::saveToFile(const QString &path, ZorTableRecBorderStyle
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return ZorCommitSaveFile(file);
 }
 
 bool ZorTableRecWorkbook::saveCurrentRangeToFile(const QString &path, int firstRow, int lastRow, int firstColumn,
@@ -217,7 +218,7 @@ bool ZorTableRecWorkbook::saveCurrentRangeToFile(const QString &path, int firstR
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return ZorCommitSaveFile(file);
 }
 
 QByteArray ZorTableRecWorkbook::saveToData(ZorTableRecBorderStyle borderStyle,

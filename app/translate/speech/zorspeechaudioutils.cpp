@@ -1,5 +1,6 @@
 #include "zorspeechaudioutils.h"
 
+#include "zorsavefile.h"
 #include "zorwavutils.h"
 
 #include <zoraudiotracks.h>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -90,8 +90,7 @@ bool WriteCacheFile(const QString &path, const QByteArray &audioData)
         return true;
     QByteArray repaired = audioData;
     ZorWavUtils::FixStreamingHeader(repaired);
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(repaired) == repaired.size() && file.commit();
+    return ZorWriteFileAtomically(path, repaired);
 }
 
 } // namespace ZorSpeechAudioUtils

@@ -1,7 +1,8 @@
 #include "zorwavutils.h"
 
+#include "zorsavefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -108,8 +109,7 @@ bool SaveCombinedFiles(const QStringList &files, const QString &outputPath, QStr
         output += '\0';
     writeSize(output, 4, output.size() - 8);
 
-    QSaveFile target(outputPath);
-    if (!target.open(QIODevice::WriteOnly) || target.write(output) != output.size() || !target.commit())
+    if (!ZorWriteFileAtomically(outputPath, output))
         return fail(errorText, "Failed to write the selected file");
     return true;
 }

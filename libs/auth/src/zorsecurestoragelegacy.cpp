@@ -7,6 +7,7 @@
 #include "zorcipher.h"
 #include "zorlogsanitizer.h"
 #include "zorloginfile_p.h"
+#include "zorsavefile.h"
 #include "zorsecretwipe_p.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QSysInfo>
@@ -319,15 +321,19 @@ bool ZorSecureStorageStrategy::saveToFile() const
         qWarning().noquote() << "Cannot create directory for file:" << SafePathForLog(m_binPath);
         return false;
     }
-    QFile file(m_binPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written aside and renamed over the old file when whole: a full disk
+    // keeps the old logins.
+    QSaveFile file(m_binPath);
+    if (!file.open(QIODevice::WriteOnly)) {
         qWarning().noquote() << "Cannot open file for writing:" << SafePathForLog(m_binPath)
                              << SafeTextForLog(file.errorString());
         return false;
     }
     QDataStream out(&file);
     out << m_storedEntries;
-    if (out.status() != QDataStream::Ok) {
+    if (out.status() != QDataStream::Ok)
+        file.cancelWriting();
+    if (!ZorCommitSaveFile(file)) {
         qWarning().noquote() << "Error writing data to file:" << SafePathForLog(m_binPath);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "zoraudiotracks.h"
 
 #include "zorffmpeg_p.h"
+#include "zorsavefile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -102,7 +103,7 @@ bool RecoverFragmentedMp4Tail(const QString &inputPath, const QString &outputPat
             left -= bytes.size();
         }
     }
-    if (!output.commit()) {
+    if (!ZorCommitSaveFile(output)) {
         qWarning() << "[RecoverFragmentedMp4Tail] Cannot write" << ZorFfmpeg::safePath(outputPath);
         return false;
     }

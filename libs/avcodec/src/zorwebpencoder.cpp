@@ -1,12 +1,12 @@
 #include "zorvideoencoder.h"
 
 #include "zorffmpeg_p.h"
+#include "zorsavefile.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>
 
 #include <QDebug>
-#include <QSaveFile>
 
 using namespace ZorFfmpeg;
 
@@ -83,10 +83,8 @@ void webpEncoder::close()
     bool ok = !d->failed && WebPAnimEncoderAdd(d->encoder, nullptr, d->timestampMs(d->frames), nullptr)
         && WebPAnimEncoderAssemble(d->encoder, &data);
     if (ok) {
-        QSaveFile file(d->params.outputPath);
-        ok = file.open(QIODevice::WriteOnly)
-            && file.write(reinterpret_cast<const char *>(data.bytes), qint64(data.size)) == qint64(data.size)
-            && file.commit();
+        ok = ZorWriteFileAtomically(d->params.outputPath,
+                                    QByteArray::fromRawData(reinterpret_cast<const char *>(data.bytes), int(data.size)));
     }
     WebPDataClear(&data);
     if (!ok)

@@ -153,6 +153,11 @@ public:
     void loadLocalConfFile();
     // False when the file could not be written; the changes then stay pending.
     bool saveToLocalConfFile();
+    // Told of the first failed save of a run, with the reason in the user's
+    // words, so the user learns that changes are not kept; later failures of
+    // the run are only logged.
+    using SaveFailedHandler = std::function<void(const QString &path, const QString &reason)>;
+    void setSaveFailedHandler(SaveFailedHandler handler) { mSaveFailedHandler = std::move(handler); }
     void loadConf(const QJsonObject &object, LoadConfType type);
     bool loadConf(const QString &json, LoadConfType type);
     void loadSingleConf(QString name, const QJsonValue &entry, LoadConfType type);
@@ -204,6 +209,8 @@ private:
     void moveBrokenFileAside(const QString &reason);
 
     Clock mClock;
+    SaveFailedHandler mSaveFailedHandler;
+    bool mSaveFailureReported = false;
     QSet<QString> mHooksRunning;
     MemberChanges mLastLoadChanges;
 };

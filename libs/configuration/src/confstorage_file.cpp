@@ -6,6 +6,7 @@
 #include "confstorage_p.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -25,20 +26,23 @@ qint64 secondsOf(const QDateTime &time) { return time.toSecsSinceEpoch(); }
 // The settings hold the user's own service keys: the file is readable by its
 // owner only, in a folder only the owner can enter. The replacement is written
 // beside the file and renamed over it, so a crash or a full disk keeps the old file.
-bool writeOwnerOnly(const QString &path, const QByteArray &bytes)
+bool writeOwnerOnly(const QString &path, const QByteArray &bytes, QString *reason)
 {
     const QString folder = QFileInfo(path).absolutePath();
     QSaveFile file(path);
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
+        *reason = GetSaveFileErrorMessage(QFileDevice::OpenError, file.errorString());
         return false;
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
-        qCritical().noquote() << "settings file write failed" << ZorLogSanitizer::SafePathForLog(path)
-                              << "error=" + file.errorString();
-        file.cancelWriting();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *reason = GetSaveFileErrorMessage(QFileDevice::PermissionsError, file.errorString());
+        return false;
+    }
+    file.write(bytes);
+    if (!ZorCommitSaveFile(file, reason)) {
+        qCritical().noquote() << "settings file write failed" << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }
     return true;
@@ -401,9 +405,14 @@ bool ConfStorage::saveToLocalConfFile()
     if (!mChanged)
         return true;
     const QByteArray bytes = QJsonDocument(dumpConf(DumpLocal)).toJson(QJsonDocument::Compact);
-    if (!writeOwnerOnly(mLocalSaveFile, bytes)) {
+    QString reason;
+    if (!writeOwnerOnly(mLocalSaveFile, bytes, &reason)) {
         qCritical().noquote() << "ConfStorage::saveToLocalConfFile() open file failed: "
                 + ZorLogSanitizer::SafePathForLog(mLocalSaveFile);
+        if (!mSaveFailureReported && mSaveFailedHandler) {
+            mSaveFailureReported = true;
+            mSaveFailedHandler(mLocalSaveFile, reason);
+        }
         return false;
     }
     mChanged = false;

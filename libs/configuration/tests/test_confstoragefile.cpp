@@ -32,6 +32,7 @@ private slots:
     void corruptFileIsMovedAside_data();
     void corruptFileIsMovedAside();
     void failingWriteLosesNothing();
+    void failedSaveIsReportedOncePerRun();
     void missingPath();
     void lastChangeTime();
 
@@ -566,6 +567,28 @@ void TestConfStorageFile::failingWriteLosesNothing()
     QVERIFY(m->store.saveToLocalConfFile());
     QVERIFY(!m->store.mChanged);
     QCOMPARE(QJsonDocument::fromJson(readFile(m->store.mLocalSaveFile)).object().value("Pin.Size").toObject().value("v").toInt(), 11);
+}
+
+void TestConfStorageFile::failedSaveIsReportedOncePerRun()
+{
+    QStringList reports;
+    m->store.setSaveFailedHandler([&reports](const QString &path, const QString &reason) {
+        QVERIFY(!reason.isEmpty());
+        reports << path;
+    });
+    const QString blocker = m->dir.filePath("blocker");
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    m->store.mLocalSaveFile = blocker + "/ZorbelConfig.json";
+    for (int size : {11, 12}) {
+        m->store.set<qint32>("Pin.Size", size);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("can't open config file"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^ConfStorage::saveToLocalConfFile\\(\\) open file failed"));
+        QVERIFY(!m->store.saveToLocalConfFile());
+    }
+    QCOMPARE(reports, QStringList{m->store.mLocalSaveFile});
 }
 
 void TestConfStorageFile::missingPath()

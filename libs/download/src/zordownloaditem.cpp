@@ -3,6 +3,7 @@
 #include "zordownloadfilename_p.h"
 
 #include <zorlogsanitizer.h>
+#include <zorsavefile.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -350,18 +350,9 @@ void ZorDownloadItem::saveMetadata()
                              << ZorLogSanitizer::SafePathForLog(folder);
         return;
     }
-    QSaveFile file(m_metadataPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to open metadata file:" << file.errorString();
-        return;
-    }
-    const QByteArray json = QJsonDocument(metadata).toJson(QJsonDocument::Compact);
-    if (file.write(json) != json.size()) {
-        qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to write metadata:" << file.errorString();
-        file.cancelWriting();
-    }
-    if (!file.commit())
-        qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to commit metadata:" << file.errorString();
+    QString reason;
+    if (!ZorWriteFileAtomically(m_metadataPath, QJsonDocument(metadata).toJson(QJsonDocument::Compact), &reason))
+        qWarning().noquote() << "[ZorDownloadItem::saveMetadata] Failed to write metadata:" << reason;
 }
 
 bool ZorDownloadItem::prepareMd5ForResume(qint64 bytes)

@@ -8,7 +8,9 @@
 #include "zorformularender.h"
 #include "zortex.h"
 
+#include <zorimageoutput.h>
 #include <zorlocalstorage.h>
+#include <zorsavefile.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +31,13 @@ namespace {
 
 const char kSaveDirKey[] = "FormulaRec.SaveDir";
 const char kSaveFilterKey[] = "FormulaRec.SaveFilter";
+
+// Encoded first, then replacing the file whole: a failed write keeps the old one.
+bool saveImageFile(const QImage &image, const QString &path, const QByteArray &format)
+{
+    const QByteArray bytes = EncodeImageOutput(image, format, -1, false, nullptr);
+    return !bytes.isEmpty() && ZorWriteFileAtomically(path, bytes);
+}
 
 QStringList saveFilters()
 {
@@ -146,7 +155,7 @@ bool ZorFormulaRecDialog::saveFormulaImageToFile(const QString &path)
     if (extension.isEmpty())
         extension = QStringLiteral("png");
     const QString format = extension == QLatin1String("jpg") ? QStringLiteral("JPG") : extension.toUpper();
-    if (!image.save(path, format.toLatin1().constData())) {
+    if (!saveImageFile(image, path, format.toLatin1())) {
         showMessage(Error, tr("Failed to save image"));
         return false;
     }
@@ -233,7 +242,8 @@ void ZorFormulaRecDialog::exportGraphImage()
     if (path.isEmpty())
         return;
     const QImage image = selectionImage();
-    if (!image.isNull() && image.save(path))
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!image.isNull() && saveImageFile(image, path, suffix.isEmpty() ? QByteArray("png") : suffix.toLatin1()))
         showMessage(Success, tr("Image saved to %1").arg(QFileInfo(path).fileName()));
     else
         showMessage(Error, tr("Failed to save image"));

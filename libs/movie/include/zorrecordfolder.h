@@ -153,5 +153,3 @@ struct ZORMOVIE_EXPORT ZorMouseFiles
 
 // Reads a JSON document of at most kMaxJsonBytes.
 ZORMOVIE_EXPORT bool ZorReadJsonFile(const QString &path, QJsonDocument *document, QString *error);
-// Writes a file through QSaveFile.
-ZORMOVIE_EXPORT bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error);

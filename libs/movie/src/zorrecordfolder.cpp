@@ -1,11 +1,12 @@
 #include "zorrecordfolder.h"
 
+#include "zorsavefile.h"
+
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -63,16 +64,6 @@ bool readAll(const QString &path, qint64 limit, QByteArray *bytes, QString *erro
 }
 
 } // namespace
-
-bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
 
 bool ZorReadJsonFile(const QString &path, QJsonDocument *document, QString *error)
 {

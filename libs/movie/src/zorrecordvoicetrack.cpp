@@ -1,6 +1,7 @@
 #include "zorrecordvoicetrack.h"
 
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 #include "zorsystemaudiorecord.h"
 #include "zorwavfile.h"
 
@@ -384,8 +385,9 @@ bool ZorRecordVoiceTrack::mergeMicrophoneSegments(const QStringList &segments, c
     }
     if (total % 2)
         out.write("\0", 1);
-    if (!out.commit()) {
-        qWarning() << QStringLiteral("合并后的麦克风文件无效或不存在:") << SafePathForLog(outputPath) << out.errorString();
+    QString reason;
+    if (!ZorCommitSaveFile(out, &reason)) {
+        qWarning() << QStringLiteral("合并后的麦克风文件无效或不存在:") << SafePathForLog(outputPath) << reason;
         return false;
     }
     for (const QString &part : parts) {

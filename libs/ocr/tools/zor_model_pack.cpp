@@ -7,11 +7,11 @@
 
 #include "zorocrmodelkey_p.h"
 #include "zorocrmodels.h"
+#include "zorsavefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -81,8 +81,8 @@ int main(int argc, char **argv)
     const QDir folder(QString::fromLocal8Bit(argv[2]));
     if (!folder.mkpath(QStringLiteral(".")))
         return fail(QStringLiteral("cannot create %1").arg(folder.path()));
-    QSaveFile output(folder.filePath(name));
-    if (!output.open(QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.commit())
-        return fail(QStringLiteral("cannot write %1").arg(output.fileName()));
+    QString reason;
+    if (!ZorWriteFileAtomically(folder.filePath(name), bytes, &reason))
+        return fail(QStringLiteral("cannot write %1: %2").arg(folder.filePath(name), reason));
     return 0;
 }

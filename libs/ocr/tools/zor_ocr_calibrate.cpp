@@ -8,6 +8,8 @@
 // The text is rendered offscreen: English, Chinese, digits and UI words in
 // the Debian fonts, at several sizes, dark on light and light on dark.
 
+#include "zorsavefile.h"
+
 #include <onnxruntime_cxx_api.h>
 
 #include <QFile>
@@ -280,7 +282,7 @@ int main(int argc, char *argv[])
                    << QString::number(float(ranges[i].hiSum / count), 'g', 9) << '\n';
         }
         stream.flush();
-        if (!file.commit()) {
+        if (stream.status() != QTextStream::Ok || !ZorCommitSaveFile(file)) {
             std::fprintf(stderr, "zor_ocr_calibrate: cannot write %s\n", qPrintable(args.at(3)));
             return 1;
         }

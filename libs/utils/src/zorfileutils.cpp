@@ -1,6 +1,7 @@
 #include "zorfileutils.h"
 
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -59,13 +60,8 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCritical().noquote() << "[writeAtomically] write failed" << ZorLogSanitizer::SafePathForLog(path)
-                              << "error=" + file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    file.write(bytes);
+    return ZorCommitSaveFile(file);
 }
 
 } // namespace

@@ -3,13 +3,13 @@
 #include "zorboundedreader.h"
 #include "zorinivalues_p.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
-#include <QSaveFile>
 
 ZorLocalStorage LocalStorage;
 
@@ -31,8 +31,7 @@ bool dropUnreadableValues(const QString &path, const char *caller)
                                 .arg(QLatin1String(caller))
                                 .arg(dropped)
                                 .arg(ZorLogSanitizer::SafePathForLog(path));
-    QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
+    if (ZorWriteFileAtomically(path, data))
         return true;
     qWarning().noquote() << QStringLiteral("[%1] cannot rewrite the store path=%2")
                                 .arg(QLatin1String(caller), ZorLogSanitizer::SafePathForLog(path));

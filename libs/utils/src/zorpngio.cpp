@@ -2,6 +2,7 @@
 
 #include "zorfastpng.h"
 #include "zorfastpng_p.h"
+#include "zorsavefile.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -197,7 +198,7 @@ bool QFPngSaveTo(const QImage &image, QString path)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return ZorCommitSaveFile(file);
 }
 
 bool QFPngSaveTo(const QPixmap &pixmap, QString path) { return QFPngSaveTo(pixmap.toImage(), std::move(path)); }

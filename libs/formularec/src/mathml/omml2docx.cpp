@@ -1,9 +1,10 @@
 #include "zorlatex2mathml.h"
 
+#include "zorsavefile.h"
+
 #include <private/qzipwriter_p.h>
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <new>
@@ -69,10 +70,7 @@ bool writeDocx(const QStringList &omml, const QString &path)
     }
     // Written beside the target and renamed into place, so a failed write
     // leaves any earlier document untouched.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archive.data()) != archive.data().size())
-        return false;
-    return file.commit();
+    return ZorWriteFileAtomically(path, archive.data());
 }
 
 } // namespace
