@@ -34,7 +34,7 @@ QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime)
         if (bytes.isEmpty())
             continue;
         bool tooLarge = false;
-        const QImage image = ZorDecodeImageCapped(bytes, kMaxImagePixels, &tooLarge);
+        const QImage image = ZorDecodeImageCapped(bytes, kZorMaxDecodedPixels, &tooLarge);
         if (!image.isNull()) {
             qWarning().noquote() << "[MimeDataImageHelper::ExtractImageFromMimeData] image obtained from format:"
                                  << name;
@@ -87,7 +87,7 @@ void MimeDataImageHelper::DownloadImageFromUrl(const QUrl &url, QObject *context
             return;
         }
         bool tooLarge = false;
-        const QImage image = ZorDecodeImageCapped(bytes, kMaxImagePixels, &tooLarge);
+        const QImage image = ZorDecodeImageCapped(bytes, kZorMaxDecodedPixels, &tooLarge);
         if (image.isNull())
             qWarning() << "[MimeDataImageHelper::DownloadImageFromUrl] failed to decode image from downloaded data";
         finish(image, image.isNull() ? (tooLarge ? QCoreApplication::translate("MimeDataImageHelper",

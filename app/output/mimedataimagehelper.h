@@ -15,7 +15,6 @@ class MimeDataImageHelper
 {
 public:
     static constexpr qint64 kMaxDownloadBytes = 50 * 1024 * 1024;
-    static constexpr qint64 kMaxImagePixels = 100 * 1000 * 1000;
 
     // The image the data carries (its image, else the first decodable image
     // format), null when there is none.

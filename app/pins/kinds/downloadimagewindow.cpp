@@ -206,7 +206,7 @@ void DownloadImageWindow::onReplyFinished(const QByteArray &bytes)
     m_reply = nullptr;
     m_timer->stop();
     bool tooLarge = false;
-    const QImage image = ZorDecodeImageCapped(bytes, DownloadImageWindow::kMaxImagePixels, &tooLarge);
+    const QImage image = ZorDecodeImageCapped(bytes, kZorMaxDecodedPixels, &tooLarge);
     if (tooLarge) {
         qWarning().noquote() << "[DownloadImageWindow::startDownload] image too large:" << safeUrlForLog();
         showFailedPage(tr("The image is too large."));

@@ -25,8 +25,6 @@ class DownloadImageWindow : public QDialog
 public:
     static constexpr int kTimeoutMs = 15000;
     static constexpr qint64 kMaxBodyBytes = 50 * 1024 * 1024;
-    // Width times height of the largest picture decoded (400 MB as ARGB32).
-    static constexpr qint64 kMaxImagePixels = 100 * 1000 * 1000;
 
     explicit DownloadImageWindow(const QString &link, QWidget *parent = nullptr);
     ~DownloadImageWindow() override;

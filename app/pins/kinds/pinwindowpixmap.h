@@ -85,6 +85,8 @@ public:
     static constexpr int kCheckerboardSide = 12;
     static constexpr int kSmallSide = 24;
     static constexpr int kManyImages = 16;
+    // The PNG a Windows program puts on the clipboard.
+    static constexpr const char *kPngMimeFormat = "application/x-qt-windows-mime;value=\"PNG\"";
     // The recognised text of the picture, with the user's highlight marks
     // in its member "highlightData".
     static constexpr const char *kOcrTextJson = "OcrTextJson";
@@ -111,6 +113,9 @@ public:
     static PinWindowPixmap *fromQPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     static PinWindowPixmap *fromDataItem(PinDataItem &row);
     static PinWindowPixmap *fromQMimeData(const QMimeData *mime);
+    // Local picture files are read on the worker pool, each becoming a pin of
+    // its own (or a message) once read; true when the data was such files.
+    static bool startReadingFiles(const QMimeData *mime);
     // The source pictures that restoring these rows will read.
     static QStringList sourceFilePaths(const QList<PinDataItem> &rows);
     // The question before pinning many or tiny images; true to go on. Tests
@@ -220,6 +225,9 @@ private Q_SLOTS:
     void onTranslateFinish();
 
 private:
+    // One picture file: read on the worker pool, then pinned with the data's
+    // text and origin, or refused with a message.
+    static void readFileInBackground(const QString &path, const QMimeData *mime);
     // Drops the request that sent a late answer; false when it is the current one.
     bool dropStaleOcrSender();
     void endOcrRequest(const char *reason);

@@ -246,6 +246,11 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
             return nullptr;
         if (!(entry.kindFlag & gSet.pinSupportedType) || !entry.fromQMimeData)
             continue;
+        if (entry.readsInBackground && entry.readsInBackground(data)) {
+            if (ok)
+                *ok = true;
+            return nullptr;
+        }
         PinWindow *pin = entry.fromQMimeData(data);
         if (!pin)
             continue;

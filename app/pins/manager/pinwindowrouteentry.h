@@ -2,7 +2,9 @@
 
 // What the pin manager knows of a pin kind: its name (the row's type), its
 // bit in "PinSupportedType", the order in which kinds are asked, and how to
-// build a pin from mime data and from a stored row.
+// build a pin from mime data and from a stored row. A kind whose data takes
+// long to read (picture files) may take it to read in the background: the
+// pin, or a message saying why there is none, comes later.
 
 #include <QString>
 
@@ -18,5 +20,7 @@ struct PinWindowRouteEntry
     int kindFlag = 0;
     double priority = 0.0;
     std::function<PinWindow *(const QMimeData *)> fromQMimeData;
+    // True when the kind took the data to read in the background.
+    std::function<bool(const QMimeData *)> readsInBackground;
     std::function<PinWindow *(PinDataItem &)> fromDataItem;
 };

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void webpLoopsAsTheFileSays();
     void webpFailures_data();
     void webpFailures();
+    void webpCanvasOverTheCapRefused();
     void gifDecodesFromAStartFrame();
     void stopWhileBlocked();
     void playsAndStopsAfterItsLoops();
@@ -175,6 +176,23 @@ void TestPinKindAnimated::webpFailures()
     QFETCH(QString, message);
     const QString path = writeFile(m_dir, QStringLiteral("bad.webp"), bytes);
     QCOMPARE(decodeAll(path, 0, 2).failure, message);
+}
+
+// Two frames of 16 x 12 on a canvas of 16383 x 16383, the largest WebP
+// allows: every frame would take 1 GiB. Refused from the header.
+void TestPinKindAnimated::webpCanvasOverTheCapRefused()
+{
+    QByteArray bytes = animatedWebp(2, 0);
+    QCOMPARE(bytes.mid(12, 4), QByteArray("VP8X"));
+    for (int field : {24, 27}) {
+        bytes[field] = char(0xfe);
+        bytes[field + 1] = char(0x3f);
+        bytes[field + 2] = 0;
+    }
+    const QString path = writeFile(m_dir, QStringLiteral("huge-canvas.webp"), bytes);
+    AnimatedWebpDecoder decoder(path);
+    QVERIFY(!decoder.isValid());
+    QVERIFY2(decoder.lastError().contains(QStringLiteral("too large")), qPrintable(decoder.lastError()));
 }
 
 void TestPinKindAnimated::gifDecodesFromAStartFrame()

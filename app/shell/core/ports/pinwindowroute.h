@@ -29,7 +29,8 @@ public:
     // Open pins in the manager's order.
     virtual QList<QWidget *> pinWindowList() const;
     // A new (or revived) pin for the data; null when none was made. The caller
-    // keeps the data. `ok` may be null.
+    // keeps the data. `ok` may be null; it is also set when the pin comes
+    // later (a picture file read in the background, a download).
     virtual QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok = nullptr);
     // The visible pin whose geometry contains the global point.
     virtual QWidget *findPinWindowUnderPoint(const QPoint &globalPos) const;
