@@ -86,15 +86,18 @@ void MimeDataImageHelper::DownloadImageFromUrl(const QUrl &url, QObject *context
             finish(QImage(), QCoreApplication::translate("MimeDataImageHelper", "The download is empty."));
             return;
         }
-        bool tooLarge = false;
-        const QImage image = ZorDecodeImageCapped(bytes, kZorMaxDecodedPixels, &tooLarge);
-        if (image.isNull())
-            qWarning() << "[MimeDataImageHelper::DownloadImageFromUrl] failed to decode image from downloaded data";
-        finish(image, image.isNull() ? (tooLarge ? QCoreApplication::translate("MimeDataImageHelper",
-                                                                               "The image is too large.")
-                                                 : QCoreApplication::translate("MimeDataImageHelper",
-                                                                               "Failed to parse image data."))
-                                     : QString());
+        // Decoded off the GUI thread; finish() checks the caller's context.
+        ZorDecodeImageCappedInBackground(
+            bytes, kZorMaxDecodedPixels, QCoreApplication::instance(), [finish](const QImage &image, bool tooLarge) {
+                if (image.isNull())
+                    qWarning() << "[MimeDataImageHelper::DownloadImageFromUrl] failed to decode image from downloaded "
+                                  "data";
+                finish(image, image.isNull()
+                                  ? (tooLarge ? QCoreApplication::translate("MimeDataImageHelper", "The image is too large.")
+                                              : QCoreApplication::translate("MimeDataImageHelper",
+                                                                            "Failed to parse image data."))
+                                  : QString());
+            });
     });
     QObject::connect(reply, &ZorNetworkReply::replyError, reply, [finish, settled](const QString &error) {
         if (std::exchange(*settled, true))

@@ -43,6 +43,7 @@ private:
     QWidget *createFailedPage();
     void startDownload();
     void onReplyFinished(const QByteArray &bytes);
+    void onImageDecoded(const QImage &image, bool tooLarge);
     void onReplyError(const QString &error);
     void onTimeout();
     void showFailedPage(const QString &reason);
