@@ -5,6 +5,7 @@
 #include "dynamicimagedecodethread.h"
 #include "pindatabase.h"
 #include "pintesthome.h"
+#include "pintesttoasts.h"
 #include "pinwindowdynamicpicture.h"
 #include "pinwindowmanager.h"
 #include "zorfileutils.h"
@@ -179,7 +180,8 @@ void TestPinKindAnimated::webpFailures()
 }
 
 // Two frames of 16 x 12 on a canvas of 16383 x 16383, the largest WebP
-// allows: every frame would take 1 GiB. Refused from the header.
+// allows: every frame would take 1 GiB. Refused from the header, and as a
+// pin with a message.
 void TestPinKindAnimated::webpCanvasOverTheCapRefused()
 {
     QByteArray bytes = animatedWebp(2, 0);
@@ -193,6 +195,12 @@ void TestPinKindAnimated::webpCanvasOverTheCapRefused()
     AnimatedWebpDecoder decoder(path);
     QVERIFY(!decoder.isValid());
     QVERIFY2(decoder.lastError().contains(QStringLiteral("too large")), qPrintable(decoder.lastError()));
+    // Pinned, it says so and makes no pin.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
+    QTRY_VERIFY(!toastTexts().filter(QStringLiteral("too large")).isEmpty());
+    QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
 }
 
 void TestPinKindAnimated::gifDecodesFromAStartFrame()

@@ -9,6 +9,7 @@
 #include "pinpictureprefetch.h"
 #include "pinshakedetector.h"
 #include "pintesthome.h"
+#include "pintesttoasts.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "zorfileutils.h"
@@ -17,13 +18,11 @@
 #include "zorstreamtypes.h"
 #include "zorsolidpng.h"
 #include "zortesthttpserver.h"
-#include "zortoastsmessage.h"
 #include "zortrack.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImageWriter>
@@ -71,18 +70,6 @@ QString writeImageFile(const QString &name, int dpi, const QSize &size = QSize(2
     const QString path = QDir(getAppDataPath(TempDir)).filePath(name);
     image.save(path, "PNG");
     return path;
-}
-
-// The texts of the toasts on screen.
-QStringList toastTexts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<ZorToastsMessage *>(widget) && widget->isVisible())
-            if (auto *label = widget->findChild<QLabel *>(QStringLiteral("lblMessage")))
-                texts.append(label->text());
-    }
-    return texts;
 }
 
 int rowCount(const QString &where = QString())
