@@ -5,6 +5,7 @@
 
 #include "imagesave.h"
 #include "longshotwidget.h"
+#include "mimedataimagehelper.h"
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "zorcaptureport.h"
@@ -92,8 +93,11 @@ bool Zorbel::translateClipboard()
         };
         const QString target = resolve(ZorTranslate::getTargetLanguage());
         const QString fallback = resolve(ZorTranslate::getFallbackLanguage());
-        QImage image = qvariant_cast<QImage>(data->imageData());
-        if (image.isNull())
+        // Qt decodes another program's picture without a limit: asked only
+        // when it is under the cap.
+        const bool tooLarge = MimeDataImageHelper::OffersImageOverCap(data);
+        QImage image = tooLarge ? QImage() : qvariant_cast<QImage>(data->imageData());
+        if (image.isNull() && !tooLarge)
             image = qvariant_cast<QPixmap>(data->imageData()).toImage();
         if (image.isNull() && data->hasText()) {
             ZorTranslateDialog::TextParams params;

@@ -5,18 +5,47 @@
 #include "zornetwork.h"
 #include "zornetworkreply.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
-QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime)
+bool MimeDataImageHelper::OffersImageOverCap(const QMimeData *mime)
 {
     if (!mime)
+        return false;
+    for (const QString &format : mime->formats()) {
+        if (!format.startsWith(QLatin1String("image/")) && !format.contains(QLatin1String("\"PNG\"")))
+            continue;
+        QBuffer buffer;
+        buffer.setData(mime->data(format));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > kZorMaxDecodedPixels)
+            return true;
+    }
+    return false;
+}
+
+QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    if (!mime)
         return QImage();
+    if (OffersImageOverCap(mime)) {
+        qWarning() << "[MimeDataImageHelper::ExtractImageFromMimeData] the offered image is too large";
+        if (tooLarge)
+            *tooLarge = true;
+        return QImage();
+    }
     if (mime->hasImage()) {
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         if (!image.isNull()) {

@@ -333,12 +333,13 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
             qWarning().noquote() << "[PinWindowPixmap::readFileInBackground]"
                                  << (tooLarge ? "picture over the cap:" : "unreadable picture:")
                                  << ZorLogSanitizer::SafeTextForLog(name);
+            if (tooLarge) {
+                showTooLarge(name);
+                return;
+            }
             ZorToastsMessage::Params params;
             params.type = ZorToastsMessage::Error;
-            params.message = tooLarge ? tr("%1 is too large to pin: pictures up to %2 million pixels can be pinned")
-                                            .arg(name)
-                                            .arg(kZorMaxDecodedPixels / 1000000)
-                                      : tr("%1 could not be read as a picture").arg(name);
+            params.message = tr("%1 could not be read as a picture").arg(name);
             ZorToastsMessage::showMessage(params);
             return;
         }
@@ -352,6 +353,16 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
         PinWindowRoute::instance()->LoadPinWindowFromMimeData(decoded.get());
     };
     ZorDecodeImageFileCappedInBackground(path, kZorMaxDecodedPixels, QCoreApplication::instance(), done);
+}
+
+void PinWindowPixmap::showTooLarge(const QString &what)
+{
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Error;
+    params.message = tr("%1 is too large to pin: pictures up to %2 million pixels can be pinned")
+                         .arg(what)
+                         .arg(kZorMaxDecodedPixels / 1000000);
+    ZorToastsMessage::showMessage(params);
 }
 
 PinWindowPixmap *PinWindowPixmap::fromQPixmap(const QPixmap &pixmap, const QPoint *capturePos)
@@ -376,9 +387,9 @@ PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime)
     if (mime->hasFormat(QStringLiteral("Art::Text ClipFormat")))
         return nullptr;
     QImage image;
+    bool tooLarge = false;
     const QString pngFormat = QString::fromLatin1(kPngMimeFormat);
     if (mime->hasFormat(pngFormat)) {
-        bool tooLarge = false;
         image = ZorDecodeImageCapped(mime->data(pngFormat), kZorMaxDecodedPixels, &tooLarge);
     } else if (mime->hasUrls()) {
         // Picture files are read in the background (startReadingFiles); other
@@ -396,8 +407,10 @@ PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime)
             return nullptr;
         }
     }
-    if (image.isNull())
-        image = MimeDataImageHelper::ExtractImageFromMimeData(mime);
+    if (image.isNull() && !tooLarge)
+        image = MimeDataImageHelper::ExtractImageFromMimeData(mime, &tooLarge);
+    if (tooLarge)
+        showTooLarge(tr("The picture"));
     if (image.isNull())
         return nullptr;
     if ((image.width() < kSmallSide || image.height() < kSmallSide)

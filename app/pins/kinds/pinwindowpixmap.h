@@ -228,6 +228,8 @@ private:
     // One picture file: read on the worker pool, then pinned with the data's
     // text and origin, or refused with a message.
     static void readFileInBackground(const QString &path, const QMimeData *mime);
+    // Says that a picture (`what`: its name) is over the cap.
+    static void showTooLarge(const QString &what);
     // Drops the request that sent a late answer; false when it is the current one.
     bool dropStaleOcrSender();
     void endOcrRequest(const char *reason);
