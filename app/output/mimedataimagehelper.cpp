@@ -62,8 +62,10 @@ QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime, bool
         const QByteArray bytes = mime->data(name);
         if (bytes.isEmpty())
             continue;
-        bool tooLarge = false;
-        const QImage image = ZorDecodeImageCapped(bytes, kZorMaxDecodedPixels, &tooLarge);
+        bool over = false;
+        const QImage image = ZorDecodeImageCapped(bytes, kZorMaxDecodedPixels, &over);
+        if (over && tooLarge)
+            *tooLarge = true;
         if (!image.isNull()) {
             qWarning().noquote() << "[MimeDataImageHelper::ExtractImageFromMimeData] image obtained from format:"
                                  << name;

@@ -1,10 +1,10 @@
 #include "dynamicimagedecodethread.h"
 
+#include "zorimagedecode.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-
-#include "zorimagedecode.h"
 
 #include <algorithm>
 

@@ -113,9 +113,6 @@ public:
     static PinWindowPixmap *fromQPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     static PinWindowPixmap *fromDataItem(PinDataItem &row);
     static PinWindowPixmap *fromQMimeData(const QMimeData *mime);
-    // Local picture files are read on the worker pool, each becoming a pin of
-    // its own (or a message) once read; true when the data was such files.
-    static bool startReadingFiles(const QMimeData *mime);
     // The source pictures that restoring these rows will read.
     static QStringList sourceFilePaths(const QList<PinDataItem> &rows);
     // The question before pinning many or tiny images; true to go on. Tests
@@ -225,6 +222,9 @@ private Q_SLOTS:
     void onTranslateFinish();
 
 private:
+    // Local picture files are read on the worker pool, each becoming a pin of
+    // its own (or a message) once read; true when the data was such files.
+    static bool startReadingFiles(const QMimeData *mime);
     // One picture file: read on the worker pool, then pinned with the data's
     // text and origin, or refused with a message.
     static void readFileInBackground(const QString &path, const QMimeData *mime);
