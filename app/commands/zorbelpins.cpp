@@ -114,12 +114,9 @@ bool Zorbel::translateClipboard()
             return ZorTranslateDialog::openImage(params);
         }
     }
-    bool made = false;
-    QWidget *pin = pins()->LoadPinWindowFromMimeData(data, &made);
-    if (made && pin) {
-        pins()->translate(pin, true);
+    // A picture file becomes its pin later, and is translated then.
+    if (pins()->LoadPinWindowFromMimeDataThen(data, [](QWidget *pin) { pins()->translate(pin, true); }))
         return true;
-    }
     showWarningToast(tr("No data available in clipboard for translation"), 2000);
     return false;
 }

@@ -260,12 +260,14 @@ PinWindowRouteEntry PinWindowPixmap::pinWindowRouteEntry()
     entry.kindFlag = 1;
     entry.priority = 0.0;
     entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
-    entry.readsInBackground = [](const QMimeData *mime) { return startReadingFiles(mime); };
+    entry.readsInBackground = [](const QMimeData *mime, const PinWindowRoute::PinMade &made) {
+        return startReadingFiles(mime, made);
+    };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
 }
 
-bool PinWindowPixmap::startReadingFiles(const QMimeData *mime)
+bool PinWindowPixmap::startReadingFiles(const QMimeData *mime, const PinWindowRoute::PinMade &made)
 {
     if (mime->hasFormat(QStringLiteral("Art::Text ClipFormat")) || mime->hasFormat(QString::fromLatin1(kPngMimeFormat))
         || !mime->hasUrls())
@@ -279,7 +281,7 @@ bool PinWindowPixmap::startReadingFiles(const QMimeData *mime)
         // An empty or missing file leaves the picture the data may also hold.
         if (!info.exists() || info.size() <= 0 || !isImageFile(path))
             return false;
-        readFileInBackground(path, mime);
+        readFileInBackground(path, mime, made);
         return true;
     }
     QList<QUrl> images;
@@ -302,10 +304,14 @@ bool PinWindowPixmap::startReadingFiles(const QMimeData *mime)
                            .arg(images.size()),
                        QStringLiteral("ManyImagesContinue")))
         return false;
+    // The caller gets the first picture's pin, as it would get the one pin.
     for (const QUrl &url : images) {
         QMimeData single;
         single.setUrls({url});
-        PinWindowRoute::instance()->LoadPinWindowFromMimeData(&single);
+        if (url == images.first() && made)
+            PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(&single, made);
+        else
+            PinWindowRoute::instance()->LoadPinWindowFromMimeData(&single);
     }
     if (!others.isEmpty()) {
         QMimeData rest;
@@ -315,7 +321,8 @@ bool PinWindowPixmap::startReadingFiles(const QMimeData *mime)
     return true;
 }
 
-void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData *mime)
+void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData *mime,
+                                           const PinWindowRoute::PinMade &made)
 {
     // What the pin keeps of the data besides the file: its text and where it
     // came from.
@@ -328,7 +335,7 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
     if (mime->hasFormat(metaFormat))
         decoded->setData(metaFormat, mime->data(metaFormat));
     const QString name = QFileInfo(path).fileName();
-    const auto done = [decoded, name](QImage image, bool tooLarge) {
+    const auto done = [decoded, name, made](QImage image, bool tooLarge) {
         if (image.isNull()) {
             qWarning().noquote() << "[PinWindowPixmap::readFileInBackground]"
                                  << (tooLarge ? "picture over the cap:" : "unreadable picture:")
@@ -350,7 +357,10 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
                 image.setDevicePixelRatio(ratio);
         }
         decoded->setImageData(image);
-        PinWindowRoute::instance()->LoadPinWindowFromMimeData(decoded.get());
+        if (made)
+            PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(decoded.get(), made);
+        else
+            PinWindowRoute::instance()->LoadPinWindowFromMimeData(decoded.get());
     };
     ZorDecodeImageFileCappedInBackground(path, kZorMaxDecodedPixels, QCoreApplication::instance(), done);
 }

@@ -7,6 +7,7 @@
 
 #include "pindatabase.h"
 #include "pinwindow.h"
+#include "pinwindowroute.h"
 #include "pinwindowrouteentry.h"
 #include "zortranslateblock.h"
 #include "zortranslatespeech.h"
@@ -224,10 +225,11 @@ private Q_SLOTS:
 private:
     // Local picture files are read on the worker pool, each becoming a pin of
     // its own (or a message) once read; true when the data was such files.
-    static bool startReadingFiles(const QMimeData *mime);
+    // `made`, when set, gets the (first) pin once there is one.
+    static bool startReadingFiles(const QMimeData *mime, const PinWindowRoute::PinMade &made);
     // One picture file: read on the worker pool, then pinned with the data's
     // text and origin, or refused with a message.
-    static void readFileInBackground(const QString &path, const QMimeData *mime);
+    static void readFileInBackground(const QString &path, const QMimeData *mime, const PinWindowRoute::PinMade &made);
     // Says that a picture (`what`: its name) is over the cap.
     static void showTooLarge(const QString &what);
     // Drops the request that sent a late answer; false when it is the current one.

@@ -176,6 +176,19 @@ QList<QWidget *> PinWindowManager::pinWindowList() const
 
 QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool *ok)
 {
+    return loadPin(data, ok, {});
+}
+
+bool PinWindowManager::LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made)
+{
+    bool ok = false;
+    if (QWidget *pin = loadPin(data, &ok, made))
+        made(pin);
+    return ok;
+}
+
+QWidget *PinWindowManager::loadPin(const QMimeData *data, bool *ok, const PinMade &later)
+{
     if (ok)
         *ok = false;
     if (!data) {
@@ -246,7 +259,7 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
             return nullptr;
         if (!(entry.kindFlag & gSet.pinSupportedType) || !entry.fromQMimeData)
             continue;
-        if (entry.readsInBackground && entry.readsInBackground(data)) {
+        if (entry.readsInBackground && entry.readsInBackground(data, later)) {
             if (ok)
                 *ok = true;
             return nullptr;

@@ -13,6 +13,7 @@
 class PinDataItem;
 class PinWindow;
 class QMimeData;
+class QWidget;
 
 struct PinWindowRouteEntry
 {
@@ -20,7 +21,8 @@ struct PinWindowRouteEntry
     int kindFlag = 0;
     double priority = 0.0;
     std::function<PinWindow *(const QMimeData *)> fromQMimeData;
-    // True when the kind took the data to read in the background.
-    std::function<bool(const QMimeData *)> readsInBackground;
+    // True when the kind took the data to read in the background; it calls
+    // `made` (when set) with the pin once there is one.
+    std::function<bool(const QMimeData *, const std::function<void(QWidget *)> &made)> readsInBackground;
     std::function<PinWindow *(PinDataItem &)> fromDataItem;
 };

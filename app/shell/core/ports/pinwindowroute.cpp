@@ -54,6 +54,14 @@ QWidget *PinWindowRoute::LoadPinWindowFromMimeData(const QMimeData *, bool *ok)
     return nullptr;
 }
 
+bool PinWindowRoute::LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made)
+{
+    bool ok = false;
+    if (QWidget *pin = LoadPinWindowFromMimeData(data, &ok))
+        made(pin);
+    return ok;
+}
+
 QWidget *PinWindowRoute::findPinWindowUnderPoint(const QPoint &) const
 {
     return nullptr;
