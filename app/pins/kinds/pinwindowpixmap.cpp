@@ -308,10 +308,8 @@ bool PinWindowPixmap::startReadingFiles(const QMimeData *mime, const PinWindowRo
     for (const QUrl &url : images) {
         QMimeData single;
         single.setUrls({url});
-        if (url == images.first() && made)
-            PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(&single, made);
-        else
-            PinWindowRoute::instance()->LoadPinWindowFromMimeData(&single);
+        PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(&single,
+                                                                  url == images.first() ? made : PinWindowRoute::PinMade());
     }
     if (!others.isEmpty()) {
         QMimeData rest;
@@ -357,10 +355,7 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
                 image.setDevicePixelRatio(ratio);
         }
         decoded->setImageData(image);
-        if (made)
-            PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(decoded.get(), made);
-        else
-            PinWindowRoute::instance()->LoadPinWindowFromMimeData(decoded.get());
+        PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(decoded.get(), made);
     };
     ZorDecodeImageFileCappedInBackground(path, kZorMaxDecodedPixels, QCoreApplication::instance(), done);
 }

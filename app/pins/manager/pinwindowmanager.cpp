@@ -182,7 +182,8 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
 bool PinWindowManager::LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made)
 {
     bool ok = false;
-    if (QWidget *pin = loadPin(data, &ok, made))
+    QWidget *pin = loadPin(data, &ok, made);
+    if (pin && made)
         made(pin);
     return ok;
 }

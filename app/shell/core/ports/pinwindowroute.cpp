@@ -57,7 +57,8 @@ QWidget *PinWindowRoute::LoadPinWindowFromMimeData(const QMimeData *, bool *ok)
 bool PinWindowRoute::LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made)
 {
     bool ok = false;
-    if (QWidget *pin = LoadPinWindowFromMimeData(data, &ok))
+    QWidget *pin = LoadPinWindowFromMimeData(data, &ok);
+    if (pin && made)
         made(pin);
     return ok;
 }

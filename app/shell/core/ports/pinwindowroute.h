@@ -36,7 +36,8 @@ public:
     virtual QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok = nullptr);
     // The same for a caller that places or uses the new pin: `made` is called
     // with it once it exists, at once or, for a picture file read in the
-    // background, later; never when no pin is made. The answer is `ok`.
+    // background, later; never when no pin is made (`made` may be empty).
+    // The answer is `ok`.
     using PinMade = std::function<void(QWidget *pin)>;
     virtual bool LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made);
     // The visible pin whose geometry contains the global point.
