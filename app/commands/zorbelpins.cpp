@@ -5,6 +5,7 @@
 
 #include "imagesave.h"
 #include "longshotwidget.h"
+#include "mimedataimagehelper.h"
 #include "pinwindowroute.h"
 #include "screenrecordwindow.h"
 #include "zorcaptureport.h"
@@ -92,8 +93,11 @@ bool Zorbel::translateClipboard()
         };
         const QString target = resolve(ZorTranslate::getTargetLanguage());
         const QString fallback = resolve(ZorTranslate::getFallbackLanguage());
-        QImage image = qvariant_cast<QImage>(data->imageData());
-        if (image.isNull())
+        // Qt decodes another program's picture without a limit: asked only
+        // when it is under the cap.
+        const bool tooLarge = MimeDataImageHelper::OffersImageOverCap(data);
+        QImage image = tooLarge ? QImage() : qvariant_cast<QImage>(data->imageData());
+        if (image.isNull() && !tooLarge)
             image = qvariant_cast<QPixmap>(data->imageData()).toImage();
         if (image.isNull() && data->hasText()) {
             ZorTranslateDialog::TextParams params;
@@ -110,12 +114,9 @@ bool Zorbel::translateClipboard()
             return ZorTranslateDialog::openImage(params);
         }
     }
-    bool made = false;
-    QWidget *pin = pins()->LoadPinWindowFromMimeData(data, &made);
-    if (made && pin) {
-        pins()->translate(pin, true);
+    // A picture file becomes its pin later, and is translated then.
+    if (pins()->LoadPinWindowFromMimeDataThen(data, [](QWidget *pin) { pins()->translate(pin, true); }))
         return true;
-    }
     showWarningToast(tr("No data available in clipboard for translation"), 2000);
     return false;
 }

@@ -9,6 +9,7 @@
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
 #include "zorlocalstorage.h"
+#include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zorpixelratio.h"
 #include "zorshellutils.h"
@@ -333,9 +334,10 @@ bool ImageEditWindow::setImage(const QImage &image)
 
 bool ImageEditWindow::loadImage(const QString &path)
 {
-    const QImage image(path);
+    bool tooLarge = false;
+    const QImage image = ZorDecodeImageFileCapped(path, kZorMaxDecodedPixels, &tooLarge);
     if (image.isNull()) {
-        qWarning().noquote() << "[ImageEditWindow::loadImage] load image failed:"
+        qWarning().noquote() << "[ImageEditWindow::loadImage]" << (tooLarge ? "image too large:" : "load image failed:")
                              << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }

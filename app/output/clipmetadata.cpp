@@ -1,5 +1,7 @@
 #include "clipmetadata.h"
 
+#include "mimedataimagehelper.h"
+
 #include <QColor>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -108,7 +110,7 @@ MimeDataDigestSource GetMimeDataDigestSource(const QMimeData *mimeData)
     MimeDataDigestSource source;
     if (!mimeData)
         return source;
-    if (mimeData->hasImage())
+    if (mimeData->hasImage() && !MimeDataImageHelper::OffersImageOverCap(mimeData))
         source.image = qvariant_cast<QImage>(mimeData->imageData());
     if (mimeData->hasColor()) {
         QDataStream stream(&source.otherParts, QIODevice::WriteOnly);

@@ -5,18 +5,47 @@
 #include "zornetwork.h"
 #include "zornetworkreply.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 
 #include <memory>
 
-QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime)
+bool MimeDataImageHelper::OffersImageOverCap(const QMimeData *mime)
 {
     if (!mime)
+        return false;
+    for (const QString &format : mime->formats()) {
+        if (!format.startsWith(QLatin1String("image/")) && !format.contains(QLatin1String("\"PNG\"")))
+            continue;
+        QBuffer buffer;
+        buffer.setData(mime->data(format));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        const QSize size = reader.size();
+        if (size.isValid() && qint64(size.width()) * size.height() > kZorMaxDecodedPixels)
+            return true;
+    }
+    return false;
+}
+
+QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    if (!mime)
         return QImage();
+    if (OffersImageOverCap(mime)) {
+        qWarning() << "[MimeDataImageHelper::ExtractImageFromMimeData] the offered image is too large";
+        if (tooLarge)
+            *tooLarge = true;
+        return QImage();
+    }
     if (mime->hasImage()) {
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         if (!image.isNull()) {
@@ -33,8 +62,10 @@ QImage MimeDataImageHelper::ExtractImageFromMimeData(const QMimeData *mime)
         const QByteArray bytes = mime->data(name);
         if (bytes.isEmpty())
             continue;
-        bool tooLarge = false;
-        const QImage image = ZorDecodeImageCapped(bytes, kMaxImagePixels, &tooLarge);
+        bool over = false;
+        const QImage image = ZorDecodeImageCapped(bytes, kZorMaxDecodedPixels, &over);
+        if (over && tooLarge)
+            *tooLarge = true;
         if (!image.isNull()) {
             qWarning().noquote() << "[MimeDataImageHelper::ExtractImageFromMimeData] image obtained from format:"
                                  << name;
@@ -86,15 +117,18 @@ void MimeDataImageHelper::DownloadImageFromUrl(const QUrl &url, QObject *context
             finish(QImage(), QCoreApplication::translate("MimeDataImageHelper", "The download is empty."));
             return;
         }
-        bool tooLarge = false;
-        const QImage image = ZorDecodeImageCapped(bytes, kMaxImagePixels, &tooLarge);
-        if (image.isNull())
-            qWarning() << "[MimeDataImageHelper::DownloadImageFromUrl] failed to decode image from downloaded data";
-        finish(image, image.isNull() ? (tooLarge ? QCoreApplication::translate("MimeDataImageHelper",
-                                                                               "The image is too large.")
-                                                 : QCoreApplication::translate("MimeDataImageHelper",
-                                                                               "Failed to parse image data."))
-                                     : QString());
+        // Decoded off the GUI thread; finish() checks the caller's context.
+        ZorDecodeImageCappedInBackground(
+            bytes, kZorMaxDecodedPixels, QCoreApplication::instance(), [finish](const QImage &image, bool tooLarge) {
+                if (image.isNull())
+                    qWarning() << "[MimeDataImageHelper::DownloadImageFromUrl] failed to decode image from downloaded "
+                                  "data";
+                finish(image, image.isNull()
+                                  ? (tooLarge ? QCoreApplication::translate("MimeDataImageHelper", "The image is too large.")
+                                              : QCoreApplication::translate("MimeDataImageHelper",
+                                                                            "Failed to parse image data."))
+                                  : QString());
+            });
     });
     QObject::connect(reply, &ZorNetworkReply::replyError, reply, [finish, settled](const QString &error) {
         if (std::exchange(*settled, true))

@@ -15,11 +15,16 @@ class MimeDataImageHelper
 {
 public:
     static constexpr qint64 kMaxDownloadBytes = 50 * 1024 * 1024;
-    static constexpr qint64 kMaxImagePixels = 100 * 1000 * 1000;
 
     // The image the data carries (its image, else the first decodable image
-    // format), null when there is none.
-    static QImage ExtractImageFromMimeData(const QMimeData *mime);
+    // format), null when there is none; tooLarge set when the picture is
+    // over the cap of pictures from outside.
+    static QImage ExtractImageFromMimeData(const QMimeData *mime, bool *tooLarge = nullptr);
+    // Whether an encoded picture the data offers (another program's
+    // clipboard or drop) is over the cap by its header. Qt decodes such a
+    // picture without any limit when the data is asked for its image, so
+    // ask only when this is false.
+    static bool OffersImageOverCap(const QMimeData *mime);
 
     // Fetches an http(s) image anonymously and calls done once on context's
     // thread: the image, or a null image with the reason. Bodies over 50 MiB

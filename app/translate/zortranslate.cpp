@@ -1,6 +1,7 @@
 #include "zortranslate.h"
 
 #include "zortranslateengine.h"
+#include "zorimagedecode.h"
 #include "zorsettings.h"
 
 #include <zorcipher.h>
@@ -164,9 +165,19 @@ void ZorTranslate::onTranslateHTMLFinished(QString html)
 
 void ZorTranslate::onImageTranslateFinish(QByteArray image, QJsonDocument blocks)
 {
-    const QImage loaded = QImage::fromData(image);
+    // The answer's picture is decoded off the GUI thread, refused over the cap
+    // from its header; the translation stays busy until then.
+    ZorDecodeImageCappedInBackground(image, kZorMaxDecodedPixels, this,
+                                     [this, image, blocks](const QImage &loaded, bool tooLarge) {
+                                         onImageDecoded(image, loaded, tooLarge, blocks);
+                                     });
+}
+
+void ZorTranslate::onImageDecoded(const QByteArray &image, const QImage &loaded, bool tooLarge,
+                                  const QJsonDocument &blocks)
+{
     if (loaded.isNull()) {
-        errorMsg = tr("Translate error.");
+        errorMsg = tooLarge ? tr("The translated picture is too large.") : tr("Translate error.");
         finish(Failed);
         return;
     }

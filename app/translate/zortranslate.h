@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+class QImage;
 class TranslateEngine;
 
 class ZorTranslate : public QObject
@@ -77,4 +78,5 @@ private:
     // Takes the request with its resolved target and creates the engine.
     bool start(const QString &targetLanguage);
     void finish(State result);
+    void onImageDecoded(const QByteArray &image, const QImage &loaded, bool tooLarge, const QJsonDocument &blocks);
 };

@@ -173,7 +173,7 @@ void TranslateSpeech::download(const QString &audioUrl)
     params.timeoutMs = 30000;
     params.checkJsonError = false;
     params.followRedirects = true;
-    params.anonymous = true;
+    params.namedBy = QStringLiteral("TTSSynthesize");
     ZorNetworkReply *reply = ZorNetwork::instance()->get(params, this);
     m_downloadReply = reply;
     if (!reply) {

@@ -15,6 +15,7 @@
 #include "zorbel.h"
 #include "zorbelicon.h"
 #include "zordialoganswer.h"
+#include "zorsolidpng.h"
 #include "zorwidgetmouse.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
@@ -181,6 +182,7 @@ private Q_SLOTS:
     void failedSavesKeepTheWindowOpen_data();
     void failedSavesKeepTheWindowOpen();
     void saveToFileReportsTheWrite();
+    void pictureFileOverTheCapIsNotOpened();
     void ocrNextTimeClearsOnlyTheScreenshotFlag();
     void tooLargeImagesOpenNoWindow_data();
     void tooLargeImagesOpenNoWindow();
@@ -740,6 +742,18 @@ void TestImageEditWindow::failedSavesKeepTheWindowOpen()
     QVERIFY(mWindow->isVisible());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     gSet.saveAfterSaveActions = 0;
+}
+
+// 20000 x 20000 pixels in about 1.2 MB: refused from the header, the picture
+// shown stays.
+void TestImageEditWindow::pictureFileOverTheCapIsNotOpened()
+{
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.png"));
+    QVERIFY(zorWriteSolidPng(huge, QSize(20000, 20000), qRgb(200, 40, 40)));
+    open(patternImage(120, 80, 1.0));
+    QVERIFY(!mWindow->loadImage(huge));
+    QCOMPARE(mWindow->sourceImageForRecognition().size(), QSize(120, 80));
 }
 
 void TestImageEditWindow::saveToFileReportsTheWrite()

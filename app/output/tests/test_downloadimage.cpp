@@ -1,6 +1,7 @@
 // Images from mime data and from web addresses (against a local server).
 
 #include "mimedataimagehelper.h"
+#include "zorsolidpng.h"
 #include "zortesthttpserver.h"
 
 #include <QBuffer>
@@ -79,17 +80,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("withImage");
+        QTest::addColumn<QSize>("offered");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("image data wins") << "public.png" << true << QSize(3, 3);
-        QTest::newRow("png bytes") << "image/png" << false << QSize(5, 4);
-        QTest::newRow("tiff name, png content") << "public.tiff" << false << QSize(5, 4);
-        QTest::newRow("only urls") << QString() << false << QSize(0, 0);
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("image data wins") << "public.png" << true << QSize(5, 4) << QSize(3, 3) << false;
+        QTest::newRow("png bytes") << "image/png" << false << QSize(5, 4) << QSize(5, 4) << false;
+        QTest::newRow("tiff name, png content") << "public.tiff" << false << QSize(5, 4) << QSize(5, 4) << false;
+        QTest::newRow("only urls") << QString() << false << QSize(5, 4) << QSize(0, 0) << false;
+        // As another program's clipboard offers it: Qt would decode the
+        // bytes for the image data without a limit.
+        QTest::newRow("20000 x 20000 png offered") << "image/png" << true << QSize(20000, 20000) << QSize(0, 0) << true;
     }
     void mimeData()
     {
         QFETCH(QString, format);
         QFETCH(bool, withImage);
+        QFETCH(QSize, offered);
         QFETCH(QSize, expected);
+        QFETCH(bool, tooLarge);
         QMimeData mime;
         mime.setUrls({QUrl(QStringLiteral("https://example.invalid/a.png"))});
         if (withImage) {
@@ -98,8 +106,11 @@ private Q_SLOTS:
             mime.setImageData(image);
         }
         if (!format.isEmpty())
-            mime.setData(format, pngBytes(QSize(5, 4)));
-        QCOMPARE(MimeDataImageHelper::ExtractImageFromMimeData(&mime).size(), expected);
+            mime.setData(format, offered.width() > 100 ? zorSolidPng(offered, qRgb(9, 9, 9)) : pngBytes(offered));
+        QCOMPARE(MimeDataImageHelper::OffersImageOverCap(&mime), tooLarge);
+        bool refused = !tooLarge;
+        QCOMPARE(MimeDataImageHelper::ExtractImageFromMimeData(&mime, &refused).size(), expected);
+        QCOMPARE(refused, tooLarge);
     }
 
     void downloads_data()

@@ -205,8 +205,14 @@ void DownloadImageWindow::onReplyFinished(const QByteArray &bytes)
 {
     m_reply = nullptr;
     m_timer->stop();
-    bool tooLarge = false;
-    const QImage image = ZorDecodeImageCapped(bytes, DownloadImageWindow::kMaxImagePixels, &tooLarge);
+    // Decoded off the GUI thread; the window waits on its downloading page.
+    ZorDecodeImageCappedInBackground(bytes, kZorMaxDecodedPixels, this, [this](const QImage &image, bool tooLarge) {
+        onImageDecoded(image, tooLarge);
+    });
+}
+
+void DownloadImageWindow::onImageDecoded(const QImage &image, bool tooLarge)
+{
     if (tooLarge) {
         qWarning().noquote() << "[DownloadImageWindow::startDownload] image too large:" << safeUrlForLog();
         showFailedPage(tr("The image is too large."));

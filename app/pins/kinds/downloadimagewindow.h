@@ -25,8 +25,6 @@ class DownloadImageWindow : public QDialog
 public:
     static constexpr int kTimeoutMs = 15000;
     static constexpr qint64 kMaxBodyBytes = 50 * 1024 * 1024;
-    // Width times height of the largest picture decoded (400 MB as ARGB32).
-    static constexpr qint64 kMaxImagePixels = 100 * 1000 * 1000;
 
     explicit DownloadImageWindow(const QString &link, QWidget *parent = nullptr);
     ~DownloadImageWindow() override;
@@ -45,6 +43,7 @@ private:
     QWidget *createFailedPage();
     void startDownload();
     void onReplyFinished(const QByteArray &bytes);
+    void onImageDecoded(const QImage &image, bool tooLarge);
     void onReplyError(const QString &error);
     void onTimeout();
     void showFailedPage(const QString &reason);

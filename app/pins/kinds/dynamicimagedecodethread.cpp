@@ -1,12 +1,22 @@
 #include "dynamicimagedecodethread.h"
 
+#include "zorimagedecode.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
 
+#include <webp/decode.h>
 #include <webp/demux.h>
+
+namespace {
+
+// The RIFF header and the VP8X chunk that holds the canvas size.
+constexpr qint64 kHeaderBytes = 64;
+
+} // namespace
 
 struct AnimatedWebpDecoder::Private
 {
@@ -26,11 +36,22 @@ AnimatedWebpDecoder::AnimatedWebpDecoder(const QString &path)
         d->lastError = file.errorString();
         return;
     }
-    d->bytes = file.readAll();
+    // The canvas from the header first: each frame is a whole canvas, and a
+    // hostile file of a few bytes may name one of 16383 x 16383 (1 GiB).
+    d->bytes = file.read(kHeaderBytes);
     if (d->bytes.isEmpty()) {
         d->lastError = QStringLiteral("The WebP file is empty");
         return;
     }
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t *>(d->bytes.constData()), size_t(d->bytes.size()), &features)
+            == VP8_STATUS_OK
+        && qint64(features.width) * features.height > kZorMaxDecodedPixels) {
+        d->lastError = QStringLiteral("The WebP canvas is too large (%1 x %2)").arg(features.width).arg(features.height);
+        d->bytes.clear();
+        return;
+    }
+    d->bytes += file.readAll();
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) {
         d->lastError = QStringLiteral("Failed to initialize WebP decoder options");

@@ -3,7 +3,9 @@
 // Decodes the frames of an animated image ahead of display, on its own
 // thread: at most three frames ahead of what the player has taken, every
 // signal tagged with the generation the player gave it. WebP goes through
-// libwebp's animation decoder, everything else through Qt's image reader.
+// libwebp's animation decoder, everything else through Qt's image reader. A
+// WebP canvas over the cap of pictures from outside (kZorMaxDecodedPixels) is
+// refused from its header, before the file is read.
 
 #include <QImage>
 #include <QSemaphore>

@@ -3,6 +3,7 @@
 #include "dynamicimagedecodethread.h"
 #include "pingraphicview.h"
 #include "trigergraphicscene.h"
+#include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zorsettings.h"
 
@@ -27,6 +28,11 @@ bool isWebp(const QString &path)
     return QFileInfo(path).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0;
 }
 
+bool overTheCap(const QSize &size)
+{
+    return size.isValid() && qint64(size.width()) * size.height() > kZorMaxDecodedPixels;
+}
+
 struct MovieInfo
 {
     QImage first;
@@ -45,6 +51,10 @@ MovieInfo readMovieInfo(const QString &path)
             info.frames = decoder.frameCount();
         return info;
     }
+    // Asked of a reader of its own: asking the size first moves some
+    // handlers (TIFF) past their page count.
+    if (overTheCap(QImageReader(path).size()))
+        return info;
     QImageReader reader(path);
     info.frames = reader.imageCount();
     info.first = reader.read();
@@ -314,6 +324,11 @@ bool PinWindowDynamicPicture::isDynamicImageFile(const QString &path)
 PinWindowDynamicPicture::PinWindowDynamicPicture(const QString &path, const QPoint *position)
 {
     QSize size = QImageReader(path).size();
+    // The image kind refuses such a picture with a message.
+    if (overTheCap(size)) {
+        setLoadError(QStringLiteral("Dynamic media too large: %1 x %2").arg(size.width()).arg(size.height()));
+        return;
+    }
     if (size.width() < 0 || size.height() < 0)
         size = readMovieInfo(path).first.size();
     if (size.width() < 0 || size.height() < 0 || size.isEmpty()) {

@@ -22,11 +22,14 @@
 #include "qrcoderecdialog.h"
 #include "pinwindowmanager.h"
 #include "trigergraphicscene.h"
+#include "zorimagedecode.h"
 #include "zorlocalstorage.h"
+#include "zorlogsanitizer.h"
 #include "zormsgbox.h"
 #include "zorsettings.h"
 #include "zortoastsmessage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +44,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -73,13 +78,6 @@ bool confirmPin(const QString &title, const QString &message, const QString &rem
         LocalStorage.save();
     }
     return go;
-}
-
-QImage readImageFile(const QString &path)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
 }
 
 bool isImageFile(const QString &path)
@@ -264,8 +262,114 @@ PinWindowRouteEntry PinWindowPixmap::pinWindowRouteEntry()
     entry.kindFlag = 1;
     entry.priority = 0.0;
     entry.fromQMimeData = [](const QMimeData *mime) -> PinWindow * { return fromQMimeData(mime); };
+    entry.readsInBackground = [](const QMimeData *mime, const PinWindowRoute::PinMade &made) {
+        return startReadingFiles(mime, made);
+    };
     entry.fromDataItem = [](PinDataItem &row) -> PinWindow * { return fromDataItem(row); };
     return entry;
+}
+
+bool PinWindowPixmap::startReadingFiles(const QMimeData *mime, const PinWindowRoute::PinMade &made)
+{
+    if (mime->hasFormat(QStringLiteral("Art::Text ClipFormat")) || mime->hasFormat(QString::fromLatin1(kPngMimeFormat))
+        || !mime->hasUrls())
+        return false;
+    const QList<QUrl> urls = mime->urls();
+    if (urls.size() == 1) {
+        if (!urls.first().isLocalFile())
+            return false;
+        const QString path = urls.first().toLocalFile();
+        const QFileInfo info(path);
+        // An empty or missing file leaves the picture the data may also hold.
+        if (!info.exists() || info.size() <= 0 || !isImageFile(path))
+            return false;
+        readFileInBackground(path, mime, made);
+        return true;
+    }
+    QList<QUrl> images;
+    QList<QUrl> others;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        if (isImageFile(url.toLocalFile()))
+            images.append(url);
+        else
+            others.append(url);
+    }
+    if (images.isEmpty())
+        return false;
+    // Declined, the files are still files.
+    if (images.size() >= kManyImages
+        && !confirmPin(tr("Performance Warning"),
+                       tr("You are about to pin %1 images at once.\nThis may cause system lag.\nDo you "
+                          "want to continue?")
+                           .arg(images.size()),
+                       QStringLiteral("ManyImagesContinue")))
+        return false;
+    // The caller gets the first picture's pin, as it would get the one pin.
+    for (const QUrl &url : images) {
+        QMimeData single;
+        single.setUrls({url});
+        PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(&single,
+                                                                  url == images.first() ? made : PinWindowRoute::PinMade());
+    }
+    if (!others.isEmpty()) {
+        QMimeData rest;
+        rest.setUrls(others);
+        PinWindowRoute::instance()->LoadPinWindowFromMimeData(&rest);
+    }
+    return true;
+}
+
+void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData *mime,
+                                           const PinWindowRoute::PinMade &made)
+{
+    // What the pin keeps of the data besides the file: its text and where it
+    // came from.
+    auto decoded = std::make_shared<QMimeData>();
+    if (mime->hasText())
+        decoded->setText(mime->text());
+    if (mime->hasHtml())
+        decoded->setHtml(mime->html());
+    const QString metaFormat = QString::fromLatin1(kClipMetaDataMimeFormat);
+    if (mime->hasFormat(metaFormat))
+        decoded->setData(metaFormat, mime->data(metaFormat));
+    const QString name = QFileInfo(path).fileName();
+    const auto done = [decoded, name, made](QImage image, bool tooLarge) {
+        if (image.isNull()) {
+            qWarning().noquote() << "[PinWindowPixmap::readFileInBackground]"
+                                 << (tooLarge ? "picture over the cap:" : "unreadable picture:")
+                                 << ZorLogSanitizer::SafeTextForLog(name);
+            if (tooLarge) {
+                showTooLarge(name);
+                return;
+            }
+            ZorToastsMessage::Params params;
+            params.type = ZorToastsMessage::Error;
+            params.message = tr("%1 could not be read as a picture").arg(name);
+            ZorToastsMessage::showMessage(params);
+            return;
+        }
+        // A picture of 1.5 to 3 times the usual density shows at its size.
+        if (image.devicePixelRatio() == 1 && image.dotsPerMeterX() > 0) {
+            const double ratio = image.dotsPerMeterX() * 0.0254 / 72;
+            if (ratio >= 1.5 && ratio <= 3)
+                image.setDevicePixelRatio(ratio);
+        }
+        decoded->setImageData(image);
+        PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(decoded.get(), made);
+    };
+    ZorDecodeImageFileCappedInBackground(path, kZorMaxDecodedPixels, QCoreApplication::instance(), done);
+}
+
+void PinWindowPixmap::showTooLarge(const QString &what)
+{
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Error;
+    params.message = tr("%1 is too large to pin: pictures up to %2 million pixels can be pinned")
+                         .arg(what)
+                         .arg(kZorMaxDecodedPixels / 1000000);
+    ZorToastsMessage::showMessage(params);
 }
 
 PinWindowPixmap *PinWindowPixmap::fromQPixmap(const QPixmap &pixmap, const QPoint *capturePos)
@@ -283,73 +387,30 @@ PinWindowPixmap *PinWindowPixmap::fromQMimeData(const QMimeData *mime)
     if (mime->hasFormat(QStringLiteral("Art::Text ClipFormat")))
         return nullptr;
     QImage image;
-    bool localFileSeen = false;
-    bool imageFileSeen = false;
-    bool missingFileFallback = false;
-    const QString pngFormat = QStringLiteral("application/x-qt-windows-mime;value=\"PNG\"");
+    bool tooLarge = false;
+    const QString pngFormat = QString::fromLatin1(kPngMimeFormat);
     if (mime->hasFormat(pngFormat)) {
-        image = QImage::fromData(mime->data(pngFormat));
+        image = ZorDecodeImageCapped(mime->data(pngFormat), kZorMaxDecodedPixels, &tooLarge);
     } else if (mime->hasUrls()) {
+        // Picture files are read in the background (startReadingFiles); other
+        // local files are no image pin. A single empty or missing file leaves
+        // the picture the data may also hold.
         const QList<QUrl> urls = mime->urls();
-        if (urls.size() == 1 && urls.first().isLocalFile()) {
-            const QString path = urls.first().toLocalFile();
-            const QFileInfo info(path);
-            localFileSeen = true;
-            imageFileSeen = isImageFile(path);
-            if (info.exists() && info.size() > 0) {
-                if (!imageFileSeen)
-                    return nullptr;
-                image = readImageFile(path);
-                if (!image.isNull() && image.devicePixelRatio() == 1 && image.dotsPerMeterX() > 0) {
-                    const double s = image.dotsPerMeterX() * 0.0254 / 72;
-                    if (s >= 1.5 && s <= 3)
-                        image.setDevicePixelRatio(s);
-                }
-            } else {
-                qWarning() << "[PinWindowPixmap::fromQMimeData] local file invalid or empty, trying imageData fallback"
-                           << "exists:" << info.exists() << "size:" << info.size();
-                missingFileFallback = true;
-            }
-        } else if (urls.size() > 1) {
-            QList<QUrl> images;
-            QList<QUrl> others;
-            for (const QUrl &url : urls) {
-                if (!url.isLocalFile())
-                    continue;
-                localFileSeen = true;
-                if (isImageFile(url.toLocalFile())) {
-                    imageFileSeen = true;
-                    images.append(url);
-                } else {
-                    others.append(url);
-                }
-            }
-            if (!images.isEmpty()) {
-                if (images.size() >= kManyImages
-                    && !confirmPin(tr("Performance Warning"),
-                                   tr("You are about to pin %1 images at once.\nThis may cause system lag.\nDo you "
-                                      "want to continue?")
-                                       .arg(images.size()),
-                                   QStringLiteral("ManyImagesContinue")))
-                    return nullptr;
-                for (int i = 1; i < images.size(); ++i) {
-                    QMimeData single;
-                    single.setUrls({images[i]});
-                    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&single);
-                }
-                if (!others.isEmpty()) {
-                    QMimeData rest;
-                    rest.setUrls(others);
-                    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&rest);
-                }
-                image = readImageFile(images.first().toLocalFile());
-            }
+        const bool anyLocal = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+        if (urls.size() == 1 && anyLocal) {
+            const QFileInfo info(urls.first().toLocalFile());
+            if (info.exists() && info.size() > 0)
+                return nullptr;
+            qWarning() << "[PinWindowPixmap::fromQMimeData] local file invalid or empty, trying imageData fallback"
+                       << "exists:" << info.exists() << "size:" << info.size();
+        } else if (anyLocal) {
+            return nullptr;
         }
     }
-    if (localFileSeen && image.isNull() && !imageFileSeen && !missingFileFallback)
-        return nullptr;
-    if (image.isNull())
-        image = MimeDataImageHelper::ExtractImageFromMimeData(mime);
+    if (image.isNull() && !tooLarge)
+        image = MimeDataImageHelper::ExtractImageFromMimeData(mime, &tooLarge);
+    if (tooLarge)
+        showTooLarge(tr("The picture"));
     if (image.isNull())
         return nullptr;
     if ((image.width() < kSmallSide || image.height() < kSmallSide)

@@ -7,6 +7,7 @@
 
 #include "pindatabase.h"
 #include "pinwindow.h"
+#include "pinwindowroute.h"
 #include "pinwindowrouteentry.h"
 #include "zortranslateblock.h"
 #include "zortranslatespeech.h"
@@ -86,6 +87,8 @@ public:
     static constexpr int kCheckerboardSide = 12;
     static constexpr int kSmallSide = 24;
     static constexpr int kManyImages = 16;
+    // The PNG a Windows program puts on the clipboard.
+    static constexpr const char *kPngMimeFormat = "application/x-qt-windows-mime;value=\"PNG\"";
     // The recognised text of the picture, with the user's highlight marks
     // in its member "highlightData".
     static constexpr const char *kOcrTextJson = "OcrTextJson";
@@ -221,6 +224,15 @@ private Q_SLOTS:
     void onTranslateFinish();
 
 private:
+    // Local picture files are read on the worker pool, each becoming a pin of
+    // its own (or a message) once read; true when the data was such files.
+    // `made`, when set, gets the (first) pin once there is one.
+    static bool startReadingFiles(const QMimeData *mime, const PinWindowRoute::PinMade &made);
+    // One picture file: read on the worker pool, then pinned with the data's
+    // text and origin, or refused with a message.
+    static void readFileInBackground(const QString &path, const QMimeData *mime, const PinWindowRoute::PinMade &made);
+    // Says that a picture (`what`: its name) is over the cap.
+    static void showTooLarge(const QString &what);
     // Drops the request that sent a late answer; false when it is the current one.
     bool dropStaleOcrSender();
     void endOcrRequest(const char *reason);

@@ -184,6 +184,20 @@ QList<QWidget *> PinWindowManager::pinWindowList() const
 
 QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool *ok)
 {
+    return loadPin(data, ok, {});
+}
+
+bool PinWindowManager::LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made)
+{
+    bool ok = false;
+    QWidget *pin = loadPin(data, &ok, made);
+    if (pin && made)
+        made(pin);
+    return ok;
+}
+
+QWidget *PinWindowManager::loadPin(const QMimeData *data, bool *ok, const PinMade &later)
+{
     if (ok)
         *ok = false;
     if (!data) {
@@ -254,6 +268,11 @@ QWidget *PinWindowManager::LoadPinWindowFromMimeData(const QMimeData *data, bool
             return nullptr;
         if (!(entry.kindFlag & gSet.pinSupportedType) || !entry.fromQMimeData)
             continue;
+        if (entry.readsInBackground && entry.readsInBackground(data, later)) {
+            if (ok)
+                *ok = true;
+            return nullptr;
+        }
         PinWindow *pin = entry.fromQMimeData(data);
         if (!pin)
             continue;

@@ -43,6 +43,7 @@ public:
 
     QList<QWidget *> pinWindowList() const override;
     QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok = nullptr) override;
+    bool LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made) override;
     QWidget *findPinWindowUnderPoint(const QPoint &globalPos) const override;
     void initPinWindow() override;
     bool restoreLastClosed() override;
@@ -110,6 +111,8 @@ public:
     void fillMoveToGroupMenu(QMenu *menu, PinWindow *pin);
 
 private:
+    // `later`: called with the pin of data a kind reads in the background.
+    QWidget *loadPin(const QMimeData *data, bool *ok, const PinMade &later);
     void initPinWindowRoute();
     void onGroupRemovedElsewhere(const QString &id);
     void installPinHooks();

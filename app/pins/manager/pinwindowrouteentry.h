@@ -2,7 +2,9 @@
 
 // What the pin manager knows of a pin kind: its name (the row's type), its
 // bit in "PinSupportedType", the order in which kinds are asked, and how to
-// build a pin from mime data and from a stored row.
+// build a pin from mime data and from a stored row. A kind whose data takes
+// long to read (picture files) may take it to read in the background: the
+// pin, or a message saying why there is none, comes later.
 
 #include <QString>
 
@@ -11,6 +13,7 @@
 class PinDataItem;
 class PinWindow;
 class QMimeData;
+class QWidget;
 
 struct PinWindowRouteEntry
 {
@@ -18,5 +21,8 @@ struct PinWindowRouteEntry
     int kindFlag = 0;
     double priority = 0.0;
     std::function<PinWindow *(const QMimeData *)> fromQMimeData;
+    // True when the kind took the data to read in the background; it calls
+    // `made` (when set) with the pin once there is one.
+    std::function<bool(const QMimeData *, const std::function<void(QWidget *)> &made)> readsInBackground;
     std::function<PinWindow *(PinDataItem &)> fromDataItem;
 };

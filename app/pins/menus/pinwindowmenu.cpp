@@ -534,15 +534,19 @@ void PinWindowMenu::replaceWithMimeDataData(const QMimeData *data)
     PinWindowRoute *route = PinWindowRoute::instance();
     if (!data || !route)
         return;
-    auto *created = qobject_cast<PinWindowTransfer *>(route->LoadPinWindowFromMimeData(data));
-    if (!created)
-        return;
-    const QPointF center = windowData().getPointF(QString::fromLatin1(kCenterPos));
-    created->moveWindowCenterBy(int(std::floor(center.x() + 0.5)), int(std::floor(center.y() + 0.5)));
-    if (gSet.pinActionOnReplace == 1)
-        closePin();
-    else if (gSet.pinActionOnReplace == 2)
-        destoryPin();
+    // A dropped picture file becomes its pin later: this pin may be gone.
+    QPointer<PinWindowMenu> self(this);
+    route->LoadPinWindowFromMimeDataThen(data, [self](QWidget *pin) {
+        auto *created = qobject_cast<PinWindowTransfer *>(pin);
+        if (!self || !created)
+            return;
+        const QPointF center = self->windowData().getPointF(QString::fromLatin1(kCenterPos));
+        created->moveWindowCenterBy(int(std::floor(center.x() + 0.5)), int(std::floor(center.y() + 0.5)));
+        if (gSet.pinActionOnReplace == 1)
+            self->closePin();
+        else if (gSet.pinActionOnReplace == 2)
+            self->destoryPin();
+    });
 }
 
 void PinWindowMenu::replaceWithClipboardData()

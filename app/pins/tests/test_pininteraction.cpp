@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -885,10 +886,14 @@ void TestPinInteraction::dropReplaces_data()
     QTest::addColumn<bool>("locked");
     QTest::addColumn<int>("pinsAfter");
     QTest::addColumn<int>("rowsAfter");
-    QTest::newRow("0: both stay") << 0 << false << 2 << 2;
-    QTest::newRow("1: the old one closes into the history") << 1 << false << 1 << 2;
-    QTest::newRow("2: the old one is destroyed") << 2 << false << 1 << 1;
-    QTest::newRow("locked against drops") << 1 << true << 1 << 1;
+    QTest::addColumn<bool>("asFile");
+    QTest::newRow("0: both stay") << 0 << false << 2 << 2 << false;
+    QTest::newRow("1: the old one closes into the history") << 1 << false << 1 << 2 << false;
+    QTest::newRow("2: the old one is destroyed") << 2 << false << 1 << 1 << false;
+    QTest::newRow("locked against drops") << 1 << true << 1 << 1 << false;
+    // A picture file is read in the background; the new pin still takes
+    // the old one's place.
+    QTest::newRow("picture file, 1: the old one closes") << 1 << false << 1 << 2 << true;
 }
 
 // Something dropped on a pin becomes a pin in its place; the old one stays,
@@ -899,6 +904,7 @@ void TestPinInteraction::dropReplaces()
     QFETCH(bool, locked);
     QFETCH(int, pinsAfter);
     QFETCH(int, rowsAfter);
+    QFETCH(bool, asFile);
     gSet.pinActionOnReplace = actionOnReplace;
     PinWindowPixmap *old = makePin(QSize(200, 100), QPoint(300, 250));
     QPointer<PinWindowPixmap> guard(old);
@@ -906,7 +912,14 @@ void TestPinInteraction::dropReplaces()
         old->setLockedDirect(true);
     const QPointF centre = old->windowData().getPointF(key("CenterPos"));
     QMimeData dropped;
-    dropped.setImageData(picture(60, 40).toImage());
+    QTemporaryDir files;
+    if (asFile) {
+        const QString path = files.filePath(QStringLiteral("dropped.png"));
+        QVERIFY(picture(60, 40).save(path, "PNG"));
+        dropped.setUrls({QUrl::fromLocalFile(path)});
+    } else {
+        dropped.setImageData(picture(60, 40).toImage());
+    }
     // The drop reaches the widget that accepted the drag's entry.
     const QPoint middle(old->width() / 2, old->height() / 2);
     QDragEnterEvent enter(middle, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
@@ -914,6 +927,9 @@ void TestPinInteraction::dropReplaces()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(middle, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(old, &drop);
+    if (asFile)
+        QTRY_VERIFY(!PinWindowManager::manager()->pinWindows().isEmpty()
+                    && PinWindowManager::manager()->pinWindows().last() != old);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<PinWindow *> pins = PinWindowManager::manager()->pinWindows();
     QCOMPARE(pins.size(), pinsAfter);

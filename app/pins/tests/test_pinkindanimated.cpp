@@ -5,6 +5,7 @@
 #include "dynamicimagedecodethread.h"
 #include "pindatabase.h"
 #include "pintesthome.h"
+#include "pintestnotices.h"
 #include "pinwindowdynamicpicture.h"
 #include "pinwindowmanager.h"
 #include "zorfileutils.h"
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void webpLoopsAsTheFileSays();
     void webpFailures_data();
     void webpFailures();
+    void webpCanvasOverTheCapRefused();
     void gifDecodesFromAStartFrame();
     void stopWhileBlocked();
     void playsAndStopsAfterItsLoops();
@@ -186,6 +188,30 @@ void TestPinKindAnimated::webpFailures()
     QFETCH(QString, message);
     const QString path = writeFile(m_dir, QStringLiteral("bad.webp"), bytes);
     QCOMPARE(decodeAll(path, 0, 2).failure, message);
+}
+
+// Two frames of 16 x 12 on a canvas of 16383 x 16383, the largest WebP
+// allows: every frame would take 1 GiB. Refused from the header, and as a
+// pin with a message.
+void TestPinKindAnimated::webpCanvasOverTheCapRefused()
+{
+    QByteArray bytes = animatedWebp(2, 0);
+    QCOMPARE(bytes.mid(12, 4), QByteArray("VP8X"));
+    for (int field : {24, 27}) {
+        bytes[field] = char(0xfe);
+        bytes[field + 1] = char(0x3f);
+        bytes[field + 2] = 0;
+    }
+    const QString path = writeFile(m_dir, QStringLiteral("huge-canvas.webp"), bytes);
+    AnimatedWebpDecoder decoder(path);
+    QVERIFY(!decoder.isValid());
+    QVERIFY2(decoder.lastError().contains(QStringLiteral("too large")), qPrintable(decoder.lastError()));
+    // Pinned, it says so and makes no pin.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
+    QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
+    QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
 }
 
 void TestPinKindAnimated::gifDecodesFromAStartFrame()

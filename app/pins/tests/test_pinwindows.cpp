@@ -17,6 +17,7 @@
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
+#include "zorsolidpng.h"
 #include "zortesthttpserver.h"
 #include "zortrack.h"
 
@@ -31,6 +32,8 @@
 #include <QPainter>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -119,6 +122,7 @@ private Q_SLOTS:
     void highDensityCapture();
     void imageFileDensity_data();
     void imageFileDensity();
+    void imageFileOverTheCapRefused();
     void filesBecomeOnePinEach();
     void manyFilesAsk_data();
     void manyFilesAsk();
@@ -409,9 +413,29 @@ void TestPinWindows::imageFileDensity()
     QFETCH(QSize, logical);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(writeImageFile(QStringLiteral("d%1.png").arg(dpi), dpi))});
-    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
-    QVERIFY(pin);
-    QCOMPARE(pin->getContentRect().size(), logical);
+    bool ok = false;
+    // Picture files are read in the background: the pin comes after the call.
+    QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime, &ok));
+    QVERIFY(ok);
+    QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), 1);
+    QCOMPARE(PinWindowManager::manager()->pinWindows().first()->getContentRect().size(), logical);
+}
+
+// 20000 x 20000 pixels in a file of about 1.2 MB: refused from its header,
+// with a message, and the call returns at once; nor does it become a file pin.
+void TestPinWindows::imageFileOverTheCapRefused()
+{
+    const QString path = QDir(getAppDataPath(TempDir)).filePath(QStringLiteral("huge.png"));
+    QVERIFY(zorWriteSolidPng(path, QSize(20000, 20000), qRgb(40, 120, 200)));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QElapsedTimer call;
+    call.start();
+    PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
+    QVERIFY2(call.elapsed() < 500, qPrintable(QStringLiteral("the call took %1 ms").arg(call.elapsed())));
+    QTRY_VERIFY(!shownNotices().filter(QStringLiteral("too large")).isEmpty());
+    QTest::qWait(200);
+    QVERIFY(PinWindowManager::manager()->pinWindows().isEmpty());
 }
 
 void TestPinWindows::filesBecomeOnePinEach()
@@ -429,17 +453,22 @@ void TestPinWindows::filesBecomeOnePinEach()
     QMimeData mime;
     mime.setUrls(urls);
     bool ok = false;
-    auto *first = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime, &ok));
+    QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime, &ok));
     QVERIFY(ok);
-    QVERIFY(first);
-    QCOMPARE(first->getContentRect().size(), QSize(60, 40));
-    // The other two images became pins of their own, before the first; the
-    // two text files one file pin.
-    const auto pins = PinWindowManager::manager()->pinWindows();
-    QCOMPARE(pins.size(), 4);
-    QCOMPARE(pins.at(0)->getContentRect().size(), QSize(61, 40));
-    QCOMPARE(pins.at(1)->getContentRect().size(), QSize(62, 40));
-    QCOMPARE(pins.at(2)->pinType(), QStringLiteral("File"));
+    // The two text files became one file pin at once; each image a pin of its
+    // own once read.
+    QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), 4);
+    QStringList kinds;
+    QList<QSize> sizes;
+    for (PinWindow *pin : PinWindowManager::manager()->pinWindows()) {
+        kinds.append(pin->pinType());
+        if (pin->pinType() == QLatin1String("Image"))
+            sizes.append(pin->getContentRect().size());
+    }
+    QCOMPARE(kinds.first(), QStringLiteral("File"));
+    QCOMPARE(kinds.count(QStringLiteral("Image")), 3);
+    std::sort(sizes.begin(), sizes.end(), [](const QSize &a, const QSize &b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, (QList<QSize>{QSize(60, 40), QSize(61, 40), QSize(62, 40)}));
 }
 
 void TestPinWindows::manyFilesAsk_data()
@@ -477,7 +506,7 @@ void TestPinWindows::manyFilesAsk()
     mime.setUrls(urls);
     PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime);
     QCOMPARE(wasAsked, asked);
-    QCOMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
+    QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), pins);
 }
 
 void TestPinWindows::clipMetadataPlacesThePin()

@@ -11,6 +11,7 @@
 #include "translatetestsupport.h"
 #include "zorlogcapture.h"
 #include "zorsettings.h"
+#include "zorsolidpng.h"
 #include "zortesthttpserver.h"
 
 #include <zorcipher.h>
@@ -56,6 +57,7 @@ private slots:
     void imageResult_data();
     void imageResult();
     void imageReplyNotAnImage();
+    void imageReplyOverTheCap();
     void engineError();
     void storedKey_data();
     void storedKey();
@@ -231,6 +233,22 @@ void TestTranslateFront::imageReplyNotAnImage()
     QCOMPARE(translate.errorMsg, QStringLiteral("Translate error."));
     QVERIFY(translate.renderImage.isEmpty());
     QVERIFY(translate.translateResults.blocks.isEmpty());
+}
+
+// 20000 x 20000 pixels in about 1.2 MB: refused from the header, not decoded.
+void TestTranslateFront::imageReplyOverTheCap()
+{
+    const QByteArray huge = zorSolidPng(QSize(20000, 20000), qRgb(10, 90, 30));
+    m_response = ZorTestHttpResponse::json(
+        QJsonDocument(QJsonObject{{"renderImage", QString::fromLatin1(huge.toBase64())}, {"translateTexts", QJsonArray()}})
+            .toJson());
+    ZorTranslate translate(nullptr, false);
+    QSignalSpy finished(&translate, &ZorTranslate::sigTranslateFinished);
+    translate.translate(QPixmap(20, 10), QStringLiteral("en-us"), QStringLiteral("auto"));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(translate.state, ZorTranslate::Failed);
+    QVERIFY2(translate.errorMsg.contains(QStringLiteral("too large")), qPrintable(translate.errorMsg));
+    QVERIFY(translate.renderImage.isEmpty());
 }
 
 void TestTranslateFront::engineError()

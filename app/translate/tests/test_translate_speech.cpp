@@ -64,6 +64,8 @@ private slots:
     void ownerGone();
     void badReplies_data();
     void badReplies();
+    void audioAddressOfAnOutsideService_data();
+    void audioAddressOfAnOutsideService();
 
 private:
     int count(const QByteArray &path) const;
@@ -71,6 +73,7 @@ private:
 
     ZorTestHttpServer m_server;
     QByteArray m_synthesisReply; // empty: the default answer with a fresh audio address
+    QString m_serviceBase;
     int m_audioServed = 0;
     FakePlayer *m_player = nullptr;
     TranslateSpeech *m_speech = nullptr;
@@ -80,6 +83,7 @@ void TestTranslateSpeech::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_server.listen());
+    m_serviceBase = m_server.url();
     m_server.setHandler([this](const ZorTestHttpRequest &request) {
         if (request.path() == "/api2/ai/tts/synthesize") {
             if (!m_synthesisReply.isEmpty())
@@ -134,8 +138,12 @@ void TestTranslateSpeech::serviceMissing()
                    QDir::temp().filePath(QStringLiteral("never.wav")));
     QCOMPARE(errors.count(), 2);
     QCOMPARE(m_speech->side(), TranslateSpeech::NoSide);
+    // Through a variable, so a test can move the service.
+    ZorNetwork::instance()->registerVariableCallback(
+        QStringLiteral("SPEECH_SERVICE"), [this](const QString &) { return m_serviceBase; },
+        ZorNetwork::VariableKind::BaseAddress);
     ZorNetwork::instance()->registerEndpoint(QStringLiteral("TTSSynthesize"),
-                                             {m_server.url(QStringLiteral("/api2/ai/tts/synthesize")), true, {}, {}});
+                                             {QStringLiteral("{SPEECH_SERVICE}/api2/ai/tts/synthesize"), true, {}, {}});
 }
 
 void TestTranslateSpeech::speakTwoSegments()
@@ -288,6 +296,36 @@ void TestTranslateSpeech::badReplies()
     QCOMPARE(m_server.requests().size(), 1);
     QVERIFY(!m_speech->isLoading());
     QCOMPARE(m_speech->side(), TranslateSpeech::NoSide);
+}
+
+// The service moves off this machine while it answers: the audio address it
+// names on this machine is then refused, never fetched.
+void TestTranslateSpeech::audioAddressOfAnOutsideService_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("plain http on this machine") << QStringLiteral("http") << QStringLiteral("127.0.0.1");
+    QTest::newRow("https on this machine") << QStringLiteral("https") << QStringLiteral("localhost");
+}
+
+void TestTranslateSpeech::audioAddressOfAnOutsideService()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, host);
+    const QString audio = QStringLiteral("%1://%2:%3/audio/outside.wav").arg(scheme, host).arg(m_server.port());
+    m_synthesisReply = QJsonDocument(QJsonObject{{"data", QJsonObject{{"audioUrl", audio}}}}).toJson();
+    connect(&m_server, &ZorTestHttpServer::requestReceived, this,
+            [this] { m_serviceBase = QStringLiteral("https://tts.example.com"); });
+    QSignalSpy errors(m_speech, &TranslateSpeech::sigError);
+    m_speech->speak(TranslateSpeech::SourceSide, QStringLiteral("Hello."), QStringLiteral("en-us"));
+    const bool failed = errors.wait(15000);
+    disconnect(&m_server, &ZorTestHttpServer::requestReceived, this, nullptr);
+    m_serviceBase = m_server.url();
+    QVERIFY(failed);
+    QVERIFY2(errors.first().first().toString().contains(QStringLiteral("refused")),
+             qPrintable(errors.first().first().toString()));
+    QCOMPARE(count("/audio"), 0);
+    QVERIFY(m_player->played.isEmpty());
 }
 
 QTEST_MAIN(TestTranslateSpeech)

@@ -4,6 +4,7 @@
 #include "zorauthapplication.h"
 #include "zordeviceinfo.h"
 #include "zorfileutils.h"
+#include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zormetadataclass.h"
 #include "zornetwork.h"
@@ -168,6 +169,35 @@ QJsonDocument handleZorReply(QNetworkReply *reply, QString &errorText)
     return document;
 }
 
+namespace {
+
+// An avatar is shown a few dozen pixels wide.
+constexpr qint64 kMaxAvatarPixels = 4096 * 4096;
+
+void showAvatar(QLabel *target, const QPixmap &picture, bool rounded)
+{
+    const int side = 2 * (target->height() / 2);
+    if (picture.isNull() || side <= 0) {
+        target->setPixmap(QPixmap());
+        return;
+    }
+    QPixmap canvas(side, side);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (rounded) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRect(0, 0, side, side), side / 2, side / 2);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    }
+    painter.drawPixmap(QRect(0, 0, side, side), picture);
+    painter.end();
+    target->setPixmap(canvas);
+}
+
+} // namespace
+
 void setNetImageToQLabel(QLabel *label, const QString &url, bool rounded)
 {
     // The address comes from the server: only a web address, never one of
@@ -183,6 +213,7 @@ void setNetImageToQLabel(QLabel *label, const QString &url, bool rounded)
     params.timeoutMs = 30000;
     params.checkJsonError = false;
     params.followRedirects = true;
+    params.namedBy = QStringLiteral("FetchUserInfo");
     ZorNetworkReply *reply = ZorNetwork::instance()->get(params, label);
     if (!reply)
         return;
@@ -190,29 +221,12 @@ void setNetImageToQLabel(QLabel *label, const QString &url, bool rounded)
     QObject::connect(reply, &ZorNetworkReply::replyFinished, label, [target, rounded](const QByteArray &data) {
         if (!target)
             return;
-        QPixmap picture;
-        if (!picture.loadFromData(data)) {
-            target->setPixmap(QPixmap());
-            return;
-        }
-        const int side = 2 * (target->height() / 2);
-        if (side <= 0) {
-            target->setPixmap(QPixmap());
-            return;
-        }
-        QPixmap canvas(side, side);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (rounded) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setBrush(Qt::black);
-            painter.drawRoundedRect(QRect(0, 0, side, side), side / 2, side / 2);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        }
-        painter.drawPixmap(QRect(0, 0, side, side), picture);
-        painter.end();
-        target->setPixmap(canvas);
+        ZorDecodeImageCappedInBackground(data, kMaxAvatarPixels, target, [target, rounded](const QImage &picture,
+                                                                                          bool tooLarge) {
+            if (tooLarge)
+                qWarning() << "[ZorAuth::setNetImageToQLabel] avatar picture too large, not shown";
+            showAvatar(target, QPixmap::fromImage(picture), rounded);
+        });
     });
     QObject::connect(reply, &ZorNetworkReply::replyError, label, [](const QString &error) {
         qWarning().noquote() << "[ZorAuth::setNetImageToQLabel] download failed:" << ZorLogSanitizer::SafeTextForLog(error);

@@ -7,6 +7,7 @@
 #include "zornetwork.h"
 #include "zornetworkreply.h"
 #include "zorstorage.h"
+#include "zorsolidpng.h"
 #include "zortesthttpserver.h"
 
 #include <QBuffer>
@@ -61,6 +62,9 @@ private slots:
     void reloadUserInfoAcrossRegions();
     void exceptionText();
     void avatar();
+    void avatarAddress_data();
+    void avatarAddress();
+    void avatarOverTheCap();
     void logsHoldNoSecrets();
 
 private:
@@ -98,6 +102,11 @@ void TestZorAuthSession::initTestCase()
         }
         if (path == "/auth3/info/userinfo" || path == "/auth3/bind/phone")
             return ZorTestHttpResponse::json(m_userInfoReply);
+        if (path == "/huge.png") {
+            ZorTestHttpResponse response;
+            response.body = zorSolidPng(QSize(20000, 20000), qRgb(30, 120, 220));
+            return response;
+        }
         if (path == "/avatar.png") {
             QImage image(64, 64, QImage::Format_ARGB32);
             image.fill(QColor(30, 120, 220));
@@ -529,6 +538,54 @@ void TestZorAuthSession::avatar()
     QTRY_COMPARE(requestsTo("/avatar.png").size(), 3);
     QTest::qWait(50);
     QVERIFY(thin.pixmap(Qt::ReturnByValue).isNull());
+}
+
+// The picture's address comes from the server: fetched without the program's
+// identity, and from this machine only when the service itself is here.
+void TestZorAuthSession::avatarAddress_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("service and picture on this machine") << QString() << QStringLiteral("/avatar.png") << true;
+    QTest::newRow("outside service, picture on this machine")
+        << QStringLiteral("https://api.example.com") << QStringLiteral("/avatar.png") << false;
+}
+
+void TestZorAuthSession::avatarAddress()
+{
+    QFETCH(QString, service);
+    QFETCH(QString, picture);
+    QFETCH(bool, fetched);
+    if (!service.isEmpty())
+        m_apiBase = service;
+    QLabel label;
+    label.resize(41, 41);
+    ZorAuth::setNetImageToQLabel(&label, m_server.url(picture), true);
+    if (fetched) {
+        QTRY_VERIFY(!label.pixmap(Qt::ReturnByValue).isNull());
+        const QList<ZorTestHttpRequest> requests = requestsTo(picture.toLatin1());
+        QCOMPARE(requests.size(), 1);
+        QVERIFY2(!requests.first().header("user-agent").contains("Zorbel"), requests.first().header("user-agent").constData());
+        QVERIFY(requests.first().header("x-hash").isEmpty());
+        QVERIFY(requests.first().header("authorization").isEmpty());
+    } else {
+        QTest::qWait(500);
+        QVERIFY(requestsTo(picture.toLatin1()).isEmpty());
+        QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
+    }
+}
+
+// 20000 x 20000 pixels in about 1.2 MB: refused from the header.
+void TestZorAuthSession::avatarOverTheCap()
+{
+    QLabel label;
+    label.resize(41, 41);
+    ZorLogCapture log;
+    ZorAuth::setNetImageToQLabel(&label, m_server.url("/huge.png"), true);
+    QTRY_COMPARE(requestsTo("/huge.png").size(), 1);
+    QTRY_COMPARE(log.count("too large"), 1);
+    QVERIFY(label.pixmap(Qt::ReturnByValue).isNull());
 }
 
 void TestZorAuthSession::logsHoldNoSecrets()

@@ -48,6 +48,13 @@ public:
         // For addresses outside the maker's services: the request carries no
         // identity (program user agent) and no request signature.
         bool anonymous = false;
+        // The endpoint whose answer named this address (a picture, a sound
+        // file). The request is then anonymous, https only, and goes neither
+        // to this machine nor to a link-local or private network (by name,
+        // by every address the host resolves to, and at each redirect),
+        // unless that endpoint's own address is on one, as a local test
+        // server or a private deployment is.
+        QString namedBy;
     };
 
     struct PostParams {

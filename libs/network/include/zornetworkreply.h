@@ -47,6 +47,10 @@ public:
         qint64 maxResponseBytes = 0;
         // No program user agent and no request signature (other hosts).
         bool anonymous = false;
+        // An address a service named: checked against the address of that
+        // service (see ZorNetwork::GetParams::namedBy) before it is fetched.
+        bool namedByService = false;
+        QString serviceUrl;
     };
 
     enum class Phase { RequestingJWT, Requesting };
@@ -72,6 +76,9 @@ private:
     void onJwtFetched(const QString &jwt);
     void onJwtFetchFailed(const QString &errorString);
     void startRequest();
+    // An address a service named: its name, then what it resolves to, is
+    // checked before the request goes out.
+    void checkNamedAddress();
     void onRedirected(const QUrl &target);
     void onDownloadProgress(qint64 received, qint64 total);
     void onNetworkReplyFinished();

@@ -213,6 +213,12 @@ ZorNetworkReply *ZorNetwork::get(GetParams params, QObject *parent)
     if (params.maxResponseBytes > 0)
         request.maxResponseBytes = params.maxResponseBytes;
     request.anonymous = params.anonymous;
+    if (!params.namedBy.isEmpty()) {
+        request.anonymous = true;
+        request.namedByService = true;
+        if (hasEndpoint(params.namedBy))
+            request.serviceUrl = resolveUrlVariables(getEndpointInfo(params.namedBy).url);
+    }
     return new ZorNetworkReply(std::move(request), parent);
 }
 

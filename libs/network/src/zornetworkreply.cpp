@@ -6,6 +6,8 @@
 
 #include <zorlogsanitizer.h>
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -138,12 +140,42 @@ void ZorNetworkReply::startAttempt()
         emitErrorAndDeleteLater(m_params.setupError);
         return;
     }
-    if (!m_params.needJwtAuth)
+    if (m_params.namedByService)
+        checkNamedAddress();
+    else if (!m_params.needJwtAuth)
         startRequest();
     else if (!m_params.jwt.isEmpty())
         onJwtFetched(m_params.jwt);
     else
         startJwtRequest();
+}
+
+void ZorNetworkReply::checkNamedAddress()
+{
+    const QUrl url(m_params.url, QUrl::TolerantMode);
+    const QUrl service(m_params.serviceUrl);
+    const auto judge = [this, url, service](const QList<QHostAddress> &resolved) {
+        const QString refusal = namedAddressRefusal(url, service, resolved);
+        if (refusal.isEmpty()) {
+            startRequest();
+            return;
+        }
+        logWarning(QStringLiteral("[ZorNetworkReply::checkNamedAddress] %1 reply=%2 url=%3")
+                       .arg(refusal, self(), SafeUrlForLog(url)));
+        emitErrorAndDeleteLater(refusal);
+    };
+    // A host name that passes is resolved, and every address it has is
+    // judged as well.
+    QHostAddress literal;
+    if (!namedAddressRefusal(url, service, {}).isEmpty() || isLocalNetworkHost(service.host())
+        || literal.setAddress(url.host())) {
+        judge({});
+        return;
+    }
+    QHostInfo::lookupHost(url.host(), this, [this, judge](const QHostInfo &host) {
+        if (!m_finished)
+            judge(host.addresses());
+    });
 }
 
 void ZorNetworkReply::startJwtRequest()
@@ -283,6 +315,8 @@ void ZorNetworkReply::onRedirected(const QUrl &target)
         refusal = QStringLiteral("Redirect to an insecure address refused");
     else if (m_params.headers.contains(QStringLiteral("Authorization")) && !isSameOrigin(from, target))
         refusal = QStringLiteral("Redirect to another host refused for a request with credentials");
+    else if (m_params.namedByService)
+        refusal = namedAddressRefusal(target, QUrl(m_params.serviceUrl), {});
     if (refusal.isEmpty()) {
         m_currentUrl = target;
         emit m_networkReply->redirectAllowed();

@@ -12,6 +12,8 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
+
 namespace ZorNetworkRules {
 
 QString buildUserAgent()
@@ -77,6 +79,53 @@ bool isSameOrigin(const QUrl &a, const QUrl &b)
            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
            && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
                   == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool isLocalNetworkAddress(const QHostAddress &address)
+{
+    bool mapped = false;
+    const quint32 ipv4 = address.toIPv4Address(&mapped);
+    if (mapped && address.protocol() == QAbstractSocket::IPv6Protocol)
+        return isLocalNetworkAddress(QHostAddress(ipv4));
+    static const QList<QPair<QHostAddress, int>> privateRanges{
+        QHostAddress::parseSubnet(QStringLiteral("0.0.0.0/8")),
+        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
+        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
+        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
+        QHostAddress::parseSubnet(QStringLiteral("::/128")),
+    };
+    if (address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isSiteLocal()
+        || address.isUniqueLocalUnicast())
+        return true;
+    for (const auto &range : privateRanges) {
+        if (address.isInSubnet(range))
+            return true;
+    }
+    return false;
+}
+
+bool isLocalNetworkHost(const QString &host)
+{
+    const QString name = host.toLower();
+    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
+        return true;
+    QHostAddress address;
+    return address.setAddress(name) && isLocalNetworkAddress(address);
+}
+
+QString namedAddressRefusal(const QUrl &named, const QUrl &service, const QList<QHostAddress> &resolved)
+{
+    const QString scheme = named.scheme().toLower();
+    if (!named.isValid() || named.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return QStringLiteral("Address refused: not a web address");
+    if (isLocalNetworkHost(service.host()))
+        return QString();
+    if (scheme != QLatin1String("https"))
+        return QStringLiteral("Address refused: only https is fetched");
+    const bool local = isLocalNetworkHost(named.host())
+        || std::any_of(resolved.cbegin(), resolved.cend(), [](const QHostAddress &a) { return isLocalNetworkAddress(a); });
+    return local ? QStringLiteral("Address refused: it is on this machine or a private network") : QString();
 }
 
 JsonError readJsonError(const QByteArray &body)

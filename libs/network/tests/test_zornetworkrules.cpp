@@ -20,6 +20,8 @@ private slots:
     void jsonError();
     void credentials_data();
     void credentials();
+    void namedAddress_data();
+    void namedAddress();
     void logForms_data();
     void logForms();
 };
@@ -142,6 +144,52 @@ void TestZorNetworkRules::logForms()
     QFETCH(QString, form);
     QFETCH(QString, expected);
     QCOMPARE(form, expected);
+}
+
+void TestZorNetworkRules::namedAddress_data()
+{
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QStringList>("resolved");
+    QTest::addColumn<QString>("refusal"); // a word of it; empty: fetched
+    const QString outside = QStringLiteral("https://api.example.com/api2/ai/tts/synthesize");
+    const QString local = QStringLiteral("http://127.0.0.1:8080/api2");
+    QTest::newRow("https to a public address") << "https://cdn.example.com/a.mp3" << outside
+                                               << QStringList{"93.184.216.34"} << "";
+    QTest::newRow("plain http") << "http://cdn.example.com/a.mp3" << outside << QStringList() << "https";
+    QTest::newRow("not a web address") << "ftp://cdn.example.com/a.mp3" << local << QStringList() << "web address";
+    QTest::newRow("loopback v4") << "https://127.0.0.2/a" << outside << QStringList() << "private";
+    QTest::newRow("loopback v6") << "https://[::1]/a" << outside << QStringList() << "private";
+    QTest::newRow("localhost") << "https://localhost:9/a" << outside << QStringList() << "private";
+    QTest::newRow("10/8") << "https://10.1.2.3/a" << outside << QStringList() << "private";
+    QTest::newRow("172.16/12") << "https://172.31.255.1/a" << outside << QStringList() << "private";
+    QTest::newRow("172.32 is public") << "https://172.32.0.1/a" << outside << QStringList() << "";
+    QTest::newRow("192.168/16") << "https://192.168.1.1/a" << outside << QStringList() << "private";
+    QTest::newRow("link-local") << "https://169.254.169.254/latest" << outside << QStringList() << "private";
+    QTest::newRow("fc00::/7") << "https://[fd12::1]/a" << outside << QStringList() << "private";
+    QTest::newRow("mapped loopback") << "https://[::ffff:127.0.0.1]/a" << outside << QStringList() << "private";
+    QTest::newRow("name resolving to a private address")
+        << "https://inside.example.com/a" << outside << QStringList{"93.184.216.34", "10.0.0.7"} << "private";
+    QTest::newRow("service on this machine: loopback http") << "http://127.0.0.1:8080/a.wav" << local << QStringList()
+                                                            << "";
+    QTest::newRow("service on a private network") << "http://10.0.0.5/a" << "https://10.0.0.4/api" << QStringList()
+                                                  << "";
+}
+
+void TestZorNetworkRules::namedAddress()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, service);
+    QFETCH(QStringList, resolved);
+    QFETCH(QString, refusal);
+    QList<QHostAddress> addresses;
+    for (const QString &address : resolved)
+        addresses.append(QHostAddress(address));
+    const QString given = namedAddressRefusal(QUrl(named), QUrl(service), addresses);
+    if (refusal.isEmpty())
+        QVERIFY2(given.isEmpty(), qPrintable(given));
+    else
+        QVERIFY2(given.contains(refusal), qPrintable(given));
 }
 
 QTEST_GUILESS_MAIN(TestZorNetworkRules)

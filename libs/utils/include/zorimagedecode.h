@@ -4,8 +4,29 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+
+#include <functional>
+
+// Width times height of the largest picture the program decodes from data it
+// did not make itself (400 MB as ARGB32).
+inline constexpr qint64 kZorMaxDecodedPixels = 100 * 1000 * 1000;
 
 // Decodes bytes of any format Qt reads, told by their content. A picture of
 // more than maxPixels is refused before its pixels are allocated (tooLarge
 // set, null image); undecodable bytes give a null image with tooLarge unset.
 ZORUTILS_EXPORT QImage ZorDecodeImageCapped(const QByteArray &bytes, qint64 maxPixels, bool *tooLarge);
+// The same for a file, its format told by its name, else by its content;
+// the picture turned as its EXIF orientation says.
+ZORUTILS_EXPORT QImage ZorDecodeImageFileCapped(const QString &path, qint64 maxPixels, bool *tooLarge);
+
+class QObject;
+
+// The same off the caller's thread, on Qt's thread pool: done runs on the GUI
+// thread with the picture (null, tooLarge as above), and not at all once
+// context (an object of the GUI thread) is gone.
+using ZorDecodedImage = std::function<void(const QImage &image, bool tooLarge)>;
+ZORUTILS_EXPORT void ZorDecodeImageCappedInBackground(const QByteArray &bytes, qint64 maxPixels, QObject *context,
+                                                      ZorDecodedImage done);
+ZORUTILS_EXPORT void ZorDecodeImageFileCappedInBackground(const QString &path, qint64 maxPixels, QObject *context,
+                                                          ZorDecodedImage done);

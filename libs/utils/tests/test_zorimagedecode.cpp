@@ -1,8 +1,12 @@
-// Capped decoding: the format comes from the bytes, a picture over the cap is
-// refused from its header, bytes that are no picture give a null image.
+// Capped decoding, from bytes and from a file, on the caller's thread and in
+// the background: the format comes from the content, a picture over the cap
+// is refused from its header (a 20000 x 20000 PNG of about 1.2 MB among them),
+// bytes that are no picture give a null image.
 #include "zorimagedecode.h"
+#include "zorsolidpng.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -35,6 +39,8 @@ private slots:
         QTest::newRow("one pixel over") << encoded(QSize(40, 30), "PNG") << qint64(1199) << QSize() << true;
         QTest::newRow("not a picture") << QByteArray("just some text") << qint64(1000) << QSize() << false;
         QTest::newRow("nothing") << QByteArray() << qint64(1000) << QSize() << false;
+        QTest::newRow("20000 x 20000 under the program's cap")
+            << zorSolidPng(QSize(20000, 20000), qRgb(1, 2, 3)) << kZorMaxDecodedPixels << QSize() << true;
     }
     void decode()
     {
@@ -46,6 +52,42 @@ private slots:
         const QImage image = ZorDecodeImageCapped(bytes, cap, &refused);
         QCOMPARE(refused, tooLarge);
         QCOMPARE(image.isNull() ? QSize() : image.size(), size);
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("picture")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        refused = !tooLarge;
+        const QImage read = ZorDecodeImageFileCapped(file.fileName(), cap, &refused);
+        QCOMPARE(refused, tooLarge);
+        QCOMPARE(read.isNull() ? QSize() : read.size(), size);
+
+        QObject context;
+        int answers = 0;
+        QSize later(-2, -2);
+        ZorDecodeImageCappedInBackground(bytes, cap, &context, [&](const QImage &decoded, bool over) {
+            ++answers;
+            later = decoded.isNull() ? QSize() : decoded.size();
+            refused = over;
+        });
+        ZorDecodeImageFileCappedInBackground(file.fileName(), cap, &context, [&](const QImage &, bool) { ++answers; });
+        QTRY_COMPARE(answers, 2);
+        QCOMPARE(later, size);
+        QCOMPARE(refused, tooLarge);
+    }
+
+    // The answer of a context that is gone never comes.
+    void contextGone()
+    {
+        int answers = 0;
+        {
+            QObject context;
+            ZorDecodeImageCappedInBackground(QByteArray("not a picture"), 100, &context,
+                                             [&](const QImage &, bool) { ++answers; });
+        }
+        QTest::qWait(200);
+        QCOMPARE(answers, 0);
     }
 };
 

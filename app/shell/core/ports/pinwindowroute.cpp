@@ -54,6 +54,15 @@ QWidget *PinWindowRoute::LoadPinWindowFromMimeData(const QMimeData *, bool *ok)
     return nullptr;
 }
 
+bool PinWindowRoute::LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made)
+{
+    bool ok = false;
+    QWidget *pin = LoadPinWindowFromMimeData(data, &ok);
+    if (pin && made)
+        made(pin);
+    return ok;
+}
+
 QWidget *PinWindowRoute::findPinWindowUnderPoint(const QPoint &) const
 {
     return nullptr;

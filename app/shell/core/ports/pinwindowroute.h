@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QPoint>
 
+#include <functional>
+
 class QMimeData;
 class QWidget;
 
@@ -29,8 +31,15 @@ public:
     // Open pins in the manager's order.
     virtual QList<QWidget *> pinWindowList() const;
     // A new (or revived) pin for the data; null when none was made. The caller
-    // keeps the data. `ok` may be null.
+    // keeps the data. `ok` may be null; it is also set when the pin comes
+    // later (a picture file read in the background, a download).
     virtual QWidget *LoadPinWindowFromMimeData(const QMimeData *data, bool *ok = nullptr);
+    // The same for a caller that places or uses the new pin: `made` is called
+    // with it once it exists, at once or, for a picture file read in the
+    // background, later; never when no pin is made (`made` may be empty).
+    // The answer is `ok`.
+    using PinMade = std::function<void(QWidget *pin)>;
+    virtual bool LoadPinWindowFromMimeDataThen(const QMimeData *data, PinMade made);
     // The visible pin whose geometry contains the global point.
     virtual QWidget *findPinWindowUnderPoint(const QPoint &globalPos) const;
     // Start-up: brings back the pins that were on screen at the last quit.
