@@ -31,10 +31,10 @@ QString errorKind(const QJSValue &error)
     case QJSValue::SyntaxError: return QStringLiteral("SyntaxError");
     case QJSValue::TypeError: return QStringLiteral("TypeError");
     case QJSValue::URIError: return QStringLiteral("URIError");
-    case QJSValue::GenericError: return QStringLiteral("Error");
+    case QJSValue::GenericError:
     case QJSValue::NoError: break;
     }
-    return QStringLiteral("thrown value");
+    return QStringLiteral("Error");
 }
 
 } // namespace
