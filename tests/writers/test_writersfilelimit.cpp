@@ -1,6 +1,9 @@
 // Every writer of the user's files, run in a child process whose files may
 // not grow past 1 KiB: each must report the failure and leave the file it
-// replaces as it was, with no temporary file left beside it.
+// replaces as it was, with no temporary file left beside it. The same
+// writers, with the destination a link to a file outside the program's own
+// folders (or reached through a linked folder below them), must refuse the
+// write and leave the link's target as it was.
 
 // The annotation headers lean on the app precompiled header for these.
 #include <QWheelEvent>
@@ -12,6 +15,7 @@
 #include "pinsourcesave.h"
 #include "pinwindowdata.h"
 #include "tablerectestsupport.h"
+#include "zorlocalstorage.h"
 #include "zorsecurestorage.h"
 #include "zorpngio.h"
 #include "zorrecordfolder.h"
@@ -149,6 +153,14 @@ bool writeRecordingMeta(const QString &path)
     return ok || error.isEmpty();
 }
 
+bool writeLocalStore(const QString &path)
+{
+    ZorLocalStorage store;
+    store.init(path);
+    store.set(QStringLiteral("Test/Text"), noise(kTextBytes));
+    return store.save();
+}
+
 bool writeLegacyLoginStore(const QString &path)
 {
     ZorSecureStorageStrategy store(path.chopped(int(qstrlen(".bin"))), QByteArrayLiteral("test-machine"));
@@ -178,6 +190,7 @@ const QList<Writer> &writers()
         {"pin source picture", QStringLiteral("pin.png"), writePinSource},
         {"xlsx workbook", QStringLiteral("table.xlsx"), writeWorkbook},
         {"zorconf export", QStringLiteral("settings.zorconf"), writeConfExport},
+        {"local store", QStringLiteral("LocalStorage.data"), writeLocalStore},
         {"legacy login store", QStringLiteral("login.bin"), writeLegacyLoginStore},
         {"recording meta", QString::fromLatin1(ZorRecordFolder::kMetaFile).mid(1), writeRecordingMeta},
     };
@@ -222,6 +235,8 @@ private Q_SLOTS:
     void initTestCase();
     void failureKeepsTheOldFile_data();
     void failureKeepsTheOldFile();
+    void linkIsNotWrittenThrough_data();
+    void linkIsNotWrittenThrough();
 
 private:
     int runWriter(const QString &writer, const QString &path, bool limited, QByteArray *log);
@@ -296,6 +311,71 @@ void TestWritersFileLimit::failureKeepsTheOldFile()
                                 .arg(QString::fromLocal8Bit(log));
     QVERIFY2(result == FailureReported && now == old, qPrintable(outcome));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{fileName});
+}
+
+void TestWritersFileLimit::linkIsNotWrittenThrough_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("linkedFolder");
+    for (const Writer &writer : writers()) {
+        if (!writer.imageFormat.isEmpty())
+            continue;   // one image format stands for all
+        QTest::newRow(qPrintable(QStringLiteral("%1, file is a link").arg(QLatin1String(writer.name))))
+            << QString::fromLatin1(writer.name) << writer.fileName << false;
+    }
+    for (const char *writer : {"settings store", "pin meta", "annotation file", "pin source picture", "local store"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, folder is a link").arg(QLatin1String(writer))))
+            << QString::fromLatin1(writer) << findWriter(QLatin1String(writer))->fileName << true;
+}
+
+void TestWritersFileLimit::linkIsNotWrittenThrough()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, fileName);
+    QFETCH(bool, linkedFolder);
+
+    // The child's own data folder, as QStandardPaths names it there.
+    const QString dataFolder = m_home.filePath(QStringLiteral("data/") + QCoreApplication::applicationName());
+    const QString pinFolder = dataFolder + QStringLiteral("/Data");
+    QVERIFY(QDir().mkpath(pinFolder));
+    QTemporaryDir outside;
+    const QString outsidePath = outside.filePath(fileName);
+    const QByteArray old = "a file of the user's outside the program's folders\n";
+    {
+        QFile file(outsidePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), qint64(old.size()));
+    }
+    QString path;
+    if (linkedFolder) {
+        const QString folderLink = pinFolder + QStringLiteral("/linked");
+        QFile::remove(folderLink);
+        QVERIFY(QFile::link(outside.path(), folderLink));
+        path = folderLink + QLatin1Char('/') + fileName;
+    } else {
+        path = pinFolder + QLatin1Char('/') + fileName;
+        QFile::remove(path);
+        QVERIFY(QFile::link(outsidePath, path));
+    }
+
+    QByteArray log;
+    const int result = runWriter(writer, path, false, &log);
+    QFile file(outsidePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    const QString outcome = QStringLiteral("exit %1 (%2), the link's target now holds %3 of %4 bytes\n%5")
+                                .arg(result)
+                                .arg(result == SuccessReported ? QStringLiteral("success reported")
+                                                               : QStringLiteral("failure reported"))
+                                .arg(now.size())
+                                .arg(old.size())
+                                .arg(QString::fromLocal8Bit(log));
+    QVERIFY2(result == FailureReported && now == old, qPrintable(outcome));
+    QVERIFY2(log.contains("is a link"), log.constData());
+    // Nothing new beside the target either, and the link is still there.
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{fileName});
+    QVERIFY(QFileInfo(linkedFolder ? QFileInfo(path).absolutePath() : path).isSymLink());
 }
 
 int main(int argc, char **argv)

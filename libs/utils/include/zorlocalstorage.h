@@ -13,6 +13,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
+class QTemporaryDir;
 class ZorCheckedSettings;
 
 class ZORUTILS_EXPORT ZorLocalStorage : public QObject
@@ -43,6 +46,7 @@ private:
     bool checkInitialized() const;
 
     ZorCheckedSettings *m_settings = nullptr;
+    std::unique_ptr<QTemporaryDir> m_scratch;   // QSettings' own copy of the file
 };
 
 // The one store every deliverable shares.

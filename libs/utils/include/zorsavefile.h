@@ -4,12 +4,20 @@
 // success for a file whose buffered tail never reached the disk (a full
 // disk, a file-size limit): the short temporary file then replaces the good
 // one. Every writer commits here instead.
+//
+// QSaveFile also follows a link at its path on purpose: it writes beside the
+// link's target and renames over it, so whatever a link points at would be
+// replaced. Nothing here writes through a link: a destination that is a link,
+// or one below the program's own data, configuration or cache folder reached
+// through a linked folder, is refused with the reason "is a link".
 
 #include "zorutils_export.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
+class QFile;
 class QSaveFile;
 
 // Flushes the file, checks its error state and commits. On any failure the
@@ -21,3 +29,21 @@ ZORUTILS_EXPORT bool ZorCommitSaveFile(QSaveFile &file, QString *reason = nullpt
 // Replaces path with bytes through a QSaveFile, as above; also false when the
 // file cannot be opened.
 ZORUTILS_EXPORT bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+
+// The words for a write refused because of a link.
+ZORUTILS_EXPORT QString ZorLinkRefusalReason();
+
+// True when path may be written: it is no link itself and, below one of the
+// program's own folders, no folder on the way to it is a link either.
+// Otherwise false, logged, and *reason says "is a link". Folders the user
+// chose (outside the program's own) may be links; only the file may not.
+ZORUTILS_EXPORT bool ZorPathWritableWithoutLinks(const QString &path, QString *reason = nullptr);
+
+// Opens path for a plain (not replacing) write, such as an append, refusing
+// links as above; the last step is opened with O_NOFOLLOW, so a link put in
+// its place meanwhile is refused too. mode holds WriteOnly or ReadWrite.
+ZORUTILS_EXPORT bool ZorOpenWithoutFollowingLinks(QFile &file, QIODevice::OpenMode mode, QString *reason = nullptr);
+
+// Renames from over to, refusing a destination as above. rename() itself
+// replaces a link at to rather than its target; the folders matter.
+ZORUTILS_EXPORT bool ZorRenameWithoutFollowingLinks(const QString &from, const QString &to, QString *reason = nullptr);

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
+#include <QTemporaryDir>
 
 ZorLocalStorage LocalStorage;
 
@@ -40,24 +41,65 @@ bool dropUnreadableValues(const QString &path, const char *caller)
 
 } // namespace
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// QSettings writes its own file through QSaveFile, which follows a link at
+// the path and reports success for a file whose last write never reached the
+// disk. So QSettings keeps a scratch copy in a private folder, and the store
+// file itself is only ever replaced through the checked writer, with bytes
+// read back and found whole.
+//
 // QSettings reads its file again whenever it syncs, and it syncs on its own:
 // after a change (a posted update request) and when it is destroyed. Every
-// such read passes the check first, as the first read in init() does.
+// such sync comes here: the store file passes the check first, as the first
+// read in init() does, and a change on disk (another process) reaches the
+// scratch copy so QSettings merges it.
 class ZorCheckedSettings : public QSettings
 {
 public:
-    explicit ZorCheckedSettings(const QString &path) : QSettings(path, QSettings::IniFormat) {}
-    // QSettings' own destructor writes what is still pending; synced here
-    // first, nothing is left for it (unless the file could not be cleaned).
+    ZorCheckedSettings(const QString &scratch, const QString &path)
+        : QSettings(scratch, QSettings::IniFormat), m_path(path), m_written(readAll(path))
+    {
+    }
+    // QSettings' own destructor writes what is still pending to the scratch
+    // copy only; synced here first, the store file gets it.
     ~ZorCheckedSettings() override { checkedSync("ZorLocalStorage::sync"); }
 
-    // False when the file holds values that could not be dropped: it is then
-    // not read now, and the changes stay pending.
+    const QString &path() const { return m_path; }
+
+    // False when the store file was not written: its unreadable values could
+    // not be dropped, the path is a link, the disk refused. The changes stay
+    // pending for the next sync.
     bool checkedSync(const char *caller)
     {
-        if (!dropUnreadableValues(fileName(), caller))
+        if (!ZorPathWritableWithoutLinks(m_path) || !dropUnreadableValues(m_path, caller))
             return false;
+        const QByteArray onDisk = readAll(m_path);
+        if (onDisk != m_written) {
+            // Changed by someone else since it was written here.
+            if (!ZorWriteFileAtomically(fileName(), onDisk))
+                return false;
+            m_written = onDisk;
+        }
         sync();
+        // What QSettings holds now, merged with the file it read back.
+        const QMap<QString, QVariant> wanted = values();
+        QByteArray bytes = readAll(fileName());
+        if (status() == QSettings::AccessError || !isWhole(bytes, wanted)) {
+            qWarning().noquote() << QStringLiteral("[%1] the scratch copy was not written whole")
+                                        .arg(QLatin1String(caller));
+            keepPending(wanted);
+            return false;
+        }
+        if (bytes == m_written)
+            return true;
+        if (!ZorWriteFileAtomically(m_path, bytes))
+            return false;   // the scratch copy keeps the changes; the next sync writes them
+        m_written = bytes;
         return true;
     }
 
@@ -69,6 +111,57 @@ protected:
         checkedSync("ZorLocalStorage::sync");
         return true;
     }
+
+private:
+    QMap<QString, QVariant> values() const
+    {
+        QMap<QString, QVariant> all;
+        for (const QString &key : allKeys())
+            all.insert(key, value(key));
+        return all;
+    }
+
+    // The scratch copy as written holds every value the store holds. It is
+    // read from a copy of its own: QSettings objects on one path share what
+    // they read, and would only compare the store with itself.
+    bool isWhole(QByteArray bytes, const QMap<QString, QVariant> &wanted) const
+    {
+        if (zorDropUnreadableIniValues(bytes) != 0)
+            return false;
+        static int checks = 0;
+        const QString check = fileName() + QStringLiteral(".check-") + QString::number(++checks);
+        bool whole = ZorWriteFileAtomically(check, bytes);
+        if (whole) {
+            QSettings written(check, QSettings::IniFormat);
+            whole = written.status() != QSettings::AccessError && written.allKeys().size() == wanted.size();
+            for (auto it = wanted.cbegin(); whole && it != wanted.cend(); ++it)
+                whole = sameWhenRead(written.value(it.key()), it.value());
+        }
+        QFile::remove(check);
+        return whole;
+    }
+
+    // INI has no empty list: QSettings writes one as no value.
+    static bool sameWhenRead(const QVariant &read, const QVariant &held)
+    {
+        if (read == held)
+            return true;
+        const bool emptyList = (held.type() == QVariant::List || held.type() == QVariant::StringList)
+                               && held.toList().isEmpty();
+        return emptyList && !read.isValid();
+    }
+
+    // After a torn scratch write: the copy goes back to what the store file
+    // holds, and every value is set again so the next sync writes it.
+    void keepPending(const QMap<QString, QVariant> &wanted)
+    {
+        ZorWriteFileAtomically(fileName(), m_written);
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            setValue(it.key(), it.value());
+    }
+
+    QString m_path;
+    QByteArray m_written;   // the store file's bytes as last read or written here
 };
 
 ZorLocalStorage::ZorLocalStorage() = default;
@@ -82,9 +175,17 @@ void ZorLocalStorage::init(QString path)
 {
     delete m_settings;
     m_settings = nullptr;
+    m_scratch.reset(new QTemporaryDir);
     // A store whose unreadable values cannot be dropped stays closed.
-    if (dropUnreadableValues(path, "ZorLocalStorage::init"))
-        m_settings = new ZorCheckedSettings(path);
+    if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
+        return;
+    const QString scratch = m_scratch->filePath(QStringLiteral("LocalStorage.scratch"));
+    if (!m_scratch->isValid() || !ZorWriteFileAtomically(scratch, readAll(path))) {
+        qWarning().noquote() << "[ZorLocalStorage::init] no scratch copy; the store stays closed path="
+                                    + ZorLogSanitizer::SafePathForLog(path);
+        return;
+    }
+    m_settings = new ZorCheckedSettings(scratch, path);
 }
 
 bool ZorLocalStorage::contains(const QString &key) const
@@ -140,17 +241,15 @@ bool ZorLocalStorage::save()
         // QSettings keeps its first error for good. A fresh object on the same
         // file shares the unsaved changes and starts clean, so this save
         // reports its own result.
-        auto *fresh = new ZorCheckedSettings(m_settings->fileName());
+        auto *fresh = new ZorCheckedSettings(m_settings->fileName(), m_settings->path());
         delete m_settings;
         m_settings = fresh;
     }
     // Writing re-reads the file when it changed on disk since.
-    if (!m_settings->checkedSync("ZorLocalStorage::save"))
-        return false;
-    if (m_settings->status() != QSettings::AccessError)
+    if (m_settings->checkedSync("ZorLocalStorage::save"))
         return true;
     qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="
-                                + ZorLogSanitizer::SafePathForLog(m_settings->fileName());
+                                + ZorLogSanitizer::SafePathForLog(m_settings->path());
     return false;
 }
 

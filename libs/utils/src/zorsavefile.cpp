@@ -4,9 +4,66 @@
 #include "zorlogsanitizer.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+bool isLink(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+QStringList ownFolders()
+{
+    QStringList folders;
+    for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
+                                QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty())
+            folders << QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    }
+    return folders;
+}
+
+// The first link on the way to path: path itself, or below one of the
+// program's own folders any folder between that folder and path.
+QString linkOnTheWay(const QString &path)
+{
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (isLink(target))
+        return target;
+    for (const QString &root : ownFolders()) {
+        if (!target.startsWith(root + QLatin1Char('/')))
+            continue;
+        const QStringList steps = target.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString walked = root;
+        for (const QString &step : steps) {
+            walked += QLatin1Char('/') + step;
+            if (isLink(walked))
+                return walked;
+        }
+    }
+    return QString();
+}
+
+bool refuseLink(const QString &path, const QString &link, QString *reason)
+{
+    qWarning().noquote() << "[ZorPathWritableWithoutLinks] not written, the path is a link:"
+                         << ZorLogSanitizer::SafePathForLog(path) << "link=" + ZorLogSanitizer::SafePathForLog(link);
+    if (reason)
+        *reason = ZorLinkRefusalReason();
+    return false;
+}
 
 bool failed(QSaveFile &file, const char *step, QString *reason)
 {
@@ -30,6 +87,13 @@ bool ZorCommitSaveFile(QSaveFile &file, QString *reason)
 {
     if (!file.isOpen())
         return failed(file, "open", reason);
+    // A link put at the path after the file was opened is not renamed over:
+    // the temporary file goes, the link's target stays as it was.
+    if (!ZorPathWritableWithoutLinks(file.fileName(), reason)) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
     // The write buffer reaches the disk here: commit() does not see a failure
     // of this last write and would rename the short file over the target.
     if (!file.flush() || file.error() != QFileDevice::NoError)
@@ -41,10 +105,64 @@ bool ZorCommitSaveFile(QSaveFile &file, QString *reason)
 
 bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
 {
+    if (!ZorPathWritableWithoutLinks(path, reason))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file, "open", reason);
     if (file.write(bytes) != bytes.size())
         return failed(file, "write", reason);
     return ZorCommitSaveFile(file, reason);
+}
+
+QString ZorLinkRefusalReason() { return QStringLiteral("is a link"); }
+
+bool ZorPathWritableWithoutLinks(const QString &path, QString *reason)
+{
+    const QString link = linkOnTheWay(path);
+    return link.isEmpty() || refuseLink(path, link, reason);
+}
+
+bool ZorOpenWithoutFollowingLinks(QFile &file, QIODevice::OpenMode mode, QString *reason)
+{
+    const QString path = file.fileName();
+    if (!ZorPathWritableWithoutLinks(path, reason))
+        return false;
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_CREAT;
+    flags |= (mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
+    if (mode & QIODevice::Append)
+        flags |= O_APPEND;
+    else if ((mode & QIODevice::Truncate) || !(mode & QIODevice::ReadOnly))
+        flags |= O_TRUNC;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            return refuseLink(path, path, reason);
+        qWarning().noquote() << "[ZorOpenWithoutFollowingLinks] cannot open" << ZorLogSanitizer::SafePathForLog(path)
+                             << ::strerror(error);
+        if (reason)
+            *reason = GetSaveFileErrorMessage(QFileDevice::OpenError, QString::fromLocal8Bit(::strerror(error)));
+        return false;
+    }
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    if (reason)
+        *reason = GetSaveFileErrorMessage(QFileDevice::OpenError, file.errorString());
+    return false;
+}
+
+bool ZorRenameWithoutFollowingLinks(const QString &from, const QString &to, QString *reason)
+{
+    if (!ZorPathWritableWithoutLinks(to, reason))
+        return false;
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    const int error = errno;
+    qWarning().noquote() << "[ZorRenameWithoutFollowingLinks] cannot rename" << ZorLogSanitizer::SafePathForLog(from)
+                         << "to" << ZorLogSanitizer::SafePathForLog(to) << ::strerror(error);
+    if (reason)
+        *reason = GetSaveFileErrorMessage(QFileDevice::RenameError, QString::fromLocal8Bit(::strerror(error)));
+    return false;
 }

@@ -255,6 +255,14 @@ void TestZorLocalStorage::variantIniValuesSurvive_data()
     QTest::newRow("empty list") << QVariant(QVariantList());
 }
 
+namespace {
+// INI has no empty list: QSettings writes one as no value.
+QVariant asRead(const QVariant &value)
+{
+    return value.type() == QVariant::List && value.toList().isEmpty() ? QVariant() : value;
+}
+} // namespace
+
 void TestZorLocalStorage::variantIniValuesSurvive()
 {
     // What QSettings writes itself must pass the check unchanged.
@@ -272,8 +280,8 @@ void TestZorLocalStorage::variantIniValuesSurvive()
     file.close();
     ZorLocalStorage again;
     again.init(path());
-    QCOMPARE(again.get("value"), value);
-    QCOMPARE(again.get("Group/value"), value);
+    QCOMPARE(again.get("value"), asRead(value));
+    QCOMPARE(again.get("Group/value"), asRead(value));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written);
 }
