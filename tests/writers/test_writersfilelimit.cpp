@@ -20,6 +20,8 @@
 #include "zorpngio.h"
 #include "zorrecordfolder.h"
 #include "zorstreamtypes.h"
+#include "zortrackappender_p.h"
+#include "zorwavfile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -161,6 +163,18 @@ bool writeLocalStore(const QString &path)
     return store.save();
 }
 
+bool writeRecordingTrack(const QString &path)
+{
+    ZorTrackAppender track;
+    return track.open(path, noise(kTextBytes).toLatin1()) && track.finish(QByteArray()) && !track.failed();
+}
+
+bool writeRecordingSound(const QString &path)
+{
+    ZorWavWriter sound;
+    return sound.open(path, 48000, 2, 16) && sound.write(noise(kTextBytes).toLatin1()) && sound.close();
+}
+
 bool writeLegacyLoginStore(const QString &path)
 {
     ZorSecureStorageStrategy store(path.chopped(int(qstrlen(".bin"))), QByteArrayLiteral("test-machine"));
@@ -174,6 +188,9 @@ struct Writer
     QString fileName;
     std::function<bool(const QString &path)> write;
     QByteArray imageFormat = QByteArray();
+    // Written in place as it grows (a recording's tracks), not replaced whole:
+    // only the link rows apply.
+    bool growsInPlace = false;
 };
 
 const QList<Writer> &writers()
@@ -193,6 +210,8 @@ const QList<Writer> &writers()
         {"local store", QStringLiteral("LocalStorage.data"), writeLocalStore},
         {"legacy login store", QStringLiteral("login.bin"), writeLegacyLoginStore},
         {"recording meta", QString::fromLatin1(ZorRecordFolder::kMetaFile).mid(1), writeRecordingMeta},
+        {"recording track", QStringLiteral("mouse.track"), writeRecordingTrack, QByteArray(), true},
+        {"recording sound", QStringLiteral("voice.wav"), writeRecordingSound, QByteArray(), true},
     };
     return all;
 }
@@ -270,8 +289,10 @@ void TestWritersFileLimit::failureKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("writer");
     QTest::addColumn<QString>("fileName");
-    for (const Writer &writer : writers())
-        QTest::newRow(writer.name) << QString::fromLatin1(writer.name) << writer.fileName;
+    for (const Writer &writer : writers()) {
+        if (!writer.growsInPlace)
+            QTest::newRow(writer.name) << QString::fromLatin1(writer.name) << writer.fileName;
+    }
 }
 
 void TestWritersFileLimit::failureKeepsTheOldFile()
@@ -324,7 +345,8 @@ void TestWritersFileLimit::linkIsNotWrittenThrough_data()
         QTest::newRow(qPrintable(QStringLiteral("%1, file is a link").arg(QLatin1String(writer.name))))
             << QString::fromLatin1(writer.name) << writer.fileName << false;
     }
-    for (const char *writer : {"settings store", "pin meta", "annotation file", "pin source picture", "local store"})
+    for (const char *writer :
+         {"settings store", "pin meta", "annotation file", "pin source picture", "local store", "recording track"})
         QTest::newRow(qPrintable(QStringLiteral("%1, folder is a link").arg(QLatin1String(writer))))
             << QString::fromLatin1(writer) << findWriter(QLatin1String(writer))->fileName << true;
 }

@@ -1,5 +1,6 @@
 #include "zorloginfile_p.h"
 
+#include "zorsavefile.h"
 #include "zorsecretwipe_p.h"
 
 #include <QFile>
@@ -81,6 +82,9 @@ ReadResult read(const QString &path, qint64 maxSize, QByteArray &out)
 
 WriteResult write(const QString &path, const QByteArray &bytes, QString *errorText)
 {
+    // Nor a linked folder below the program's own on the way to it.
+    if (!ZorPathWritableWithoutLinks(path, errorText))
+        return WriteResult::NotAFile;
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
         if (!S_ISREG(info.st_mode))

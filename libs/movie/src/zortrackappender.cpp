@@ -1,5 +1,7 @@
 #include "zortrackappender_p.h"
 
+#include "zorsavefile.h"
+
 #include <QDir>
 
 bool ZorTrackAppender::fail()
@@ -14,9 +16,13 @@ bool ZorTrackAppender::open(const QString &path, const QByteArray &head)
 {
     m_file.setFileName(path);
     m_error.clear();
-    // Unbuffered: every chunk reaches the system as it is written.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // Unbuffered: every chunk reaches the system as it is written. A link in
+    // its place is refused, never written through.
+    QString reason;
+    if (!ZorOpenWithoutFollowingLinks(m_file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, &reason)) {
+        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
         return fail();
+    }
     return append(head);
 }
 

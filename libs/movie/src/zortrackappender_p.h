@@ -5,11 +5,13 @@
 // recording cut off (the program killed) keeps every chunk written before.
 // The first failure stays: later writes are skipped and error() tells it.
 
+#include "zormovie_export.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
-class ZorTrackAppender
+class ZORMOVIE_TESTS_EXPORT ZorTrackAppender
 {
 public:
     bool open(const QString &path, const QByteArray &head);

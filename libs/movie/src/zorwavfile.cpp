@@ -1,5 +1,7 @@
 #include "zorwavfile.h"
 
+#include "zorsavefile.h"
+
 #include <QtEndian>
 
 qint64 ZorWavInfo::durationMs() const
@@ -112,10 +114,9 @@ bool ZorWavWriter::open(const QString &path, int sampleRate, int channels, int b
     mBits = bitsPerSample;
     mFloat = isFloat;
     mDataSize = 0;
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        mError = mFile.errorString();
+    // A link in its place is refused, never written through.
+    if (!ZorOpenWithoutFollowingLinks(mFile, QIODevice::WriteOnly | QIODevice::Truncate, &mError))
         return false;
-    }
     // Sizes of 0 until close: a file cut short still parses as empty audio.
     return mFile.write(header(sampleRate, channels, bitsPerSample, isFloat, 0)) == 44;
 }
