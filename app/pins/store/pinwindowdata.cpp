@@ -36,6 +36,9 @@ bool PinWindowData::load(const QString &path)
         qCritical().noquote() << ZorLogSanitizer::SafePathForLog(path) << "Not exist!";
         return false;
     }
+    // A link in the pin's place is no pin record of the program's own.
+    if (!ZorPathFreeOfLinks(path))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);

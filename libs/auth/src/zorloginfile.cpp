@@ -83,7 +83,7 @@ ReadResult read(const QString &path, qint64 maxSize, QByteArray &out)
 WriteResult write(const QString &path, const QByteArray &bytes, QString *errorText)
 {
     // Nor a linked folder below the program's own on the way to it.
-    if (!ZorPathWritableWithoutLinks(path, errorText))
+    if (!ZorPathFreeOfLinks(path, errorText))
         return WriteResult::NotAFile;
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {

@@ -33,11 +33,12 @@ ZORUTILS_EXPORT bool ZorWriteFileAtomically(const QString &path, const QByteArra
 // The words for a write refused because of a link.
 ZORUTILS_EXPORT QString ZorLinkRefusalReason();
 
-// True when path may be written: it is no link itself and, below one of the
-// program's own folders, no folder on the way to it is a link either.
-// Otherwise false, logged, and *reason says "is a link". Folders the user
-// chose (outside the program's own) may be links; only the file may not.
-ZORUTILS_EXPORT bool ZorPathWritableWithoutLinks(const QString &path, QString *reason = nullptr);
+// True when path is no link itself and, below one of the program's own
+// folders, no folder on the way to it is a link either: then the program may
+// write it, or read it as its own file. Otherwise false, logged, and *reason
+// says "is a link". Folders the user chose (outside the program's own) may be
+// links; only the file may not.
+ZORUTILS_EXPORT bool ZorPathFreeOfLinks(const QString &path, QString *reason = nullptr);
 
 // Opens path for a plain (not replacing) write, such as an append, refusing
 // links as above; the last step is opened with O_NOFOLLOW, so a link put in

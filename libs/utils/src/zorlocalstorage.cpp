@@ -76,7 +76,7 @@ public:
     // pending for the next sync.
     bool checkedSync(const char *caller)
     {
-        if (!ZorPathWritableWithoutLinks(m_path) || !dropUnreadableValues(m_path, caller))
+        if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
             return false;
         const QByteArray onDisk = readAll(m_path);
         if (onDisk != m_written) {

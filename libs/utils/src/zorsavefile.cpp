@@ -58,7 +58,7 @@ QString linkOnTheWay(const QString &path)
 
 bool refuseLink(const QString &path, const QString &link, QString *reason)
 {
-    qWarning().noquote() << "[ZorPathWritableWithoutLinks] not written, the path is a link:"
+    qWarning().noquote() << "[ZorPathFreeOfLinks] not written, the path is a link:"
                          << ZorLogSanitizer::SafePathForLog(path) << "link=" + ZorLogSanitizer::SafePathForLog(link);
     if (reason)
         *reason = ZorLinkRefusalReason();
@@ -89,7 +89,7 @@ bool ZorCommitSaveFile(QSaveFile &file, QString *reason)
         return failed(file, "open", reason);
     // A link put at the path after the file was opened is not renamed over:
     // the temporary file goes, the link's target stays as it was.
-    if (!ZorPathWritableWithoutLinks(file.fileName(), reason)) {
+    if (!ZorPathFreeOfLinks(file.fileName(), reason)) {
         file.cancelWriting();
         file.commit();
         return false;
@@ -105,7 +105,7 @@ bool ZorCommitSaveFile(QSaveFile &file, QString *reason)
 
 bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
 {
-    if (!ZorPathWritableWithoutLinks(path, reason))
+    if (!ZorPathFreeOfLinks(path, reason))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -117,7 +117,7 @@ bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QStrin
 
 QString ZorLinkRefusalReason() { return QStringLiteral("is a link"); }
 
-bool ZorPathWritableWithoutLinks(const QString &path, QString *reason)
+bool ZorPathFreeOfLinks(const QString &path, QString *reason)
 {
     const QString link = linkOnTheWay(path);
     return link.isEmpty() || refuseLink(path, link, reason);
@@ -126,7 +126,7 @@ bool ZorPathWritableWithoutLinks(const QString &path, QString *reason)
 bool ZorOpenWithoutFollowingLinks(QFile &file, QIODevice::OpenMode mode, QString *reason)
 {
     const QString path = file.fileName();
-    if (!ZorPathWritableWithoutLinks(path, reason))
+    if (!ZorPathFreeOfLinks(path, reason))
         return false;
     int flags = O_CLOEXEC | O_NOFOLLOW | O_CREAT;
     flags |= (mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY;
@@ -155,7 +155,7 @@ bool ZorOpenWithoutFollowingLinks(QFile &file, QIODevice::OpenMode mode, QString
 
 bool ZorRenameWithoutFollowingLinks(const QString &from, const QString &to, QString *reason)
 {
-    if (!ZorPathWritableWithoutLinks(to, reason))
+    if (!ZorPathFreeOfLinks(to, reason))
         return false;
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;

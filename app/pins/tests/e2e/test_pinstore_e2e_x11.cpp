@@ -3,7 +3,9 @@
 // a store file this version cannot use is moved aside and a new one takes
 // the pins made from then on; while another program holds the store's write
 // lock the program keeps answering, and the pin made meanwhile is stored once
-// the lock is gone. Each time the user sees a notice.
+// the lock is gone. Each time the user sees a notice. A pin whose meta file
+// was replaced by a link is kept closed, and the link's target stays as it
+// was.
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
 #include "zorcapturedesktop_x11.h"
@@ -137,6 +139,7 @@ class TestPinStoreE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void damagedPictureKeepsThePin();
+    void linkedMetaIsNotFollowed();
     void unusableStoreIsSetAside_data();
     void unusableStoreIsSetAside();
     void lockedStoreKeepsAnswering();
@@ -177,6 +180,56 @@ void TestPinStoreE2eX11::damagedPictureKeepsThePin()
     for (const QString &name : files)
         QVERIFY2(data.exists(name), qPrintable(name));
     QVERIFY2(told, qPrintable(zorbel.log()));
+}
+
+void TestPinStoreE2eX11::linkedMetaIsNotFollowed()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(!pinRegionByHotKey(display, pattern, kSelection).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    const QStringList pins = storedPins(storePath(zorbel), true);
+    QCOMPARE(pins.size(), 1);
+    const QDir data(dataFolder(zorbel));
+    const QString meta = data.filePath(pins.first() + QStringLiteral(".meta"));
+
+    // The meta file moves outside the program's folders, and a link to it
+    // takes its place: its bytes are a whole pin record, which a reader that
+    // followed the link would take, and a writer would replace.
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("users-file"));
+    QVERIFY(QFile::rename(meta, target));
+    QVERIFY(QFile::link(target, meta));
+    QFile before(target);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    // A pin that came back anyway is moved, so its meta file would be written.
+    const QString restored = waitForPin(display, 5000);
+    if (!restored.isEmpty()) {
+        const QRect frame = windowGeometry(display, restored);
+        dragWithMouse(display, frame.center(), frame.center() + QPoint(60, 40));
+        waitWithEvents(1500);
+    }
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+
+    QFile after(target);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QVERIFY2(after.readAll() == bytes, "the link's target was rewritten");
+    QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("users-file")});
+    QVERIFY2(restored.isEmpty(), "the pin was restored from the linked meta file");
+    QVERIFY(QFileInfo(meta).isSymLink());
+    QCOMPARE(storedPins(storePath(zorbel), false), QStringList{pins.first()});
+    QVERIFY(data.exists(pins.first() + QStringLiteral(".png")));
 }
 
 void TestPinStoreE2eX11::unusableStoreIsSetAside_data()
