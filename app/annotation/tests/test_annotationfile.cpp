@@ -38,6 +38,7 @@ private:
     static QByteArray save(TrigerGraphicEditManage *session);
     static bool load(TrigerGraphicEditManage *session, QByteArray bytes);
     static QByteArray withStacking(const QVariant &stacking, bool inHistory);
+    static QByteArray withParam(const QString &key, const QVariant &value, bool inHistory);
     static QByteArray validFile();
     EditItemGeometry *addShape(AnnotationCanvas &canvas, const QRectF &rect);
 };
@@ -68,15 +69,24 @@ bool TestAnnotationFile::load(TrigerGraphicEditManage *session, QByteArray bytes
 // history's one step.
 QByteArray TestAnnotationFile::withStacking(const QVariant &stacking, bool inHistory)
 {
-    const QVariantMap shape{{"EditTypeName", "Geometry"},
-                            {"ItemID", "Geometry.1"},
-                            {"PathMode", 2},
-                            {"SelectionRect", QRectF(0, 0, 40, 20)},
-                            {"ZValue", inHistory ? QVariant(65537.0) : stacking}};
+    return withParam(QStringLiteral("ZValue"), stacking, inHistory);
+}
+
+// A shape whose key holds value, or a whole shape and a history step that
+// sets key to value.
+QByteArray TestAnnotationFile::withParam(const QString &key, const QVariant &value, bool inHistory)
+{
+    QVariantMap shape{{"EditTypeName", "Geometry"},
+                      {"ItemID", "Geometry.1"},
+                      {"PathMode", 2},
+                      {"SelectionRect", QRectF(0, 0, 40, 20)},
+                      {"ZValue", 65537.0}};
+    if (!inHistory)
+        shape.insert(key, value);
     EditItemOperate step;
     step.itemID = QStringLiteral("Geometry.1");
     step.kind = EditItemOperate::Change;
-    step.params = {{"ZValue", stacking}};
+    step.params = {{key, value}};
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << quint32(1);
@@ -219,6 +229,12 @@ void TestAnnotationFile::damagedStreamsLeaveCanvas_data()
     QTest::newRow("stacking \"inf\" as text") << withStacking(QStringLiteral("inf"), false);
     QTest::newRow("NaN stacking in the history") << withStacking(qQNaN(), true);
     QTest::newRow("infinite stacking in the history") << withStacking(qInf(), true);
+    QTest::newRow("NaN position") << withParam("Pos", QPointF(qQNaN(), 4), false);
+    QTest::newRow("infinite position in the history") << withParam("Pos", QPointF(3, -qInf()), true);
+    QTest::newRow("NaN rectangle") << withParam("SelectionRect", QRectF(0, 0, qQNaN(), 20), false);
+    QTest::newRow("infinite rectangle in the history") << withParam("SelectionRect", QRectF(qInf(), 0, 40, 20), true);
+    QTest::newRow("infinite size") << withParam("Size", QSizeF(qInf(), 2), false);
+    QTest::newRow("NaN line") << withParam("Line", QLineF(0, 0, qQNaN(), 1), false);
 }
 
 // A damaged file reads as a failure and the canvas keeps what it showed:

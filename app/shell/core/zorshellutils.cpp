@@ -2,6 +2,7 @@
 
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 #include "zorshellresources.h"
 #include "zorshellsettings.h"
 
@@ -135,8 +136,10 @@ void unzip(const QString &zipPath, const QString &targetDir, QString &error)
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile file(target);
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file.errorString() + QLatin1Char('\n') + target;
+        QString reason;
+        // A link already in the folder is not written through.
+        if (!ZorOpenWithoutFollowingLinks(file, QIODevice::WriteOnly, &reason)) {
+            error = reason + QLatin1Char('\n') + target;
             return;
         }
         file.write(reader.fileData(entry.filePath));

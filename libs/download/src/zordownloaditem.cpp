@@ -255,8 +255,11 @@ void ZorDownloadItem::startDownload()
     }
 
     m_file = new QFile(m_tempPath);
-    if (!m_file->open(QIODevice::WriteOnly | (m_resumeRequested ? QIODevice::Append : QIODevice::Truncate))) {
-        failAtStart(m_file->errorString());
+    QString reason;
+    // A link put in the partial file's place is not written through.
+    if (!ZorOpenWithoutFollowingLinks(*m_file, QIODevice::WriteOnly | (m_resumeRequested ? QIODevice::Append : QIODevice::Truncate),
+                                      &reason)) {
+        failAtStart(reason);
         return;
     }
     if (!m_networkManager) {

@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -172,6 +173,21 @@ private:
         return ok();
     }
 
+    // Positions and extents are finite: Qt reads NaN and infinity into them,
+    // and a shape at NaN has no place on a canvas.
+    template <typename T>
+    bool geometry(QVariant &out, std::initializer_list<double (T::*)() const> parts)
+    {
+        if (!fixed<T>(out))
+            return false;
+        const T value = out.value<T>();
+        for (const auto part : parts) {
+            if (!std::isfinite((value.*part)()))
+                return false;
+        }
+        return true;
+    }
+
     template <typename T, typename Read>
     bool container(QVariant &out, Read read)
     {
@@ -200,13 +216,13 @@ private:
         case QMetaType::Float: return fixed<float>(out);
         case QMetaType::QChar: return fixed<QChar>(out);
         case QMetaType::QRect: return fixed<QRect>(out);
-        case QMetaType::QRectF: return fixed<QRectF>(out);
+        case QMetaType::QRectF: return geometry<QRectF>(out, {&QRectF::x, &QRectF::y, &QRectF::width, &QRectF::height});
         case QMetaType::QSize: return fixed<QSize>(out);
-        case QMetaType::QSizeF: return fixed<QSizeF>(out);
+        case QMetaType::QSizeF: return geometry<QSizeF>(out, {&QSizeF::width, &QSizeF::height});
         case QMetaType::QLine: return fixed<QLine>(out);
-        case QMetaType::QLineF: return fixed<QLineF>(out);
+        case QMetaType::QLineF: return geometry<QLineF>(out, {&QLineF::x1, &QLineF::y1, &QLineF::x2, &QLineF::y2});
         case QMetaType::QPoint: return fixed<QPoint>(out);
-        case QMetaType::QPointF: return fixed<QPointF>(out);
+        case QMetaType::QPointF: return geometry<QPointF>(out, {&QPointF::x, &QPointF::y});
         case QMetaType::QUuid: return fixed<QUuid>(out);
         case QMetaType::QColor: return fixed<QColor>(out);
         case QMetaType::QString: return container<QString>(out, [this](QString &v) { return string(v); });
