@@ -44,6 +44,8 @@ public:
 
 private:
     bool checkInitialized() const;
+    // Writes what is pending and closes the file.
+    void close();
 
     ZorCheckedSettings *m_settings = nullptr;
     std::unique_ptr<QTemporaryDir> m_scratch;   // QSettings' own copy of the file

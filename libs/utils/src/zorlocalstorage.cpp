@@ -6,6 +6,7 @@
 #include "zorsavefile.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
 #include <QEvent>
@@ -186,6 +187,17 @@ void ZorLocalStorage::init(QString path)
         return;
     }
     m_settings = new ZorCheckedSettings(scratch, path);
+    // Written and closed with the application: once the process ends, Qt's
+    // own state is gone and no store can be read or written any more.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QObject::destroyed, this, &ZorLocalStorage::close, Qt::UniqueConnection);
+}
+
+void ZorLocalStorage::close()
+{
+    delete m_settings;
+    m_settings = nullptr;
+    m_scratch.reset();
 }
 
 bool ZorLocalStorage::contains(const QString &key) const

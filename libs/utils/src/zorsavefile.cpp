@@ -3,6 +3,7 @@
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +24,19 @@ bool isLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+// QStandardPaths needs the application object: a store written as the
+// process ends, after it is gone, is checked against the folders as last
+// seen. Kept on the heap for good, so no static destructor takes it first.
+QStringList &lastOwnFolders()
+{
+    static auto *folders = new QStringList;
+    return *folders;
+}
+
 QStringList ownFolders()
 {
+    if (!QCoreApplication::instance())
+        return lastOwnFolders();
     QStringList folders;
     for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
                                 QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
@@ -32,6 +44,7 @@ QStringList ownFolders()
         if (!folder.isEmpty())
             folders << QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     }
+    lastOwnFolders() = folders;
     return folders;
 }
 

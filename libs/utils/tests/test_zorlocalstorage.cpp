@@ -44,6 +44,7 @@ class TestZorLocalStorage : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void changeBeforeExitIsWritten();
     void cleanup();
     void uninitializedStoreIsNeutral();
     void getSetRemove();
@@ -354,5 +355,30 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     QVERIFY(written.contains("mine=3"));
 }
 
-QTEST_GUILESS_MAIN(TestZorLocalStorage)
+void TestZorLocalStorage::changeBeforeExitIsWritten()
+{
+    // The program's one store outlives the application object: a change
+    // made last is written when the application goes, and the process ends
+    // cleanly.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--change-and-exit"), path()});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.value("last").toInt(), 7);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--change-and-exit") == 0) {
+        QCoreApplication app(argc, argv);
+        LocalStorage.init(QString::fromLocal8Bit(argv[2]));
+        LocalStorage.set(QStringLiteral("last"), 7);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestZorLocalStorage test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_zorlocalstorage.moc"
