@@ -508,6 +508,8 @@ public:
     }
     ~RunningZorbel() { quit(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // Once it ended: it exited with 0 rather than crashing.
+    bool endedCleanly() const { return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0; }
     qint64 processId() const { return m_process.processId(); }
     // The program's home folder (its Desktop is the default save folder).
     QString home() const { return m_home.path(); }
