@@ -30,9 +30,6 @@ ZORUTILS_EXPORT bool ZorCommitSaveFile(QSaveFile &file, QString *reason = nullpt
 // file cannot be opened.
 ZORUTILS_EXPORT bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
 
-// The words for a write refused because of a link.
-ZORUTILS_EXPORT QString ZorLinkRefusalReason();
-
 // True when path is no link itself and, below one of the program's own
 // folders, no folder on the way to it is a link either: then the program may
 // write it, or read it as its own file. Otherwise false, logged, and *reason
@@ -44,7 +41,3 @@ ZORUTILS_EXPORT bool ZorPathFreeOfLinks(const QString &path, QString *reason = n
 // links as above; the last step is opened with O_NOFOLLOW, so a link put in
 // its place meanwhile is refused too. mode holds WriteOnly or ReadWrite.
 ZORUTILS_EXPORT bool ZorOpenWithoutFollowingLinks(QFile &file, QIODevice::OpenMode mode, QString *reason = nullptr);
-
-// Renames from over to, refusing a destination as above. rename() itself
-// replaces a link at to rather than its target; the folders matter.
-ZORUTILS_EXPORT bool ZorRenameWithoutFollowingLinks(const QString &from, const QString &to, QString *reason = nullptr);

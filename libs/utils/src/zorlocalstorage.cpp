@@ -40,13 +40,13 @@ bool dropUnreadableValues(const QString &path, const char *caller)
     return false;
 }
 
-} // namespace
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+} // namespace
 
 // QSettings writes its own file through QSaveFile, which follows a link at
 // the path and reports success for a file whose last write never reached the
@@ -79,6 +79,10 @@ public:
     {
         if (!ZorPathFreeOfLinks(m_path) || !dropUnreadableValues(m_path, caller))
             return false;
+        // Values a torn scratch write lost are set again, and written now.
+        for (auto it = m_torn.cbegin(); it != m_torn.cend(); ++it)
+            setValue(it.key(), it.value());
+        m_torn.clear();
         const QByteArray onDisk = readAll(m_path);
         if (onDisk != m_written) {
             // Changed by someone else since it was written here.
@@ -153,15 +157,16 @@ private:
     }
 
     // After a torn scratch write: the copy goes back to what the store file
-    // holds, and every value is set again so the next sync writes it.
+    // holds, and the next sync sets every value again. Not set here: each
+    // change asks for a sync of its own, and a full disk would spin on it.
     void keepPending(const QMap<QString, QVariant> &wanted)
     {
         ZorWriteFileAtomically(fileName(), m_written);
-        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
-            setValue(it.key(), it.value());
+        m_torn = wanted;
     }
 
     QString m_path;
+    QMap<QString, QVariant> m_torn;
     QByteArray m_written;   // the store file's bytes as last read or written here
 };
 

@@ -71,10 +71,10 @@ QString linkOnTheWay(const QString &path)
 
 bool refuseLink(const QString &path, const QString &link, QString *reason)
 {
-    qWarning().noquote() << "[ZorPathFreeOfLinks] not written, the path is a link:"
+    qWarning().noquote() << "[ZorPathFreeOfLinks] refused, the path is a link:"
                          << ZorLogSanitizer::SafePathForLog(path) << "link=" + ZorLogSanitizer::SafePathForLog(link);
     if (reason)
-        *reason = ZorLinkRefusalReason();
+        *reason = QStringLiteral("is a link");
     return false;
 }
 
@@ -128,8 +128,6 @@ bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QStrin
     return ZorCommitSaveFile(file, reason);
 }
 
-QString ZorLinkRefusalReason() { return QStringLiteral("is a link"); }
-
 bool ZorPathFreeOfLinks(const QString &path, QString *reason)
 {
     const QString link = linkOnTheWay(path);
@@ -163,19 +161,5 @@ bool ZorOpenWithoutFollowingLinks(QFile &file, QIODevice::OpenMode mode, QString
     ::close(fd);
     if (reason)
         *reason = GetSaveFileErrorMessage(QFileDevice::OpenError, file.errorString());
-    return false;
-}
-
-bool ZorRenameWithoutFollowingLinks(const QString &from, const QString &to, QString *reason)
-{
-    if (!ZorPathFreeOfLinks(to, reason))
-        return false;
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    const int error = errno;
-    qWarning().noquote() << "[ZorRenameWithoutFollowingLinks] cannot rename" << ZorLogSanitizer::SafePathForLog(from)
-                         << "to" << ZorLogSanitizer::SafePathForLog(to) << ::strerror(error);
-    if (reason)
-        *reason = GetSaveFileErrorMessage(QFileDevice::RenameError, QString::fromLocal8Bit(::strerror(error)));
     return false;
 }
