@@ -5,6 +5,9 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // Bytes as QDataStream writes the given values in order, at a given version.
@@ -45,6 +48,7 @@ class TestZorLocalStorage : public QObject
 private slots:
     void init();
     void changeBeforeExitIsWritten();
+    void changeRefusedByAFullDiskIsWrittenLater();
     void cleanup();
     void uninitializedStoreIsNeutral();
     void getSetRemove();
@@ -369,8 +373,56 @@ void TestZorLocalStorage::changeBeforeExitIsWritten()
     QCOMPARE(written.value("last").toInt(), 7);
 }
 
+void TestZorLocalStorage::changeRefusedByAFullDiskIsWrittenLater()
+{
+    {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nkept=1\n");
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-under-limit"), path()});
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
+    QSettings written(path(), QSettings::IniFormat);
+    QCOMPARE(written.value("kept").toInt(), 1);
+    QCOMPARE(written.value("big").toString().size(), 4096);
+}
+
+namespace {
+
+// In the child: a change too large for the file-size limit is refused and
+// the file stays; once the limit is lifted the next save writes it. Exit 0
+// when both happened so.
+int saveUnderLimit(const QString &path)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1024, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    ZorLocalStorage store;
+    store.init(path);
+    store.set(QStringLiteral("big"), QString(4096, QLatin1Char('x')));
+    if (store.save())
+        return 1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != "[General]\nkept=1\n")
+        return 2;
+    limit.rlim_cur = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 3;
+    return store.save() ? 0 : 4;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--save-under-limit") == 0) {
+        QCoreApplication app(argc, argv);
+        return saveUnderLimit(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 3 && qstrcmp(argv[1], "--change-and-exit") == 0) {
         QCoreApplication app(argc, argv);
         LocalStorage.init(QString::fromLocal8Bit(argv[2]));
