@@ -245,6 +245,30 @@ int runChild(int argc, char **argv)
     return writer->write(args.at(3)) ? SuccessReported : FailureReported;
 }
 
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// What a failing row says: the child's answer, what became of the file
+// (named by what), and the child's log.
+QString outcome(int result, const QString &what, const QByteArray &now, const QByteArray &old, const QByteArray &log)
+{
+    return QStringLiteral("exit %1 (%2), %3 now holds %4 of %5 bytes\n%6")
+        .arg(result)
+        .arg(result == SuccessReported ? QStringLiteral("success reported") : QStringLiteral("failure reported"), what)
+        .arg(now.size())
+        .arg(old.size())
+        .arg(QString::fromLocal8Bit(log));
+}
+
 } // namespace
 
 class TestWritersFileLimit : public QObject
@@ -314,23 +338,11 @@ void TestWritersFileLimit::failureKeepsTheOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName);
     const QByteArray old = "the file as it was before the failed write\n";
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(old), qint64(old.size()));
-    }
+    QVERIFY(writeBytes(path, old));
     const int result = runWriter(writer, path, true, &log);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray now = file.readAll();
-    const QString outcome = QStringLiteral("exit %1 (%2), the file now holds %3 of %4 bytes\n%5")
-                                .arg(result)
-                                .arg(result == SuccessReported ? QStringLiteral("success reported")
-                                                               : QStringLiteral("failure reported"))
-                                .arg(now.size())
-                                .arg(old.size())
-                                .arg(QString::fromLocal8Bit(log));
-    QVERIFY2(result == FailureReported && now == old, qPrintable(outcome));
+    const QByteArray now = readBytes(path);
+    QVERIFY2(result == FailureReported && now == old,
+             qPrintable(outcome(result, QStringLiteral("the file"), now, old, log)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{fileName});
 }
 
@@ -364,11 +376,7 @@ void TestWritersFileLimit::linkIsNotWrittenThrough()
     QTemporaryDir outside;
     const QString outsidePath = outside.filePath(fileName);
     const QByteArray old = "a file of the user's outside the program's folders\n";
-    {
-        QFile file(outsidePath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(old), qint64(old.size()));
-    }
+    QVERIFY(writeBytes(outsidePath, old));
     QString path;
     if (linkedFolder) {
         const QString folderLink = pinFolder + QStringLiteral("/linked");
@@ -383,17 +391,9 @@ void TestWritersFileLimit::linkIsNotWrittenThrough()
 
     QByteArray log;
     const int result = runWriter(writer, path, false, &log);
-    QFile file(outsidePath);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray now = file.readAll();
-    const QString outcome = QStringLiteral("exit %1 (%2), the link's target now holds %3 of %4 bytes\n%5")
-                                .arg(result)
-                                .arg(result == SuccessReported ? QStringLiteral("success reported")
-                                                               : QStringLiteral("failure reported"))
-                                .arg(now.size())
-                                .arg(old.size())
-                                .arg(QString::fromLocal8Bit(log));
-    QVERIFY2(result == FailureReported && now == old, qPrintable(outcome));
+    const QByteArray now = readBytes(outsidePath);
+    QVERIFY2(result == FailureReported && now == old,
+             qPrintable(outcome(result, QStringLiteral("the link's target"), now, old, log)));
     QVERIFY2(log.contains("is a link"), log.constData());
     // Nothing new beside the target either, and the link is still there.
     QCOMPARE(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{fileName});
