@@ -304,8 +304,8 @@ bool CopyFileAtomically(const QString &source, const QString &target, QString *r
     if (!in.open(QIODevice::ReadOnly))
         return fileFailed(in, reason);
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return fileFailed(file, reason);
+    if (!ZorOpenSaveFile(file, reason))
+        return false;
     for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();) {
         if (file.write(chunk) != chunk.size())
             break;

@@ -49,7 +49,7 @@ void ensurePrivateFolder(const QString &path)
 bool writeFile(const QString &path, const QVariantMap &record)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!ZorOpenSaveFile(file)) {
         qWarning().noquote() << "[HistoryShot] Cannot write record" << path << file.errorString();
         return false;
     }

@@ -323,7 +323,7 @@ WavRepairResult RecordingRecoveryManager::repairWavFile(const QString &inputPath
     qToLittleEndian<quint32>(quint32(total - 8), header.data() + 4);
     qToLittleEndian<quint32>(quint32(dataSize), header.data() + dataSizeField);
     QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly) || output.write(header) != header.size()
+    if (!ZorOpenSaveFile(output) || output.write(header) != header.size()
         || !copyDeviceBytes(&input, &output, dataSize) || !ZorCommitSaveFile(output)) {
         result.error = QStringLiteral("Failed to write recovered WAV file");
         return result;

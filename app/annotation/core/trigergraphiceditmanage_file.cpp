@@ -87,7 +87,7 @@ bool TrigerGraphicEditManage::saveAllEditItemToFile(const QString &path)
     if (!hasChangesWorthSaving())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!ZorOpenSaveFile(file)) {
         qWarning() << "PinWindowMarkEdit::saveToFile: open file failed" << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }

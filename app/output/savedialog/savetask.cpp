@@ -27,8 +27,9 @@ ZorSaveResult failed(const QString &text)
 ZorSaveResult writePdf(const ZorSaveTask &task)
 {
     QSaveFile file(task.filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(GetSaveFileErrorMessage(file.error(), file.errorString()));
+    QString reason;
+    if (!ZorOpenSaveFile(file, &reason))
+        return failed(reason);
     QString error;
     if (!WritePdfDocument(&file, task.pageLayout, SplitImageForPdfPages(task.image, task.pageLayout, task.paginate),
                           &error)) {

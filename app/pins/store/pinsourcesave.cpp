@@ -48,7 +48,7 @@ bool PinSourceSave::write(const QImage &image)
     // Renamed over the old picture only when whole, so until then the old
     // one stays; uncommitted, the temporary file goes with the object.
     QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly) && QFPngSaveTo(image, &file);
+    bool ok = ZorOpenSaveFile(file) && QFPngSaveTo(image, &file);
     QMutexLocker lock(&d->mutex);
     if (ok && !d->cancelled)
         ok = ZorCommitSaveFile(file);

@@ -61,7 +61,7 @@ bool PinWindowData::save(const QString &path)
     if (!m_dirty || m_noStore)
         return true;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!ZorOpenSaveFile(file)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
         return false;
     }

@@ -66,7 +66,7 @@ bool copyFileWithProgress(const QString &from, const QString &to, const std::fun
     }
     // Written beside the target and renamed over it when complete.
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!ZorOpenSaveFile(out)) {
         qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to open output file:" << SafePathForLog(to);
         return false;
     }

@@ -189,7 +189,7 @@ bool ZorTableRecWorkbook::saveToFile(const QString &path, ZorTableRecBorderStyle
 {
     // The target is replaced only by a complete package.
     QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    if (path.isEmpty() || !ZorOpenSaveFile(file)) {
         qWarning().noquote() << "[ZorTableRecWorkbook::saveToFile] Failed to open xlsx file"
                              << ZorLogSanitizer::SafePathForLog(path);
         return false;
@@ -208,7 +208,7 @@ bool ZorTableRecWorkbook::saveCurrentRangeToFile(const QString &path, int firstR
     if (path.isEmpty() || m_currentSheet.isEmpty())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!ZorOpenSaveFile(file)) {
         qWarning().noquote() << "[ZorTableRecWorkbook::saveCurrentRangeToFile] Failed to open xlsx file"
                              << ZorLogSanitizer::SafePathForLog(path);
         return false;

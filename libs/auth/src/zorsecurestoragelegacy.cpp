@@ -324,7 +324,7 @@ bool ZorSecureStorageStrategy::saveToFile() const
     // Written aside and renamed over the old file when whole: a full disk
     // keeps the old logins.
     QSaveFile file(m_binPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!ZorOpenSaveFile(file)) {
         qWarning().noquote() << "Cannot open file for writing:" << SafePathForLog(m_binPath)
                              << SafeTextForLog(file.errorString());
         return false;

@@ -89,7 +89,7 @@ bool RecoverFragmentedMp4Tail(const QString &inputPath, const QString &outputPat
         return false;
     }
     QSaveFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly))
+    if (!ZorOpenSaveFile(output))
         return false;
     for (const Box &box : kept) {
         input.seek(box.offset);

@@ -30,9 +30,11 @@ bool writeOwnerOnly(const QString &path, const QByteArray &bytes, QString *reaso
 {
     const QString folder = QFileInfo(path).absolutePath();
     QSaveFile file(path);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly)) {
+    // No folder is made through a link either.
+    if (!ZorPathFreeOfLinks(path, reason) || !QDir().mkpath(folder) || !ZorOpenSaveFile(file, reason)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
-        *reason = GetSaveFileErrorMessage(QFileDevice::OpenError, file.errorString());
+        if (reason->isEmpty())
+            *reason = GetSaveFileErrorMessage(QFileDevice::OpenError, file.errorString());
         return false;
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -369,7 +369,7 @@ bool ZorRecordVoiceTrack::mergeMicrophoneSegments(const QStringList &segments, c
         total += info.dataSize;
     const ZorWavInfo &first = infos.first();
     QSaveFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!ZorOpenSaveFile(out)) {
         qWarning() << QStringLiteral("无法打开麦克风输出文件进行合并:") << SafePathForLog(outputPath);
         return false;
     }

@@ -26,6 +26,12 @@ class QSaveFile;
 // its writer gave up on with cancelWriting() is dropped here the same way.
 ZORUTILS_EXPORT bool ZorCommitSaveFile(QSaveFile &file, QString *reason = nullptr);
 
+// Opens file for writing, as QSaveFile::open(WriteOnly) does, unless its path
+// is a link or reached through one (see ZorPathFreeOfLinks): QSaveFile would
+// make its temporary file beside the link's target. On failure *reason says
+// why.
+ZORUTILS_EXPORT bool ZorOpenSaveFile(QSaveFile &file, QString *reason = nullptr);
+
 // Replaces path with bytes through a QSaveFile, as above; also false when the
 // file cannot be opened.
 ZORUTILS_EXPORT bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason = nullptr);

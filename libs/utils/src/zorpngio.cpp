@@ -192,7 +192,7 @@ bool QFPngSaveTo(const QImage &image, QString path)
 {
     // Written aside and renamed on success: a failed save keeps the old file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!ZorOpenSaveFile(file))
         return false;
     if (!QFPngSaveTo(image, &file)) {
         file.cancelWriting();

@@ -116,6 +116,17 @@ bool ZorCommitSaveFile(QSaveFile &file, QString *reason)
     return true;
 }
 
+bool ZorOpenSaveFile(QSaveFile &file, QString *reason)
+{
+    if (!ZorPathFreeOfLinks(file.fileName(), reason))
+        return false;
+    if (file.open(QIODevice::WriteOnly))
+        return true;
+    if (reason)
+        *reason = GetSaveFileErrorMessage(file.error(), file.errorString());
+    return false;
+}
+
 bool ZorWriteFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
 {
     if (!ZorPathFreeOfLinks(path, reason))
