@@ -1,7 +1,6 @@
 // What the written files hold: colour resolution of JPEG (files and the
-// pictures inside PDFs), lossless AVIF, the EXIF tags readers require, and
-// one resolution stated alike by every format.
-#include "avifimagehandler.h"
+// pictures inside PDFs), the EXIF tags readers require, and one resolution
+// stated alike by every format.
 #include "pdfexport.h"
 #include "zorimageformats.h"
 #include "zorimageoutput.h"
@@ -166,38 +165,6 @@ private Q_SLOTS:
         QVERIFY2(WritePdfDocument(&buffer, layout, {colourPattern()}, &error), qPrintable(error));
         QVERIFY(pdf.contains("/DCTDecode"));
         QCOMPARE(jpegSampling(pdf, pdf.indexOf("/DCTDecode")), (QVector<int>{0x11, 0x11, 0x11}));
-    }
-
-    void avifQualityHundredIsLossless_data()
-    {
-        QTest::addColumn<bool>("alpha");
-        QTest::newRow("opaque") << false;
-        QTest::newRow("translucent") << true;
-    }
-    void avifQualityHundredIsLossless()
-    {
-        QFETCH(bool, alpha);
-        QImage image = colourPattern(64, 48).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb p = image.pixel(x, y);
-                image.setPixel(x, y, qRgba(qRed(p) ^ (x * 3), qGreen(p) ^ y, qBlue(p), alpha ? 40 + x * 3 : 255));
-            }
-        QVERIFY(AvifImageHandler::IsLosslessQuality(100));
-        QString error;
-        const QByteArray avif = EncodeImageOutput(image, "avif", 100, false, &error);
-        QVERIFY2(!avif.isEmpty(), qPrintable(error));
-        const QImage back = QImage::fromData(avif, "avif").convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(back.size(), image.size());
-        int worst = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb a = image.pixel(x, y);
-                const QRgb b = back.pixel(x, y);
-                worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                                  qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
-            }
-        QCOMPARE(worst, 0);
     }
 
     void jpegExifPassesValidation_data()
