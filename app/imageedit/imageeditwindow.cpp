@@ -226,6 +226,7 @@ void ImageEditWindow::initEditManage()
         mView->viewport()->setFocus(Qt::OtherFocusReason);
         mView->window()->raise();
         mView->window()->activateWindow();
+        keepActionsBarAbove();
         QInputMethod *method = QGuiApplication::inputMethod();
         method->reset();
         for (Qt::InputMethodQuery query : {Qt::ImEnabled, Qt::ImCursorRectangle, Qt::ImSurroundingText,
@@ -521,6 +522,18 @@ bool ImageEditWindow::handleUndoRedoShortcut(QKeyEvent *event)
     return true;
 }
 
+bool ImageEditWindow::handleCopyShortcut(QKeyEvent *event)
+{
+    if (!event->matches(QKeySequence::Copy) || !mView)
+        return false;
+    if (dynamic_cast<QGraphicsTextItem *>(mView->scene()->focusItem()))
+        return false; // a text being edited copies its own selection
+    prepareForOutputAction();
+    copyToClipboard();
+    event->accept();
+    return true;
+}
+
 void ImageEditWindow::setRenderingSuspended(bool suspended)
 {
     if (suspended == mRenderingSuspended)
@@ -578,6 +591,13 @@ void ImageEditWindow::syncActionsBarTopmost(bool topmost)
 {
     if (mActionsBar)
         SetWindowTopmost(mActionsBar, topmost, ZorWindowType(0));
+    keepActionsBarAbove();
+}
+
+void ImageEditWindow::keepActionsBarAbove()
+{
+    if (mActionsBar && mActionsBar->isVisible())
+        mActionsBar->raise();
 }
 
 void ImageEditWindow::updateQss()
@@ -761,8 +781,12 @@ bool ImageEditWindow::eventFilter(QObject *object, QEvent *event)
     if (!isOwnWidget(object))
         return ZorDialog::eventFilter(object, event);
     if (event->type() == QEvent::KeyPress && isActiveWindow()
-        && handleUndoRedoShortcut(static_cast<QKeyEvent *>(event)))
+        && (handleUndoRedoShortcut(static_cast<QKeyEvent *>(event))
+            || handleCopyShortcut(static_cast<QKeyEvent *>(event))))
         return true;
+    // The press reaches us after the window manager raised the window.
+    if (event->type() == QEvent::MouseButtonPress)
+        keepActionsBarAbove();
     const bool onViewport = mView && object == mView->viewport();
     if (onViewport && isStripDeleteModeActive() && handleStripDeleteViewportEvent(event))
         return true;
@@ -775,7 +799,7 @@ bool ImageEditWindow::eventFilter(QObject *object, QEvent *event)
 
 void ImageEditWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (handleUndoRedoShortcut(event))
+    if (handleUndoRedoShortcut(event) || handleCopyShortcut(event))
         return;
     if (event->key() == Qt::Key_Space) {
         if (!mEditManage) {
@@ -840,8 +864,8 @@ void ImageEditWindow::changeEvent(QEvent *event)
         return;
     const bool active = isActiveWindow();
     setRenderingSuspended(!active);
-    if (active && mActionsBar && mActionsBar->isVisible())
-        mActionsBar->raise();
+    if (active)
+        keepActionsBarAbove();
 }
 
 void ImageEditWindow::removeAppFilter()

@@ -68,10 +68,16 @@ public:
     void updateStatusBar();
     void updateViewDragMode();
     bool handleUndoRedoShortcut(QKeyEvent *event);
+    // Ctrl+C copies the edited picture and keeps the window open; a text
+    // being typed keeps the key for itself.
+    bool handleCopyShortcut(QKeyEvent *event);
     void setRenderingSuspended(bool suspended);
     bool isRenderingSuspended() const { return mRenderingSuspended; }
     void adjustActionsBar();
     void syncActionsBarTopmost(bool topmost);
+    // Restacks the bar over the window: the window manager raises the window
+    // over its bar on a click, both being kept above other windows.
+    void keepActionsBarAbove();
     void updateQss();
     // The scale a wheel step of delta d leads to from scale s: one step in
     // d's direction, clamped, stopping at exactly 1 on the way across it.
@@ -135,6 +141,7 @@ public:
     void saveWithDialog();
     bool quickSave();
     void copyAndClose();
+    bool copyToClipboard();
     bool saveToFile(const QString &path);
     static bool copyImageOcrText(const QImage &image, QWidget *parent, bool deferred);
     // The six action records of the bar, declared on first use.

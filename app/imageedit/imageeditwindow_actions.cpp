@@ -189,15 +189,20 @@ bool ImageEditWindow::quickSave()
     return true;
 }
 
-void ImageEditWindow::copyAndClose()
+bool ImageEditWindow::copyToClipboard()
 {
     const QImage image = renderSceneToImage();
     if (image.isNull()) {
         qWarning("[ImageEditWindow::initActionsBar] copy image is null");
-        return;
+        return false;
     }
-    ClipSetImage(image, nullptr, QString());
-    close();
+    return ClipSetImage(image, nullptr, QString());
+}
+
+void ImageEditWindow::copyAndClose()
+{
+    if (copyToClipboard())
+        close();
 }
 
 bool ImageEditWindow::saveToFile(const QString &path)

@@ -8,6 +8,7 @@
 #include "zorimageoutput.h"
 #include "zorlogsanitizer.h"
 #include "zorpathformat.h"
+#include "zorpngio.h"
 #include "zorsavefile.h"
 #include "zorsettings.h"
 #include "zorshellintegration.h"
@@ -17,6 +18,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
@@ -179,14 +181,18 @@ bool ClipSetImage(const QImage &image, const ClipMetaData *metaData, const QStri
     EnsureMacPasteboardMimeRegistered();
     const QString extension = filePath.isEmpty() ? ClipImageFileExtension(gSet.systemCopyImageFileFormat, image)
                                                  : QString();
+    // Qt converts the image data to its other targets: they state the same
+    // resolution as the encoded bytes.
+    QImage stated = image;
+    QFApplyHiDpiSaveMetadata(stated, image, true);
     if (!filePath.isEmpty()) {
         mimeData->setUrls({QUrl::fromLocalFile(filePath)});
-        mimeData->setImageData(image);
+        mimeData->setImageData(stated);
         setClipboard(mimeData);
         return true;
     }
     if (extension.isEmpty()) {
-        mimeData->setImageData(image);
+        mimeData->setImageData(stated);
         QString error;
         const QByteArray png = EncodeImageOutput(image, "png", 100, false, &error);
         if (!png.isEmpty())
@@ -232,10 +238,26 @@ bool ClipSetFile(const QString &path)
 
 bool ClipSetFileList(const QStringList &paths)
 {
+    if (paths.size() == 1 && QImageReader(paths.first()).canRead()) {
+        // One picture: offered as "Copy image as file" offers it, the file
+        // with its picture bytes.
+        const QString path = paths.first();
+        const QByteArray format = QImageReader::imageFormat(path).toLower();
+        QByteArray bytes;
+        QFile file(path);
+        if ((format == "png" || format == "jpeg") && file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        watchClipboardOwner();
+        ++gClipboardSequence;
+        if (SetImageFileToClipboard(path, format == "png" ? bytes : QByteArray(), QByteArray(),
+                                    format == "jpeg" ? bytes : QByteArray(), format == "png"))
+            return true;
+    }
     QList<QUrl> urls;
     for (const QString &path : paths)
-        urls << QUrl::fromLocalFile(path);
-    return ClipSetUrl(urls);
+        urls << QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    setClipboard(NewFileListMimeData(urls));
+    return true;
 }
 
 bool ClipSetText(const QString &text)

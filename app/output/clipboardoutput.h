@@ -29,6 +29,11 @@ bool ClipSetPixmap(const QPixmap &pixmap, const ClipMetaData *metaData, const QS
 bool ClipSetUrl(const QUrl &url);
 bool ClipSetUrl(const QList<QUrl> &urls);
 bool ClipSetFile(const QString &path);
+// Files for pasting into a file manager ("x-special/gnome-copied-files" and
+// their URLs); a single picture goes with its picture bytes, as a copy
+// under "Copy image as file" does. A file written only for the clipboard
+// belongs in the private folder of copied files (clipfilecache.h), which
+// keeps it for the whole run.
 bool ClipSetFileList(const QStringList &paths);
 bool ClipSetText(const QString &text);
 bool ClipSetText(const QString &text, const QString &html);

@@ -25,6 +25,43 @@ void putOldText(const QByteArray &display)
                            .arg(QString::fromLatin1(display))});
 }
 
+// Zorbel's managed windows of a type, bottom to top.
+QList<QString> stackedWindowsOfType(const QByteArray &display, qint64 pid, const QByteArray &type)
+{
+    const QString stacking = QString::fromLatin1(
+        run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+    QList<QString> found;
+    const QString list = stacking.section(QLatin1Char('#'), 1);
+    for (QString id : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        id = id.trimmed();
+        const QString props = QString::fromLatin1(run(display, QStringLiteral("xprop"),
+                                                      {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_PID"),
+                                                       QStringLiteral("_NET_WM_WINDOW_TYPE")}));
+        if (props.contains(QStringLiteral("_NET_WM_PID(CARDINAL) = %1").arg(pid))
+            && props.contains(QString::fromLatin1(type)))
+            found << id;
+    }
+    return found;
+}
+
+// Opens the editor on a 300 x 200 selection of the pattern; the editor's
+// size label, or an empty rectangle.
+QRect openEditor(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+{
+    if (!zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.ImageEdit)")}))
+        return QRect();
+    if (!waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 15000))
+        return QRect();
+    const QRect selection(QPoint(100, 120), QPoint(399, 319));
+    const QPoint outside(selection.right() + 60, selection.bottom() + 60);
+    const QRgb original = PatternWindow::colourAt(outside.x(), outside.y());
+    waitFor([&] { return pattern.rootPixel(outside) != original; }, 10000);
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000);
+    pattern.hide();
+    return findElement(zorbel.processId(), QStringLiteral("Size: 300 x 200"), 60000);
+}
+
 } // namespace
 
 class TestImageEditorX11 : public QObject
@@ -38,6 +75,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { ZorAtspi::stopRegistry(qgetenv("DISPLAY")); }
     void cutRowsAndCopy();
+    void barStaysAboveAfterCanvasDrag();
 };
 
 void TestImageEditorX11::cutRowsAndCopy()
@@ -131,6 +169,58 @@ void TestImageEditorX11::cutRowsAndCopy()
     for (int y = top; y < copied.height(); ++y)
         QVERIFY2(rowMatches(y, y + cut), qPrintable(QStringLiteral("row %1 of %2, cut %3 from %4")
                                                         .arg(y).arg(copied.height()).arg(cut).arg(top)));
+    QVERIFY(zorbel.isRunning());
+}
+
+// A drag on the canvas activates and raises the editor; its tool bar stays
+// above it, and Ctrl+C copies the picture.
+void TestImageEditorX11::barStaysAboveAfterCanvasDrag()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    putOldText(display);
+    QVERIFY2(openEditor(display, pattern, zorbel).isValid(), qPrintable(zorbel.log()));
+    const QRect canvas = findElement(zorbel.processId(), QStringLiteral("Image canvas"), 5000);
+    QVERIFY2(canvas.isValid(), qPrintable(zorbel.log()));
+    // The first click makes the editor the active window; the drag then
+    // comes to an active editor, as it does after any use of the bar.
+    click(display, canvas.center());
+    waitWithEvents(500);
+    dragWithMouse(display, canvas.center() - QPoint(30, 20), canvas.center() + QPoint(30, 20));
+    waitWithEvents(800);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("image_editor_x11_after_drag.png")));
+    const QList<QString> bars = stackedWindowsOfType(display, zorbel.processId(), "_NET_WM_WINDOW_TYPE_SPLASH");
+    const QString stacking = QString::fromLatin1(
+        run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+    const QString active = QString::fromLatin1(
+        run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+    const QString editor = active.section(QLatin1Char('#'), 1).trimmed().section(QLatin1Char(','), 0, 0);
+    QVERIFY2(bars.size() == 1 && !editor.isEmpty(), qPrintable(stacking + active));
+    const QStringList order = stacking.section(QLatin1Char('#'), 1).split(QLatin1Char(','));
+    auto position = [&](const QString &id) {
+        for (int i = 0; i < order.size(); ++i)
+            if (order.at(i).trimmed().toULongLong(nullptr, 16) == id.toULongLong(nullptr, 16))
+                return i;
+        return -1;
+    };
+    QVERIFY2(position(editor) >= 0, qPrintable(editor + QLatin1Char(' ') + stacking));
+    QVERIFY2(position(bars.first()) > position(editor),
+             qPrintable(QStringLiteral("bar %1 at %2, editor %3 at %4: ")
+                            .arg(bars.first()).arg(position(bars.first())).arg(editor).arg(position(editor))
+                        + stacking));
+
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    const QImage copied = waitForClipboardPng(display);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    QCOMPARE(copied.size(), QSize(300, 200));
     QVERIFY(zorbel.isRunning());
 }
 

@@ -75,6 +75,11 @@ bool AvifImageHandler::CanRead(QIODevice *device)
     return false;
 }
 
+bool AvifImageHandler::IsLosslessQuality(int quality)
+{
+    return quality >= 100;
+}
+
 int AvifImageHandler::MaxQuantizerForQuality(int quality)
 {
     return 63 - quality * 63 / 100;
@@ -162,6 +167,13 @@ bool AvifImageHandler::write(const QImage &image)
         qWarning() << "[AvifImageHandler::write] Failed to create AVIF image";
         return false;
     }
+    // Lossless: the RGB values themselves as full-range planes (no colour
+    // transform to round), each coded without quantization.
+    const bool lossless = IsLosslessQuality(m_quality);
+    if (lossless) {
+        avif->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY;
+        avif->yuvRange = AVIF_RANGE_FULL;
+    }
     const QByteArray exif = QByteArray::fromBase64(image.text(QStringLiteral("Zorbel.OutputExif")).toLatin1());
     if (!exif.isEmpty())
         avifImageSetMetadataExif(avif.get(), reinterpret_cast<const uint8_t *>(exif.constData()), size_t(exif.size()));
@@ -185,6 +197,10 @@ bool AvifImageHandler::write(const QImage &image)
     encoder->speed = m_speed;
     encoder->minQuantizer = 0;
     encoder->maxQuantizer = MaxQuantizerForQuality(m_quality);
+    if (lossless) {
+        encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+        encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+    }
     avifRWData output = AVIF_DATA_EMPTY;
     result = avifEncoderWrite(encoder.get(), avif.get(), &output);
     if (result != AVIF_RESULT_OK) {

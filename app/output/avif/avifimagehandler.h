@@ -13,6 +13,8 @@ public:
     // The signature test: an "ftyp" box whose major or a compatible brand is
     // "avif" or "avis". The device is only peeked.
     static bool CanRead(QIODevice *device);
+    // Quality 100 is written lossless: every pixel reads back as it was.
+    static bool IsLosslessQuality(int quality);
     // The encoder's largest quantizer for a quality 0..100.
     static int MaxQuantizerForQuality(int quality);
 

@@ -1,5 +1,7 @@
 #include "savedialogwindow.h"
 
+#include "clipboardoutput.h"
+
 #include "imagepreview.h"
 #include "pathtagbar.h"
 #include "saveimageencoder.h"
@@ -11,6 +13,7 @@
 #include "zorshellintegration.h"
 #include "zortoastsmessage.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -340,9 +343,7 @@ void ZorSaveDialogWindow::initConnections()
     connect(copyFileButton, &QPushButton::clicked, this, [this] {
         if (savedFilePath.isEmpty() || !QFileInfo::exists(savedFilePath))
             return;
-        auto *mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(QFileInfo(savedFilePath).absoluteFilePath())});
-        QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+        ClipSetFile(QFileInfo(savedFilePath).absoluteFilePath());
         finishWithToast(tr("Image file copied to clipboard successfully"));
     });
     connect(copyPathButton, &QPushButton::clicked, this, [this] {
@@ -694,6 +695,11 @@ bool ZorSaveDialogWindow::focusNextPrevChild(bool next)
 {
     if (!previewMode || !previewModeOverlay->isVisible())
         return ZorDialog::focusNextPrevChild(next);
+    // Tab after typing a size takes the value; it is no request to compare.
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(focusWidget())) {
+        spin->interpretText();
+        return true;
+    }
     previewMode->setPreviewMode(previewMode->previewMode() == ZorImagePreview::SourcePreview
                                     ? ZorImagePreview::EncodedPreview
                                     : ZorImagePreview::SourcePreview);

@@ -1,8 +1,10 @@
 #include "saveimageencoder.h"
 
+#include "zorimageoutput.h"
 #include "zorpngio.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -53,11 +55,20 @@ QByteArray EncodeImageForSave(const QImage &image, const QString &format, int qu
     }
     if (storesDensity(format))
         QFApplyHiDpiSaveMetadata(working, image, true);
+    // WebP and AVIF state the resolution in an EXIF block of their own.
+    const int dots = ZorOutputDotsPerMetre(image);
+    const bool webp = format.compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0;
+    if (dots > 0 && format.compare(QLatin1String("avif"), Qt::CaseInsensitive) == 0)
+        working.setText(QStringLiteral("Zorbel.OutputExif"), QString::fromLatin1(BuildResolutionExif(dots).toBase64()));
     QImageWriter writer(&buffer, format.toLatin1());
     if (takesQuality(format))
         writer.setQuality(qBound(0, quality, 100));
     if (!writer.write(working) || bytes.isEmpty())
         return fail(ZorSaveImageEncoder::tr("Failed to encode image: %1").arg(writer.errorString()));
+    buffer.close();
+    if (webp && dots > 0 && !AddWebpExifChunk(bytes, BuildResolutionExif(dots)))
+        return fail(ZorSaveImageEncoder::tr("Failed to encode image: %1")
+                        .arg(QCoreApplication::translate("ImageOutputExif", "Failed to write image EXIF metadata.")));
     return bytes;
 }
 

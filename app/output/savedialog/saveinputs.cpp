@@ -1,5 +1,6 @@
 #include "saveinputs.h"
 
+#include "zordialog.h"
 #include "zordialogutils.h"
 #include "zoriconbutton.h"
 #include "zorlocalstorage.h"
@@ -12,13 +13,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -363,24 +368,189 @@ bool ZorEditSavePath::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The ratio of the dialog the widget is made in, else 1.
+double dialogPixelRatio(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (const auto *dialog = qobject_cast<const ZorDialog *>(w))
+            return dialog->currentPixelRatio();
+    return 1.0;
+}
+
+} // namespace
+
+ZorValueInputWithLabel::ZorValueInputWithLabel(const QString &labelText, QWidget *parent)
+    : QWidget(parent)
+    , m_spin(new QSpinBox(this))
+    , m_label(new QLabel(labelText, this))
+    , m_labelText(labelText)
+    , m_pixelRatio(dialogPixelRatio(parent))
+{
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_spin->setRange(1, 99999);
+    m_spin->setValue(100);
+    m_spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_spin->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_spin->setFrame(false);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setProperty("focused", false);
+    setMinimumWidth(int(90 * m_pixelRatio));
+    setFixedHeight(int(32 * m_pixelRatio));
+    m_spin->installEventFilter(this);
+    connect(m_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &ZorValueInputWithLabel::valueChanged);
+}
+
+void ZorValueInputWithLabel::setValue(int value)
+{
+    m_spin->setValue(value);
+}
+
+int ZorValueInputWithLabel::value() const
+{
+    return m_spin->value();
+}
+
+void ZorValueInputWithLabel::setMinimum(int minimum)
+{
+    m_spin->setMinimum(minimum);
+}
+
+void ZorValueInputWithLabel::setMaximum(int maximum)
+{
+    m_spin->setMaximum(maximum);
+}
+
+void ZorValueInputWithLabel::setRange(int minimum, int maximum)
+{
+    m_spin->setRange(minimum, maximum);
+}
+
+void ZorValueInputWithLabel::setLabelText(const QString &text)
+{
+    m_labelText = text;
+    m_label->setText(text);
+    QResizeEvent event(size(), size());
+    resizeEvent(&event);
+}
+
+void ZorValueInputWithLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    int reserve = 0;
+    if (m_labelText.isEmpty()) {
+        m_label->hide();
+    } else {
+        m_label->show();
+        reserve = int(12 * m_pixelRatio + m_label->fontMetrics().horizontalAdvance(m_labelText));
+    }
+    m_spin->setGeometry(0, 0, width() - reserve, height());
+    updateLabelPosition();
+}
+
+void ZorValueInputWithLabel::updateLabelPosition()
+{
+    if (m_labelText.isEmpty())
+        return;
+    const int advance = m_label->fontMetrics().horizontalAdvance(m_labelText);
+    m_label->setGeometry(width() - advance - 8, 0, advance + 8, height());
+    m_label->raise();
+}
+
+bool ZorValueInputWithLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_spin && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        setProperty("focused", event->type() == QEvent::FocusIn);
+        style()->unpolish(this);
+        style()->polish(this);
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+ZorDragAdjustLabel::ZorDragAdjustLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setCursor(Qt::SizeHorCursor);
+    // The dialog moves when the user drags a plain part of it; this label is
+    // a control.
+    setProperty("NoWindowDrag", true);
+}
+
+void ZorDragAdjustLabel::setPixelsPerStep(int pixels)
+{
+    if (pixels > 0)
+        m_pixelsPerStep = pixels;
+}
+
+void ZorDragAdjustLabel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_input) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    m_dragging = true;
+    const QPoint at = event->globalPos();
+    m_pressX = at.x();
+    m_pressY = at.y();
+    m_startValue = m_input->value();
+    event->accept();
+}
+
+void ZorDragAdjustLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || !m_input) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    // Truncated toward zero: a pixel either way of the press changes nothing.
+    const qint64 steps = (qint64(event->globalPos().x()) - m_pressX) / m_pixelsPerStep;
+    m_input->setValue(int(qBound<qint64>(INT_MIN, m_startValue + steps, INT_MAX)));
+    event->accept();
+}
+
+void ZorDragAdjustLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_dragging) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    event->accept();
+}
+
+void ZorDragAdjustLabel::enterEvent(QEvent *event)
+{
+    setCursor(Qt::SizeHorCursor);
+    QLabel::enterEvent(event);
+}
+
+void ZorDragAdjustLabel::leaveEvent(QEvent *event)
+{
+    if (!m_dragging)
+        setCursor(Qt::ArrowCursor);
+    QLabel::leaveEvent(event);
+}
+
 ZorImageSizeMode::ZorImageSizeMode(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sizeInputRow"));
     setAttribute(Qt::WA_StyledBackground);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto addInput = [this, layout](const QString &name, const QString &labelName, QLabel **label) {
-        auto *spin = new QSpinBox(this);
-        spin->setObjectName(name);
-        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        spin->setRange(1, 99999);
-        spin->setValue(100);
-        *label = new QLabel(this);
+    layout->setSpacing(int(8 * dialogPixelRatio(parent)));
+    auto addInput = [this, layout](const QString &name, const QString &labelName, ZorDragAdjustLabel **label) {
+        auto *input = new ZorValueInputWithLabel(QString(), this);
+        input->setObjectName(name);
+        *label = new ZorDragAdjustLabel(QString(), this);
         (*label)->setObjectName(labelName);
-        layout->addWidget(spin, 1);
-        layout->addWidget(*label);
-        return spin;
+        (*label)->setValueInput(input);
+        layout->addWidget(input, 1, Qt::AlignVCenter);
+        layout->addWidget(*label, 0, Qt::AlignVCenter);
+        return input;
     };
     m_width = addInput(QStringLiteral("widthValueInput"), QStringLiteral("widthSuffixLabel"), &m_widthLabel);
     m_lock = new ZorIconButton(this);
@@ -389,7 +559,7 @@ ZorImageSizeMode::ZorImageSizeMode(QWidget *parent) : QWidget(parent)
     m_lock->setProperty("NoWindowDrag", true);
     m_lock->setCheckable(true);
     m_lock->setToolTip(tr("Lock aspect ratio"));
-    layout->addWidget(m_lock);
+    layout->addWidget(m_lock, 0, Qt::AlignVCenter);
     m_height = addInput(QStringLiteral("heightValueInput"), QStringLiteral("heightSuffixLabel"), &m_heightLabel);
     m_restore = new ZorIconButton(this);
     m_restore->setObjectName(QStringLiteral("sizeRestoreButton"));
@@ -397,9 +567,9 @@ ZorImageSizeMode::ZorImageSizeMode(QWidget *parent) : QWidget(parent)
     m_restore->setIconChar(QChar(0xE694));
     m_restore->setProperty("NoWindowDrag", true);
     m_restore->setToolTip(tr("Restore original size"));
-    layout->addWidget(m_restore);
-    connect(m_width, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { onValueChanged(true); });
-    connect(m_height, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { onValueChanged(false); });
+    layout->addWidget(m_restore, 0, Qt::AlignVCenter);
+    connect(m_width, &ZorValueInputWithLabel::valueChanged, this, [this] { onValueChanged(true); });
+    connect(m_height, &ZorValueInputWithLabel::valueChanged, this, [this] { onValueChanged(false); });
     connect(m_lock, &QAbstractButton::clicked, this, [this] { setAspectRatioLocked(!m_locked); });
     connect(m_restore, &QAbstractButton::clicked, this, &ZorImageSizeMode::restoreOriginalSize);
     updateRanges();
@@ -504,19 +674,23 @@ bool ZorImageSizeMode::isRestoreEnabled() const
     return m_restore->isEnabled();
 }
 
-void ZorImageSizeMode::onValueChanged(bool widthChanged)
+void ZorImageSizeMode::onValueChanged(bool widthEdited)
 {
     if (m_updating)
         return;
     if (m_locked && m_aspect > 0) {
         m_updating = true;
-        if (widthChanged)
+        if (widthEdited)
             m_height->setValue(m_percentage ? m_width->value() : int(std::lround(m_width->value() / m_aspect)));
         else
             m_width->setValue(m_percentage ? m_height->value() : int(std::lround(m_height->value() * m_aspect)));
         m_updating = false;
     }
     updateButtons();
+    if (widthEdited)
+        emit widthChanged(actualWidth());
+    else
+        emit heightChanged(actualHeight());
     emit sizeChanged(actualWidth(), actualHeight());
 }
 

@@ -4,10 +4,11 @@
 // field, output size, quality, and the dialog that names a path tag.
 
 #include <QDialog>
+#include <QLabel>
 #include <QWidget>
 
 class QComboBox;
-class QLabel;
+
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -93,6 +94,71 @@ private:
     QString m_suggestedName;
 };
 
+// An integer field without arrows inside a styled frame, with an optional
+// text drawn at its right end. The dynamic property "focused" follows the
+// keyboard focus of the field, for the style sheet.
+class ZorValueInputWithLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ZorValueInputWithLabel(const QString &labelText, QWidget *parent = nullptr);
+
+    void setValue(int value);
+    int value() const;
+    void setMinimum(int minimum);
+    void setMaximum(int maximum);
+    void setRange(int minimum, int maximum);
+    void setLabelText(const QString &text);
+    QString labelText() const { return m_labelText; }
+    QSpinBox *spinBox() const { return m_spin; }
+
+Q_SIGNALS:
+    void valueChanged(int value);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateLabelPosition();
+
+    QSpinBox *m_spin = nullptr;
+    QLabel *m_label = nullptr;
+    QString m_labelText;
+    double m_pixelRatio = 1.0;
+};
+
+// A label that changes its input's value while the left button drags
+// across it: one step per pixelsPerStep pixels of horizontal travel from
+// the press, the input clamping the result. A drag never moves the dialog.
+class ZorDragAdjustLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ZorDragAdjustLabel(const QString &text, QWidget *parent = nullptr);
+
+    void setValueInput(ZorValueInputWithLabel *input) { m_input = input; }
+    ZorValueInputWithLabel *valueInput() const { return m_input; }
+    // Only values above 0 are taken.
+    void setPixelsPerStep(int pixels);
+    int pixelsPerStep() const { return m_pixelsPerStep; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    ZorValueInputWithLabel *m_input = nullptr;
+    bool m_dragging = false;
+    int m_pressX = 0;
+    int m_pressY = 0;
+    int m_startValue = 0;
+    int m_pixelsPerStep = 2;
+};
+
 class ZorImageSizeMode : public QWidget
 {
     Q_OBJECT
@@ -115,20 +181,22 @@ public:
     bool isRestoreEnabled() const;
 
 Q_SIGNALS:
+    void widthChanged(int width);
+    void heightChanged(int height);
     void sizeChanged(int width, int height);
     void modeChanged(bool percentage);
     void aspectRatioLockedChanged(bool locked);
 
 private:
-    void onValueChanged(bool widthChanged);
+    void onValueChanged(bool widthEdited);
     void updateRanges();
     void updateButtons();
     int toPixels(int value, int original) const;
 
-    QSpinBox *m_width = nullptr;
-    QSpinBox *m_height = nullptr;
-    QLabel *m_widthLabel = nullptr;
-    QLabel *m_heightLabel = nullptr;
+    ZorValueInputWithLabel *m_width = nullptr;
+    ZorValueInputWithLabel *m_height = nullptr;
+    ZorDragAdjustLabel *m_widthLabel = nullptr;
+    ZorDragAdjustLabel *m_heightLabel = nullptr;
     ZorIconButton *m_lock = nullptr;
     ZorIconButton *m_restore = nullptr;
     int m_originalWidth = 0;

@@ -5,6 +5,7 @@
 #include "saveimageencoder.h"
 #include "zorfileutils.h"
 #include "zorimageoutput.h"
+#include "zorpngio.h"
 #include "zorsavefile.h"
 
 #include <QBuffer>
@@ -53,7 +54,7 @@ QByteArray imageBytes(const ZorSaveTask &task, QString *error)
             QBuffer in(&readable);
             in.open(QIODevice::ReadOnly);
             const QSize size = QImageReader(&in, format).size();
-            if (!AddImageOutputExif(bytes, size, QDateTime::currentDateTime())) {
+            if (!AddImageOutputExif(bytes, size, QDateTime::currentDateTime(), ZorOutputDotsPerMetre(task.image))) {
                 *error = QCoreApplication::translate("QObject", "Failed to write image EXIF metadata.");
                 return QByteArray();
             }

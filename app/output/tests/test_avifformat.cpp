@@ -118,7 +118,9 @@ private Q_SLOTS:
                 worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
                                   qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
             }
-        QVERIFY2(worst <= 12, qPrintable(QString::number(worst)));
+        // Quality 100 is lossless: every level comes back as it was.
+        QVERIFY(AvifImageHandler::IsLosslessQuality(100));
+        QCOMPARE(worst, 0);
         QVERIFY(writeAvif(source, 10).size() < bytes.size());
     }
 

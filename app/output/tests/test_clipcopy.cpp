@@ -252,6 +252,64 @@ private Q_SLOTS:
             QCOMPARE(QImage::fromData(mime->data(imageType)).size(), QSize(30, 20));
     }
 
+    // "Copy image file" of a file already written offers what a copy as file
+    // offers: the file for file managers, and a picture's bytes.
+    void copyFileOffersPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("imageType");
+        QTest::newRow("png") << "shot.png" << "image/png";
+        QTest::newRow("jpeg") << "shot.jpg" << "image/jpeg";
+        QTest::newRow("webp") << "shot.webp" << "image/tiff";
+        QTest::newRow("not a picture") << "clip.mp4" << QString();
+    }
+    void copyFileOffersPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, imageType);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (imageType.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture");
+        } else {
+            QVERIFY(opaqueImage(QSize(30, 20)).save(path));
+        }
+        QVERIFY(ClipSetFile(path));
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(mime->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(mime->data("x-special/gnome-copied-files"), "copy\n" + QUrl::fromLocalFile(path).toEncoded());
+        if (imageType.isEmpty()) {
+            QVERIFY(!mime->hasImage());
+            QVERIFY(!mime->formats().contains(QStringLiteral("image/png")));
+            return;
+        }
+        QCOMPARE(QImage::fromData(mime->data(imageType)).size(), QSize(30, 20));
+        if (imageType != QLatin1String("image/tiff")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(mime->data(imageType), file.readAll());
+        }
+    }
+
+    // Every clipboard target of one copy states one resolution: 96 dpi times
+    // the pixel ratio.
+    void copyStatesOneResolution()
+    {
+        gSet.systemCopyImageFileFormat = -1;
+        QImage image = opaqueImage(QSize(40, 30));
+        image.setDotsPerMeterX(3937);
+        image.setDotsPerMeterY(3937);
+        image.setDevicePixelRatio(2.0);
+        QVERIFY(ClipSetImage(image, nullptr, QString()));
+        const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+        const QImage data = qvariant_cast<QImage>(mime->imageData());
+        QCOMPARE(qRound(data.dotsPerMeterX() * 0.0254), 192);
+        const QImage png = QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG");
+        QCOMPARE(qRound(png.dotsPerMeterX() * 0.0254), 192);
+    }
+
     // Copied files live where only the user may look, under names nobody can
     // guess, and are never seen half written.
     void fileCopyIsPrivate()

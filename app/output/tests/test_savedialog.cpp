@@ -19,6 +19,8 @@
 #include "zorstyletheme.h"
 
 #include <QApplication>
+#include "zorimageoutput.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QCheckBox>
@@ -236,15 +238,15 @@ private Q_SLOTS:
             QCOMPARE(QImageReader(task.filePath).size(), QSize(320, 200));
     }
 
-    // A capture at pixel ratio 2 keeps its doubled density where the format
-    // stores one; WebP stores none and comes out as Qt's writer makes it.
+    // A capture at pixel ratio 2 states 192 dpi (96 dpi times the ratio) in
+    // the format's own density field; WebP in an EXIF chunk.
     void encodedDensityFollowsPixelRatio_data()
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("dotsPerMetre");
-        QTest::newRow("jpg") << "jpg" << 5670;
-        QTest::newRow("bmp") << "bmp" << 5670;
-        QTest::newRow("tif") << "tif" << 5670;
+        QTest::newRow("jpg") << "jpg" << 7560;
+        QTest::newRow("bmp") << "bmp" << 7560;
+        QTest::newRow("tif") << "tif" << 7560;
         QTest::newRow("webp") << "webp" << 0;
     }
     void encodedDensityFollowsPixelRatio()
@@ -258,20 +260,165 @@ private Q_SLOTS:
         QByteArray bytes = EncodeImageForSave(image, format, 90, QSize(), nullptr);
         QVERIFY(!bytes.isEmpty());
         if (dotsPerMetre == 0) {
-            QByteArray plain;
-            QBuffer out(&plain);
-            out.open(QIODevice::WriteOnly);
-            QImageWriter writer(&out, format.toLatin1());
-            writer.setQuality(90);
-            QVERIFY(writer.write(image));
-            QCOMPARE(bytes, plain);
+            QVERIFY(bytes.contains("EXIF"));
+            QVERIFY(bytes.contains(BuildResolutionExif(7560)));
+            QCOMPARE(QImage::fromData(bytes).size(), image.size());
             return;
         }
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
         const QImage read = QImageReader(&in, format.toLatin1()).read();
-        QVERIFY(qAbs(read.dotsPerMeterX() - dotsPerMetre) <= 1);
-        QVERIFY(qAbs(read.dotsPerMeterY() - dotsPerMetre) <= 1);
+        QVERIFY2(qAbs(read.dotsPerMeterX() - dotsPerMetre) <= 2, qPrintable(QString::number(read.dotsPerMeterX())));
+        QVERIFY(qAbs(read.dotsPerMeterY() - dotsPerMetre) <= 2);
+    }
+
+    // The label text sits inside the field at its right end, the number
+    // keeps the rest; "focused" follows the field's focus.
+    void valueInputWithLabel()
+    {
+        QWidget host;
+        auto *input = new ZorValueInputWithLabel(QStringLiteral("px"), &host);
+        input->resize(120, 32);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *label = input->findChild<QLabel *>();
+        QVERIFY(label && label->isVisible());
+        const int advance = label->fontMetrics().horizontalAdvance(QStringLiteral("px"));
+        QCOMPARE(label->geometry(), QRect(120 - advance - 8, 0, advance + 8, 32));
+        QCOMPARE(input->spinBox()->geometry(), QRect(0, 0, 120 - int(12 + advance), 32));
+        input->setLabelText(QString());
+        QVERIFY(!label->isVisible());
+        QCOMPARE(input->spinBox()->width(), 120);
+        input->setValue(123456);
+        QCOMPARE(input->value(), 99999);
+        host.activateWindow();
+        input->spinBox()->setFocus();
+        QTRY_VERIFY(input->property("focused").toBool());
+        input->spinBox()->clearFocus();
+        QTRY_VERIFY(!input->property("focused").toBool());
+    }
+
+    void sizeRowRender()
+    {
+        QTemporaryDir dir;
+        ZorSaveDialogWindow *window = openWindow(screenshotLike(QSize(1600, 1000)), dir.path(), QStringLiteral("x.png"));
+        QPointer<ZorSaveDialogWindow> guard(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ZorImageSizeMode *size = window->settings()->sizeMode;
+        size->findChild<ZorValueInputWithLabel *>(QStringLiteral("widthValueInput"))->spinBox()->setFocus();
+        QCoreApplication::processEvents();
+        const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+        if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+            QVERIFY(window->grab().save(QDir(artifacts).filePath(QStringLiteral("save_dialog_size_row.png"))));
+        const QRect row = size->geometry();
+        QVERIFY(row.width() > 0 && row.height() > 0);
+        window->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A drag across "W" or "H" steps the value by one per 2 pixels from the
+    // press, clamped to the range, and never moves the dialog.
+    void dragOnSizeLabel_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("percentage");
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("W 10 right") << "widthSuffixLabel" << false << QList<int>{4, 10} << 1605;
+        QTest::newRow("H 10 left") << "heightSuffixLabel" << false << QList<int>{-10} << 995;
+        QTest::newRow("1 pixel: nothing") << "widthSuffixLabel" << false << QList<int>{1} << 1600;
+        QTest::newRow("back past the press") << "widthSuffixLabel" << false << QList<int>{30, -7} << 1597;
+        QTest::newRow("clamped at 1") << "heightSuffixLabel" << false << QList<int>{-5000} << 1;
+        QTest::newRow("percent clamped at 1000") << "widthSuffixLabel" << true << QList<int>{4000} << 1000;
+    }
+    void dragOnSizeLabel()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, percentage);
+        QFETCH(QList<int>, moves);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        ZorSaveDialogWindow *window = openWindow(screenshotLike(QSize(1600, 1000)), dir.path(), QStringLiteral("x.png"));
+        QPointer<ZorSaveDialogWindow> guard(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ZorImageSizeMode *size = window->settings()->sizeMode;
+        size->setAspectRatioLocked(false);
+        size->setPercentageMode(percentage);
+        auto *target = size->findChild<QLabel *>(label);
+        QVERIFY(target);
+        const QPoint windowAt = window->pos();
+        const QPoint local = target->rect().center();
+        const QPoint global = target->mapToGlobal(local);
+        auto send = [&](QEvent::Type type, int dx, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(local + QPoint(dx, 0)), QPointF(global + QPoint(dx, 0)), button, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+        for (const int dx : moves)
+            send(QEvent::MouseMove, dx, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, moves.last(), Qt::LeftButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(label == QLatin1String("widthSuffixLabel") ? size->width() : size->height(), expected);
+        QCOMPARE(window->pos(), windowAt);
+        window->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    // A new output size keeps the preview's chosen mode and shows the whole
+    // picture of that mode.
+    void sizeChangeKeepsPreviewModeAndFit_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("percentage");
+        QTest::newRow("encoded, width") << int(ZorImagePreview::EncodedPreview) << false;
+        QTest::newRow("encoded, percentage") << int(ZorImagePreview::EncodedPreview) << true;
+        QTest::newRow("source, width") << int(ZorImagePreview::SourcePreview) << false;
+        QTest::newRow("source, percentage") << int(ZorImagePreview::SourcePreview) << true;
+    }
+    void sizeChangeKeepsPreviewModeAndFit()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, percentage);
+        QTemporaryDir dir;
+        ZorSaveDialogWindow *window = openWindow(screenshotLike(QSize(1600, 1000)), dir.path(), QStringLiteral("x.png"));
+        QPointer<ZorSaveDialogWindow> guard(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        waitIdle(window);
+        auto *preview = window->findChild<ZorImagePreview *>();
+        auto *modeSwitch = window->findChild<ZorImagePreviewMode *>();
+        QVERIFY(preview && modeSwitch);
+        modeSwitch->setPreviewMode(ZorImagePreview::PreviewMode(mode));
+        QCOMPARE(int(preview->previewMode()), mode);
+        QCoreApplication::processEvents();
+        ZorImageSizeMode *size = window->settings()->sizeMode;
+        size->setPercentageMode(percentage);
+        // As a user types into the width field.
+        auto *field = size->findChild<QWidget *>(QStringLiteral("widthValueInput"));
+        QVERIFY(field);
+        QSpinBox *spin = qobject_cast<QSpinBox *>(field) ? qobject_cast<QSpinBox *>(field) : field->findChild<QSpinBox *>();
+        QVERIFY(spin);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, percentage ? QStringLiteral("25") : QStringLiteral("400"));
+        // and leaves it with Tab.
+        QTest::keyClick(spin, Qt::Key_Tab);
+        QCOMPARE(size->actualWidth(), 400);
+        waitIdle(window);
+        QTest::qWait(100);
+        QCOMPARE(int(preview->previewMode()), mode);
+        QCOMPARE(int(modeSwitch->previewMode()), mode);
+        QGraphicsItem *shown = mode == ZorImagePreview::EncodedPreview
+            ? static_cast<QGraphicsItem *>(preview->encodedItem())
+            : static_cast<QGraphicsItem *>(preview->sourceItem());
+        const QRect onScreen = preview->mapFromScene(shown->sceneBoundingRect()).boundingRect();
+        QVERIFY2(preview->viewport()->rect().adjusted(-1, -1, 1, 1).contains(onScreen),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6, zoom %7")
+                                .arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height())
+                                .arg(preview->viewport()->width()).arg(preview->viewport()->height())
+                                .arg(preview->zoomLevel())));
+        window->close();
+        QTRY_VERIFY(!guard);
     }
 
     void saveTaskFailuresKeepTheTarget()

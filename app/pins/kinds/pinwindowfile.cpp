@@ -275,13 +275,7 @@ QString PinWindowFile::nativePath(const QUrl &url)
 
 QMimeData *PinWindowFile::filesMimeData(const QList<QUrl> &urls)
 {
-    auto *mime = new QMimeData;
-    mime->setUrls(urls);
-    QByteArray copied("copy");
-    for (const QUrl &url : urls)
-        copied += '\n' + url.toEncoded();
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
-    return mime;
+    return NewFileListMimeData(urls);
 }
 
 void PinWindowFile::putFiles(const QList<QUrl> &urls)

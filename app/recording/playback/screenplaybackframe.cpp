@@ -2,6 +2,7 @@
 
 #include "builtinshortcutmanage.h"
 #include "clipboardoutput.h"
+#include "clipfilecache.h"
 #include "imagesave.h"
 #include "trigergraphicscene.h"
 #include "trigergraphicview.h"
@@ -628,7 +629,13 @@ void ScreenPlaybackFrame::copyToClipboard()
         qWarning().noquote() << "[ScreenPlaybackWindow::copyToClipboard] Path parse error:" << error;
         return;
     }
-    const QString target = getTempFileName(name);
+    // In the private folder of copied files, which outlives the clipboard's
+    // hold within this run; Temp is aged out.
+    const QString target = ClipFileCache::newFilePath(QFileInfo(name).fileName(), &error);
+    if (target.isEmpty()) {
+        qWarning().noquote() << "[ScreenPlaybackWindow::copyToClipboard] No place for the copy:" << error;
+        return;
+    }
     saveWidthEncodeDialog(target, QStringLiteral("Copy"), [target] { ClipSetFile(target); });
 }
 

@@ -12,8 +12,13 @@
 #include <QString>
 #include <QUrl>
 
+class QMimeData;
+
 ZORSYSTEMUTILS_EXPORT void RevealInExplorerView(QString path);
 ZORSYSTEMUTILS_EXPORT QList<QUrl> getExplorerSelectedFiles(bool *ok);
+// Mime data naming files for pasting: their URLs and the file managers'
+// "x-special/gnome-copied-files" list (a copy, not a cut).
+ZORSYSTEMUTILS_EXPORT QMimeData *NewFileListMimeData(const QList<QUrl> &urls);
 ZORSYSTEMUTILS_EXPORT bool SetImageFileToClipboard(const QString &filePath, const QByteArray &pngData,
                                                    const QByteArray &privateData, const QByteArray &jpegData,
                                                    bool withPng);

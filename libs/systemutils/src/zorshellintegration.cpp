@@ -75,6 +75,17 @@ QList<QUrl> getExplorerSelectedFiles(bool *ok)
 
 QString clipboardMetadataFormat() { return QStringLiteral("ZorbelData"); }
 
+QMimeData *NewFileListMimeData(const QList<QUrl> &urls)
+{
+    auto *mime = new QMimeData;
+    mime->setUrls(urls);
+    QByteArray copied("copy");
+    for (const QUrl &url : urls)
+        copied += '\n' + url.toEncoded();
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
+    return mime;
+}
+
 bool SetImageFileToClipboard(const QString &filePath, const QByteArray &pngData, const QByteArray &privateData,
                              const QByteArray &jpegData, bool withPng)
 {
@@ -88,10 +99,7 @@ bool SetImageFileToClipboard(const QString &filePath, const QByteArray &pngData,
         qWarning("[PinWindowMacUtils::SetImageFileToClipboard] Failed to load image file");
         return false;
     }
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath());
-    auto *mime = new QMimeData;
-    mime->setUrls({url});
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+    QMimeData *mime = NewFileListMimeData({QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath())});
     if (withPng) {
         const QByteArray png = pngData.isEmpty() ? encode(image, "PNG") : pngData;
         if (png.isEmpty())

@@ -30,13 +30,22 @@ ZORUTILS_EXPORT bool QFPngSaveTo(const QPixmap &pixmap, QString path);
 // Empty after a failure.
 ZORUTILS_EXPORT QByteArray QFPngSave(const QPixmap &pixmap);
 
+// Dots per metre at pixel ratio 1: 96 dpi, the designed resolution of a
+// screen here.
+constexpr int kZorBaseDotsPerMetre = 3780;
+
+// The resolution every output of an image states, files and clipboard
+// targets alike: 96 dpi times its pixel ratio when that is above 1,
+// otherwise the image's own dots per metre; 0 for none.
+ZORUTILS_EXPORT int ZorOutputDotsPerMetre(const QImage &image);
+
 // Copies the source's pixel ratio and dots per metre to the target; with
-// scale, a ratio above 1 multiplies the resolution (or sets ratio x 72 dpi).
+// scale, the dots per metre are the output resolution above.
 ZORUTILS_EXPORT void QFApplyHiDpiSaveMetadata(QImage &target, const QImage &source, bool scale);
 
 namespace QFPngDetail {
 // Pixels per metre of the resolution chunk for an image's dots per metre and
-// pixel ratio; 0 means no chunk.
+// pixel ratio (the output resolution rule); 0 means no chunk.
 ZORUTILS_TESTS_EXPORT int resolutionForSave(int dotsPerMeterX, qreal devicePixelRatio);
 // Inserts a "pHYs" chunk in front of the IDAT chunk; false when the bytes are
 // not a chunk list with an IDAT chunk.

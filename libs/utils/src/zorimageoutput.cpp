@@ -8,8 +8,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QImageWriter>
+#include <QVector>
 
 #include <webp/mux.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,14 +43,6 @@ quint32 readBE32(const QByteArray &b, int at)
 }
 
 quint16 readBE16(const QByteArray &b, int at) { return quint16((quint8(b[at]) << 8) | quint8(b[at + 1])); }
-
-void appendEntry(QByteArray &ifd, quint16 tag, quint16 type, quint32 count, quint32 value)
-{
-    appendLE16(ifd, tag);
-    appendLE16(ifd, type);
-    appendLE32(ifd, count);
-    appendLE32(ifd, value);
-}
 
 QString utcOffsetText(int offsetSecs)
 {
@@ -135,56 +130,127 @@ bool addJpegExif(QByteArray &data, const QByteArray &block)
     return false;
 }
 
+constexpr quint16 kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7;
+
+struct ExifEntry
+{
+    quint16 tag;
+    quint16 type;
+    quint32 count;
+    QByteArray value; // little-endian, as stored
+};
+
+ExifEntry asciiEntry(quint16 tag, const QByteArray &text) { return {tag, kAscii, quint32(text.size()), text}; }
+
+ExifEntry shortEntry(quint16 tag, quint16 value)
+{
+    QByteArray bytes;
+    appendLE16(bytes, value);
+    return {tag, kShort, 1, bytes};
+}
+
+ExifEntry longEntry(quint16 tag, quint32 value)
+{
+    QByteArray bytes;
+    appendLE32(bytes, value);
+    return {tag, kLong, 1, bytes};
+}
+
+ExifEntry rationalEntry(quint16 tag, quint32 numerator, quint32 denominator)
+{
+    QByteArray bytes;
+    appendLE32(bytes, numerator);
+    appendLE32(bytes, denominator);
+    return {tag, kRational, 1, bytes};
+}
+
+ExifEntry undefinedEntry(quint16 tag, const QByteArray &bytes) { return {tag, kUndefined, quint32(bytes.size()), bytes}; }
+
+// Lays out a TIFF block of one or two IFDs (the second, when given, is the
+// Exif IFD the first points to); values of more than four bytes go to a data
+// area behind the IFDs, each on an even offset.
+QByteArray layoutTiff(QVector<ExifEntry> primary, const QVector<ExifEntry> &exif)
+{
+    auto ifdSize = [](int entries) { return 2 + entries * 12 + 4; };
+    const bool withExif = !exif.isEmpty();
+    if (withExif)
+        primary.append(longEntry(0x8769, 0));
+    std::sort(primary.begin(), primary.end(), [](const ExifEntry &a, const ExifEntry &b) { return a.tag < b.tag; });
+    const quint32 primaryAt = 8;
+    const quint32 exifAt = primaryAt + quint32(ifdSize(primary.size()));
+    quint32 dataAt = exifAt + (withExif ? quint32(ifdSize(exif.size())) : 0);
+    QByteArray data;
+    auto writeIfd = [&](QByteArray &out, const QVector<ExifEntry> &entries) {
+        appendLE16(out, quint16(entries.size()));
+        for (const ExifEntry &entry : entries) {
+            appendLE16(out, entry.tag);
+            appendLE16(out, entry.type);
+            appendLE32(out, entry.count);
+            if (entry.tag == 0x8769) {
+                appendLE32(out, exifAt);
+            } else if (entry.value.size() <= 4) {
+                out.append(entry.value);
+                out.append(QByteArray(4 - entry.value.size(), '\0'));
+            } else {
+                appendLE32(out, dataAt + quint32(data.size()));
+                data.append(entry.value);
+                if (data.size() % 2)
+                    data.append('\0');
+            }
+        }
+        appendLE32(out, 0);
+    };
+    QByteArray block("II", 2);
+    appendLE16(block, 42);
+    appendLE32(block, primaryAt);
+    writeIfd(block, primary);
+    if (withExif) {
+        QVector<ExifEntry> sorted = exif;
+        std::sort(sorted.begin(), sorted.end(), [](const ExifEntry &a, const ExifEntry &b) { return a.tag < b.tag; });
+        writeIfd(block, sorted);
+    }
+    block.append(data);
+    return block;
+}
+
+// The resolution tags every block carries, in dots per inch.
+QVector<ExifEntry> resolutionEntries(int dotsPerMetre)
+{
+    const quint32 dpi = quint32(qMax(1, qRound((dotsPerMetre > 0 ? dotsPerMetre : kZorBaseDotsPerMetre) * 0.0254)));
+    return {rationalEntry(0x011A, dpi, 1), rationalEntry(0x011B, dpi, 1), shortEntry(0x0128, 2)};
+}
+
 } // namespace
 
-QByteArray BuildImageOutputExif(const QSize &size, const QDateTime &dateTime)
+QByteArray BuildImageOutputExif(const QSize &size, const QDateTime &dateTime, int dotsPerMetre)
 {
     const QDateTime local = dateTime.toLocalTime();
     const QByteArray software = QStringLiteral("Zorbel %1").arg(ZorVersion()).toLatin1() + '\0';
     const QByteArray date = local.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1() + '\0';
     const QByteArray offset = utcOffsetText(local.offsetFromUtc()).toLatin1() + '\0';
 
-    constexpr quint32 kDataStart = 152;
-    QByteArray dataArea;
-    auto add = [&](const QByteArray &text) {
-        const quint32 at = kDataStart + quint32(dataArea.size());
-        dataArea.append(text);
-        if (dataArea.size() % 2)
-            dataArea.append('\0');
-        return at;
-    };
-    const quint32 softwareAt = add(software);
-    const quint32 dateAt = add(date);
-    const quint32 originalAt = add(date);
-    const quint32 digitizedAt = add(date);
-    const quint32 offsetAt = add(offset);
-    const quint32 offsetOriginalAt = add(offset);
-    const quint32 offsetDigitizedAt = add(offset);
+    QVector<ExifEntry> primary = resolutionEntries(dotsPerMetre);
+    primary << asciiEntry(0x0131, software) << asciiEntry(0x0132, date)
+            // Centred chroma samples: what JPEG and the other YCbCr codecs assume.
+            << shortEntry(0x0213, 1);
+    const QVector<ExifEntry> exif{undefinedEntry(0x9000, QByteArrayLiteral("0231")),
+                                  asciiEntry(0x9003, date),
+                                  asciiEntry(0x9004, date),
+                                  asciiEntry(0x9010, offset),
+                                  asciiEntry(0x9011, offset),
+                                  asciiEntry(0x9012, offset),
+                                  // Y, Cb, Cr in that order.
+                                  undefinedEntry(0x9101, QByteArray("\x01\x02\x03\x00", 4)),
+                                  undefinedEntry(0xA000, QByteArrayLiteral("0100")),
+                                  shortEntry(0xA001, 1), // sRGB
+                                  longEntry(0xA002, quint32(size.width())),
+                                  longEntry(0xA003, quint32(size.height()))};
+    return layoutTiff(primary, exif);
+}
 
-    constexpr quint16 kAscii = 2, kLong = 4, kUndefined = 7;
-    QByteArray block("II", 2);
-    appendLE16(block, 42);
-    appendLE32(block, 8);
-    appendLE16(block, 3);
-    appendEntry(block, 0x0131, kAscii, quint32(software.size()), softwareAt);
-    appendEntry(block, 0x0132, kAscii, 20, dateAt);
-    appendEntry(block, 0x8769, kLong, 1, 50);
-    appendLE32(block, 0);
-    appendLE16(block, 8);
-    // ExifVersion: the four bytes "0231" stand in the value field itself.
-    const quint32 version = quint32('0') | (quint32('2') << 8) | (quint32('3') << 16) | (quint32('1') << 24);
-    appendEntry(block, 0x9000, kUndefined, 4, version);
-    appendEntry(block, 0x9003, kAscii, 20, originalAt);
-    appendEntry(block, 0x9004, kAscii, 20, digitizedAt);
-    appendEntry(block, 0x9010, kAscii, 7, offsetAt);
-    appendEntry(block, 0x9011, kAscii, 7, offsetOriginalAt);
-    appendEntry(block, 0x9012, kAscii, 7, offsetDigitizedAt);
-    appendEntry(block, 0xA002, kLong, 1, quint32(size.width()));
-    appendEntry(block, 0xA003, kLong, 1, quint32(size.height()));
-    appendLE32(block, 0);
-    Q_ASSERT(block.size() == int(kDataStart));
-    block.append(dataArea);
-    return block;
+QByteArray BuildResolutionExif(int dotsPerMetre)
+{
+    return layoutTiff(resolutionEntries(dotsPerMetre), {});
 }
 
 bool AddWebpExifChunk(QByteArray &data, const QByteArray &block)
@@ -212,11 +278,11 @@ bool SupportsImageOutputExif(const QByteArray &format)
     return lower == "png" || lower == "jpg" || lower == "jpeg" || lower == "webp" || lower == "avif";
 }
 
-bool AddImageOutputExif(QByteArray &data, const QSize &size, const QDateTime &dateTime)
+bool AddImageOutputExif(QByteArray &data, const QSize &size, const QDateTime &dateTime, int dotsPerMetre)
 {
     if (size.width() < 1 || size.height() < 1 || !dateTime.isValid())
         return false;
-    const QByteArray block = BuildImageOutputExif(size, dateTime);
+    const QByteArray block = BuildImageOutputExif(size, dateTime, dotsPerMetre);
     if (data.startsWith(QByteArray(kPngSignature, 8)))
         return addPngExif(data, block);
     if (data.size() >= 2 && quint8(data[0]) == 0xFF && quint8(data[1]) == 0xD8)
@@ -232,6 +298,7 @@ QByteArray EncodeImageOutput(const QImage &image, const QByteArray &format, int 
     QByteArray result;
     QString errorText;
     const QByteArray lower = format.toLower();
+    const int dots = ZorOutputDotsPerMetre(image);
     {
         QBuffer buffer(&result);
         buffer.open(QIODevice::WriteOnly);
@@ -245,8 +312,9 @@ QByteArray EncodeImageOutput(const QImage &image, const QByteArray &format, int 
                     copy.setText(key, QString());
             if (lower == "avif")
                 copy.setText(QStringLiteral("Zorbel.OutputExif"),
-                             writeExif ? QString::fromLatin1(BuildImageOutputExif(image.size(), dateTime).toBase64())
-                                       : QString());
+                             QString::fromLatin1((writeExif ? BuildImageOutputExif(image.size(), dateTime, dots)
+                                                            : BuildResolutionExif(dots))
+                                                     .toBase64()));
             QImageWriter writer(&buffer, format);
             writer.setQuality(quality);
             if (!writer.write(copy)) {
@@ -257,7 +325,13 @@ QByteArray EncodeImageOutput(const QImage &image, const QByteArray &format, int 
         buffer.close();
     }
     if (!result.isEmpty() && writeExif && lower != "avif" && SupportsImageOutputExif(format)
-        && !AddImageOutputExif(result, image.size(), dateTime)) {
+        && !AddImageOutputExif(result, image.size(), dateTime, dots)) {
+        errorText = QCoreApplication::translate("ImageOutputExif", "Failed to write image EXIF metadata.");
+        result.clear();
+    }
+    // WebP has no resolution field of its own: an EXIF chunk carries it.
+    if (!result.isEmpty() && !writeExif && lower == "webp" && dots > 0
+        && !AddWebpExifChunk(result, BuildResolutionExif(dots))) {
         errorText = QCoreApplication::translate("ImageOutputExif", "Failed to write image EXIF metadata.");
         result.clear();
     }

@@ -22,7 +22,7 @@ void detectCpuFeaturesOnce()
     std::call_once(once, [] { FastPngDetectCpuFeatures(); });
 }
 
-int dotsPerMetreForRatio(qreal ratio) { return qRound(qRound(ratio * 72.0) / 0.0254); }
+int dotsPerMetreForRatio(qreal ratio) { return qRound(kZorBaseDotsPerMetre * ratio); }
 
 // Largest image the loader accepts: the longest long screenshot fits, and a
 // small file claiming more is refused before any decoder allocates.
@@ -38,36 +38,15 @@ QSize headerSize(const QByteArray &data)
                  int(std::min<std::uint32_t>(FastPngDetail::readBE32(p + 20), INT_MAX)));
 }
 
-struct DotsPerMetre
-{
-    int x;
-    int y;
-};
-
-// The resolution a saved image carries: the source's, scaled by its pixel
-// ratio when asked (or the ratio as a multiple of 72 dpi).
-DotsPerMetre hiDpiDotsPerMetre(const QImage &source, bool scale)
-{
-    const DotsPerMetre dots{source.dotsPerMeterX(), source.dotsPerMeterY()};
-    const qreal ratio = source.devicePixelRatio();
-    if (!scale || ratio <= 1.0)
-        return dots;
-    if (dots.x > 0 && dots.y > 0)
-        return {qRound(dots.x * ratio), qRound(dots.y * ratio)};
-    return {dotsPerMetreForRatio(ratio), dotsPerMetreForRatio(ratio)};
-}
-
 } // namespace
 
 namespace QFPngDetail {
 
 int resolutionForSave(int dotsPerMeterX, qreal devicePixelRatio)
 {
-    if (dotsPerMeterX > 0)
-        return dotsPerMeterX;
     if (devicePixelRatio > 1.0)
         return dotsPerMetreForRatio(devicePixelRatio);
-    return 0;
+    return qMax(0, dotsPerMeterX);
 }
 
 bool insertResolutionChunk(std::vector<std::uint8_t> &png, quint32 pixelsPerMetre)
@@ -164,8 +143,7 @@ bool QFPngSaveTo(const QImage &image, QIODevice *device)
                        << "channels:" << channels;
             return false;
         }
-        const int resolution =
-            QFPngDetail::resolutionForSave(hiDpiDotsPerMetre(image, true).x, image.devicePixelRatio());
+        const int resolution = ZorOutputDotsPerMetre(image);
         if (resolution > 0 && png.size() >= 13)
             QFPngDetail::insertResolutionChunk(png, quint32(resolution));
     } catch (const std::bad_alloc &) {
@@ -213,10 +191,15 @@ QByteArray QFPngSave(const QPixmap &pixmap)
     return saved ? bytes : QByteArray();
 }
 
+int ZorOutputDotsPerMetre(const QImage &image)
+{
+    return QFPngDetail::resolutionForSave(image.dotsPerMeterX(), image.devicePixelRatio());
+}
+
 void QFApplyHiDpiSaveMetadata(QImage &target, const QImage &source, bool scale)
 {
-    const DotsPerMetre dots = hiDpiDotsPerMetre(source, scale);
     target.setDevicePixelRatio(source.devicePixelRatio());
-    target.setDotsPerMeterX(dots.x);
-    target.setDotsPerMeterY(dots.y);
+    const int dots = scale ? ZorOutputDotsPerMetre(source) : 0;
+    target.setDotsPerMeterX(dots > 0 ? dots : source.dotsPerMeterX());
+    target.setDotsPerMeterY(dots > 0 ? dots : source.dotsPerMeterY());
 }

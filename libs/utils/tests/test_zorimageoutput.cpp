@@ -35,10 +35,6 @@ private:
 
 QByteArray le16(quint16 v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); }
 QByteArray le32(quint32 v) { return le16(quint16(v & 0xFFFF)) + le16(quint16(v >> 16)); }
-QByteArray entry(quint16 tag, quint16 type, quint32 count, quint32 value)
-{
-    return le16(tag) + le16(type) + le32(count) + le32(value);
-}
 
 quint32 be32(const QByteArray &b, int at)
 {
@@ -128,21 +124,40 @@ void TestZorImageOutput::initTestCase() { QCoreApplication::setApplicationVersio
 void TestZorImageOutput::exifBlockLayout()
 {
     ScopedTimeZone zone("Asia/Shanghai");
-    const QByteArray block = BuildImageOutputExif(QSize(1920, 1080), kMay);
-
-    QByteArray expected("II", 2);
-    expected += le16(42) + le32(8) + le16(3);
-    // Data area from 152: software (13 + 1 pad), three dates of 20, three offsets of 7 + 1 pad.
-    expected += entry(0x0131, 2, 13, 152) + entry(0x0132, 2, 20, 166) + entry(0x8769, 4, 1, 50) + le32(0);
-    expected += le16(8) + entry(0x9000, 7, 4, 0) + entry(0x9003, 2, 20, 186) + entry(0x9004, 2, 20, 206)
-        + entry(0x9010, 2, 7, 226) + entry(0x9011, 2, 7, 234) + entry(0x9012, 2, 7, 242)
-        + entry(0xA002, 4, 1, 1920) + entry(0xA003, 4, 1, 1080) + le32(0);
-    expected.replace(60, 4, "0231");
-    QCOMPARE(expected.size(), 152);
-    const QByteArray date("2024:05:06 14:03:09\0", 20);
-    const QByteArray offset("+08:00\0\0", 8);
-    expected += QByteArray("Zorbel 1.2.3\0\0", 14) + date + date + date + offset + offset + offset;
-    QCOMPARE(block.toHex(' '), expected.toHex(' '));
+    const QByteArray block = BuildImageOutputExif(QSize(1920, 1080), kMay, 7560);
+    QCOMPARE(block.left(8), QByteArray("II*\0\x08\0\0\0", 8));
+    // Each IFD's tags in ascending order, with every tag EXIF readers require.
+    auto tagsAt = [&](int ifd, QMap<int, QByteArray> *values) {
+        QList<int> tags;
+        const int count = quint8(block[ifd]) | (quint8(block[ifd + 1]) << 8);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray entry = block.mid(ifd + 2 + i * 12, 12);
+            const int tag = quint8(entry[0]) | (quint8(entry[1]) << 8);
+            tags << tag;
+            values->insert(tag, entry.mid(8, 4));
+        }
+        return tags;
+    };
+    QMap<int, QByteArray> primary;
+    QCOMPARE(tagsAt(8, &primary), (QList<int>{0x011A, 0x011B, 0x0128, 0x0131, 0x0132, 0x0213, 0x8769}));
+    QCOMPARE(primary.value(0x0128), le16(2) + le16(0));
+    QCOMPARE(primary.value(0x0213), le16(1) + le16(0));
+    const int resolutionAt = int(quint8(primary.value(0x011A)[0]) | (quint8(primary.value(0x011A)[1]) << 8));
+    QCOMPARE(block.mid(resolutionAt, 8), le32(192) + le32(1));
+    const int exifAt = int(quint8(primary.value(0x8769)[0]) | (quint8(primary.value(0x8769)[1]) << 8));
+    QMap<int, QByteArray> exif;
+    QCOMPARE(tagsAt(exifAt, &exif),
+             (QList<int>{0x9000, 0x9003, 0x9004, 0x9010, 0x9011, 0x9012, 0x9101, 0xA000, 0xA001, 0xA002, 0xA003}));
+    QCOMPARE(exif.value(0x9000), QByteArray("0231"));
+    QCOMPARE(exif.value(0x9101), QByteArray("\x01\x02\x03\x00", 4));
+    QCOMPARE(exif.value(0xA000), QByteArray("0100"));
+    QCOMPARE(exif.value(0xA002), le32(1920));
+    QCOMPARE(exif.value(0xA003), le32(1080));
+    QVERIFY(block.contains(QByteArray("Zorbel 1.2.3\0", 13)));
+    QCOMPARE(block.count(QByteArray("2024:05:06 14:03:09\0", 20)), 3);
+    QCOMPARE(block.count(QByteArray("+08:00\0", 7)), 3);
+    // 96 dpi when no resolution is given.
+    QVERIFY(BuildImageOutputExif(QSize(2, 2), kMay).contains(le32(96) + le32(1)));
 }
 
 void TestZorImageOutput::utcOffsets_data()

@@ -124,10 +124,11 @@ void TestZorPngIo::hiDpiMetadata_data()
     QTest::addColumn<int>("dpm");
     QTest::addColumn<bool>("scale");
     QTest::addColumn<int>("expectedDpm");
-    QTest::newRow("2x screenshot at 2835") << 2.0 << 2835 << true << 5670;
+    // 96 dpi times the ratio, whatever the grab's own resolution.
+    QTest::newRow("2x screenshot at 2835") << 2.0 << 2835 << true << 7560;
     QTest::newRow("2x without scaling") << 2.0 << 2835 << false << 2835;
-    QTest::newRow("1x keeps its resolution") << 1.0 << 3780 << true << 3780;
-    QTest::newRow("1.5x") << 1.5 << 3780 << true << 5670;
+    QTest::newRow("1x keeps its resolution") << 1.0 << 3937 << true << 3937;
+    QTest::newRow("1.5x") << 1.5 << 3937 << true << 5670;
 }
 
 void TestZorPngIo::hiDpiMetadata()
@@ -152,8 +153,9 @@ void TestZorPngIo::resolutionForSave_data()
     QTest::addColumn<int>("dpm");
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<int>("expected");
-    QTest::newRow("dots per metre win") << 5670 << 2.0 << 5670;
-    QTest::newRow("ratio 2 without dots: 144 dpi") << 0 << 2.0 << 5669;
+    QTest::newRow("ratio 2: 192 dpi over the image's own") << 5670 << 2.0 << 7560;
+    QTest::newRow("ratio 2 without dots: 192 dpi") << 0 << 2.0 << 7560;
+    QTest::newRow("ratio 1 keeps the image's own") << 3937 << 1.0 << 3937;
     QTest::newRow("ratio 1 without dots: none") << 0 << 1.0 << 0;
 }
 
@@ -172,11 +174,11 @@ void TestZorPngIo::resolutionChunkOnSave()
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);
     const QByteArray png = saveToBytes(image);
-    QCOMPARE(physValue(png), 5670);
+    QCOMPARE(physValue(png), 7560); // 192 dpi
     QCOMPARE(chunkTypes(png), (QList<QByteArray>{"IHDR", "fdEC", "pHYs", "IDAT", "IEND"}));
     // Other readers honour it; our loader skips it and keeps Qt's defaults.
     QImage viaQt = QImage::fromData(png, "PNG");
-    QCOMPARE(viaQt.dotsPerMeterX(), 5670);
+    QCOMPARE(viaQt.dotsPerMeterX(), 7560);
     const QImage loaded = QFPngLoadImage(png);
     QCOMPARE(loaded.devicePixelRatio(), 1.0);
     image.setDevicePixelRatio(1.0);
