@@ -27,6 +27,7 @@ packages=(
   xdg-desktop-portal fuse3  # as on a desktop: the colour-scheme query starts the portal and its FUSE folder
   valgrind  # test only: the single-instance hand-over runs under memcheck
   poppler-utils  # test only: page counts of written PDFs
+  xterm  # test only: the long screenshot of a terminal
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev
   pandoc  # test only: reads back the Word documents the formula library writes

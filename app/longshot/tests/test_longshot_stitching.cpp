@@ -179,7 +179,7 @@ void TestZorStitching::numberedLines()
     }
     QCOMPARE(stitching.getLogicalImageLength(), qint64(lines.height()));
     const QImage stitched = stitching.getLogicalImageSlice(0, lines.height());
-    if (step == 5 && !backward)
+    if (step == 5 && !backward && pattern.endsWith(QLatin1String("%03d")))
         QVERIFY(stitched.save(artifactPath(QStringLiteral("longshot_stitched_numbered_%1px.png").arg(lineHeight))));
     QVERIFY(stitched == lines);
 }
