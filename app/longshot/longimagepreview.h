@@ -105,6 +105,8 @@ public:
     // window; this stacks it right below window (a box that must be seen),
     // still over the windows below that one.
     void stackBelow(const QWidget *window);
+    // Where the strip shows on the screen: its picture and border.
+    QRect shownGeometry() const;
     bool isMatchFailed() const { return matchFailed; }
     bool isCaptureFrameVisible() const { return captureFrameVisible; }
     bool isPlacedInside() const { return placedInside; }

@@ -655,7 +655,7 @@ void LongShotWindow::placeBoxClearOfTheCapture(ZorMsgBox &box) const
         return;
     QVector<QRect> keepClear;
     if (imagePreview && imagePreview->isVisible())
-        keepClear << imagePreview->frameGeometry();
+        keepClear << imagePreview->shownGeometry();
     keepClear << rect.adjusted(-kOverlayBorder, -kOverlayBorder, kOverlayBorder, kOverlayBorder);
     if (actionsBar && actionsBar->isVisible())
         keepClear << actionsBar->frameGeometry();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <memory>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void initTestCase();
     void matchFailedBoxClearsTheStrip_data();
     void matchFailedBoxClearsTheStrip();
+    void stripCoversOnlyItsPicture();
 
 private:
     void tickAt(LongShotWindow *window, int top)
@@ -135,7 +137,7 @@ void TestLongShotBoxX11::matchFailedBoxClearsTheStrip()
         shown = QTest::qWaitForWindowExposed(dialog);
         QTest::qWait(300);
         box = dialog->frameGeometry();
-        strip = window->getImagePreview()->frameGeometry();
+        strip = window->getImagePreview()->shownGeometry();
         above = stackedAbove(dialog, window->getImagePreview());
         screenShot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
         dialog->accept();
@@ -166,6 +168,41 @@ void TestLongShotBoxX11::matchFailedBoxClearsTheStrip()
                                                   .arg(box.width())
                                                   .arg(box.height())));
     QVERIFY(above);
+    delete window;
+}
+
+// The strip's window spans the screen's height; the X server must know it
+// only where it paints, or it hides and blocks what lies in its column
+// (the bar below a tall rectangle, a box).
+void TestLongShotBoxX11::stripCoversOnlyItsPicture()
+{
+    state = SyntheticPagePort::State();
+    state.page = page();
+    QPointer<LongShotWindow> window =
+        new LongShotWindow(QRect(470, 150, kWidth, 400), std::make_unique<SyntheticPagePort>(&state));
+    window->show();
+    window->startStop();
+    tickAt(window, 100);
+    LongImagePreview *strip = window->getImagePreview();
+    QVERIFY(strip);
+    QVERIFY(QTest::qWaitForWindowExposed(strip));
+    QTest::qWait(200);
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    QRegion shape;
+    xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(strip->winId()), XCB_SHAPE_SK_BOUNDING), nullptr);
+    if (reply) {
+        const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        free(reply);
+    }
+    xcb_disconnect(c);
+    const QRect shown = strip->shownGeometry().translated(-strip->geometry().topLeft());
+    QVERIFY(strip->height() > shown.height());
+    QCOMPARE(shape, QRegion(shown));
+    // 400 rows of the rectangle show, with their border, beside it.
+    QVERIFY(shown.height() < 420);
     delete window;
 }
 
