@@ -36,9 +36,19 @@ struct Session
 
 constexpr int kTerminalLine = 15;
 
-// Frames of page at the tops, greyed for the template baseline.
-void cutFrames(Session &s, const QImage &page, const QVector<int> &tops)
+// kFrames frames of the page render(height) gives, each scrolled by
+// step(random) rows past the one before; greyed for the template baseline.
+template<typename Step, typename Render>
+Session makeSession(quint32 seed, Step step, Render render)
 {
+    Session s;
+    QRandomGenerator random(seed);
+    QVector<int> tops{0};
+    for (int i = 1; i < kFrames; ++i) {
+        s.shifts << step(random);
+        tops << tops.last() + s.shifts.last();
+    }
+    const QImage page = render(tops.last() + kHeight);
     for (int top : tops) {
         s.frames << page.copy(0, top, kWidth, kHeight);
         const QImage &frame = s.frames.last();
@@ -48,41 +58,25 @@ void cutFrames(Session &s, const QImage &page, const QVector<int> &tops)
         cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
         s.grey.push_back(grey);
     }
+    return s;
 }
 
 const Session &session()
 {
-    static const Session data = [] {
-        Session s;
-        QRandomGenerator random(2026);
-        QVector<int> tops{0};
-        for (int i = 1; i < kFrames; ++i) {
-            s.shifts << 50 + int(random.bounded(351));
-            tops << tops.last() + s.shifts.last();
-        }
-        cutFrames(s, ZorLongShotTestPage::renderPage(kWidth, tops.last() + kHeight, 9), tops);
-        return s;
-    }();
+    static const Session data = makeSession(
+        2026, [](QRandomGenerator &random) { return 50 + int(random.bounded(351)); },
+        [](int height) { return ZorLongShotTestPage::renderPage(kWidth, height, 9); });
     return data;
 }
 
 const Session &terminalSession()
 {
-    static const Session data = [] {
-        Session s;
-        QRandomGenerator random(2027);
-        QVector<int> tops{0};
-        for (int i = 1; i < kFrames; ++i) {
-            s.shifts << kTerminalLine * (1 + int(random.bounded(35)));
-            tops << tops.last() + s.shifts.last();
-        }
-        const int lines = (tops.last() + kHeight) / kTerminalLine + 1;
-        cutFrames(s,
-                  ZorLongShotTestPage::renderNumberedLines(kWidth, lines, kTerminalLine,
-                                                           "Line %03d The quick brown fox %03d"),
-                  tops);
-        return s;
-    }();
+    static const Session data = makeSession(
+        2027, [](QRandomGenerator &random) { return kTerminalLine * (1 + int(random.bounded(35))); },
+        [](int height) {
+            return ZorLongShotTestPage::renderNumberedLines(kWidth, height / kTerminalLine + 1, kTerminalLine,
+                                                            "Line %03d The quick brown fox %03d");
+        });
     return data;
 }
 

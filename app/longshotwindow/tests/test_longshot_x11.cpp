@@ -140,6 +140,30 @@ QVector<int> linesRead(const QImage &image, const QString &folder)
     return numbers;
 }
 
+// Starts zorbel (quick saves without a notification) and opens its long
+// screenshot over rect; desktop receives the folder quick saves go to. True
+// once the frame is up and has its first frame.
+bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect &rect, QString *desktop)
+{
+    if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                 QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}})
+        || !zorbel.waitUntilReady())
+        return false;
+    *desktop = zorbel.home() + QStringLiteral("/Desktop");
+    QDir().mkpath(*desktop);
+    if (!zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
+                                                       .arg(rect.x())
+                                                       .arg(rect.y())
+                                                       .arg(rect.width())
+                                                       .arg(rect.height())}))
+        return false;
+    if (!waitFor([&] { return !boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(); },
+                 15000))
+        return false;
+    QTest::qWait(1500); // first frame, strip, the window takes the keyboard
+    return true;
+}
+
 QStringList savedPngs(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
@@ -184,19 +208,8 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     const QRect viewport(view.mapToGlobal(QPoint(0, 0)), view.size());
 
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
-                                    QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}}));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    const QString desktop = zorbel.home() + QStringLiteral("/Desktop");
-    QDir().mkpath(desktop);
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
-                                                          .arg(viewport.x())
-                                                          .arg(viewport.y())
-                                                          .arg(viewport.width())
-                                                          .arg(viewport.height())}));
-    QTRY_VERIFY2_WITH_TIMEOUT(!boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(),
-                              qPrintable(zorbel.log()), 15000);
-    QTest::qWait(1500); // first frame, strip, the window takes the keyboard
+    QString desktop;
+    QVERIFY2(openLongShot(zorbel, display, viewport, &desktop), qPrintable(zorbel.log()));
 
     // The overlay has no pixel over the rectangle; without a compositor it is
     // only the 3-pixel border.
@@ -294,19 +307,8 @@ void TestLongShotX11::terminalHoldsEveryLineOnce()
     QTest::qWait(500);
 
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
-                                    QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}}));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    const QString desktop = zorbel.home() + QStringLiteral("/Desktop");
-    QDir().mkpath(desktop);
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
-                                                          .arg(terminal.x())
-                                                          .arg(terminal.y())
-                                                          .arg(terminal.width())
-                                                          .arg(terminal.height())}));
-    QTRY_VERIFY2_WITH_TIMEOUT(!boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(),
-                              qPrintable(zorbel.log()), 15000);
-    QTest::qWait(1500); // first frame, strip, the window takes the keyboard
+    QString desktop;
+    QVERIFY2(openLongShot(zorbel, display, terminal, &desktop), qPrintable(zorbel.log()));
 
     // 200 lines of 30 a screen: 35 notches reach the end; a few more are
     // wheeled at the end as a user does.
