@@ -49,8 +49,8 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -535,7 +535,8 @@ void LongShotWindow::fitSizeLabelToWidestSize()
     sizeLabel->ensurePolished();
     const QString text = sizeLabel->text();
     const QString digit(QLatin1Char('8'));
-    sizeLabel->setText(QStringLiteral("%1 x %2").arg(digit.repeated(5), digit.repeated(QString::number(kLengthLimit).size())));
+    const int lengthDigits = int(QString::number(kLengthLimit).size());
+    sizeLabel->setText(QStringLiteral("%1 x %2").arg(digit.repeated(5), digit.repeated(lengthDigits)));
     const int width = std::max(sizeLabel->sizeHint().width(), sizeLabel->width());
     sizeLabel->setText(text);
     sizeLabel->setFixedWidth(width);
@@ -664,7 +665,8 @@ void LongShotWindow::placeBoxClearOfTheCapture(ZorMsgBox &box) const
     // and the strip goes under it once it is up.
     QPointer<LongImagePreview> strip = imagePreview;
     new PlaceOnShow(
-        &box, [keepClear, area](QWidget *widget) { widget->move(longShotBoxPosition(widget->size(), area, keepClear)); },
+        &box,
+        [keepClear, area](QWidget *widget) { widget->move(longShotBoxPosition(widget->size(), area, keepClear)); },
         [strip](QWidget *widget) {
             if (strip)
                 strip->stackBelow(widget);

@@ -371,10 +371,6 @@ int likeliestFit(const cv::Mat &offsetMask, const cv::Mat &score, float bestScor
     return chosen;
 }
 
-} // namespace
-
-namespace {
-
 struct Fit
 {
     int offset = 0;

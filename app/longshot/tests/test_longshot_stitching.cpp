@@ -227,7 +227,10 @@ void TestZorStitching::repeatedLinesFollowTheLastStep()
         QImage frame = lines.copy(0, tops[i], lines.width(), kTerminalFrame);
         stitching.tryAddImage(frame, ZorStitching::ImageDirection(hint), 2000000, false);
         QVERIFY2(stitching.frameOffset == tops[i],
-                 qPrintable(QStringLiteral("frame %1 at %2 placed at %3").arg(i).arg(tops[i]).arg(stitching.frameOffset)));
+                 qPrintable(QStringLiteral("frame %1 at %2 placed at %3")
+                                .arg(i)
+                                .arg(tops[i])
+                                .arg(stitching.frameOffset)));
     }
     QCOMPARE(stitching.getLogicalImageLength(), qint64(lines.height()));
     QVERIFY(stitching.getLogicalImageSlice(0, lines.height()) == lines);

@@ -151,7 +151,8 @@ void TestLongShotBoxX11::matchFailedBoxClearsTheStrip()
     window->onTimeOut();
     QTRY_VERIFY_WITH_TIMEOUT(shown, 8000);
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-    QVERIFY(screenShot.save(ZorLongShotTestPage::artifactPath(QStringLiteral("longshot-match-failed-%1.png").arg(name))));
+    const QString artifact = QStringLiteral("longshot-match-failed-%1.png").arg(name);
+    QVERIFY(screenShot.save(ZorLongShotTestPage::artifactPath(artifact)));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(!box.intersects(strip), qPrintable(QStringLiteral("box %1,%2 %3x%4 over the strip %5,%6 %7x%8")
                                                     .arg(box.x())

@@ -321,7 +321,8 @@ void TestLongShotX11::terminalHoldsEveryLineOnce()
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty()) {
         QDir().mkpath(artifacts);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/longshot-e2e-terminal-screen.png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts
+                                                             + QStringLiteral("/longshot-e2e-terminal-screen.png"));
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QTRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
