@@ -177,6 +177,7 @@ class TestLongShotX11 : public QObject
 private Q_SLOTS:
     void scrollsAndQuickSavesThePage_data();
     void scrollsAndQuickSavesThePage();
+    void terminalHoldsEveryLineOnce_data();
     void terminalHoldsEveryLineOnce();
 };
 
@@ -262,13 +263,23 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
         QVERIFY(compositor.stop([] { return ZorHasCompositor(); }));
 }
 
-// An xterm shows `seq -f 'Line %03g The quick brown fox' 1 200`: lines
-// that differ only in their numbers. Scrolled to its top, captured while
+// An xterm shows `seq -f 'Line %03g The quick brown fox' 1 200`, or the
+// same lines with the number at both ends: lines that differ only in their
+// numbers. Scrolled to its top, captured while
 // the wheel moves it down a notch (five lines) at a time, and quick-saved,
 // the long image holds every line once, in order, and nothing else: the
 // line count times the line height, as tall as the terminal's text.
+void TestLongShotX11::terminalHoldsEveryLineOnce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("seq") << QStringLiteral("seq -f 'Line %03g The quick brown fox' 1 200");
+    QTest::newRow("number at both ends")
+        << QStringLiteral("awk 'BEGIN { for (i = 1; i <= 200; i++) printf \"Line %03d The quick brown fox %03d\\n\", i, i }'");
+}
+
 void TestLongShotX11::terminalHoldsEveryLineOnce()
 {
+    QFETCH(QString, command);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
@@ -280,7 +291,7 @@ void TestLongShotX11::terminalHoldsEveryLineOnce()
                 {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("10"),
                  QStringLiteral("-geometry"), QStringLiteral("60x30+40+40"), QStringLiteral("-title"), title,
                  QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("seq -f 'Line %03g The quick brown fox' 1 200; exec sleep 600")});
+                 command + QStringLiteral("; exec sleep 600")});
     QVERIFY(xterm.waitForStarted(10000));
     const auto stopXterm = qScopeGuard([&xterm] {
         xterm.kill();
@@ -330,7 +341,8 @@ void TestLongShotX11::terminalHoldsEveryLineOnce()
     const QImage saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst())
                              .convertToFormat(QImage::Format_RGB32);
     if (!artifacts.isEmpty())
-        saved.save(artifacts + QStringLiteral("/longshot-e2e-terminal.png"));
+        saved.save(artifacts + QStringLiteral("/longshot-e2e-terminal-%1.png")
+                                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
     QCOMPARE(saved.width(), terminal.width());
 
     const QVector<int> read = linesRead(saved, zorbel.home());
