@@ -28,6 +28,7 @@ packages=(
   valgrind  # test only: the single-instance hand-over runs under memcheck
   poppler-utils  # test only: page counts of written PDFs
   libimage-exiftool-perl  # test only: EXIF validation of written files
+  xterm  # test only: the long screenshot of a terminal
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev
   pandoc  # test only: reads back the Word documents the formula library writes

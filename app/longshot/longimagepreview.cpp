@@ -300,7 +300,17 @@ void LongImagePreview::setPreviewImage(const QImage *image, const LongImagePrevi
             y = strip.height() - b - u;
     }
     imageRect = QRect(x, y, t, u);
+    // The window spans the screen's length, but only the picture and its
+    // border are there: what lies beside the picture (the bar, a box) stays
+    // seen and reachable, with a compositor or without.
+    setMask(QRegion(imageRect.adjusted(-b, -b, b, b)));
     update();
+}
+
+QRect LongImagePreview::shownGeometry() const
+{
+    const QRegion shape = mask();
+    return shape.isEmpty() ? frameGeometry() : shape.boundingRect().translated(geometry().topLeft());
 }
 
 LongImagePreviewState LongImagePreview::state() const

@@ -101,6 +101,12 @@ public:
     void setPreviewImage(const QImage *image, const LongImagePreviewState &state);
     void setCaptureFrameVisible(bool visible);
     void setMatchFailed(bool failed);
+    // The strip bypasses the window manager, so it stays over every managed
+    // window; this stacks it right below window (a box that must be seen),
+    // still over the windows below that one.
+    void stackBelow(const QWidget *window);
+    // Where the strip shows on the screen: its picture and border.
+    QRect shownGeometry() const;
     bool isMatchFailed() const { return matchFailed; }
     bool isCaptureFrameVisible() const { return captureFrameVisible; }
     bool isPlacedInside() const { return placedInside; }

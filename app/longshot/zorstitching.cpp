@@ -49,13 +49,13 @@ cv::Mat QImage2MatGray(const QImage &image, bool rotate)
     return grey;
 }
 
-bool ZorStitchingPrivate::matchImage(cv::Mat &frame, int *shift, bool updateBase)
+bool ZorStitchingPrivate::matchImage(cv::Mat &frame, int *shift, bool updateBase, int expectedShift)
 {
     if (shift)
         *shift = 0;
     if (baseFrame.empty() || frame.empty() || baseFrame.size() != frame.size())
         return false;
-    const int offset = DetectDisplacement(baseFrame, frame, SlideDirection::Both);
+    const int offset = DetectDisplacement(baseFrame, frame, SlideDirection::Both, -expectedShift);
     if (offset != 0 && std::abs(offset) > baseFrame.rows * 2.0 / 3.0)
         return false;
     if (shift)
@@ -63,6 +63,19 @@ bool ZorStitchingPrivate::matchImage(cv::Mat &frame, int *shift, bool updateBase
     if (updateBase)
         baseFrame = frame;
     return true;
+}
+
+int ZorStitchingPrivate::expectedShift(int hint) const
+{
+    const int size = std::max(1, std::abs(lastShift));
+    switch (hint) {
+    case ZorStitching::ScrolledDown:
+        return size;
+    case ZorStitching::ScrolledUp:
+        return -size;
+    default:
+        return lastShift;
+    }
 }
 
 ZorStitching::ZorStitching(ZorStitchingDirection direction)
@@ -81,6 +94,7 @@ void ZorStitching::setBaseImage(const QImage &frame)
     const bool vertical = direction == ZorStitchingDirection::Vertical;
     d->baseFrame = QImage2MatGray(frame, !vertical);
     d->frameFormat = frame.format();
+    d->lastShift = 0;
     delete logicalImage;
     logicalImage = nullptr;
     if (frame.isNull())
@@ -98,7 +112,7 @@ void ZorStitching::setBaseFromImageKeepStitched(const QImage &frame)
     d->baseFrame = QImage2MatGray(frame, direction == ZorStitchingDirection::Horizontal);
 }
 
-int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bool limitReached)
+int ZorStitching::tryAddImage(QImage &frame, ImageDirection hint, int lengthLimit, bool limitReached)
 {
     if (!logicalImage || logicalImage->size() <= 0) {
         setBaseImage(frame);
@@ -115,7 +129,7 @@ int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bo
     if (limitReached || (lengthLimit > 0 && lengthBefore >= lengthLimit))
         failure = LengthLimitReached;
     int matchShift = 0;
-    if (!d->matchImage(matching, &matchShift, false))
+    if (!d->matchImage(matching, &matchShift, false, d->expectedShift(hint)))
         return failure;
 
     // Matching rows are frame pixels along the long axis; the factor stays
@@ -127,6 +141,8 @@ int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bo
 
     if (position >= 0 && end <= lengthBefore) {
         d->baseFrame = matching;
+        if (matchShift != 0)
+            d->lastShift = matchShift;
         frameOffset += shift;
         return NoNewContent;
     }
@@ -155,6 +171,7 @@ int ZorStitching::tryAddImage(QImage &frame, ImageDirection, int lengthLimit, bo
     if (!logicalImage->contactImage(piece, index))
         return MatchFailed;
     d->baseFrame = matching;
+    d->lastShift = matchShift;
     frameOffset = int(std::max(position, 0LL));
     return atHead ? AddedAtHead : AddedAtTail;
 }

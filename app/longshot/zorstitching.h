@@ -25,7 +25,8 @@ enum ZorStitchingResult {
 class ZorStitching
 {
 public:
-    // What the capture loop did before grabbing; the stitcher does not use it.
+    // What the capture loop did before grabbing. Where several moves explain
+    // a frame, the stitcher takes the one this and the last step make likely.
     enum ImageDirection { NoHint = 0, ScrolledUp = 1, ScrolledDown = 2 };
 
     explicit ZorStitching(ZorStitchingDirection direction);

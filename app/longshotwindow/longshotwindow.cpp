@@ -7,6 +7,7 @@
 #include "clipboardoutput.h"
 #include "clipmetadata.h"
 #include "imagesave.h"
+#include "longshotboxplacement.h"
 #include "longshotmaskoverlay.h"
 #include "longshotresources.h"
 #include "longshotsaveprogressdialog.h"
@@ -37,6 +38,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -48,6 +50,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -108,6 +111,45 @@ QString imageText(const QImage &image)
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
+// Runs place on a widget when it is about to show, after whatever it did
+// to its own geometry and before it is mapped, and mapped once it first
+// paints (the window manager has framed and mapped it by then). Owned by
+// the widget.
+class PlaceOnShow : public QObject
+{
+public:
+    PlaceOnShow(QWidget *widget, std::function<void(QWidget *)> place, std::function<void(QWidget *)> mapped)
+        : QObject(widget)
+        , place(std::move(place))
+        , mapped(std::move(mapped))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent())
+            return false;
+        if (event->type() == QEvent::Show) {
+            painted = false;
+            place(static_cast<QWidget *>(watched));
+        } else if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            mapped(static_cast<QWidget *>(watched));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> place;
+    std::function<void(QWidget *)> mapped;
+    bool painted = false;
+};
+
+// Width of the overlay's border around the rectangle.
+constexpr int kOverlayBorder = 3;
+
 bool localFlag(const char *key) { return LocalStorage.get(QLatin1String(key), false).toBool(); }
 
 void setLocalFlag(const char *key)
@@ -123,7 +165,9 @@ struct Answer
     bool noAsk = false;
 };
 
-Answer askWithNoAsk(const QString &title, const QString &message, const QString &accept, const QString &reject)
+// place, when given, puts the box where it belongs before it shows.
+Answer askWithNoAsk(const QString &title, const QString &message, const QString &accept, const QString &reject,
+                    const std::function<void(ZorMsgBox &)> &place = {})
 {
     ZorMsgBox box;
     box.setTitle(title);
@@ -135,6 +179,8 @@ Answer askWithNoAsk(const QString &title, const QString &message, const QString 
     if (!reject.isEmpty())
         box.setButton(ZorMsgBox::Cancel, reject, ZorMsgBox::Normal);
     box.setIsTopmost(true);
+    if (place)
+        place(box);
     Answer answer;
     answer.confirmed = box.exec() == QDialog::Accepted && !box.isCancelButtonClicked();
     answer.noAsk = box.isNotAskAgainChecked();
@@ -155,7 +201,7 @@ LongShotWindow::LongShotWindow(const QRect &rect, std::unique_ptr<LongShotCaptur
     autoCropEnabled = gSet.screenshotLongShotAutoCrop;
     actionBarInit();
 
-    maskOverlay = new LongShotMaskOverlay(getShotRect(), 3);
+    maskOverlay = new LongShotMaskOverlay(getShotRect(), kOverlayBorder);
     maskOverlay->show();
     if (actionsBar) {
         SetWindowTopmost(actionsBar, true, ZorWindowType::ToolBar);
@@ -474,6 +520,26 @@ void LongShotWindow::updateSizeLabel()
         return;
     const QSize size = stitcher->getLogicalImageSize();
     sizeLabel->setText(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
+    // A style that came later may have widened the text.
+    if (sizeLabel->sizeHint().width() > sizeLabel->width())
+        fitSizeLabelToWidestSize();
+}
+
+// The size grows while capturing, and the bar keeps the width it was laid
+// out with: the label takes from the start the width of the widest size it
+// can show (any frame width, any length up to the limit).
+void LongShotWindow::fitSizeLabelToWidestSize()
+{
+    if (!sizeLabel)
+        return;
+    sizeLabel->ensurePolished();
+    const QString text = sizeLabel->text();
+    const QString digit(QLatin1Char('8'));
+    const int lengthDigits = int(QString::number(kLengthLimit).size());
+    sizeLabel->setText(QStringLiteral("%1 x %2").arg(digit.repeated(5), digit.repeated(lengthDigits)));
+    const int width = std::max(sizeLabel->sizeHint().width(), sizeLabel->width());
+    sizeLabel->setText(text);
+    sizeLabel->setFixedWidth(width);
 }
 
 void LongShotWindow::updateSuperLongActionState()
@@ -536,7 +602,8 @@ bool LongShotWindow::pauseForSuperLongWarningIfNeeded()
            "saving is available.\n2. PNG supports up to 2 million pixels, JPG supports up to 65000 pixels.\n3. Some "
            "software may not open or process super long images correctly.\n\nIf you do not need a super long "
            "screenshot, stop now and finish the current screenshot."),
-        QCoreApplication::translate("", "Continue"), QCoreApplication::translate("", "Stop"));
+        QCoreApplication::translate("", "Continue"), QCoreApplication::translate("", "Stop"),
+        [this](ZorMsgBox &box) { placeBoxClearOfTheCapture(box); });
     if (!self || destroying)
         return true;
     raiseBarLater();
@@ -566,7 +633,7 @@ bool LongShotWindow::pauseForLogicalLengthLimitIfNeeded()
            "exceeded the maximum stitching size (the current window content is not fully within the stitched "
            "image). Please scroll back a short distance and use the screenshot position where the green frame "
            "reappears as the reference."),
-        tr("Confirm"), QString());
+        tr("Confirm"), QString(), [this](ZorMsgBox &box) { placeBoxClearOfTheCapture(box); });
     if (!self || destroying)
         return true;
     raiseBarLater();
@@ -574,6 +641,36 @@ bool LongShotWindow::pauseForLogicalLengthLimitIfNeeded()
         setLocalFlag(kMaxLengthNoAsk);
     resumeLater();
     return true;
+}
+
+// The strip is an override-redirect window, stacked over every managed one:
+// a box under it cannot be read. The box keeps clear of the strip, then of
+// the rectangle and the bar, on the screen that shows the rectangle.
+void LongShotWindow::placeBoxClearOfTheCapture(ZorMsgBox &box) const
+{
+    const QRect rect = getShotRect();
+    QScreen *screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QVector<QRect> keepClear;
+    if (imagePreview && imagePreview->isVisible())
+        keepClear << imagePreview->shownGeometry();
+    keepClear << rect.adjusted(-kOverlayBorder, -kOverlayBorder, kOverlayBorder, kOverlayBorder);
+    if (actionsBar && actionsBar->isVisible())
+        keepClear << actionsBar->frameGeometry();
+    const QRect area = screen->availableGeometry();
+    // The box lays itself out, centred, when it runs; it is moved after that,
+    // and the strip goes under it once it is up.
+    QPointer<LongImagePreview> strip = imagePreview;
+    new PlaceOnShow(
+        &box,
+        [keepClear, area](QWidget *widget) { widget->move(longShotBoxPosition(widget->size(), area, keepClear)); },
+        [strip](QWidget *widget) {
+            if (strip)
+                strip->stackBelow(widget);
+        });
 }
 
 void LongShotWindow::showMatchFailedDialog()
@@ -590,7 +687,7 @@ void LongShotWindow::showMatchFailedDialog()
         tr("Image matching failed. Possible reasons:\n1. The scrolling speed is too fast.\n2. You switched to another "
            "window during capture.\n3. The capture background is a dynamic image.\n\nTry returning to the last "
            "successfully matched frame and continue the screenshot."),
-        tr("Confirm"), QString());
+        tr("Confirm"), QString(), [this](ZorMsgBox &box) { placeBoxClearOfTheCapture(box); });
     if (!self || destroying)
         return;
     raiseBarLater();
@@ -964,6 +1061,7 @@ void LongShotWindow::actionBarInit()
     connect(bar, &QObject::destroyed, this, &LongShotWindow::onActionBarDestroyed);
 
     sizeLabel = bar->addLabel(QStringLiteral("%1 x %2").arg(getShotRect().width()).arg(getShotRect().height()), 0, 0);
+    fitSizeLabelToWidestSize();
     moveControl = bar->addMoveControl(bar, 0);
     moveControl->setIconfont(QChar(0xE614), QChar(0xE605), QChar(0xE606));
     connect(moveControl, &MoveControl::sigMove, this, &LongShotWindow::onBarMove);
@@ -1867,6 +1965,7 @@ void LongShotWindow::onShotButton()
             box.setButton(ZorMsgBox::Confirm, tr("Confirm"), ZorMsgBox::Main);
             box.setButton(ZorMsgBox::Cancel, tr("Cancel"), ZorMsgBox::Normal);
             box.setDefaultButton(ZorMsgBox::Cancel);
+            placeBoxClearOfTheCapture(box);
             const bool confirmed = box.exec() == QDialog::Accepted && !box.isCancelButtonClicked();
             if (box.isNotAskAgainChecked())
                 setLocalFlag(kStopClearNoAsk);

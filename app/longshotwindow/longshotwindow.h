@@ -26,6 +26,7 @@
 #include <memory>
 
 class LongShotSaveProgressDialog;
+class ZorMsgBox;
 class QKeyEvent;
 struct ClipMetaData;
 
@@ -70,6 +71,7 @@ public:
     bool isCropAvailable() const { return cropAvailable; }
     bool isAutoScrollEnabled() const { return autoScrollEnabled; }
     QString sizeText() const;
+    QLabel *getSizeLabel() const { return sizeLabel; }
     QImage getLastImage() const { return lastImage; }
     ZorIconButton *buttonFor(const QString &toolTip) const;
     CropFloatPanel *getCropFloatPanel() const { return cropFloatPanel; }
@@ -147,6 +149,8 @@ private:
     void onImagePreviewDestroyed();
     void showPreviewIfAllowed();
     void updateSizeLabel();
+    void fitSizeLabelToWidestSize();
+    void placeBoxClearOfTheCapture(ZorMsgBox &box) const;
     void updateSuperLongActionState();
     void updateCropAvailabilityState(bool available);
     void updateAutoScrollIcon();

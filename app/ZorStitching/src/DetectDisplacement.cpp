@@ -152,7 +152,7 @@ void normalizeDisplacementInput(cv::Mat &image)
     else if (image.channels() == 3)
         cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
     if (image.cols > kMaxMatchWidth)
-        cv::resize(image, image, cv::Size(kMaxMatchWidth, image.rows), 0, 0, cv::INTER_LINEAR);
+        cv::resize(image, image, cv::Size(kMaxMatchWidth, image.rows), 0, 0, cv::INTER_AREA);
 }
 
 cv::Rect findDiffRect(const cv::Mat &img1, const cv::Mat &img2, cv::Mat *crop)
@@ -289,21 +289,104 @@ void clearOffsetMaskByScore(cv::Mat &offsetMask, cv::Mat &score, double dropRati
         *bestScore = candidates.front().score;
 }
 
-int DetectDisplacement(cv::Mat &img1, cv::Mat &img2, SlideDirection direction)
+namespace {
+
+// Coarse levels blur small details (digits, punctuation) into their
+// neighbours, so offsets that line up look-alike rows score as well as the
+// true one there. Every candidate this close to a level's best survives the
+// level, whatever the share the level keeps.
+constexpr float kCoarseTolerance = 0.02f;
+// At full width, candidates this close to the best fit equally well; the
+// likelier move among them wins.
+constexpr float kEqualFit = 0.005f;
+// A move explains a frame whose changes covered a small area only when it
+// leaves at most this share of the differing pixels unexplained.
+constexpr double kExplainedShare = 0.1;
+
+// The compared images at full width and narrowed by half, again and again,
+// down to about a 32nd of the width.
+struct Level
 {
-    normalizeDisplacementInput(img1);
-    normalizeDisplacementInput(img2);
+    cv::Mat img1;
+    cv::Mat img2;
+    cv::Mat mask;
+};
 
-    cv::Mat cmpMask;
-    const cv::Rect rect = findDiffRect(img1, img2, &cmpMask);
-    if (kMinChangedShare * img1.cols * img1.rows > double(rect.width) * rect.height)
-        return 0;
+// Columns averaged in pairs: every column counts at every level (sampling a
+// few would lose the narrow details, digits, that tell look-alike rows
+// apart), and a narrowed mask column is set where either column was. An odd
+// last column is left out; the full width is the first level.
+Level narrowedByHalf(const Level &wide)
+{
+    const int columns = wide.img1.cols / 2;
+    const cv::Rect even(0, 0, 2 * columns, wide.img1.rows);
+    const cv::Size size(columns, wide.img1.rows);
+    Level narrow;
+    cv::resize(wide.img1(even), narrow.img1, size, 0, 0, cv::INTER_AREA);
+    cv::resize(wide.img2(even), narrow.img2, size, 0, 0, cv::INTER_AREA);
+    cv::resize(wide.mask(even), narrow.mask, size, 0, 0, cv::INTER_AREA);
+    cv::threshold(narrow.mask, narrow.mask, 0, 255, cv::THRESH_BINARY);
+    return narrow;
+}
 
+std::vector<Level> narrowingLevels(const cv::Mat &img1, const cv::Mat &img2, const cv::Mat &mask)
+{
+    std::vector<Level> levels{{img1, img2, mask}};
+    const int coarsest = std::max(1, img1.cols / 32);
+    while (levels.back().img1.cols / 2 >= coarsest)
+        levels.push_back(narrowedByHalf(levels.back()));
+    return levels;
+}
+
+// Share of the overlapping pixels that disagree at offset, over the whole
+// frames: every row and column counts, changed or not.
+double wholeFrameMismatch(const cv::Mat &img1, const cv::Mat &img2, int offset)
+{
+    static thread_local cv::Mat everywhere;
+    if (everywhere.size() != img1.size())
+        everywhere = cv::Mat(img1.size(), CV_8UC1, cv::Scalar(255));
+    const float share = matchImageFast(img1, img2, everywhere, offset);
+    return share == kNoScore ? 1.0 : double(share);
+}
+
+// Rows of the overlap at offset.
+int overlapRows(int rows, int offset) { return std::max(0, rows - std::abs(offset)); }
+
+// The live candidate at full width that fits about as well as the best and
+// lies nearest the expected offset; farther from it, the shorter move.
+int likeliestFit(const cv::Mat &offsetMask, const cv::Mat &score, float bestScore, int expected, int bestOffset)
+{
+    const int middle = offsetMask.rows / 2;
+    int chosen = bestOffset;
+    for (int i = -middle; i < middle; ++i) {
+        if (offsetMask.at<uchar>(middle + i) == 0 || score.at<float>(middle + i) > bestScore + kEqualFit)
+            continue;
+        const int distance = std::abs(i - expected);
+        const int chosenDistance = std::abs(chosen - expected);
+        if (distance < chosenDistance
+            || (distance == chosenDistance
+                && (std::abs(i) < std::abs(chosen) || (std::abs(i) == std::abs(chosen) && i < chosen))))
+            chosen = i;
+    }
+    return chosen;
+}
+
+struct Fit
+{
+    int offset = 0;
+    float score = kNoScore;
+};
+
+// The best offset of the two frames inside area, within half its height,
+// searched from a 32nd of its width to the full width.
+Fit searchArea(const cv::Mat &img1, const cv::Mat &img2, const cv::Mat &cmpMask, const cv::Rect &area,
+               SlideDirection direction, int expectedOffset)
+{
     // Continuous copies let the comparison run over whole blocks of rows.
-    cv::Mat view1 = img1(rect).clone();
-    cv::Mat view2 = img2(rect).clone();
-    const int width = rect.width;
-    const int height = rect.height;
+    const cv::Mat view1 = img1(area).clone();
+    const cv::Mat view2 = img2(area).clone();
+    const cv::Mat mask = cmpMask(area).clone();
+    const int height = area.height;
 
     cv::Mat offsetMask = cv::Mat::zeros(2 * height, 1, CV_8UC1);
     const int reach = int(height * 0.5);
@@ -314,17 +397,60 @@ int DetectDisplacement(cv::Mat &img1, cv::Mat &img2, SlideDirection direction)
             offsetMask.at<uchar>(height + offset) = 255;
     }
 
-    int bestOffset = 0;
-    float bestScore = kNoScore;
-    int levelWidth = std::max(1, width / 32);
-    while (levelWidth <= width && height > 0) {
-        cv::Mat score = calcOffsetScoreMat(view1, view2, cmpMask, offsetMask, cv::Size(levelWidth, height));
-        clearOffsetMaskByScore(offsetMask, score, 0.5, &bestOffset, &bestScore);
+    Fit fit;
+    cv::Mat score;
+    std::vector<Level> levels = narrowingLevels(view1, view2, mask);
+    for (auto level = levels.rbegin(); level != levels.rend() && height > 0; ++level) {
+        score = calcOffsetScoreMat(level->img1, level->img2, level->mask, offsetMask, level->img1.size());
+        const bool finest = level + 1 == levels.rend();
+        cv::Mat nearBest;
+        if (!finest) {
+            double levelBest = kNoScore;
+            cv::minMaxLoc(score, &levelBest, nullptr, nullptr, nullptr, offsetMask);
+            nearBest = offsetMask & (score <= levelBest + kCoarseTolerance);
+        }
+        clearOffsetMaskByScore(offsetMask, score, finest ? 0.0 : 0.5, &fit.offset, &fit.score);
         // No live offset left (a one-row rectangle has none): finer levels
         // would only repeat the warning.
-        if (levelWidth == width || bestScore == kNoScore)
+        if (finest || fit.score == kNoScore)
             break;
-        levelWidth = std::min(2 * levelWidth, width);
+        offsetMask |= nearBest;
     }
-    return bestScore < kMaxMismatch ? bestOffset : img1.rows;
+    if (fit.score < kMaxMismatch)
+        fit.offset = likeliestFit(offsetMask, score, fit.score, expectedOffset, fit.offset);
+    return fit;
+}
+
+} // namespace
+
+int DetectDisplacement(cv::Mat &img1, cv::Mat &img2, SlideDirection direction, int expectedOffset)
+{
+    normalizeDisplacementInput(img1);
+    normalizeDisplacementInput(img2);
+
+    cv::Mat changed;
+    const cv::Rect rect = findDiffRect(img1, img2, &changed);
+    if (rect.area() == 0)
+        return 0;
+    cv::Mat cmpMask = cv::Mat::zeros(img1.size(), CV_8UC1);
+    changed.copyTo(cmpMask(rect));
+
+    // Changes in a small area are mostly a caret or an animation, but a
+    // scroll by whole lines changes no more when the lines differ in a few
+    // characters only (numbered lines), and between look-alike lines the
+    // changed rows can be fewer than the rows moved. Such a change is
+    // searched over the frame's whole height and counts as a move only when
+    // the move explains the whole frame far better than standing still.
+    const bool smallChange = kMinChangedShare * img1.cols * img1.rows > double(rect.width) * rect.height;
+    if (!smallChange) {
+        const Fit fit = searchArea(img1, img2, cmpMask, rect, direction, expectedOffset);
+        return fit.score < kMaxMismatch ? fit.offset : img1.rows;
+    }
+    const Fit fit =
+        searchArea(img1, img2, cmpMask, cv::Rect(rect.x, 0, rect.width, img1.rows), direction, expectedOffset);
+    if (!(fit.score < kMaxMismatch))
+        return 0;
+    const double still = wholeFrameMismatch(img1, img2, 0) * img1.rows;
+    const double moved = wholeFrameMismatch(img1, img2, fit.offset) * overlapRows(img1.rows, fit.offset);
+    return moved <= kExplainedShare * still ? fit.offset : 0;
 }

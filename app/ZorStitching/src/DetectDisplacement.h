@@ -15,9 +15,11 @@ enum class SlideDirection { Up = 0, Down = 1, Both = 2 };
 
 // Frames are 8-bit, 1, 3 or 4 channels, of equal size; both are converted in
 // place to one channel at most 512 columns wide. Returns 0 when the frames are
-// the same or differ only in a small area, the offset found, or img1's row
-// count when nothing matches.
-int DetectDisplacement(cv::Mat &img1, cv::Mat &img2, SlideDirection direction);
+// the same or differ only in a small area that no move explains, the offset
+// found, or img1's row count when nothing matches. Where several offsets fit
+// equally, the one nearest expectedOffset wins (the move the scroll
+// direction and the previous step make likely); 0: the shortest move.
+int DetectDisplacement(cv::Mat &img1, cv::Mat &img2, SlideDirection direction, int expectedOffset = 0);
 
 // Grey, and at most 512 columns wide (rows are never scaled).
 void normalizeDisplacementInput(cv::Mat &image);

@@ -60,8 +60,13 @@ private Q_SLOTS:
     void texturedShift();
     void pageShift_data();
     void pageShift();
+    void numberedLines_data();
+    void numberedLines();
     void notMoved_data();
     void notMoved();
+    void smallScrolledAreaIsNoMove();
+    void equalFitsPreferTheExpectedMove_data();
+    void equalFitsPreferTheExpectedMove();
     void noMatch();
     void oneRowRectangleWarns();
     void normalisesWideColourInput();
@@ -132,6 +137,36 @@ void TestDetectDisplacement::pageShift()
     QCOMPARE(DetectDisplacement(first, second, SlideDirection::Both), -k);
 }
 
+void TestDetectDisplacement::numberedLines_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("direction");
+    const QString both = QStringLiteral("Line %03d The quick brown fox %03d");
+    const QString leading = QStringLiteral("Line %03d The quick brown fox");
+    for (int lines : {1, 3, 5, 20, -1, -5, -20}) {
+        QTest::addRow("number at both ends, %d", lines) << both << lines << int(SlideDirection::Both);
+        QTest::addRow("number first, %d", lines) << leading << lines << int(SlideDirection::Both);
+    }
+    QTest::newRow("number first, 5, up only") << leading << 5 << int(SlideDirection::Up);
+    QTest::newRow("number first, -5, down only") << leading << -5 << int(SlideDirection::Down);
+}
+
+// Terminal lines differ only in their digits: a scroll by whole lines
+// changes nothing else, and only one offset explains every row.
+void TestDetectDisplacement::numberedLines()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, lines);
+    QFETCH(int, direction);
+    constexpr int kLineHeight = 13;
+    const QImage page = renderNumberedLines(497, 200, kLineHeight, pattern.toLatin1().constData());
+    const int top = 1000;
+    cv::Mat first = toBgra(page.copy(0, top, page.width(), 599));
+    cv::Mat second = toBgra(page.copy(0, top + lines * kLineHeight, page.width(), 599));
+    QCOMPARE(DetectDisplacement(first, second, SlideDirection(direction)), -lines * kLineHeight);
+}
+
 void TestDetectDisplacement::notMoved_data()
 {
     QTest::addColumn<QRect>("changed");
@@ -151,6 +186,48 @@ void TestDetectDisplacement::notMoved()
         area = textured(changed.width(), 5000, changed.height(), 99);
     }
     QCOMPARE(DetectDisplacement(first, second, SlideDirection::Both), 0);
+}
+
+// A small panel scrolled inside a still page: the page did not move, so no
+// move of the whole frame may be reported.
+void TestDetectDisplacement::smallScrolledAreaIsNoMove()
+{
+    const QImage page = renderNumberedLines(497, 200, 13, "Line %03d The quick brown fox %03d");
+    cv::Mat first = toBgra(page.copy(0, 400, page.width(), 599));
+    cv::Mat second = first.clone();
+    const cv::Rect panel(300, 100, 150, 160);
+    toBgra(page.copy(300, 1000, 150, 160)).copyTo(first(panel));
+    toBgra(page.copy(300, 1039, 150, 160)).copyTo(second(panel));
+    QCOMPARE(DetectDisplacement(first, second, SlideDirection::Both), 0);
+}
+
+void TestDetectDisplacement::equalFitsPreferTheExpectedMove_data()
+{
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("found");
+    QTest::newRow("no expectation: the shortest") << 0 << -30;
+    QTest::newRow("the previous step") << -90 << -90;
+    QTest::newRow("near the previous step") << -100 << -90;
+    QTest::newRow("far along") << -290 << -300;
+    QTest::newRow("the other way: the nearest fit") << 60 << -30;
+}
+
+// Rows that repeat every 30 rows between a unique top and bottom: every
+// multiple of 30 explains the frame equally well.
+void TestDetectDisplacement::equalFitsPreferTheExpectedMove()
+{
+    QFETCH(int, expected);
+    QFETCH(int, found);
+    const cv::Mat period = textured(400, 0, 30, 5);
+    cv::Mat first(600, 400, CV_8UC1);
+    cv::Mat second(600, 400, CV_8UC1);
+    for (int y = 0; y < 600; ++y) {
+        period.row(y % 30).copyTo(first.row(y));
+        period.row(y % 30).copyTo(second.row(y));
+    }
+    textured(400, 0, 30, 6).copyTo(first.rowRange(0, 30));
+    textured(400, 0, 30, 7).copyTo(second.rowRange(570, 600));
+    QCOMPARE(DetectDisplacement(first, second, SlideDirection::Both, expected), found);
 }
 
 void TestDetectDisplacement::noMatch()

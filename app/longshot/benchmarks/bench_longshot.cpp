@@ -2,6 +2,8 @@
 // - stitching 20 frames of a 1920x1080 text page, each scrolled by a random
 //   50 … 400 rows, against full-resolution cv::matchTemplate (TM_SQDIFF) on the
 //   grey frames, both at 2 and 8 OpenCV threads; the offsets must agree;
+// - stitching 20 frames of a 1920x1080 terminal whose lines differ only in
+//   their numbers, each scrolled by a random 1 … 35 lines;
 // - streaming a 1920x20000 long image to PNG against QImage::save of the same
 //   pixels in one image.
 
@@ -32,28 +34,49 @@ struct Session
     std::vector<cv::Mat> grey;
 };
 
+constexpr int kTerminalLine = 15;
+
+// kFrames frames of the page render(height) gives, each scrolled by
+// step(random) rows past the one before; greyed for the template baseline.
+template<typename Step, typename Render>
+Session makeSession(quint32 seed, Step step, Render render)
+{
+    Session s;
+    QRandomGenerator random(seed);
+    QVector<int> tops{0};
+    for (int i = 1; i < kFrames; ++i) {
+        s.shifts << step(random);
+        tops << tops.last() + s.shifts.last();
+    }
+    const QImage page = render(tops.last() + kHeight);
+    for (int top : tops) {
+        s.frames << page.copy(0, top, kWidth, kHeight);
+        const QImage &frame = s.frames.last();
+        const cv::Mat bgra(kHeight, kWidth, CV_8UC4, const_cast<uchar *>(frame.constBits()),
+                           std::size_t(frame.bytesPerLine()));
+        cv::Mat grey;
+        cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+        s.grey.push_back(grey);
+    }
+    return s;
+}
+
 const Session &session()
 {
-    static const Session data = [] {
-        Session s;
-        QRandomGenerator random(2026);
-        QVector<int> tops{0};
-        for (int i = 1; i < kFrames; ++i) {
-            s.shifts << 50 + int(random.bounded(351));
-            tops << tops.last() + s.shifts.last();
-        }
-        const QImage page = ZorLongShotTestPage::renderPage(kWidth, tops.last() + kHeight, 9);
-        for (int top : tops) {
-            s.frames << page.copy(0, top, kWidth, kHeight);
-            const QImage &frame = s.frames.last();
-            const cv::Mat bgra(kHeight, kWidth, CV_8UC4, const_cast<uchar *>(frame.constBits()),
-                               std::size_t(frame.bytesPerLine()));
-            cv::Mat grey;
-            cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
-            s.grey.push_back(grey);
-        }
-        return s;
-    }();
+    static const Session data = makeSession(
+        2026, [](QRandomGenerator &random) { return 50 + int(random.bounded(351)); },
+        [](int height) { return ZorLongShotTestPage::renderPage(kWidth, height, 9); });
+    return data;
+}
+
+const Session &terminalSession()
+{
+    static const Session data = makeSession(
+        2027, [](QRandomGenerator &random) { return kTerminalLine * (1 + int(random.bounded(35))); },
+        [](int height) {
+            return ZorLongShotTestPage::renderNumberedLines(kWidth, height / kTerminalLine + 1, kTerminalLine,
+                                                            "Line %03d The quick brown fox %03d");
+        });
     return data;
 }
 
@@ -99,6 +122,19 @@ void BM_StitchTwentyFrames(benchmark::State &state)
     const Session &s = session();
     cv::setNumThreads(int(state.range(0)));
     if (stitch(s) != s.shifts || matchTemplateShifts(s) != s.shifts) {
+        state.SkipWithError("offsets differ from the true scroll");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stitch(s));
+    reportFrames(state);
+}
+
+void BM_StitchTwentyTerminalFrames(benchmark::State &state)
+{
+    const Session &s = terminalSession();
+    cv::setNumThreads(int(state.range(0)));
+    if (stitch(s) != s.shifts) {
         state.SkipWithError("offsets differ from the true scroll");
         return;
     }
@@ -171,6 +207,7 @@ void BM_QImageSavePng(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StitchTwentyFrames)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StitchTwentyTerminalFrames)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MatchTemplateBaseline)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LongImageEncodePng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_QImageSavePng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

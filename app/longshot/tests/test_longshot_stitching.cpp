@@ -9,8 +9,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTransform>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace ZorLongShotTestPage;
 
@@ -58,6 +61,10 @@ class TestZorStitching : public QObject
 private Q_SLOTS:
     void scrollSession_data();
     void scrollSession();
+    void numberedLines_data();
+    void numberedLines();
+    void repeatedLinesFollowTheLastStep_data();
+    void repeatedLinesFollowTheLastStep();
     void firstFrame_data();
     void firstFrame();
     void sameFrameAddsNothing();
@@ -119,6 +126,114 @@ void TestZorStitching::scrollSession()
     if (!artifact.isEmpty())
         QVERIFY(stitched.save(artifactPath(artifact)));
     QVERIFY(stitched == source);
+}
+
+// A terminal's lines differ only in their numbers: the stitched image must be
+// the scroll-back itself, every line once, however many lines a step moved
+// and whichever way the session went.
+void TestZorStitching::numberedLines_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("lineHeight");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("backward");
+    const QString both = QStringLiteral("Line %03d The quick brown fox %03d");
+    const QString leading = QStringLiteral("Line %03d The quick brown fox");
+    for (int step : {1, 3, 5, 20}) {
+        QTest::addRow("13 px lines, %d forward", step) << both << 13 << step << false;
+        QTest::addRow("13 px lines, %d back", step) << both << 13 << step << true;
+        QTest::addRow("13 px lines, number first, %d forward", step) << leading << 13 << step << false;
+    }
+    for (int step : {1, 3, 5, 14}) {
+        QTest::addRow("20 px lines, %d forward", step) << both << 20 << step << false;
+        QTest::addRow("20 px lines, %d back", step) << both << 20 << step << true;
+    }
+}
+
+void TestZorStitching::numberedLines()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, lineHeight);
+    QFETCH(int, step);
+    QFETCH(bool, backward);
+    constexpr int kTerminalFrame = 599;
+    const QImage lines = renderNumberedLines(497, 200, lineHeight, pattern.toLatin1().constData());
+    const int lastTop = lines.height() - kTerminalFrame;
+    QVector<int> tops;
+    for (int top = 0; top < lastTop; top += step * lineHeight)
+        tops << top;
+    tops << lastTop;
+    if (backward)
+        std::reverse(tops.begin(), tops.end());
+
+    ZorStitching stitching(ZorStitchingDirection::Vertical);
+    for (int i = 0; i < tops.size(); ++i) {
+        QImage frame = lines.copy(0, tops[i], lines.width(), kTerminalFrame);
+        const int result = stitching.tryAddImage(frame, ZorStitching::NoHint, 2000000, false);
+        const int expected = i == 0 ? NoNewContent : backward ? AddedAtHead : AddedAtTail;
+        QVERIFY2(result == expected, qPrintable(QStringLiteral("frame %1 at %2: %3, expected %4")
+                                                    .arg(i)
+                                                    .arg(tops[i])
+                                                    .arg(result)
+                                                    .arg(expected)));
+    }
+    QCOMPARE(stitching.getLogicalImageLength(), qint64(lines.height()));
+    const QImage stitched = stitching.getLogicalImageSlice(0, lines.height());
+    if (step == 5 && !backward && pattern.endsWith(QLatin1String("%03d")))
+        QVERIFY(stitched.save(artifactPath(QStringLiteral("longshot_stitched_numbered_%1px.png").arg(lineHeight))));
+    QVERIFY(stitched == lines);
+}
+
+void TestZorStitching::repeatedLinesFollowTheLastStep_data()
+{
+    QTest::addColumn<int>("repeated");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("hint");
+    for (int repeated : {40, 44, 46})
+        for (int step : {3, 5, 7}) {
+            QTest::addRow("%d repeated, %d, no hint", repeated, step) << repeated << step << int(ZorStitching::NoHint);
+            QTest::addRow("%d repeated, %d, scrolled down", repeated, step)
+                << repeated << step << int(ZorStitching::ScrolledDown);
+        }
+}
+
+// Between numbered lines, a run of identical lines: several moves explain
+// the frames that show its start, and the one of the steps before is right.
+void TestZorStitching::repeatedLinesFollowTheLastStep()
+{
+    QFETCH(int, repeated);
+    QFETCH(int, step);
+    QFETCH(int, hint);
+    constexpr int kLineHeight = 13;
+    constexpr int kTerminalFrame = 599;
+    const QImage numbered = renderNumberedLines(497, 120, kLineHeight, "Line %03d The quick brown fox %03d");
+    const QImage same = renderNumberedLines(497, repeated, kLineHeight, "The quick brown fox jumps");
+    const int split = 2 + 60 * kLineHeight;
+    QImage lines(497, numbered.height() + repeated * kLineHeight, QImage::Format_RGB32);
+    {
+        QPainter painter(&lines);
+        painter.drawImage(0, 0, numbered.copy(0, 0, 497, split));
+        painter.drawImage(0, split, same.copy(0, 2, 497, repeated * kLineHeight));
+        painter.drawImage(0, split + repeated * kLineHeight, numbered.copy(0, split, 497, numbered.height() - split));
+    }
+    const int lastTop = lines.height() - kTerminalFrame;
+    QVector<int> tops;
+    for (int top = 0; top < lastTop; top += step * kLineHeight)
+        tops << top;
+    tops << lastTop;
+
+    ZorStitching stitching(ZorStitchingDirection::Vertical);
+    for (int i = 0; i < tops.size(); ++i) {
+        QImage frame = lines.copy(0, tops[i], lines.width(), kTerminalFrame);
+        stitching.tryAddImage(frame, ZorStitching::ImageDirection(hint), 2000000, false);
+        QVERIFY2(stitching.frameOffset == tops[i],
+                 qPrintable(QStringLiteral("frame %1 at %2 placed at %3")
+                                .arg(i)
+                                .arg(tops[i])
+                                .arg(stitching.frameOffset)));
+    }
+    QCOMPARE(stitching.getLogicalImageLength(), qint64(lines.height()));
+    QVERIFY(stitching.getLogicalImageSlice(0, lines.height()) == lines);
 }
 
 void TestZorStitching::firstFrame_data()

@@ -117,6 +117,27 @@ inline QImage renderPage(int width, int height, quint32 seed = 7)
     return page;
 }
 
+// A terminal's scroll-back: lines of one monospace pattern (a printf format
+// taking the line number, e.g. "Line %03d The quick brown fox %03d") for the
+// numbers 1 … lines, lineHeight pixels apart, dark on white below a 2-pixel
+// border. Successive lines differ in their digits only.
+inline QImage renderNumberedLines(int width, int lines, int lineHeight, const char *pattern)
+{
+    QImage page(width, 2 + lines * lineHeight + 2, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(lineHeight - 2);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines; ++i) {
+        const int n = i + 1;
+        painter.drawText(QRect(4, 2 + i * lineHeight, width - 8, lineHeight), Qt::AlignVCenter,
+                         QString::asprintf(pattern, n, n));
+    }
+    return page;
+}
+
 // Rows top … top + height - 1 of the page, with a fixed header and footer
 // painted over its first and last rows, as a page with sticky bars shows.
 inline QImage frameAt(const QImage &page, int top, int height, int header = 0, int footer = 0)

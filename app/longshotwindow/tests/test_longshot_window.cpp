@@ -163,6 +163,8 @@ private Q_SLOTS:
     void superLongWarning();
     void matchFailureDialog_data();
     void matchFailureDialog();
+    void sizeLabelShowsTheWholeSize_data();
+    void sizeLabelShowsTheWholeSize();
     void autoCropCutsWhenTheScrollTurns();
     void autoCropBoxFollowsTheSetting();
     void cropRequests_data();
@@ -405,6 +407,52 @@ void TestLongShotWindow::matchFailureDialog()
     QCOMPARE(state.reports.size(), dialogs);
     if (dialogs)
         QCOMPARE(state.reports.first(), QStringLiteral("image_match_failed/capture"));
+    delete window;
+}
+
+void TestLongShotWindow::sizeLabelShowsTheWholeSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("length");
+    QTest::newRow("497 x 4019") << 497 << 4019;
+    QTest::newRow("1920 x 28999") << 1920 << 28999;
+}
+
+// The size grows while capturing, and the bar keeps the width it was laid
+// out with: from the first frame on, the label is wide enough for all of it.
+void TestLongShotWindow::sizeLabelShowsTheWholeSize()
+{
+    QFETCH(int, width);
+    QFETCH(int, length);
+    LocalStorage.set(QStringLiteral("LongShot.SuperLongWarningNoAsk"), true);
+    QPointer<LongShotWindow> window = open(300);
+    window->startStop();
+    tickAt(window, 0);
+    QLabel *label = window->getSizeLabel();
+    QVERIFY(label);
+    QCoreApplication::processEvents();
+    const int firstWidth = label->contentsRect().width();
+
+    QImage tall(width, length, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    window->getStitcher()->setBaseImage(tall);
+    // A frame of another size matches nothing; the label shows the size.
+    state.fixedFrame = QImage(kWidth / 2, 300, QImage::Format_RGB32);
+    state.fixedFrame.fill(Qt::black);
+    window->onTimeOut();
+    window->stopCaptureKeepingResult();
+    const QString text = QStringLiteral("%1 x %2").arg(width).arg(length);
+    QCOMPARE(window->sizeText(), text);
+    QCoreApplication::processEvents();
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    QVERIFY(window->actionsBar->grab().save(
+        ZorLongShotTestPage::artifactPath(QStringLiteral("longshot-bar-size-%1.png").arg(name))));
+    const int needed = label->fontMetrics().horizontalAdvance(text);
+    QVERIFY2(needed <= firstWidth, qPrintable(QStringLiteral("\"%1\" is %2 px wide; the label was %3 px at the start")
+                                                  .arg(text)
+                                                  .arg(needed)
+                                                  .arg(firstWidth)));
+    QCOMPARE(label->contentsRect().width(), firstWidth);
     delete window;
 }
 

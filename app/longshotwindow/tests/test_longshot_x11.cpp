@@ -12,6 +12,10 @@
 #include "zortestcompositor.h"
 
 #include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -95,6 +99,71 @@ QString longShotLog(const RunningZorbel &zorbel)
     return lines.mid(std::max(0, int(lines.size()) - 40)).join(QLatin1Char('\n'));
 }
 
+// The client area of window id, from the X server (xdotool reports the
+// frame's place under a reparenting window manager).
+QRect clientArea(const QByteArray &display, const QString &id)
+{
+    const QString text = QString::fromLatin1(run(display, QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}));
+    const auto value = [&text](const QString &label) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return QRect(value(QStringLiteral("Absolute upper-left X")), value(QStringLiteral("Absolute upper-left Y")),
+                 value(QStringLiteral("Width")), value(QStringLiteral("Height")));
+}
+
+// The numbers of the "Line NNN The quick brown fox" lines tesseract reads
+// in image, top first.
+QVector<int> linesRead(const QImage &image, const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/ocr.png");
+    // On a white margin and twice the size: tesseract reads small monospace
+    // digits far better so.
+    QImage page(image.width() + 40, image.height() + 40, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.drawImage(20, 20, image);
+    }
+    page.scaled(page.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path);
+    QProcess tesseract;
+    tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout"), QStringLiteral("--psm"),
+                                                  QStringLiteral("6")});
+    if (!tesseract.waitForFinished(120000))
+        return {};
+    QVector<int> numbers;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("(\\d{3})\\s+The\\s+quick"))
+                                             .globalMatch(QString::fromUtf8(tesseract.readAllStandardOutput()));
+    while (it.hasNext())
+        numbers << it.next().captured(1).toInt();
+    return numbers;
+}
+
+// Starts zorbel (quick saves without a notification) and opens its long
+// screenshot over rect; desktop receives the folder quick saves go to. True
+// once the frame is up and has its first frame.
+bool openLongShot(RunningZorbel &zorbel, const QByteArray &display, const QRect &rect, QString *desktop)
+{
+    if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                 QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}})
+        || !zorbel.waitUntilReady())
+        return false;
+    *desktop = zorbel.home() + QStringLiteral("/Desktop");
+    QDir().mkpath(*desktop);
+    if (!zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
+                                                       .arg(rect.x())
+                                                       .arg(rect.y())
+                                                       .arg(rect.width())
+                                                       .arg(rect.height())}))
+        return false;
+    if (!waitFor([&] { return !boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(); },
+                 15000))
+        return false;
+    QTest::qWait(1500); // first frame, strip, the window takes the keyboard
+    return true;
+}
+
 QStringList savedPngs(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
@@ -108,6 +177,8 @@ class TestLongShotX11 : public QObject
 private Q_SLOTS:
     void scrollsAndQuickSavesThePage_data();
     void scrollsAndQuickSavesThePage();
+    void terminalHoldsEveryLineOnce_data();
+    void terminalHoldsEveryLineOnce();
 };
 
 void TestLongShotX11::scrollsAndQuickSavesThePage_data()
@@ -138,19 +209,8 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     const QRect viewport(view.mapToGlobal(QPoint(0, 0)), view.size());
 
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
-                                    QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}}));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    const QString desktop = zorbel.home() + QStringLiteral("/Desktop");
-    QDir().mkpath(desktop);
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
-                                                          .arg(viewport.x())
-                                                          .arg(viewport.y())
-                                                          .arg(viewport.width())
-                                                          .arg(viewport.height())}));
-    QTRY_VERIFY2_WITH_TIMEOUT(!boundingShape(display, QStringLiteral("^Zorbel long screenshot mask$")).isEmpty(),
-                              qPrintable(zorbel.log()), 15000);
-    QTest::qWait(1500); // first frame, strip, the window takes the keyboard
+    QString desktop;
+    QVERIFY2(openLongShot(zorbel, display, viewport, &desktop), qPrintable(zorbel.log()));
 
     // The overlay has no pixel over the rectangle; without a compositor it is
     // only the 3-pixel border.
@@ -201,6 +261,110 @@ void TestLongShotX11::scrollsAndQuickSavesThePage()
     QVERIFY(zorbel.isRunning());
     if (composited)
         QVERIFY(compositor.stop([] { return ZorHasCompositor(); }));
+}
+
+// An xterm shows `seq -f 'Line %03g The quick brown fox' 1 200`, or the
+// same lines with the number at both ends: lines that differ only in their
+// numbers. Scrolled to its top, captured while
+// the wheel moves it down a notch (five lines) at a time, and quick-saved,
+// the long image holds every line once, in order, and nothing else: the
+// line count times the line height, as tall as the terminal's text.
+void TestLongShotX11::terminalHoldsEveryLineOnce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("seq") << QStringLiteral("seq -f 'Line %03g The quick brown fox' 1 200");
+    QTest::newRow("number at both ends")
+        << QStringLiteral("awk 'BEGIN { for (i = 1; i <= 200; i++) printf \"Line %03d The quick brown fox %03d\\n\", i, i }'");
+}
+
+void TestLongShotX11::terminalHoldsEveryLineOnce()
+{
+    QFETCH(QString, command);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    if (QStandardPaths::findExecutable(QStringLiteral("xterm")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        QSKIP("xterm and tesseract are needed (scripts/install-deps.sh)");
+    const QString title = QStringLiteral("seq terminal");
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("10"),
+                 QStringLiteral("-geometry"), QStringLiteral("60x30+40+40"), QStringLiteral("-title"), title,
+                 QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 command + QStringLiteral("; exec sleep 600")});
+    QVERIFY(xterm.waitForStarted(10000));
+    const auto stopXterm = qScopeGuard([&xterm] {
+        xterm.kill();
+        xterm.waitForFinished(5000);
+    });
+    QString id;
+    QTRY_VERIFY_WITH_TIMEOUT(!(id = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                              {QStringLiteral("search"), QStringLiteral("--name"),
+                                                               QStringLiteral("^%1$").arg(title)}))
+                                         .trimmed()
+                                         .section(QLatin1Char('\n'), 0, 0))
+                                  .isEmpty(),
+                             15000);
+    QTest::qWait(800); // the 200 lines are out
+    const QRect terminal = clientArea(display, id);
+    QVERIFY2(terminal.width() > 100 && terminal.height() > 300, qPrintable(id));
+    const QString centre = QString::number(terminal.center().x());
+    const QString middle = QString::number(terminal.center().y());
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
+    // Back to the first line.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("60"), QStringLiteral("--delay"),
+         QStringLiteral("20"), QStringLiteral("4")});
+    QTest::qWait(500);
+
+    RunningZorbel zorbel;
+    QString desktop;
+    QVERIFY2(openLongShot(zorbel, display, terminal, &desktop), qPrintable(zorbel.log()));
+
+    // 200 lines of 30 a screen: 35 notches reach the end; a few more are
+    // wheeled at the end as a user does.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), centre, middle});
+    for (int notch = 0; notch < 40; ++notch) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("5")});
+        QTest::qWait(350);
+    }
+    QTest::qWait(1000);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty()) {
+        QDir().mkpath(artifacts);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts
+                                                             + QStringLiteral("/longshot-e2e-terminal-screen.png"));
+    }
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QTRY_COMPARE_WITH_TIMEOUT(savedPngs(desktop).size(), 1, 15000);
+    QTest::qWait(300);
+    const QImage saved = QImage(desktop + QLatin1Char('/') + savedPngs(desktop).constFirst())
+                             .convertToFormat(QImage::Format_RGB32);
+    if (!artifacts.isEmpty())
+        saved.save(artifacts + QStringLiteral("/longshot-e2e-terminal-%1.png")
+                                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
+    QCOMPARE(saved.width(), terminal.width());
+
+    const QVector<int> read = linesRead(saved, zorbel.home());
+    QVector<int> expected;
+    for (int n = 1; n <= 200; ++n)
+        expected << n;
+    QVERIFY2(read == expected, qPrintable(QStringLiteral("%1 lines read in a %2 px image: %3")
+                                              .arg(read.size())
+                                              .arg(saved.height())
+                                              .arg(QStringList([&read] {
+                                                       QStringList numbers;
+                                                       for (int n : read)
+                                                           numbers << QString::number(n);
+                                                       return numbers;
+                                                   }())
+                                                       .join(QLatin1Char(' ')))));
+    // One screen is 30 lines of the terminal's height; the image is the
+    // 201 lines the terminal holds (the last one the prompt's empty line)
+    // between its two borders.
+    const int lineHeight = (terminal.height() - 4) / 30;
+    QCOMPARE(saved.height(), 4 + 201 * lineHeight);
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestLongShotX11)
