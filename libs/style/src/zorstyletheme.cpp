@@ -242,11 +242,11 @@ void ZorStyleTheme::loadMainQss()
 
 void ZorStyleTheme::realLoadMainQss()
 {
-    qWarning("[ZorStyleTheme::realLoadMainQss] Loading main QSS");
+    qInfo("[ZorStyleTheme::realLoadMainQss] Loading main QSS");
     const QString sheet = handleQssFile(mainQssPath(), getPixelRatio());
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         app->setStyleSheet(sheet);
-    qWarning("[ZorStyleTheme::realLoadMainQss] Main QSS loaded");
+    qInfo("[ZorStyleTheme::realLoadMainQss] Main QSS loaded");
 }
 
 void ZorStyleTheme::setWindowTitleStyle(QWidget *widget)
