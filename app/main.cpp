@@ -481,6 +481,18 @@ int main(int argc, char *argv[])
 {
     InitializeBeforeQApp(argc, argv);
 
+    // One program per user: a second start hands over before it connects to
+    // the display or builds anything, and ends here.
+    QStringList arguments;
+    {
+        QCoreApplication handOver(argc, argv);
+        arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
+        QString verdict;
+        if (ZorSingleInstance::sendToRunning(ZorSingleInstance::defaultSocketPath(), arguments,
+                                             ZorSingleInstance::kTimeoutMs, &verdict))
+            return endSecondStart(verdict);
+    }
+
     auto app = std::make_unique<QApplication>(argc, argv);
     // Before any image is read: Qt's plug-in loader keeps the plug-ins it met
     // first, and the program's AVIF handler must come before the system's.
@@ -494,12 +506,9 @@ int main(int argc, char *argv[])
     InstallSyntheticEventFilter();
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
 
-    // One program per user: a second start hands over and ends here.
-    const QStringList arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
+    // A start that came in meanwhile holds the socket: hand over to it.
     ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
     QString verdict;
-    if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
-        return endSecondStart(verdict);
     if (!instance.listen()) {
         if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
             return endSecondStart(verdict);
