@@ -3,6 +3,9 @@
 #include "zorstyletheme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,6 +35,8 @@ private slots:
     void defaultFamilyChoice_data();
     void defaultFamilyChoice();
     void installsProxyStyle();
+    void qtsOwnWindowsFollowTheTheme_data();
+    void qtsOwnWindowsFollowTheTheme();
 
 private:
     ZorStyleTheme *theme = nullptr;
@@ -222,6 +227,39 @@ void TestZorStyleTheme::installsProxyStyle()
     QVERIFY(QApplication::style()->inherits("ZorProxyStyle"));
     QVERIFY(QCoreApplication::testAttribute(Qt::AA_DisableWindowContextHelpButton));
     QVERIFY(!QApplication::isEffectEnabled(Qt::UI_AnimateCombo));
+}
+
+void TestZorStyleTheme::qtsOwnWindowsFollowTheTheme_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("light") << int(ZorStyleTheme::Light);
+    QTest::newRow("dark") << int(ZorStyleTheme::Dark);
+}
+
+// Message boxes, file dialogs and menus that Qt builds itself take the
+// theme's colours too, not Qt's light default.
+void TestZorStyleTheme::qtsOwnWindowsFollowTheTheme()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    theme->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    theme->realLoadMainQss();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Update failed"), QStringLiteral("Please try again."));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QImage image = box.grab().toImage();
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("qt-message-box-%1.png").arg(mode == 1 ? "dark" : "light"))));
+    const QColor background = image.pixelColor(3, image.height() - 3);
+    const QColor wanted = theme->color(theme->ColorBg0);
+    QVERIFY2(qAbs(background.lightness() - wanted.lightness()) < 24,
+             qPrintable(background.name() + QStringLiteral(" for ") + wanted.name()));
+    QLabel *text = nullptr;
+    for (QLabel *label : box.findChildren<QLabel *>())
+        if (label->text() == QLatin1String("Please try again."))
+            text = label;
+    QVERIFY(text);
+    QCOMPARE(text->palette().color(QPalette::WindowText).name(), theme->color(theme->ColorFg0).name());
 }
 
 QTEST_MAIN(TestZorStyleTheme)
