@@ -120,7 +120,7 @@ void addPinTrayMenus(QMenu *tray)
     };
     QMenu *pins = submenu();
     pins->setProperty("class", QStringLiteral("SecondaryMenu"));
-    pins->addAction(QCoreApplication::translate("MainApplication", "Adjust pin to makesure displayed"), [] {
+    pins->addAction(QCoreApplication::translate("MainApplication", "Move pins onto the screen"), [] {
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->makeAllPinWindowDispaly();
     });
@@ -142,14 +142,14 @@ void addPinTrayMenus(QMenu *tray)
     tray->addMenu(groups);
     auto refreshTitles = [pins, groups] {
         const int count = int(PinWindowRoute::instance()->pinWindowList().size());
-        pins->setTitle(QCoreApplication::translate("MainApplication", "%1 existing textures").arg(count));
+        pins->setTitle(QCoreApplication::translate("MainApplication", "Pins on screen: %1").arg(count));
         pins->setEnabled(count > 0);
         groups->setTitle(QCoreApplication::translate("MainApplication", "Pin Groups"));
     };
     // Each opening counts the pins and enables the menu. Disabling a menu
     // here, before Qt has joined the accessibility bus, keeps the whole
     // program off that bus (Qt 5.15), so the first titles enable nothing.
-    pins->setTitle(QCoreApplication::translate("MainApplication", "%1 existing textures").arg(0));
+    pins->setTitle(QCoreApplication::translate("MainApplication", "Pins on screen: %1").arg(0));
     groups->setTitle(QCoreApplication::translate("MainApplication", "Pin Groups"));
     QObject::connect(tray, &QMenu::aboutToShow, tray, refreshTitles);
     QObject::connect(groups, &QMenu::aboutToShow, groups, [groups] {
@@ -481,6 +481,18 @@ int main(int argc, char *argv[])
 {
     InitializeBeforeQApp(argc, argv);
 
+    // One program per user: a second start hands over before it connects to
+    // the display or builds anything, and ends here.
+    QStringList arguments;
+    {
+        QCoreApplication handOver(argc, argv);
+        arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
+        QString verdict;
+        if (ZorSingleInstance::sendToRunning(ZorSingleInstance::defaultSocketPath(), arguments,
+                                             ZorSingleInstance::kTimeoutMs, &verdict))
+            return endSecondStart(verdict);
+    }
+
     auto app = std::make_unique<QApplication>(argc, argv);
     // Before any image is read: Qt's plug-in loader keeps the plug-ins it met
     // first, and the program's AVIF handler must come before the system's.
@@ -494,12 +506,9 @@ int main(int argc, char *argv[])
     InstallSyntheticEventFilter();
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &shutDownBackgroundWork);
 
-    // One program per user: a second start hands over and ends here.
-    const QStringList arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
+    // A start that came in meanwhile holds the socket: hand over to it.
     ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
     QString verdict;
-    if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
-        return endSecondStart(verdict);
     if (!instance.listen()) {
         if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
             return endSecondStart(verdict);

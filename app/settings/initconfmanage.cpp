@@ -129,6 +129,9 @@ void InitConfManage()
     if (QFile::exists(store->mLocalSaveFile)) {
         store->setConfigPreprocessingFunc(preprocessConfig);
         store->loadLocalConfFile();
+        // The file holds only what differs from the defaults: the language
+        // is installed whether or not it is stored.
+        registry->runAfterLoadFromFile();
     } else {
         callOwner(owners->loadLegacyBuiltInShortcuts);
         registry->loadFromFile(getOldConfigFilePath());

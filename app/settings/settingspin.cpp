@@ -85,7 +85,7 @@ void InitPinConf()
     addConfInt32WithCombobox("When repeating pin",
                              {"No Action", "Shake pin window", "Restore last close pin window", "Repeat pin"},
                              {0, 1, 2, 3}, &gSet.pinActionOnRepeatPin, kPage, QStringLiteral("ActionOnRepeatPin"));
-    addConfInt32WithCombobox("When the pin is replaced", {"No Action", "Close source pin", "Destory source pin"},
+    addConfInt32WithCombobox("When the pin is replaced", {"No Action", "Close source pin", "Destroy source pin"},
                              {0, 1, 2}, &gSet.pinActionOnReplace, kPage, QStringLiteral("ActionOnReplace"));
     ConfItem *title = addConfInt32WithCombobox("Title position", {"Bottom center", "Top center"}, {0, 1},
                                                &gSet.pinTitlePosition, kPage, QStringLiteral("TitlePosition"));

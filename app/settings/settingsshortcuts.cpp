@@ -61,7 +61,7 @@ void InitShortcutPages()
         {"Adjust transparency", &gSet.mouseOpacity, WheelActions, "mouseOpacity"},
         {"Close", &gSet.mouseClose, ClickActions, "mouseClose"},
         {"Copy content and close", &gSet.mouseCopyAndClose, ClickActions, "mouseCopyAndClose"},
-        {"Destory", &gSet.mouseDestory, ClickActions, "mouseDestory"},
+        {"Destroy", &gSet.mouseDestory, ClickActions, "mouseDestory"},
         {"Reset", &gSet.mouseReset, ClickActions, "mouseReset"},
         {"Select thumbnail region", &gSet.mouseSelectRoiRegion, DragActions, "selectRoiRegion"},
         {"Thumbnail", &gSet.mouseRoi, ClickActions, "mouseRoi"},

@@ -56,10 +56,10 @@ void InitPinSystemConf()
     setMultiSelect(confirmation);
     addConfInt32WithCombobox("Punctuation processing", {"No action", "Convert to half-width", "Convert to full-width"},
                              &gSet.systemPunctuationProcessing, page, ocr, QStringLiteral("PunctuationProcessing"));
-    addConfQString("language", &gSet.systemOcrLanguage, page, ocr, QStringLiteral("Language"));
+    addConfQString("Language", &gSet.systemOcrLanguage, page, ocr, QStringLiteral("Language"));
 
     const QString translate = QStringLiteral("Translate");
-    addConfQString("language", &gSet.systemTranslateLanguage, page, translate, QStringLiteral("Language"));
+    addConfQString("Language", &gSet.systemTranslateLanguage, page, translate, QStringLiteral("Language"));
     addConfBool("Remove Spaces", &gSet.systemOcrRemoveSpaces, page, ocr, QStringLiteral("RemoveSpaces"));
     ConfItem *mode = addConfInt32WithCombobox("Translation mode", {"Image to Text", "Image to Image"}, {1, 2},
                                               &gSet.systemTranslationMode, page, translate,

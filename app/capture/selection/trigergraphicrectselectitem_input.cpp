@@ -624,7 +624,7 @@ bool TrigerGraphicRectSelectItem::pathMousePress(const QPointF &pos)
         clearFreeSelectPreviewMaskImage();
         mFreeSelectPrevPoint = mFreeSelectCurPoint = mFreeSelectBuilder.beginPoint();
         mFreeSelectTimer.start();
-        qWarning().noquote() << "[TrigerGraphicRectSelectItem::leftMousePressEvent] Free select begin"
+        qInfo().noquote() << "[TrigerGraphicRectSelectItem::leftMousePressEvent] Free select begin"
                              << "pos:" << pos;
         mFreeDrawing = true;
     }

@@ -100,6 +100,8 @@ void PinGraphicsFileItem::paint(QPainter *painter, const QStyleOptionGraphicsIte
     }
     m_icon.paint(painter, m_iconRect.toRect(), Qt::AlignCenter, QIcon::Normal, QIcon::On);
     painter->setFont(m_nameFont);
+    // The list always sits on white, whatever the theme's text colour.
+    painter->setPen(QColor(0x11, 0x11, 0x11));
     QTextOption nameOption(Qt::AlignLeft | Qt::AlignTop);
     nameOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     painter->drawText(m_nameRect, m_name, nameOption);

@@ -379,7 +379,7 @@ bool PinMutilSelect::confirmAll(bool destroy)
         return true;
     ZorMsgBox box;
     if (destroy) {
-        box.setTitle(tr("Destory Confirmation"));
+        box.setTitle(tr("Destroy Confirmation"));
         box.setMessage(tr("Are you sure to destory all %1 selected pins?\nThis action cannot be undone.").arg(count()));
     } else {
         box.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
@@ -470,7 +470,7 @@ QMenu *PinMutilSelect::createMutilSelectMenu(QWidget *widget)
         if (!pins.isEmpty())
             closeAllSelected(pins.first());
     });
-    QAction *destroy = menu->addAction(tr("Destory"));
+    QAction *destroy = menu->addAction(tr("Destroy"));
     setShortcutById(destroy, 41);
     connect(destroy, &QAction::triggered, this, [this] {
         const QList<PinWindow *> pins = selectedWindows();

@@ -331,7 +331,7 @@ QAction *PinWindowMenu::actionClose()
 QAction *PinWindowMenu::actionDestory()
 {
     if (!m_destory)
-        connect(makeAction(m_destory, tr("Destory"), 41), &QAction::triggered, this, &PinWindowBase::destoryPin);
+        connect(makeAction(m_destory, tr("Destroy"), 41), &QAction::triggered, this, &PinWindowBase::destoryPin);
     return m_destory;
 }
 
@@ -366,7 +366,7 @@ QAction *PinWindowMenu::actionRightMenuClose(QMenu *menu)
 
 QAction *PinWindowMenu::actionRightMenuDestory(QMenu *menu)
 {
-    auto *action = new QAction(tr("Destory"), menu);
+    auto *action = new QAction(tr("Destroy"), menu);
     addHotkeyTipsToAction(action, 41);
     return action;
 }
@@ -460,7 +460,7 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     QAction *chosen = menuRunner() ? menuRunner()(menu, point) : menu->exec(point);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, hideShortcuts);
     const bool close = chosen && guard && chosen->parent() == menu && chosen->text() == tr("Close");
-    const bool destroy = chosen && guard && chosen->parent() == menu && chosen->text() == tr("Destory");
+    const bool destroy = chosen && guard && chosen->parent() == menu && chosen->text() == tr("Destroy");
     delete guard.data();
     event->accept();
     if (!self)

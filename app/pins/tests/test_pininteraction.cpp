@@ -675,7 +675,7 @@ void TestPinInteraction::menuEntries_data()
                              QStringLiteral("Mouse Penetration"), QStringLiteral("Window Shade"),
                              QStringLiteral("Window on top"), QStringLiteral("Hide Other Pins")};
     const QStringList tail{QStringLiteral("Move to group"), QStringLiteral("Thumbnail Mode"), QStringLiteral("Set title"),
-                           QStringLiteral("Lock"), QStringLiteral("Close"), QStringLiteral("Destory")};
+                           QStringLiteral("Lock"), QStringLiteral("Close"), QStringLiteral("Destroy")};
     const QStringList original = image + QStringList{QStringLiteral("Copy Image"), QStringLiteral("Copy Original Image"),
                                QStringLiteral("Save Image"), QStringLiteral("Original Image Save As...")};
     QTest::newRow("plain") << "plain" << head + middle + tail;

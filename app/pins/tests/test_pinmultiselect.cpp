@@ -395,7 +395,7 @@ void TestPinMultiSelect::menuNeedsTwoPins()
     selection().popupMutilSelectMenu(QPoint(60, 60), a);
     QCOMPARE(runs, 1);
     QCOMPARE(entries, QStringList({"Currently 2 pins selected", "-", "Displayed image Save As...", "-",
-                                   "Hide Other Pins", "Alignment", "Move to group", "Lock", "Close", "Destory"}));
+                                   "Hide Other Pins", "Alignment", "Move to group", "Lock", "Close", "Destroy"}));
 }
 
 void TestPinMultiSelect::alignAndDistributeMoveRealPins()

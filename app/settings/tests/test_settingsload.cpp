@@ -21,6 +21,7 @@ private slots:
     void olderKeysAreRewrittenBeforeLoading();
     void valuesReachMembersWithoutOwners();
     void otherPlatformsValuesAreIgnored();
+    void storedLanguageIsInstalled();
 
 private:
     QStringList m_steps;
@@ -84,6 +85,14 @@ void TestSettingsLoad::valuesReachMembersWithoutOwners()
 }
 
 void TestSettingsLoad::otherPlatformsValuesAreIgnored() { QCOMPARE(gSet.mouseClose, 0x2); }
+
+// Every reader of the interface language (update checks, translation
+// targets, pin text) takes it from here at every start, not only the first,
+// also when the file holds no language (the default, following the system).
+void TestSettingsLoad::storedLanguageIsInstalled()
+{
+    QCOMPARE(qApp->property("AppLanguage").toString(), QStringLiteral("en-us"));
+}
 
 ZOR_SETTINGS_TEST_MAIN(TestSettingsLoad)
 #include "test_settingsload.moc"

@@ -102,7 +102,7 @@ void ConfWidgetNetworkProxy::retranslateUi()
     mLblType->setText(formTr("Proxy type:"));
     mLblHost->setText(formTr("Host:"));
     mLblPort->setText(formTr("Port:"));
-    mBtnVerify->setText(formTr("Verification"));
+    mBtnVerify->setText(formTr("Verify"));
     mLblVerify->setText(
         formTr("Please click the verification button, it will take effect only after verification is passed"));
     for (const ProxyType &type : kTypes)

@@ -113,7 +113,7 @@ void ConfWidgetTranslateKey::retranslateUi()
     mChkCustomApiKey->setText(formTr("Using custom API Key"));
     mLblId->setText(formTr("APP ID:"));
     mLblKey->setText(formTr("Secret key:"));
-    mBtnVerify->setText(formTr("Verification"));
+    mBtnVerify->setText(formTr("Verify"));
     mCmbService->setItemText(0, formTr("YouDao"));
 }
 

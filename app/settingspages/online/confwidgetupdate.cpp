@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QTimer>
 
@@ -140,13 +141,24 @@ ConfWidgetUpdate::ConfWidgetUpdate(ConfItem *item, QWidget *parent) : ConfigItem
     for (QWidget *widget : {static_cast<QWidget *>(mModeBox), static_cast<QWidget *>(mChannelBox),
                             static_cast<QWidget *>(mButton)})
         widget->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    auto *layout = new QHBoxLayout(this);
+    // Two lines, so that the row fits the window at its default size also
+    // when the button's text grows after a check: the mode beside the
+    // label, the channel and the check below them.
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(label);
-    layout->addWidget(mModeBox);
-    layout->addWidget(mChannelBox);
-    layout->addWidget(mButton);
+    layout->setSpacing(8);
+    auto *modeLine = new QHBoxLayout;
+    modeLine->setSpacing(12);
+    modeLine->addWidget(label);
+    modeLine->addStretch(1);
+    modeLine->addWidget(mModeBox);
+    auto *checkLine = new QHBoxLayout;
+    checkLine->setSpacing(12);
+    checkLine->addStretch(1);
+    checkLine->addWidget(mChannelBox);
+    checkLine->addWidget(mButton);
+    layout->addLayout(modeLine);
+    layout->addLayout(checkLine);
     connect(mModeBox, qOverload<int>(&QComboBox::currentIndexChanged), this, &ConfWidgetUpdate::onCurrentIndexChanged);
     connect(mChannelBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ConfWidgetUpdate::onVersionTypeChanged);

@@ -154,6 +154,7 @@ void TestSettingsPagesProxy::manualTypes()
     const QJsonObject before = stored();
     ConfWidgetNetworkProxy *row = openRow();
     QVERIFY(row);
+    QCOMPARE(row->verifyButton()->text(), QString("Verify")); // the same word before and after
     row->typeBox()->setCurrentIndex(index);
     QVERIFY(!row->verifyHint()->isHidden());
     QCOMPARE(stored(), before);

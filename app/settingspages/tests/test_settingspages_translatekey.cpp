@@ -147,6 +147,7 @@ void TestSettingsPagesTranslateKey::malformedValues()
 void TestSettingsPagesTranslateKey::verifyNeedsBothFields()
 {
     ConfWidgetTranslateKey *row = openRow();
+    QCOMPARE(row->verifyButton()->text(), QString("Verify")); // the same word before and after
     row->useCheckBox()->click();
     row->idEdit()->setText(kId);
     QVERIFY(!row->verifyButton()->isEnabled());

@@ -5,12 +5,13 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QThread>
 
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -80,6 +81,17 @@ void writeToStandardError(QtMsgType type, const QString &message)
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
+// One record a line, so that every line of the file carries its time.
+QString oneLine(const QString &message)
+{
+    if (!message.contains(QLatin1Char('\n')) && !message.contains(QLatin1Char('\r')))
+        return message;
+    QStringList parts = message.split(QRegularExpression(QStringLiteral("\\r?\\n|\\r")));
+    while (!parts.isEmpty() && parts.last().trimmed().isEmpty())
+        parts.removeLast();
+    return parts.join(QStringLiteral(" | "));
+}
+
 } // namespace
 
 void set_rotating_log(const QString &path, int maxFileSize, int maxFiles)
@@ -109,8 +121,10 @@ void set_rotating_log(const QString &path, int maxFileSize, int maxFiles)
         holder().initialised = true;
     }
     spdlog::set_default_logger(logger);
-    logger->flush_on(spdlog::level::warn);
-    spdlog::flush_every(std::chrono::seconds(60));
+    // Every record goes to the disk as it is written: the log is read while
+    // the program runs and must keep the last lines before a crash. Lines are
+    // few at the info level, and a periodic flush would wake the process.
+    logger->flush_on(spdlog::level::trace);
     std::atexit(flushAtExit);
 }
 
@@ -132,7 +146,7 @@ void QtLogOutputMessage(QtMsgType type, const QMessageLogContext &, const QStrin
         return;
     }
     try {
-        logger->log(levelOf(type), "Qt: {}", message.toUtf8().toStdString());
+        logger->log(levelOf(type), "Qt: {}", oneLine(message).toUtf8().toStdString());
     } catch (...) {
         writeToStandardError(type, message);
     }

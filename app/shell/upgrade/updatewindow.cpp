@@ -1,6 +1,7 @@
 #include "updatewindow.h"
 
 #include "zorupgrade.h"
+#include "zorupgradeinternal.h"
 #include "zorupgradeui.h"
 
 #include "zordeviceinfo.h"
@@ -76,8 +77,7 @@ UpdateWindow::UpdateWindow(QWidget *parent)
             Qt::UniqueConnection);
     connect(manager(), &ZorUpgrade::sigUpgradePlanCanceled, this, &UpdateWindow::onUpgradePlanCanceled,
             Qt::UniqueConnection);
-    m_pgDownload->hide();
-    m_btnCancelUpdate->hide();
+    restoreInstallControls();
     updateQss();
 }
 
@@ -147,6 +147,11 @@ void UpdateWindow::buildWidgets()
     m_pgDownload->setValue(0);
     verticalLayout->addWidget(m_pgDownload);
 
+    m_lblNotInstalled = new QLabel(tr("This copy is not installed; update it the way you installed it"), this);
+    named(m_lblNotInstalled, "lblNotInstalled");
+    m_lblNotInstalled->setWordWrap(true);
+    verticalLayout->addWidget(m_lblNotInstalled);
+
     auto *horizontalLayout = new QHBoxLayout;
     named(horizontalLayout, "horizontalLayout");
     m_btnSkipVersion = new QPushButton(tr("Skip this version"), this);
@@ -175,7 +180,11 @@ void UpdateWindow::refreshContent()
     m_lblOldVersion->setText(tr("Version: %1").arg(ZorVersion()));
     m_lblNewVersion->setText(update.isBeta() ? tr("New Version: %1(Beta)").arg(update.version)
                                              : tr("New Version: %1").arg(update.version));
-    m_edtVersionDesc->setMarkdown(update.desc);
+    // A line break in the notes is meant as one: make each a hard break.
+    QString notes = update.desc;
+    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    notes.replace(QLatin1Char('\n'), QStringLiteral("  \n"));
+    m_edtVersionDesc->setMarkdown(notes);
 }
 
 void UpdateWindow::updateQss()
@@ -342,7 +351,9 @@ void UpdateWindow::showDownloadControls()
 
 void UpdateWindow::restoreInstallControls()
 {
-    m_btnUpdate->show();
+    const bool installable = ZorUpgradeInternal::IsInstalledCopy();
+    m_btnUpdate->setVisible(installable);
+    m_lblNotInstalled->setVisible(!installable);
     m_btnUpdateLater->show();
     m_btnSkipVersion->show();
     m_pgDownload->hide();

@@ -54,4 +54,5 @@ private:
     QPushButton *m_btnUpdate = nullptr;
     QPushButton *m_btnUpdateLater = nullptr;
     QPushButton *m_btnCancelUpdate = nullptr;
+    QLabel *m_lblNotInstalled = nullptr;
 };

@@ -253,6 +253,11 @@ bool ZorUpgrade::startDownload()
 {
     if (m_state == Installing)
         return false;
+    if (!IsInstalledCopy()) {
+        // Nothing here could install the archive: leave the update offered.
+        qInfo("[ZorUpgrade::startDownload] Not an installed copy; the update is not downloaded");
+        return false;
+    }
     if (m_knownUpdate.direct_url.isEmpty() || m_knownUpdate.direct_md5.isEmpty() || m_upgradeFilePath.isEmpty()) {
         qWarning("[ZorUpgrade::startDownload] Update information is incomplete");
         m_state = Failed;
@@ -296,6 +301,11 @@ void ZorUpgrade::onDownloadFinished(bool success)
     if (currentUpgradeMode() == 1)
         setNextStartUpgrade();
     Q_EMIT sigUpgradeFileReady();
+}
+
+bool ZorUpgrade::isRestartToUpdateAvailable() const
+{
+    return m_state == ScheduledForRestart && IsInstalledCopy();
 }
 
 void ZorUpgrade::setNextStartUpgrade()

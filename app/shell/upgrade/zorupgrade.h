@@ -72,7 +72,7 @@ public:
     UpdateWindow *updateWindow() const;
 
     // The tray entry "Restart to update" is shown exactly while this is true.
-    bool isRestartToUpdateAvailable() const { return m_state == ScheduledForRestart; }
+    bool isRestartToUpdateAvailable() const;
     // The tray entry: hands a scheduled upgrade to the installer on the next
     // turn of the event loop; a failure shows the "Update failed" box.
     void restartToUpdate();

@@ -60,6 +60,10 @@ using HandOverLocator = std::function<HandOverPaths()>;
 // Null restores the program's own: bin/ZorbelAuxiliary and the folder above bin/.
 void SetHandOverLocator(HandOverLocator locator);
 HandOverPaths CurrentHandOverPaths();
+// True when the program runs from a folder its installer set up (it holds the
+// manifest); a copy run from its build tree or from a package cannot update
+// itself.
+bool IsInstalledCopy();
 // The version in the install folder's manifest, else the running version.
 QString InstalledVersion();
 

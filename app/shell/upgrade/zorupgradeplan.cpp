@@ -169,6 +169,12 @@ HandOverPaths CurrentHandOverPaths()
             QDir(executableFolder + QStringLiteral("/..")).absolutePath()};
 }
 
+bool IsInstalledCopy()
+{
+    const QString folder = CurrentHandOverPaths().installFolder;
+    return !folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kManifestPath)));
+}
+
 QString InstalledVersion()
 {
     QFile manifest(QDir(CurrentHandOverPaths().installFolder).filePath(QString::fromLatin1(kManifestPath)));
@@ -212,7 +218,7 @@ bool ZorUpgrade::RunUpgrade(const QString &upgradeFilePath)
                              << ZorLogSanitizer::SafePathForLog(paths.installer);
         return false;
     }
-    if (!QFileInfo::exists(QDir(paths.installFolder).filePath(QString::fromLatin1(kManifestPath)))) {
+    if (!IsInstalledCopy()) {
         qWarning().noquote() << "[ZorUpgrade::RunUpgrade] Not an installed copy (no manifest):"
                              << ZorLogSanitizer::SafePathForLog(paths.installFolder);
         return false;

@@ -56,11 +56,13 @@ QString translationWindow(const QByteArray &display)
 // The settings file with the hot-key action and its approval in the local
 // store, as a user who allowed it would leave them; and an hour-long login in
 // both regions' login stores, written by the login library itself.
+// The stand-in service answers in Chinese: the user translates into it.
 QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
 {
     const QByteArray settings = "{\"Action." + kActionTitle + "\": {\"t\": 1700000000, \"v\": {\"title\": \""
         + kActionTitle + "\", \"shortCut\": \"" + kHotKey + "\", \"script\": \"" + kScript
-        + "\", \"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}}";
+        + "\", \"type\": 256, \"enable\": true, \"showOnTray\": false, \"isSystemAction\": false}}, "
+          "\"System.Translate.Language\": {\"t\": 1700000000, \"v\": \"zh-cn\"}}";
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(kActionTitle);
     hash.addData(QByteArray(1, '\0'));

@@ -273,6 +273,9 @@ void SignInWidget::setPagesOffered(bool socialSignIn, bool passwordReset, bool a
 
 void SignInWidget::showMode(SignInType type)
 {
+    // What went wrong in the other mode says nothing about this one.
+    if (type != m_type)
+        setError(QString());
     m_type = type;
     setUpdatesEnabled(false);
     m_passwordSection->setVisible(type == Password);

@@ -4,6 +4,7 @@
 #include "zornetwork.h"
 #include "zornetworkreply.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QJsonDocument>
@@ -21,7 +22,19 @@ bool watchReply(ZorNetworkReply *reply, const QString &endpoint, const char *met
         return false;
     }
     QObject::connect(reply, &ZorNetworkReply::replyFinished, sender, std::move(onFinished));
-    QObject::connect(reply, &ZorNetworkReply::replyError, sender, std::move(onError));
+    // The service's own "error" text is meant for the user; a failed transfer
+    // is told in plain words, not in the socket's.
+    QObject::connect(reply, &ZorNetworkReply::replyError, sender,
+                     [reply, onError = std::move(onError)](const QString &text) {
+                         if (reply->networkError() == 0) {
+                             onError(text);
+                             return;
+                         }
+                         qWarning().noquote() << "[ZorAuth] account request failed:"
+                                              << ZorLogSanitizer::SafeTextForLog(text);
+                         onError(QCoreApplication::translate(
+                             "ZorAuth", "Could not reach the account service. Check your connection and try again."));
+                     });
     return true;
 }
 

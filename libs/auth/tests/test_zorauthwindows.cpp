@@ -51,6 +51,8 @@ private slots:
     // requests
     void passwordSignInBody();
     void errorMemberReachesErrorHandler();
+    void unreachableServiceGetsPlainWords();
+    void switchingModesClearsTheError();
     void unregisteredEndpointRunsNoHandler();
 
     // controls
@@ -243,6 +245,55 @@ void TestZorAuthWindows::passwordSignInBody()
     QCOMPARE(body.value("osinfo").toObject().value("appid").toString(), QStringLiteral("zorbel"));
     QTRY_COMPARE(button->text(), QStringLiteral("Sign in"));
     QCOMPARE(child<QLabel>(form, "lblErrorLabel")->text(), QStringLiteral("Invalid account or password"));
+}
+
+namespace {
+// Points the account service at a port nothing listens on while it lives.
+struct UnreachableService {
+    explicit UnreachableService(const QString &restore)
+        : m_restore(restore)
+    {
+        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
+        ZorNetwork::instance()->registerVariableCallback(
+            "API_ENDPOINT", [closed](const QString &) { return closed; }, ZorNetwork::VariableKind::BaseAddress);
+    }
+    ~UnreachableService()
+    {
+        const QString base = m_restore;
+        ZorNetwork::instance()->registerVariableCallback(
+            "API_ENDPOINT", [base](const QString &) { return base; }, ZorNetwork::VariableKind::BaseAddress);
+    }
+    QString m_restore;
+};
+} // namespace
+
+// A transport failure reads as what happened and what to do, never as the
+// socket's own words.
+void TestZorAuthWindows::unreachableServiceGetsPlainWords()
+{
+    UnreachableService unreachable(m_service.server().url());
+    SignInWidget *form = showSignIn();
+    form->setSignInType(SignInWidget::Password);
+    typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
+    typeInto(child<QLineEdit>(form, "edtSignInPass"), kPassword);
+    child<QPushButton>(form, "btnSignInWithPassword")->click();
+    auto *error = child<QLabel>(form, "lblErrorLabel");
+    QTRY_VERIFY_WITH_TIMEOUT(!error->text().isEmpty(), 10000);
+    QCOMPARE(error->text(),
+             QStringLiteral("Could not reach the account service. Check your connection and try again."));
+}
+
+void TestZorAuthWindows::switchingModesClearsTheError()
+{
+    UnreachableService unreachable(m_service.server().url());
+    SignInWidget *form = showSignIn();
+    form->setSignInType(SignInWidget::Code);
+    typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
+    auto *error = child<QLabel>(form, "lblErrorLabel");
+    form->onGetCodeClicked();
+    QTRY_VERIFY_WITH_TIMEOUT(!error->text().isEmpty(), 10000);
+    form->setSignInType(SignInWidget::Password);
+    QVERIFY2(error->text().isEmpty() || !error->isVisible(), qPrintable(error->text()));
 }
 
 void TestZorAuthWindows::errorMemberReachesErrorHandler()

@@ -44,6 +44,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool accepts(const QKeySequence &sequence);
@@ -52,6 +53,8 @@ private:
     QKeySequence mKeySequence;
     QAction *mClearAction = nullptr;
     int mLastPressedKey = 0;
+    // Recording stops: the focus leaves, which gives the keyboard back.
+    void endRecording();
 };
 
 namespace KvConf {

@@ -8,6 +8,7 @@
 #include <zormsgbox.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -132,9 +133,15 @@ void KeySequenceEdit::keyPressEvent(QKeyEvent *event)
     mLastPressedKey = key;
     if (key == 0 || key == Qt::Key_unknown || isModifierKey(key))
         return;
+    // Escape alone cancels the recording and keeps what was there.
+    if (key == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        endRecording();
+        return;
+    }
     const QKeySequence sequence = GetKeySequence(event);
     if (accepts(sequence))
         setKeySequence(sequence);
+    endRecording();
 }
 
 void KeySequenceEdit::keyReleaseEvent(QKeyEvent *event)
@@ -145,6 +152,26 @@ void KeySequenceEdit::keyReleaseEvent(QKeyEvent *event)
     const QKeySequence sequence(key);
     if (accepts(sequence))
         setKeySequence(sequence);
+    endRecording();
+}
+
+void KeySequenceEdit::endRecording()
+{
+    if (hasFocus())
+        clearFocus();
+    releaseKeyboard();
+}
+
+// A press anywhere else in the program ends the recording, also on space
+// that takes no focus of its own.
+bool KeySequenceEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget != this && !isAncestorOf(widget))
+            endRecording();
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void KeySequenceEdit::contextMenuEvent(QContextMenuEvent *event)
@@ -162,16 +189,19 @@ void KeySequenceEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     grabKeyboard();
+    qApp->installEventFilter(this);
 }
 
 void KeySequenceEdit::focusOutEvent(QFocusEvent *event)
 {
+    qApp->removeEventFilter(this);
     releaseKeyboard();
     QLineEdit::focusOutEvent(event);
 }
 
 void KeySequenceEdit::hideEvent(QHideEvent *event)
 {
+    qApp->removeEventFilter(this);
     releaseKeyboard();
     QLineEdit::hideEvent(event);
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -23,6 +24,8 @@ class TestSettingsX11 : public QObject
 private slots:
     void initTestCase();
     void recordsChordHeldAsHotKey();
+    void recordingEnds_data();
+    void recordingEnds();
     void windowReopensWhereItWas();
 
 private:
@@ -89,6 +92,60 @@ void TestSettingsX11::recordsChordHeldAsHotKey()
     // Leaving the control gives the hot key back.
     edit->clearFocus();
     QTRY_VERIFY(QWidget::keyboardGrabber() == nullptr);
+}
+
+void TestSettingsX11::recordingEnds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QKeySequence>("expected");
+    const QKeySequence before(Qt::CTRL | Qt::Key_F5);
+    QTest::newRow("a chord is recorded and ends it") << "chord" << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K);
+    QTest::newRow("Escape cancels") << "escape" << before;
+    QTest::newRow("a click beside it ends it") << "click" << before;
+}
+
+// Recording ends with the chord, with Escape (which keeps what was there,
+// never taking Escape as a key) and with a click elsewhere on the page; then
+// the global hot keys are live again.
+void TestSettingsX11::recordingEnds()
+{
+    QFETCH(QString, how);
+    QFETCH(QKeySequence, expected);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new KeySequenceEdit(QKeySequence(Qt::CTRL | Qt::Key_F5), &window);
+    layout->addWidget(edit);
+    auto *space = new QWidget(&window);
+    space->setMinimumHeight(80);
+    layout->addWidget(space);
+    window.setGeometry(200, 200, 300, 160);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QTRY_COMPARE(QWidget::keyboardGrabber(), edit);
+
+    // Any question box that comes up is noted and dismissed.
+    QStringList boxes;
+    QTimer dismisser;
+    connect(&dismisser, &QTimer::timeout, [&boxes] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            boxes << modal->metaObject()->className();
+            modal->close();
+        }
+    });
+    dismisser.start(50);
+
+    if (how == QLatin1String("chord"))
+        QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(edit, Qt::Key_Escape);
+    else
+        QTest::mouseClick(space, Qt::LeftButton, Qt::NoModifier, space->rect().center());
+    QTRY_VERIFY(QWidget::keyboardGrabber() == nullptr);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->keySequence(), expected);
+    QCOMPARE(boxes, QStringList());
 }
 
 void TestSettingsX11::windowReopensWhereItWas()

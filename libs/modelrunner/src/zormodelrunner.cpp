@@ -560,7 +560,7 @@ void ZorModelRunnerPrivate::logMemoryStats(const QString &phase) const
     } catch (const std::exception &e) {
         stats = QStringLiteral("stats_error=%1").arg(QString::fromUtf8(e.what()));
     }
-    qInfo().noquote() << "[ZorModelRunnerPrivate::run] memory" << QStringLiteral("phase=%1").arg(phase) << stats;
+    qDebug().noquote() << "[ZorModelRunnerPrivate::run] memory" << QStringLiteral("phase=%1").arg(phase) << stats;
 }
 
 std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunner::Params &params, QString &outcome)
@@ -582,7 +582,7 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
     }
     std::shared_ptr<Ort::Session> session = findCachedSession(cacheKey.key);
     if (session) {
-        qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session." << "cacheKey:"
+        qDebug() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session." << "cacheKey:"
                 << cacheKey.logForm;
         return session;
     }
@@ -653,14 +653,14 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
 
     const QString safePath = SafePathForLog(params.modelPath);
     const qint64 inputBytes = tensorBytes(params.inputTensors);
-    qInfo() << "[ZorModelRunnerPrivate::inference] Starting inference." << "modelPath:" << safePath
+    qDebug() << "[ZorModelRunnerPrivate::inference] Starting inference." << "modelPath:" << safePath
             << "modelDataSize:" << params.modelData.size() << "inputTensorCount:" << params.inputTensors.size()
             << "inputTensorBytes:" << inputBytes << "metadataKeyCount:" << params.metadataKeys.size()
             << "sessionCacheCount:" << sessionCacheCount << "singleThreaded:" << params.singleThreaded;
 
     if (params.cancelCallback && params.cancelCallback()) {
         outcome = QStringLiteral("canceled");
-        qInfo() << "[ZorModelRunnerPrivate::inference] Inference canceled before session creation.";
+        qDebug() << "[ZorModelRunnerPrivate::inference] Inference canceled before session creation.";
         return result;
     }
 
@@ -689,7 +689,7 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
     if (params.keepWorkingMemory && !params.inputTensors.isEmpty())
         noteKeptMemory(session);
 
-    qInfo() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"
+    qDebug() << "[ZorModelRunnerPrivate::inference] Finished inference." << "inputTensorCount:"
             << params.inputTensors.size() << "inputTensorBytes:" << inputBytes << "outputTensorCount:"
             << result.outputTensors.size() << "outputTensorBytes:" << tensorBytes(result.outputTensors)
             << "wasCanceled:" << wasCanceled << "sessionUseCountBeforeReturn:" << session.use_count()

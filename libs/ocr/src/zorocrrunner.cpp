@@ -95,7 +95,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
     }
     const QString id = QString::number(++taskCounter);
     queue.append({ id, params.image, params.pixels, params.params, params.mode });
-    qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
+    qDebug() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
             << "activeTask:" << !activeTaskId.isEmpty();
@@ -146,7 +146,7 @@ bool ZorOcrRunner::finishTask(const QString &taskId)
     const bool willNotify = !wasCanceled && !shuttingDown;
     if (activeTaskId == taskId)
         activeTaskId.clear();
-    qInfo() << "[ZorOcrRunner::finishTask] OCR task state released" << "taskID:" << taskId
+    qDebug() << "[ZorOcrRunner::finishTask] OCR task state released" << "taskID:" << taskId
             << "wasCanceled:" << wasCanceled << "willNotify:" << willNotify << "queuedTasks:" << queue.size()
             << "canceledTasks:" << canceledTasks.size();
     return willNotify;

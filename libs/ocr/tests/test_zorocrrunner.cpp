@@ -218,6 +218,7 @@ private slots:
     void blankImageGivesEmptyEnvelope();
     void envelopeRoundTrip();
     void memoryGoesBackAfterTask();
+    void oneReadingLogsAFewInfoLines();
     void keptMemoryGoesBackBeforeLargePictures_data();
     void keptMemoryGoesBackBeforeLargePictures();
     void twoColumnPageInColumnOrder();
@@ -460,6 +461,33 @@ void TestZorOcrRunner::memoryGoesBackAfterTask()
     const qint64 growth = residentBytes() - before;
     QVERIFY2(growth < 48 * 1024 * 1024, qPrintable(QStringLiteral("kept %1 MB").arg(growth / 1048576.0)));
     QVERIFY(capture.count("ZorOcrRunner completed task resources released") > 0);
+}
+
+namespace {
+QAtomicInt g_infoLines;
+QtMessageHandler g_handlerBeforeCount = nullptr;
+void countInfoLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtInfoMsg)
+        g_infoLines.fetchAndAddRelaxed(1);
+    g_handlerBeforeCount(type, context, message);
+}
+} // namespace
+
+// The log keeps the days before a fault: one page's reading must not fill it
+// with a line for every text line the models read.
+void TestZorOcrRunner::oneReadingLogsAFewInfoLines()
+{
+    ZorModelRunner::getInstance()->handBackWorkingMemory();
+    g_infoLines = 0;
+    g_handlerBeforeCount = qInstallMessageHandler(countInfoLines);
+    {
+        ZorOcrObject object(slowPage(), requestParams(), DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(60000));
+    }
+    qInstallMessageHandler(g_handlerBeforeCount);
+    QVERIFY2(g_infoLines.loadRelaxed() <= 12, qPrintable(QString::number(g_infoLines.loadRelaxed())));
 }
 
 void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures_data()

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QMap>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -104,6 +105,7 @@ public:
     void preProcess(QMenu *menu, bool secondary);
     void preProcess(QComboBox *comboBox);
     static int ptToPx(double points, double ratio);
+    QPalette themePalette();
 
 public Q_SLOTS:
     // Asks for a reload of the application sheet; a burst gives one reload

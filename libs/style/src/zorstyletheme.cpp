@@ -7,6 +7,8 @@
 #include "zorstylecolorvars.h"
 
 #include <QApplication>
+#include <QPalette>
+#include <QStyle>
 #include <QComboBox>
 #include <QFile>
 #include <QLayout>
@@ -240,13 +242,51 @@ void ZorStyleTheme::loadMainQss()
     m_mainQssTimer.start();
 }
 
+// The theme as a palette, for what no sheet of ours styles: Qt's own
+// message boxes, file dialogs, menus and tool tips.
+QPalette ZorStyleTheme::themePalette()
+{
+    QPalette palette = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
+    const QColor back = color(ColorBg0);
+    const QColor field = color(ColorBg1);
+    const QColor raised = color(ColorBg2);
+    const QColor text = color(ColorFg0);
+    const QColor border = color(ColorBg1Border);
+    const QColor disabled = color(ColorDisable);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = group == QPalette::Disabled;
+        palette.setColor(group, QPalette::Window, back);
+        palette.setColor(group, QPalette::Base, field);
+        palette.setColor(group, QPalette::AlternateBase, raised);
+        palette.setColor(group, QPalette::Button, raised);
+        palette.setColor(group, QPalette::ToolTipBase, raised);
+        palette.setColor(group, QPalette::WindowText, off ? disabled : text);
+        palette.setColor(group, QPalette::Text, off ? disabled : text);
+        palette.setColor(group, QPalette::ButtonText, off ? disabled : text);
+        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::BrightText, text);
+        palette.setColor(group, QPalette::PlaceholderText, disabled);
+        palette.setColor(group, QPalette::Highlight, mainColor());
+        palette.setColor(group, QPalette::HighlightedText, color(ColorMainFg));
+        palette.setColor(group, QPalette::Link, mainColor());
+        palette.setColor(group, QPalette::Light, raised.lighter(120));
+        palette.setColor(group, QPalette::Midlight, raised);
+        palette.setColor(group, QPalette::Mid, border);
+        palette.setColor(group, QPalette::Dark, border.darker(120));
+        palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 120));
+    }
+    return palette;
+}
+
 void ZorStyleTheme::realLoadMainQss()
 {
-    qWarning("[ZorStyleTheme::realLoadMainQss] Loading main QSS");
+    qInfo("[ZorStyleTheme::realLoadMainQss] Loading main QSS");
     const QString sheet = handleQssFile(mainQssPath(), getPixelRatio());
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::setPalette(themePalette());
         app->setStyleSheet(sheet);
-    qWarning("[ZorStyleTheme::realLoadMainQss] Main QSS loaded");
+    }
+    qInfo("[ZorStyleTheme::realLoadMainQss] Main QSS loaded");
 }
 
 void ZorStyleTheme::setWindowTitleStyle(QWidget *widget)

@@ -3,9 +3,15 @@
 #include "zorstyletheme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 using namespace ZorStyle::Detail;
 
@@ -32,6 +38,8 @@ private slots:
     void defaultFamilyChoice_data();
     void defaultFamilyChoice();
     void installsProxyStyle();
+    void qtsOwnWindowsFollowTheTheme_data();
+    void qtsOwnWindowsFollowTheTheme();
 
 private:
     ZorStyleTheme *theme = nullptr;
@@ -222,6 +230,51 @@ void TestZorStyleTheme::installsProxyStyle()
     QVERIFY(QApplication::style()->inherits("ZorProxyStyle"));
     QVERIFY(QCoreApplication::testAttribute(Qt::AA_DisableWindowContextHelpButton));
     QVERIFY(!QApplication::isEffectEnabled(Qt::UI_AnimateCombo));
+}
+
+void TestZorStyleTheme::qtsOwnWindowsFollowTheTheme_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    for (const char *kind : {"message-box", "file-dialog"}) {
+        QTest::addRow("%s-light", kind) << QString::fromLatin1(kind) << int(ZorStyleTheme::Light);
+        QTest::addRow("%s-dark", kind) << QString::fromLatin1(kind) << int(ZorStyleTheme::Dark);
+    }
+}
+
+// Message boxes, file dialogs and menus that Qt builds itself take the
+// theme's colours too, not Qt's light default.
+void TestZorStyleTheme::qtsOwnWindowsFollowTheTheme()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    theme->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    theme->realLoadMainQss();
+    std::unique_ptr<QDialog> dialog;
+    if (kind == QLatin1String("message-box")) {
+        dialog = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Update failed"),
+                                               QStringLiteral("Please try again."));
+    } else {
+        auto *files = new QFileDialog(nullptr, QStringLiteral("Save Excel File"), QDir::tempPath());
+        files->setOption(QFileDialog::DontUseNativeDialog);
+        files->setAcceptMode(QFileDialog::AcceptSave);
+        dialog.reset(files);
+    }
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QImage image = dialog->grab().toImage();
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("qt-%1-%2.png").arg(kind, mode == 1 ? "dark" : "light"))));
+    const QColor background = image.pixelColor(3, image.height() - 3);
+    const QColor wanted = theme->color(theme->ColorBg0);
+    QVERIFY2(qAbs(background.lightness() - wanted.lightness()) < 24,
+             qPrintable(background.name() + QStringLiteral(" for ") + wanted.name()));
+    // Every label reads in the theme's text colour.
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            QCOMPARE(label->palette().color(QPalette::WindowText).name(), theme->color(theme->ColorFg0).name());
+    }
 }
 
 QTEST_MAIN(TestZorStyleTheme)

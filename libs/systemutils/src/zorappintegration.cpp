@@ -6,6 +6,8 @@
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 
+#include <glib.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -127,41 +129,39 @@ QString mimeAppsListFilePath()
 
 namespace {
 
-// Sets `key=value` in `group` of a desktop-style list, keeping every other
-// line (comments, other groups, other keys) as it was.
+// Sets `key=value` in `group` of a desktop-style list through GLib's key-file
+// reader, the one the desktop's own tools use: comments, other groups and
+// other programs' keys stay, and a group the file holds twice comes out once.
+// Returns a null string when the list cannot be read as a key file.
 QString withDefaultHandler(const QString &list, const QString &group, const QString &key, const QString &value)
 {
-    QStringList lines = list.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
-    const QString entry = key + QLatin1Char('=') + value;
-    int groupLine = -1;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed() == header) {
-            groupLine = i;
-            break;
-        }
+    GKeyFile *file = g_key_file_new();
+    const QByteArray bytes = list.toUtf8();
+    GError *error = nullptr;
+    if (!bytes.isEmpty()
+        && !g_key_file_load_from_data(file, bytes.constData(), static_cast<gsize>(bytes.size()),
+                                      GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
+                                      &error)) {
+        g_error_free(error);
+        g_key_file_free(file);
+        return QString();
     }
-    if (groupLine < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+    g_key_file_set_value(file, group.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
+    gsize length = 0;
+    gchar *data = g_key_file_to_data(file, &length, nullptr);
+    const QStringList written = QString::fromUtf8(data, static_cast<int>(length)).split(QLatin1Char('\n'));
+    g_free(data);
+    g_key_file_free(file);
+    // GLib keeps blank lines as comments and adds its own between groups:
+    // one blank line before each group header, none elsewhere.
+    QStringList lines;
+    for (const QString &line : written) {
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && !lines.isEmpty() && !lines.last().startsWith(QLatin1Char('#')))
             lines.append(QString());
-        lines << header << entry;
-        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        lines.append(line);
     }
-    int insertAt = groupLine + 1;
-    for (int i = groupLine + 1; i < lines.size(); ++i) {
-        const QString trimmed = lines.at(i).trimmed();
-        if (trimmed.startsWith(QLatin1Char('[')))
-            break;
-        if (trimmed.section(QLatin1Char('='), 0, 0).trimmed() == key) {
-            lines[i] = entry;
-            return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        }
-        if (!trimmed.isEmpty())
-            insertAt = i + 1;
-    }
-    lines.insert(insertAt, entry);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -196,5 +196,11 @@ bool RegisterUrlScheme(const QString &scheme, const QString &handler)
     }
     const QString updated = withDefaultHandler(list, QStringLiteral("Default Applications"), mimeType,
                                                QFileInfo(urlSchemeEntryFilePath()).fileName());
+    if (updated.isNull()) {
+        // Not a key file: leave the user's file as it is rather than guess.
+        qWarning().noquote() << "[RegisterUrlScheme] Cannot read "
+                                    + ZorLogSanitizer::SafePathForLog(mimeAppsListFilePath()) + " as a key file";
+        return false;
+    }
     return updated == list || writeCreatingFolder(mimeAppsListFilePath(), updated);
 }

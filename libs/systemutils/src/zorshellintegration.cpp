@@ -128,8 +128,8 @@ bool AddFileToClipboard(QString filePath) { return SetImageFileToClipboard(fileP
 
 void AddImageContextPinMenu(const QString &, bool)
 {
-    qWarning("AddImageContextPinMenu is not supported on macOS");
-    qWarning("To add context menu on macOS, you need to implement a Finder Extension or Quick Action");
+    // File managers on this desktop offer no shared menu for other programs.
+    qInfo("[AddImageContextPinMenu] A file manager context entry is not available on this desktop");
 }
 
 int scrollAmountForDistance(bool reverse, int distance)

@@ -140,6 +140,9 @@ void TestZorSystemIntegration::urlSchemeKeepsOtherAssociations_data()
         << "[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\nimage/png=eog.desktop;\n"
         << "[Default Applications]\ntext/html=firefox.desktop\n" + ours
                + "\n\n[Added Associations]\nimage/png=eog.desktop;\n";
+    QTest::newRow("a group written twice comes out once")
+        << "[Default Applications]\ntext/html=firefox.desktop\n\n[Default Applications]\nimage/png=eog.desktop\n"
+        << "[Default Applications]\ntext/html=firefox.desktop\nimage/png=eog.desktop\n" + ours + "\n";
 }
 
 void TestZorSystemIntegration::urlSchemeKeepsOtherAssociations()

@@ -231,12 +231,12 @@ QRect UiElementFinderPrivate::directRect(const QPoint &point, bool onlyWindowWan
 {
     const UiAxElement systemWide = tree->systemWideElement();
     if (!systemWide) {
-        qWarning() << "[UiElementFinder::DirectGetRect] Failed to create system-wide AXUIElement";
+        qWarning() << "[UiElementFinder::DirectGetRect] Failed to reach the accessibility desktop";
         return QRect();
     }
     UiAxElement element = tree->elementAtPosition(systemWide, QPointF(point));
     if (!element) {
-        qWarning() << "[UiElementFinder::DirectGetRect] AXUIElementCopyElementAtPosition failed at point:" << point.x()
+        qWarning() << "[UiElementFinder::DirectGetRect] No accessible element at point:" << point.x()
                    << point.y();
         return QRect();
     }
@@ -251,7 +251,7 @@ QRect UiElementFinderPrivate::directRect(const QPoint &point, bool onlyWindowWan
     const QRect rect = rectOf(element);
     if (rect.isValid())
         return rect;
-    qWarning() << "[UiElementFinder::DirectGetRect] GetAXUIElementRect returned invalid rect";
+    qWarning() << "[UiElementFinder::DirectGetRect] The accessible element has no valid extents";
     return QRect();
 }
 

@@ -161,7 +161,7 @@ void TestUiElementFinder::directLookupOutsideWindows()
     params.onlyWindow = onlyWindow;
     QCOMPARE(scene.finder(params)->WinGetWinRectByPoint(700, 700), expected);
     // Without a system-wide element there is nothing to answer with.
-    QTest::ignoreMessage(QtWarningMsg, "[UiElementFinder::DirectGetRect] Failed to create system-wide AXUIElement");
+    QTest::ignoreMessage(QtWarningMsg, "[UiElementFinder::DirectGetRect] Failed to reach the accessibility desktop");
     QCOMPARE(m_scene.finder(params)->WinGetWinRectByPoint(700, 700), QRect());
 }
 

@@ -22,7 +22,7 @@ void TestUiElementFinderNoBus::answersWindowRectangles()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QRect found;
     QTRY_COMPARE((found = UiElementFinder(UiElementFinderParams()).WinGetWinRectByPoint(400, 360)), window.frameGeometry());
-    QTest::ignoreMessage(QtWarningMsg, "[UiElementFinder::DirectGetRect] Failed to create system-wide AXUIElement");
+    QTest::ignoreMessage(QtWarningMsg, "[UiElementFinder::DirectGetRect] Failed to reach the accessibility desktop");
     QCOMPARE(UiElementFinder::DirectGetRect(QPoint(5, 5), false), QRect());
 }
 

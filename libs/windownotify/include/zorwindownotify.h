@@ -29,6 +29,13 @@ public:
     virtual std::optional<QVector<ZorWindowEntry>> windowsFrontToBack() = 0;
     // Executable path of a process; empty when unknown.
     virtual QString processPath(qint64 processId) = 0;
+    // A descriptor that turns readable when the front window may have
+    // changed, so the watcher sleeps until then; -1 when the source must be
+    // polled.
+    virtual int changeDescriptor() { return -1; }
+    // Takes the change events that have arrived (also those queued while
+    // the list was read); true when the front window may have changed.
+    virtual bool takeChanges() { return false; }
 };
 
 class ZorWindowNotifyPrivate;
@@ -60,7 +67,10 @@ Q_SIGNALS:
 
 private:
     ZorWindowNotify();
+    void followSource();
     void poll();
+    // Polls, then again for every change that arrived meanwhile.
+    void readFront();
 
     std::unique_ptr<ZorWindowNotifyPrivate> d;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
 ZorWindowSource::~ZorWindowSource() = default;
@@ -17,7 +18,10 @@ public:
     QString activeProcessName;
     bool *enhanceUIDetection = nullptr;
     ZorWindowNotify *owner = nullptr;
+    // Sources without change events are polled; the desktop's wakes the
+    // watcher only when the window manager changes the front window.
     QTimer pollTimer;
+    std::unique_ptr<QSocketNotifier> changeNotifier;
 };
 
 namespace {
@@ -51,8 +55,8 @@ ZorWindowNotify *ZorWindowNotify::instance()
 {
     if (!s_instance) {
         auto *notify = new ZorWindowNotify;
-        notify->d->pollTimer.start();
-        notify->poll();
+        notify->followSource();
+        notify->readFront();
         s_instance = notify;
         if (QCoreApplication *app = QCoreApplication::instance())
             connect(app, &QCoreApplication::aboutToQuit, notify, &QObject::deleteLater);
@@ -65,7 +69,16 @@ qint64 ZorWindowNotify::activeProcessId() const { return d->activeProcessId; }
 QString ZorWindowNotify::activeProcessPath() const { return d->activeProcessPath; }
 QString ZorWindowNotify::activeProcessName() const { return d->activeProcessName; }
 
-void ZorWindowNotify::refreshActiveWindow() { poll(); }
+void ZorWindowNotify::refreshActiveWindow() { readFront(); }
+
+void ZorWindowNotify::readFront()
+{
+    poll();
+    // Reading the list takes replies, behind which change events may wait
+    // unseen by the notifier; a few turns settle a burst of changes.
+    for (int turn = 0; turn < 8 && d->changeNotifier && windowSource()->takeChanges(); ++turn)
+        poll();
+}
 
 void ZorWindowNotify::setEnhanceUIDetection(bool *enabled) { instance()->d->enhanceUIDetection = enabled; }
 
@@ -73,7 +86,27 @@ void ZorWindowNotify::setEnhancePinTopmost(QSet<quint64> (*)()) {}
 
 void ZorWindowNotify::setWindowSource(std::unique_ptr<ZorWindowSource> source)
 {
+    if (s_instance)
+        s_instance->d->changeNotifier.reset();
     windowSource() = std::move(source);
+    if (s_instance)
+        s_instance->followSource();
+}
+
+void ZorWindowNotify::followSource()
+{
+    d->changeNotifier.reset();
+    const int descriptor = windowSource()->changeDescriptor();
+    if (descriptor < 0) {
+        d->pollTimer.start();
+        return;
+    }
+    d->pollTimer.stop();
+    d->changeNotifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(d->changeNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        if (windowSource()->takeChanges())
+            readFront();
+    });
 }
 
 void ZorWindowNotify::poll()

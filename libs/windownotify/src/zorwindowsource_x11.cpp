@@ -13,9 +13,29 @@ class ZorWindowSourceX11 final : public ZorWindowSource
 public:
     ZorWindowSourceX11()
     {
-        if (m_conn.isValid())
-            m_atoms = zorInternAtoms(m_conn.get(), {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
-                                                    "_NET_WM_WINDOW_TYPE_DOCK", "_NET_ACTIVE_WINDOW", "_NET_WM_PID"});
+        if (!m_conn.isValid())
+            return;
+        m_atoms = zorInternAtoms(m_conn.get(), {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
+                                                "_NET_WM_WINDOW_TYPE_DOCK", "_NET_ACTIVE_WINDOW", "_NET_WM_PID"});
+        // The window manager announces each change of the front window as a
+        // property change on the root window.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_conn.get(), m_conn.root(), XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_conn.get());
+    }
+
+    int changeDescriptor() override { return m_conn.isValid() ? xcb_get_file_descriptor(m_conn.get()) : -1; }
+
+    bool takeChanges() override
+    {
+        bool changed = false;
+        while (ZorXcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_conn.get())}) {
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+            changed = changed || notify->atom == m_atoms[ActiveWindow];
+        }
+        return changed;
     }
 
     std::optional<QVector<ZorWindowEntry>> windowsFrontToBack() override
@@ -54,7 +74,7 @@ private:
         return !types.contains(m_atoms[TypeDesktop]) && !types.contains(m_atoms[TypeDock]);
     }
 
-    // Interned once: the source is polled several times a second.
+    // Interned once: the source is read at every change of the front window.
     enum Atom { WindowType, TypeDesktop, TypeDock, ActiveWindow, WmPid };
     ZorXcbConnection m_conn;
     std::vector<xcb_atom_t> m_atoms;

@@ -14,6 +14,7 @@ class TestZorWindowNotifyX11 : public QObject
     Q_OBJECT
 private slots:
     void followsTheActiveWindow();
+    void sleepsBetweenChanges();
 };
 
 void TestZorWindowNotifyX11::followsTheActiveWindow()
@@ -32,8 +33,9 @@ void TestZorWindowNotifyX11::followsTheActiveWindow()
     // whose path is known when the signal arrives.
     QStringList order;
     QString pathAtSignal;
-    connect(notify, &ZorWindowNotify::activeWindowChanged, this, [&] { order << "window"; });
-    connect(notify, &ZorWindowNotify::activeProcessChanged, this, [&] {
+    QObject scope; // the lambdas see locals: they end with this case
+    connect(notify, &ZorWindowNotify::activeWindowChanged, &scope, [&] { order << "window"; });
+    connect(notify, &ZorWindowNotify::activeProcessChanged, &scope, [&] {
         order << "process";
         pathAtSignal = notify->activeProcessPath();
     });
@@ -48,6 +50,26 @@ void TestZorWindowNotifyX11::followsTheActiveWindow()
     QCOMPARE(notify->activeProcessName(), QFileInfo(pathAtSignal).fileName());
     other.kill();
     other.waitForFinished();
+}
+
+// A tray program at rest must not wake: the watcher waits for the window
+// manager's change events instead of a timer.
+void TestZorWindowNotifyX11::sleepsBetweenChanges()
+{
+    ZorWindowNotify::instance();
+    struct TimerCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+    } counter;
+    QTest::qWait(500); // what the previous case left settles
+    qApp->installEventFilter(&counter);
+    QTest::qWait(2000);
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(counter.count, 0);
 }
 
 QTEST_MAIN(TestZorWindowNotifyX11)

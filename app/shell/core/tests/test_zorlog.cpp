@@ -16,6 +16,8 @@ private slots:
     void initTestCase();
     void unopenableFileKeepsTheConsole();
     void linesInTheFileFormat();
+    void infoLinesReachTheDiskAtOnce();
+    void aMessageOfSeveralLinesIsOneRecord();
     void repeatedCallOnlyWarns();
     void rotationTruncatesAtTheLimit();
 
@@ -70,6 +72,22 @@ void TestZorLog::linesInTheFileFormat()
     QVERIFY(lines.at(0).endsWith(QStringLiteral("[info] Qt: [TestZorLog] an info line")));
     QVERIFY(lines.at(1).endsWith(QStringLiteral("[warning] Qt: [TestZorLog] a warning line")));
     QVERIFY(!text.contains(QStringLiteral("debug line")));
+}
+
+// A crash must not take the last lines with it, and a reader of the file
+// must not wait for the next warning to see what happened.
+void TestZorLog::infoLinesReachTheDiskAtOnce()
+{
+    qInfo("[TestZorLog] an info line on its own");
+    QVERIFY(readLog().contains(QStringLiteral("[info] Qt: [TestZorLog] an info line on its own")));
+}
+
+void TestZorLog::aMessageOfSeveralLinesIsOneRecord()
+{
+    qInfo("[TestZorLog] first\nsecond\r\nthird");
+    const QStringList lines = readLog().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last().section(QStringLiteral("Qt: "), 1), QStringLiteral("[TestZorLog] first | second | third"));
 }
 
 void TestZorLog::repeatedCallOnlyWarns()

@@ -53,6 +53,8 @@ private slots:
     void cancelDuringDownloadCancelsPlan();
     void planCancelledElsewhereHidesWindow();
     void skipRemembersVersion();
+    void notesKeepTheirLineBreaks();
+    void aCopyThatIsNotInstalledOffersNoUpdate();
 
 private:
     UpdateWindow *popUp(int mode, const QJsonObject &entry);
@@ -78,9 +80,8 @@ void TestUpdateWindow::init()
     m_stand.boxes.clear();
     m_stand.boxAnswer = QMessageBox::No;
     m_pages.pages.clear();
-    // The installer can never start here: a hand-over fails visibly.
-    ZorUpgradeInternal::SetHandOverLocator(
-        [] { return ZorUpgradeInternal::HandOverPaths{QStringLiteral("/nonexistent/ZorbelAuxiliary"), QString()}; });
+    // An installed copy whose installer can never start: a hand-over fails visibly.
+    UpgradeTestStand::useInstalledCopy();
 }
 
 void TestUpdateWindow::cleanup()
@@ -260,6 +261,46 @@ void TestUpdateWindow::skipRemembersVersion()
     QCOMPARE(LocalStorage.get(QString::fromLatin1(ZorUpgradeInternal::kSkipUpgradeVersion)).toString(),
              QStringLiteral("2.0.0"));
     QCOMPARE(ZorUpgrade::getInstance()->state(), ZorUpgrade::Idle);
+}
+
+void TestUpdateWindow::notesKeepTheirLineBreaks()
+{
+    UpdateWindow *window = popUp(2, m_stand.entry(QStringLiteral("2.0.0"), "archive",
+                                                  {{"desc", "Faster captures\nPins keep their place\n\nThanks!"}}));
+    QVERIFY(window);
+    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("edtVersionDesc"))->toPlainText(),
+             QStringLiteral("Faster captures\nPins keep their place\nThanks!"));
+}
+
+// A copy run from where it was built (or installed by a package manager) has
+// no manifest: the update cannot be installed from here, so neither the
+// download nor the restart is offered, and the window says why.
+void TestUpdateWindow::aCopyThatIsNotInstalledOffersNoUpdate()
+{
+    ZorUpgradeInternal::SetHandOverLocator([] {
+        return ZorUpgradeInternal::HandOverPaths{QStringLiteral("/nonexistent/ZorbelAuxiliary"), QString()};
+    });
+    UpdateWindow *window = popUp(2, m_stand.entry(QStringLiteral("2.0.0"), "archive"));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!visible("btnUpdate"));
+    QVERIFY(visible("lblNotInstalled"));
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("lblNotInstalled"))->text(),
+             QStringLiteral("This copy is not installed; update it the way you installed it"));
+    QVERIFY(visible("btnDetails") && visible("btnSkipVersion"));
+    const QString png = QDir(artifactsFolder()).filePath(QStringLiteral("updatewindow-not-installed.png"));
+    QVERIFY(window->grab().save(png));
+
+    // In the automatic mode nothing is downloaded or planned for a restart.
+    window->close();
+    QTRY_VERIFY(!ZorUpgrade::getInstance()->updateWindow());
+    m_mode = 1;
+    ZorUpgrade::getInstance()->onHasNewVersionInfo(
+        QJsonDocument(QJsonArray{m_stand.entry(QStringLiteral("2.0.1"), "archive")}).toJson());
+    QTest::qWait(300);
+    QVERIFY(ZorUpgrade::getInstance()->state() != ZorUpgrade::Downloading);
+    QVERIFY(!ZorUpgrade::getInstance()->isRestartToUpdateAvailable());
+    QVERIFY(m_stand.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestUpdateWindow)

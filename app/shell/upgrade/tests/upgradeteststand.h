@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 struct UpgradeTestStand {
     ZorTestHttpServer server;
@@ -40,6 +41,7 @@ struct UpgradeTestStand {
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
         LocalStorage.init(getAppRootPath(QStringLiteral("LocalStorage.data")));
+        useInstalledCopy();
     }
 
     bool start()
@@ -109,6 +111,21 @@ struct UpgradeTestStand {
         return present;
     }
 
+    // The tests run as an installed copy (its folder holds a manifest) whose
+    // installer is missing, so every hand-over fails and nothing is replaced.
+    static void useInstalledCopy()
+    {
+        static QTemporaryDir folder;
+        QDir().mkpath(folder.filePath(QStringLiteral("share/zorbel")));
+        QFile manifest(folder.filePath(QStringLiteral("share/zorbel/manifest.json")));
+        if (!manifest.exists() && manifest.open(QIODevice::WriteOnly))
+            manifest.write(R"({"version":"1.0.0"})");
+        const QString path = folder.path();
+        ZorUpgradeInternal::SetHandOverLocator([path] {
+            return ZorUpgradeInternal::HandOverPaths{QStringLiteral("/nonexistent/ZorbelAuxiliary"), path};
+        });
+    }
+
     // Between tests: no manager, no download task, no plan, no files.
     static void reset()
     {
@@ -119,7 +136,7 @@ struct UpgradeTestStand {
             LocalStorage.remove(key);
         LocalStorage.remove(QString::fromLatin1(ZorUpgradeInternal::kSkipUpgradeVersion));
         cleanUpgradeFiles();
-        ZorUpgradeInternal::SetHandOverLocator(nullptr);
+        useInstalledCopy();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     }
 };
