@@ -75,8 +75,8 @@ const LatexNameTable &matrixDelimiterTable()
         LatexNameTable t;
         addPairs(t, {{"matrix", "#none"}, {"array", "#none"}, {"smallmatrix", "#none"}, {"pmatrix", "\"(\""},
                      {"pmatrix*", "\"(\""}, {"bmatrix", "\"[\""}, {"bmatrix*", "\"[\""}, {"Bmatrix", "\"{\""},
-                     {"Bmatrix*", "\"{\""}, {"vmatrix", "\"|\""}, {"vmatrix*", "\"|\""}, {"Vmatrix", "\"||\""},
-                     {"Vmatrix*", "\"||\""}});
+                     {"Bmatrix*", "\"{\""}, {"vmatrix", "\"|\""}, {"vmatrix*", "\"|\""}, {"Vmatrix", "\"‖\""},
+                     {"Vmatrix*", "\"‖\""}});
         return t;
     }();
     return table;

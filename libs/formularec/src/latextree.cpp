@@ -371,6 +371,13 @@ private:
             node.args.append(std::move(operand));
             return node;
         }
+        if (name == QLatin1String("displaystyle") || name == QLatin1String("textstyle")) {
+            // A style switch: a bare operand keeps its scripts inside.
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            skipSpaces();
+            node.args.append(!atEnd() && peek() == QLatin1Char('{') ? parseArgument() : parseScripts(parseArgument()));
+            return node;
+        }
         if (twoArgumentCommands().contains(name))
             return withArguments(LatexNode(LatexNodeKind::CommandWithArgs, name), 2);
         if (oneArgumentCommands().contains(name))

@@ -497,9 +497,9 @@ BoxPtr MathLayout::layoutScripts(const Atom &atom, MathStyle style)
     const bool limitsKind = nucleusAtom.kind == AtomKind::LargeOp || nucleusAtom.kind == AtomKind::Function
         || (nucleusAtom.kind == AtomKind::Text && nucleusAtom.cls == AtomClass::Op)
         || (nucleusAtom.kind == AtomKind::List && nucleusAtom.cls == AtomClass::Op)
-        || nucleusAtom.kind == AtomKind::OverUnder;
+        || takesScriptsAsLimits(nucleusAtom);
     const bool useLimits = limitsKind && !nucleusAtom.noLimits
-        && (nucleusAtom.limitsForced || nucleusAtom.kind == AtomKind::OverUnder
+        && (nucleusAtom.limitsForced || takesScriptsAsLimits(nucleusAtom)
             || (nucleusAtom.limits && style.display()));
     BoxPtr nucleus = layoutAtom(atom.first, style);
     double italic = 0;
