@@ -31,6 +31,7 @@ packages=(
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim libtesseract-dev
   libgtest-dev libbenchmark-dev
   pandoc  # test only: reads back the Word documents the formula library writes
+  libreoffice-calc-nogui  # test only: reads the HTML tables and workbooks the table window writes
   clang
 )
 
