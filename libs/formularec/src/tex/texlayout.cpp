@@ -1,6 +1,5 @@
 #include "texlayout_p.h"
 
-
 #include <QFontMetricsF>
 
 #include <algorithm>
