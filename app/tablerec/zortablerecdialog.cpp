@@ -218,7 +218,12 @@ void ZorTableRecDialog::initUI()
     m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                  | QAbstractItemView::EditKeyPressed);
-    m_tableView->setItemDelegate(new ZorTableRecExcelItemDelegate(m_tableView));
+    auto *delegate = new ZorTableRecExcelItemDelegate(m_tableView);
+    m_tableView->setItemDelegate(delegate);
+    // The model change of a typed value must not clear the history it joins.
+    connect(delegate, &ZorTableRecExcelItemDelegate::sigCellEditStarting, this,
+            [this] { m_tableChangeInProgress = true; });
+    connect(delegate, &ZorTableRecExcelItemDelegate::sigCellEdited, this, &ZorTableRecDialog::recordCellEdit);
     auto *columns = new ZorTableRecExcelHeaderView(Qt::Horizontal, m_tableView);
     auto *rows = new ZorTableRecExcelHeaderView(Qt::Vertical, m_tableView);
     m_tableView->setHorizontalHeader(columns);
@@ -1015,6 +1020,38 @@ void ZorTableRecDialog::clearCells(bool currentCellOnly)
     operation.undo = [this, cells, s] { return applyClearedCells(cells, s, true); };
     operation.redo = [this, cells, s] { return applyClearedCells(cells, s, false); };
     m_undoManager->addOperation(operation);
+}
+
+void ZorTableRecDialog::recordCellEdit(const QModelIndex &index, const QVariant &before)
+{
+    m_tableChangeInProgress = false;
+    const QVariant after = index.data(Qt::EditRole);
+    if (!index.isValid() || after == before)
+        return;
+    const int row = index.row();
+    const int column = index.column();
+    ZorTableRecUndoOperation operation;
+    operation.undo = [this, row, column, before] { return applyCellValue(row, column, before); };
+    operation.redo = [this, row, column, after] { return applyCellValue(row, column, after); };
+    m_undoManager->addOperation(operation);
+}
+
+bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &value)
+{
+    auto *model = m_tableView ? qobject_cast<QStandardItemModel *>(m_tableView->model()) : nullptr;
+    if (!model || row >= model->rowCount() || column >= model->columnCount())
+        return false;
+    const bool previous = m_tableChangeInProgress;
+    m_tableChangeInProgress = true;
+    QStandardItem *item = model->item(row, column);
+    if (!item) {
+        item = new QStandardItem;
+        model->setItem(row, column, item);
+    }
+    item->setData(value, Qt::EditRole);
+    m_tableChangeInProgress = previous;
+    selectTableRange(m_tableView, row, row, column, column);
+    return true;
 }
 
 bool ZorTableRecDialog::applyClearedCells(const QVector<ZorTableRecClearedCell> &cells,

@@ -1,6 +1,7 @@
 #include "zortablerecexcelitemdelegate.h"
 
 #include "zortablerecexceltableview.h"
+#include "zortablerecworkbook.h"
 
 #include <zorstyletheme.h>
 
@@ -16,6 +17,25 @@
 #include <cmath>
 
 namespace {
+
+bool isRightAlignedValue(const QModelIndex &index)
+{
+    if (index.data(Qt::CheckStateRole).isValid())
+        return false;
+    switch (index.data(Qt::EditRole).userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const QColor kWhite(QStringLiteral("#ffffff"));
 const QColor kOtherSelected(QStringLiteral("#e7e7e7"));
@@ -106,6 +126,12 @@ void ZorTableRecExcelItemDelegate::initStyleOption(QStyleOptionViewItem *option,
     }
     option->font = fontForCellText(font, *option, index.data(Qt::DisplayRole).toString());
     option->fontMetrics = QFontMetrics(option->font);
+    // Numbers and dates stand right, as in spreadsheets, unless the cell
+    // has a horizontal alignment of its own.
+    if (!(index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask) && isRightAlignedValue(index)) {
+        const Qt::Alignment vertical = option->displayAlignment & Qt::AlignVertical_Mask;
+        option->displayAlignment = Qt::AlignRight | (vertical ? vertical : Qt::AlignVCenter);
+    }
 }
 
 QFont ZorTableRecExcelItemDelegate::fontForCellText(const QFont &font, const QStyleOptionViewItem &option,
@@ -265,6 +291,8 @@ void ZorTableRecExcelItemDelegate::setEditorData(QWidget *editor, const QModelIn
 void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                                 const QModelIndex &index) const
 {
+    const QVariant before = index.data(Qt::EditRole);
+    emit sigCellEditStarting();
     if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
         model->setData(index, spin->value(), Qt::EditRole);
     else if (auto *date = qobject_cast<QDateEdit *>(editor))
@@ -272,9 +300,10 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
     else if (auto *dateTime = qobject_cast<QDateTimeEdit *>(editor))
         model->setData(index, dateTime->dateTime(), Qt::EditRole);
     else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        model->setData(index, edit->text(), Qt::EditRole);
+        model->setData(index, ZorTableRecWorkbook::valueFromTypedText(edit->text(), edit->locale()), Qt::EditRole);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
+    emit sigCellEdited(index, before);
 }
 
 bool ZorTableRecExcelItemDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -14,6 +14,7 @@
 #include <QVector>
 
 class QColor;
+class QLocale;
 class QIODevice;
 
 struct ZorTableRecCellSpan
@@ -99,6 +100,12 @@ public:
                                  int lastColumn, ZorTableRecBorderStyle borderStyle,
                                  const ZorTableRecBorderStyleIds &ids, ZorTableRecContentAlignment alignment,
                                  bool keepStyledEmptyCells) const;
+
+    // The value of text typed into a cell: a number when the text is one in
+    // `locale`'s number format, otherwise the text. Text that only looks like
+    // a number stays text: leading zeros ("007"), and a leading apostrophe,
+    // which is dropped ("'12" is the text "12").
+    static QVariant valueFromTypedText(const QString &text, const QLocale &locale);
 
     // Letters of a 1-based column number: 1 A, 26 Z, 27 AA, 703 AAA.
     static QString columnLetters(int column);
