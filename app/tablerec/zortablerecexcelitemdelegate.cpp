@@ -1,6 +1,7 @@
 #include "zortablerecexcelitemdelegate.h"
 
 #include "zortablerecexceltableview.h"
+#include "zortablerecnumberformat.h"
 #include "zortablerecworkbook.h"
 
 #include <zorstyletheme.h>
@@ -126,6 +127,13 @@ void ZorTableRecExcelItemDelegate::initStyleOption(QStyleOptionViewItem *option,
     }
     option->font = fontForCellText(font, *option, index.data(Qt::DisplayRole).toString());
     option->fontMetrics = QFontMetrics(option->font);
+    // A formula without a value shows itself; numbers show in their format.
+    const QString formula = index.data(ZorTableRecFormulaRole).toString();
+    const QString code = index.data(ZorTableRecNumberFormatRole).toString();
+    if ((!formula.isEmpty() || !code.isEmpty()) && !index.data(Qt::CheckStateRole).isValid()) {
+        option->text = zorTableRecCellText(index.data(Qt::EditRole), formula, code, option->locale);
+        option->features |= QStyleOptionViewItem::HasDisplay;
+    }
     // Numbers and dates stand right, as in spreadsheets, unless the cell
     // has a horizontal alignment of its own.
     if (!(index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask) && isRightAlignedValue(index)) {
@@ -303,6 +311,8 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
         model->setData(index, ZorTableRecWorkbook::valueFromTypedText(edit->text(), edit->locale()), Qt::EditRole);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
+    // A typed value replaces the formula that gave the cell its value.
+    model->setData(index, QVariant(), ZorTableRecFormulaRole);
     emit sigCellEdited(index, before);
 }
 

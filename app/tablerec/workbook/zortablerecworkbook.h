@@ -37,6 +37,14 @@ enum ZorTableRecContentAlignment { AutoAlignment = 0, LeftAlignment = 1, CenterA
 ZorTableRecBorderStyle zorTableRecBorderStyleFromValue(int value);
 ZorTableRecContentAlignment zorTableRecContentAlignmentFromValue(int value);
 
+// Item data the workbook keeps on cells beside the value (Qt::EditRole).
+enum ZorTableRecItemRole {
+    // The cell's formula without its "=", kept with its last value.
+    ZorTableRecFormulaRole = Qt::UserRole + 1,
+    // The number format code of the cell's style ("0%", "yyyy-mm-dd").
+    ZorTableRecNumberFormatRole = Qt::UserRole + 2,
+};
+
 struct ZorTableRecBorderStyleIds;
 
 using ZorTableRecCellStyleIds = QHash<QPair<int, int>, QString>;

@@ -151,6 +151,28 @@ private:
     bool m_alignmentInUse;
 };
 
+// A formula cell: the formula and, when there is one, its last value.
+void appendFormula(QByteArray *out, const QString &formula, const QVariant &value)
+{
+    const bool cached = value.isValid() && !value.isNull();
+    if (cached && value.type() == QVariant::Bool)
+        out->append(" t=\"b\"");
+    else if (cached && !isNumber(value))
+        out->append(" t=\"str\"");
+    out->append("><f>");
+    zorTableRecAppendXml(out, formula);
+    out->append("</f>");
+    if (cached) {
+        out->append("<v>");
+        if (value.type() == QVariant::Bool)
+            out->append(value.toBool() ? "1" : "0");
+        else
+            zorTableRecAppendXml(out, value.toString());
+        out->append("</v>");
+    }
+    out->append("</c>");
+}
+
 // The cell's type attribute and value child; nothing for an empty value.
 void appendValue(QByteArray *out, const QVariant &value)
 {
@@ -317,12 +339,14 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
         const int cellsStart = bytes.size();
         bool rowWanted = false;
         for (int c = b.firstColumn; c <= b.lastColumn; ++c) {
-            const QVariant value = cellValue(model->item(r, c));
+            const QStandardItem *item = model->item(r, c);
+            const QVariant value = cellValue(item);
+            const QString formula = item ? item->data(ZorTableRecFormulaRole).toString() : QString();
             const auto recorded = anyStyleIds ? styleIds.constFind(qMakePair(r, c)) : styleIds.cend();
             const bool kept = keepStyledEmptyCells && recorded != styleIds.cend();
             const bool bordered = cells.bordered(r, c);
-            rowWanted = rowWanted || value.isValid() || bordered || kept;
-            if ((!value.isValid() || value.isNull()) && !bordered && !kept)
+            rowWanted = rowWanted || value.isValid() || !formula.isEmpty() || bordered || kept;
+            if ((!value.isValid() || value.isNull()) && formula.isEmpty() && !bordered && !kept)
                 continue;
             bytes.append("<c r=\"");
             bytes.append(letters.at(c - b.firstColumn));
@@ -335,7 +359,10 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
                 zorTableRecAppendXml(&bytes, format, true);
                 bytes.append('"');
             }
-            appendValue(&bytes, value);
+            if (formula.isEmpty())
+                appendValue(&bytes, value);
+            else
+                appendFormula(&bytes, formula, value);
         }
         if (!rowWanted) {
             bytes.truncate(rowStart);
