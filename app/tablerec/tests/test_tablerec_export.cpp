@@ -65,6 +65,7 @@ private Q_SLOTS:
     void zoomChangesWidths();
     void copyPutsBothForms();
     void libreOfficeReadsTheHtmlCopy();
+    void copiesShowNumberFormatsAndFormulas();
 
 private:
     QTemporaryDir m_home;
@@ -287,6 +288,27 @@ void TestTableRecExport::libreOfficeReadsTheHtmlCopy()
     // Quoted fields are text cells; 12 is a number.
     QCOMPARE(QString::fromUtf8(csv.readAll()).trimmed(),
              QStringLiteral("\"007\",\"two\nlines\",12\n\"a\",\"b\",\"c\""));
+}
+
+// A copy holds what the grid shows: dates and percentages in their format,
+// a formula without a value as its text.
+void TestTableRecExport::copiesShowNumberFormatsAndFormulas()
+{
+    const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+                              "<fonts count=\"1\"><font><sz val=\"11\"/></font></fonts>"
+                              "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                              "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\"/>"
+                              "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\"/><xf numFmtId=\"9\" fontId=\"0\" fillId=\"0\"/>"
+                              "</cellXfs></styleSheet>";
+    ZorTableRecDialogParam param;
+    param.tableData = ZorTableRecTestPackage::oneSheet(
+        ZorTableRecTestPackage::worksheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45418</v></c>"
+                                          "<c r=\"B1\" s=\"2\"><v>0.12</v></c><c r=\"C1\"><f>A1+1</f></c></row>"),
+        {{QStringLiteral("xl/styles.xml"), styles}});
+    auto dialog = std::make_unique<ZorTableRecDialog>(param);
+    QCOMPARE(dialog->tableText(false), QStringLiteral("2024-05-06\t12%\t=A1+1"));
+    QVERIFY(dialog->tableHtml(false).contains(QStringLiteral(">2024-05-06</td>")));
 }
 
 QTEST_MAIN(TestTableRecExport)
