@@ -666,6 +666,17 @@ void ZorTableRecDialog::showCopySuccessToast()
     ZorToastsMessage::showMessage(params);
 }
 
+// A toast of its own, not the window's: the window closes after a save.
+void ZorTableRecDialog::showSavedToast(const QString &path)
+{
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Success;
+    params.message = tr("Saved to %1").arg(QDir::toNativeSeparators(path));
+    params.duration = 3000;
+    params.showCloseButton = false;
+    ZorToastsMessage::showMessage(params);
+}
+
 void ZorTableRecDialog::printHtml(const QString &html, QPrinter *printer)
 {
     if (!printer)
@@ -696,6 +707,7 @@ void ZorTableRecDialog::onBtnSaveClick()
     if (!m_workbook->isEmpty() && saveToFile(path)) {
         m_tableFilePath = path;
         rememberTableSaveDir(path);
+        showSavedToast(path);
         accept();
         return;
     }
@@ -793,6 +805,7 @@ void ZorTableRecDialog::saveSelectedTable()
         return;
     if (saveTableRangeToFile(path, true)) {
         rememberTableSaveDir(path);
+        showSavedToast(path);
         return;
     }
     showTableActionError(tr("Save Excel File"), tr("Failed to save the Excel file."));

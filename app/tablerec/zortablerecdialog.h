@@ -157,6 +157,7 @@ private:
     bool applyClearedCells(const QVector<ZorTableRecClearedCell> &cells, const TableSelectionState &selection,
                            bool restore);
     // A value typed into a cell becomes one undo step.
+    void showSavedToast(const QString &path);
     void recordCellEdit(const QModelIndex &index, const QVariant &before);
     bool applyCellValue(int row, int column, const QVariant &value);
 

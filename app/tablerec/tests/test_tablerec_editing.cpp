@@ -18,8 +18,10 @@
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -28,7 +30,10 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <zortoastsmessage.h>
 
 #include <memory>
 
@@ -117,6 +122,7 @@ private Q_SLOTS:
     void typedEditsAreUndoSteps();
     void numbersStandRight_data();
     void numbersStandRight();
+    void saveSaysWhereItSaved();
 
 private:
     QTemporaryDir m_home;
@@ -806,6 +812,33 @@ void TestTableRecEditing::numbersStandRight()
     view.setModel(&model);
     StyleOptionProbe delegate(&view);
     QCOMPARE(int(delegate.alignmentOf(&view, model.index(0, 0))), expected);
+}
+
+// The window closes after a save; a toast of its own says where the file went.
+void TestTableRecEditing::saveSaysWhereItSaved()
+{
+    // Qt's own file dialog, which the test can answer.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    auto dialog = windowOn(grid(2, 2));
+    LocalStorage.set(QStringLiteral("TableRec.SaveDir"), m_home.path());
+    const QString path = dialog->defaultSavePath();
+    QFile::remove(path);
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&answer] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        }
+    });
+    answer.start(50);
+    dialog->onBtnSaveClick();
+    QVERIFY2(QFile::exists(path), qPrintable(QDir(m_home.path()).entryList().join(QLatin1Char(' '))));
+    QStringList toasts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *toast = qobject_cast<ZorToastsMessage *>(widget))
+            toasts << toast->messageLabel()->text();
+    }
+    QVERIFY2(toasts.contains(QStringLiteral("Saved to ") + path), qPrintable(toasts.join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestTableRecEditing)
