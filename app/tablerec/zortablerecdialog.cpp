@@ -760,17 +760,25 @@ bool ZorTableRecDialog::ensureCurrentTableFile()
     return saveToFile(m_tableFilePath);
 }
 
+// The desktop's spreadsheet program by name; without one, no program is
+// promised that may not be there.
 QString ZorTableRecDialog::openInApplicationText()
 {
+    const QString name = ZorTableRecDefaultXlsxApplicationName();
+    if (name.isEmpty())
+        return tr("Open in spreadsheet");
     QString text = tr("Open in Excel");
-    text.replace(QStringLiteral("Excel"), ZorTableRecDefaultXlsxApplicationName());
+    text.replace(QStringLiteral("Excel"), name);
     return text;
 }
 
 QString ZorTableRecDialog::openSelectionInApplicationText()
 {
+    const QString name = ZorTableRecDefaultXlsxApplicationName();
+    if (name.isEmpty())
+        return tr("Open Current Selection in spreadsheet");
     QString text = tr("Open Current Selection in Excel");
-    text.replace(QStringLiteral("Excel"), ZorTableRecDefaultXlsxApplicationName());
+    text.replace(QStringLiteral("Excel"), name);
     return text;
 }
 
