@@ -23,19 +23,9 @@ bool isRightAlignedValue(const QModelIndex &index)
 {
     if (index.data(Qt::CheckStateRole).isValid())
         return false;
-    switch (index.data(Qt::EditRole).userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return true;
-    default:
-        return false;
-    }
+    const QVariant value = index.data(Qt::EditRole);
+    return zorTableRecIsNumber(value) || value.userType() == QMetaType::QDate
+        || value.userType() == QMetaType::QDateTime;
 }
 
 const QColor kWhite(QStringLiteral("#ffffff"));

@@ -119,7 +119,9 @@ QString formatNumber(double value, const QString &bare, const QLocale &locale)
     return numbers.toString(value, 'f', decimals) + (percent ? QStringLiteral("%") : QString());
 }
 
-bool isNumeric(const QVariant &value)
+} // namespace
+
+bool zorTableRecIsNumber(const QVariant &value)
 {
     switch (value.userType()) {
     case QMetaType::Int:
@@ -133,8 +135,6 @@ bool isNumeric(const QVariant &value)
         return false;
     }
 }
-
-} // namespace
 
 QString zorTableRecBuiltInNumberFormat(int id)
 {
@@ -171,7 +171,7 @@ QString zorTableRecBuiltInNumberFormat(int id)
 QString zorTableRecFormatValue(const QVariant &value, const QString &code, const QLocale &locale)
 {
     const QString bare = bareFirstSection(code).trimmed();
-    if (!isNumeric(value) || bare.isEmpty() || bare == QLatin1String("@")
+    if (!zorTableRecIsNumber(value) || bare.isEmpty() || bare == QLatin1String("@")
         || bare.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return value.toString();
     const double number = value.toDouble();

@@ -9,6 +9,9 @@
 
 class QLocale;
 
+// True for the value kinds spreadsheets store as numbers.
+bool zorTableRecIsNumber(const QVariant &value);
+
 // The format code of one of the number formats every workbook has without
 // listing them (numFmtId 0 to 49); empty for General and unknown ids.
 QString zorTableRecBuiltInNumberFormat(int id);

@@ -3,6 +3,7 @@
 // merged ranges that survive the rectangle. Written as bytes directly; see
 // zorTableRecAppendXml.
 
+#include "zortablerecnumberformat.h"
 #include "zortablerecsheetxml.h"
 #include "zortablerecstyles.h"
 #include "zortablerecworkbook.h"
@@ -85,21 +86,6 @@ QVector<double> columnWidths(const QStandardItemModel *model, const QVector<doub
     return widths;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (int(value.type())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class SheetWriter
 {
 public:
@@ -157,7 +143,7 @@ void appendFormula(QByteArray *out, const QString &formula, const QVariant &valu
     const bool cached = value.isValid() && !value.isNull();
     if (cached && value.type() == QVariant::Bool)
         out->append(" t=\"b\"");
-    else if (cached && !isNumber(value))
+    else if (cached && !zorTableRecIsNumber(value))
         out->append(" t=\"str\"");
     out->append("><f>");
     zorTableRecAppendXml(out, formula);
@@ -180,7 +166,7 @@ void appendValue(QByteArray *out, const QVariant &value)
         out->append("/>");
     } else if (value.type() == QVariant::Bool) {
         out->append(value.toBool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
-    } else if (isNumber(value)) {
+    } else if (zorTableRecIsNumber(value)) {
         out->append("><v>");
         switch (int(value.type())) {
         case QMetaType::Int:
