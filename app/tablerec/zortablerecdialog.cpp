@@ -218,7 +218,12 @@ void ZorTableRecDialog::initUI()
     m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                                  | QAbstractItemView::EditKeyPressed);
-    m_tableView->setItemDelegate(new ZorTableRecExcelItemDelegate(m_tableView));
+    auto *delegate = new ZorTableRecExcelItemDelegate(m_tableView);
+    m_tableView->setItemDelegate(delegate);
+    // The model change of a typed value must not clear the history it joins.
+    connect(delegate, &ZorTableRecExcelItemDelegate::sigCellEditStarting, this,
+            [this] { m_tableChangeInProgress = true; });
+    connect(delegate, &ZorTableRecExcelItemDelegate::sigCellEdited, this, &ZorTableRecDialog::recordCellEdit);
     auto *columns = new ZorTableRecExcelHeaderView(Qt::Horizontal, m_tableView);
     auto *rows = new ZorTableRecExcelHeaderView(Qt::Vertical, m_tableView);
     m_tableView->setHorizontalHeader(columns);
@@ -661,6 +666,17 @@ void ZorTableRecDialog::showCopySuccessToast()
     ZorToastsMessage::showMessage(params);
 }
 
+// A toast of its own, not the window's: the window closes after a save.
+void ZorTableRecDialog::showSavedToast(const QString &path)
+{
+    ZorToastsMessage::Params params;
+    params.type = ZorToastsMessage::Success;
+    params.message = tr("Saved to %1").arg(QDir::toNativeSeparators(path));
+    params.duration = 3000;
+    params.showCloseButton = false;
+    ZorToastsMessage::showMessage(params);
+}
+
 void ZorTableRecDialog::printHtml(const QString &html, QPrinter *printer)
 {
     if (!printer)
@@ -691,6 +707,7 @@ void ZorTableRecDialog::onBtnSaveClick()
     if (!m_workbook->isEmpty() && saveToFile(path)) {
         m_tableFilePath = path;
         rememberTableSaveDir(path);
+        showSavedToast(path);
         accept();
         return;
     }
@@ -743,17 +760,25 @@ bool ZorTableRecDialog::ensureCurrentTableFile()
     return saveToFile(m_tableFilePath);
 }
 
+// The desktop's spreadsheet program by name; without one, no program is
+// promised that may not be there.
 QString ZorTableRecDialog::openInApplicationText()
 {
+    const QString name = ZorTableRecDefaultXlsxApplicationName();
+    if (name.isEmpty())
+        return tr("Open in spreadsheet");
     QString text = tr("Open in Excel");
-    text.replace(QStringLiteral("Excel"), ZorTableRecDefaultXlsxApplicationName());
+    text.replace(QStringLiteral("Excel"), name);
     return text;
 }
 
 QString ZorTableRecDialog::openSelectionInApplicationText()
 {
+    const QString name = ZorTableRecDefaultXlsxApplicationName();
+    if (name.isEmpty())
+        return tr("Open Current Selection in spreadsheet");
     QString text = tr("Open Current Selection in Excel");
-    text.replace(QStringLiteral("Excel"), ZorTableRecDefaultXlsxApplicationName());
+    text.replace(QStringLiteral("Excel"), name);
     return text;
 }
 
@@ -788,6 +813,7 @@ void ZorTableRecDialog::saveSelectedTable()
         return;
     if (saveTableRangeToFile(path, true)) {
         rememberTableSaveDir(path);
+        showSavedToast(path);
         return;
     }
     showTableActionError(tr("Save Excel File"), tr("Failed to save the Excel file."));
@@ -1015,6 +1041,38 @@ void ZorTableRecDialog::clearCells(bool currentCellOnly)
     operation.undo = [this, cells, s] { return applyClearedCells(cells, s, true); };
     operation.redo = [this, cells, s] { return applyClearedCells(cells, s, false); };
     m_undoManager->addOperation(operation);
+}
+
+void ZorTableRecDialog::recordCellEdit(const QModelIndex &index, const QVariant &before)
+{
+    m_tableChangeInProgress = false;
+    const QVariant after = index.data(Qt::EditRole);
+    if (!index.isValid() || after == before)
+        return;
+    const int row = index.row();
+    const int column = index.column();
+    ZorTableRecUndoOperation operation;
+    operation.undo = [this, row, column, before] { return applyCellValue(row, column, before); };
+    operation.redo = [this, row, column, after] { return applyCellValue(row, column, after); };
+    m_undoManager->addOperation(operation);
+}
+
+bool ZorTableRecDialog::applyCellValue(int row, int column, const QVariant &value)
+{
+    auto *model = m_tableView ? qobject_cast<QStandardItemModel *>(m_tableView->model()) : nullptr;
+    if (!model || row >= model->rowCount() || column >= model->columnCount())
+        return false;
+    const bool previous = m_tableChangeInProgress;
+    m_tableChangeInProgress = true;
+    QStandardItem *item = model->item(row, column);
+    if (!item) {
+        item = new QStandardItem;
+        model->setItem(row, column, item);
+    }
+    item->setData(value, Qt::EditRole);
+    m_tableChangeInProgress = previous;
+    selectTableRange(m_tableView, row, row, column, column);
+    return true;
 }
 
 bool ZorTableRecDialog::applyClearedCells(const QVector<ZorTableRecClearedCell> &cells,

@@ -156,6 +156,10 @@ private:
     void removeSelectedSections(Qt::Orientation orientation);
     bool applyClearedCells(const QVector<ZorTableRecClearedCell> &cells, const TableSelectionState &selection,
                            bool restore);
+    // A value typed into a cell becomes one undo step.
+    void showSavedToast(const QString &path);
+    void recordCellEdit(const QModelIndex &index, const QVariant &before);
+    bool applyCellValue(int row, int column, const QVariant &value);
 
     QImage m_image;
     QByteArray m_initialTableData;

@@ -1,6 +1,8 @@
 #include "zortablerecexcelitemdelegate.h"
 
 #include "zortablerecexceltableview.h"
+#include "zortablerecnumberformat.h"
+#include "zortablerecworkbook.h"
 
 #include <zorstyletheme.h>
 
@@ -16,6 +18,15 @@
 #include <cmath>
 
 namespace {
+
+bool isRightAlignedValue(const QModelIndex &index)
+{
+    if (index.data(Qt::CheckStateRole).isValid())
+        return false;
+    const QVariant value = index.data(Qt::EditRole);
+    return zorTableRecIsNumber(value) || value.userType() == QMetaType::QDate
+        || value.userType() == QMetaType::QDateTime;
+}
 
 const QColor kWhite(QStringLiteral("#ffffff"));
 const QColor kOtherSelected(QStringLiteral("#e7e7e7"));
@@ -106,6 +117,19 @@ void ZorTableRecExcelItemDelegate::initStyleOption(QStyleOptionViewItem *option,
     }
     option->font = fontForCellText(font, *option, index.data(Qt::DisplayRole).toString());
     option->fontMetrics = QFontMetrics(option->font);
+    // A formula without a value shows itself; numbers show in their format.
+    const QString formula = index.data(ZorTableRecFormulaRole).toString();
+    const QString code = index.data(ZorTableRecNumberFormatRole).toString();
+    if ((!formula.isEmpty() || !code.isEmpty()) && !index.data(Qt::CheckStateRole).isValid()) {
+        option->text = zorTableRecCellText(index.data(Qt::EditRole), formula, code, option->locale);
+        option->features |= QStyleOptionViewItem::HasDisplay;
+    }
+    // Numbers and dates stand right, as in spreadsheets, unless the cell
+    // has a horizontal alignment of its own.
+    if (!(index.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask) && isRightAlignedValue(index)) {
+        const Qt::Alignment vertical = option->displayAlignment & Qt::AlignVertical_Mask;
+        option->displayAlignment = Qt::AlignRight | (vertical ? vertical : Qt::AlignVCenter);
+    }
 }
 
 QFont ZorTableRecExcelItemDelegate::fontForCellText(const QFont &font, const QStyleOptionViewItem &option,
@@ -265,6 +289,8 @@ void ZorTableRecExcelItemDelegate::setEditorData(QWidget *editor, const QModelIn
 void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                                 const QModelIndex &index) const
 {
+    const QVariant before = index.data(Qt::EditRole);
+    emit sigCellEditStarting();
     if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
         model->setData(index, spin->value(), Qt::EditRole);
     else if (auto *date = qobject_cast<QDateEdit *>(editor))
@@ -272,9 +298,12 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
     else if (auto *dateTime = qobject_cast<QDateTimeEdit *>(editor))
         model->setData(index, dateTime->dateTime(), Qt::EditRole);
     else if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        model->setData(index, edit->text(), Qt::EditRole);
+        model->setData(index, ZorTableRecWorkbook::valueFromTypedText(edit->text(), edit->locale()), Qt::EditRole);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
+    // A typed value replaces the formula that gave the cell its value.
+    model->setData(index, QVariant(), ZorTableRecFormulaRole);
+    emit sigCellEdited(index, before);
 }
 
 bool ZorTableRecExcelItemDelegate::eventFilter(QObject *watched, QEvent *event)

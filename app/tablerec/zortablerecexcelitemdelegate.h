@@ -31,6 +31,12 @@ public:
     static QFont fontForCellText(const QFont &font, const QStyleOptionViewItem &option, const QString &text);
     static QString cellEditorStyleSheet(const QStyleOptionViewItem &option, const QFont &font);
 
+Q_SIGNALS:
+    // Around the value an editor writes back, so the window can make the edit
+    // one step of its undo history; `before` is the cell's previous value.
+    void sigCellEditStarting() const;
+    void sigCellEdited(const QModelIndex &index, const QVariant &before) const;
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -46,11 +46,16 @@ QString normalizedLineEnds(QString text)
     return text;
 }
 
+bool isTextCell(const QModelIndex &index)
+{
+    const QVariant value = index.data(Qt::EditRole);
+    return !index.data(Qt::CheckStateRole).isValid() && value.isValid() && value.userType() == QMetaType::QString;
+}
+
 QStringList cellStyle(const QModelIndex &index, int contentAlignment)
 {
     QStringList entries;
-    const QVariant value = index.data(Qt::EditRole);
-    if (!index.data(Qt::CheckStateRole).isValid() && value.isValid() && value.userType() == QMetaType::QString)
+    if (isTextCell(index))
         entries << QStringLiteral("mso-number-format:'\\@'");
     int bits = index.data(Qt::TextAlignmentRole).toInt();
     if (const int flag = horizontalFlag(contentAlignment))
@@ -125,6 +130,10 @@ QString ZorTableRecHtml(QTableView *view, bool selectionOnly, const ZorTableRecE
             const QStringList style = cellStyle(model->index(r, c), options.contentAlignment);
             if (!style.isEmpty())
                 html += QStringLiteral(" style=\"%1\"").arg(style.join(QLatin1Char(';')));
+            // Text cells carry the text number format for both readers:
+            // Excel reads the style, LibreOffice the sdnum attribute.
+            if (isTextCell(model->index(r, c)))
+                html += QStringLiteral(" sdnum=\"1033;0;@\"");
             html += QLatin1Char('>');
             QString text = normalizedLineEnds(tableCellText(model, r, c)).toHtmlEscaped();
             text.replace(QLatin1Char('\n'), QStringLiteral("<br style=\"mso-data-placement:same-cell\"/>"));

@@ -1,9 +1,12 @@
 #include "zortablerecselection.h"
 
 #include "zortablerecexceltableview.h"
+#include "zortablerecnumberformat.h"
+#include "zortablerecworkbook.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -60,9 +63,10 @@ QString tableCellText(const QAbstractItemModel *model, int row, int column)
     if (!model)
         return QString();
     const QModelIndex index = model->index(row, column);
-    QVariant value = index.data(Qt::EditRole);
     const QVariant check = index.data(Qt::CheckStateRole);
     if (check.isValid())
-        value = check.toInt() == Qt::Checked;
-    return value.toString();
+        return QVariant(check.toInt() == Qt::Checked).toString();
+    // As the grid shows it: in the cell's number format, or its formula.
+    return zorTableRecCellText(index.data(Qt::EditRole), index.data(ZorTableRecFormulaRole).toString(),
+                               index.data(ZorTableRecNumberFormatRole).toString(), QLocale());
 }

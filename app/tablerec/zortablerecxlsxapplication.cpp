@@ -7,15 +7,14 @@
 
 QString ZorTableRecDefaultXlsxApplicationName()
 {
-    const QString fallback = QStringLiteral("Excel");
     gchar *type = g_content_type_from_mime_type("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
     GAppInfo *info = g_app_info_get_default_for_type(type ? type : "", FALSE);
     g_free(type);
     if (!info)
-        return fallback;
+        return QString();
     QString name = QString::fromUtf8(g_app_info_get_display_name(info)).trimmed();
     if (name.isEmpty())
         name = QString::fromUtf8(g_app_info_get_name(info)).trimmed();
     g_object_unref(info);
-    return name.isEmpty() ? fallback : name;
+    return name;
 }

@@ -3,5 +3,5 @@
 #include <QString>
 
 // Display name of the desktop's default application for xlsx workbooks;
-// "Excel" when there is none or it has no name.
+// empty when there is none or it has no name.
 QString ZorTableRecDefaultXlsxApplicationName();

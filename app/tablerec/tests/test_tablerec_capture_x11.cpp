@@ -1,7 +1,7 @@
 // Table recognition from a capture, end to end: a running Zorbel signed in
 // through its own login store, the service on a local stub, the capture
 // script with the table action, a drag, and the grid as the user works in it
-// (copy, clear, undo, copy again, Escape).
+// (copy, clear, undo, copy again, type a number, undo the typing, Escape).
 
 #include "tablerectestsupport.h"
 #include "zorcapturedesktop_x11.h"
@@ -147,6 +147,25 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     key(display, QStringLiteral("ctrl+c"));
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), QStringLiteral("\t\r\n\t\r\n\t"), 5000);
     key(display, QStringLiteral("ctrl+z"));
+    key(display, QStringLiteral("ctrl+c"));
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 5000);
+
+    // A number typed into the first cell is a number in the copy (no text
+    // marker), and Ctrl+Z takes the typing back.
+    key(display, QStringLiteral("ctrl+Home"));
+    key(display, QStringLiteral("F2"));
+    key(display, QStringLiteral("ctrl+a"));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
+                                             QStringLiteral("15")});
+    key(display, QStringLiteral("Return"));
+    key(display, QStringLiteral("ctrl+a"));
+    key(display, QStringLiteral("ctrl+c"));
+    const QString typed = QStringLiteral("15\tCount\r\napples\t3\r\npears, green\t12");
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), typed, 5000);
+    QVERIFY2(clipboard(display, QStringLiteral("text/html")).contains(QStringLiteral("<td>15</td>")),
+             qPrintable(clipboard(display, QStringLiteral("text/html"))));
+    key(display, QStringLiteral("ctrl+z"));
+    key(display, QStringLiteral("ctrl+a"));
     key(display, QStringLiteral("ctrl+c"));
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), tsv, 5000);
 

@@ -18,8 +18,10 @@
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -28,7 +30,10 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <zortoastsmessage.h>
 
 #include <memory>
 
@@ -112,6 +117,12 @@ private Q_SLOTS:
     void contentPanePictures_data();
     void contentPanePictures();
     void aLoneFarCellMakesNoEmptyCells();
+    void typedTextKeepsItsKind_data();
+    void typedTextKeepsItsKind();
+    void typedEditsAreUndoSteps();
+    void numbersStandRight_data();
+    void numbersStandRight();
+    void saveSaysWhereItSaved();
 
 private:
     QTemporaryDir m_home;
@@ -650,9 +661,13 @@ void TestTableRecEditing::contentPanePictures_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QSize>("imageSize");
-    QTest::newRow("light ratio 1 image beside") << false << 1.0 << QSize(500, 300);
-    QTest::newRow("dark ratio 1 image above") << true << 1.0 << QSize(900, 160);
-    QTest::newRow("light ratio 2 image beside") << false << 2.0 << QSize(500, 300);
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("light ratio 1 image beside") << false << 1.0 << QSize(500, 300) << 2;
+    QTest::newRow("dark ratio 1 image above") << true << 1.0 << QSize(900, 160) << 2;
+    QTest::newRow("light ratio 2 image beside") << false << 2.0 << QSize(500, 300) << 2;
+    // Automatic alignment: numbers stand right, text left.
+    QTest::newRow("light automatic alignment") << false << 1.0 << QSize(500, 300) << 0;
+    QTest::newRow("dark automatic alignment") << true << 1.0 << QSize(500, 300) << 0;
 }
 
 void TestTableRecEditing::contentPanePictures()
@@ -660,6 +675,7 @@ void TestTableRecEditing::contentPanePictures()
     QFETCH(bool, dark);
     QFETCH(double, ratio);
     QFETCH(QSize, imageSize);
+    QFETCH(int, alignment);
     ZorStyleTheme::instance()->setThemeMode(dark ? ZorStyleTheme::Dark : ZorStyleTheme::Light);
     QImage image(imageSize, QImage::Format_RGB32);
     image.fill(QColor("#dde6f0"));
@@ -671,7 +687,7 @@ void TestTableRecEditing::contentPanePictures()
          {QStringLiteral("Q2"), QStringLiteral("98.5"), QStringLiteral("77"), QStringLiteral("表格")}},
         TableRecTest::merged("B1:C1"));
     ZorTableRecDialog dialog(param);
-    dialog.onContentAlignmentChanged(2);
+    dialog.onContentAlignmentChanged(alignment);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (ratio != 1.0) {
@@ -680,13 +696,149 @@ void TestTableRecEditing::contentPanePictures()
     }
     selectTableRange(dialog.tableView(), 1, 2, 1, 2);
     QTest::qWait(50);
-    const QString name = QStringLiteral("tablerec_content_%1_ratio%2_%3.png")
+    const QString name = QStringLiteral("tablerec_content_%1_ratio%2_%3%4.png")
                              .arg(dark ? "dark" : "light")
                              .arg(int(ratio))
-                             .arg(imageSize.width() > 2 * imageSize.height() ? "above" : "beside");
+                             .arg(imageSize.width() > 2 * imageSize.height() ? "above" : "beside")
+                             .arg(alignment == 0 ? "_automatic" : "");
     TableRecTest::saveArtifact(&dialog, name);
     QCOMPARE(dialog.tableView()->columnSpan(0, 1), 2);
     dialog.onContentAlignmentChanged(0);
+}
+
+namespace {
+
+// Types `text` into the cell's editor and commits it with Return.
+void typeIntoCell(ZorTableRecDialog *dialog, int row, int column, const QString &text)
+{
+    QTableView *view = dialog->tableView();
+    const QModelIndex index = view->model()->index(row, column);
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QAbstractItemDelegate *delegate = view->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor);
+    // The closed editor goes at once, so the next edit finds its own.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class StyleOptionProbe : public ZorTableRecExcelItemDelegate
+{
+public:
+    using ZorTableRecExcelItemDelegate::ZorTableRecExcelItemDelegate;
+    Qt::Alignment alignmentOf(QTableView *view, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem option;
+        option.widget = view;
+        initStyleOption(&option, index);
+        return option.displayAlignment;
+    }
+};
+
+} // namespace
+
+void TestTableRecEditing::typedTextKeepsItsKind_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("whole number") << "12" << QVariant(qlonglong(12));
+    QTest::newRow("negative fraction") << "-3.5" << QVariant(-3.5);
+    QTest::newRow("exponent") << "1e3" << QVariant(1000.0);
+    QTest::newRow("blanks around") << " 42 " << QVariant(qlonglong(42));
+    QTest::newRow("leading zeros stay text") << "007" << QVariant(QStringLiteral("007"));
+    QTest::newRow("apostrophe makes text") << "'12" << QVariant(QStringLiteral("12"));
+    QTest::newRow("words") << "12 apples" << QVariant(QStringLiteral("12 apples"));
+    QTest::newRow("zero") << "0" << QVariant(qlonglong(0));
+}
+
+// A number typed into a cell is saved as a number, so sums over it work in
+// any spreadsheet; text that only looks like one stays text.
+void TestTableRecEditing::typedTextKeepsItsKind()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    auto dialog = windowOn(grid(2, 2));
+    typeIntoCell(dialog.get(), 1, 1, typed);
+    const QVariant value = modelOf(dialog)->item(1, 1)->data(Qt::EditRole);
+    QCOMPARE(value.userType(), stored.userType());
+    QCOMPARE(value, stored);
+}
+
+void TestTableRecEditing::typedEditsAreUndoSteps()
+{
+    auto dialog = windowOn(grid(2, 2));
+    typeIntoCell(dialog.get(), 0, 0, QStringLiteral("5"));
+    typeIntoCell(dialog.get(), 1, 1, QStringLiteral("text"));
+    QCOMPARE(modelOf(dialog)->item(0, 0)->data(Qt::EditRole), QVariant(qlonglong(5)));
+    QVERIFY(dialog->undoManager()->canUndo());
+    dialog->undoLastTableEdit();
+    QCOMPARE(modelOf(dialog)->item(1, 1)->text(), QStringLiteral("b2"));
+    QCOMPARE(modelOf(dialog)->item(0, 0)->data(Qt::EditRole), QVariant(qlonglong(5)));
+    dialog->undoLastTableEdit();
+    QCOMPARE(modelOf(dialog)->item(0, 0)->text(), QStringLiteral("a1"));
+    QVERIFY(!dialog->undoManager()->canUndo());
+    dialog->redoLastTableEdit();
+    QCOMPARE(modelOf(dialog)->item(0, 0)->data(Qt::EditRole), QVariant(qlonglong(5)));
+}
+
+void TestTableRecEditing::numbersStandRight_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("number") << QVariant(qlonglong(12)) << 0 << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("fraction") << QVariant(2.5) << 0 << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("date") << QVariant(QDate(2024, 5, 6)) << 0 << int(Qt::AlignRight | Qt::AlignVCenter);
+    QTest::newRow("number aligned top") << QVariant(qlonglong(1)) << int(Qt::AlignTop) << int(Qt::AlignRight | Qt::AlignTop);
+    QTest::newRow("number aligned centre") << QVariant(qlonglong(1)) << int(Qt::AlignHCenter | Qt::AlignVCenter)
+                                           << int(Qt::AlignHCenter | Qt::AlignVCenter);
+    QTest::newRow("text") << QVariant(QStringLiteral("12")) << 0 << int(Qt::AlignLeft);
+}
+
+void TestTableRecEditing::numbersStandRight()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, alignment);
+    QFETCH(int, expected);
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), value, Qt::EditRole);
+    if (alignment)
+        model.setData(model.index(0, 0), alignment, Qt::TextAlignmentRole);
+    ZorTableRecExcelTableView view;
+    view.setModel(&model);
+    StyleOptionProbe delegate(&view);
+    QCOMPARE(int(delegate.alignmentOf(&view, model.index(0, 0))), expected);
+}
+
+// The window closes after a save; a toast of its own says where the file went.
+void TestTableRecEditing::saveSaysWhereItSaved()
+{
+    // Qt's own file dialog, which the test can answer.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    auto dialog = windowOn(grid(2, 2));
+    LocalStorage.set(QStringLiteral("TableRec.SaveDir"), m_home.path());
+    const QString path = dialog->defaultSavePath();
+    QFile::remove(path);
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&answer] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        }
+    });
+    answer.start(50);
+    dialog->onBtnSaveClick();
+    QVERIFY2(QFile::exists(path), qPrintable(QDir(m_home.path()).entryList().join(QLatin1Char(' '))));
+    QStringList toasts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *toast = qobject_cast<ZorToastsMessage *>(widget))
+            toasts << toast->messageLabel()->text();
+    }
+    QVERIFY2(toasts.contains(QStringLiteral("Saved to ") + path), qPrintable(toasts.join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestTableRecEditing)

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void rightAlignmentKeepsVerticalBits();
     void zoomChangesWidths();
     void copyPutsBothForms();
+    void libreOfficeReadsTheHtmlCopy();
+    void copiesShowNumberFormatsAndFormulas();
 
 private:
     QTemporaryDir m_home;
@@ -86,7 +89,7 @@ void TestTableRecExport::oneCellHtmlByteForByte()
     const int width = dialog->tableView()->columnWidth(0);
     QVERIFY(width >= 48);
     const QString expected = kHead + kNoBorders + kBody + QStringLiteral("<col style=\"width:%1px\">").arg(width)
-                             + QStringLiteral("</colgroup><tr><td style=\"mso-number-format:'\\@'\">a</td></tr>"
+                             + QStringLiteral("</colgroup><tr><td style=\"mso-number-format:'\\@'\" sdnum=\"1033;0;@\">a</td></tr>"
                                               "</table></body></html>");
     QCOMPARE(dialog->tableHtml(false), expected);
     QCOMPARE(dialog->tableText(false), QStringLiteral("a"));
@@ -211,16 +214,16 @@ void TestTableRecExport::rightAlignmentKeepsVerticalBits()
                                           "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>"),
         {{QStringLiteral("xl/styles.xml"), styles}});
     auto dialog = std::make_unique<ZorTableRecDialog>(param);
-    QVERIFY(dialog->tableHtml(false).contains(QStringLiteral("text-align:left;vertical-align:top\">a<")));
+    QVERIFY(dialog->tableHtml(false).contains(QStringLiteral("text-align:left;vertical-align:top\" sdnum=\"1033;0;@\">a<")));
     dialog->onContentAlignmentChanged(3);
     QString html = dialog->tableHtml(false);
-    QVERIFY2(html.contains(QStringLiteral("mso-number-format:'\\@';text-align:right;vertical-align:top\">a<")),
+    QVERIFY2(html.contains(QStringLiteral("mso-number-format:'\\@';text-align:right;vertical-align:top\" sdnum=\"1033;0;@\">a<")),
              qPrintable(html));
-    QVERIFY(html.contains(QStringLiteral("text-align:right;vertical-align:middle\">b<")));
+    QVERIFY(html.contains(QStringLiteral("text-align:right;vertical-align:middle\" sdnum=\"1033;0;@\">b<")));
     dialog->onContentAlignmentChanged(0);
     html = dialog->tableHtml(false);
-    QVERIFY(html.contains(QStringLiteral("text-align:left;vertical-align:top\">a<")));
-    QVERIFY(html.contains(QStringLiteral("'\\@'\">b<")));
+    QVERIFY(html.contains(QStringLiteral("text-align:left;vertical-align:top\" sdnum=\"1033;0;@\">a<")));
+    QVERIFY(html.contains(QStringLiteral("'\\@'\" sdnum=\"1033;0;@\">b<")));
 }
 
 void TestTableRecExport::zoomChangesWidths()
@@ -252,6 +255,60 @@ void TestTableRecExport::copyPutsBothForms()
     QCOMPARE(mime->html(), dialog->tableHtml(true));
     QVERIFY(dialog->copyTableToClipboard(false));
     QCOMPARE(QApplication::clipboard()->mimeData()->text(), QStringLiteral("a\tb\r\n1\t2"));
+}
+
+// LibreOffice Calc reads the HTML copy as a user pasting it would get it:
+// text that looks like a number stays text, a two-line cell stays one cell.
+void TestTableRecExport::libreOfficeReadsTheHtmlCopy()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs libreoffice-calc-nogui");
+    auto dialog = windowOn({{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("12")},
+                            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}});
+    auto *model = static_cast<QStandardItemModel *>(dialog->tableView()->model());
+    model->item(0, 0)->setData(QStringLiteral("007"), Qt::EditRole);
+    model->item(0, 1)->setData(QStringLiteral("two\nlines"), Qt::EditRole);
+    QTemporaryDir dir;
+    QFile html(dir.filePath(QStringLiteral("copy.html")));
+    QVERIFY(html.open(QIODevice::WriteOnly));
+    html.write(dialog->tableHtml(false).toUtf8());
+    html.close();
+    QProcess office;
+    office.setWorkingDirectory(dir.path());
+    // A profile of its own, so a running LibreOffice of the user is not asked.
+    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarCalc)"),
+                           QStringLiteral("--convert-to"),
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true"),
+                           QStringLiteral("--outdir"), dir.path(), html.fileName()});
+    QVERIFY(office.waitForFinished(120000));
+    QFile csv(dir.filePath(QStringLiteral("copy.csv")));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
+    // Quoted fields are text cells; 12 is a number.
+    QCOMPARE(QString::fromUtf8(csv.readAll()).trimmed(),
+             QStringLiteral("\"007\",\"two\nlines\",12\n\"a\",\"b\",\"c\""));
+}
+
+// A copy holds what the grid shows: dates and percentages in their format,
+// a formula without a value as its text.
+void TestTableRecExport::copiesShowNumberFormatsAndFormulas()
+{
+    const QByteArray styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+                              "<fonts count=\"1\"><font><sz val=\"11\"/></font></fonts>"
+                              "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                              "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\"/>"
+                              "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\"/><xf numFmtId=\"9\" fontId=\"0\" fillId=\"0\"/>"
+                              "</cellXfs></styleSheet>";
+    ZorTableRecDialogParam param;
+    param.tableData = ZorTableRecTestPackage::oneSheet(
+        ZorTableRecTestPackage::worksheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45418</v></c>"
+                                          "<c r=\"B1\" s=\"2\"><v>0.12</v></c><c r=\"C1\"><f>A1+1</f></c></row>"),
+        {{QStringLiteral("xl/styles.xml"), styles}});
+    auto dialog = std::make_unique<ZorTableRecDialog>(param);
+    QCOMPARE(dialog->tableText(false), QStringLiteral("2024-05-06\t12%\t=A1+1"));
+    QVERIFY(dialog->tableHtml(false).contains(QStringLiteral(">2024-05-06</td>")));
 }
 
 QTEST_MAIN(TestTableRecExport)

@@ -24,6 +24,7 @@ class TestTableRecOpenX11 : public QObject
 private Q_SLOTS:
     void initTestCase();
     void openHandsTheEditedWorkbookToTheDefaultApplication();
+    void withoutADefaultTheButtonNamesNoProgram();
 
 private:
     QTemporaryDir m_dir;
@@ -83,6 +84,21 @@ void TestTableRecOpenX11::openHandsTheEditedWorkbookToTheDefaultApplication()
     QVERIFY(opened.loadFromFile(received));
     QCOMPARE(opened.currentModel()->index(1, 0).data().toString(), QStringLiteral("plums"));
     QCOMPARE(opened.currentModel()->index(1, 1).data().toString(), QStringLiteral("3"));
+}
+
+// The same desktop once its spreadsheet program is gone: the button names
+// no program that is not there.
+void TestTableRecOpenX11::withoutADefaultTheButtonNamesNoProgram()
+{
+    QVERIFY(QFile::remove(m_dir.filePath(QStringLiteral("data/applications/fakesheet.desktop"))));
+    QFile mimeapps(m_dir.filePath(QStringLiteral("config/mimeapps.list")));
+    QVERIFY(mimeapps.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mimeapps.write("[Default Applications]\n");
+    mimeapps.close();
+    // GIO notices the change from its file monitors, served by the event loop.
+    ZorTableRecDialogParam param;
+    param.tableData = TableRecTest::workbook({{QStringLiteral("a")}});
+    QTRY_COMPARE_WITH_TIMEOUT(ZorTableRecDialog(param).openButton()->text(), QStringLiteral("Open in spreadsheet"), 10000);
 }
 
 QTEST_MAIN(TestTableRecOpenX11)

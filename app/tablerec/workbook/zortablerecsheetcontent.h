@@ -13,6 +13,7 @@ struct ZorTableRecCellRecord
     int column = 0;
     QVariant value;
     QString styleId;
+    QString formula;
 };
 
 struct ZorTableRecSheetContent
@@ -23,7 +24,8 @@ struct ZorTableRecSheetContent
     int rows = 0;
     int columns = 0;
 
-    void addCell(int row, int column, const QVariant &value, const QString &styleId);
+    void addCell(int row, int column, const QVariant &value, const QString &styleId,
+                 const QString &formula = QString());
     // A "mergeCell" reference such as "B2:D3": either corner may come first,
     // the range is clipped to the sheet; false when it is no range.
     bool addSpan(const QString &reference);

@@ -1,5 +1,7 @@
 #include "zortablerecworkbook.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStandardItem>
 
 #include <algorithm>
@@ -286,4 +288,22 @@ void ZorTableRecWorkbook::refreshHeaderLabels(QStandardItemModel *model)
 QByteArray ZorTableRecWorkbook::packageMarker()
 {
     return QByteArrayLiteral("ZorbelTableRec");
+}
+
+QVariant ZorTableRecWorkbook::valueFromTypedText(const QString &text, const QLocale &locale)
+{
+    if (text.startsWith(QLatin1Char('\'')))
+        return text.mid(1);
+    const QString number = text.trimmed();
+    static const QRegularExpression leadingZero(QStringLiteral("^[+-]?0\\d"));
+    if (number.isEmpty() || leadingZero.match(number).hasMatch())
+        return text;
+    bool ok = false;
+    const qlonglong whole = locale.toLongLong(number, &ok);
+    if (ok)
+        return whole;
+    const double value = locale.toDouble(number, &ok);
+    if (ok && std::isfinite(value))
+        return value;
+    return text;
 }

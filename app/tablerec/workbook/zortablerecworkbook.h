@@ -14,6 +14,7 @@
 #include <QVector>
 
 class QColor;
+class QLocale;
 class QIODevice;
 
 struct ZorTableRecCellSpan
@@ -35,6 +36,14 @@ enum ZorTableRecContentAlignment { AutoAlignment = 0, LeftAlignment = 1, CenterA
 // Stored settings values outside the enumerations read as the first entry.
 ZorTableRecBorderStyle zorTableRecBorderStyleFromValue(int value);
 ZorTableRecContentAlignment zorTableRecContentAlignmentFromValue(int value);
+
+// Item data the workbook keeps on cells beside the value (Qt::EditRole).
+enum ZorTableRecItemRole {
+    // The cell's formula without its "=", kept with its last value.
+    ZorTableRecFormulaRole = Qt::UserRole + 1,
+    // The number format code of the cell's style ("0%", "yyyy-mm-dd").
+    ZorTableRecNumberFormatRole = Qt::UserRole + 2,
+};
 
 struct ZorTableRecBorderStyleIds;
 
@@ -99,6 +108,12 @@ public:
                                  int lastColumn, ZorTableRecBorderStyle borderStyle,
                                  const ZorTableRecBorderStyleIds &ids, ZorTableRecContentAlignment alignment,
                                  bool keepStyledEmptyCells) const;
+
+    // The value of text typed into a cell: a number when the text is one in
+    // `locale`'s number format, otherwise the text. Text that only looks like
+    // a number stays text: leading zeros ("007"), and a leading apostrophe,
+    // which is dropped ("'12" is the text "12").
+    static QVariant valueFromTypedText(const QString &text, const QLocale &locale);
 
     // Letters of a 1-based column number: 1 A, 26 Z, 27 AA, 703 AAA.
     static QString columnLetters(int column);

@@ -6,6 +6,7 @@
 // is read only from a part that is its own, since saving writes that part.
 
 #include "zortablerecworkbook.h"
+#include "zortablerecnumberformat.h"
 #include "zortablerecownsheetreader.h"
 #include "zortablerecreadlimits.h"
 #include "zortablerecsheetcontent.h"
@@ -42,6 +43,7 @@ struct CellStyle
     QBrush background;
     bool hasBackground = false;
     int alignment = 0;
+    QString numberFormat;
 };
 
 // Attribute by qualified name, then by the bare name without a namespace.
@@ -132,6 +134,8 @@ public:
                 forEachChild(xml, QLatin1String("font"), [this](QXmlStreamReader &x) { readFont(x); });
             else if (xml.name() == QLatin1String("fills"))
                 forEachChild(xml, QLatin1String("fill"), [this](QXmlStreamReader &x) { readFill(x); });
+            else if (xml.name() == QLatin1String("numFmts"))
+                forEachChild(xml, QLatin1String("numFmt"), [this](QXmlStreamReader &x) { readNumberFormat(x); });
             else if (xml.name() == QLatin1String("cellXfs"))
                 forEachChild(xml, QLatin1String("xf"), [this](QXmlStreamReader &x) { readCellFormat(x); });
             else
@@ -192,9 +196,18 @@ private:
         m_fills.append(color);
     }
 
+    void readNumberFormat(QXmlStreamReader &xml)
+    {
+        m_numberFormats.insert(attribute(xml, QStringLiteral("numFmtId")).toInt(),
+                               attribute(xml, QStringLiteral("formatCode")));
+        xml.skipCurrentElement();
+    }
+
     void readCellFormat(QXmlStreamReader &xml)
     {
         CellStyle style;
+        const int numberFormatId = attribute(xml, QStringLiteral("numFmtId")).toInt();
+        style.numberFormat = m_numberFormats.value(numberFormatId, zorTableRecBuiltInNumberFormat(numberFormatId));
         const int fontId = attribute(xml, QStringLiteral("fontId")).toInt();
         if (fontId >= 0 && fontId < m_fonts.size()) {
             style.font = m_fonts.at(fontId).first;
@@ -235,6 +248,7 @@ private:
         return text == QLatin1String("center") ? int(Qt::AlignVCenter) : 0;
     }
 
+    QHash<int, QString> m_numberFormats;
     QVector<QPair<QFont, QColor>> m_fonts;
     QVector<QColor> m_fills;
     QHash<QString, CellStyle> m_styles;
@@ -314,9 +328,10 @@ QVariant zorTableRecCellValue(const QString &type, const QString &valueText, con
     return valueText.isEmpty() ? QVariant() : QVariant(valueText);
 }
 
-void ZorTableRecSheetContent::addCell(int row, int column, const QVariant &value, const QString &styleId)
+void ZorTableRecSheetContent::addCell(int row, int column, const QVariant &value, const QString &styleId,
+                                      const QString &formula)
 {
-    cells.append({row, column, value, styleId});
+    cells.append({row, column, value, styleId, formula});
     rows = std::max(rows, row);
     columns = std::max(columns, column);
 }
@@ -601,18 +616,28 @@ void ZorTableRecWorkbookReader::readCell(QXmlStreamReader &xml, ZorTableRecSheet
     const QString type = typeRef.toString();
     QString valueText;
     QString inlineText;
+    QString formula;
+    bool hasValue = false;
     while (!xml.atEnd() && !xml.hasError() && !isEnd(xml, QLatin1String("c"))) {
         xml.readNext();
-        if (isStart(xml, QLatin1String("v")))
+        if (isStart(xml, QLatin1String("v"))) {
             valueText = zorTableRecReadText(xml);
-        else if (isStart(xml, QLatin1String("t")))
+            hasValue = true;
+        } else if (isStart(xml, QLatin1String("t"))) {
             inlineText += zorTableRecReadText(xml);
+        } else if (isStart(xml, QLatin1String("f"))) {
+            formula = zorTableRecReadText(xml);
+        }
     }
     if (!placed)
         return;
     static const QStringList noStrings;
     const QStringList &strings = type == QLatin1String("s") ? sharedStrings() : noStrings;
-    sheet->addCell(row, column, zorTableRecCellValue(type, valueText, inlineText, strings), styleId);
+    // A formula's cached value of an empty text is still a value.
+    QVariant value = zorTableRecCellValue(type, valueText, inlineText, strings);
+    if (!formula.isEmpty() && hasValue && !value.isValid() && type == QLatin1String("str"))
+        value = QString();
+    sheet->addCell(row, column, value, styleId, formula);
 }
 
 QStandardItemModel *ZorTableRecWorkbookReader::buildModel(const QString &name, const ZorTableRecSheetContent &sheet)
@@ -628,6 +653,8 @@ QStandardItemModel *ZorTableRecWorkbookReader::buildModel(const QString &name, c
                 item->setData(cell.value.toBool() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
             }
         }
+        if (!cell.formula.isEmpty())
+            item->setData(cell.formula, ZorTableRecFormulaRole);
         if (!cell.styleId.isEmpty()) {
             styleIds.insert(qMakePair(cell.row - 1, cell.column - 1), cell.styleId);
             const auto style = m_styles.constFind(cell.styleId);
@@ -640,6 +667,8 @@ QStandardItemModel *ZorTableRecWorkbookReader::buildModel(const QString &name, c
                     item->setData(style->background, Qt::BackgroundRole);
                 if (style->alignment != 0)
                     item->setData(style->alignment, Qt::TextAlignmentRole);
+                if (!style->numberFormat.isEmpty())
+                    item->setData(style->numberFormat, ZorTableRecNumberFormatRole);
             }
         }
         model->setItem(cell.row - 1, cell.column - 1, item);

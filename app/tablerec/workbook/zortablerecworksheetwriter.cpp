@@ -3,6 +3,7 @@
 // merged ranges that survive the rectangle. Written as bytes directly; see
 // zorTableRecAppendXml.
 
+#include "zortablerecnumberformat.h"
 #include "zortablerecsheetxml.h"
 #include "zortablerecstyles.h"
 #include "zortablerecworkbook.h"
@@ -85,21 +86,6 @@ QVector<double> columnWidths(const QStandardItemModel *model, const QVector<doub
     return widths;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (int(value.type())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 class SheetWriter
 {
 public:
@@ -151,6 +137,28 @@ private:
     bool m_alignmentInUse;
 };
 
+// A formula cell: the formula and, when there is one, its last value.
+void appendFormula(QByteArray *out, const QString &formula, const QVariant &value)
+{
+    const bool cached = value.isValid() && !value.isNull();
+    if (cached && value.type() == QVariant::Bool)
+        out->append(" t=\"b\"");
+    else if (cached && !zorTableRecIsNumber(value))
+        out->append(" t=\"str\"");
+    out->append("><f>");
+    zorTableRecAppendXml(out, formula);
+    out->append("</f>");
+    if (cached) {
+        out->append("<v>");
+        if (value.type() == QVariant::Bool)
+            out->append(value.toBool() ? "1" : "0");
+        else
+            zorTableRecAppendXml(out, value.toString());
+        out->append("</v>");
+    }
+    out->append("</c>");
+}
+
 // The cell's type attribute and value child; nothing for an empty value.
 void appendValue(QByteArray *out, const QVariant &value)
 {
@@ -158,7 +166,7 @@ void appendValue(QByteArray *out, const QVariant &value)
         out->append("/>");
     } else if (value.type() == QVariant::Bool) {
         out->append(value.toBool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>");
-    } else if (isNumber(value)) {
+    } else if (zorTableRecIsNumber(value)) {
         out->append("><v>");
         switch (int(value.type())) {
         case QMetaType::Int:
@@ -317,12 +325,14 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
         const int cellsStart = bytes.size();
         bool rowWanted = false;
         for (int c = b.firstColumn; c <= b.lastColumn; ++c) {
-            const QVariant value = cellValue(model->item(r, c));
+            const QStandardItem *item = model->item(r, c);
+            const QVariant value = cellValue(item);
+            const QString formula = item ? item->data(ZorTableRecFormulaRole).toString() : QString();
             const auto recorded = anyStyleIds ? styleIds.constFind(qMakePair(r, c)) : styleIds.cend();
             const bool kept = keepStyledEmptyCells && recorded != styleIds.cend();
             const bool bordered = cells.bordered(r, c);
-            rowWanted = rowWanted || value.isValid() || bordered || kept;
-            if ((!value.isValid() || value.isNull()) && !bordered && !kept)
+            rowWanted = rowWanted || value.isValid() || !formula.isEmpty() || bordered || kept;
+            if ((!value.isValid() || value.isNull()) && formula.isEmpty() && !bordered && !kept)
                 continue;
             bytes.append("<c r=\"");
             bytes.append(letters.at(c - b.firstColumn));
@@ -335,7 +345,10 @@ QByteArray ZorTableRecWorkbook::generateSheetData(const QString &sheetName, int 
                 zorTableRecAppendXml(&bytes, format, true);
                 bytes.append('"');
             }
-            appendValue(&bytes, value);
+            if (formula.isEmpty())
+                appendValue(&bytes, value);
+            else
+                appendFormula(&bytes, formula, value);
         }
         if (!rowWanted) {
             bytes.truncate(rowStart);

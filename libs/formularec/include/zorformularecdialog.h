@@ -51,7 +51,8 @@ public:
     void applyOriginalImageVisibility(bool visible, bool allowGrow);
     void updateFormulaListSelection(int index);
     void setLoadingIndicator(bool on);
-    void showNoFormulaPage();
+    // The page without formulas, saying `message` (by default that none was recognised).
+    void showNoFormulaPage(const QString &message = QString());
     void hideNoFormulaPage();
     void fitImageToView();
     double pixelRatio() const { return m_ratio; }
@@ -128,6 +129,8 @@ private:
     void onRecognizeError(const QString &message);
     void deleteFormula(int index);
     void deleteAllFormulas();
+    // Copy, Save and Open in Word act on formulas: they are live only with some.
+    void updateActionButtons();
     void onOriginalToggled(bool checked);
     void onCopyRequested(int type);
     void onLatexEdited();

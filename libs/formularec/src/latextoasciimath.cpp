@@ -2,6 +2,9 @@
 #include "latextree_p.h"
 #include "zorformulatext.h"
 
+#include <QHash>
+#include <QPair>
+
 namespace {
 
 const LatexNameTable &letterTable()
@@ -155,6 +158,18 @@ QString asciiEnvironment(const LatexNode &node)
     const QString body = rows.join(QLatin1Char(','));
     if (name == QLatin1String("cases"))
         return QLatin1Char('{') + body + QStringLiteral(":}");
+    // Determinant and norm bars and braces enclose the rows themselves.
+    static const QHash<QString, QPair<QString, QString>> fences = {
+        {QStringLiteral("vmatrix"), {QStringLiteral("|"), QStringLiteral("|")}},
+        {QStringLiteral("vmatrix*"), {QStringLiteral("|"), QStringLiteral("|")}},
+        {QStringLiteral("Vmatrix"), {QStringLiteral("||"), QStringLiteral("||")}},
+        {QStringLiteral("Vmatrix*"), {QStringLiteral("||"), QStringLiteral("||")}},
+        {QStringLiteral("Bmatrix"), {QStringLiteral("{"), QStringLiteral("}")}},
+        {QStringLiteral("Bmatrix*"), {QStringLiteral("{"), QStringLiteral("}")}},
+    };
+    const auto fence = fences.constFind(name);
+    if (fence != fences.constEnd())
+        return fence->first + body + fence->second;
     return open + body + close;
 }
 
@@ -183,15 +198,24 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return QStringLiteral(" ");
     const auto accent = accentTable().constFind(name);
     if (accent != accentTable().constEnd())
-        return accent.value() + QLatin1Char(' ') + a0 + QLatin1Char(' ');
+        return accent.value() + QLatin1Char(' ') + scriptOperand(a0) + QLatin1Char(' ');
     const auto font = fontTable().constFind(name);
     if (font != fontTable().constEnd())
-        return font.value() + QStringLiteral(" \"") + a0 + QLatin1Char('"');
-    static const QStringList decorations = {QStringLiteral("mathit"), QStringLiteral("overline"),
-                                            QStringLiteral("underline"), QStringLiteral("overbrace"),
-                                            QStringLiteral("underbrace"), QStringLiteral("overrightarrow"),
-                                            QStringLiteral("overleftarrow"), QStringLiteral("cancel")};
-    if (decorations.contains(name))
+        return font.value() + QLatin1Char('(') + a0 + QLatin1Char(')');
+    if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*"))
+        return QLatin1Char('"') + (node.args.isEmpty() ? QString() : node.args.first().text) + QLatin1Char('"');
+    // Decorations AsciiMath has, each around its own bracketed operand so a
+    // script after it applies to the whole (`overline(a+b)^n`).
+    static const LatexNameTable decorations = [] {
+        LatexNameTable t;
+        addPairs(t, {{"overline", "overline"}, {"underline", "ul"}, {"overbrace", "overbrace"},
+                     {"underbrace", "underbrace"}, {"overrightarrow", "vec"}, {"cancel", "cancel"}});
+        return t;
+    }();
+    const auto decoration = decorations.constFind(name);
+    if (decoration != decorations.constEnd())
+        return decoration.value() + QLatin1Char('(') + a0 + QLatin1Char(')');
+    if (name == QLatin1String("mathit") || name == QLatin1String("overleftarrow"))
         return a0;
     return asciiSymbol(name) + QLatin1Char('(') + a0 + QLatin1Char(')');
 }

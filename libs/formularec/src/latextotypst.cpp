@@ -2,6 +2,8 @@
 #include "latextree_p.h"
 #include "zorformulatext.h"
 
+#include <algorithm>
+
 namespace {
 
 const LatexNameTable &symbolTable()
@@ -9,7 +11,7 @@ const LatexNameTable &symbolTable()
     static const LatexNameTable table = [] {
         LatexNameTable t;
         addNamesAsThemselves(t, "alpha beta gamma delta zeta eta iota kappa lambda mu nu xi pi rho sigma tau upsilon "
-                                "chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset &");
+                                "chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset");
         addNamesAsThemselves(t, "aleph bet gimel dalet mod sum forall exists in times div approx equiv subset supset", " ");
         addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"theta", "theta.alt"},
                      {"vartheta", "theta"}, {"phi", "phi.alt"}, {"varphi", "phi"}, {"varDelta", "Delta"},
@@ -48,6 +50,8 @@ const LatexNameTable &symbolTable()
                      {"enspace", "space.en"}, {",", " thin "}, {":", " med "}, {">", " med "}, {";", " thick "},
                      {"!", " #h(-1em/6) "}});
         addPairs(t, {{"/", "\\/"}, {"linebreak", "\\"}});
+        // Characters LaTeX escapes that are syntax in Typst math as well.
+        addPairs(t, {{"&", "\\&"}, {"#", "\\#"}, {"$", "\\$"}, {"_", "\\_"}, {"%", "%"}});
         return t;
     }();
     return table;
@@ -71,8 +75,8 @@ const LatexNameTable &matrixDelimiterTable()
         LatexNameTable t;
         addPairs(t, {{"matrix", "#none"}, {"array", "#none"}, {"smallmatrix", "#none"}, {"pmatrix", "\"(\""},
                      {"pmatrix*", "\"(\""}, {"bmatrix", "\"[\""}, {"bmatrix*", "\"[\""}, {"Bmatrix", "\"{\""},
-                     {"Bmatrix*", "\"{\""}, {"vmatrix", "\"|\""}, {"vmatrix*", "\"|\""}, {"Vmatrix", "\"||\""},
-                     {"Vmatrix*", "\"||\""}});
+                     {"Bmatrix*", "\"{\""}, {"vmatrix", "\"|\""}, {"vmatrix*", "\"|\""}, {"Vmatrix", "\"‖\""},
+                     {"Vmatrix*", "\"‖\""}});
         return t;
     }();
     return table;
@@ -135,17 +139,65 @@ QString typstDelimiter(const QString &text)
     return lookUpOr(delimiterTable(), text, text);
 }
 
+// How many function-call arguments the writer is inside: there a comma or
+// semicolon would end the argument, so literal ones are escaped.
+thread_local int t_callDepth = 0;
+
+class InsideCall
+{
+public:
+    InsideCall() { ++t_callDepth; }
+    ~InsideCall() { --t_callDepth; }
+    InsideCall(const InsideCall &) = delete;
+    InsideCall &operator=(const InsideCall &) = delete;
+};
+
+QString typstCallArgument(const LatexNode &node)
+{
+    const InsideCall inside;
+    return typstFromNode(node);
+}
+
 QString typstArgument(const LatexNode &node, int i)
 {
-    return i < node.args.size() ? typstFromNode(node.args.at(i)) : QString();
+    return i < node.args.size() ? typstCallArgument(node.args.at(i)) : QString();
 }
 
 QString typstRow(const QVector<LatexNode> &row, const QString &separator)
 {
     QStringList cells;
     for (const LatexNode &cell : row)
-        cells.append(typstFromNode(cell));
+        cells.append(typstCallArgument(cell));
     return cells.join(separator);
+}
+
+// A string literal: quotes and backslashes are escaped.
+QString typstString(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+// Literal math material. A run of letters (from \mathrm) is one upright
+// word, since Typst reads it as a variable name; characters that are Typst
+// syntax are escaped.
+QString typstLiteral(const QString &text)
+{
+    const bool word = text.size() > 1
+        && std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.isLetter(); });
+    if (word)
+        return QStringLiteral("upright(") + typstString(text) + QLatin1Char(')');
+    QString out;
+    for (const QChar ch : text) {
+        const bool syntax = QStringLiteral("&#$\"\\/_^").contains(ch)
+            || (t_callDepth > 0 && (ch == QLatin1Char(',') || ch == QLatin1Char(';')));
+        if (syntax)
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
 }
 
 QString typstEnvironment(const LatexNode &node)
@@ -162,13 +214,16 @@ QString typstEnvironment(const LatexNode &node)
             rows.append(typstRow(row, QString()));
         return rows.join(QLatin1Char('\n'));
     }
-    for (const auto &row : node.rows)
-        rows.append(typstRow(row, QStringLiteral(", ")));
     if (name == QLatin1String("cases") || name == QLatin1String("rcases")) {
+        // One branch per row; the cells of a row are aligned within it.
+        for (const auto &row : node.rows)
+            rows.append(typstRow(row, QStringLiteral(" & ")));
         const QString reverse = name == QLatin1String("rcases") ? QStringLiteral("true") : QStringLiteral("false");
         return QStringLiteral("cases(reverse: #") + reverse + QStringLiteral(", ") + rows.join(QStringLiteral(", "))
             + QLatin1Char(')');
     }
+    for (const auto &row : node.rows)
+        rows.append(typstRow(row, QStringLiteral(", ")));
     const auto delimiter = matrixDelimiterTable().constFind(name);
     if (delimiter != matrixDelimiterTable().constEnd())
         return QStringLiteral("mat(delim: ") + delimiter.value() + QStringLiteral(", ") + rows.join(QStringLiteral(" ; "))
@@ -194,6 +249,11 @@ QString typstCommandWithArgs(const LatexNode &node)
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
     if (name == QLatin1String("hspace"))
         return QStringLiteral("space.quad");
+    if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
+        const QString text = node.args.isEmpty() ? QString() : node.args.first().text;
+        return QStringLiteral("op(") + typstString(text)
+            + (name.endsWith(QLatin1Char('*')) ? QStringLiteral(", limits: #true)") : QStringLiteral(")"));
+    }
     if (name == QLatin1String("overrightarrow"))
         return QStringLiteral("arrow(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("overleftarrow"))
@@ -216,9 +276,9 @@ QString typstFromNode(const LatexNode &node)
     case LatexNodeKind::Group:
         return typstJoinChildren(node.children);
     case LatexNodeKind::Literal:
-        return node.text;
+        return typstLiteral(node.text);
     case LatexNodeKind::Text:
-        return QStringLiteral(" \"") + node.text + QStringLiteral("\" ");
+        return QLatin1Char(' ') + typstString(node.text) + QLatin1Char(' ');
     case LatexNodeKind::Command:
         return typstSymbol(node.text);
     case LatexNodeKind::Fraction:

@@ -203,18 +203,33 @@ private:
             ++c.position;
             return parseGroupUntil(QLatin1Char('}'));
         }
-        return parseScripts(parseAtom());
+        // A bare argument is one token, as in TeX: the scripts after it
+        // belong to whatever the argument is part of (`\int_0^\infty`).
+        return parseAtom();
     }
 
     LatexNode parseScripts(LatexNode node)
     {
         LatexNode scripts(LatexNodeKind::Scripts);
+        int stacked = 0;
         for (;;) {
             skipSpaces();
             if (atEnd() || (peek() != QLatin1Char('^') && peek() != QLatin1Char('_')))
                 break;
             const bool isSub = c.text.at(c.position++) == QLatin1Char('_');
             auto operand = QSharedPointer<LatexNode>::create(parseArgument());
+            // A second script of the same kind (`x^a^b`) scripts what is
+            // already there rather than replacing it.
+            if ((isSub && scripts.hasSub) || (!isSub && scripts.hasSup)) {
+                if (c.depth + ++stacked > kLatexMaxNesting) {
+                    c.tooDeep = true;
+                    c.position = c.text.size();
+                    break;
+                }
+                scripts.children.append(std::move(node));
+                node = std::move(scripts);
+                scripts = LatexNode(LatexNodeKind::Scripts);
+            }
             if (isSub) {
                 scripts.hasSub = true;
                 scripts.sub = operand;
@@ -339,8 +354,13 @@ private:
         }
         if (name == QLatin1String("text"))
             return LatexNode(LatexNodeKind::Text, readBracedText());
-        if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")
-            || name == QLatin1String("mathrm"))
+        if (name == QLatin1String("operatorname") || name == QLatin1String("operatorname*")) {
+            // An operator name is a word of its own, not a product of letters.
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            node.args.append(LatexNode(LatexNodeKind::Text, readBracedText()));
+            return node;
+        }
+        if (name == QLatin1String("mathrm"))
             return LatexNode(LatexNodeKind::Literal, readBracedText());
         if (name == QLatin1String("mathbb")) {
             LatexNode operand = parseArgument();
@@ -349,6 +369,13 @@ private:
                 return LatexNode(LatexNodeKind::Command, plain);
             LatexNode node(LatexNodeKind::CommandWithArgs, name);
             node.args.append(std::move(operand));
+            return node;
+        }
+        if (name == QLatin1String("displaystyle") || name == QLatin1String("textstyle")) {
+            // A style switch: a bare operand keeps its scripts inside.
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            skipSpaces();
+            node.args.append(!atEnd() && peek() == QLatin1Char('{') ? parseArgument() : parseScripts(parseArgument()));
             return node;
         }
         if (twoArgumentCommands().contains(name))

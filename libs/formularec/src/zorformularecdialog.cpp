@@ -568,8 +568,10 @@ void ZorFormulaRecDialog::setLoadingIndicator(bool on)
     m_mainPage->show();
 }
 
-void ZorFormulaRecDialog::showNoFormulaPage()
+void ZorFormulaRecDialog::showNoFormulaPage(const QString &message)
 {
+    m_noFormulaText->setText(message.isEmpty() ? tr("No formula was recognized") : message);
+    updateActionButtons();
     m_mainPage->hide();
     m_loadingPage->hide();
     setFixedSize(units(1080), units(690));
@@ -596,7 +598,8 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
         }
         auto *render = new ZorFormulaRender(this, QString());
         render->renderScale = m_ratio;
-        if (render->setLatexFormula(latex)) {
+        // An empty text is accepted by a new renderer but draws nothing.
+        if (render->setLatexFormula(latex) && !render->latexFormula().isEmpty()) {
             connect(render, &ZorFormulaRender::sigLatexFormulaChanged, this,
                     &ZorFormulaRecDialog::onFormulaRenderChanged);
             m_formulas.append(render);
@@ -611,6 +614,7 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
         return;
     }
     hideNoFormulaPage();
+    updateActionButtons();
     m_display->NewDisplayWidget(m_formulas);
     m_list->NewFormulaList(m_formulas);
     refreshLatexEditorText();
@@ -626,7 +630,17 @@ void ZorFormulaRecDialog::onRecognizeFinished(const QStringList &latexList)
 void ZorFormulaRecDialog::onRecognizeError(const QString &message)
 {
     setLoadingIndicator(false);
+    deleteAllFormulas();
+    showNoFormulaPage(message);
     showMessage(Error, message);
+}
+
+void ZorFormulaRecDialog::updateActionButtons()
+{
+    for (ZorFlatButton *button : {m_btnCopy, m_btnSave, m_btnOpenDocx}) {
+        if (button)
+            button->setEnabled(!m_formulas.isEmpty());
+    }
 }
 
 void ZorFormulaRecDialog::onFormulaRenderChanged()
@@ -672,6 +686,7 @@ void ZorFormulaRecDialog::deleteFormula(int index)
     m_badge->setText(QString::number(m_formulas.size()));
     setListColumnVisible(m_formulas.size() > 1);
     resetContentSplitterSizes();
+    updateActionButtons();
 }
 
 void ZorFormulaRecDialog::resizeEvent(QResizeEvent *event)

@@ -62,8 +62,10 @@ QString normalise(const QString &text)
                 ++j;
             if (j >= n)
                 break;
+            // In text a blank is a word space, before a closing brace too
+            // ("\text{for all } x").
             if (textDepth > 0) {
-                if (!out.isEmpty() && !out.endsWith(QLatin1Char(' ')) && text.at(j) != QLatin1Char('}'))
+                if (!out.endsWith(QLatin1Char(' ')))
                     out += QLatin1Char(' ');
             } else if (afterWord && isLetter(text.at(j))) {
                 out += QLatin1Char(' ');
@@ -116,7 +118,9 @@ QString normalise(const QString &text)
             depth = std::max(0, depth - 1);
             pendingText = false;
             afterWord = false;
-        } else if (c == QLatin1Char('[') || c == QLatin1Char(']')) {
+        } else if (c == QLatin1Char('[') || c == QLatin1Char(']') || (c == QLatin1Char('*') && afterWord)) {
+            // An optional argument or the star of \operatorname* still
+            // leads to the text argument.
             afterWord = false;
         } else {
             pendingText = false;

@@ -94,6 +94,10 @@ private Q_SLOTS:
     void oneFormulaHidesTheList_data();
     void oneFormulaHidesTheList();
     void fixedSizeWhileLoadingAndWithoutFormula();
+    void nothingToRenderShowsNoCard_data();
+    void nothingToRenderShowsNoCard();
+    void failureIsShownInTheWindow_data();
+    void failureIsShownInTheWindow();
     void deletingFormulas();
     void singleWindowMode();
     void closePinOnlyAfterAFormula_data();
@@ -306,7 +310,9 @@ void TestFormulaRecDialog::unreachableServer()
         auto *toast = dialog->findChild<ZorToastsMessage *>();
         QVERIFY(toast);
         QVERIFY(!toast->messageLabel()->text().isEmpty());
-        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("mainWidget"))->isVisibleTo(dialog));
+        QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("noFormulaWidget"))->isVisibleTo(dialog));
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("noFormulaTextLabel"))->text(),
+                 toast->messageLabel()->text());
         delete dialog;
     }
 }
@@ -360,6 +366,72 @@ void TestFormulaRecDialog::fixedSizeWhileLoadingAndWithoutFormula()
     QVERIFY(empty->findChild<QWidget *>(QStringLiteral("noFormulaWidget"))->isVisibleTo(empty));
     QCOMPARE(empty->minimumSize(), fixed);
     QCOMPARE(empty->maximumSize(), fixed);
+}
+
+void TestFormulaRecDialog::nothingToRenderShowsNoCard_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("empty and non-string beside a formula") << QByteArray(R"({"result":["\\frac{a}{","x^{2}",7]})")
+                                                           << QStringList{QStringLiteral("x^{2}")};
+    QTest::newRow("blank and delimiters only") << QByteArray(R"({"result":["  ","$$",""]})") << QStringList();
+    QTest::newRow("only a non-string") << QByteArray(R"({"result":[7]})") << QStringList();
+}
+
+// A card is shown only for a formula that has something to draw; when none
+// is left the window says so and offers nothing to copy or save.
+void TestFormulaRecDialog::nothingToRenderShowsNoCard()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, shown);
+    auto *dialog = recognized(reply);
+    QStringList latex;
+    for (ZorFormulaRender *render : dialog->formulas())
+        latex << render->latexFormula();
+    QCOMPARE(latex, shown);
+    auto *noFormula = dialog->findChild<QWidget *>(QStringLiteral("noFormulaWidget"));
+    QCOMPARE(noFormula->isVisibleTo(dialog), shown.isEmpty());
+    if (shown.isEmpty()) {
+        QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("noFormulaTextLabel"))->text(),
+                 QStringLiteral("No formula was recognized"));
+    }
+    for (const char *name : {"btnFormulaCopy", "btnFormulaSave", "btnFormulaOpenDocx"})
+        QCOMPARE(dialog->findChild<ZorFlatButton *>(QLatin1String(name))->isEnabled(), !shown.isEmpty());
+}
+
+void TestFormulaRecDialog::failureIsShownInTheWindow_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no result member") << QByteArray(R"({"formulas":["x"]})") << "Invalid response format";
+    QTest::newRow("not json") << QByteArray("<html>busy</html>") << "Invalid response format";
+}
+
+// A failed recognition leaves no live Copy, Save or Open in Word button and
+// says what went wrong in the window itself, not only in a passing toast.
+void TestFormulaRecDialog::failureIsShownInTheWindow()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    auto *dialog = recognized(R"({"result":["x^2"]})");
+    QCOMPARE(dialog->formulas().size(), 1);
+    m_response = ZorTestHttpResponse::json(reply);
+    dialog->recognize(picture(120, 60));
+    auto *loading = dialog->findChild<QWidget *>(QStringLiteral("loadingWidget"));
+    QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, 15000));
+    QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("noFormulaWidget"))->isVisibleTo(dialog));
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("mainWidget"))->isVisibleTo(dialog));
+    QVERIFY2(dialog->findChild<QLabel *>(QStringLiteral("noFormulaTextLabel"))->text().contains(message),
+             qPrintable(dialog->findChild<QLabel *>(QStringLiteral("noFormulaTextLabel"))->text()));
+    for (const char *name : {"btnFormulaCopy", "btnFormulaSave", "btnFormulaOpenDocx"})
+        QVERIFY2(!dialog->findChild<ZorFlatButton *>(QLatin1String(name))->isEnabled(), name);
+
+    // The next good answer brings the result page and the buttons back.
+    m_response = ZorTestHttpResponse::json(R"({"result":["y^2"]})");
+    dialog->recognize(picture(120, 60));
+    QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, 15000));
+    QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("noFormulaWidget"))->isVisibleTo(dialog));
+    QVERIFY(dialog->findChild<ZorFlatButton *>(QStringLiteral("btnFormulaCopy"))->isEnabled());
 }
 
 void TestFormulaRecDialog::deletingFormulas()
@@ -996,6 +1068,20 @@ void TestFormulaRecDialog::windowPages()
     dialog->resize(dialog->units(1310), dialog->units(690));
     QTest::qWait(100);
     QVERIFY(dialog->grab().save(folder + "/formularec-single-" + name + "-r2.png"));
+
+    // Running text and operator names, upright in the roman face.
+    auto *text = recognized(R"({"result":["\\text{für alle } x>0:\\ \\operatorname{rank} A = \\operatorname{dim} V"]})");
+    text->show();
+    QVERIFY(QTest::qWaitForWindowExposed(text));
+    QTest::qWait(100);
+    QVERIFY(text->grab().save(folder + "/formularec-text-" + name + ".png"));
+
+    m_response = ZorTestHttpResponse::json(R"({"formulas":[]})");
+    text->recognize(source);
+    auto *loading = text->findChild<QWidget *>(QStringLiteral("loadingWidget"));
+    QVERIFY(QTest::qWaitFor([loading] { return loading->isHidden(); }, 15000));
+    QTest::qWait(100);
+    QVERIFY(text->grab().save(folder + "/formularec-failed-" + name + ".png"));
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Dark);
 }
 

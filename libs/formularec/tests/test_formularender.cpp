@@ -159,7 +159,11 @@ void TestFormulaRender::normalises_data()
     QTest::newRow("blanks between letters") << "a   b" << "ab";
     QTest::newRow("word then letter") << "\\alpha   b" << "\\alpha b";
     QTest::newRow("word then digit") << "\\alpha 2" << "\\alpha2";
-    QTest::newRow("text keeps one blank") << "\\text{a   b }" << "\\text{a b}";
+    QTest::newRow("text keeps one blank") << "\\text{a   b }" << "\\text{a b }";
+    QTest::newRow("blank before closing brace of text") << "\\text{für alle } x" << "\\text{für alle }x";
+    QTest::newRow("blank before closing brace of mbox") << "\\mbox{where } r>0" << "\\mbox{where }r>0";
+    QTest::newRow("blank in operator name") << "\\operatorname{arg max} f" << "\\operatorname{arg max}f";
+    QTest::newRow("blank in starred operator name") << "\\operatorname*{arg max} f" << "\\operatorname*{arg max}f";
     QTest::newRow("nonumber removed") << "x \\nonumber" << "x";
     QTest::newRow("control space") << "a\\ b" << "a\\ b";
     QTest::newRow("thin space") << "a\\,b" << "a\\,b";

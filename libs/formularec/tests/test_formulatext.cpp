@@ -220,8 +220,8 @@ void TestFormulaText::tree_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("empty") << "" << "Seq[]";
     QTest::newRow("sup then sub") << "x^{2}_{i}" << "Seq[Scripts(Lit'x';_Group[Lit'i'];^Group[Lit'2'])]";
-    QTest::newRow("sub carries sup") << "x_i^2" << "Seq[Scripts(Lit'x';_Scripts(Lit'i';^Lit'2'))]";
-    QTest::newRow("sup carries sup") << "x^a^b" << "Seq[Scripts(Lit'x';^Scripts(Lit'a';^Lit'b'))]";
+    QTest::newRow("sub and sup of one base") << "x_i^2" << "Seq[Scripts(Lit'x';_Lit'i';^Lit'2')]";
+    QTest::newRow("second sup scripts the first") << "x^a^b" << "Seq[Scripts(Scripts(Lit'x';^Lit'a');^Lit'b')]";
     QTest::newRow("leading blank in group") << "{ a}" << "Seq[Group[Lit' ',Lit'a']]";
     QTest::newRow("frac digits") << "\\frac12" << "Seq[Frac:frac(Lit'1',Lit'2')]";
     QTest::newRow("sqrt index") << "\\sqrt[3]{x}" << "Seq[Sqrt(Group[Lit'3'],Group[Lit'x'])]";
@@ -288,7 +288,7 @@ void TestFormulaText::typst_data()
     QTest::newRow("frac number") << "\\frac{12}{3}" << "(1 2)/(3)";
     QTest::newRow("sub before sup") << "x^{2}_{i}" << "x_i^2";
     QTest::newRow("long sup") << "x^{10}" << "x^(1 0)";
-    QTest::newRow("nested scripts") << "x_i^2" << "x_(i^2)";
+    QTest::newRow("sub and sup") << "x_i^2" << "x_i^2";
     QTest::newRow("missing sup") << "x^" << "x^()";
     QTest::newRow("e^{i pi}") << "e^{i\\pi}" << "e^(i pi)";
     QTest::newRow("root") << "\\sqrt[3]{x}" << "root(3, x)";
@@ -300,11 +300,11 @@ void TestFormulaText::typst_data()
     QTest::newRow("lr brace dot") << "\\left\\{ x \\right." << "lr({ x)";
     QTest::newRow("lr unclosed") << "\\left( x" << "lr( x)";
     QTest::newRow("cases") << "\\begin{cases} x & x>0 \\\\ -x & x\\le 0 \\end{cases}"
-                           << "cases(reverse: #false, x, x>0, -x, x<=0)";
+                           << "cases(reverse: #false, x & x>0, -x & x<=0)";
     QTest::newRow("rcases") << "\\begin{rcases} x & x>0 \\\\ -x & x\\le 0 \\end{rcases}"
-                            << "cases(reverse: #true, x, x>0, -x, x<=0)";
+                            << "cases(reverse: #true, x & x>0, -x & x<=0)";
     QTest::newRow("pmatrix") << "\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}" << "mat(delim: \"(\", 1, 2 ; 3, 4)";
-    QTest::newRow("Vmatrix") << "\\begin{Vmatrix} a \\end{Vmatrix}" << "mat(delim: \"||\", a)";
+    QTest::newRow("Vmatrix") << "\\begin{Vmatrix} a \\end{Vmatrix}" << "mat(delim: \"‖\", a)";
     QTest::newRow("array") << "\\begin{array}{cc} 1 & 2 \\end{array}" << "mat(delim: #none, c c1, 2)";
     QTest::newRow("aligned") << "\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}" << "a & =b \\ c & =d";
     QTest::newRow("align") << "\\begin{align} a &= b \\\\ c &= d \\end{align}" << "a=b\nc=d";
@@ -314,11 +314,11 @@ void TestFormulaText::typst_data()
     QTest::newRow("sum") << "\\sum_{i=1}^{n} i^2" << "sum _(i=1)^n i^2";
     QTest::newRow("cdot") << "x \\cdot y" << "x dot.op y";
     QTest::newRow("text") << "\\text{if } x" << "\"if \" x";
-    QTest::newRow("quote in text") << "\\text{a\"b}" << "\"a\"b\"";
+    QTest::newRow("quote in text") << "\\text{a\"b}" << "\"a\\\"b\"";
     QTest::newRow("mathbb R") << "\\mathbb{R}" << "RR";
     QTest::newRow("mathbb E") << "\\mathbb{E}" << "bb(E)";
     QTest::newRow("mathrm") << "\\mathrm{d}x" << "d x";
-    QTest::newRow("operatorname") << "\\operatorname{Tr} A" << "Tr A";
+    QTest::newRow("operatorname") << "\\operatorname{Tr} A" << "op(\"Tr\")A";
     QTest::newRow("mathop") << "\\mathop{max}" << "m a x";
     QTest::newRow("hat") << "\\hat{x}" << "hat(x)";
     QTest::newRow("bar") << "\\bar{x}+1" << "overline(x) +1";
@@ -387,12 +387,12 @@ void TestFormulaText::asciiMath_data()
     QTest::newRow("overset") << "\\overset{a}{b}" << "b^(a)";
     QTest::newRow("underset") << "\\underset{a}{b}" << "b_(a)";
     QTest::newRow("vec") << "\\vec{v}" << "vec v";
-    QTest::newRow("mathbf") << "\\mathbf{x}" << "bb \"x\"";
+    QTest::newRow("mathbf") << "\\mathbf{x}" << "bb(x)";
     QTest::newRow("mathbb R") << "\\mathbb{R}" << "RR";
-    QTest::newRow("mathbb A") << "\\mathbb{A}" << "bbb \"A\"";
-    QTest::newRow("overline") << "\\overline{x}" << "x";
+    QTest::newRow("mathbb A") << "\\mathbb{A}" << "bbb(A)";
+    QTest::newRow("overline") << "\\overline{x}" << "overline(x)";
     QTest::newRow("textcolor") << "\\textcolor{red}{x}" << "x";
-    QTest::newRow("cancel") << "\\cancel{x}" << "x";
+    QTest::newRow("cancel") << "\\cancel{x}" << "cancel(x)";
     QTest::newRow("widehat") << "\\widehat{x}" << "widehat(x)";
     QTest::newRow("pmod") << "\\pmod{p}" << "(mod p)";
     QTest::newRow("hspace") << "a\\hspace{1em}b" << "a b";

@@ -23,6 +23,7 @@ struct Drawn
     double baseline = 0;
     double size = 0;
     QString family;
+    bool italic = false;
 };
 
 class RecordingGraphics : public tex::Graphics2D
@@ -43,7 +44,8 @@ public:
         const QFontMetricsF metrics(m_font->getQFont());
         const QRectF ink = metrics.tightBoundingRect(QString::fromStdWString(text)).translated(x, y);
         items.push_back(Drawn{Drawn::Text, ink.translated(m_offset), y + m_offset.y(),
-                              double(m_font->getQFont().pixelSize()), QFontInfo(m_font->getQFont()).family()});
+                              double(m_font->getQFont().pixelSize()), QFontInfo(m_font->getQFont()).family(),
+                              QFontInfo(m_font->getQFont()).italic()});
     }
     void drawGlyph(quint32 glyph, float x, float y) override
     {
@@ -167,6 +169,8 @@ private Q_SLOTS:
     void displaySumTakesLimits();
     void matrixColumnsAlign();
     void textUsesCjkFace();
+    void textIsUprightInTheMathFamily_data();
+    void textIsUprightInTheMathFamily();
     void commandsParse_data();
     void commandsParse();
     void refusedInput_data();
@@ -281,6 +285,29 @@ void TestFormulaTypesetter::textUsesCjkFace()
     const auto texts = record(QStringLiteral("\\text{中文}")).ofKind(Drawn::Text);
     QCOMPARE(int(texts.size()), 1);
     QVERIFY2(texts[0].family.contains(QLatin1String("CJK")), qPrintable(texts[0].family));
+}
+
+void TestFormulaTypesetter::textIsUprightInTheMathFamily_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::newRow("text") << "\\text{for all } x";
+    QTest::newRow("mbox") << "\\mbox{if}";
+    QTest::newRow("textrm") << "\\textrm{where}";
+    QTest::newRow("operatorname") << "\\operatorname{rank} A";
+    QTest::newRow("starred operatorname") << "\\operatorname*{arg max}_x f";
+}
+
+// TeX sets running text and operator names upright in the roman face that
+// belongs to the math font, not in the desktop's sans.
+void TestFormulaTypesetter::textIsUprightInTheMathFamily()
+{
+    QFETCH(QString, latex);
+    const auto texts = record(latex).ofKind(Drawn::Text);
+    QVERIFY(!texts.empty());
+    for (const Drawn &text : texts) {
+        QCOMPARE(text.family, QStringLiteral("Latin Modern Roman"));
+        QVERIFY(!text.italic);
+    }
 }
 
 void TestFormulaTypesetter::commandsParse_data()

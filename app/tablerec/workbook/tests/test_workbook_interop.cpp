@@ -1,6 +1,7 @@
 // Other spreadsheet programs and ours: openpyxl reads what we write (values,
 // merges, widths, borders, alignment), and we read what openpyxl made.
 
+#include "zortablerecnumberformat.h"
 #include "zortablerecworkbook.h"
 
 #include <QJsonArray>
@@ -61,6 +62,7 @@ private slots:
     void openpyxlReadsAllBordersCentred();
     void openpyxlReadsOuterBorderLeft();
     void openpyxlReadsRange();
+    void formatsAndFormulasRoundTrip();
 
 private:
     QTemporaryDir m_folder;
@@ -162,6 +164,66 @@ void TestWorkbookInterop::openpyxlReadsRange()
     QCOMPARE(cellOf(read, table, "B2").value("horizontal").toString(), QStringLiteral("right"));
     QCOMPARE(borderOf(cellOf(read, table, "A2")), kAllThin);
     QVERIFY(sheetOf(read, table).value("merges").toArray().isEmpty());
+}
+
+// Dates and percentages show in their number format; formulas keep their
+// text and last value through a load and a save, and one without a value
+// shows its text; typed numbers are saved as numbers, digits typed as text
+// stay text. openpyxl reads the saved file back.
+void TestWorkbookInterop::formatsAndFormulasRoundTrip()
+{
+    const QString made = m_folder.filePath(QStringLiteral("formats.xlsx"));
+    QProcess python;
+    python.start(QStringLiteral(ZORBEL_OPENPYXL_PYTHON),
+                 {QStringLiteral(ZORBEL_WORKBOOK_INTEROP_SCRIPT), QStringLiteral("make-formats"), made});
+    QVERIFY(python.waitForFinished(60000));
+    QCOMPARE(python.exitCode(), 0);
+
+    ZorTableRecWorkbook workbook;
+    QVERIFY(workbook.loadFromFile(made));
+    QStandardItemModel *model = workbook.currentModel();
+    const auto shown = [model](int row, int column) {
+        const QModelIndex index = model->index(row, column);
+        return zorTableRecCellText(index.data(Qt::EditRole), index.data(ZorTableRecFormulaRole).toString(),
+                                   index.data(ZorTableRecNumberFormatRole).toString(), QLocale::c());
+    };
+    QCOMPARE(shown(0, 0), QStringLiteral("2024-05-06"));
+    QCOMPARE(shown(1, 0), QStringLiteral("12%"));
+    QCOMPARE(shown(2, 0), QStringLiteral("=SUM(B1:B2)"));
+    QCOMPARE(shown(0, 2), QStringLiteral("6"));
+    QCOMPARE(shown(1, 2), QStringLiteral("007"));
+
+    model->setItem(0, 3, new QStandardItem);
+    model->item(0, 3)->setData(ZorTableRecWorkbook::valueFromTypedText(QStringLiteral("15"), QLocale::c()), Qt::EditRole);
+    model->setItem(1, 3, new QStandardItem);
+    model->item(1, 3)->setData(ZorTableRecWorkbook::valueFromTypedText(QStringLiteral("007"), QLocale::c()), Qt::EditRole);
+    const QString saved = m_folder.filePath(QStringLiteral("formats-saved.xlsx"));
+    QVERIFY(workbook.saveToFile(saved, NoBorders, AutoAlignment));
+
+    const QJsonObject read = openpyxlRead(saved);
+    const auto cell = [&read](const char *reference) { return cellOf(read, QStringLiteral("Formats"), QLatin1String(reference)); };
+    QCOMPARE(cell("A1").value(QStringLiteral("value")).toString(), QStringLiteral("2024-05-06T00:00:00"));
+    QCOMPARE(cell("A1").value(QStringLiteral("format")).toString(), QStringLiteral("yyyy-mm-dd"));
+    QCOMPARE(cell("A2").value(QStringLiteral("value")).toDouble(), 0.12);
+    QCOMPARE(cell("A2").value(QStringLiteral("format")).toString(), QStringLiteral("0%"));
+    QCOMPARE(cell("A3").value(QStringLiteral("value")).toString(), QStringLiteral("=SUM(B1:B2)"));
+    QVERIFY(cell("A3").value(QStringLiteral("cached")).isNull());
+    QCOMPARE(cell("C1").value(QStringLiteral("value")).toString(), QStringLiteral("=B1*2"));
+    QCOMPARE(cell("C1").value(QStringLiteral("cached")).toInt(), 6);
+    QCOMPARE(cell("C2").value(QStringLiteral("value")).toString(), QStringLiteral("007"));
+    QCOMPARE(cell("D1").value(QStringLiteral("type")).toString(), QStringLiteral("int"));
+    QCOMPARE(cell("D1").value(QStringLiteral("value")).toInt(), 15);
+    QCOMPARE(cell("D2").value(QStringLiteral("type")).toString(), QStringLiteral("str"));
+    QCOMPARE(cell("D2").value(QStringLiteral("value")).toString(), QStringLiteral("007"));
+
+    // And once more through our own reader, as a reopened file is read.
+    ZorTableRecWorkbook reopened;
+    QVERIFY(reopened.loadFromFile(saved));
+    model = reopened.currentModel();
+    QCOMPARE(shown(0, 0), QStringLiteral("2024-05-06"));
+    QCOMPARE(shown(2, 0), QStringLiteral("=SUM(B1:B2)"));
+    QCOMPARE(model->index(0, 2).data(ZorTableRecFormulaRole).toString(), QStringLiteral("B1*2"));
+    QCOMPARE(model->index(0, 2).data(Qt::EditRole), QVariant(qlonglong(6)));
 }
 
 QTEST_MAIN(TestWorkbookInterop)

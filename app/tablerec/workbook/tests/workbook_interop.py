@@ -3,7 +3,10 @@
 
   workbook_interop.py read <file.xlsx>   prints what openpyxl reads, as JSON
   workbook_interop.py make <file.xlsx>   writes the openpyxl-made fixture
+  workbook_interop.py make-formats <file.xlsx>   writes a sheet of dates,
+      percentages, formulas with and without a last value, and number-like text
 """
+import datetime
 import json
 import os
 import re
@@ -22,17 +25,25 @@ def side(border_side):
     return [border_side.style, border_side.color.rgb if border_side.color is not None else None]
 
 
+def plain(value):
+    return value.isoformat() if isinstance(value, (datetime.date, datetime.datetime)) else value
+
+
 def read(path):
     book = openpyxl.load_workbook(path)
+    cached_book = openpyxl.load_workbook(path, data_only=True)
     sheets = {}
     for sheet in book.worksheets:
         cells = {}
+        cached = cached_book[sheet.title]
         for row in sheet.iter_rows():
             for cell in row:
                 if cell.value is None and not cell.has_style:
                     continue
                 cells[cell.coordinate] = {
-                    "value": cell.value,
+                    "value": plain(cell.value),
+                    "cached": plain(cached[cell.coordinate].value),
+                    "format": cell.number_format,
                     "type": type(cell.value).__name__,
                     "border": [side(cell.border.left), side(cell.border.right),
                                side(cell.border.top), side(cell.border.bottom)],
@@ -103,5 +114,32 @@ def make(path):
     os.unlink(plain.name)
 
 
+def make_formats(path):
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Formats"
+    sheet["A1"] = datetime.datetime(2024, 5, 6)
+    sheet["A1"].number_format = "yyyy-mm-dd"
+    sheet["A2"] = 0.12
+    sheet["A2"].number_format = "0%"
+    sheet["A3"] = "=SUM(B1:B2)"  # openpyxl keeps no value for it
+    sheet["B1"] = 3
+    sheet["B2"] = 4
+    book.save(path)
+    # A formula with its last value and a text of digits, as spreadsheet
+    # programs write them.
+    with zipfile.ZipFile(path) as source:
+        infos = source.infolist()
+        parts = {item.filename: source.read(item.filename) for item in infos}
+    name = "xl/worksheets/sheet1.xml"
+    data = parts[name].decode("utf-8")
+    data = data.replace('<v>3</v></c></row>', '<v>3</v></c><c r="C1"><f>B1*2</f><v>6</v></c></row>')
+    data = data.replace('<v>4</v></c></row>', '<v>4</v></c><c r="C2" t="inlineStr"><is><t>007</t></is></c></row>')
+    parts[name] = data.encode("utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as target:
+        for item in infos:
+            target.writestr(item, parts[item.filename])
+
+
 if __name__ == "__main__":
-    {"read": read, "make": make}[sys.argv[1]](sys.argv[2])
+    {"read": read, "make": make, "make-formats": make_formats}[sys.argv[1]](sys.argv[2])

@@ -300,7 +300,7 @@ private:
     {
         const Atom &nucleus = *atom.first;
         const bool limits = !nucleus.noLimits
-            && (nucleus.limitsForced || nucleus.kind == AtomKind::OverUnder
+            && (nucleus.limitsForced || tex::takesScriptsAsLimits(nucleus)
                 || (nucleus.limits && (nucleus.kind == AtomKind::LargeOp || nucleus.kind == AtomKind::Function
                                        || nucleus.cls == AtomClass::Op)));
         QString element;

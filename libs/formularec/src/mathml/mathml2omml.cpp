@@ -1,5 +1,7 @@
 #include "zorlatex2mathml.h"
 
+#include <QHash>
+#include <QPair>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -59,10 +61,22 @@ class OmmlWriter
 public:
     explicit OmmlWriter(QXmlStreamWriter &xml) : m_xml(xml) {}
 
+    // A large operator takes the siblings after it as its operand, up to a
+    // relation or separator, as Word's own n-ary objects do.
     void writeChildren(const Element &e)
     {
-        for (const Element &child : e.children)
-            write(child);
+        for (size_t i = 0; i < e.children.size(); ++i) {
+            const Element &child = e.children[i];
+            if (!isNary(child)) {
+                write(child);
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < e.children.size() && !endsOperand(e.children[end]))
+                ++end;
+            writeNary(child, i + 1, end, e);
+            i = end - 1;
+        }
     }
 
     void write(const Element &e)
@@ -146,19 +160,59 @@ private:
 
     void writeRun(const Element &e)
     {
-        const QString text = e.text.trimmed();
-        if (text.isEmpty())
+        // Blanks inside text are part of it ("for all x"); around symbols
+        // they are layout.
+        const bool isText = e.name == QLatin1String("mtext");
+        const QString text = isText ? e.text : e.text.trimmed();
+        if (text.trimmed().isEmpty())
             return;
         start("r");
-        const bool upright = e.name == QLatin1String("mtext") || e.attribute("mathvariant") == QLatin1String("normal")
-            || (e.name == QLatin1String("mi") && text.size() > 1);
-        if (upright) {
+        QString script;
+        QString style;
+        runStyle(e, text, script, style);
+        if (isText || !script.isEmpty() || !style.isEmpty()) {
             start("rPr");
-            valued("sty", QStringLiteral("p"));
+            if (isText)
+                m_xml.writeEmptyElement(QStringLiteral("m:nor"));
+            if (!script.isEmpty())
+                valued("scr", script);
+            if (!style.isEmpty())
+                valued("sty", style);
             end();
         }
-        m_xml.writeTextElement(QStringLiteral("m:t"), text);
+        m_xml.writeStartElement(QStringLiteral("m:t"));
+        if (text != text.trimmed())
+            m_xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        m_xml.writeCharacters(text);
+        m_xml.writeEndElement();
         end();
+    }
+
+    // OMML's script (m:scr) and style (m:sty) for MathML's mathvariant.
+    static void runStyle(const Element &e, const QString &text, QString &script, QString &style)
+    {
+        static const QHash<QString, QPair<QString, QString>> variants = {
+            {QStringLiteral("normal"), {QString(), QStringLiteral("p")}},
+            {QStringLiteral("bold"), {QString(), QStringLiteral("b")}},
+            {QStringLiteral("italic"), {QString(), QStringLiteral("i")}},
+            {QStringLiteral("bold-italic"), {QString(), QStringLiteral("bi")}},
+            {QStringLiteral("double-struck"), {QStringLiteral("double-struck"), QStringLiteral("p")}},
+            {QStringLiteral("script"), {QStringLiteral("script"), QStringLiteral("p")}},
+            {QStringLiteral("bold-script"), {QStringLiteral("script"), QStringLiteral("b")}},
+            {QStringLiteral("fraktur"), {QStringLiteral("fraktur"), QStringLiteral("p")}},
+            {QStringLiteral("bold-fraktur"), {QStringLiteral("fraktur"), QStringLiteral("b")}},
+            {QStringLiteral("sans-serif"), {QStringLiteral("sans-serif"), QStringLiteral("p")}},
+            {QStringLiteral("bold-sans-serif"), {QStringLiteral("sans-serif"), QStringLiteral("b")}},
+            {QStringLiteral("sans-serif-italic"), {QStringLiteral("sans-serif"), QStringLiteral("i")}},
+            {QStringLiteral("monospace"), {QStringLiteral("monospace"), QStringLiteral("p")}},
+        };
+        const auto variant = variants.constFind(e.attribute("mathvariant"));
+        if (variant != variants.constEnd()) {
+            script = variant->first;
+            style = variant->second;
+        } else if (e.name == QLatin1String("mi") && text.size() > 1) {
+            style = QStringLiteral("p");
+        }
     }
 
     static bool isFence(const Element &e) { return e.name == QLatin1String("mo") && e.attribute("fence") == QLatin1String("true"); }
@@ -181,11 +235,22 @@ private:
         end();
     }
 
-    void writeNary(const Element &e, bool limitsUnderOver, int sub, int sup)
+    // The n-ary `e` (a large operator, bare or with limits) over the operand
+    // `row.children[from, to)`.
+    void writeNary(const Element &e, size_t from, size_t to, const Element &row)
     {
+        const QString &n = e.name;
+        const bool bare = n == QLatin1String("mo");
+        const bool limitsUnderOver = n == QLatin1String("munder") || n == QLatin1String("mover")
+            || n == QLatin1String("munderover");
+        const bool both = n == QLatin1String("msubsup") || n == QLatin1String("munderover");
+        const bool onlyUpper = n == QLatin1String("msup") || n == QLatin1String("mover");
+        const int sub = bare || onlyUpper ? -1 : 1;
+        const int sup = bare ? -1 : both ? 2 : onlyUpper ? 1 : -1;
+        const Element &op = bare ? e : e.children.front();
         start("nary");
         start("naryPr");
-        valued("chr", e.children.front().text.trimmed());
+        valued("chr", op.text.trimmed());
         valued("limLoc", limitsUnderOver ? QStringLiteral("undOvr") : QStringLiteral("subSup"));
         if (sub < 0)
             valued("subHide", QStringLiteral("1"));
@@ -193,16 +258,35 @@ private:
             valued("supHide", QStringLiteral("1"));
         end();
         start("sub");
-        if (sub >= 0)
+        if (sub >= 0 && size_t(sub) < e.children.size())
             write(e.children[size_t(sub)]);
         end();
         start("sup");
-        if (sup >= 0)
+        if (sup >= 0 && size_t(sup) < e.children.size())
             write(e.children[size_t(sup)]);
         end();
         start("e");
+        for (size_t i = from; i < to; ++i)
+            write(row.children[i]);
         end();
         end();
+    }
+
+    static bool isNary(const Element &e)
+    {
+        if (isLargeOperator(e))
+            return true;
+        static const QStringList scripted = {QStringLiteral("msub"), QStringLiteral("msup"), QStringLiteral("msubsup"),
+                                             QStringLiteral("munder"), QStringLiteral("mover"),
+                                             QStringLiteral("munderover")};
+        return scripted.contains(e.name) && !e.children.empty() && isLargeOperator(e.children.front());
+    }
+
+    static bool endsOperand(const Element &e)
+    {
+        static const QString stops = QStringLiteral("=<>≤≥≠≈≡∼≃≅∝→←↔⇒⇐⇔∈∉⊂⊃⊆⊇,;");
+        const QString text = e.text.trimmed();
+        return e.name == QLatin1String("mo") && text.size() == 1 && stops.contains(text);
     }
 
     void writeScripts(const Element &e)
@@ -212,7 +296,7 @@ private:
         const bool both = e.name == QLatin1String("msubsup");
         const bool sup = e.name == QLatin1String("msup");
         if (isLargeOperator(e.children.front())) {
-            writeNary(e, false, sup ? -1 : 1, both ? 2 : sup ? 1 : -1);
+            writeNary(e, 0, 0, e);
             return;
         }
         start(both ? "sSubSup" : sup ? "sSup" : "sSub");
@@ -233,7 +317,7 @@ private:
         const bool over = e.name == QLatin1String("mover");
         const bool both = e.name == QLatin1String("munderover");
         if (isLargeOperator(e.children.front())) {
-            writeNary(e, true, over ? -1 : 1, both ? 2 : over ? 1 : -1);
+            writeNary(e, 0, 0, e);
             return;
         }
         const Element *mark = e.children.size() > 1 ? &e.children[1] : nullptr;

@@ -76,4 +76,11 @@ struct Atom
     int style = 0;
 };
 
+// Braces, parens and arrows over or under a formula carry their scripts
+// above and below it like limits; a bar (\overline) is an ordinary base.
+inline bool takesScriptsAsLimits(const Atom &atom)
+{
+    return atom.kind == AtomKind::OverUnder && atom.overUnder != OverUnderKind::Line;
+}
+
 } // namespace tex

@@ -1,7 +1,5 @@
 #include "texlayout_p.h"
 
-#include "zorfontfamilies.h"
-
 #include <QFontMetricsF>
 
 #include <algorithm>
@@ -35,9 +33,11 @@ bool isCjk(QChar c)
 }
 
 // Text runs use the program's UI font; CJK runs its CJK face.
-QString uiFamily(bool cjk)
+// Text in a formula is set like TeX sets it: upright, in the roman face of
+// the math font's family; Chinese, Japanese and Korean in a CJK face.
+QString textFamily(bool cjk)
 {
-    return cjk ? QStringLiteral("Noto Sans CJK SC") : GetDefaultFontFamily();
+    return cjk ? QStringLiteral("Noto Sans CJK SC") : QStringLiteral("Latin Modern Roman");
 }
 
 } // namespace
@@ -87,7 +87,7 @@ BoxPtr MathLayout::textBox(const QString &text, double size, bool bold, bool ita
         int end = start + 1;
         while (end < text.size() && isCjk(text.at(end)) == cjk)
             ++end;
-        QFont font(familyHint.isEmpty() ? uiFamily(cjk) : familyHint);
+        QFont font(familyHint.isEmpty() ? textFamily(cjk) : familyHint);
         font.setPixelSize(std::max(1, int(std::lround(size))));
         font.setBold(bold);
         font.setItalic(italic);
@@ -497,9 +497,9 @@ BoxPtr MathLayout::layoutScripts(const Atom &atom, MathStyle style)
     const bool limitsKind = nucleusAtom.kind == AtomKind::LargeOp || nucleusAtom.kind == AtomKind::Function
         || (nucleusAtom.kind == AtomKind::Text && nucleusAtom.cls == AtomClass::Op)
         || (nucleusAtom.kind == AtomKind::List && nucleusAtom.cls == AtomClass::Op)
-        || nucleusAtom.kind == AtomKind::OverUnder;
+        || takesScriptsAsLimits(nucleusAtom);
     const bool useLimits = limitsKind && !nucleusAtom.noLimits
-        && (nucleusAtom.limitsForced || nucleusAtom.kind == AtomKind::OverUnder
+        && (nucleusAtom.limitsForced || takesScriptsAsLimits(nucleusAtom)
             || (nucleusAtom.limits && style.display()));
     BoxPtr nucleus = layoutAtom(atom.first, style);
     double italic = 0;

@@ -1,0 +1,253 @@
+// One table of formulas written as Typst, AsciiMath and Word math (OMML),
+// each output then read back by the program a user pastes it into: a Typst
+// compiler and asciimath2tex (from third_party/npm), and pandoc for .docx.
+#include "mathml/zorlatex2mathml.h"
+#include "zorformulatext.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct FormulaRow
+{
+    const char *name;
+    const char *latex;
+    const char *typst;
+    // What the Typst compiler's repr of the equation must contain.
+    const char *typstStructure;
+    const char *asciiMath;
+    // asciimath2tex's LaTeX for the AsciiMath text, blanks removed.
+    const char *asciiMathTex;
+    // pandoc's LaTeX for the formula in a Word document, blanks removed.
+    const char *wordTex;
+};
+
+// clang-format off
+const FormulaRow kRows[] = {
+    {"fraction", "\\frac{a}{b}", "(a)/(b)", "frac(num: [a], denom: [b])",
+     "(a)/(b)", "\\frac{a}{b}", "\\frac{a}{b}"},
+    {"root with index", "\\sqrt[3]{x}", "root(3, x)", "root(index: [3], radicand: [x])",
+     "root(3)(x)", "\\sqrt[3]{x}", "\\sqrt[3]{x}"},
+    {"sum with both limits", "\\sum_{i=1}^{n} i^2", "sum _(i=1)^n i^2", "attach(base: [∑], t: [n], b: sequence([i], [=], [1]))",
+     "sum _(i=1)^n i^2", "\\sum_{i=1}^{n}i^{2}", "\\sum_{i=1}^{n}i^{2}"},
+    {"integral with both limits", "\\int_0^\\infty f", "integral _0^(infinity)f", "attach(base: [∫], t: [∞], b: [0])",
+     "int _0^(oo)f", "\\int_{0}^{\\infty}f", "\\int_{0}^{\\infty}f"},
+    {"sub and sup of one letter", "x_i^2", "x_i^2", "attach(base: [x], t: [2], b: [i])",
+     "x_i^2", "x_{i}^{2}", "x_{i}^{2}"},
+    {"pmatrix", "\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}", "mat(delim: \"(\", a, b ; c, d)", "mat(delim: (\"(\", \")\")",
+     "((a,b),(c,d))", "\\left(\\begin{matrix}a&b\\\\c&d\\end{matrix}\\right)", "\\begin{pmatrix}a&b\\\\c&d\\\\\\end{pmatrix}"},
+    {"bmatrix", "\\begin{bmatrix}a&b\\\\c&d\\end{bmatrix}", "mat(delim: \"[\", a, b ; c, d)", "mat(delim: (\"[\", \"]\")",
+     "[[a,b],[c,d]]", "\\left[\\begin{matrix}a&b\\\\c&d\\end{matrix}\\right]", "\\begin{bmatrix}a&b\\\\c&d\\\\\\end{bmatrix}"},
+    {"Bmatrix", "\\begin{Bmatrix}a&b\\\\c&d\\end{Bmatrix}", "mat(delim: \"{\", a, b ; c, d)", "mat(delim: (\"{\", \"}\")",
+     "{(a,b),(c,d)}", "\\left\\lbrace\\begin{matrix}a&b\\\\c&d\\end{matrix}\\right\\rbrace", "\\begin{Bmatrix}a&b\\\\c&d\\\\\\end{Bmatrix}"},
+    {"vmatrix", "\\begin{vmatrix}a&b\\\\c&d\\end{vmatrix}", "mat(delim: \"|\", a, b ; c, d)", "mat(delim: (\"|\", \"|\")",
+     "|(a,b),(c,d)|", "\\left\\lvert\\begin{matrix}a&b\\\\c&d\\end{matrix}\\right\\rvert", "\\left|\\begin{matrix}a&b\\\\c&d\\\\\\end{matrix}\\right|"},
+    {"Vmatrix", "\\begin{Vmatrix}a&b\\\\c&d\\end{Vmatrix}", "mat(delim: \"‖\", a, b ; c, d)", "mat(delim: (\"‖\", \"‖\")",
+     "||(a,b),(c,d)||", "\\left\\lvert\\left\\lvert\\begin{matrix}a&b\\\\c&d\\end{matrix}\\right\\rvert\\right\\rvert",
+     "\\left\\|\\begin{matrix}a&b\\\\c&d\\\\\\end{matrix}\\right\\|"},
+    {"cases", "\\begin{cases}x&x\\ge 0\\\\-x&x<0\\end{cases}", "cases(reverse: #false, x & x>=0, -x & x<0)",
+     "sequence([x], [ ], align-point(), [ ], [x], [≥], [0])",
+     "{(x,x>=0),(-x,x<0):}", "\\left\\lbrace\\begin{matrix}x&x\\ge0\\\\-x&x<0\\end{matrix}\\right.",
+     "\\left\\{\\begin{matrix}x&x\\geq0\\\\-x&x<0\\\\\\end{matrix}\\right.\\"},
+    {"aligned", "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}", "a & =b \\ c & =d", "linebreak()",
+     "a=b\nc=d", "a=bc=d", "\\begin{matrix}a&=b\\\\c&=d\\\\\\end{matrix}"},
+    {"left right", "\\left(\\frac{a}{b}\\right)", "lr(((a)/(b)))", "sequence([(], frac(num: [a], denom: [b]), [)])",
+     "((a)/(b))", "\\left(\\frac{a}{b}\\right)", "\\left(\\frac{a}{b}\\right)"},
+    {"blackboard bold", "x\\in\\mathbb{R}", "x in RR", "[ℝ]",
+     "x in RR", "x\\in\\mathbb{R}", "x\\in\\mathbb{R}"},
+    {"bold", "\\mathbf{v}", "bold(v)", "styled(child: [v]",
+     "bb(v)", "\\mathbf{v}", "\\mathbf{v}"},
+    {"calligraphic", "\\mathcal{F}", "cal(F)", "styled(child: [F]",
+     "cc(F)", "\\mathcal{F}", "\\mathcal{F}"},
+    {"fraktur", "\\mathfrak{g}", "frak(g)", "styled(child: [g]",
+     "fr(g)", "\\mathfrak{g}", "\\mathfrak{g}"},
+    {"accent", "\\hat{x}+\\vec{a+b}", "hat(x) +arrow(a+b)", "accent(base: [x], accent: \"\\u{302}\")",
+     "hat x +vec (a+b)", "\\hat{x}+\\vec{a+b}", "\\hat{x}+\\overset{\\rightarrow}{a+b}"},
+    {"overbrace", "\\overbrace{a+b}", "overbrace(a+b)", "overbrace(body: sequence([a], [+], [b]))",
+     "overbrace(a+b)", "\\overbrace{a+b}", "\\overbrace{a+b}"},
+    {"underbrace", "\\underbrace{a+b}", "underbrace(a+b)", "underbrace(body: sequence([a], [+], [b]))",
+     "underbrace(a+b)", "\\underbrace{a+b}", "\\underbrace{a+b}"},
+    {"overline with power", "\\overline{a+b}^n", "overline(a+b)^n", "attach(base: overline(body: sequence([a], [+], [b])), t: [n])",
+     "overline(a+b)^n", "\\overline{a+b}^{n}", "{\\overline{a+b}}^{n}"},
+    {"text with inner blank", "\\text{für alle } x", "\"für alle \" x", "[für alle ]",
+     "\"für alle \"x", "\\text{für alle }x", "\\text{für\\ alle\\ }x"},
+    {"ampersand", "a \\& b", "a\\&b", "[a], [&], [b]",
+     "a&b", "a&b", "a\\&b"},
+    {"operator name", "\\operatorname{rank} A", "op(\"rank\")A", "op(text: [rank])",
+     "\"rank\"A", "\\text{rank}A", "rankA"},
+};
+// clang-format on
+
+// Blanks removed, except those inside \text{...}, which are part of the text.
+QString normalised(QString tex)
+{
+    const QRegularExpression text(QStringLiteral("\\\\text\\{[^}]*\\}"));
+    QString out;
+    int from = 0;
+    for (auto it = text.globalMatch(tex); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += tex.mid(from, m.capturedStart() - from).remove(QRegularExpression(QStringLiteral("\\s+")));
+        out += m.captured();
+        from = m.capturedEnd();
+    }
+    return out + tex.mid(from).remove(QRegularExpression(QStringLiteral("\\s+")));
+}
+
+QString npmModules()
+{
+    return QStringLiteral(ZORBEL_NPM_MODULES);
+}
+
+// Runs one reader script over a JSON array of inputs; null when node or the
+// reader's package is missing, with `why` saying which.
+QJsonArray runNodeReader(const QString &script, const QString &package, const QStringList &inputs, QString &why)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
+        why = QStringLiteral("node is not installed (scripts/install-deps.sh installs it)");
+        return {};
+    }
+    if (!QFileInfo::exists(npmModules() + QLatin1Char('/') + package)) {
+        why = package + QStringLiteral(" is not in third_party/npm (run scripts/install-deps.sh)");
+        return {};
+    }
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), npmModules());
+    node.setProcessEnvironment(env);
+    node.start(QStringLiteral("node"), {QStringLiteral(ZORBEL_READERS_DIR "/") + script});
+    node.write(QJsonDocument(QJsonArray::fromStringList(inputs)).toJson());
+    node.closeWriteChannel();
+    if (!node.waitForFinished(120000) || node.exitCode() != 0) {
+        why = QString::fromUtf8(node.readAllStandardError());
+        return {};
+    }
+    const QJsonArray out = QJsonDocument::fromJson(node.readAllStandardOutput()).array();
+    if (out.size() != inputs.size())
+        why = QStringLiteral("the reader answered %1 results for %2 formulas").arg(out.size()).arg(inputs.size());
+    return out;
+}
+
+void addRows()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(std::size(kRows)); ++i)
+        QTest::newRow(kRows[i].name) << i;
+}
+
+} // namespace
+
+class TestFormulaConversions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void typst_data() { addRows(); }
+    void typst();
+    void asciiMath_data() { addRows(); }
+    void asciiMath();
+    void typstCompilerReadsTheSameStructure_data() { addRows(); }
+    void typstCompilerReadsTheSameStructure();
+    void asciiMathReaderGivesTheFormulaBack_data() { addRows(); }
+    void asciiMathReaderGivesTheFormulaBack();
+    void wordDocumentReadsBackToTheFormula_data() { addRows(); }
+    void wordDocumentReadsBackToTheFormula();
+
+private:
+    QJsonArray m_typstRead;
+    QString m_typstMissing;
+    QJsonArray m_asciiRead;
+    QString m_asciiMissing;
+    QStringList m_wordRead;
+    QString m_wordMissing;
+};
+
+void TestFormulaConversions::initTestCase()
+{
+    QStringList typst;
+    QStringList ascii;
+    QStringList omml;
+    for (const FormulaRow &row : kRows) {
+        typst << FormulaLatexToTypst(QString::fromUtf8(row.latex));
+        ascii << FormulaLatexToAsciiMath(QString::fromUtf8(row.latex));
+        omml << MathML2OMML(Latex2MathML(QString::fromUtf8(row.latex), QStringLiteral("block")));
+    }
+    m_typstRead = runNodeReader(QStringLiteral("typst_read.js"), QStringLiteral("@myriaddreamin/typst-ts-node-compiler"),
+                                typst, m_typstMissing);
+    m_asciiRead = runNodeReader(QStringLiteral("asciimath_read.js"), QStringLiteral("asciimath2tex"), ascii, m_asciiMissing);
+
+    // All formulas in one document, one display formula per paragraph.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("formulas.docx"));
+    QVERIFY(OMML2Docx(omml, path));
+    QProcess pandoc;
+    pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
+                                            QStringLiteral("latex"), path});
+    if (!pandoc.waitForStarted()) {
+        m_wordMissing = QStringLiteral("pandoc is not installed (scripts/install-deps.sh installs it)");
+        return;
+    }
+    QVERIFY(pandoc.waitForFinished(60000));
+    QCOMPARE(pandoc.exitCode(), 0);
+    const QString latex = QString::fromUtf8(pandoc.readAllStandardOutput());
+    const QRegularExpression display(QStringLiteral("\\\\\\[(.*?)\\\\\\]"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = display.globalMatch(latex); it.hasNext();)
+        m_wordRead << it.next().captured(1);
+    QCOMPARE(m_wordRead.size(), int(std::size(kRows)));
+}
+
+void TestFormulaConversions::typst()
+{
+    QFETCH(int, row);
+    QCOMPARE(FormulaLatexToTypst(QString::fromUtf8(kRows[row].latex)), QString::fromUtf8(kRows[row].typst));
+}
+
+void TestFormulaConversions::asciiMath()
+{
+    QFETCH(int, row);
+    QCOMPARE(FormulaLatexToAsciiMath(QString::fromUtf8(kRows[row].latex)), QString::fromUtf8(kRows[row].asciiMath));
+}
+
+void TestFormulaConversions::typstCompilerReadsTheSameStructure()
+{
+    QFETCH(int, row);
+    if (!m_typstMissing.isEmpty())
+        QSKIP(qPrintable(m_typstMissing));
+    const QJsonObject read = m_typstRead.at(row).toObject();
+    QVERIFY2(read.value(QStringLiteral("ok")).toBool(), qPrintable(read.value(QStringLiteral("error")).toString()));
+    // The repr's layout (line breaks, indents) depends on its length.
+    const QString repr = read.value(QStringLiteral("repr")).toString();
+    const auto compact = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\\s+"))).remove(QRegularExpression(QStringLiteral(",(?=\\))")));
+    };
+    QVERIFY2(compact(repr).contains(compact(QString::fromUtf8(kRows[row].typstStructure))), qPrintable(repr));
+}
+
+void TestFormulaConversions::asciiMathReaderGivesTheFormulaBack()
+{
+    QFETCH(int, row);
+    if (!m_asciiMissing.isEmpty())
+        QSKIP(qPrintable(m_asciiMissing));
+    QString tex = normalised(m_asciiRead.at(row).toString());
+    tex.remove(QStringLiteral("\\left(")).remove(QStringLiteral("\\right)"));
+    QString expected = normalised(QString::fromUtf8(kRows[row].asciiMathTex));
+    expected.remove(QStringLiteral("\\left(")).remove(QStringLiteral("\\right)"));
+    QCOMPARE(tex, expected);
+}
+
+void TestFormulaConversions::wordDocumentReadsBackToTheFormula()
+{
+    QFETCH(int, row);
+    if (!m_wordMissing.isEmpty())
+        QSKIP(qPrintable(m_wordMissing));
+    QCOMPARE(normalised(m_wordRead.value(row)), normalised(QString::fromUtf8(kRows[row].wordTex)));
+}
+
+QTEST_GUILESS_MAIN(TestFormulaConversions)
+#include "test_formulaconversions.moc"
