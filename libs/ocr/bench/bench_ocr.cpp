@@ -687,7 +687,13 @@ Result run(const std::vector<Page> &set, const std::function<QString(const QImag
     read(set.front().image); // warm-up: sessions, pools, language data
     stageProfile().clear();
     double ms = 0, cpuMs = 0;
+    const int pause = qEnvironmentVariableIntValue("ZORBEL_BENCH_PAUSE_MS");
     for (size_t i = 0; i < set.size(); ++i) {
+        if (pause > 0) {
+            QEventLoop idle;
+            QTimer::singleShot(pause, &idle, &QEventLoop::quit);
+            idle.exec();
+        }
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = processCpuMs();
@@ -1158,6 +1164,8 @@ void readOnTheRoad(int threads)
            100.0 * theirsScore.edits / std::max(1, theirsScore.truthCharacters), b);
     printf("road     ratio=%.2f  load=%.1f\n", b > 0 ? a / b : 0.0, cpuLoad());
     fflush(stdout);
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+        fprintf(stderr, "%s\n", qPrintable(zorbel.log(-1)));
     zorbel.quit();
 }
 
