@@ -39,7 +39,10 @@
 // release to the text on the clipboard; `tesseract page.png -` (the CLI, as
 // a user runs it) reads the same page in the same run, the two alternating.
 // The program gets no ZORBEL_OCR_THREADS: it reads at its own default, the
-// CPUs it may use (`taskset -c 0,1 bench_ocr` for two).
+// CPUs it may use (`taskset -c 0,1 bench_ocr` for two). Per engine: the
+// error rate and the median time of ZORBEL_BENCH_ROAD_ROUNDS (default 3)
+// rounds of two pages after a round of warm-up, their ratio and the load;
+// ZORBEL_BENCH_VERBOSE adds each page's text and the program's log.
 //
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
@@ -687,13 +690,7 @@ Result run(const std::vector<Page> &set, const std::function<QString(const QImag
     read(set.front().image); // warm-up: sessions, pools, language data
     stageProfile().clear();
     double ms = 0, cpuMs = 0;
-    const int pause = qEnvironmentVariableIntValue("ZORBEL_BENCH_PAUSE_MS");
     for (size_t i = 0; i < set.size(); ++i) {
-        if (pause > 0) {
-            QEventLoop idle;
-            QTimer::singleShot(pause, &idle, &QEventLoop::quit);
-            idle.exec();
-        }
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = processCpuMs();
