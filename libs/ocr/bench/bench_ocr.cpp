@@ -1161,8 +1161,22 @@ void readOnTheRoad(int threads)
            100.0 * theirsScore.edits / std::max(1, theirsScore.truthCharacters), b);
     printf("road     ratio=%.2f  load=%.1f\n", b > 0 ? a / b : 0.0, cpuLoad());
     fflush(stdout);
-    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE")) {
         fprintf(stderr, "%s\n", qPrintable(zorbel.log(-1)));
+        // The program's threads and their processor time.
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(zorbel.processId());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            const double seconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+            if (seconds > 0.05)
+                fprintf(stderr, "thread %s %s: %.2f s\n", qPrintable(task),
+                        text.mid(text.indexOf('(') + 1, text.lastIndexOf(')') - text.indexOf('(') - 1).constData(), seconds);
+        }
+    }
     zorbel.quit();
 }
 
