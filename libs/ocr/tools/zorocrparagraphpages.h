@@ -117,15 +117,23 @@ inline QFont fontOf(Choices &choices, int pixelSize)
     return font;
 }
 
+// A blank page of `paper` and a painter on it that writes in `ink`.
+inline void openPage(Page &page, QPainter &painter, const QSize &size, const QColor &paper, const QColor &ink)
+{
+    page.image = QImage(size, QImage::Format_RGB888);
+    page.image.fill(paper);
+    painter.begin(&page.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(ink);
+}
+
 inline Page document(Choices &choices, const QSize &size)
 {
     Page page;
-    page.image = QImage(size, QImage::Format_RGB888);
+    QPainter painter;
     const bool dark = choices.chance(25);
-    page.image.fill(dark ? QColor(34, 36, 42) : QColor(252, 252, 250));
-    QPainter painter(&page.image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(dark ? QColor(225, 225, 225) : QColor(25, 25, 25));
+    openPage(page, painter, size, dark ? QColor(34, 36, 42) : QColor(252, 252, 250),
+             dark ? QColor(225, 225, 225) : QColor(25, 25, 25));
     Pen pen{ &painter, &page };
     const int pixelSize = choices.between(13, 24);
     const QFont body = fontOf(choices, pixelSize);
@@ -147,12 +155,10 @@ inline Page document(Choices &choices, const QSize &size)
 inline Page screen(Choices &choices, const QSize &size)
 {
     Page page;
-    page.image = QImage(size, QImage::Format_RGB888);
+    QPainter painter;
     const bool dark = choices.chance(40);
-    page.image.fill(dark ? QColor(40, 42, 48) : QColor(246, 246, 246));
-    QPainter painter(&page.image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(dark ? QColor(220, 220, 220) : QColor(30, 30, 30));
+    openPage(page, painter, size, dark ? QColor(40, 42, 48) : QColor(246, 246, 246),
+             dark ? QColor(220, 220, 220) : QColor(30, 30, 30));
     Pen pen{ &painter, &page };
     const int pixelSize = choices.between(12, 18);
     const QFont font = fontOf(choices, pixelSize);
