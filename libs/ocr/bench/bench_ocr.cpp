@@ -984,7 +984,7 @@ void readLargePictures(int n)
 
 // A page as a user captures it: 36 lines of 13 px Noto Sans over 1198x718,
 // words of a fixed list picked by a fixed sequence, with an identifier here
-// and there; variant 1 is dark.
+// and there; odd variants are dark.
 Page roadPage(int variant)
 {
     const QStringList words = QStringLiteral(
