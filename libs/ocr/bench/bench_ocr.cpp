@@ -8,6 +8,8 @@
 //            reads them with "eng+chi_sim"
 //   columns  10 two-column pages (1200x1600, title, wrapped paragraphs,
 //            footer); truth: title, left column, right column, footer
+//   page     6 pages of 36 lines of 13 px Noto Sans (1198x718), light and
+//            dark: the pages of the road below
 //
 //   ZORBEL_OCR_THREADS=1 build/benchmarks/bench_ocr
 //   ZORBEL_OCR_THREADS=$(nproc) build/benchmarks/bench_ocr
@@ -31,6 +33,17 @@
 // 1920x24000 reads only that one; ZORBEL_BENCH_DETECT_ONLY=1 stops each after
 // detection).
 //
+// ZORBEL_BENCH_SETS=road walks the user's road on the running program
+// (inside scripts/test-session.sh): a page shown on the screen, a capture
+// with its copy-text action dragged over it, the time from the mouse's
+// release to the text on the clipboard; `tesseract page.png -` (the CLI, as
+// a user runs it) reads the same page in the same run, the two alternating.
+// The program gets no ZORBEL_OCR_THREADS: it reads at its own default, the
+// CPUs it may use (`taskset -c 0,1 bench_ocr` for two). Per engine: the
+// error rate and the median time of ZORBEL_BENCH_ROAD_ROUNDS (default 3)
+// rounds of two pages after a round of warm-up, their ratio and the load;
+// ZORBEL_BENCH_VERBOSE adds each page's text and the program's log.
+//
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
 
@@ -42,6 +55,8 @@
 #include "zorocrmodels.h"
 #include "zorocrprofile_p.h"
 #include "zorocrtestpages.h"
+
+#include "zorcapturedesktop_x11.h"
 
 #include <tesseract/baseapi.h>
 
@@ -62,6 +77,8 @@
 #include <QFile>
 #include <QMap>
 #include <QMutex>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -963,6 +980,206 @@ void readLargePictures(int n)
     }
 }
 
+// ---------------------------------------------------------------- road
+
+// A page as a user captures it: 36 lines of 13 px Noto Sans over 1198x718,
+// words of a fixed list picked by a fixed sequence, with an identifier here
+// and there; odd variants are dark.
+Page roadPage(int variant)
+{
+    const QStringList words = QStringLiteral(
+        "the capture window keeps every pinned picture on top while the recorder saves frames to disk and "
+        "settings apply at once when a shortcut changes text recognition reads lines in order of columns "
+        "server replied with status code build finished in seconds user account token expired retry later")
+                                  .split(' ');
+    quint32 seed = 2463534242u + quint32(variant) * 7919u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    QStringList lines;
+    for (int i = 0; i < 36; ++i) {
+        QStringList line;
+        const int count = 9 + int(next() % 8);
+        for (int k = 0; k < count; ++k)
+            line << words.at(int(next() % quint32(words.size())));
+        if (i % 5 == 2)
+            line << QStringLiteral("sk_%1_acc%2").arg(next() % 900000 + 100000).arg(next() % 900 + 100);
+        line.first()[0] = line.first().at(0).toUpper();
+        lines << line.join(' ');
+    }
+    const bool dark = variant % 2 == 1;
+    QImage image(1198, 718, QImage::Format_RGB888);
+    image.fill(dark ? QColor(30, 32, 38) : QColor(255, 255, 255));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("Noto Sans"));
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(225, 225, 225) : QColor(30, 30, 30));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(24, 22 + i * 19, lines.at(i));
+    painter.end();
+    return { image, lines };
+}
+
+// The road's pages read through the request object, beside Tesseract's API.
+std::vector<Page> pageSet()
+{
+    std::vector<Page> pages;
+    for (int variant = 0; variant < 6; ++variant)
+        pages.push_back(roadPage(variant));
+    return pages;
+}
+
+QString clipboardText(const QByteArray &display)
+{
+    return QString::fromUtf8(ZorCaptureDesktop::run(
+        display, QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o") }));
+}
+
+double tesseractCliMs(const QString &png, QString &text)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral("tesseract"), { png, QStringLiteral("-") });
+    if (!process.waitForFinished(120000))
+        process.kill();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    text = QString::fromUtf8(process.readAllStandardOutput());
+    return process.exitCode() == 0 ? ms : -1;
+}
+
+// Milliseconds from the release of the drag to the page's text on the
+// clipboard, and that text; -1 when it never came.
+double roadMs(const QByteArray &display, ZorCaptureDesktop::RunningZorbel &zorbel,
+              ZorCaptureDesktop::PatternWindow &pattern, const QRect &selection, QString &text)
+{
+    using namespace ZorCaptureDesktop;
+    putOldTextOnClipboard(display);
+    if (!zorbel.secondStart({ QStringLiteral("-r"), QStringLiteral("zorbel.screenShot(ShotAction.CopyOcrText)") }))
+        return -1;
+    if (!waitFor([&] { return !pattern.overlayWindows().isEmpty(); }, 15000))
+        return -1;
+    const QPoint outside = selection.topLeft() - QPoint(20, 20);
+    if (!waitFor([&] { return pattern.rootImage().pixel(outside) != PatternWindow::colourAt(outside.x(), outside.y()); },
+                 10000))
+        return -1;
+    dragWithMouse(display, selection.topLeft(), selection.bottomRight() + QPoint(1, 1));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 120000) {
+        text = clipboardText(display);
+        if (!text.isEmpty() && text != QLatin1String("old"))
+            return timer.nsecsElapsed() / 1e6;
+        QThread::msleep(10);
+    }
+    return -1;
+}
+
+double cpuLoad()
+{
+    double load[1] = { -1 };
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+void readOnTheRoad(int threads)
+{
+    using namespace ZorCaptureDesktop;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        printf("road     needs a display: run it in scripts/test-session.sh\n");
+        return;
+    }
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    const QByteArray given = qgetenv("ZORBEL_OCR_THREADS");
+    qunsetenv("ZORBEL_OCR_THREADS");
+    qunsetenv("QT_QPA_PLATFORM");
+    // Direct copy: the text goes to the clipboard without the window.
+    const bool started = zorbel.start(
+        display, { { QStringLiteral("Config/ZorbelConfig.json"),
+                     QByteArray(R"({"System.Text Recognition.CopyTextConfirmation": {"v": 6, "t": 1700000000}})") } });
+    qputenv("ZORBEL_OCR_THREADS", given);
+    if (!started || !zorbel.waitUntilReady()) {
+        printf("road     the program did not start\n");
+        return;
+    }
+    QTemporaryDir folder;
+    const QPoint at(40, 30);
+    const int rounds = qEnvironmentVariableIntValue("ZORBEL_BENCH_ROAD_ROUNDS") > 0
+        ? qEnvironmentVariableIntValue("ZORBEL_BENCH_ROAD_ROUNDS") : 3;
+    Score oursScore, theirsScore;
+    QVector<double> ours, theirs;
+    for (int round = 0; round <= rounds; ++round) { // round 0 warms both up
+        for (int variant = 0; variant < 2; ++variant) {
+            const Page page = roadPage(variant);
+            QImage screen(1280, 800, QImage::Format_RGB32);
+            screen.fill(QColor(90, 100, 110));
+            QPainter painter(&screen);
+            painter.drawImage(at, page.image);
+            painter.end();
+            const QString png = folder.filePath(QStringLiteral("page%1.png").arg(variant));
+            page.image.save(png);
+            if (!pattern.show(screen)) {
+                printf("road     cannot show the page\n");
+                return;
+            }
+            QString read, cli;
+            const double ms = roadMs(display, zorbel, pattern, QRect(at, page.image.size()), read);
+            pattern.hide();
+            const double cliMs = tesseractCliMs(png, cli);
+            if (ms < 0 || cliMs < 0) {
+                printf("road     no text (ours %.0f ms, tesseract %.0f ms)\n%s\n", ms, cliMs, qPrintable(zorbel.log()));
+                return;
+            }
+            if (round == 0)
+                continue;
+            ours << ms;
+            theirs << cliMs;
+            for (const auto &[text, total] : { std::pair<QString, Score *>{ read, &oursScore }, { cli, &theirsScore } }) {
+                const Score s = score(text, page.truth);
+                total->edits += s.edits;
+                total->truthCharacters += s.truthCharacters;
+            }
+            if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE"))
+                fprintf(stderr, "road %d: ours %.0f ms, tesseract %.0f ms\n  read: %s\n", variant, ms, cliMs,
+                        qPrintable(QString(read).replace('\n', " | ")));
+        }
+    }
+    auto median = [](QVector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
+    };
+    const double a = median(ours), b = median(theirs);
+    printf("road     zorbel     threads=%-2d CER=%6.2f%%  ms_to_clipboard=%8.1f  (median of %d)\n", threads,
+           100.0 * oursScore.edits / std::max(1, oursScore.truthCharacters), a, int(ours.size()));
+    printf("road     tesseract  threads=%-2d CER=%6.2f%%  ms_cli=%8.1f\n", threads,
+           100.0 * theirsScore.edits / std::max(1, theirsScore.truthCharacters), b);
+    printf("road     ratio=%.2f  load=%.1f\n", b > 0 ? a / b : 0.0, cpuLoad());
+    fflush(stdout);
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_VERBOSE")) {
+        fprintf(stderr, "%s\n", qPrintable(zorbel.log(-1)));
+        // The program's threads and their processor time.
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(zorbel.processId());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            const double seconds = (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+            if (seconds > 0.05)
+                fprintf(stderr, "thread %s %s: %.2f s\n", qPrintable(task),
+                        text.mid(text.indexOf('(') + 1, text.lastIndexOf(')') - text.indexOf('(') - 1).constData(), seconds);
+        }
+    }
+    zorbel.quit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -999,6 +1216,7 @@ int main(int argc, char **argv)
         const char *tesseractLanguages;
     };
     const std::vector<Set> sets{ { "widgets", widgetSet, "eng" },
+                                 { "page", pageSet, "eng" },
                                  { "mixed", mixedSet, "eng+chi_sim" },
                                  { "columns", columnSet, "eng" } };
     for (const Set &entry : sets) {
@@ -1044,6 +1262,8 @@ int main(int argc, char **argv)
         readMemoryPictures(n);
     if (only.contains(QLatin1String("large")))
         readLargePictures(n);
+    if (only.contains(QLatin1String("road")))
+        readOnTheRoad(n);
     // ZORBEL_BENCH_SETS=floor: the bare models on every page of each set;
     // ZORBEL_BENCH_ORT_PROFILE=<folder> adds the runtime's profile of the
     // columns page.

@@ -325,9 +325,9 @@ qint64 runningTilePixels(int W, int H)
     return std::clamp(tiled, kRunningTilePixels, kMaxRunningTilePixels);
 }
 
-std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
+std::vector<cv::Rect> readingTiles(int W, int H, bool smallTiles)
 {
-    if (threads <= 1 || smallTiles)
+    if (smallTiles)
         return tileLayout(W, H, smallTiles);
     const qint64 budget = runningTilePixels(W, H);
     struct Grid
@@ -363,9 +363,9 @@ std::vector<cv::Rect> tileLayout(int W, int H, bool smallTiles, int threads)
     return tiles;
 }
 
-// A band of a long screenshot is read in the small tiles of the whole. At
-// more than one thread another picture's tiles run on workers of one thread
-// each, together holding at most runningTilePixels().
+// A band of a long screenshot is read in the small tiles of the whole, one
+// at a time. Another picture's grid runs on workers of one thread each,
+// together holding at most runningTilePixels().
 cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles, const std::function<bool()> &cancel)
 {
     const int w = image.cols, h = image.rows;
@@ -378,7 +378,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
         cv::copyMakeBorder(image, paddedImage, top, bottom, left, right, cv::BORDER_CONSTANT, cornerMean(image));
 
     const int threads = smallTiles ? 1 : ZorModelRunner::threadCount();
-    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(padded.width, padded.height, smallTiles, threads);
+    const std::vector<cv::Rect> tiles = DetDetail::readingTiles(padded.width, padded.height, smallTiles);
     const int workers = std::min(threads, int(tiles.size()));
     ZorModelRunner::Params call;
     call.modelData = readModelBytes(params.modelPath);
@@ -399,8 +399,10 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     // tile by tile, as their bound needs.
     const bool keptForNext = !tiled && !smallTiles;
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
-    // One thread ORs each tile's map into the canvas; more keep them for the seams.
-    std::vector<cv::Mat> maps(threads > 1 ? tiles.size() : 0);
+    // A long screenshot's small tiles OR their maps into the canvas; a grid
+    // keeps them for the seams.
+    const bool seams = !smallTiles;
+    std::vector<cv::Mat> maps(seams ? tiles.size() : 0);
     RunBudget running(DetDetail::runningTilePixels(padded.width, padded.height));
     // One tile's input and map per worker at a time: a long screenshot has
     // dozens of tiles, and all of them at once took gigabytes. The runtime
@@ -418,7 +420,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
         if (result.outputTensors.isEmpty())
             return;
         cv::Mat map = tileMap(tile, result.outputTensors.first());
-        if (threads > 1) {
+        if (seams) {
             maps[size_t(index)] = map; // each job its own entry: no lock
             return;
         }
@@ -434,7 +436,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
         ZorModelRunner::releaseFreedMemory();
     if (cancel && cancel())
         return cv::Mat();
-    if (threads > 1)
+    if (seams)
         composeTiles(canvas, tiles, maps);
     if (grew)
         canvas = canvas(cv::Rect(left, top, w, h)).clone();

@@ -48,28 +48,29 @@ ZOROCR2_TESTS_EXPORT cv::Size detectionSize(int width, int height);
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight);
 // The same with the small tiles of a tall image chosen by the caller.
 ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles);
-// At more than one thread a picture is cut into tiles that workers read at
-// once, each on a thread of its own: the runtime's shared pool barely sped up
-// one tile (44 ms at one thread, 40 at eight). The grid chosen reads in the
-// fewest rounds of kTileWorkers tiles, counting each tile's pixels, its
-// overlap with the next included. It is the same at any count above one, so
-// a picture gives the same boxes on every machine that reads in tiles (the
-// model weighs a tile's whole content, so another grid moves an edge by a
-// pixel). One thread, and a long screenshot's small tiles, keep the layout
-// above: a long screenshot's tiles read at once held 110 MB more.
+// A picture is cut into tiles that workers read at once, each on a thread
+// of its own: the runtime's shared pool barely sped up one tile (44 ms at
+// one thread, 40 at eight). The grid chosen reads in the fewest rounds of
+// kTileWorkers tiles, counting each tile's pixels, its overlap with the next
+// included. It does not depend on the thread count, so a picture gives the
+// same boxes and text on every machine (the model weighs a tile's whole
+// content: read as one tile at one thread and as a grid at more, an edge
+// moved by a pixel and "sk_236456" lost its underscore). A long screenshot's
+// small tiles keep the layout above: its tiles read at once held 110 MB more.
 constexpr int kTileWorkers = 8;
-ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> tileLayout(int paddedWidth, int paddedHeight, bool smallTiles, int threads);
+ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> readingTiles(int paddedWidth, int paddedHeight, bool smallTiles);
 // Each pixel of the picture's map comes from one tile: neighbours hand over
 // at the line of their overlap that crosses the least text.
 // The pixels of the tiles read at once may hold together: a tile's working
-// memory grows with its area, about 250 MB at 960x960. A picture read as one
-// tile at one thread may have its tiles, overlaps included, read at once, up
+// memory grows with its area, about 250 MB at 960x960. A picture below one
+// tile's size limit may have its tiles, overlaps included, read at once, up
 // to about the largest such tile.
 constexpr qint64 kRunningTilePixels = 1024 * 1024;
 constexpr qint64 kMaxRunningTilePixels = 1440 * 1440;
 ZOROCR2_TESTS_EXPORT qint64 runningTilePixels(int paddedWidth, int paddedHeight);
-// The 8-bit probability map of a picture read at its own size, in the tiles
-// of ZorModelRunner::threadCount() threads; empty once `cancel` said so.
+// The 8-bit probability map of a picture read at its own size, in its
+// readingTiles() on ZorModelRunner::threadCount() workers; empty once
+// `cancel` said so.
 ZOROCR2_TESTS_EXPORT cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool smallTiles,
                                             const std::function<bool()> &cancel);
 // The padded size: each side at least 128 and a multiple of 32.

@@ -181,11 +181,31 @@ QString TextBlock::getText(LayoutType layout, VerticalReadingOrder order) const
     return FormatTextLineRows(getTextLineRowsInReadingOrder(order), layout);
 }
 
+namespace {
+
+// Chinese and Japanese are written without blanks between words.
+bool writtenWithoutBlanks(QChar c)
+{
+    const QChar::Script script = c.script();
+    return script == QChar::Script_Han || script == QChar::Script_Hiragana || script == QChar::Script_Katakana
+        || (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF);
+}
+
+} // namespace
+
+// A paragraph's lines in reading order. A blank joins two lines unless one
+// side of the join is written without blanks (or is one already): the last
+// word of a line and the first of the next stay two words.
 QString TextBlock::getConcatenatedTextInReadingOrder(bool trim, VerticalReadingOrder order) const
 {
     QString text;
     for (const TextLine &line : getTextLinesInReadingOrder(order)) {
         const QString part = trim ? line.text.trimmed() : line.text;
+        if (part.isEmpty())
+            continue;
+        if (!text.isEmpty() && !text.back().isSpace() && !part.front().isSpace() && !writtenWithoutBlanks(text.back())
+            && !writtenWithoutBlanks(part.front()))
+            text += QLatin1Char(' ');
         text += part;
     }
     return text;

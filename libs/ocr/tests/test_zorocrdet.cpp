@@ -65,12 +65,6 @@ cv::Mat panelPicture(QSize size, int pixelSize)
     return ZorOcr::toCVMat(ZorOcrTestPages::panelScreen(style).image);
 }
 
-QString boxText(const TextBox &box)
-{
-    const QRectF r = QPolygonF(box).boundingRect();
-    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 } // namespace
 
 class TestZorOcrDet : public QObject
@@ -85,9 +79,8 @@ private slots:
     void tiles();
     void parallelTiles_data();
     void parallelTiles();
-    void tiledMapMatchesOneTile_data();
-    void tiledMapMatchesOneTile();
-    void tiledBoxesMatchOneTile();
+    void sameMapAtEveryThreadCount_data();
+    void sameMapAtEveryThreadCount();
     void cancelStopsBeforeTheNextTile();
     void threadsDriveTheTileWorkers_data();
     void threadsDriveTheTileWorkers();
@@ -184,37 +177,25 @@ void TestZorOcrDet::parallelTiles_data()
 {
     QTest::addColumn<QSize>("padded");
     QTest::addColumn<bool>("tall");
-    QTest::addColumn<int>("threads");
     for (const QSize size : { QSize(128, 128), QSize(640, 384), QSize(1280, 736), QSize(928, 1216), QSize(1440, 832),
-                              QSize(2880, 1632), QSize(3008, 224) }) {
-        for (const int threads : { 1, 2, 4, 8, 16 }) {
-            QTest::addRow("%dx%d, %d threads", size.width(), size.height(), threads) << size << false << threads;
-        }
-    }
-    for (const int threads : { 1, 4, 8 }) {
-        QTest::addRow("tall 640x2048, %d threads", threads) << QSize(640, 2048) << true << threads;
-        QTest::addRow("tall band 1920x4352, %d threads", threads) << QSize(1920, 4352) << true << threads;
-    }
+                              QSize(2880, 1632), QSize(3008, 224) })
+        QTest::addRow("%dx%d", size.width(), size.height()) << size << false;
+    QTest::addRow("tall 640x2048") << QSize(640, 2048) << true;
+    QTest::addRow("tall band 1920x4352") << QSize(1920, 4352) << true;
 }
 
 // Tiles cover the picture, overlap far enough that every pixel lies well
-// inside one of them, have sides the model takes and are the same at any
-// count above one; at one thread, and for a long screenshot, they are the
-// one-thread layout (a single tile below 1440).
+// inside one of them and have sides the model takes; a long screenshot reads
+// its small tiles.
 void TestZorOcrDet::parallelTiles()
 {
     QFETCH(QSize, padded);
     QFETCH(bool, tall);
-    QFETCH(int, threads);
     const int W = padded.width(), H = padded.height();
-    const std::vector<cv::Rect> tiles = DetDetail::tileLayout(W, H, tall, threads);
+    const std::vector<cv::Rect> tiles = DetDetail::readingTiles(W, H, tall);
     QVERIFY(!tiles.empty());
-    if (threads > 1)
-        QCOMPARE(tiles, DetDetail::tileLayout(W, H, tall, 2));
-    if (threads == 1 || tall) {
+    if (tall) {
         QCOMPARE(tiles, DetDetail::tileLayout(W, H, tall));
-        if (W < 1440 && H < 1440)
-            QCOMPARE(tiles, std::vector<cv::Rect>{ cv::Rect(0, 0, W, H) });
         return;
     }
     cv::Mat inside = cv::Mat::zeros(H, W, CV_8U);
@@ -242,7 +223,7 @@ void TestZorOcrDet::parallelTiles()
     QVERIFY2(read <= qint64(W) * H * 3 / 2, qPrintable(QString::number(double(read) / (double(W) * H))));
 }
 
-void TestZorOcrDet::tiledMapMatchesOneTile_data()
+void TestZorOcrDet::sameMapAtEveryThreadCount_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("pixelSize");
@@ -250,93 +231,35 @@ void TestZorOcrDet::tiledMapMatchesOneTile_data()
     QTest::newRow("900x1200 page, 16 px") << QSize(900, 1200) << 16;
 }
 
-// The map read in tiles on workers is the one-tile map but for a few pixels
-// near the seams, where a tile sees less around them.
-void TestZorOcrDet::tiledMapMatchesOneTile()
+// The map, and so every box, does not depend on the thread count: a
+// picture is read in the same tiles, handing over at the same seams, on one
+// worker as on eight.
+void TestZorOcrDet::sameMapAtEveryThreadCount()
 {
     QFETCH(QSize, size);
     QFETCH(int, pixelSize);
-    // The grid is the same at any thread count above one, so two CPUs read it as eight do.
-    if (ZorModelRunner::threadCount() < 2)
-        QSKIP("one CPU");
     const cv::Mat picture = panelPicture(size, pixelSize);
-    cv::Mat whole, tiled;
-    {
-        const ThreadLimit limit(1);
-        whole = DetDetail::probabilityMap(picture, realDetection(), false, {});
-    }
-    {
-        const ThreadLimit limit(2);
-        const cv::Size padded = DetDetail::paddedSize(picture.cols, picture.rows);
-        QVERIFY(DetDetail::tileLayout(padded.width, padded.height, false, 2).size() > 1);
-        tiled = DetDetail::probabilityMap(picture, realDetection(), false, {});
-    }
-    QCOMPARE(tiled.size(), whole.size());
-    cv::Mat textWhole, textTiled;
-    cv::threshold(whole, textWhole, 0.3 * 255, 255, cv::THRESH_BINARY);
-    cv::threshold(tiled, textTiled, 0.3 * 255, 255, cv::THRESH_BINARY);
-    const int text = cv::countNonZero(textWhole);
-    QVERIFY(text > 1000);
-    // The model weighs each tile's content as a whole, so the edges of text
-    // move by a pixel or two: text of either map lies within two pixels of
-    // the other's, but for a few pixels in a thousand.
-    const cv::Mat near = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
-    auto outside = [&near](const cv::Mat &text, const cv::Mat &other) {
-        cv::Mat grown, left;
-        cv::dilate(other, grown, near);
-        cv::bitwise_and(text, ~grown, left);
-        return cv::countNonZero(left);
-    };
-    const int tiledAlone = outside(textTiled, textWhole), wholeAlone = outside(textWhole, textTiled);
-    QVERIFY2(tiledAlone < text / 200 && wholeAlone < text / 200,
-             qPrintable(QString("%1 and %2 of %3").arg(tiledAlone).arg(wholeAlone).arg(text)));
-}
-
-// The boxes of a screen read in tiles at two threads are those of one tile
-// at one thread, each within four pixels, but for a word in fifty.
-void TestZorOcrDet::tiledBoxesMatchOneTile()
-{
-    // The grid is the same at any thread count above one, so two CPUs read it as eight do.
-    if (ZorModelRunner::threadCount() < 2)
-        QSKIP("one CPU");
-    const cv::Mat picture = panelPicture(QSize(1280, 720), 14);
-    TextBoxList whole, tiled;
-    {
-        const ThreadLimit limit(1);
-        whole = ZorOcrDetSplitRaw(picture, realDetection());
-    }
-    {
-        const ThreadLimit limit(2);
-        tiled = ZorOcrDetSplitRaw(picture, realDetection());
-    }
-    QVERIFY(whole.size() > 40);
-    QStringList unmatched;
-    for (const TextBox &box : whole) {
-        const QRectF a = QPolygonF(box).boundingRect();
-        const bool found = std::any_of(tiled.cbegin(), tiled.cend(), [&](const TextBox &other) {
-            const QRectF b = QPolygonF(other).boundingRect();
-            return qAbs(a.left() - b.left()) <= 4 && qAbs(a.right() - b.right()) <= 4 && qAbs(a.top() - b.top()) <= 4
-                && qAbs(a.bottom() - b.bottom()) <= 4;
-        });
-        if (!found) {
-            QString nearest;
-            double best = 1e9;
-            for (const TextBox &other : tiled) {
-                const QRectF b = QPolygonF(other).boundingRect();
-                const double d = qAbs(a.left() - b.left()) + qAbs(a.top() - b.top());
-                if (d < best) {
-                    best = d;
-                    nearest = boxText(other);
-                }
-            }
-            unmatched << boxText(box) + QStringLiteral("~") + nearest;
+    const cv::Size padded = DetDetail::paddedSize(picture.cols, picture.rows);
+    QVERIFY(DetDetail::readingTiles(padded.width, padded.height, false).size() > 1);
+    cv::Mat one;
+    TextBoxList oneBoxes;
+    for (const int threads : { 1, 2, 8 }) {
+        const ThreadLimit limit(threads);
+        if (ZorModelRunner::threadCount() != threads)
+            continue; // fewer CPUs
+        const cv::Mat map = DetDetail::probabilityMap(picture, realDetection(), false, {});
+        const TextBoxList boxes = ZorOcrDetSplitRaw(picture, realDetection());
+        if (one.empty()) {
+            one = map;
+            oneBoxes = boxes;
+            QVERIFY(cv::countNonZero(map > 0.3 * 255) > 1000);
+            QVERIFY(boxes.size() > 20);
+            continue;
         }
+        QCOMPARE(map.size(), one.size());
+        QVERIFY2(cv::countNonZero(map != one) == 0, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+        QCOMPARE(boxes, oneBoxes);
     }
-    // The model weighs a tile's whole content: a word whose score lies at
-    // the threshold may come and go, one box in fifty at most.
-    QVERIFY2(unmatched.size() <= whole.size() / 50, qPrintable(unmatched.join(' ')));
-    QVERIFY2(qAbs(tiled.size() - whole.size()) <= whole.size() / 50,
-             qPrintable(QString("%1 boxes, %2 in one tile").arg(tiled.size()).arg(whole.size())));
 }
 
 // Once cancelled during a tile, no other tile starts and no box comes back.
@@ -346,7 +269,7 @@ void TestZorOcrDet::cancelStopsBeforeTheNextTile()
     const cv::Mat picture(2000, 1500, CV_8UC3, cv::Scalar(255, 255, 255));
     const cv::Size read = DetDetail::detectionSize(picture.cols, picture.rows);
     const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
-    QVERIFY(DetDetail::tileLayout(padded.width, padded.height, false, 1).size() > 1);
+    QVERIFY(DetDetail::readingTiles(padded.width, padded.height, false).size() > 1);
     TileLog tiles;
     const auto cancel = [&] {
         const std::lock_guard<std::mutex> lock(tiles.mutex);
@@ -377,12 +300,9 @@ void TestZorOcrDet::threadsDriveTheTileWorkers()
     ZorOcrDetSplitRaw(picture, realDetection());
     const cv::Size read = DetDetail::detectionSize(picture.cols, picture.rows);
     const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
-    QCOMPARE(log.tiles, int(DetDetail::tileLayout(padded.width, padded.height, false, threads).size()));
+    QCOMPARE(log.tiles, int(DetDetail::readingTiles(padded.width, padded.height, false).size()));
+    QVERIFY(log.tiles > 1);
     QVERIFY(int(log.threads.size()) <= threads);
-    if (threads == 1)
-        QCOMPARE(log.tiles, 1);
-    else
-        QVERIFY(log.tiles > 1);
 }
 
 void TestZorOcrDet::bands_data()
@@ -562,7 +482,7 @@ void TestZorOcrDet::tilesRunOneAtATime()
     const cv::Mat image(2000, 1500, CV_8UC3, cv::Scalar(255, 255, 255));
     const cv::Size read = DetDetail::detectionSize(image.cols, image.rows);
     const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
-    const size_t tiles = DetDetail::tileLayout(padded.width, padded.height, false, ZorModelRunner::threadCount()).size();
+    const size_t tiles = DetDetail::readingTiles(padded.width, padded.height, false).size();
     QVERIFY(tiles > 1);
     DetParams params;
     params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());

@@ -351,10 +351,10 @@ void TestZorOcrReadingOrder::listText_data()
     QTest::addColumn<int>("layout");
     QTest::addColumn<int>("punctuation");
     QTest::addColumn<QString>("text");
-    QTest::newRow("auto: lines of a block joined as they are") << int(Auto) << int(NoAction) << "Helloworld\nend";
+    QTest::newRow("auto: lines of a block joined as words") << int(Auto) << int(NoAction) << "Hello world\nend";
     QTest::newRow("multi line") << int(MultiLine) << int(NoAction) << "Hello \nworld\n   \nend";
     QTest::newRow("remove line breaks") << int(RemoveLineBreaks) << int(NoAction) << "Hello  world     end";
-    QTest::newRow("auto, full width") << int(Auto) << int(FullWidth) << "Helloworld\nend";
+    QTest::newRow("auto, full width") << int(Auto) << int(FullWidth) << "Hello world\nend";
 }
 
 void TestZorOcrReadingOrder::listText()

@@ -113,19 +113,18 @@ QImage largeScreen()
 
 } // namespace
 
-// At one thread detection reads each picture as before; at more it reads
-// the tiles of its parallel grid, the same at any count above one, whose
-// results are kept apart (in data/results/tiles). Where recognition reads
-// its 8-bit model, the results are those of data/results/8bit.
+// A picture is read in the same tiles and the same batches at any thread
+// count, so one machine's results are every machine's: each picture at 1, 2
+// and 8 threads gives the kept results. Where recognition reads its 8-bit
+// model, the results are those of data/results/8bit.
 void TestZorOcrResults::sameResultsAsKept_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("threads");
     const QString rec = ZorOcrTestText::modelPath(getModelParams(QStringLiteral("zh-cn")).recModelFileName);
-    const QString model = runnableRecModelPath(rec) == rec ? QString() : QStringLiteral("8bit/");
-    for (const int threads : { 1, 2, 4 }) {
-        const QString folder = model + (threads == 1 ? QString() : QStringLiteral("tiles/"));
+    const QString folder = runnableRecModelPath(rec) == rec ? QString() : QStringLiteral("8bit/");
+    for (const int threads : { 1, 2, 8 }) {
         QTest::addRow("mixed, %d threads", threads) << mixedPage() << folder + "mixed" << threads;
         QTest::addRow("columns, %d threads", threads) << columnsPage() << folder + "columns" << threads;
         QTest::addRow("long, %d threads", threads) << longPage() << folder + "long" << threads;

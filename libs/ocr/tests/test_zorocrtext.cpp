@@ -46,6 +46,8 @@ private slots:
     void blockAlignment();
     void singleLineAlignment_data();
     void singleLineAlignment();
+    void paragraphLinesJoin_data();
+    void paragraphLinesJoin();
 };
 
 void TestZorOcrText::punctuation_data()
@@ -155,6 +157,35 @@ void TestZorOcrText::singleLineAlignment()
     list.blocks << blockOfLines(neighbour) << blockOfLines({ single });
     ResolveTextAlignments(&list);
     QCOMPARE(list.blocks.last().textAlignment, alignment);
+}
+
+void TestZorOcrText::paragraphLinesJoin_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("words") << "recognised words stay on" << "this computer" << "recognised words stay on this computer";
+    QTest::newRow("trimmed words") << "stay on " << " this computer" << "stay on this computer";
+    QTest::newRow("Chinese") << QString::fromUtf8("识别结果已") << QString::fromUtf8("复制到剪贴板")
+                             << QString::fromUtf8("识别结果已复制到剪贴板");
+    QTest::newRow("Chinese after a word") << "OCR" << QString::fromUtf8("文字识别") << QString::fromUtf8("OCR文字识别");
+    QTest::newRow("Korean") << QString::fromUtf8("텍스트 인식") << QString::fromUtf8("결과") << QString::fromUtf8("텍스트 인식 결과");
+}
+
+// The lines of one paragraph read as its text: words at the ends of two
+// lines stay two words; Chinese and Japanese, written without blanks, join.
+void TestZorOcrText::paragraphLinesJoin()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, joined);
+    TextBlock block = blockOfLines({ QRectF(10, 10, 300, 20), QRectF(10, 36, 200, 20) });
+    block.textLines[0].text = first;
+    block.textLines[1].text = second;
+    QCOMPARE(block.getConcatenatedTextInReadingOrder(true, RightToLeft), joined);
+    TextBlockList list;
+    list.blocks.append(block);
+    QCOMPARE(list.getText(Auto, NoAction, RightToLeft), joined);
 }
 
 QTEST_GUILESS_MAIN(TestZorOcrText)

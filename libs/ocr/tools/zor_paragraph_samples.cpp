@@ -1,0 +1,70 @@
+// Writes the paragraph model's training samples: the graphs of drawn pages
+// with every edge's answer, as JSON, one page per line.
+//   zor_paragraph_samples <detection model> <seed> <first page> <pages> <out.jsonl>
+// Each line: {"nodes": [[3]...], "edges": [[u, v]...], "base": [[2]...],
+// "adv": [[17]...], "same": [0/1 per edge], "paragraphs": [per line]}.
+
+#include "zorocrparagraphsamples.h"
+
+#include "zormodelrunner.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace {
+
+QJsonArray rows(const QVector<QVector<float>> &values)
+{
+    QJsonArray out;
+    for (const QVector<float> &row : values) {
+        QJsonArray r;
+        for (float v : row)
+            r.append(double(v));
+        out.append(r);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 6) {
+        fprintf(stderr, "usage: zor_paragraph_samples <detection model> <seed> <first page> <pages> <out.jsonl>\n");
+        return 2;
+    }
+    const QString model = QString::fromLocal8Bit(argv[1]);
+    const quint32 seed = QByteArray(argv[2]).toUInt();
+    const int first = QByteArray(argv[3]).toInt(), count = QByteArray(argv[4]).toInt();
+    QFile out(QString::fromLocal8Bit(argv[5]));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fprintf(stderr, "zor_paragraph_samples: cannot write %s\n", argv[5]);
+        return 1;
+    }
+    for (int index = first; index < first + count; ++index) {
+        const ZorOcrParagraphSamples::Sample sample =
+            ZorOcrParagraphSamples::read(ZorOcrParagraphPages::page(seed, index), model);
+        QJsonArray edges, same, paragraphs;
+        for (const QPair<int, int> &edge : sample.graph.edges) {
+            edges.append(QJsonArray{ edge.first, edge.second });
+            same.append(sample.paragraphs.at(edge.first) == sample.paragraphs.at(edge.second) ? 1 : 0);
+        }
+        for (int p : sample.paragraphs)
+            paragraphs.append(p);
+        const QJsonObject page{ { "nodes", rows(sample.graph.nodeFeatures) }, { "edges", edges },
+                                { "base", rows(sample.graph.baseEdgeFeatures) },
+                                { "adv", rows(sample.graph.advEdgeFeatures) }, { "same", same },
+                                { "paragraphs", paragraphs } };
+        out.write(QJsonDocument(page).toJson(QJsonDocument::Compact) + '\n');
+    }
+    ZorModelRunner::releaseFreedMemory();
+    return 0;
+}
