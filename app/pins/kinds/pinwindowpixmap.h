@@ -213,6 +213,8 @@ protected:
     void beforeDeleteFiles() override;
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
     void onMouseActionCopyText(int code, QMouseEvent *event) override;
+    bool hasTextAt(const QPoint &viewportPos) const override;
+    void clearTextSelection() override;
     // Thumbnail mode hides the text layer unless text stays selectable there.
     void onDisplayModeApplied(int mode) override;
     // The checkerboard's squares follow the screen's scale.

@@ -4,6 +4,7 @@
 #include "pinwindowpixmap.h"
 
 #include "clipboardoutput.h"
+#include "pingraphicview.h"
 #include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "ocrlanguagemenu.h"
@@ -247,6 +248,19 @@ void PinWindowPixmap::setTextSelectable(bool enable)
 bool PinWindowPixmap::isTextSelectable() const
 {
     return windowData().getBool(QString::fromLatin1(kOcrTextSelectable), gSet.pinDefalutTextSelectable);
+}
+
+bool PinWindowPixmap::hasTextAt(const QPoint &viewportPos) const
+{
+    return m_textLayer && view() && m_textLayer->hasTextAt(view()->mapToScene(viewportPos));
+}
+
+void PinWindowPixmap::clearTextSelection()
+{
+    if (m_textLayer && m_textLayer->hasSelectedText()) {
+        m_textLayer->closeBubbleMenu();
+        m_textLayer->clearSelectedArea();
+    }
 }
 
 bool PinWindowPixmap::selectAllText()
