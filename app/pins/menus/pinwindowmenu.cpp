@@ -100,13 +100,11 @@ void PinWindowMenu::recordMimeData(const QMimeData *data)
         setMimeText(data->text());
 }
 
-void PinWindowMenu::addHotkeyTipsToAction(QAction *action, int id, const QString &)
+void PinWindowMenu::addHotkeyTipsToAction(QAction *action, int id, const QString &listName) const
 {
     if (!action || !pinHooks().builtInKeySequence)
         return;
-    const QKeySequence sequence = pinHooks().builtInKeySequence(id);
-    if (!sequence.isEmpty())
-        action->setShortcut(sequence);
+    action->setShortcut(pinHooks().builtInKeySequence(id, listName, const_cast<PinWindowMenu *>(this)));
 }
 
 bool PinWindowMenu::rightMenuAddAction(QMenu *menu, QAction *action, QAction *before)

@@ -70,7 +70,9 @@ public:
     QAction *actionRightMenuClose(QMenu *menu);
     QAction *actionRightMenuDestory(QMenu *menu);
     static bool rightMenuAddAction(QMenu *menu, QAction *action, QAction *before = nullptr);
-    static void addHotkeyTipsToAction(QAction *action, int id, const QString &listName = QString());
+    // The key of built-in shortcut `id` (of pin class `listName`, or a
+    // common one) beside the entry, when that key runs it on this pin.
+    void addHotkeyTipsToAction(QAction *action, int id, const QString &listName = QString()) const;
 
     // What copy and save use: the original (true, or by the setting) or
     // what is shown, with the pin's opacity.

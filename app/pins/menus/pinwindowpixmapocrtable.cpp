@@ -16,7 +16,7 @@ void PinWindowPixmapOcrTable::addMenuAction(QMenu *menu)
 {
     QAction *action = menu->addAction(tr("Form recognition"));
     connect(action, &QAction::triggered, this, [this] { ocrTable(); });
-    PinWindowMenu::addHotkeyTipsToAction(action, 70);
+    m_pin->addHotkeyTipsToAction(action, 70);
 }
 
 ZorTableRecDialog *PinWindowPixmapOcrTable::ocrTable()
