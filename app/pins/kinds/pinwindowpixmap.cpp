@@ -811,7 +811,7 @@ void PinWindowPixmap::latexRecongnition()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ZorFormulaRecDialog::sigCloseSourcePinRequested, this, &PinWindowPixmap::closePinNoConfirm);
     dialog->recognize(sourceImageForRecognition());
-    dialog->show();
+    showAbovePin(dialog);
 }
 
 void PinWindowPixmap::ocrTable()

@@ -403,7 +403,7 @@ void PinWindowPixmap::showOcrConfirmedDialog(const OcrConfirmedDialogParam &para
         if (dialog->isDirectCopyOnNextTime())
             ConfStorage::instance()->set<int>(kConfirmationSetting, gSet.systemCopyTextConfirmation & ~flag);
     });
-    dialog->show();
+    showAbovePin(dialog);
 }
 
 void PinWindowPixmap::handleBubbleMenuCloseButtonClick()

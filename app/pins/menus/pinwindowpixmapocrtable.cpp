@@ -35,6 +35,6 @@ ZorTableRecDialog *PinWindowPixmapOcrTable::ocrTable()
     auto *dialog = new ZorTableRecDialog(param, nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ZorTableRecDialog::sigCloseSourcePinRequested, m_pin, &PinWindowBase::closePinNoConfirm);
-    dialog->show();
+    m_pin->showAbovePin(dialog);
     return dialog;
 }
