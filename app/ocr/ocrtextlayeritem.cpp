@@ -159,6 +159,18 @@ OcrTextLineItem *OcrTextLayerItem::lineAt(const QPointF &scenePos, OcrTextBlockI
     return nullptr;
 }
 
+bool OcrTextLayerItem::selectWordAt(const QPointF &scenePos)
+{
+    OcrTextBlockItem *block = nullptr;
+    OcrTextLineItem *line = lineAt(scenePos, &block);
+    if (!line)
+        return false;
+    clearSelectedArea();
+    line->selectWordAt(scenePos);
+    block->markSelected();
+    return true;
+}
+
 bool OcrTextLayerItem::hasLineAt(const QPointF &scenePos) const
 {
     return lineAt(scenePos) != nullptr;
@@ -271,17 +283,12 @@ void OcrTextLayerItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    OcrTextLineItem *line = lineAt(event->scenePos());
-    if (!line) {
+    // A double click takes the word under the pointer; a third click its line.
+    if (!selectWordAt(event->scenePos())) {
         event->ignore();
         return;
     }
     event->accept();
-    // A double click takes the word under the pointer; a third click its line.
-    clearSelectedArea();
-    line->selectWordAt(event->scenePos());
-    if (auto *block = dynamic_cast<OcrTextBlockItem *>(line->parentItem()))
-        block->markSelected();
     m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
     m_doubleClickScreenPos = event->screenPos();
     m_hasMoved = true;

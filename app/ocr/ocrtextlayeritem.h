@@ -47,6 +47,9 @@ public:
     void setLayoutTypeConfig(int *config) { m_layoutTypeConfig = config; }
     void setHideSelectionMask(bool hide);
     void updateSelectionDisplayMode();
+    // Selects only the word under the scene point (a double click does);
+    // false when no line lies there.
+    bool selectWordAt(const QPointF &scenePos);
     // Whether a line of text lies under the scene point.
     bool hasLineAt(const QPointF &scenePos) const;
     // The union of the selected parts of every line, in scene coordinates.

@@ -324,11 +324,14 @@ void PinWindowPixmap::copyOcrText()
         showTips(tr("No Text"));
         return;
     }
-    if (m_textLayer->hasSelectedText())
-        copyFloatSelectedText();
-    else
-        copyFloatAllText();
-    showTips(tr("Copy Detected Text"));
+    copyWithTip(
+        [this] {
+            if (m_textLayer->hasSelectedText())
+                copyFloatSelectedText();
+            else
+                copyFloatAllText();
+        },
+        tr("Copy Detected Text"));
 }
 
 void PinWindowPixmap::onDefaultCopy()

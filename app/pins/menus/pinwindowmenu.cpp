@@ -107,6 +107,15 @@ void PinWindowMenu::addHotkeyTipsToAction(QAction *action, int id, const QString
     action->setShortcut(pinHooks().builtInKeySequence(id, listName, const_cast<PinWindowMenu *>(this)));
 }
 
+void PinWindowMenu::copyWithTip(const std::function<void()> &copy, const QString &tip)
+{
+    QPointer<PinWindowMenu> self(this);
+    const quint64 before = ClipboardWriteSequence();
+    copy();
+    if (self && ClipboardWriteSequence() != before)
+        showTips(tip);
+}
+
 bool PinWindowMenu::rightMenuAddAction(QMenu *menu, QAction *action, QAction *before)
 {
     if (!action)
@@ -336,10 +345,8 @@ QAction *PinWindowMenu::actionDestory()
 QAction *PinWindowMenu::actionCopy()
 {
     if (!m_copy)
-        connect(makeAction(m_copy, tr("Copy"), -1), &QAction::triggered, this, [this] {
-            onDefaultCopy();
-            showTips(tr("Copied"));
-        });
+        connect(makeAction(m_copy, tr("Copy"), -1), &QAction::triggered, this,
+                [this] { copyWithTip([this] { onDefaultCopy(); }, tr("Copied")); });
     return m_copy;
 }
 

@@ -18,6 +18,7 @@
 #include "zormsgbox.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
+#include "scaleopacityindicateitem.h"
 #include "zorfileutils.h"
 #include "confstorage.h"
 #include "zorbubblemenu.h"
@@ -26,6 +27,7 @@
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -103,6 +105,10 @@ private Q_SLOTS:
     void cleanup();
     void recognisedLayerSelectAllAndCopy();
     void selectedTextGoesThroughTheWindowWhenAsked();
+    void copiedTipFollowsTheClipboard_data();
+    void copiedTipFollowsTheClipboard();
+    void selectionRenders_data() { addThemeRatioRows(); }
+    void selectionRenders();
     void pictureWithoutText();
     void lateAnswerOfAReplacedRequestIsDropped();
     void ratioTwoBoxesAreHalved();
@@ -196,6 +202,69 @@ void TestPinOcr::selectedTextGoesThroughTheWindowWhenAsked()
     QCOMPARE(squeezed(window->textEdit()->toPlainText()), squeezed(kLine));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
     window->close();
+}
+
+void TestPinOcr::copiedTipFollowsTheClipboard_data()
+{
+    QTest::addColumn<int>("confirmation"); // "Show dialog when"
+    QTest::addColumn<QString>("command");  // "copy" (Ctrl+C) or "copyOcrText" (Shift+C)
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<QString>("tip");
+    const int ask = PinWindowPixmap::kConfirmSelectedText;
+    QTest::newRow("copy through the window") << ask << "copy" << false << "";
+    QTest::newRow("copy directly") << 0 << "copy" << true << "Copied";
+    QTest::newRow("detected text through the window") << ask << "copyOcrText" << false << "";
+    QTest::newRow("detected text directly") << 0 << "copyOcrText" << true << "Copy Detected Text";
+}
+
+void TestPinOcr::copiedTipFollowsTheClipboard()
+{
+    QFETCH(int, confirmation);
+    QFETCH(QString, command);
+    QFETCH(bool, copied);
+    QFETCH(QString, tip);
+    gSet.systemCopyTextConfirmation = confirmation;
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QVERIFY(pin->selectAllText());
+    pin->indicator()->clearTips();
+    if (command == QLatin1String("copy"))
+        pin->actionCopy()->trigger();
+    else
+        pin->copyOcrText();
+    QCOMPARE(QApplication::clipboard()->text() != QLatin1String("old"), copied);
+    QCOMPARE(pin->indicator()->tipText(), tip);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<OcrConfirmedDialog *>(top))
+            window->close();
+    }
+}
+
+void TestPinOcr::selectionRenders()
+{
+    QFETCH(int, theme);
+    QFETCH(double, ratio);
+    applyRenderTheme(theme);
+    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(ratio), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(recognised(pin));
+    // A double click on "Zorbel", as a user selects a word.
+    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    OcrTextLineItem *line = layer->blockItems().first()->lineItems().first();
+    QVERIFY(layer->selectWordAt(line->mapToScene(line->boundingRect().center())));
+    pin->textLayer()->closeBubbleMenu();
+    QCOMPARE(pin->textLayer()->getSelectedText(ZorOcr::Auto), QStringLiteral("Zorbel"));
+    const QImage image = pin->grab().toImage();
+    QVERIFY(saveRenderArtifact(image, "pin-text-selection-" + renderSuffix(ratio) + ".png"));
+    // The selection tints the word blue, the rest of the line stays white.
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 200 ? 1 : 0;
+        }
+    QVERIFY2(blue > 1000 * ratio * ratio, qPrintable(QString::number(blue)));
 }
 
 void TestPinOcr::pictureWithoutText()
