@@ -340,7 +340,8 @@ void PinWindowPixmap::onDefaultCopy()
         copyFloatSelectedText();
         return;
     }
-    PinWindow::onDefaultCopy();
+    // The picture with its clip metadata, as "Copy Image" copies it.
+    actionCopyImage()->trigger();
 }
 
 void PinWindowPixmap::onMouseActionCopyText(int, QMouseEvent *)

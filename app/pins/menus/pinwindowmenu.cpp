@@ -111,8 +111,12 @@ void PinWindowMenu::copyWithTip(const std::function<void()> &copy, const QString
 {
     QPointer<PinWindowMenu> self(this);
     const quint64 before = ClipboardWriteSequence();
+    bool changed = false;
+    const QMetaObject::Connection watch = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                                  [&changed] { changed = true; });
     copy();
-    if (self && ClipboardWriteSequence() != before)
+    disconnect(watch);
+    if (self && (changed || ClipboardWriteSequence() != before))
         showTips(tip);
 }
 
