@@ -1,6 +1,7 @@
 #include "zorapngdecoder.h"
 
 #include "zorffmpeg_p.h"
+#include "zorimagedecode.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -18,6 +19,7 @@ const int kZeroDelayMs = 100;
 
 struct AnimationControl
 {
+    QSize canvas;
     bool found = false;
     int frames = 0;
     int plays = 0; // 0 forever
@@ -38,6 +40,12 @@ AnimationControl readAnimationControl(const QString &path)
         const QByteArray type = header.mid(4, 4);
         if (type == "IDAT" || type == "IEND")
             return control;
+        if (type == "IHDR" && length >= 8) {
+            const QByteArray size = file.peek(8);
+            if (size.size() == 8)
+                control.canvas = QSize(int(qFromBigEndian<quint32>(size.constData()) & 0x7fffffff),
+                                       int(qFromBigEndian<quint32>(size.constData() + 4) & 0x7fffffff));
+        }
         if (type == "acTL") {
             const QByteArray data = file.read(8);
             if (length != 8 || data.size() != 8)
@@ -174,6 +182,11 @@ ZorApngDecoder::ZorApngDecoder(const QString &path) : d(std::make_unique<Private
     d->control = readAnimationControl(path);
     if (!d->control.found) {
         d->error = QStringLiteral("not an animated PNG");
+        return;
+    }
+    // Every frame is a whole canvas: a file of a few bytes may name a huge one.
+    if (qint64(d->control.canvas.width()) * d->control.canvas.height() > kZorMaxDecodedPixels) {
+        d->error = QStringLiteral("canvas over the cap");
         return;
     }
     d->open();
