@@ -6,6 +6,7 @@
 #include "pinhooks.h"
 #include "pintesthome.h"
 #include "pinwindowmenu.h"
+#include "pinwindowpixmap.h"
 #include "zorsettings.h"
 
 #include <QAction>
@@ -131,6 +132,19 @@ void TestPinMenuKeys::everyShownKeyRunsItsEntry()
     QVERIFY(pin);
     QCOMPARE(pin->pinType(), kind);
     pin->show();
+    if (auto *picture = qobject_cast<PinWindowPixmap *>(pin)) {
+        // A recognised line, so that the text entries are in the menu too.
+        ZorOcr::TextLine line;
+        line.text = QStringLiteral("word");
+        line.box = ZorOcr::TextBox({QPointF(10, 10), QPointF(90, 10), QPointF(90, 40), QPointF(10, 40)});
+        ZorOcr::TextBlock block;
+        block.textLines = {line};
+        block.box = line.box;
+        ZorOcr::TextBlockList result;
+        result.lang = QStringLiteral("en-us");
+        result.blocks = {block};
+        picture->setOcrResult(result);
+    }
 
     // The entries live as long as the menu: they are read while it runs.
     int opened = 0;
@@ -165,6 +179,7 @@ void TestPinMenuKeys::everyShownKeyRunsItsEntry()
         QCOMPARE(keys.value(QStringLiteral("Rotate to the Right")), QStringLiteral("1"));
         QCOMPARE(keys.value(QStringLiteral("Reset All Processing")), QStringLiteral("0"));
         QCOMPARE(keys.value(QStringLiteral("QR Code Recognition")), QStringLiteral("Shift+D"));
+        QCOMPARE(keys.value(QStringLiteral("Text Selectable")), QStringLiteral("E"));
     }
 }
 
