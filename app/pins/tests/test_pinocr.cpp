@@ -89,6 +89,14 @@ QImage renderLayer(PinWindowPixmap *pin, double ratio)
     return image;
 }
 
+// A pin of the text picture at that ratio; it recognises its text on its own.
+PinWindowPixmap *textPinAt(double ratio)
+{
+    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(ratio), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    return pin;
+}
+
 void saveArtifact(PinWindowPixmap *pin, const QString &name)
 {
     saveRenderArtifact(renderLayer(pin, 2), name);
@@ -246,8 +254,7 @@ void TestPinOcr::selectionRenders()
     QFETCH(int, theme);
     QFETCH(double, ratio);
     applyRenderTheme(theme);
-    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(ratio), nullptr);
-    PinWindowManager::manager()->registerPinWindow(pin, false);
+    PinWindowPixmap *pin = textPinAt(ratio);
     QVERIFY(recognised(pin));
     // A double click on "Zorbel", as a user selects a word.
     OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
@@ -425,8 +432,7 @@ void TestPinOcr::highlightRenders()
     QFETCH(int, theme);
     QFETCH(double, ratio);
     applyRenderTheme(theme);
-    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(ratio), nullptr);
-    PinWindowManager::manager()->registerPinWindow(pin, false);
+    PinWindowPixmap *pin = textPinAt(ratio);
     QVERIFY(recognised(pin));
     OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
     const QColor mark(0xff, 0xd0, 0x40);

@@ -177,38 +177,12 @@ void TestPinOcrE2eX11::selectAllAndCopyRecognisedText()
 {
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
-    PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
-    RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), kCopyDirectly}}));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-
-    ClipboardOwner owner;
-    QVERIFY(owner.offer(display, "image/png", textWindowPng()));
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}),
-             qPrintable(zorbel.log()));
-    const QString pin = waitForNewPin(display, {});
-    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    owner.stop();
-    const QRect window = windowGeometry(display, pin);
-    // Focus by a click on the title bar of the pictured window, away from the text.
-    run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(window.left() + 40), QString::number(window.top() + 30),
-         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
-
-    // Recognition runs on its own after pinning; until it ends Ctrl+A selects nothing.
-    const bool copied = waitFor(
-        [&] {
-            keys(display, QStringLiteral("ctrl+a"));
-            waitWithEvents(200);
-            keys(display, QStringLiteral("ctrl+c"));
-            waitWithEvents(500);
-            return squeezed(clipboardText(display)) == squeezed(kLine);
-        },
-        60000);
-    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-kinds-ocr-e2e.png"));
-    QVERIFY2(copied, qPrintable(clipboardText(display) + QLatin1Char('\n') + zorbel.log()));
+    TextPin text(display);
+    QVERIFY2(text.open(display, kCopyDirectly), qPrintable(text.zorbel.log()));
+    const bool copied = text.waitUntilRecognised(display);
+    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-10, -10, 10, 10),
+                 QStringLiteral("pin-kinds-ocr-e2e.png"));
+    QVERIFY2(copied, qPrintable(clipboardText(display) + QLatin1Char('\n') + text.zorbel.log()));
 }
 
 void TestPinOcrE2eX11::dragOverWordCopiesThatWord()
