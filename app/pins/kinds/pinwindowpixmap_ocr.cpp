@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QTimer>
@@ -100,6 +101,7 @@ void PinWindowPixmap::onOcrError(const ZorOcr::ZorOcrError &error)
 
 void PinWindowPixmap::clearOcrObject()
 {
+    m_idleRecognition.stop();
     if (!m_ocrObject)
         return;
     m_ocrObject->cancel();
@@ -135,9 +137,24 @@ void PinWindowPixmap::showOcrResult()
 void PinWindowPixmap::detectTextOnItsOwn()
 {
     // Unasked recognition stays quiet where the chosen language has no model.
-    const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
-    if (info.isDownloaded())
-        detectText(info);
+    if (getOcrLanguageInfo().isDownloaded())
+        m_idleRecognition.start();
+}
+
+void PinWindowPixmap::initIdleRecognition()
+{
+    m_idleRecognition.setSingleShot(true);
+    m_idleRecognition.setInterval(kIdleBeforeRecognitionMs);
+    connect(&m_idleRecognition, &QTimer::timeout, this, [this] {
+        // Still being moved, resized or pressed: wait for the next rest.
+        if (isMovingOrResizing() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            m_idleRecognition.start();
+            return;
+        }
+        const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
+        if (info.isDownloaded())
+            detectText(info);
+    });
 }
 
 void PinWindowPixmap::restoreOcrResult()
@@ -163,7 +180,7 @@ void PinWindowPixmap::restoreOcrResult()
 
 int PinWindowPixmap::getOcrState() const
 {
-    if (m_ocrObject)
+    if (isRecognising())
         return 1;
     if (!m_ocrResult.blocks.isEmpty())
         return 2;

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPushButton>
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void copiedTipFollowsTheClipboard();
     void selectionRenders_data() { addThemeRatioRows(); }
     void selectionRenders();
+    void recognitionWaitsUntilThePinRests();
     void pictureWithoutText();
     void lateAnswerOfAReplacedRequestIsDropped();
     void ratioTwoBoxesAreHalved();
@@ -272,6 +274,25 @@ void TestPinOcr::selectionRenders()
             blue += c.blue() > 200 && c.red() < 200 ? 1 : 0;
         }
     QVERIFY2(blue > 1000 * ratio * ratio, qPrintable(QString::number(blue)));
+}
+
+void TestPinOcr::recognitionWaitsUntilThePinRests()
+{
+    PinWindowPixmap *pin = textPinAt(1.0);
+    const auto requests = [pin] { return pin->findChildren<ZorOcr::ZorOcrObject *>().size(); };
+    // Scheduled at once, so the menu says "Detecting Text", but not yet running.
+    QCOMPARE(pin->getOcrState(), 1);
+    QCOMPARE(requests(), 0);
+    // Moved for twice the rest it waits for: still nothing runs.
+    QElapsedTimer moving;
+    moving.start();
+    while (moving.elapsed() < 2 * PinWindowPixmap::kIdleBeforeRecognitionMs) {
+        pin->enterMoveOrResize();
+        QTest::qWait(50);
+        QCOMPARE(requests(), 0);
+    }
+    QVERIFY(recognised(pin));
+    QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
 }
 
 void TestPinOcr::pictureWithoutText()
