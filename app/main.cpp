@@ -212,7 +212,9 @@ void connectPinManager()
     pinHooks().execPinWindow = [](const QKeySequence &key, QObject *pin, bool pressed) {
         return BuiltInShortcutManage::instance()->execPinWindow(key, pin, pressed);
     };
-    pinHooks().builtInKeySequence = [](int id) { return BuiltInShortcutManage::instance()->getKeySequenceById(id); };
+    pinHooks().builtInKeySequence = [](int id, const QString &className, QObject *pin) {
+        return BuiltInShortcutManage::instance()->keyInPinContext(id, className, pin);
+    };
     pinHooks().featureUsed = [](int feature) { emit Zorbel::instance()->sigFeatureUsed(feature); };
     pinHooks().isTrayIconVisible = [] { return gMainApplication && gMainApplication->isTrayIconVisible(); };
     pinHooks().openConfiguration = [] {

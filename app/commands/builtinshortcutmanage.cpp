@@ -318,6 +318,14 @@ BuiltInShortcutItem *BuiltInShortcutManage::findPinShortcutItem(QObject *pin, co
     return nullptr;
 }
 
+QKeySequence BuiltInShortcutManage::keyInPinContext(int id, const QString &className, QObject *pin) const
+{
+    BuiltInShortcutItem *item = getShortcutById(id, className);
+    if (!item || item->shortcut.isEmpty())
+        return QKeySequence();
+    return findPinShortcutItem(pin, item->shortcut, item->isPress()) == item ? item->shortcut : QKeySequence();
+}
+
 QVector<QPair<QString, BuiltInShortcutItem *>> BuiltInShortcutManage::getShortcutByKey(
     const QKeySequence &key, const QStringList &contexts, const QString &className) const
 {

@@ -66,6 +66,9 @@ public:
     BuiltInShortcutItem *findShortcutItem(const QString &context, const QKeySequence &key, bool isPress) const;
     // `pin` answers pinType() through its meta-object.
     BuiltInShortcutItem *findPinShortcutItem(QObject *pin, const QKeySequence &key, bool isPress) const;
+    // The key of the item of that id and class when pressing it on `pin`
+    // runs that item (no class row or other row takes it first); else none.
+    QKeySequence keyInPinContext(int id, const QString &className, QObject *pin) const;
     QVector<QPair<QString, BuiltInShortcutItem *>> getShortcutByKey(const QKeySequence &key,
                                                                    const QStringList &contexts,
                                                                    const QString &className = QString()) const;

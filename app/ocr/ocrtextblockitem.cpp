@@ -49,7 +49,7 @@ void OcrTextBlockItem::setSelectedArea(QPointF p1, QPointF p2)
 {
     const QPointF a = mapFromScene(p1);
     const QPointF b = mapFromScene(p2);
-    if (QRectF(a, b).normalized().intersects(m_blockRect)) {
+    if (OcrTextLineItem::dragMeets(QRectF(a, b), m_blockRect)) {
         m_hasSelection = true;
         for (OcrTextLineItem *line : m_lineItems)
             line->setSelectedArea(p1, p2);

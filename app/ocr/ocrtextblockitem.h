@@ -29,6 +29,8 @@ public:
     void setSelectedArea(QPointF p1, QPointF p2);
     void selectedAllText();
     void selectedItem(OcrTextLineItem *item);
+    // One of the lines was selected on its own (a word of it).
+    void markSelected() { m_hasSelection = true; }
     void clearSelectedArea();
     void setPaintFlag(int flag);
 

@@ -8,12 +8,14 @@
 #include <zortrack.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyleHints>
 
 namespace {
 
@@ -145,6 +147,45 @@ bool OcrTextLayerItem::isFiltered(QGraphicsSceneMouseEvent *event) const
     return mouseEventFilter && mouseEventFilter(event);
 }
 
+OcrTextLineItem *OcrTextLayerItem::lineAt(const QPointF &scenePos, OcrTextBlockItem **block) const
+{
+    for (OcrTextBlockItem *candidate : m_blockItems) {
+        if (OcrTextLineItem *line = candidate->hitTestLine(scenePos)) {
+            if (block)
+                *block = candidate;
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+bool OcrTextLayerItem::selectWordAt(const QPointF &scenePos)
+{
+    OcrTextBlockItem *block = nullptr;
+    OcrTextLineItem *line = lineAt(scenePos, &block);
+    if (!line)
+        return false;
+    clearSelectedArea();
+    line->selectWordAt(scenePos);
+    block->markSelected();
+    return true;
+}
+
+bool OcrTextLayerItem::hasLineAt(const QPointF &scenePos) const
+{
+    return lineAt(scenePos) != nullptr;
+}
+
+bool OcrTextLayerItem::isTripleClick(QGraphicsSceneMouseEvent *event) const
+{
+    if (m_doubleClickTime == 0)
+        return false;
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_doubleClickTime;
+    const QPointF moved = event->screenPos() - m_doubleClickScreenPos;
+    return elapsed <= QGuiApplication::styleHints()->mouseDoubleClickInterval()
+           && moved.manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+}
+
 void OcrTextLayerItem::showBubbleMenuOverSelection()
 {
     const QRectF r = selectionSceneRect();
@@ -160,6 +201,26 @@ void OcrTextLayerItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
     }
     m_hasMoved = false;
     m_isPressOnSelection = false;
+    OcrTextBlockItem *tripleBlock = nullptr;
+    OcrTextLineItem *tripleLine = isTripleClick(event) ? lineAt(event->scenePos(), &tripleBlock) : nullptr;
+    m_doubleClickTime = 0;
+    if (tripleLine) {
+        event->accept();
+        clearSelectedArea();
+        // The line, or its whole block when the settings ask for paragraphs.
+        const bool lineOnly = doubleClickSelectsLineCallback
+                                  ? doubleClickSelectsLineCallback()
+                                  : (m_layoutTypeConfig && *m_layoutTypeConfig == ZorOcr::MultiLine);
+        if (lineOnly)
+            tripleBlock->selectedItem(tripleLine);
+        else
+            tripleBlock->selectedAllText();
+        // The release shows the menu over the line instead of clearing it.
+        m_isPressed = true;
+        m_hasMoved = true;
+        updateSelectionDisplayMode();
+        return;
+    }
     for (OcrTextBlockItem *block : m_blockItems) {
         bool onSelection = false;
         if (block->hitTestLine(event->scenePos(), &onSelection)) {
@@ -222,24 +283,17 @@ void OcrTextLayerItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    for (OcrTextBlockItem *block : m_blockItems) {
-        OcrTextLineItem *line = block->hitTestLine(event->scenePos());
-        if (!line)
-            continue;
-        event->accept();
-        const bool lineOnly = doubleClickSelectsLineCallback
-                                  ? doubleClickSelectsLineCallback()
-                                  : (m_layoutTypeConfig && *m_layoutTypeConfig == ZorOcr::MultiLine);
-        if (lineOnly)
-            block->selectedItem(line);
-        else
-            block->selectedAllText();
-        m_hasMoved = true;
-        updateSelectionDisplayMode();
-        showBubbleMenuOverSelection();
+    // A double click takes the word under the pointer; a third click its line.
+    if (!selectWordAt(event->scenePos())) {
+        event->ignore();
         return;
     }
-    event->ignore();
+    event->accept();
+    m_doubleClickTime = QDateTime::currentMSecsSinceEpoch();
+    m_doubleClickScreenPos = event->screenPos();
+    m_hasMoved = true;
+    updateSelectionDisplayMode();
+    showBubbleMenuOverSelection();
 }
 
 // ---- marks and the bubble menu ----

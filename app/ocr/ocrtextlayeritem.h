@@ -47,6 +47,11 @@ public:
     void setLayoutTypeConfig(int *config) { m_layoutTypeConfig = config; }
     void setHideSelectionMask(bool hide);
     void updateSelectionDisplayMode();
+    // Selects only the word under the scene point (a double click does);
+    // false when no line lies there.
+    bool selectWordAt(const QPointF &scenePos);
+    // Whether a line of text lies under the scene point.
+    bool hasLineAt(const QPointF &scenePos) const;
     // The union of the selected parts of every line, in scene coordinates.
     QRectF selectionSceneRect() const;
 
@@ -80,6 +85,9 @@ private:
     };
 
     bool isFiltered(QGraphicsSceneMouseEvent *event) const;
+    OcrTextLineItem *lineAt(const QPointF &scenePos, OcrTextBlockItem **block = nullptr) const;
+    // A third press soon after a double click, near it: selects the line.
+    bool isTripleClick(QGraphicsSceneMouseEvent *event) const;
     void showBubbleMenuOverSelection();
     QList<SelectedRange> selectedRanges() const;
     QList<OcrTextLineItem *> allLines() const;
@@ -106,6 +114,9 @@ private:
     bool m_isPressed = false;
     bool m_hasMoved = false;
     bool m_isPressOnSelection = false;
+    // Where and when the last double click selected a word.
+    QPointF m_doubleClickScreenPos;
+    qint64 m_doubleClickTime = 0;
     QPointer<ZorBubbleMenu> m_bubbleMenu;
     int *m_layoutTypeConfig = nullptr;
     // The open menu's current tool, palette and tool entries.

@@ -49,6 +49,12 @@ bool OcrTextLineItem::hasCharacterGeometry() const
            && m_textLine.rightPos.size() == n;
 }
 
+bool OcrTextLineItem::dragMeets(const QRectF &drag, const QRectF &box)
+{
+    const QRectF d = drag.normalized();
+    return d.left() <= box.right() && d.right() >= box.left() && d.top() <= box.bottom() && d.bottom() >= box.top();
+}
+
 void OcrTextLineItem::setSelectedArea(QPointF p1, QPointF p2)
 {
     QPointF top = mapFromScene(p1);
@@ -61,7 +67,7 @@ void OcrTextLineItem::setSelectedArea(QPointF p1, QPointF p2)
     const double h = r.height();
     const bool topInBand = top.y() >= 0 && top.y() <= h;
     const bool bottomInBand = bottom.y() >= 0 && bottom.y() <= h;
-    if (!s.normalized().intersects(r)) {
+    if (!dragMeets(s, r)) {
         m_rawSelectionStart = m_rawSelectionEnd = -1;
     } else if (top.y() < 0 && bottom.y() > h) {
         m_rawSelectionStart = 0;
@@ -133,6 +139,44 @@ void OcrTextLineItem::selectedAllText()
     m_rawSelectionStart = 0;
     m_rawSelectionEnd = m_lineRect.right();
     onSelectedAreaChanged();
+}
+
+bool OcrTextLineItem::selectWordAt(const QPointF &scenePos)
+{
+    if (!hasCharacterGeometry())
+        return false;
+    const double x = mapFromScene(scenePos).x();
+    const QVector<float> &left = m_textLine.leftPos;
+    const QVector<float> &right = m_textLine.rightPos;
+    const int n = left.size();
+    // The character under the point, else the nearest one by its centre.
+    int at = -1;
+    double nearest = 0;
+    for (int i = 0; i < n; ++i) {
+        if (x >= left[i] && x <= right[i]) {
+            at = i;
+            break;
+        }
+        const double distance = qAbs(m_textLine.centerPos[i] - x);
+        if (at == -1 || distance < nearest) {
+            nearest = distance;
+            at = i;
+        }
+    }
+    const QString &text = m_textLine.text;
+    const auto inWord = [&text](int i) { return text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_'); };
+    int first = at;
+    int last = at;
+    if (inWord(at)) {
+        while (first > 0 && inWord(first - 1))
+            --first;
+        while (last + 1 < n && inWord(last + 1))
+            ++last;
+    }
+    m_rawSelectionStart = left[first];
+    m_rawSelectionEnd = right[last];
+    onSelectedAreaChanged();
+    return hasSelectedText();
 }
 
 void OcrTextLineItem::clearSelectedArea()

@@ -41,9 +41,16 @@ public:
 
     void setSelectedArea(QPointF p1, QPointF p2);
     void selectedAllText();
+    // Selects the word under a scene point: the run of letters and digits
+    // around the character there, or that character alone. False when no
+    // character lies under the point.
+    bool selectWordAt(const QPointF &scenePos);
     void clearSelectedArea();
     void onSelectedAreaChanged();
     bool hitTest(const QPointF &scenePos, bool *onSelection = nullptr) const;
+    // Whether a drag's rectangle (corners in any order) meets a box. A drag
+    // straight along a line has no height and still meets the line.
+    static bool dragMeets(const QRectF &drag, const QRectF &box);
 
     void setPaintFlag(int flag);
     void setHideSelectionMask(bool hide);

@@ -240,6 +240,15 @@ void TrigerGraphicView::leaveEvent(QEvent *event)
     QGraphicsView::leaveEvent(event);
 }
 
+void TrigerGraphicView::focusInEvent(QFocusEvent *event)
+{
+    // Back from a popup: a key pressed while it was open was the popup's,
+    // and so is its release.
+    if (event->reason() == Qt::PopupFocusReason)
+        forgetPendingKey();
+    QGraphicsView::focusInEvent(event);
+}
+
 void TrigerGraphicView::focusOutEvent(QFocusEvent *event)
 {
     // The scene keeps its focus item while the view is not focused.

@@ -68,14 +68,19 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void drawForeground(QPainter *painter, const QRectF &rect) override;
 
+public:
+    // The last key press went elsewhere (a menu or popup took it): its
+    // release is no shortcut of this view.
+    void forgetPendingKey();
+
 private:
     // Runs the handler under guards; false when the view is gone afterwards.
     bool callHandler(const QKeySequence &sequence, bool pressed, QKeyEvent *event);
-    void forgetPendingKey();
 
     QPoint mPressPos;
     bool mIgnoreMouseMenu = false;

@@ -17,6 +17,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QStyleHints>
 #include <QtTest>
 
 namespace {
@@ -122,6 +123,12 @@ struct Stage
         send(QEvent::GraphicsSceneMouseDoubleClick, pos, Qt::LeftButton, Qt::LeftButton);
         send(QEvent::GraphicsSceneMouseRelease, pos, Qt::LeftButton, Qt::NoButton);
     }
+    void tripleClick(QPointF pos)
+    {
+        doubleClick(pos);
+        send(QEvent::GraphicsSceneMousePress, pos, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::GraphicsSceneMouseRelease, pos, Qt::LeftButton, Qt::NoButton);
+    }
     QAction *menuEntry(const QString &text) const
     {
         if (!layer->bubbleMenu())
@@ -150,13 +157,15 @@ private Q_SLOTS:
     void drags();
     void clickClearsWithoutMenu();
     void pressOnSelectionStartsOneDrag();
-    void doubleClickScope_data();
-    void doubleClickScope();
+    void doubleClickSelectsWord_data();
+    void doubleClickSelectsWord();
+    void tripleClickScope_data();
+    void tripleClickScope();
     void blockLayouts_data();
     void blockLayouts();
     void layerTextSeparatesBlocks();
     void unequalPositionsNeitherSelectNorMark();
-    void flatDragSelectsNothing();
+    void flatDragSelectsAlongTheLine();
     void markRules();
     void segments();
     void invalidIndices_data();
@@ -230,7 +239,32 @@ void TestOcrTextLayer::pressOnSelectionStartsOneDrag()
     QCOMPARE(drags, 1);
 }
 
-void TestOcrTextLayer::doubleClickScope_data()
+void TestOcrTextLayer::doubleClickSelectsWord_data()
+{
+    QTest::addColumn<double>("at"); // character position on the line "ab cd_e9 !"
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first word") << 0.5 << "ab";
+    QTest::newRow("word with underscore and digit") << 4.2 << "cd_e9";
+    QTest::newRow("space alone") << 2.5 << " ";
+    QTest::newRow("punctuation alone") << 9.5 << "!";
+}
+
+void TestOcrTextLayer::doubleClickSelectsWord()
+{
+    QFETCH(double, at);
+    QFETCH(QString, expected);
+    Stage stage;
+    ZorOcr::TextBlockList list;
+    list.lang = QStringLiteral("en-us");
+    list.blocks.append(makeBlock({makeLine("ab cd_e9 !", 20, 20), makeLine("other", 20, 60)}));
+    stage.layer->setTextBlockList(list);
+    stage.layer->selectedAllText();
+    stage.doubleClick(stage.at(0, 0, at));
+    QCOMPARE(stage.layer->getSelectedText(ZorOcr::Auto), expected);
+    QVERIFY(stage.layer->bubbleMenu());
+}
+
+void TestOcrTextLayer::tripleClickScope_data()
 {
     QTest::addColumn<int>("callback"); // -1 unset, 0 false, 1 true
     QTest::addColumn<int>("layoutConfig");
@@ -241,7 +275,7 @@ void TestOcrTextLayer::doubleClickScope_data()
     QTest::newRow("no callback, layout 0") << -1 << 0 << "abcdef\nghijkl\nmnopqr";
 }
 
-void TestOcrTextLayer::doubleClickScope()
+void TestOcrTextLayer::tripleClickScope()
 {
     QFETCH(int, callback);
     QFETCH(int, layoutConfig);
@@ -250,10 +284,14 @@ void TestOcrTextLayer::doubleClickScope()
     if (callback >= 0)
         stage.layer->doubleClickSelectsLineCallback = [callback] { return callback == 1; };
     stage.layer->setLayoutTypeConfig(&layoutConfig);
-    stage.layer->selectedAllText();
-    stage.doubleClick(stage.at(0, 1, 2.5));
+    stage.tripleClick(stage.at(0, 1, 2.5));
     QCOMPARE(stage.layer->getSelectedText(ZorOcr::Auto), expected);
     QVERIFY(stage.layer->bubbleMenu());
+    // A later single click is a click again: it clears.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    stage.send(QEvent::GraphicsSceneMousePress, stage.at(0, 1, 2.5), Qt::LeftButton, Qt::LeftButton);
+    stage.send(QEvent::GraphicsSceneMouseRelease, stage.at(0, 1, 2.5), Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!stage.layer->hasSelectedText());
 }
 
 void TestOcrTextLayer::blockLayouts_data()
@@ -311,16 +349,18 @@ void TestOcrTextLayer::unequalPositionsNeitherSelectNorMark()
     QCOMPARE(log.count(QStringLiteral("Invalid highlight indices:")), 1);
 }
 
-void TestOcrTextLayer::flatDragSelectsNothing()
+void TestOcrTextLayer::flatDragSelectsAlongTheLine()
 {
     Stage stage;
     stage.drag(stage.at(0, 0, 1.2, 0.3), stage.at(0, 0, 3.8, 0.7));
     QCOMPARE(stage.layer->getSelectedText(ZorOcr::Auto), QStringLiteral("bcd"));
+    // A drag straight along the line, as a steady hand or a pointer script
+    // makes it: from the middle of "f" back to the middle of "c".
     const QPointF from = stage.at(0, 0, 5.5);
     stage.send(QEvent::GraphicsSceneMousePress, from, Qt::LeftButton, Qt::LeftButton);
     stage.send(QEvent::GraphicsSceneMouseMove, from - QPointF(60, 0), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(stage.layer->getSelectedText(ZorOcr::Auto), QString());
-    QVERIFY(!stage.layer->hasSelectedText());
+    QCOMPARE(stage.layer->getSelectedText(ZorOcr::Auto), QStringLiteral("de"));
+    QCOMPARE(stage.line(0, 1)->hasSelectedText(), false);
 }
 
 void TestOcrTextLayer::markRules()

@@ -3,16 +3,22 @@
 //      pin; the source PNG is written in the background) against
 //      QImage::save of the same picture as PNG;
 //  (b) restoring 50 stored 1920x1080 pins at start-up against QImageReader
-//      decoding their 50 PNG files, measured in the same run.
+//      decoding their 50 PNG files, measured in the same run;
+//  (c) five new 1920x1080 pins with the text layer on ("Text is selectable
+//      by default") and off: processor time of the whole process and its
+//      resident memory 30 s after the fifth pin, each mode in a fresh child
+//      process of this program.
 // Medians of 10 runs and their ratios are printed.
 // Run it pinned: QT_QPA_PLATFORM=offscreen taskset -c 6,7 build/benchmarks/bench_pin
 
 #include "clipmetadata.h"
+#include "ocrlanguageconfig.h"
 #include "pindatabase.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
 #include "threadworker.h"
 #include "zorfileutils.h"
+#include "zorsettings.h"
 #include "zorstreamtypes.h"
 
 #include <QApplication>
@@ -22,8 +28,12 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +81,93 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+constexpr int kTextPins = 5;
+constexpr int kAfterLastPinMs = 30000;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// The child of row (c): five pins with the text layer on or off, then the
+// figures on one line: "<cpu seconds> <resident MiB>".
+int textPinsChild(bool textLayer)
+{
+    InitConfManage();
+    ZorOcr::LanguageConfigParams params;
+    params.buildInModelPath = QStringLiteral(ZOR_OCR_MODEL_DIR);
+    params.downloadModelPath = QDir::home().filePath(QStringLiteral("OcrModel"));
+    params.langPackDownloadUrl = QStringList{QStringLiteral("http://127.0.0.1:9/ZorOcrBin/")};
+    qApp->setProperty("AppLanguage", QStringLiteral("en-us"));
+    ZorOcr::LanguageConfig::Init(params, QStringLiteral("follow_software,en-us"));
+    ZorOcr::LanguageConfig::getInstance()->setDefaultLanguage(QStringLiteral("en-us"));
+    gSet.pinDefalutTextSelectable = textLayer;
+    PinWindowRoute::registerInstance(new PinWindowManager);
+    QList<PinWindowPixmap *> pins;
+    for (int i = 0; i < kTextPins; ++i) {
+        QMimeData mime;
+        mime.setImageData(captureLikePicture(1920, 1080, i));
+        ClipMetaData meta;
+        meta.pastePos = QPoint(i * 10, i * 5);
+        SetClipMetaDataToMimeData(&mime, &meta);
+        pins << qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+        QCoreApplication::processEvents();
+    }
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    while (sinceLast.elapsed() < kAfterLastPinMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    int recognised = 0;
+    for (PinWindowPixmap *pin : pins)
+        recognised += pin && pin->getOcrState() == 2 ? 1 : 0;
+    std::printf("%.3f %.1f %d\n", processCpuSeconds(), residentMiB(), recognised);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+struct TextPinsFigures
+{
+    double cpuSeconds = -1;
+    double residentMiB = -1;
+    int recognised = 0;
+};
+
+TextPinsFigures runTextPinsChild(bool textLayer)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--text-pins"), textLayer ? QStringLiteral("on") : QStringLiteral("off")});
+    TextPinsFigures figures;
+    if (!child.waitForFinished(kAfterLastPinMs + 120000)) {
+        child.kill();
+        child.waitForFinished();
+        return figures;
+    }
+    const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
+    if (values.size() == 3) {
+        figures.cpuSeconds = values[0].toDouble();
+        figures.residentMiB = values[1].toDouble();
+        figures.recognised = values[2].toInt();
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,6 +178,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     QApplication app(argc, argv);
     initQVariantUtils();
+    if (argc == 3 && QByteArray(argv[1]) == "--text-pins")
+        return textPinsChild(QByteArray(argv[2]) == "on");
     PinWindowRoute::registerInstance(new PinWindowManager);
 
     std::vector<double> pinTimes;
@@ -146,6 +245,15 @@ int main(int argc, char **argv)
     std::printf("restore %d stored 1920x1080 pins: %.1f ms, QImageReader decoding their PNGs: %.1f ms, ratio %.3f "
                 "(target <= 1.5)\n",
                 kStoredPins, restoreMs, decodeMs, restoreMs / decodeMs);
+
+    const TextPinsFigures on = runTextPinsChild(true);
+    const TextPinsFigures off = runTextPinsChild(false);
+    std::printf("%d new 1920x1080 pins, text layer on: %.2f s processor time (%.2f s per pin, target <= 2), "
+                "%.0f MiB resident %d s after the last, %d recognised; off: %.2f s, %.0f MiB; resident ratio %.2f "
+                "(target <= 1.2)\n",
+                kTextPins, on.cpuSeconds, (on.cpuSeconds - off.cpuSeconds) / kTextPins, on.residentMiB,
+                kAfterLastPinMs / 1000, on.recognised, off.cpuSeconds, off.residentMiB,
+                on.residentMiB / off.residentMiB);
     ThreadWorker::shutdown(60000);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "dynamicimagedecodethread.h"
 
+#include "zorapngdecoder.h"
 #include "zorimagedecode.h"
 
 #include <QFile>
@@ -159,12 +160,29 @@ bool DynamicImageDecodeThread::takeFrameSlot()
     return !isInterruptionRequested();
 }
 
+AnimatedKind animatedKindOf(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0)
+        return AnimatedKind::Webp;
+    // Qt 5 reads only the still first frame of an animated PNG.
+    if (ZorApngDecoder::isApng(path))
+        return AnimatedKind::Apng;
+    return AnimatedKind::ImageReader;
+}
+
 void DynamicImageDecodeThread::run()
 {
-    if (QFileInfo(m_path).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0)
-        decodeWebp();
-    else
+    switch (animatedKindOf(m_path)) {
+    case AnimatedKind::Webp:
+        decodeFramewise<AnimatedWebpDecoder>();
+        break;
+    case AnimatedKind::Apng:
+        decodeFramewise<ZorApngDecoder>();
+        break;
+    default:
         decodeWithImageReader();
+        break;
+    }
 }
 
 void DynamicImageDecodeThread::decodeWithImageReader()
@@ -208,9 +226,9 @@ void DynamicImageDecodeThread::decodeWithImageReader()
     }
 }
 
-void DynamicImageDecodeThread::decodeWebp()
+template <typename Decoder> void DynamicImageDecodeThread::decodeFramewise()
 {
-    AnimatedWebpDecoder decoder(m_path);
+    Decoder decoder(m_path);
     if (!decoder.isValid()) {
         emit sigDecodingFailed(m_generation, decoder.lastError());
         return;

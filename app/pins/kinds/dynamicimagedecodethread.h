@@ -3,7 +3,8 @@
 // Decodes the frames of an animated image ahead of display, on its own
 // thread: at most three frames ahead of what the player has taken, every
 // signal tagged with the generation the player gave it. WebP goes through
-// libwebp's animation decoder, everything else through Qt's image reader. A
+// libwebp's animation decoder, animated PNG through libZorAVCodec's, everything
+// else through Qt's image reader. A
 // WebP canvas over the cap of pictures from outside (kZorMaxDecodedPixels) is
 // refused from its header, before the file is read.
 
@@ -35,6 +36,10 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// Which decoder reads an animated picture.
+enum class AnimatedKind { ImageReader, Webp, Apng };
+AnimatedKind animatedKindOf(const QString &path);
+
 class DynamicImageDecodeThread : public QThread
 {
     Q_OBJECT
@@ -59,7 +64,8 @@ protected:
     void run() override;
 
 private:
-    void decodeWebp();
+    // Frames from a decoder of one pass at a time (WebP, APNG).
+    template <typename Decoder> void decodeFramewise();
     void decodeWithImageReader();
     // Takes a slot; false when the thread is to end.
     bool takeFrameSlot();

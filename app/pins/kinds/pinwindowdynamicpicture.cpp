@@ -3,6 +3,7 @@
 #include "dynamicimagedecodethread.h"
 #include "pingraphicview.h"
 #include "trigergraphicscene.h"
+#include "zorapngdecoder.h"
 #include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zorsettings.h"
@@ -23,11 +24,6 @@
 
 namespace {
 
-bool isWebp(const QString &path)
-{
-    return QFileInfo(path).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0;
-}
-
 bool overTheCap(const QSize &size)
 {
     return size.isValid() && qint64(size.width()) * size.height() > kZorMaxDecodedPixels;
@@ -40,17 +36,29 @@ struct MovieInfo
     int frames = 0;
 };
 
-// The first frame, its delay and the frame count; WebP through libwebp.
-MovieInfo readMovieInfo(const QString &path)
+template <typename Decoder> MovieInfo readMovieInfoFramewise(const QString &path)
 {
     MovieInfo info;
-    if (isWebp(path)) {
-        AnimatedWebpDecoder decoder(path);
-        int index = 0;
-        if (decoder.isValid() && decoder.readNextFrame(&info.first, &info.delay, &index))
-            info.frames = decoder.frameCount();
-        return info;
+    Decoder decoder(path);
+    int index = 0;
+    if (decoder.isValid() && decoder.readNextFrame(&info.first, &info.delay, &index))
+        info.frames = decoder.frameCount();
+    return info;
+}
+
+// The first frame, its delay and the frame count; WebP and animated PNG
+// through their own decoders.
+MovieInfo readMovieInfo(const QString &path)
+{
+    switch (animatedKindOf(path)) {
+    case AnimatedKind::Webp:
+        return readMovieInfoFramewise<AnimatedWebpDecoder>(path);
+    case AnimatedKind::Apng:
+        return readMovieInfoFramewise<ZorApngDecoder>(path);
+    default:
+        break;
     }
+    MovieInfo info;
     // Asked of a reader of its own: asking the size first moves some
     // handlers (TIFF) past their page count.
     if (overTheCap(QImageReader(path).size()))
@@ -62,20 +70,31 @@ MovieInfo readMovieInfo(const QString &path)
     return info;
 }
 
+template <typename Decoder> QImage readFrameAtFramewise(const QString &path, int index, int *delay)
+{
+    QImage image;
+    Decoder decoder(path);
+    int frame = 0;
+    for (int i = 0; i <= index; ++i) {
+        if (!decoder.readNextFrame(&image, delay, &frame))
+            return QImage();
+    }
+    return image;
+}
+
 // Frame `index` read from the file, with its delay; null when it fails.
 QImage readFrameAt(const QString &path, int index, int *delay)
 {
-    QImage image;
     *delay = 1;
-    if (isWebp(path)) {
-        AnimatedWebpDecoder decoder(path);
-        int frame = 0;
-        for (int i = 0; i <= index; ++i) {
-            if (!decoder.readNextFrame(&image, delay, &frame))
-                return QImage();
-        }
-        return image;
+    switch (animatedKindOf(path)) {
+    case AnimatedKind::Webp:
+        return readFrameAtFramewise<AnimatedWebpDecoder>(path, index, delay);
+    case AnimatedKind::Apng:
+        return readFrameAtFramewise<ZorApngDecoder>(path, index, delay);
+    default:
+        break;
     }
+    QImage image;
     QImageReader reader(path);
     if (index == 0 || reader.jumpToImage(index)) {
         image = reader.read();
@@ -313,7 +332,7 @@ const QStringList &PinWindowDynamicPicture::animatedSuffixes()
 
 bool PinWindowDynamicPicture::isDynamicImageFile(const QString &path)
 {
-    if (animatedSuffixes().contains(QFileInfo(path).suffix().toLower()))
+    if (animatedSuffixes().contains(QFileInfo(path).suffix().toLower()) || ZorApngDecoder::isApng(path))
         return true;
     QImageReader reader(path);
     if (!reader.canRead())

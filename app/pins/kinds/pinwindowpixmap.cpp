@@ -197,6 +197,7 @@ PinWindowPixmap::PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos
     initPixmapPinData();
     refreshTransparentLayer();
     m_ocrTable = new PinWindowPixmapOcrTable(this);
+    initIdleRecognition();
     if (gSet.pinDefalutTextSelectable)
         detectTextOnItsOwn();
 }
@@ -205,6 +206,7 @@ PinWindowPixmap::PinWindowPixmap(PinDataItem &row)
 {
     const int live = ++gLivePins;
     m_ocrTable = new PinWindowPixmapOcrTable(this);
+    initIdleRecognition();
     initWithPinDataItem(row);
     if (windowData().getInt(QString::fromLatin1(kImageDisplayMode)) == 1 && !windowData().contains(QStringLiteral("TranslateJson")))
         windowData().setInt(QString::fromLatin1(kImageDisplayMode), 0);
@@ -811,7 +813,7 @@ void PinWindowPixmap::latexRecongnition()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ZorFormulaRecDialog::sigCloseSourcePinRequested, this, &PinWindowPixmap::closePinNoConfirm);
     dialog->recognize(sourceImageForRecognition());
-    dialog->show();
+    showAbovePin(dialog);
 }
 
 void PinWindowPixmap::ocrTable()

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -106,6 +107,7 @@ public:
     static constexpr const char *kTranslateJson = "TranslateJson";
     // The feature reported when a translated picture is shown.
     static constexpr int kImageTranslationFeature = 5;
+    static constexpr int kIdleBeforeRecognitionMs = 1500;
 
     PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos);
     explicit PinWindowPixmap(PinDataItem &row);
@@ -143,7 +145,8 @@ public:
     void clearOcrObject();
     void setOcrResult(const ZorOcr::TextBlockList &list);
     const ZorOcr::TextBlockList &ocrResult() const { return m_ocrResult; }
-    bool isRecognising() const { return m_ocrObject != nullptr; }
+    // A request runs, or the pin waits to be idle before its own one.
+    bool isRecognising() const { return m_ocrObject != nullptr || m_idleRecognition.isActive(); }
     // 1 recognising, 2 text found, 3 nothing found, 0 never recognised.
     int getOcrState() const;
     void refreshTextLayer();
@@ -213,6 +216,8 @@ protected:
     void beforeDeleteFiles() override;
     void addTypeSpMenu(QContextMenuEvent *event, QMenu *menu) override;
     void onMouseActionCopyText(int code, QMouseEvent *event) override;
+    bool hasTextAt(const QPoint &viewportPos) const override;
+    void clearTextSelection() override;
     // Thumbnail mode hides the text layer unless text stays selectable there.
     void onDisplayModeApplied(int mode) override;
     // The checkerboard's squares follow the screen's scale.
@@ -242,6 +247,7 @@ private:
     // language than the one chosen now.
     void restoreOcrResult();
     void detectTextOnItsOwn();
+    void initIdleRecognition();
     void showOcrConfirmedDialog(const OcrConfirmedDialogParam &param, int flag, bool connectResult);
     // A restored pin takes its stored translation back, in logical pixels.
     void restoreTranslation();
@@ -265,6 +271,9 @@ private:
     QPointer<QMenu> m_recognitionMenu;
     PinWindowPixmapOcrTable *m_ocrTable = nullptr;
     ZorOcr::ZorOcrObject *m_ocrObject = nullptr;
+    // Unasked recognition waits until the pin has rested on screen this
+    // long, so that it never competes with the pinning and moving itself.
+    QTimer m_idleRecognition;
     ZorOcr::TextBlockList m_ocrResult;
     std::unique_ptr<ZorFloatTextLayerItem> m_textLayer;
     QSet<QString> m_hideOcrLayerReasons;

@@ -4,6 +4,7 @@
 #include "pinwindowpixmap.h"
 
 #include "clipboardoutput.h"
+#include "pingraphicview.h"
 #include "ocrconfirmeddialog.h"
 #include "ocrlanguageconfig.h"
 #include "ocrlanguagemenu.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QMouseEvent>
 #include <QTimer>
@@ -99,6 +101,7 @@ void PinWindowPixmap::onOcrError(const ZorOcr::ZorOcrError &error)
 
 void PinWindowPixmap::clearOcrObject()
 {
+    m_idleRecognition.stop();
     if (!m_ocrObject)
         return;
     m_ocrObject->cancel();
@@ -134,9 +137,24 @@ void PinWindowPixmap::showOcrResult()
 void PinWindowPixmap::detectTextOnItsOwn()
 {
     // Unasked recognition stays quiet where the chosen language has no model.
-    const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
-    if (info.isDownloaded())
-        detectText(info);
+    if (getOcrLanguageInfo().isDownloaded())
+        m_idleRecognition.start();
+}
+
+void PinWindowPixmap::initIdleRecognition()
+{
+    m_idleRecognition.setSingleShot(true);
+    m_idleRecognition.setInterval(kIdleBeforeRecognitionMs);
+    connect(&m_idleRecognition, &QTimer::timeout, this, [this] {
+        // Still being moved, resized or pressed: wait for the next rest.
+        if (isMovingOrResizing() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            m_idleRecognition.start();
+            return;
+        }
+        const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
+        if (info.isDownloaded())
+            detectText(info);
+    });
 }
 
 void PinWindowPixmap::restoreOcrResult()
@@ -162,7 +180,7 @@ void PinWindowPixmap::restoreOcrResult()
 
 int PinWindowPixmap::getOcrState() const
 {
-    if (m_ocrObject)
+    if (isRecognising())
         return 1;
     if (!m_ocrResult.blocks.isEmpty())
         return 2;
@@ -249,6 +267,19 @@ bool PinWindowPixmap::isTextSelectable() const
     return windowData().getBool(QString::fromLatin1(kOcrTextSelectable), gSet.pinDefalutTextSelectable);
 }
 
+bool PinWindowPixmap::hasTextAt(const QPoint &viewportPos) const
+{
+    return m_textLayer && view() && m_textLayer->hasTextAt(view()->mapToScene(viewportPos));
+}
+
+void PinWindowPixmap::clearTextSelection()
+{
+    if (m_textLayer && m_textLayer->hasSelectedText()) {
+        m_textLayer->closeBubbleMenu();
+        m_textLayer->clearSelectedArea();
+    }
+}
+
 bool PinWindowPixmap::selectAllText()
 {
     if (!m_textLayer || !m_textLayer->GraphicItem()->isVisible())
@@ -310,11 +341,14 @@ void PinWindowPixmap::copyOcrText()
         showTips(tr("No Text"));
         return;
     }
-    if (m_textLayer->hasSelectedText())
-        copyFloatSelectedText();
-    else
-        copyFloatAllText();
-    showTips(tr("Copy Detected Text"));
+    copyWithTip(
+        [this] {
+            if (m_textLayer->hasSelectedText())
+                copyFloatSelectedText();
+            else
+                copyFloatAllText();
+        },
+        tr("Copy Detected Text"));
 }
 
 void PinWindowPixmap::onDefaultCopy()
@@ -323,7 +357,8 @@ void PinWindowPixmap::onDefaultCopy()
         copyFloatSelectedText();
         return;
     }
-    PinWindow::onDefaultCopy();
+    // The picture with its clip metadata, as "Copy Image" copies it.
+    actionCopyImage()->trigger();
 }
 
 void PinWindowPixmap::onMouseActionCopyText(int, QMouseEvent *)
@@ -389,7 +424,7 @@ void PinWindowPixmap::showOcrConfirmedDialog(const OcrConfirmedDialogParam &para
         if (dialog->isDirectCopyOnNextTime())
             ConfStorage::instance()->set<int>(kConfirmationSetting, gSet.systemCopyTextConfirmation & ~flag);
     });
-    dialog->show();
+    showAbovePin(dialog);
 }
 
 void PinWindowPixmap::handleBubbleMenuCloseButtonClick()

@@ -138,7 +138,7 @@ void PinWindowPixmap::openTranslateDialog(ZorTranslateDialog *dialog)
     BindTranslateDialogConfiguration(dialog);
     connect(dialog, &ZorTranslateDialog::sigTranslateFinished, this,
             [this](const QJsonObject &result) { m_imageToTextResult = result; });
-    dialog->show();
+    showAbovePin(dialog);
 }
 
 void PinWindowPixmap::dropTranslation()

@@ -296,7 +296,7 @@ void PinWindowText::translateTextToText()
         closePinNoConfirm();
     });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
+    showAbovePin(dialog);
     m_dialog = dialog;
 }
 

@@ -54,6 +54,20 @@ QGraphicsItem *ZorFloatTextLayerItem::GraphicItem() const
     return m_translation;
 }
 
+bool ZorFloatTextLayerItem::hasTextAt(const QPointF &scenePos) const
+{
+    const QGraphicsItem *item = GraphicItem();
+    if (!item || !item->isVisible())
+        return false;
+    if (m_recognition)
+        return m_recognition->hasLineAt(scenePos);
+    for (const TranslateBlockItem *block : m_translation->blocks()) {
+        if (block->containsScenePoint(scenePos))
+            return true;
+    }
+    return false;
+}
+
 void ZorFloatTextLayerItem::clearSelectedArea()
 {
     if (m_recognition)

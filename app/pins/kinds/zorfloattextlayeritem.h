@@ -39,6 +39,9 @@ public:
     QString getAllText(ZorOcr::LayoutType layout) const;
     bool hasSelectedText() const;
     QString languageCode() const;
+    // Whether the shown layer has text under the scene point: a press there
+    // selects text instead of moving the pin.
+    bool hasTextAt(const QPointF &scenePos) const;
 
     QJsonObject exportHighlightData() const;
     void loadHighlightData(const QJsonObject &data);

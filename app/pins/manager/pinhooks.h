@@ -11,14 +11,17 @@
 class QMenu;
 class QObject;
 class QPoint;
+class QString;
 class QWidget;
 
 struct PinHooks
 {
     // The built-in pin shortcuts; true when the key was consumed.
     std::function<bool(const QKeySequence &key, QObject *pin, bool pressed)> execPinWindow;
-    // The key of a built-in shortcut by its id, shown beside menu entries.
-    std::function<QKeySequence(int id)> builtInKeySequence;
+    // The key shown beside a menu entry of a pin: that of the built-in
+    // shortcut of that id (of the pin class `className`, or a common one
+    // when empty) when pressing it on `pin` runs that very shortcut, else none.
+    std::function<QKeySequence(int id, const QString &className, QObject *pin)> builtInKeySequence;
     // A global shortcut's action is running (it counts as a key request).
     std::function<bool()> isGlobalShortcutRunning;
     std::function<bool()> isTrayIconVisible;

@@ -74,13 +74,11 @@ QScreen *screenAtOrNearest(const QPoint &point)
     return nearest;
 }
 
-void setShortcutById(QAction *action, int id)
+// The key as it works on the pin the menu opened on.
+void setShortcutById(QAction *action, int id, QObject *pin)
 {
-    if (!pinHooks().builtInKeySequence)
-        return;
-    const QKeySequence key = pinHooks().builtInKeySequence(id);
-    if (!key.isEmpty())
-        action->setShortcut(key);
+    if (pinHooks().builtInKeySequence)
+        action->setShortcut(pinHooks().builtInKeySequence(id, QString(), pin));
 }
 
 void preparePopup(QMenu *menu)
@@ -446,7 +444,7 @@ QMenu *PinMutilSelect::createMutilSelectMenu(QWidget *widget)
     QAction *hideOthers = menu->addAction(tr("Hide Other Pins"));
     hideOthers->setCheckable(true);
     hideOthers->setChecked(PinWindowManager::hideAllStored());
-    setShortcutById(hideOthers, 79);
+    setShortcutById(hideOthers, 79, base);
     connect(hideOthers, &QAction::triggered, this, [this] {
         const QList<PinWindow *> pins = selectedWindows();
         if (!pins.isEmpty() && PinWindowManager::manager())
@@ -460,18 +458,18 @@ QMenu *PinMutilSelect::createMutilSelectMenu(QWidget *widget)
     lock->setCheckable(true);
     const QList<PinWindow *> pins = selectedWindows();
     lock->setChecked(std::all_of(pins.cbegin(), pins.cend(), [](PinWindow *p) { return p->isLocked(); }));
-    setShortcutById(lock, 38);
+    setShortcutById(lock, 38, base);
     connect(lock, &QAction::triggered, this, [this](bool checked) { lockAllSelected(checked); });
 
     QAction *close = menu->addAction(tr("Close"));
-    setShortcutById(close, 0);
+    setShortcutById(close, 0, base);
     connect(close, &QAction::triggered, this, [this] {
         const QList<PinWindow *> pins = selectedWindows();
         if (!pins.isEmpty())
             closeAllSelected(pins.first());
     });
     QAction *destroy = menu->addAction(tr("Destroy"));
-    setShortcutById(destroy, 41);
+    setShortcutById(destroy, 41, base);
     connect(destroy, &QAction::triggered, this, [this] {
         const QList<PinWindow *> pins = selectedWindows();
         if (!pins.isEmpty())
@@ -550,7 +548,7 @@ void PinMutilSelect::setPinGroupMenu()
     }
     menu->addSeparator();
     QAction *toNew = menu->addAction(tr("Move to new group"));
-    setShortcutById(toNew, 78);
+    setShortcutById(toNew, 78, selectedWindows().value(0));
     connect(toNew, &QAction::triggered, this, &PinMutilSelect::moveAllSelectedToNewGroup);
 }
 

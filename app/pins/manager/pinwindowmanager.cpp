@@ -925,7 +925,7 @@ void PinWindowManager::fillMoveToGroupMenu(QMenu *menu, PinWindow *pin)
     groups->addSeparator();
     QAction *toNew = groups->addAction(tr("Move to new group"));
     if (pinHooks().builtInKeySequence)
-        toNew->setShortcut(pinHooks().builtInKeySequence(78));
+        toNew->setShortcut(pinHooks().builtInKeySequence(78, QString(), pin));
     QPointer<PinWindow> target(pin);
     connect(toNew, &QAction::triggered, this, [target] {
         if (target)

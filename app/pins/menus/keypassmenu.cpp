@@ -56,8 +56,13 @@ void KeyPassMenu::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (!passToTarget(event))
-        QMenu::keyPressEvent(event);
+    if (passToTarget(event))
+        return;
+    // The menu acts on this key (Escape closes it): its release must not
+    // reach the pin's shortcuts that act when a key goes up.
+    if (auto *view = qobject_cast<TrigerGraphicView *>(m_target.data()))
+        view->forgetPendingKey();
+    QMenu::keyPressEvent(event);
 }
 
 void KeyPassMenu::keyReleaseEvent(QKeyEvent *event)

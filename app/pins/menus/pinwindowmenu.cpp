@@ -100,13 +100,24 @@ void PinWindowMenu::recordMimeData(const QMimeData *data)
         setMimeText(data->text());
 }
 
-void PinWindowMenu::addHotkeyTipsToAction(QAction *action, int id, const QString &)
+void PinWindowMenu::addHotkeyTipsToAction(QAction *action, int id, const QString &listName) const
 {
     if (!action || !pinHooks().builtInKeySequence)
         return;
-    const QKeySequence sequence = pinHooks().builtInKeySequence(id);
-    if (!sequence.isEmpty())
-        action->setShortcut(sequence);
+    action->setShortcut(pinHooks().builtInKeySequence(id, listName, const_cast<PinWindowMenu *>(this)));
+}
+
+void PinWindowMenu::copyWithTip(const std::function<void()> &copy, const QString &tip)
+{
+    QPointer<PinWindowMenu> self(this);
+    const quint64 before = ClipboardWriteSequence();
+    bool changed = false;
+    const QMetaObject::Connection watch = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                                  [&changed] { changed = true; });
+    copy();
+    disconnect(watch);
+    if (self && (changed || ClipboardWriteSequence() != before))
+        showTips(tip);
 }
 
 bool PinWindowMenu::rightMenuAddAction(QMenu *menu, QAction *action, QAction *before)
@@ -338,10 +349,8 @@ QAction *PinWindowMenu::actionDestory()
 QAction *PinWindowMenu::actionCopy()
 {
     if (!m_copy)
-        connect(makeAction(m_copy, tr("Copy"), -1), &QAction::triggered, this, [this] {
-            onDefaultCopy();
-            showTips(tr("Copied"));
-        });
+        connect(makeAction(m_copy, tr("Copy"), -1), &QAction::triggered, this,
+                [this] { copyWithTip([this] { onDefaultCopy(); }, tr("Copied")); });
     return m_copy;
 }
 

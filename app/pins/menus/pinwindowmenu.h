@@ -70,7 +70,12 @@ public:
     QAction *actionRightMenuClose(QMenu *menu);
     QAction *actionRightMenuDestory(QMenu *menu);
     static bool rightMenuAddAction(QMenu *menu, QAction *action, QAction *before = nullptr);
-    static void addHotkeyTipsToAction(QAction *action, int id, const QString &listName = QString());
+    // The key of built-in shortcut `id` (of pin class `listName`, or a
+    // common one) beside the entry, when that key runs it on this pin.
+    void addHotkeyTipsToAction(QAction *action, int id, const QString &listName = QString()) const;
+    // Runs a copy and shows the tip only when the copy changed the
+    // clipboard: one that opens a window first leaves the clipboard as it was.
+    void copyWithTip(const std::function<void()> &copy, const QString &tip);
 
     // What copy and save use: the original (true, or by the setting) or
     // what is shown, with the pin's opacity.

@@ -16,7 +16,7 @@ void PinWindowPixmapOcrTable::addMenuAction(QMenu *menu)
 {
     QAction *action = menu->addAction(tr("Form recognition"));
     connect(action, &QAction::triggered, this, [this] { ocrTable(); });
-    PinWindowMenu::addHotkeyTipsToAction(action, 70);
+    m_pin->addHotkeyTipsToAction(action, 70);
 }
 
 ZorTableRecDialog *PinWindowPixmapOcrTable::ocrTable()
@@ -35,6 +35,6 @@ ZorTableRecDialog *PinWindowPixmapOcrTable::ocrTable()
     auto *dialog = new ZorTableRecDialog(param, nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ZorTableRecDialog::sigCloseSourcePinRequested, m_pin, &PinWindowBase::closePinNoConfirm);
-    dialog->show();
+    m_pin->showAbovePin(dialog);
     return dialog;
 }

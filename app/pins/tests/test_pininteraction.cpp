@@ -817,6 +817,9 @@ void TestPinInteraction::copyImage_data()
     QTest::newRow("50 %: translucent") << "half" << false << QSize(200, 100) << 128 << 0.0;
     QTest::newRow("50 %: the original is opaque") << "half" << true << QSize(200, 100) << 255 << 0.0;
     QTest::newRow("rounded: the radius") << "rounded" << false << QSize(200, 100) << 255 << 6.0;
+    // The pin's own copy (Ctrl+C, "Copy") is the image copy when no text is selected.
+    QTest::newRow("default copy") << "plain, default copy" << false << QSize(200, 100) << 255 << 0.0;
+    QTest::newRow("default copy: the radius") << "rounded, default copy" << false << QSize(200, 100) << 255 << 6.0;
 }
 
 void TestPinInteraction::copyImage()
@@ -834,14 +837,19 @@ void TestPinInteraction::copyImage()
         gSet.pinSaveCopyImageType = 1;
     if (state == QLatin1String("half"))
         pin->setWindowOpacity(0.5, false);
-    if (state == QLatin1String("rounded"))
+    if (state.startsWith(QLatin1String("rounded")))
         pin->setBorderRadius(6);
-    if (original)
+    // Something else first, so that a copy that copies nothing cannot pass.
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    if (state.endsWith(QLatin1String("default copy")))
+        pin->copy();
+    else if (original)
         pin->copyRawSizeImage();
     else
         pin->copyImage();
     QCOMPARE(tipOf(pin), QStringLiteral("Copied"));
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime->hasFormat(QString::fromLatin1(kClipMetaDataMimeFormat)));
     const QImage image = qvariant_cast<QImage>(mime->imageData());
     QCOMPARE(image.size(), size);
     QVERIFY2(qAbs(qAlpha(image.pixel(size.width() / 2, size.height() / 2)) - alpha) <= 1,

@@ -1,13 +1,15 @@
 // The animated image pin and its frame decoder on the offscreen platform:
 // GIFs through Qt's reader, animated WebP (written here with libwebp's
-// encoder) through libwebp's decoder, loops, slots, speed and frame steps,
-// failed loads and the restore of a copy with another suffix.
+// encoder) through libwebp's decoder, animated PNG (written here chunk by
+// chunk) through libZorAVCodec's decoder, loops, slots, speed and frame
+// steps, failed loads and the restore of a copy with another suffix.
 #include "dynamicimagedecodethread.h"
 #include "pindatabase.h"
 #include "pintesthome.h"
 #include "pintestnotices.h"
 #include "pinwindowdynamicpicture.h"
 #include "pinwindowmanager.h"
+#include "zorapngwriter.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
 
@@ -119,6 +121,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void webpLoopsAsTheFileSays();
+    void apngPinAnimates_data();
+    void apngPinAnimates();
     void webpFailures_data();
     void webpFailures();
     void webpCanvasOverTheCapRefused();
@@ -172,6 +176,49 @@ void TestPinKindAnimated::webpLoopsAsTheFileSays()
     QCOMPARE(run.frames, (QList<int>{0, 1, 0, 1, 0, 1}));
     // From frame 1 on the first pass, from 0 after that.
     QCOMPARE(decodeAll(path, 1, 2).frames, (QList<int>{1, 0, 1, 0, 1}));
+}
+
+void TestPinKindAnimated::apngPinAnimates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png suffix") << "moving.png";
+    QTest::newRow("apng suffix") << "moving.apng";
+}
+
+// Three solid frames of 24 x 16 (red 30 ms, green 60 ms, blue 90 ms),
+// played twice as the file says.
+void TestPinKindAnimated::apngPinAnimates()
+{
+    QFETCH(QString, name);
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    QList<QImage> frames;
+    for (const QColor &colour : colours) {
+        QImage frame(24, 16, QImage::Format_ARGB32);
+        frame.fill(colour);
+        frames << frame;
+    }
+    const QString path = m_dir.filePath(name);
+    QVERIFY(ZorApngWriter::write(path, frames, {30, 60, 90}, 2));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    auto *pin = qobject_cast<PinWindowDynamicPicture *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime));
+    QVERIFY2(pin, "an animated PNG did not become an animated pin");
+    QCOMPARE(pin->item()->totalFrames(), 3);
+    // The same bounded worker as GIF and WebP: every frame of both passes.
+    const DecodeRun run = decodeAll(path, 0, 3);
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QVERIFY(run.finished);
+    QCOMPARE(run.frames, (QList<int>{0, 1, 2, 0, 1, 2}));
+    PinGraphicsDynamicItem item;
+    QVERIFY(item.load(path));
+    QCOMPARE(item.displaySize(), QSize(24, 16));
+    QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(Qt::red));
+    item.start();
+    QVERIFY(item.isPlaying());
+    QTRY_VERIFY(!item.isPlaying());
+    QVERIFY(item.decodingFinished());
+    QCOMPARE(item.currentFrame(), 2);
+    QCOMPARE(item.currentImage().pixelColor(0, 0), QColor(Qt::blue));
 }
 
 void TestPinKindAnimated::webpFailures_data()

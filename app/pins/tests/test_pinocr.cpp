@@ -18,6 +18,7 @@
 #include "zormsgbox.h"
 #include "pinwindowmanager.h"
 #include "pinwindowpixmap.h"
+#include "scaleopacityindicateitem.h"
 #include "zorfileutils.h"
 #include "confstorage.h"
 #include "zorbubblemenu.h"
@@ -26,9 +27,11 @@
 #include "zorsettings.h"
 #include "zorstreamtypes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPushButton>
@@ -87,6 +90,14 @@ QImage renderLayer(PinWindowPixmap *pin, double ratio)
     return image;
 }
 
+// A pin of the text picture at that ratio; it recognises its text on its own.
+PinWindowPixmap *textPinAt(double ratio)
+{
+    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(ratio), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    return pin;
+}
+
 void saveArtifact(PinWindowPixmap *pin, const QString &name)
 {
     saveRenderArtifact(renderLayer(pin, 2), name);
@@ -103,6 +114,11 @@ private Q_SLOTS:
     void cleanup();
     void recognisedLayerSelectAllAndCopy();
     void selectedTextGoesThroughTheWindowWhenAsked();
+    void copiedTipFollowsTheClipboard_data();
+    void copiedTipFollowsTheClipboard();
+    void selectionRenders_data() { addThemeRatioRows(); }
+    void selectionRenders();
+    void recognitionWaitsUntilThePinRests();
     void pictureWithoutText();
     void lateAnswerOfAReplacedRequestIsDropped();
     void ratioTwoBoxesAreHalved();
@@ -196,6 +212,87 @@ void TestPinOcr::selectedTextGoesThroughTheWindowWhenAsked()
     QCOMPARE(squeezed(window->textEdit()->toPlainText()), squeezed(kLine));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
     window->close();
+}
+
+void TestPinOcr::copiedTipFollowsTheClipboard_data()
+{
+    QTest::addColumn<int>("confirmation"); // "Show dialog when"
+    QTest::addColumn<QString>("command");  // "copy" (Ctrl+C) or "copyOcrText" (Shift+C)
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<QString>("tip");
+    const int ask = PinWindowPixmap::kConfirmSelectedText;
+    QTest::newRow("copy through the window") << ask << "copy" << false << "";
+    QTest::newRow("copy directly") << 0 << "copy" << true << "Copied";
+    QTest::newRow("detected text through the window") << ask << "copyOcrText" << false << "";
+    QTest::newRow("detected text directly") << 0 << "copyOcrText" << true << "Copy Detected Text";
+}
+
+void TestPinOcr::copiedTipFollowsTheClipboard()
+{
+    QFETCH(int, confirmation);
+    QFETCH(QString, command);
+    QFETCH(bool, copied);
+    QFETCH(QString, tip);
+    gSet.systemCopyTextConfirmation = confirmation;
+    PinWindowPixmap *pin = recognisedPin();
+    QVERIFY(recognised(pin));
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    QVERIFY(pin->selectAllText());
+    pin->indicator()->clearTips();
+    if (command == QLatin1String("copy"))
+        pin->actionCopy()->trigger();
+    else
+        pin->copyOcrText();
+    QCOMPARE(QApplication::clipboard()->text() != QLatin1String("old"), copied);
+    QCOMPARE(pin->indicator()->tipText(), tip);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<OcrConfirmedDialog *>(top))
+            window->close();
+    }
+}
+
+void TestPinOcr::selectionRenders()
+{
+    QFETCH(int, theme);
+    QFETCH(double, ratio);
+    applyRenderTheme(theme);
+    PinWindowPixmap *pin = textPinAt(ratio);
+    QVERIFY(recognised(pin));
+    // A double click on "Zorbel", as a user selects a word.
+    OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
+    OcrTextLineItem *line = layer->blockItems().first()->lineItems().first();
+    QVERIFY(layer->selectWordAt(line->mapToScene(line->boundingRect().center())));
+    pin->textLayer()->closeBubbleMenu();
+    QCOMPARE(pin->textLayer()->getSelectedText(ZorOcr::Auto), QStringLiteral("Zorbel"));
+    const QImage image = pin->grab().toImage();
+    QVERIFY(saveRenderArtifact(image, "pin-text-selection-" + renderSuffix(ratio) + ".png"));
+    // The selection tints the word blue, the rest of the line stays white.
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 200 ? 1 : 0;
+        }
+    QVERIFY2(blue > 1000 * ratio * ratio, qPrintable(QString::number(blue)));
+}
+
+void TestPinOcr::recognitionWaitsUntilThePinRests()
+{
+    PinWindowPixmap *pin = textPinAt(1.0);
+    const auto requests = [pin] { return pin->findChildren<ZorOcr::ZorOcrObject *>().size(); };
+    // Scheduled at once, so the menu says "Detecting Text", but not yet running.
+    QCOMPARE(pin->getOcrState(), 1);
+    QCOMPARE(requests(), 0);
+    // Moved for twice the rest it waits for: still nothing runs.
+    QElapsedTimer moving;
+    moving.start();
+    while (moving.elapsed() < 2 * PinWindowPixmap::kIdleBeforeRecognitionMs) {
+        pin->enterMoveOrResize();
+        QTest::qWait(50);
+        QCOMPARE(requests(), 0);
+    }
+    QVERIFY(recognised(pin));
+    QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
 }
 
 void TestPinOcr::pictureWithoutText()
@@ -356,8 +453,7 @@ void TestPinOcr::highlightRenders()
     QFETCH(int, theme);
     QFETCH(double, ratio);
     applyRenderTheme(theme);
-    auto *pin = PinWindowPixmap::fromQPixmap(textPicture(ratio), nullptr);
-    PinWindowManager::manager()->registerPinWindow(pin, false);
+    PinWindowPixmap *pin = textPinAt(ratio);
     QVERIFY(recognised(pin));
     OcrTextLayerItem *layer = pin->textLayer()->recognitionItem();
     const QColor mark(0xff, 0xd0, 0x40);

@@ -209,6 +209,16 @@ bool PinWindowBase::isStaysOnTop() const
     return m_data.getBool(key(kWinStaysOnTop), gSet.pinStaysOnTop);
 }
 
+void PinWindowBase::showAbovePin(QWidget *window)
+{
+    window->show();
+    if (isStaysOnTop())
+        SetWindowTopmost(window, true, Dialog);
+    window->raise();
+    window->activateWindow();
+    ActivateWindowInForeground(window);
+}
+
 void PinWindowBase::setBorderRadius(double radius)
 {
     m_data.setDouble(key(kWinBorderRadius), radius);

@@ -71,6 +71,9 @@ public:
     Q_INVOKABLE virtual void setMousePenetration(bool on);
     Q_INVOKABLE void setStaysOnTop(bool on);
     Q_INVOKABLE bool isStaysOnTop() const;
+    // Shows a window the pin opens (a result or translation window) above
+    // the pin and active; above a pin that stays on top too.
+    void showAbovePin(QWidget *window);
     virtual void setBorderRadius(double radius);
     void refreshBorderShadow();
     void setBackgroudColor(const QColor &color);

@@ -508,6 +508,7 @@ bool PinWindowTransfer::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
+        return filterViewPointer(static_cast<QMouseEvent *>(event));
     case QEvent::Wheel:
         pointerFromView(event);
         return true;

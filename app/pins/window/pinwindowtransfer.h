@@ -275,6 +275,11 @@ protected:
     void saveData() override;
     // Left drags move the pin unless the scene wants the mouse (annotating).
     virtual bool sceneTakesMouse() const { return false; }
+    // Text laid over the content under a viewport point: a left press there
+    // selects text (the scene's text layer takes the mouse), not the pin.
+    virtual bool hasTextAt(const QPoint &) const { return false; }
+    // A left press beside the text: the text layer's selection goes.
+    virtual void clearTextSelection() {}
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     RectSelection m_contentRect;
@@ -285,6 +290,10 @@ private:
     void followWindowPosition();
     // A pointer event over the content, handled as if it reached the window.
     void pointerFromView(QEvent *event);
+    // The pointer events of the view: the pin's own unless they select text.
+    bool filterViewPointer(QMouseEvent *event);
+    // The I-beam over text while the pointer hovers, the pin's cursor elsewhere.
+    void updateTextCursor(const QPoint &viewportPos);
     void applyHandleRules();
     // Takes the present layout as the start of the running pointer drag.
     void rememberDragStart();
@@ -311,6 +320,11 @@ private:
     DragActionData m_dragAction;
     int m_movedButtons = 0;
     int m_hoverHandles = 0;
+    // A text selection runs in the scene from a press on text to its
+    // release; the view's events the window sees meanwhile are not the pin's.
+    bool m_textGesture = false;
+    bool m_textReleasePending = false;
+    bool m_hoverOverText = false;
     QPointer<QDrag> m_contentDrag;
     double m_rememberedOpacity = 1.0;
     double m_rememberedZoom = 1.0;

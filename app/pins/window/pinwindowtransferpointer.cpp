@@ -131,7 +131,74 @@ bool PinWindowTransfer::event(QEvent *event)
 {
     if (ZorGestureWarpObjectEvent(event))
         return true;
+    // The view passes on the events of a text selection it handled; a press
+    // no text item took comes back and is the pin's after all.
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (m_textGesture)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_textReleasePending) {
+            m_textReleasePending = false;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_textGesture = false;
+        break;
+    default:
+        break;
+    }
     return PinWindowBase::event(event);
+}
+
+bool PinWindowTransfer::filterViewPointer(QMouseEvent *event)
+{
+    const bool left = event->button() == Qt::LeftButton;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_textReleasePending = false;
+        m_textGesture = left && !isMouseEventWithoutFloatLayer(event) && hasTextAt(event->pos());
+        if (m_textGesture)
+            return false;
+        if (left && event->type() == QEvent::MouseButtonPress)
+            clearTextSelection();
+        break;
+    case QEvent::MouseMove:
+        if (m_textGesture)
+            return false;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_textGesture) {
+            m_textGesture = false;
+            m_textReleasePending = true;
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    pointerFromView(event);
+    if (event->type() == QEvent::MouseMove && event->buttons() == Qt::NoButton)
+        updateTextCursor(event->pos());
+    return true;
+}
+
+void PinWindowTransfer::updateTextCursor(const QPoint &viewportPos)
+{
+    if (!view())
+        return;
+    const bool overText = (m_hoverHandles == 0 || m_hoverHandles == RectSelection::HandleInside)
+                          && hasTextAt(viewportPos);
+    QWidget *viewport = view()->viewport();
+    if (overText && viewport->cursor().shape() != Qt::IBeamCursor)
+        viewport->setCursor(Qt::IBeamCursor);
+    else if (!overText && m_hoverOverText)
+        viewport->setCursor(cursor());
+    m_hoverOverText = overText;
 }
 
 void PinWindowTransfer::pointerFromView(QEvent *event)

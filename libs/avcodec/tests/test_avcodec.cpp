@@ -1,5 +1,7 @@
 // Real encoders and decoders on small files: what goes in comes back out.
 
+#include "zorapngdecoder.h"
+#include "zorapngwriter.h"
 #include "zorasyncencoder.h"
 #include "zoraudiotracks.h"
 #include "zorvideodecoder.h"
@@ -166,6 +168,9 @@ private slots:
     void animatedFormatsHoldEveryFrame_data();
     void animatedFormatsHoldEveryFrame();
     void pngSequenceIsNumbered();
+    void apngFramesDelaysAndLoops_data();
+    void apngFramesDelaysAndLoops();
+    void stillPngIsNoApng();
     void asyncEncoderRefusesWhenFull();
     void cutFragmentedMp4IsRepaired();
     void fragmentsReachTheFileWhileEncoding();
@@ -507,6 +512,67 @@ void TestAvCodec::hardwareRequestFallsBackHonestly()
     QVERIFY(!encoder.isUsingHardwareAcceleration());
     QVERIFY(h264Decoder::PreferH264DecodeParams(true).hwDevice.isEmpty());
     QCOMPARE(h264Decoder::PreferH264DecodeParams(true).decoderName, QStringLiteral("h264"));
+}
+
+void TestAvCodec::apngFramesDelaysAndLoops_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("plays");
+    QTest::addColumn<int>("loops");
+    QTest::newRow("two plays, png suffix") << "moving.png" << 2 << 1;
+    QTest::newRow("forever, apng suffix") << "moving.apng" << 0 << -1;
+}
+
+void TestAvCodec::apngFramesDelaysAndLoops()
+{
+    QFETCH(QString, name);
+    QFETCH(int, plays);
+    QFETCH(int, loops);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    QList<QImage> frames;
+    for (const QColor &colour : colours) {
+        QImage frame(40, 30, QImage::Format_ARGB32);
+        frame.fill(colour);
+        frames << frame;
+    }
+    QVERIFY(ZorApngWriter::write(path, frames, {50, 120, 0}, plays));
+    QVERIFY(ZorApngDecoder::isApng(path));
+    ZorApngDecoder decoder(path);
+    QVERIFY2(decoder.isValid(), qPrintable(decoder.lastError()));
+    QCOMPARE(decoder.frameCount(), 3);
+    QCOMPARE(decoder.loopCount(), loops);
+    const QList<int> delays = {50, 120, 100}; // a zero delay shows for 100 ms
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 3; ++i) {
+            QImage image;
+            int delay = 0;
+            int index = -1;
+            QVERIFY2(decoder.readNextFrame(&image, &delay, &index), qPrintable(decoder.lastError()));
+            QCOMPARE(index, i);
+            QCOMPARE(delay, delays[i]);
+            QCOMPARE(image.size(), QSize(40, 30));
+            QCOMPARE(image.pixelColor(20, 15), colours[i]);
+        }
+        QImage image;
+        int delay = 0;
+        int index = -1;
+        QVERIFY(!decoder.readNextFrame(&image, &delay, &index));
+        decoder.reset();
+    }
+}
+
+void TestAvCodec::stillPngIsNoApng()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("still.png"));
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QVERIFY(image.save(path));
+    QVERIFY(!ZorApngDecoder::isApng(path));
+    QVERIFY(!ZorApngDecoder(path).isValid());
+    QVERIFY(!ZorApngDecoder(dir.filePath(QStringLiteral("missing.png"))).isValid());
 }
 
 QTEST_GUILESS_MAIN(TestAvCodec)

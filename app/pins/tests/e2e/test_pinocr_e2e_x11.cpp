@@ -1,12 +1,17 @@
 // Picture pins' text end to end, as a user drives it: a picture of a text
 // window copied and pinned from the clipboard is recognised on its own; on
 // the pin, Ctrl+A then Ctrl+C puts the recognised text on the clipboard
-// (the settings file lets that copy skip the result window).
+// (the settings file lets that copy skip the result window); a drag over a
+// word selects just that word without moving the pin; Escape on the pin's
+// menu closes the menu only; the result window a pin opens comes up above
+// the pin, active.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace ZorCaptureDesktop;
@@ -15,19 +20,28 @@ using namespace PinE2e;
 namespace {
 
 const QString kLine = QStringLiteral("Hello Zorbel 2026");
+const QSize kPicture(640, 200);
+const QRect kTextArea(0, 36, 640, 164);
+// "Show dialog when": screenshot and all text, not the selected text.
+const QByteArray kCopyDirectly = R"({"System.Text Recognition.CopyTextConfirmation": {"v": 5, "t": 1700000000}})";
+
+QFont textFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    return font;
+}
 
 // A text editor's window: a title bar over black text on white.
 QByteArray textWindowPng()
 {
-    QImage image(640, 200, QImage::Format_RGB32);
+    QImage image(kPicture, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.fillRect(QRect(0, 0, 640, 36), QColor(0xe4, 0xe6, 0xeb));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(40);
-    painter.setFont(font);
+    painter.fillRect(QRect(0, 0, kPicture.width(), 36), QColor(0xe4, 0xe6, 0xeb));
+    painter.setFont(textFont());
     painter.setPen(Qt::black);
-    painter.drawText(QRect(0, 36, 640, 164), Qt::AlignCenter, kLine);
+    painter.drawText(kTextArea, Qt::AlignCenter, kLine);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -46,6 +60,107 @@ void keys(const QByteArray &display, const QString &combo)
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), combo});
 }
 
+// Where a word of the line lies in the picture, from the edge of its first
+// character to the edge of its last.
+QRect wordInPicture(const QString &word)
+{
+    const QFontMetrics metrics(textFont());
+    const int start = kLine.indexOf(word);
+    const QRect line = metrics.boundingRect(kTextArea, Qt::AlignCenter, kLine);
+    const int left = line.left() + metrics.horizontalAdvance(kLine.left(start));
+    return QRect(left, line.top(), metrics.horizontalAdvance(word), line.height());
+}
+
+void clickAt(const QByteArray &display, const QPoint &at, int button)
+{
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("sleep"),
+         QStringLiteral("0.2"), QStringLiteral("click"), QString::number(button)});
+}
+
+QStringList visibleWindows(const QByteArray &display, const QString &by, const QString &pattern)
+{
+    return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), by, pattern}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList visibleWindowsNamed(const QByteArray &display, const QString &pattern)
+{
+    return visibleWindows(display, QStringLiteral("--name"), pattern);
+}
+
+// A root window property of window ids, as the window manager keeps it.
+QList<quint32> rootWindowList(const QByteArray &display, const QString &property)
+{
+    const QString text = QString::fromLatin1(run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), property}));
+    QList<quint32> ids;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("0x[0-9a-fA-F]+")).globalMatch(text);
+    while (it.hasNext())
+        ids.append(it.next().captured(0).mid(2).toUInt(nullptr, 16));
+    return ids;
+}
+
+// A running program with a pin of the text window pinned from the
+// clipboard, recognised and focused; its window, empty when it failed.
+struct TextPin
+{
+    PatternWindow pattern;
+    RunningZorbel zorbel;
+    QString pin;
+    QRect window;
+    // The picture's top-left corner on the screen: the pin centres it.
+    QPoint content;
+
+    explicit TextPin(const QByteArray &display) : pattern(display) {}
+
+    bool open(const QByteArray &display, const QByteArray &config)
+    {
+        if (!pattern.show())
+            return false;
+        pattern.lowerToBottom();
+        QMap<QString, QByteArray> files;
+        if (!config.isEmpty())
+            files.insert(QStringLiteral("Config/ZorbelConfig.json"), config);
+        if (!zorbel.start(display, files) || !zorbel.waitUntilReady())
+            return false;
+        ClipboardOwner owner;
+        if (!owner.offer(display, "image/png", textWindowPng()))
+            return false;
+        if (!zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}))
+            return false;
+        pin = waitForNewPin(display, {});
+        owner.stop();
+        if (pin.isEmpty())
+            return false;
+        waitWithEvents(1500); // the frame's appearance
+        window = windowGeometry(display, pin);
+        content = window.topLeft() + QPoint((window.width() - kPicture.width()) / 2,
+                                            (window.height() - kPicture.height()) / 2);
+        // Focus by a click on the title bar of the pictured window, away from the text.
+        clickAt(display, content + QPoint(40, 18), 1);
+        return true;
+    }
+
+    // Recognition runs on its own after pinning: true once Ctrl+A, Ctrl+C
+    // copy the whole line. A click on the title bar clears the selection.
+    bool waitUntilRecognised(const QByteArray &display)
+    {
+        const bool copied = waitFor(
+            [&] {
+                keys(display, QStringLiteral("ctrl+a"));
+                waitWithEvents(200);
+                keys(display, QStringLiteral("ctrl+c"));
+                waitWithEvents(500);
+                return squeezed(clipboardText(display)) == squeezed(kLine);
+            },
+            60000);
+        clickAt(display, content + QPoint(40, 18), 1);
+        waitWithEvents(300);
+        return copied;
+    }
+};
+
 } // namespace
 
 class TestPinOcrE2eX11 : public QObject
@@ -53,46 +168,105 @@ class TestPinOcrE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void selectAllAndCopyRecognisedText();
+    void dragOverWordCopiesThatWord();
+    void escapeClosesOnlyTheMenu();
+    void recognitionWindowOpensAbovePin();
 };
 
 void TestPinOcrE2eX11::selectAllAndCopyRecognisedText()
 {
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
-    PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
-    RunningZorbel zorbel;
-    // "Show dialog when": screenshot and all text, not the selected text.
-    const QByteArray config = R"({"System.Text Recognition.CopyTextConfirmation": {"v": 5, "t": 1700000000}})";
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config}}));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    TextPin text(display);
+    QVERIFY2(text.open(display, kCopyDirectly), qPrintable(text.zorbel.log()));
+    const bool copied = text.waitUntilRecognised(display);
+    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-10, -10, 10, 10),
+                 QStringLiteral("pin-kinds-ocr-e2e.png"));
+    QVERIFY2(copied, qPrintable(clipboardText(display) + QLatin1Char('\n') + text.zorbel.log()));
+}
 
-    ClipboardOwner owner;
-    QVERIFY(owner.offer(display, "image/png", textWindowPng()));
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromClipBoard()")}),
-             qPrintable(zorbel.log()));
-    const QString pin = waitForNewPin(display, {});
-    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
-    owner.stop();
-    const QRect window = windowGeometry(display, pin);
-    // Focus by a click on the title bar of the pictured window, away from the text.
+void TestPinOcrE2eX11::dragOverWordCopiesThatWord()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    TextPin text(display);
+    QVERIFY2(text.open(display, kCopyDirectly), qPrintable(text.zorbel.log()));
+    QVERIFY2(text.waitUntilRecognised(display), qPrintable(clipboardText(display) + QLatin1Char('\n') + text.zorbel.log()));
+    const QRect before = windowGeometry(display, text.pin);
+
+    // From inside the first character of the word to inside its last.
+    const QRect word = wordInPicture(QStringLiteral("Zorbel")).translated(text.content);
+    const int y = word.center().y();
     run(display, QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(window.left() + 40), QString::number(window.top() + 30),
-         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
+        {QStringLiteral("mousemove"), QString::number(word.left() + 4), QString::number(y),
+         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"), QStringLiteral("1"),
+         QStringLiteral("mousemove"), QString::number(word.center().x()), QString::number(y),
+         QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mousemove"),
+         QString::number(word.right() - 4), QString::number(y), QStringLiteral("sleep"), QStringLiteral("0.2"),
+         QStringLiteral("mouseup"), QStringLiteral("1")});
+    waitWithEvents(500);
+    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-10, -10, 10, 60),
+                 QStringLiteral("pin-text-drag-select-e2e.png"));
+    keys(display, QStringLiteral("ctrl+c"));
+    const bool copied = waitFor([&] { return clipboardText(display).trimmed() == QLatin1String("Zorbel"); }, 5000);
+    QVERIFY2(copied, qPrintable(QStringLiteral("clipboard: \"%1\"").arg(clipboardText(display))));
+    QCOMPARE(windowGeometry(display, text.pin), before);
+}
 
-    // Recognition runs on its own after pinning; until it ends Ctrl+A selects nothing.
-    const bool copied = waitFor(
+void TestPinOcrE2eX11::escapeClosesOnlyTheMenu()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    TextPin text(display);
+    QVERIFY2(text.open(display, QByteArray()), qPrintable(text.zorbel.log()));
+    const QString pid = QString::number(text.zorbel.processId());
+    const int windowsBefore = int(visibleWindows(display, QStringLiteral("--pid"), pid).size());
+    clickAt(display, text.content + QPoint(100, 120), 3);
+    waitWithEvents(800);
+    QVERIFY2(visibleWindows(display, QStringLiteral("--pid"), pid).size() > windowsBefore, "no menu opened");
+    keys(display, QStringLiteral("Escape"));
+    waitWithEvents(1500);
+    saveArtifact(text.pattern.rootImage(), text.window.adjusted(-200, -200, 200, 200),
+                 QStringLiteral("pin-menu-escape-e2e.png"));
+    // The menu gone and no other window (the close confirmation) in its place.
+    const QStringList windowsAfter = visibleWindows(display, QStringLiteral("--pid"), pid);
+    QVERIFY2(windowsAfter.size() == windowsBefore,
+             qPrintable(QStringLiteral("%1 windows after Escape, %2 before the menu")
+                            .arg(windowsAfter.size())
+                            .arg(windowsBefore)));
+    QVERIFY(pinWindows(display).contains(text.pin));
+}
+
+void TestPinOcrE2eX11::recognitionWindowOpensAbovePin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    TextPin text(display);
+    // The default "Show dialog when": copying selected text opens the result window.
+    QVERIFY2(text.open(display, QByteArray()), qPrintable(text.zorbel.log()));
+    QString result;
+    const bool opened = waitFor(
         [&] {
             keys(display, QStringLiteral("ctrl+a"));
             waitWithEvents(200);
-            keys(display, QStringLiteral("ctrl+c"));
-            waitWithEvents(500);
-            return squeezed(clipboardText(display)) == squeezed(kLine);
+            keys(display, QStringLiteral("shift+c"));
+            waitWithEvents(800);
+            const QStringList found = visibleWindowsNamed(display, QStringLiteral("Text Recognition"));
+            result = found.isEmpty() ? QString() : found.first();
+            return !result.isEmpty();
         },
         60000);
-    saveArtifact(pattern.rootImage(), window.adjusted(-10, -10, 10, 10), QStringLiteral("pin-kinds-ocr-e2e.png"));
-    QVERIFY2(copied, qPrintable(clipboardText(display) + QLatin1Char('\n') + zorbel.log()));
+    QVERIFY2(opened, qPrintable(text.zorbel.log()));
+    waitWithEvents(1000);
+    const QList<quint32> stacking = rootWindowList(display, QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+    const int pinAt = stacking.indexOf(text.pin.toUInt());
+    const int resultAt = stacking.indexOf(result.toUInt());
+    QVERIFY2(pinAt >= 0 && resultAt >= 0, qPrintable(QStringLiteral("%1 %2").arg(pinAt).arg(resultAt)));
+    QVERIFY2(resultAt > pinAt, qPrintable(QStringLiteral("result window at %1, below the pin at %2")
+                                              .arg(resultAt)
+                                              .arg(pinAt)));
+    const QList<quint32> active = rootWindowList(display, QStringLiteral("_NET_ACTIVE_WINDOW"));
+    QCOMPARE(active.value(0), result.toUInt());
 }
 
 QTEST_MAIN(TestPinOcrE2eX11)
