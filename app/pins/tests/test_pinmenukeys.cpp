@@ -24,6 +24,7 @@ const QMap<QString, QString> kShortcutOfEntry = {
     {QStringLiteral("Copy All Text"), QStringLiteral("Detect Text And Copy")},
     {QStringLiteral("Formula Recognition"), QStringLiteral("LaTeX Recognition")},
     {QStringLiteral("Destory Pin"), QStringLiteral("Destory")},
+    {QStringLiteral("Destroy"), QStringLiteral("Destory")},
     {QStringLiteral("Mark"), QStringLiteral("Show Mark Bar")},
     {QStringLiteral("Form recognition"), QStringLiteral("Forms Recognition")},
     {QStringLiteral("Copy Image"), QStringLiteral("Copy")},
