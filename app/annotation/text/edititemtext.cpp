@@ -1,5 +1,6 @@
 #include "edititemtext.h"
 
+#include "textdocumentpaint.h"
 #include "clipboardoutput.h"
 #include "edititemmeta.h"
 #include "edititemtextoutline.h"
@@ -497,9 +498,7 @@ void EditItemText::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
     }
     if (outLine())
         mOutLine->paint(painter, calcOutLineColor());
-    QStyleOptionGraphicsItem plain(*option);
-    plain.state = QStyle::State_None;
-    QGraphicsTextItem::paint(painter, &plain, widget);
+    paintTextDocument(this, painter, option, widget);
     if (QPainterFlag::getPaintFlags(scene()) & QPainterFlag::NoItemBoard)
         return;
     if (mHasArrow && hasFocus()) {

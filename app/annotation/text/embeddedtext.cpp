@@ -1,5 +1,6 @@
 #include "embeddedtext.h"
 
+#include "textdocumentpaint.h"
 #include "availabletextwidth.h"
 #include "edititemtextoutline.h"
 #include "zorcolordesc.h"
@@ -329,7 +330,5 @@ void EmbeddedText::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
     }
     if (mDrawOutline && mOutline)
         mOutline->paint(painter, clacBackgroudColorAuto(defaultTextColor()));
-    QStyleOptionGraphicsItem plain(*option);
-    plain.state = QStyle::State_None;
-    QGraphicsTextItem::paint(painter, &plain, widget);
+    paintTextDocument(this, painter, option, widget);
 }
