@@ -95,6 +95,7 @@ class TestDeskBarX11 : public QObject
 private slots:
     void endToEnd_data();
     void endToEnd();
+    void directWholeScreenCaptureLeavesTheBallOut();
 };
 
 void TestDeskBarX11::endToEnd_data()
@@ -188,6 +189,42 @@ void TestDeskBarX11::endToEnd()
                  QFile file(findLocalStorage(zorbel.home()));
                  return file.open(QIODevice::ReadOnly) && file.readAll().contains("CloseUntil");
              }, 5000),
+             qPrintable(zorbel.log()));
+}
+
+// A capture without interface of the whole screen, as a script or preset
+// takes it: the ball is off the screen for the grab, the picture shows the
+// desktop where it was.
+void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000), qPrintable(zorbel.log()));
+    putOldTextOnClipboard(display);
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"),
+                                 QStringLiteral("zorbel.directScreenShotSpRect(ZorConst.SpRectScreenUnderMouse, "
+                                                "ShotAction.Copy)")}),
+             qPrintable(zorbel.log()));
+    const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    QCOMPARE(copied.width(), kScreenWidth);
+    saveArtifact(copied, QRect(1100, 300, 180, 200), QStringLiteral("deskbar-direct-capture.png"));
+    // Where the ball stands, whole or half slid off the edge.
+    int ballPixels = 0;
+    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
+        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x)
+            ballPixels += !isPattern(copied, QPoint(x, y));
+    }
+    QCOMPARE(ballPixels, 0);
+    // It comes back afterwards.
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
              qPrintable(zorbel.log()));
 }
 
