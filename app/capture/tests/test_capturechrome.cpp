@@ -134,6 +134,7 @@ private Q_SLOTS:
     void tipsRowsFollowTheStatus();
     void tipsWithoutUiLevels();
     void tipsKeepClearOfTheSelection();
+    void noSizeLabelWhileAPolygonIsDrawn();
     void infoBarFollowsTheSelection();
     void finishingActionsOnTheBar();
     void optionColumnWritesAtOnce();
@@ -186,6 +187,42 @@ void TestCaptureChrome::keyText()
     QFETCH(QString, text);
     QCOMPARE(KeySeqToText(QKeySequence(key)), text);
     QVERIFY(!KeySeqToText(QKeySequence(key)).contains(QLatin1String("Cmd")));
+}
+
+// A polygon being clicked out has no rectangle yet: no "0,0  0 × 0" label
+// waits in the screen's corner.
+void TestCaptureChrome::noSizeLabelWhileAPolygonIsDrawn()
+{
+    ScreenShotView *view = openCapture();
+    QCOMPARE(view->selectItem()->setSelectMode(ZorMultiScreenShot::SelectPolygon), 0);
+    QWidget *viewport = view->viewport();
+    for (const QPoint &corner : {QPoint(40, 30), QPoint(160, 40), QPoint(120, 120)}) {
+        CaptureTestMouse::send(viewport, QEvent::MouseMove, corner, Qt::NoButton, Qt::NoButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseMove, corner + QPoint(30, 20), Qt::NoButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        QVERIFY(view->selectItem()->isPolygonDrawing());
+        ShotInfoBar *bar = view->infoBar();
+        QVERIFY(bar);
+        QVERIFY2(!bar->isVisible(), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 status %6")
+                                                   .arg(bar->rectText())
+                                                   .arg(bar->graphicsProxyWidget()->pos().x())
+                                                   .arg(bar->graphicsProxyWidget()->pos().y())
+                                                   .arg(bar->width())
+                                                   .arg(bar->height())
+                                                   .arg(int(view->getScreenshotStatus()))));
+    }
+    // A double click closes the polygon: its box has a label from then on.
+    const QPoint last(150, 140);
+    CaptureTestMouse::send(viewport, QEvent::MouseMove, last, Qt::NoButton, Qt::NoButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonPress, last, Qt::LeftButton, Qt::LeftButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonDblClick, last, Qt::LeftButton, Qt::LeftButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    QTRY_VERIFY(!view->selectItem()->isPolygonDrawing());
+    QTRY_VERIFY(view->infoBar()->isVisible());
+    QVERIFY2(view->infoBar()->rectText().contains(QStringLiteral(" × ")), qPrintable(view->infoBar()->rectText()));
 }
 
 void TestCaptureChrome::tipsRowsFollowTheStatus_data()

@@ -104,8 +104,10 @@ void ScreenShotView::updateInfoBarVisibility(bool visible)
 {
     if (!mInfoBar)
         return;
+    // A polygon being clicked out has no rectangle to tell of yet.
+    const bool drawingPolygon = mSelectItem && mSelectItem->isPolygonDrawing();
     const bool rectInfo = visible && gSet.screenshotShowInfoBar && mShotStatus >= ShotProposed
-                          && mShotStatus <= ShotEditing;
+                          && mShotStatus <= ShotEditing && !drawingPolygon;
     const bool interactive = visible && isFinished(mShotStatus);
     const bool regionButtons =
         interactive && mSelectItem
