@@ -213,6 +213,14 @@ void TestCaptureChrome::noSizeLabelWhileAPolygonIsDrawn()
                                                    .arg(bar->height())
                                                    .arg(int(view->getScreenshotStatus()))));
     }
+    // The tips tell how the polygon is closed.
+    ShortcutTipsWidget *tips = view->shortcutTips();
+    QVERIFY(tips);
+    const int finish = tips->row(Tip::TipPolygonFinish);
+    QVERIFY(finish >= 0);
+    QVERIFY(tips->isRowVisible(finish));
+    QCOMPARE(tips->rowKeys(finish), QStringLiteral("Double click"));
+    QCOMPARE(tips->rowText(finish), QStringLiteral("Finish the polygon"));
     // A double click closes the polygon: its box has a label from then on.
     const QPoint last(150, 140);
     CaptureTestMouse::send(viewport, QEvent::MouseMove, last, Qt::NoButton, Qt::NoButton);
@@ -223,6 +231,7 @@ void TestCaptureChrome::noSizeLabelWhileAPolygonIsDrawn()
     QTRY_VERIFY(!view->selectItem()->isPolygonDrawing());
     QTRY_VERIFY(view->infoBar()->isVisible());
     QVERIFY2(view->infoBar()->rectText().contains(QStringLiteral(" × ")), qPrintable(view->infoBar()->rectText()));
+    QVERIFY(!tips->isRowVisible(finish));
 }
 
 void TestCaptureChrome::tipsRowsFollowTheStatus_data()
@@ -275,7 +284,8 @@ void TestCaptureChrome::tipsWithoutUiLevels()
     gSet.screenshotUIDetection = 2;
     QCOMPARE(panel->row(Tip::TipUiLevel), -1);
     QCOMPARE(panel->row(Tip::TipBrush), 1);
-    QCOMPARE(panel->row(Tip::TipSerial), ShortcutTipsWidget::TipCount - 2);
+    QCOMPARE(panel->row(Tip::TipSerial), ShortcutTipsWidget::TipSerial - 1);
+    QCOMPARE(panel->row(Tip::TipPolygonFinish), ShortcutTipsWidget::TipCount - 2);
 }
 
 void TestCaptureChrome::tipsKeepClearOfTheSelection()
