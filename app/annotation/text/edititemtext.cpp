@@ -1,6 +1,5 @@
 #include "edititemtext.h"
 
-#include "textdocumentpaint.h"
 #include "clipboardoutput.h"
 #include "edititemmeta.h"
 #include "edititemtextoutline.h"
@@ -8,6 +7,7 @@
 #include "marklineconfigs.h"
 #include "marktextconfig.h"
 #include "sceneexport.h"
+#include "textdocumentpaint.h"
 #include "trigeredititemunredo.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"

@@ -1,8 +1,8 @@
 #include "embeddedtext.h"
 
-#include "textdocumentpaint.h"
 #include "availabletextwidth.h"
 #include "edititemtextoutline.h"
+#include "textdocumentpaint.h"
 #include "zorcolordesc.h"
 
 #include <QAbstractTextDocumentLayout>

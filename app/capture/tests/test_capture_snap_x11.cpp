@@ -13,6 +13,20 @@
 
 using namespace ZorCaptureDesktop;
 
+namespace {
+
+ZorForeignWindowSpec spec(const QString &title, const QByteArray &className, uint32_t pid, const QRect &geometry)
+{
+    ZorForeignWindowSpec s;
+    s.title = title;
+    s.className = className;
+    s.pid = pid;
+    s.geometry = geometry;
+    return s;
+}
+
+} // namespace
+
 class TestCaptureSnapX11 : public QObject
 {
     Q_OBJECT
@@ -100,14 +114,6 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     PatternWindow overlays(display);
     mOverlays = &overlays;
 
-    const auto spec = [](const QString &title, const QByteArray &className, uint32_t pid, const QRect &geometry) {
-        ZorForeignWindowSpec s;
-        s.title = title;
-        s.className = className;
-        s.pid = pid;
-        s.geometry = geometry;
-        return s;
-    };
     ZorForeignWindows windows({spec(QStringLiteral("Left window"), "SnapLeft", 4242, QRect(60, 80, 300, 200)),
                                spec(QStringLiteral("Right window"), "SnapRight", 4343, QRect(500, 120, 260, 180))});
     QVERIFY(windows.isValid());
@@ -205,14 +211,6 @@ void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
     QVERIFY(!display.isEmpty());
     PatternWindow overlays(display);
     mOverlays = &overlays;
-    const auto spec = [](const QString &title, const QByteArray &className, uint32_t pid, const QRect &geometry) {
-        ZorForeignWindowSpec s;
-        s.title = title;
-        s.className = className;
-        s.pid = pid;
-        s.geometry = geometry;
-        return s;
-    };
     ZorForeignWindows windows({spec(QStringLiteral("First"), "LabelFirst", 4444, QRect(60, 100, 260, 160)),
                                spec(QStringLiteral("Second"), "LabelSecond", 4545, QRect(420, 140, 260, 160)),
                                spec(QStringLiteral("Third"), "LabelThird", 4646, QRect(780, 180, 260, 160))});

@@ -87,6 +87,18 @@ QString findLocalStorage(const QString &home)
     return it.hasNext() ? it.next() : QString();
 }
 
+// The pattern as the desktop, the pointer away from the ball, a fresh
+// program started and its ball on the screen.
+bool startWithBallShown(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+{
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
+    return zorbel.start(display) && zorbel.waitUntilReady()
+           && waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000);
+}
+
 } // namespace
 
 class TestDeskBarX11 : public QObject
@@ -114,14 +126,8 @@ void TestDeskBarX11::endToEnd()
     if (composited)
         QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
-    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
-
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000), qPrintable(zorbel.log()));
+    QVERIFY2(startWithBallShown(display, pattern, zorbel), qPrintable(zorbel.log()));
     QImage screen = pattern.rootImage();
     saveArtifact(screen, QRect(1100, 300, 180, 200),
                  QStringLiteral("deskbar-e2e-ball%1.png").arg(composited ? "" : "-nocomp"));
@@ -200,13 +206,8 @@ void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
-    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000), qPrintable(zorbel.log()));
+    QVERIFY2(startWithBallShown(display, pattern, zorbel), qPrintable(zorbel.log()));
     putOldTextOnClipboard(display);
     QVERIFY2(zorbel.secondStart({QStringLiteral("-r"),
                                  QStringLiteral("zorbel.directScreenShotSpRect(ZorConst.SpRectScreenUnderMouse, "
