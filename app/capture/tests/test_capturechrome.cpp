@@ -20,6 +20,7 @@
 #include "zoriconbutton.h"
 #include "screenshotview.h"
 #include "screenshotwindow.h"
+#include "pointinfowidget.h"
 #include "shortcuttipswidget.h"
 #include "shotactioninfo.h"
 #include "floatpanelroundradius.h"
@@ -155,6 +156,8 @@ private Q_SLOTS:
     void loadingIndicatorWaits();
     void renderChrome_data();
     void renderChrome();
+    void renderPolygonDrawing_data() { renderChrome_data(); }
+    void renderPolygonDrawing();
 
 private:
     ScreenShotView *openCapture()
@@ -704,6 +707,43 @@ void TestCaptureChrome::renderChrome()
         QDir().mkpath(dir);
         const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
         QVERIFY(image.save(dir + QStringLiteral("/capture-chrome-%1.png").arg(name)));
+    }
+}
+
+// A polygon half clicked out, with its tips and the magnifier at the cursor.
+void TestCaptureChrome::renderPolygonDrawing()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    ZorTestScreens::install({QRect(0, 0, 1200, 700)});
+    ScreenShotView *view = openCapture();
+    QCOMPARE(view->selectItem()->setSelectMode(ZorMultiScreenShot::SelectPolygon), 0);
+    QWidget *viewport = view->viewport();
+    for (const QPoint &corner : {QPoint(260, 120), QPoint(620, 160), QPoint(560, 420)}) {
+        CaptureTestMouse::send(viewport, QEvent::MouseMove, corner, Qt::NoButton, Qt::NoButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
+    }
+    const QPoint cursor(420, 380);
+    QCursor::setPos(viewport->mapToGlobal(cursor));
+    CaptureTestMouse::send(viewport, QEvent::MouseMove, cursor, Qt::NoButton, Qt::NoButton);
+    view->shortcutTips()->refreshVisibleState();
+    QTest::qWait(100);
+    QVERIFY(view->selectItem()->isPolygonDrawing());
+    QVERIFY(!view->infoBar()->isVisible());
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    viewport->render(&image);
+    // The magnifier is a window of its own: drawn where it stands.
+    if (PointInfoWidget *magnifier = view->pointInfo()) {
+        QPainter painter(&image);
+        magnifier->render(&painter, viewport->mapFromGlobal(magnifier->pos()), QRegion(), QWidget::DrawChildren);
+    }
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QVERIFY(image.save(dir + QStringLiteral("/capture-polygon-drawing-%1.png").arg(name)));
     }
 }
 
