@@ -187,6 +187,7 @@ private:
     bool runScreenShot(int action, const QuickShotParams *params);
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
+    void grabAsideOwnWindows(const std::function<void()> &grab);
     void handleRecordingWindow();
     bool permissionGranted(int kind, bool promptAllowed) const;
     bool captureGuardAvailable() const;

@@ -514,16 +514,31 @@ QRect Zorbel::getSpRect(int type)
     }
 }
 
+// A capture without interface grabs at once: the program's own windows that
+// stand aside for a screenshot (the desk bar) leave the screen for the grab
+// and come back after it, unless a capture with interface is still open.
+void Zorbel::grabAsideOwnWindows(const std::function<void()> &grab)
+{
+    const bool alone = !m_shotWindow;
+    if (alone)
+        emit sigScreenShotStarted();
+    if (m_beforeGrab)
+        m_beforeGrab();
+    grab();
+    if (alone && !m_shotWindow)
+        emit sigScreenShotFinished(QJsonObject());
+}
+
 void Zorbel::directScreenShot(QRect shotRect, int shotAction)
 {
     if (m_capturePort && acceptDirectRect(shotRect, "directScreenShot"))
-        m_capturePort->directScreenShot(shotRect, shotAction);
+        grabAsideOwnWindows([this, shotRect, shotAction] { m_capturePort->directScreenShot(shotRect, shotAction); });
 }
 
 void Zorbel::directScreenShotAndSaveTo(QRect shotRect, QString filePath)
 {
     if (m_capturePort && acceptDirectRect(shotRect, "directScreenShotAndSaveTo"))
-        m_capturePort->directScreenShotAndSaveTo(shotRect, filePath);
+        grabAsideOwnWindows([this, shotRect, filePath] { m_capturePort->directScreenShotAndSaveTo(shotRect, filePath); });
 }
 
 void Zorbel::directScreenShotSpRect(int type, int shotAction)

@@ -312,10 +312,29 @@ bool TrigerGraphicScene::event(QEvent *event)
             return false;
         }
         break;
+    case QEvent::DynamicPropertyChange:
+        if (static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "paintFlags")
+            dropCachesOfOtherBoards();
+        break;
     default:
         break;
     }
     return QGraphicsScene::event(event);
+}
+
+// A render outside the views paints cached items from one cache, whatever
+// the flags: once the item boards are left out or let in again, a picture
+// cached with them (handles, hover frames) or without them is stale.
+void TrigerGraphicScene::dropCachesOfOtherBoards()
+{
+    const bool boards = !(paintFlags() & QPainterFlag::NoItemBoard);
+    if (boards == m_cachedWithBoards)
+        return;
+    m_cachedWithBoards = boards;
+    for (QGraphicsItem *item : items()) {
+        if (item->cacheMode() != QGraphicsItem::NoCache)
+            item->update();
+    }
 }
 
 // Tab goes to the edit session of the focused item, once per physical press;

@@ -125,6 +125,7 @@ protected:
 private:
     void setMousePos(const QPointF &pos);
     bool handleTab(QKeyEvent *event);
+    void dropCachesOfOtherBoards();
     QRectF sceneRectProperty() const;
     int zLimitRenderFlags(int extraFlags) const;
     QPixmap renderBelow(double zLimit, QSize size, QRectF rect, int flags);
@@ -140,6 +141,7 @@ private:
     bool m_editMode = false;
     double m_paintZLimit = kNoPaintZLimit;
     int m_drawDepth = 0;
+    bool m_cachedWithBoards = true;
     SourcePixmapProvider m_sourceProvider;
     QPixmap m_sourceCache;
     // The same picture for pixel reads, converted once per cached picture.

@@ -7,6 +7,7 @@
 #include "marklineconfigs.h"
 #include "marktextconfig.h"
 #include "sceneexport.h"
+#include "textdocumentpaint.h"
 #include "trigeredititemunredo.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
@@ -497,9 +498,7 @@ void EditItemText::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
     }
     if (outLine())
         mOutLine->paint(painter, calcOutLineColor());
-    QStyleOptionGraphicsItem plain(*option);
-    plain.state = QStyle::State_None;
-    QGraphicsTextItem::paint(painter, &plain, widget);
+    paintTextDocument(this, painter, option, widget);
     if (QPainterFlag::getPaintFlags(scene()) & QPainterFlag::NoItemBoard)
         return;
     if (mHasArrow && hasFocus()) {

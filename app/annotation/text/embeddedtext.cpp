@@ -2,6 +2,7 @@
 
 #include "availabletextwidth.h"
 #include "edititemtextoutline.h"
+#include "textdocumentpaint.h"
 #include "zorcolordesc.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -329,7 +330,5 @@ void EmbeddedText::paint(QPainter *painter, const QStyleOptionGraphicsItem *opti
     }
     if (mDrawOutline && mOutline)
         mOutline->paint(painter, clacBackgroudColorAuto(defaultTextColor()));
-    QStyleOptionGraphicsItem plain(*option);
-    plain.state = QStyle::State_None;
-    QGraphicsTextItem::paint(painter, &plain, widget);
+    paintTextDocument(this, painter, option, widget);
 }

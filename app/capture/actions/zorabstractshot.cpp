@@ -1,6 +1,7 @@
 #include "zorabstractshot.h"
 
 #include "clipboardoutput.h"
+#include "imageprint.h"
 #include "imagesave.h"
 #include "pinwindowroute.h"
 #include "windowroimimedata.h"
@@ -184,7 +185,7 @@ void ZorAbstractShot::runAction(int action)
         winRoi();
         break;
     case ShotAction::Print:
-        reportUnavailable(action, "print");
+        print();
         break;
     case ShotAction::CopyQRCodeText:
         copyQRCodeText();
@@ -207,6 +208,27 @@ void ZorAbstractShot::reportUnavailable(int action, const char *name)
     qWarning().noquote() << QStringLiteral("[ZorAbstractShot::%1] Action is not available in this build; capture stays open action=%2")
                                 .arg(QLatin1String(name))
                                 .arg(action);
+}
+
+void ZorAbstractShot::print()
+{
+    const Guard guard(this, "[ZorAbstractShot::print]");
+    const QPixmap image = getExportPixmap(true);
+    if (!guard.survived("image export"))
+        return;
+    if (image.isNull()) {
+        reportFailure(QStringLiteral("image_export_failed"), QStringLiteral("print"));
+        return;
+    }
+    const bool printed = PrintImage(image.copy(), QObject::tr("Print ScreenShot"), dynamic_cast<QWidget *>(this));
+    if (!guard.survived("print dialog"))
+        return;
+    if (!printed) {
+        // A cancelled dialog or a failed page: the user picks another action.
+        reportFailure(QStringLiteral("print_failed"), QStringLiteral("print"));
+        return;
+    }
+    exitShot();
 }
 
 void ZorAbstractShot::copyQRCodeText()

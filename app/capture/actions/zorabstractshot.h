@@ -15,9 +15,9 @@
 // - override runAction for the actions that need the capture's own interface
 //   (edit, long screenshot, recording, text recognition, close), pass the
 //   rest here, then call trackAction with "Normal", "Quick" or "Direct";
-// - print and sharing, whose subsystems are not in the program yet, only log
-//   that they are unavailable and leave the capture open; image edit (17) is
-//   the view's own action and does nothing here;
+// - sharing (AirDrop), which this platform lacks, only logs that it is
+//   unavailable and leaves the capture open; image edit (17) is the view's
+//   own action and does nothing here;
 // - exitShot closes the capture; every action that ends the capture calls it,
 //   actions that fail leave the capture open by not calling it;
 // - a capture that is also a QObject may be deleted by events processed
@@ -103,6 +103,9 @@ public:
     // translation window on the image; ends the capture.
     void pinImageAndTranslate();
     void latexRecognition();
+    // The print dialog on the image; ends the capture once printed, keeps it
+    // open when the dialog was cancelled or the page failed.
+    void print();
     // Ends the capture and hands its rectangle as "windowRoi" data to the
     // pin manager; the pin made, or null (the manager knows no live
     // window-region pins, so none is made).

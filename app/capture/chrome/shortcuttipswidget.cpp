@@ -1,6 +1,7 @@
 #include "shortcuttipswidget.h"
 
 #include "screenshotview.h"
+#include "trigergraphicrectselectitem.h"
 #include "zorcommandroute.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr unsigned int kEveryStatus = 0xFFFFFFFFu;
+constexpr unsigned int kDrawing = 8;
 constexpr unsigned int kAnnotating = 32;
 
 QKeySequence shortcut(int id)
@@ -113,6 +115,10 @@ void ShortcutTipsWidget::initShortcutTips()
         QStringLiteral("%1/%2").arg(QCoreApplication::translate("SerialActions", "Increase serial number"),
                                     QCoreApplication::translate("SerialActions", "Decrease serial number")),
         kAnnotating);
+    // A double click is no key: the cap names it.
+    auto *doubleClick = new QKeyLabel(this);
+    doubleClick->setText(tipText("Double click"));
+    mRows[TipPolygonFinish] = addShortcut(doubleClick, tipText("Finish the polygon"), kDrawing);
     refreshSelectModeTip();
 }
 
@@ -180,9 +186,19 @@ void ShortcutTipsWidget::onScreenshotStatusChanged(int status)
         if (!keys)
             continue;
         const bool matches = keys->property("showStatus").toUInt() & unsigned(status);
-        setItemVisible(i, i == mRows[TipSerial] ? matches && mSerialNumberVisible : matches);
+        if (i == mRows[TipSerial])
+            setItemVisible(i, matches && mSerialNumberVisible);
+        else if (i == mRows[TipPolygonFinish])
+            setItemVisible(i, matches && drawsPolygon());
+        else
+            setItemVisible(i, matches);
     }
     refreshVisibleState();
+}
+
+bool ShortcutTipsWidget::drawsPolygon() const
+{
+    return mView && mView->selectItem() && mView->selectItem()->selectMode() == ZorMultiScreenShot::SelectPolygon;
 }
 
 void ShortcutTipsWidget::refreshSelectModeTip()

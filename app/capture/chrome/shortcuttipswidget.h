@@ -53,6 +53,7 @@ public:
         TipPin,
         TipClearMark,
         TipSerial,
+        TipPolygonFinish, // while a polygon is clicked out
         TipCount
     };
 
@@ -80,6 +81,7 @@ public:
 
 private:
     void initShortcutTips();
+    bool drawsPolygon() const;
 
     std::array<QRect, 2> mAvoidRects;
     QRect mTipsRect;

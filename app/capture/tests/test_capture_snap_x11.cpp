@@ -13,12 +13,27 @@
 
 using namespace ZorCaptureDesktop;
 
+namespace {
+
+ZorForeignWindowSpec spec(const QString &title, const QByteArray &className, uint32_t pid, const QRect &geometry)
+{
+    ZorForeignWindowSpec s;
+    s.title = title;
+    s.className = className;
+    s.pid = pid;
+    s.geometry = geometry;
+    return s;
+}
+
+} // namespace
+
 class TestCaptureSnapX11 : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void clickTakesWindowUnderPointer();
     void elementModeTakesPushButton();
+    void onlyTheProposedWindowHasALabel();
 
 private:
     // Opens a capture with the pointer at the path's first point, follows the
@@ -99,14 +114,6 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     PatternWindow overlays(display);
     mOverlays = &overlays;
 
-    const auto spec = [](const QString &title, const QByteArray &className, uint32_t pid, const QRect &geometry) {
-        ZorForeignWindowSpec s;
-        s.title = title;
-        s.className = className;
-        s.pid = pid;
-        s.geometry = geometry;
-        return s;
-    };
     ZorForeignWindows windows({spec(QStringLiteral("Left window"), "SnapLeft", 4242, QRect(60, 80, 300, 200)),
                                spec(QStringLiteral("Right window"), "SnapRight", 4343, QRect(500, 120, 260, 180))});
     QVERIFY(windows.isValid());
@@ -193,6 +200,61 @@ void TestCaptureSnapX11::elementModeTakesPushButton()
     QCOMPARE(QPoint(pastePos.value(QStringLiteral("x")).toInt(-1), pastePos.value(QStringLiteral("y")).toInt(-1)),
              button.topLeft());
     QCOMPARE(metadata.value(QStringLiteral("winTitle")).toString(), QStringLiteral("Finder probe"));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The pointer over one window after another: the size label shows above the
+// proposed window only, none is left behind above the windows passed.
+void TestCaptureSnapX11::onlyTheProposedWindowHasALabel()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow overlays(display);
+    mOverlays = &overlays;
+    ZorForeignWindows windows({spec(QStringLiteral("First"), "LabelFirst", 4444, QRect(60, 100, 260, 160)),
+                               spec(QStringLiteral("Second"), "LabelSecond", 4545, QRect(420, 140, 260, 160)),
+                               spec(QStringLiteral("Third"), "LabelThird", 4646, QRect(780, 180, 260, 160))});
+    QVERIFY(windows.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
+    QTest::qWait(200);
+    QList<QRect> frames;
+    for (int i = 0; i < 3; ++i)
+        frames << windows.frameOf(windows.windows().at(i));
+
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(frames.at(0).center().x()),
+         QString::number(frames.at(0).center().y())});
+    QVERIFY2(!openCaptureByHotKey(display, overlays, 1).isEmpty(), qPrintable(zorbel.log()));
+    QTest::qWait(500);
+    // The label's light box stands just above a proposed window's frame.
+    const auto labelAbove = [](const QImage &screen, const QRect &frame) {
+        return qGray(screen.pixel(frame.left() + 4, frame.top() - 20)) > 200;
+    };
+    for (int step = 0; step < 3; ++step) {
+        const QPoint centre = frames.at(step).center();
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+        QImage screen;
+        QVERIFY2(waitFor([&] { return labelAbove(screen = overlays.rootImage(), frames.at(step)); }, 5000),
+                 qPrintable(QStringLiteral("no label above window %1").arg(step)));
+        QTest::qWait(600); // the switching animation and its last paint
+        screen = overlays.rootImage();
+        const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+        if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+            screen.save(QDir(artifacts).filePath(QStringLiteral("capture_snap_labels_%1.png").arg(step)));
+        for (int other = 0; other < 3; ++other) {
+            if (other != step)
+                QVERIFY2(!labelAbove(screen, frames.at(other)),
+                         qPrintable(QStringLiteral("over window %1, a label is left above window %2")
+                                        .arg(step)
+                                        .arg(other)));
+        }
+    }
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(overlays.overlayWindows().isEmpty(), 5000);
     QVERIFY(zorbel.isRunning());
 }
 

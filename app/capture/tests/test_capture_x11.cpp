@@ -31,6 +31,7 @@ private Q_SLOTS:
     void hotKeyDragAndCopyKey_data();
     void hotKeyDragAndCopyKey();
     void freeHandStrokeCopiesOnlyTheStroke();
+    void hotKeyNeverShowsABlackFrame();
 
 private:
     void captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows, const QRect &drag,
@@ -184,6 +185,62 @@ void TestCaptureX11::freeHandStrokeCopiesOnlyTheStroke()
     }
     QVERIFY2(found, qPrintable(QString::number(inside, 16)));
     QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    QVERIFY(zorbel.isRunning());
+}
+
+// From the hot key on, a pixel of the screen goes from the desktop straight
+// to its dimmed form: no frame of the capture window shows black first.
+void TestCaptureX11::hotKeyNeverShowsABlackFrame()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    // The first capture may find the program still starting; it is not counted.
+    QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+
+    const QList<QPoint> probes{QPoint(300, 300), QPoint(40, 500), QPoint(700, 60)};
+    for (int capture = 0; capture < 6; ++capture) {
+        QList<QRgb> originals;
+        for (const QPoint &probe : probes)
+            originals << pattern.rootPixel(probe);
+        QProcess key;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        key.setProcessEnvironment(env);
+        key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+        QVERIFY(key.waitForStarted(5000));
+        QElapsedTimer timer;
+        timer.start();
+        int dimmedReads = 0;
+        int reads = 0;
+        // Until every probe has shown its dimmed form for a while.
+        while (dimmedReads < 200 && timer.elapsed() < 10000) {
+            bool allDimmed = true;
+            for (int i = 0; i < probes.size(); ++i) {
+                const QRgb pixel = pattern.rootPixel(probes.at(i));
+                ++reads;
+                QVERIFY2(qRed(pixel) > 4 || qGreen(pixel) > 4 || qBlue(pixel) > 4,
+                         qPrintable(QStringLiteral("capture %1: black at (%2,%3) %4 ms after the hot key, read %5")
+                                        .arg(capture)
+                                        .arg(probes.at(i).x())
+                                        .arg(probes.at(i).y())
+                                        .arg(timer.elapsed())
+                                        .arg(reads)));
+                allDimmed = allDimmed && pixel != originals.at(i);
+            }
+            dimmedReads = allDimmed ? dimmedReads + 1 : 0;
+        }
+        QVERIFY2(dimmedReads >= 200, qPrintable(zorbel.log()));
+        key.waitForFinished(5000);
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    }
     QVERIFY(zorbel.isRunning());
 }
 

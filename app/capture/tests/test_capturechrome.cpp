@@ -20,6 +20,7 @@
 #include "zoriconbutton.h"
 #include "screenshotview.h"
 #include "screenshotwindow.h"
+#include "pointinfowidget.h"
 #include "shortcuttipswidget.h"
 #include "shotactioninfo.h"
 #include "floatpanelroundradius.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void tipsRowsFollowTheStatus();
     void tipsWithoutUiLevels();
     void tipsKeepClearOfTheSelection();
+    void noSizeLabelWhileAPolygonIsDrawn();
     void infoBarFollowsTheSelection();
     void finishingActionsOnTheBar();
     void optionColumnWritesAtOnce();
@@ -154,6 +156,8 @@ private Q_SLOTS:
     void loadingIndicatorWaits();
     void renderChrome_data();
     void renderChrome();
+    void renderPolygonDrawing_data() { renderChrome_data(); }
+    void renderPolygonDrawing();
 
 private:
     ScreenShotView *openCapture()
@@ -186,6 +190,51 @@ void TestCaptureChrome::keyText()
     QFETCH(QString, text);
     QCOMPARE(KeySeqToText(QKeySequence(key)), text);
     QVERIFY(!KeySeqToText(QKeySequence(key)).contains(QLatin1String("Cmd")));
+}
+
+// A polygon being clicked out has no rectangle yet: no "0,0  0 × 0" label
+// waits in the screen's corner.
+void TestCaptureChrome::noSizeLabelWhileAPolygonIsDrawn()
+{
+    ScreenShotView *view = openCapture();
+    QCOMPARE(view->selectItem()->setSelectMode(ZorMultiScreenShot::SelectPolygon), 0);
+    QWidget *viewport = view->viewport();
+    for (const QPoint &corner : {QPoint(40, 30), QPoint(160, 40), QPoint(120, 120)}) {
+        CaptureTestMouse::send(viewport, QEvent::MouseMove, corner, Qt::NoButton, Qt::NoButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseMove, corner + QPoint(30, 20), Qt::NoButton, Qt::NoButton);
+        QCoreApplication::processEvents();
+        QVERIFY(view->selectItem()->isPolygonDrawing());
+        ShotInfoBar *bar = view->infoBar();
+        QVERIFY(bar);
+        QVERIFY2(!bar->isVisible(), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 status %6")
+                                                   .arg(bar->rectText())
+                                                   .arg(bar->graphicsProxyWidget()->pos().x())
+                                                   .arg(bar->graphicsProxyWidget()->pos().y())
+                                                   .arg(bar->width())
+                                                   .arg(bar->height())
+                                                   .arg(int(view->getScreenshotStatus()))));
+    }
+    // The tips tell how the polygon is closed.
+    ShortcutTipsWidget *tips = view->shortcutTips();
+    QVERIFY(tips);
+    const int finish = tips->row(Tip::TipPolygonFinish);
+    QVERIFY(finish >= 0);
+    QVERIFY(tips->isRowVisible(finish));
+    QCOMPARE(tips->rowKeys(finish), QStringLiteral("Double click"));
+    QCOMPARE(tips->rowText(finish), QStringLiteral("Finish the polygon"));
+    // A double click closes the polygon: its box has a label from then on.
+    const QPoint last(150, 140);
+    CaptureTestMouse::send(viewport, QEvent::MouseMove, last, Qt::NoButton, Qt::NoButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonPress, last, Qt::LeftButton, Qt::LeftButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonDblClick, last, Qt::LeftButton, Qt::LeftButton);
+    CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    QTRY_VERIFY(!view->selectItem()->isPolygonDrawing());
+    QTRY_VERIFY(view->infoBar()->isVisible());
+    QVERIFY2(view->infoBar()->rectText().contains(QStringLiteral(" × ")), qPrintable(view->infoBar()->rectText()));
+    QVERIFY(!tips->isRowVisible(finish));
 }
 
 void TestCaptureChrome::tipsRowsFollowTheStatus_data()
@@ -238,7 +287,8 @@ void TestCaptureChrome::tipsWithoutUiLevels()
     gSet.screenshotUIDetection = 2;
     QCOMPARE(panel->row(Tip::TipUiLevel), -1);
     QCOMPARE(panel->row(Tip::TipBrush), 1);
-    QCOMPARE(panel->row(Tip::TipSerial), ShortcutTipsWidget::TipCount - 2);
+    QCOMPARE(panel->row(Tip::TipSerial), ShortcutTipsWidget::TipSerial - 1);
+    QCOMPARE(panel->row(Tip::TipPolygonFinish), ShortcutTipsWidget::TipCount - 2);
 }
 
 void TestCaptureChrome::tipsKeepClearOfTheSelection()
@@ -657,6 +707,43 @@ void TestCaptureChrome::renderChrome()
         QDir().mkpath(dir);
         const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
         QVERIFY(image.save(dir + QStringLiteral("/capture-chrome-%1.png").arg(name)));
+    }
+}
+
+// A polygon half clicked out, with its tips and the magnifier at the cursor.
+void TestCaptureChrome::renderPolygonDrawing()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    ZorTestScreens::install({QRect(0, 0, 1200, 700)});
+    ScreenShotView *view = openCapture();
+    QCOMPARE(view->selectItem()->setSelectMode(ZorMultiScreenShot::SelectPolygon), 0);
+    QWidget *viewport = view->viewport();
+    for (const QPoint &corner : {QPoint(260, 120), QPoint(620, 160), QPoint(560, 420)}) {
+        CaptureTestMouse::send(viewport, QEvent::MouseMove, corner, Qt::NoButton, Qt::NoButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        CaptureTestMouse::send(viewport, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
+    }
+    const QPoint cursor(420, 380);
+    QCursor::setPos(viewport->mapToGlobal(cursor));
+    CaptureTestMouse::send(viewport, QEvent::MouseMove, cursor, Qt::NoButton, Qt::NoButton);
+    view->shortcutTips()->refreshVisibleState();
+    QTest::qWait(100);
+    QVERIFY(view->selectItem()->isPolygonDrawing());
+    QVERIFY(!view->infoBar()->isVisible());
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    viewport->render(&image);
+    // The magnifier is a window of its own: drawn where it stands.
+    if (PointInfoWidget *magnifier = view->pointInfo()) {
+        QPainter painter(&image);
+        magnifier->render(&painter, viewport->mapFromGlobal(magnifier->pos()), QRegion(), QWidget::DrawChildren);
+    }
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+        QVERIFY(image.save(dir + QStringLiteral("/capture-polygon-drawing-%1.png").arg(name)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "zortestscreens.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void missingRatioKeepsThePicturesOwn();
     void liveScreensComeBackExactly();
     void lastAreaInDesktopCoordinates();
+    void leavingHistoryFollowsTheCursorAgain();
 
 private:
     QTemporaryDir mHome;
@@ -154,6 +156,20 @@ void TestCaptureHistory::steppingShowsEarlierCaptures()
     QVERIFY(view->getScreenshotStatus() < ShotSelected);
     view->setShotRect(kFirstSelection);
     QCOMPARE(plain(view->getRawPixmap(false)), solidImage(kFirstSelection.size()));
+    closeCapture(window);
+}
+
+// Back from the history to the live capture, the magnifier looks at the
+// cursor again, not at where it was left while an earlier capture showed.
+void TestCaptureHistory::leavingHistoryFollowsTheCursorAgain()
+{
+    captureAndCopy(kFirstSelection);
+    QPointer<ScreenShotWindow> window = openTestCapture();
+    ScreenShotView *view = window->shotView();
+    view->setHistoryShot(-1);
+    view->setPointInfoFocusPoint(QPoint(3, 4));
+    view->setHistoryShot(1);
+    QCOMPARE(view->pointInfoFocusPoint(), QCursor::pos() - kDesktopOrigin);
     closeCapture(window);
 }
 

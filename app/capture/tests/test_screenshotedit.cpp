@@ -22,6 +22,9 @@
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 #include "zortestscreens.h"
+#include "zorwindowlist.h"
+#include "editactions.h"
+#include "zorcolorpalette.h"
 
 #include <QGraphicsProxyWidget>
 #include <QTemporaryDir>
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void rectangleReachesTheDesktopRegionIsClipped();
     void hidingLeavesEditModeAndTheToolComesBack();
     void geometryDragUndoRedo();
+    void copyColorAppliesToTheTool();
     void magnifierFollowsARegrab();
     void renderCaptureBar_data();
     void renderCaptureBar();
@@ -163,6 +167,27 @@ void TestScreenShotEdit::geometryDragUndoRedo()
     QTRY_COMPARE(session->editItems().size(), 1);
     view->clearAllMark();
     QTRY_COMPARE(session->editItems().size(), 0);
+}
+
+// "Copy Color" while a tool is chosen: the screen's colour under the cursor
+// becomes the tool's colour. Before the tool is chosen it is not taken.
+void TestScreenShotEdit::copyColorAppliesToTheTool()
+{
+    ZorTestScreens::install({QRect(0, 0, 700, 400)});
+    ScreenShotView *view = openEditCapture();
+    QVERIFY(!view->copyScreenColorAndApplyToMark());
+    drag(view->viewport(), QPoint(20, 20), QPoint(240, 160));
+    QTRY_VERIFY(view->shotEdit());
+    QVERIFY(!view->copyScreenColorAndApplyToMark());
+    view->switchMarkEditTypeTo(QStringLiteral("Geometry"));
+    ZorColorPalette *palette = view->shotEdit()->editManage()->editActions()->primaryColorPalette();
+    QVERIFY(palette);
+    // The colour the screen shows under the cursor, as any program reads it.
+    const QColor picked = GetScreenPixelColor(QCursor::pos());
+    QVERIFY(picked.isValid());
+    QVERIFY(palette->getMainColor().rgb() != picked.rgb());
+    QVERIFY(view->copyScreenColorAndApplyToMark());
+    QCOMPARE(palette->getMainColor().rgb(), picked.rgb());
 }
 
 // A fresh grab of the screen reaches what a magnifier shows, also when it

@@ -9,6 +9,7 @@
 #include "zorscreentesting.h"
 #include "zorlocalstorage.h"
 #include "zorprivatexvfb.h"
+#include "zorsettings.h"
 #include "zortestscreens.h"
 
 #include <QApplication>
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void completionSkippedWhenStatusMovesOn();
     void regrabWaitsForWindowsToLeave();
     void altRightAfterStartIsIgnored();
+    void auxiliaryLinesByTiming_data();
+    void auxiliaryLinesByTiming();
 
 private:
     QTemporaryDir mStore;
@@ -348,6 +351,29 @@ void TestScreenShotView::altRightAfterStartIsIgnored()
     QVERIFY(!tapAlt());
     QTest::qWait(310);
     QVERIFY(tapAlt());
+    closeCapture(window);
+}
+
+void TestScreenShotView::auxiliaryLinesByTiming_data()
+{
+    QTest::addColumn<int>("timing");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("do not show") << 0 << false;
+    QTest::newRow("press Alt to display") << 1 << false;
+    QTest::newRow("always show") << 2 << true;
+}
+
+// "Show Auxiliary Lines": only "Always show" has them on from the start.
+void TestScreenShotView::auxiliaryLinesByTiming()
+{
+    QFETCH(int, timing);
+    QFETCH(bool, shown);
+    const int saved = gSet.screenshotShowAuxiliaryTiming;
+    gSet.screenshotShowAuxiliaryTiming = timing;
+    ZorTestScreens::installStandard();
+    QPointer<ScreenShotWindow> window = openCapture(0);
+    gSet.screenshotShowAuxiliaryTiming = saved;
+    QCOMPARE(window->shotView()->isShowAuxiliary(), shown);
     closeCapture(window);
 }
 

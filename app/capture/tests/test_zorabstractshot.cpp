@@ -1,6 +1,7 @@
 // The finishing actions of a capture on the known two-screen desktop: copy,
 // pin, quick, dialog and automatic saves, the export with a border, the usage
 // events and the capture without interface.
+#include "imageprint.h"
 #include "pinwindowroute.h"
 #include "screenshotdirect.h"
 #include "threadworker.h"
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QPrinter>
 #include <QtTest>
 
 namespace {
@@ -159,6 +161,8 @@ private Q_SLOTS:
     void usageEvents();
     void unavailableActionsKeepCaptureOpen_data();
     void unavailableActionsKeepCaptureOpen();
+    void printEndsCaptureOnlyWhenPrinted_data();
+    void printEndsCaptureOnlyWhenPrinted();
     void windowRegionGoesToPinManager();
     void translateByMode();
     void qrCodeTextWithoutCodeEndsCapture();
@@ -291,7 +295,7 @@ void TestZorAbstractShot::autoSaveOnlyForChosenTypes_data()
     QTest::newRow("pin, pin chosen") << 2 << int(ShotAction::Pin) << true;
     QTest::newRow("pin, copy chosen") << 1 << int(ShotAction::Pin) << false;
     QTest::newRow("quick save, only save chosen") << 16 << int(ShotAction::QuickSave) << true;
-    QTest::newRow("unavailable action") << 127 << int(ShotAction::Print) << false;
+    QTest::newRow("unavailable action") << 127 << int(ShotAction::AirDrop) << false;
 }
 
 void TestZorAbstractShot::autoSaveOnlyForChosenTypes()
@@ -482,7 +486,7 @@ void TestZorAbstractShot::usageEvents()
 void TestZorAbstractShot::unavailableActionsKeepCaptureOpen_data()
 {
     QTest::addColumn<int>("action");
-    for (int action : {13, 15})
+    for (int action : {15})
         QTest::newRow(qPrintable(QString::number(action))) << action;
 }
 
@@ -493,6 +497,46 @@ void TestZorAbstractShot::unavailableActionsKeepCaptureOpen()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not available"));
     shot.runAction(action);
     QCOMPARE(shot.exits, 0);
+}
+
+void TestZorAbstractShot::printEndsCaptureOnlyWhenPrinted_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+// Print shows the print dialog on the selection; a printed page ends the
+// capture, a cancelled dialog leaves it open for another action.
+void TestZorAbstractShot::printEndsCaptureOnlyWhenPrinted()
+{
+    QFETCH(bool, accepted);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("capture.pdf"));
+    QString title;
+    int asked = 0;
+    SetPrintDialogRunner([&](QPrinter *printer, const QString &dialogTitle, QWidget *) {
+        ++asked;
+        title = dialogTitle;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return accepted;
+    });
+    CountingShot shot;
+    shot.runAction(ShotAction::Print);
+    SetPrintDialogRunner({});
+    QCOMPARE(asked, 1);
+    QCOMPARE(title, QStringLiteral("Print ScreenShot"));
+    QCOMPARE(shot.exits, accepted ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(pdf), accepted);
+    if (accepted) {
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        return;
+    }
+    // The failure is reported (and has arrived before the next test looks).
+    QVERIFY(waitForEvent("FeatureFailed"));
+    QCOMPARE(events("FeatureFailed").at(0).value("reason").toString(), QStringLiteral("print_failed"));
+    QCOMPARE(events("FeatureFailed").at(0).value("action").toString(), QStringLiteral("print"));
 }
 
 // The live window region ends the capture and hands its rectangle, not a

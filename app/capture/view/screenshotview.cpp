@@ -1,5 +1,6 @@
 #include "screenshotview.h"
 
+#include "editactions.h"
 #include "edititemmagnifier.h"
 #include "pointinfowidget.h"
 #include "qrcodelayer.h"
@@ -12,6 +13,7 @@
 #include "shortcuttipswidget.h"
 #include "shotinfobar.h"
 #include "shotinfobuttonbar.h"
+#include "trigergraphiceditmanage.h"
 #include "trigergraphicrectselectitem.h"
 #include "trigergraphicscene.h"
 #include "windowsabovecapture.h"
@@ -25,6 +27,7 @@
 #include "zorshellutils.h"
 #include "zortrack.h"
 #include "zorwindowfocus.h"
+#include "zorwindowlist.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -44,6 +47,8 @@ constexpr int kRegrabFloorMs = 150;
 constexpr int kLoadingDelayMs = 500;
 constexpr int kRegrabPollMs = 10;
 constexpr int kRegrabMaxPolls = 100;
+// "Show Auxiliary Lines": 0 never, 1 while Alt is held, 2 always.
+constexpr int kAuxiliaryAlwaysShown = 2;
 
 qint64 nowMs()
 {
@@ -218,6 +223,8 @@ void ScreenShotView::refreshScreenShot()
         return;
     }
     viewport()->setCursor(ZorCursor::getZorCursor(ZorCursor::Cross, 0));
+    if (gSet.screenshotShowAuxiliaryTiming == kAuxiliaryAlwaysShown)
+        setShowAuxiliary(true);
     logStage("selectionAndAuxiliaryReset");
 
     PlayScreenshotSound(SoundOnScreenshotStart);
@@ -404,8 +411,15 @@ void ScreenShotView::resetStatus()
         qWarning("[ScreenShotView::resetStatus] View or selection item was destroyed while resetting selection");
         return;
     }
-    if (outcome != 0)
+    if (outcome != 0) {
         qWarning("[ScreenShotView::resetStatus] Selection reset was superseded");
+        return;
+    }
+    // The live capture is back: the bars are placed anew, the magnifier
+    // follows the cursor again.
+    mInfoBarPlaced = false;
+    refreshPointInfoVisible();
+    setPointInfoFocusPoint(QCursor::pos() - mDesktopOrigin);
 }
 
 void ScreenShotView::setLoadingStatus(bool loading, const QString &text)
@@ -542,8 +556,18 @@ void ScreenShotView::close()
         runAction(9);
 }
 
-// Picking a colour for a mark comes with the annotation side.
-bool ScreenShotView::copyScreenColorAndApplyToMark() { return false; }
+// "Copy Color" while annotating: the colour under the cursor becomes the
+// current tool's colour instead of going to the clipboard.
+bool ScreenShotView::copyScreenColorAndApplyToMark()
+{
+    if (!mShotEdit || !mShotEdit->isEditMode())
+        return false;
+    TrigerGraphicEditManage *manage = mShotEdit->editManage();
+    if (!manage || !manage->editActions())
+        return false;
+    const QColor color = GetScreenPixelColor(QCursor::pos());
+    return color.isValid() && manage->editActions()->applyPickedColor(color);
+}
 
 void ScreenShotView::setCursorVisible(bool isVisible)
 {

@@ -13,6 +13,7 @@
 #include "zorsettings.h"
 
 #include <QGraphicsProxyWidget>
+#include <QPointer>
 
 namespace {
 
@@ -24,6 +25,30 @@ void setChromeProxyFlags(QGraphicsProxyWidget *proxy)
     proxy->setFlag(QGraphicsItem::ItemStopsClickFocusPropagation, true);
     proxy->setZValue(ScreenShotEdit::kBarZValue);
 }
+
+// Qt does not always repaint the place a bar's proxy leaves when the bar
+// moves or shrinks (a proposal going from window to window left each old
+// label on the screen): that place is repainted once the bar is placed.
+class ProxyPlaceRepaint
+{
+public:
+    explicit ProxyPlaceRepaint(QGraphicsProxyWidget *proxy)
+        : mProxy(proxy)
+        , mBefore(proxy && proxy->isVisible() ? proxy->sceneBoundingRect() : QRectF())
+    {
+    }
+    ~ProxyPlaceRepaint()
+    {
+        if (mProxy && mProxy->scene() && !mBefore.isEmpty() && mBefore != mProxy->sceneBoundingRect())
+            mProxy->scene()->update(mBefore);
+    }
+    ProxyPlaceRepaint(const ProxyPlaceRepaint &) = delete;
+    ProxyPlaceRepaint &operator=(const ProxyPlaceRepaint &) = delete;
+
+private:
+    QPointer<QGraphicsProxyWidget> mProxy;
+    QRectF mBefore;
+};
 
 bool isFinished(ScreenShotStatus status)
 {
@@ -79,8 +104,10 @@ void ScreenShotView::updateInfoBarVisibility(bool visible)
 {
     if (!mInfoBar)
         return;
+    // A polygon being clicked out has no rectangle to tell of yet.
+    const bool drawingPolygon = mSelectItem && mSelectItem->isPolygonDrawing();
     const bool rectInfo = visible && gSet.screenshotShowInfoBar && mShotStatus >= ShotProposed
-                          && mShotStatus <= ShotEditing;
+                          && mShotStatus <= ShotEditing && !drawingPolygon;
     const bool interactive = visible && isFinished(mShotStatus);
     const bool regionButtons =
         interactive && mSelectItem
@@ -115,6 +142,7 @@ void ScreenShotView::readjustPixInfoBar()
         && !newProxy)
         return;
 
+    const ProxyPlaceRepaint leftPlace(mInfoBarProxy);
     mInfoBar->setInfoRect(screenShot, mShotStatus > ShotProposed);
     if (mInfoButtonBar)
         mInfoButtonBar->setEditButtonsVisible(mShotStatus > ShotProposed);
@@ -169,6 +197,7 @@ void ScreenShotView::placeInfoButtonBar(const QRect &shot, const QRect &markBar,
             });
         }
     }
+    const ProxyPlaceRepaint leftPlace(mInfoButtonBarProxy);
     const QPoint centre = getShotScreenRect().center();
     mInfoButtonBar->refreshStyle(getPixelRatio(centre));
     if (!showColumn)

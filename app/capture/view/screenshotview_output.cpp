@@ -9,6 +9,7 @@
 #include "sceneexport.h"
 #include "screenshotbglayer.h"
 #include "screenshotedit.h"
+#include "screenshotwindow.h"
 #include "selectmodestore.h"
 #include "shotinfobuttonbar.h"
 #include "trigergraphicrectselectitem.h"
@@ -29,12 +30,12 @@
 
 namespace {
 
-// Actions whose subsystems are not part of this program yet: the dispatch
-// says so and leaves the capture open.
+// AirDrop has no counterpart on this platform: the dispatch says so and
+// leaves the capture open.
 bool isUnavailableAction(int action)
 {
     switch (action) {
-    case 13: case 15:
+    case 15:
         return true;
     default:
         return false;
@@ -227,9 +228,15 @@ void ScreenShotView::runAction(int action)
         if (!survived("output preparation"))
             return;
     }
+    // The print dialog over the capture takes the keys while it is open.
+    QPointer<ScreenShotWindow> lender(action == 13 ? qobject_cast<ScreenShotWindow *>(window()) : nullptr);
+    if (lender)
+        lender->lendKeyboard(true);
     ZorAbstractShot::runAction(action);
     if (!survived("base action"))
         return;
+    if (lender && mShotStatus != ShotExited)
+        lender->lendKeyboard(false);
     switch (action) {
     case 0:
         ensureShotEdit();

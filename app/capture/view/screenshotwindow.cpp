@@ -68,6 +68,9 @@ ScreenShotWindow::ScreenShotWindow(ScreenShotBgLayer *layer, QWidget *parent)
     connect(mShotView, &ScreenShotView::sigGifScreenShot, this, &ScreenShotWindow::sigGifScreenShot);
     connect(mShotView, &ScreenShotView::sigExitShot, this, &ScreenShotWindow::exitShot);
     qApp->setProperty("ScreenShotWindow", QVariant::fromValue<QWidget *>(this));
+    // Laid out before it is first shown: its first frame covers the screen
+    // with the frozen picture, no part of it left unpainted (black).
+    fitToScreens();
 }
 
 ScreenShotWindow::~ScreenShotWindow()
@@ -105,29 +108,12 @@ void ScreenShotWindow::refreshScreenShotMacos()
     }
     mAuxiliaryWindows.clear();
 
-    const QRect desktop = ZorScreenManager::instance()->wholeRect();
-    const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
-    QList<QRect> geometries;
-    for (const ZorScreen &screen : screens)
-        geometries.append(screen.geometry());
-    const int mainIndex = chooseMainScreen(geometries, desktop);
+    const int mainIndex = fitToScreens();
     if (mainIndex < 0) {
         qWarning("[ScreenShotWindow::refreshScreenShotMacos] No screen to capture");
         return;
     }
-    const QRect mainScreen = geometries.at(mainIndex);
-    const QRect target = marginRect(desktop, mainScreen);
-    if (geometry() != target) {
-        setFixedSize(target.size());
-        mFixedGeometry = target;
-        QWidget::setGeometry(target);
-    }
-    const QRect viewRect(QPoint(kMargin, kMargin),
-                         QSize(mainScreen.right() - desktop.left() + 1, mainScreen.bottom() - desktop.top() + 1));
-    mShotView->setFixedSize(viewRect.size());
-    mShotView->move(viewRect.topLeft());
-    mShotView->viewport()->setGeometry(QRect(QPoint(0, 0), viewRect.size()));
-    shapeToView(this, viewRect);
+    const QList<ZorScreen> screens = ZorScreenManager::instance()->screenList();
 
     // The auxiliary windows exist before the view starts the capture, so that
     // window detection can leave every capture window out.
@@ -145,6 +131,31 @@ void ScreenShotWindow::refreshScreenShotMacos()
 
     for (QWidget *window : qAsConst(mAuxiliaryWindows))
         window->show();
+}
+
+int ScreenShotWindow::fitToScreens()
+{
+    const QRect desktop = ZorScreenManager::instance()->wholeRect();
+    QList<QRect> geometries;
+    for (const ZorScreen &screen : ZorScreenManager::instance()->screenList())
+        geometries.append(screen.geometry());
+    const int mainIndex = chooseMainScreen(geometries, desktop);
+    if (mainIndex < 0)
+        return mainIndex;
+    const QRect mainScreen = geometries.at(mainIndex);
+    const QRect target = marginRect(desktop, mainScreen);
+    if (geometry() != target) {
+        setFixedSize(target.size());
+        mFixedGeometry = target;
+        QWidget::setGeometry(target);
+    }
+    const QRect viewRect(QPoint(kMargin, kMargin),
+                         QSize(mainScreen.right() - desktop.left() + 1, mainScreen.bottom() - desktop.top() + 1));
+    mShotView->setFixedSize(viewRect.size());
+    mShotView->move(viewRect.topLeft());
+    mShotView->viewport()->setGeometry(QRect(QPoint(0, 0), viewRect.size()));
+    shapeToView(this, viewRect);
+    return mainIndex;
 }
 
 QVector<WId> ScreenShotWindow::getWindowIds() const

@@ -63,6 +63,9 @@ private:
     // mapped and is let go on every way out.
     void grabKeyboardWhenMapped(int attemptsLeft);
     void releaseKeyboardGrab();
+    // Sizes the window and its view to the main screen (margins masked off);
+    // the main screen's index, -1 without a screen.
+    int fitToScreens();
 
     bool mCloseBlocked = true;
     bool mKeyboardGrabbed = false;

@@ -46,6 +46,8 @@ public:
     void setPointInfoScreenOffset(const QPoint &offset, bool followCursor);
     QPoint pointInfoScreenOffset() const { return mPointInfoScreenOffset; }
     void setPointInfoFocusPoint(const QPoint &point);
+    // The point the magnifier enlarges, kept while it is hidden too.
+    QPoint pointInfoFocusPoint() const { return mPointInfoFocusPoint; }
     void refreshPointInfo();
     bool copyPointInfoColorText();
     bool copyPointInfoCoordinateText();

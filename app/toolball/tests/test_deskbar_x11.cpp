@@ -87,6 +87,18 @@ QString findLocalStorage(const QString &home)
     return it.hasNext() ? it.next() : QString();
 }
 
+// The pattern as the desktop, the pointer away from the ball, a fresh
+// program started and its ball on the screen.
+bool startWithBallShown(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+{
+    if (!pattern.show())
+        return false;
+    pattern.lowerToBottom();
+    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
+    return zorbel.start(display) && zorbel.waitUntilReady()
+           && waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000);
+}
+
 } // namespace
 
 class TestDeskBarX11 : public QObject
@@ -95,6 +107,7 @@ class TestDeskBarX11 : public QObject
 private slots:
     void endToEnd_data();
     void endToEnd();
+    void directWholeScreenCaptureLeavesTheBallOut();
 };
 
 void TestDeskBarX11::endToEnd_data()
@@ -113,14 +126,8 @@ void TestDeskBarX11::endToEnd()
     if (composited)
         QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
     PatternWindow pattern(display);
-    QVERIFY(pattern.show());
-    pattern.lowerToBottom();
-    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
-
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000), qPrintable(zorbel.log()));
+    QVERIFY2(startWithBallShown(display, pattern, zorbel), qPrintable(zorbel.log()));
     QImage screen = pattern.rootImage();
     saveArtifact(screen, QRect(1100, 300, 180, 200),
                  QStringLiteral("deskbar-e2e-ball%1.png").arg(composited ? "" : "-nocomp"));
@@ -188,6 +195,37 @@ void TestDeskBarX11::endToEnd()
                  QFile file(findLocalStorage(zorbel.home()));
                  return file.open(QIODevice::ReadOnly) && file.readAll().contains("CloseUntil");
              }, 5000),
+             qPrintable(zorbel.log()));
+}
+
+// A capture without interface of the whole screen, as a script or preset
+// takes it: the ball is off the screen for the grab, the picture shows the
+// desktop where it was.
+void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel), qPrintable(zorbel.log()));
+    putOldTextOnClipboard(display);
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"),
+                                 QStringLiteral("zorbel.directScreenShotSpRect(ZorConst.SpRectScreenUnderMouse, "
+                                                "ShotAction.Copy)")}),
+             qPrintable(zorbel.log()));
+    const QImage copied = waitForClipboardPng(display).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
+    QCOMPARE(copied.width(), kScreenWidth);
+    saveArtifact(copied, QRect(1100, 300, 180, 200), QStringLiteral("deskbar-direct-capture.png"));
+    // Where the ball stands, whole or half slid off the edge.
+    int ballPixels = 0;
+    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
+        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x)
+            ballPixels += !isPattern(copied, QPoint(x, y));
+    }
+    QCOMPARE(ballPixels, 0);
+    // It comes back afterwards.
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
              qPrintable(zorbel.log()));
 }
 
