@@ -5,7 +5,7 @@
 // a few hostile bytes abort the process or keep it busy. This reader checks every count against the bytes left, limits
 // nesting and accepts only plain value types: numbers, text, bytes, text
 // lists, points, sizes, lines, rectangles, colours, ids, finite transforms,
-// pens and brushes without textures, fonts, the registered "QPainterPath",
+// dates, times and date-times (not in a named zone), pens and brushes without textures, fonts, the registered "QPainterPath",
 // lists of finite points (named "QVector<QPointF>", as Qt writes them, or
 // "QPointFVec"), and nested variant lists, maps and hashes. Anything else
 // reads as a failure.

@@ -1,5 +1,7 @@
 #include "zorboundedreader.h"
 
+#include <QDateTime>
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -48,6 +50,26 @@ public:
     Reader(const QByteArray &bytes, int version) : m_bytes(bytes), m_stream(m_bytes) { m_stream.setVersion(version); }
 
     bool usableVersion() const { return m_stream.version() >= QDataStream::Qt_4_0; }
+
+    // A date, a time and how they count: local time, UTC or a fixed offset.
+    // A named time zone would stream its name, which the sizes here do not
+    // bound; it is refused.
+    bool dateTime(QVariant &out)
+    {
+        // The day is a 32-bit number before Qt 5.0's stream, 64-bit since;
+        // then the time of day and the kind of time.
+        const qint64 head = m_stream.version() >= QDataStream::Qt_5_0 ? 13 : 9;
+        char bytes[13];
+        if (m_stream.device()->peek(bytes, head) != head)
+            return false;
+        const int spec = bytes[head - 1];
+        const int highest = m_stream.version() >= QDataStream::Qt_5_2 ? int(Qt::OffsetFromUTC) : int(Qt::UTC);
+        if (spec < 0 || spec > highest)
+            return false;
+        if (spec == Qt::OffsetFromUTC && left() < head + 4)
+            return false;
+        return fixed<QDateTime>(out);
+    }
 
     bool variant(QVariant &out, int depth)
     {
@@ -224,6 +246,9 @@ private:
         case QMetaType::QPoint: return fixed<QPoint>(out);
         case QMetaType::QPointF: return geometry<QPointF>(out, {&QPointF::x, &QPointF::y});
         case QMetaType::QUuid: return fixed<QUuid>(out);
+        case QMetaType::QDate: return fixed<QDate>(out);
+        case QMetaType::QTime: return fixed<QTime>(out);
+        case QMetaType::QDateTime: return dateTime(out);
         case QMetaType::QColor: return fixed<QColor>(out);
         case QMetaType::QString: return container<QString>(out, [this](QString &v) { return string(v); });
         case QMetaType::QByteArray: return container<QByteArray>(out, [this](QByteArray &v) { return byteArray(v); });

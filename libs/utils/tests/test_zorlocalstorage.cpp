@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLine>
 #include <QUuid>
+#include <QDateTime>
 #include <QtTest>
 
 #include <csignal>
@@ -258,6 +259,12 @@ void TestZorLocalStorage::variantIniValuesSurvive_data()
     QTest::newRow("line") << QVariant(QLineF(0, 1, 2, 3));
     QTest::newRow("text with a zero") << QVariant(QString::fromLatin1("a\0b", 3));
     QTest::newRow("empty list") << QVariant(QVariantList());
+    // The last sync time and other moments the program keeps.
+    QTest::newRow("date-time, local") << QVariant(QDateTime(QDate(2026, 12, 28), QTime(17, 5, 9, 250)));
+    QTest::newRow("date-time, UTC") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
+    QTest::newRow("date-time, offset") << QVariant(QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::OffsetFromUTC, 7200));
+    QTest::newRow("date") << QVariant(QDate(2026, 3, 4));
+    QTest::newRow("time") << QVariant(QTime(23, 59, 58));
 }
 
 namespace {
