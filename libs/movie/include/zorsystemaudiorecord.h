@@ -2,12 +2,15 @@
 
 // What the computer plays, recorded into a WAV file (16-bit stereo PCM at
 // 48 kHz) from the default sink's monitor source of the PulseAudio server
-// (PipeWire's pulse server too). Samples are read on a thread of the
-// recorder's own; while paused they are read and dropped, so the file
-// holds only recorded time.
+// (PipeWire's pulse server too), or from another source of the server's.
+// Samples are read on a thread of the recorder's own and placed on the
+// monotonic clock by the stream's latency: the file starts with what
+// sounded at the moment startRecording() returned and holds only recorded
+// time, pauses left out.
 
 #include "zormovie_export.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -17,7 +20,8 @@ class ZORMOVIE_EXPORT ZorSystemAudioRecord : public QObject
 {
     Q_OBJECT
 public:
-    explicit ZorSystemAudioRecord(const QString &outputPath, QObject *parent = nullptr);
+    explicit ZorSystemAudioRecord(const QString &outputPath, QObject *parent = nullptr,
+                                  const QByteArray &device = QByteArrayLiteral("@DEFAULT_MONITOR@"));
     ~ZorSystemAudioRecord() override;
 
     // False when no sound server answers within 3 s or the file cannot be

@@ -12,6 +12,7 @@
 // recorded frame and the tone to the quick-save folder.
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
+#include "zorflashbeep.h"
 #include "zorrecordfolder.h"
 #include "zortestcompositor.h"
 #include "zortesttone.h"
@@ -319,6 +320,78 @@ struct QuickRecordingScene
     }
 };
 
+// How far a recording's sound is from its picture: each beep's onset minus
+// its flash's, in seconds (positive: the sound late), and the silence before
+// the hum is first heard, counted from the picture's start.
+struct SyncFigures
+{
+    QVector<double> offsets;
+    bool heard = false;
+    double leadingSilence = 0;
+    QString text;
+
+    double mean() const
+    {
+        double sum = 0;
+        for (double o : offsets)
+            sum += o;
+        return offsets.isEmpty() ? 0 : sum / offsets.size();
+    }
+};
+
+// A frame shows the screen as it was when it was taken, so the flash's
+// first frame is on average half a frame after the flash itself.
+SyncFigures measureSync(const QString &file, int fps)
+{
+    SyncFigures figures;
+    // The mean brightness of every frame at its presentation time.
+    const QByteArray stats = ffmpegOut({QStringLiteral("-i"), file, QStringLiteral("-an"), QStringLiteral("-vf"),
+                                        QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-"),
+                                        QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    QVector<QPair<double, double>> brightness;
+    double at = 0;
+    for (const QByteArray &line : stats.split('\n')) {
+        const int time = line.indexOf("pts_time:");
+        if (time >= 0)
+            at = line.mid(time + 9).trimmed().toDouble();
+        else if (line.startsWith("lavfi.signalstats.YAVG="))
+            brightness << qMakePair(at, line.mid(23).toDouble());
+    }
+    const double videoStart = probe(file, QStringLiteral("stream=start_time"), QStringLiteral("v:0")).toDouble();
+    const double audioStart = probe(file, QStringLiteral("stream=start_time"), QStringLiteral("a:0")).toDouble();
+    const QVector<float> samples = ZorTestTone::firstChannel(
+        ffmpegOut({QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
+                   QStringLiteral("-ar"), QString::number(ZorFlashBeep::kRate), QStringLiteral("-f"),
+                   QStringLiteral("s16le"), QStringLiteral("-")}),
+        1);
+    QVector<double> flashes = ZorFlashBeepMeasure::flashOnsets(brightness);
+    for (double &flash : flashes)
+        flash -= 0.5 / fps;
+    const QVector<double> beeps = ZorFlashBeepMeasure::beepOnsets(samples, ZorFlashBeep::kRate, audioStart);
+    figures.offsets = ZorFlashBeepMeasure::offsets(flashes, beeps);
+    const double heard = ZorFlashBeepMeasure::firstSound(samples, ZorFlashBeep::kRate);
+    figures.heard = heard >= 0;
+    if (figures.heard)
+        figures.leadingSilence = audioStart + heard - videoStart;
+    const auto join = [](const QVector<double> &values) {
+        QStringList l;
+        for (double v : values)
+            l << QString::number(v, 'f', 3);
+        return l.join(QLatin1Char(','));
+    };
+    figures.text = QStringLiteral("offsets %1 (mean %2 s); leading silence %3 s; flashes %4; beeps %5; "
+                                  "video from %6 s, audio from %7 s, %8 frames, %9 samples")
+                       .arg(join(figures.offsets))
+                       .arg(figures.mean(), 0, 'f', 3)
+                       .arg(figures.leadingSilence, 0, 'f', 3)
+                       .arg(join(flashes), join(beeps))
+                       .arg(videoStart)
+                       .arg(audioStart)
+                       .arg(brightness.size())
+                       .arg(samples.size());
+    return figures;
+}
+
 } // namespace
 
 class TestRecordingX11 : public QObject
@@ -329,6 +402,8 @@ private Q_SLOTS:
     void quickRecordingByHotKey();
     void quickRecordingPausedByShortcut();
     void multiTrackKeysAndMouse();
+    void soundInStepWithPicture_data();
+    void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
 };
@@ -604,6 +679,90 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")), QStringLiteral("aac"));
     const QString missing = missingTone(saved, 24000);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestRecordingX11::soundInStepWithPicture_data()
+{
+    QTest::addColumn<bool>("multiTrack");
+    QTest::addColumn<int>("bufferMs");
+    QTest::newRow("quick") << false << 20;
+    QTest::newRow("quick, player's long buffer") << false << 300;
+    QTest::newRow("multi-track, exported") << true << 20;
+    QTest::newRow("multi-track, player's long buffer") << true << 300;
+}
+
+// A window flashes white once a second as a beep sounds over a steady hum;
+// the recording's MP4 has each beep within 40 ms of its flash, and the hum
+// from its first moment.
+void TestRecordingX11::soundInStepWithPicture()
+{
+    QFETCH(bool, multiTrack);
+    QFETCH(int, bufferMs);
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    ZorFlashBeep source(kArea.adjusted(-20, -20, 20, 20), bufferMs);
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    QString error;
+    QVERIFY2(source.start(&error), qPrintable(error));
+
+    RunningZorbel zorbel;
+    const QString quick = zorbel.home() + QStringLiteral("/Videos/sync_quick.mp4");
+    const QString quickSave = zorbel.home() + QStringLiteral("/Videos/sync_$yyyy-MM-dd_HH-mm-ss$.png");
+    QByteArray settings = config(quick);
+    settings.replace("{\n", "{\n        \"ZorMovie.encode.exitRecordAfterEncode\": {\"v\": true, \"t\": 1700000000},\n"
+                            "        \"Save.QuickSave\": {\"v\": \"" + quickSave.toUtf8() + "\", \"t\": 1700000000},\n");
+    QByteArray store = kLocalStore;
+    if (multiTrack)
+        store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                {QStringLiteral("LocalStorage.data"), store}});
+    restoreVariable("PULSE_SERVER", pulseSet, pulse);
+    QVERIFY(started);
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(5000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+
+    QString file;
+    if (multiTrack) {
+        QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                                  qPrintable(recordingLog(zorbel)), 20000);
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                                .entryInfoList({QStringLiteral("sync_*.mp4")}, QDir::Files);
+                file = found.isEmpty() ? QString() : found.first().absoluteFilePath();
+                return !file.isEmpty();
+            }(),
+            qPrintable(recordingLog(zorbel)), 60000);
+        // Written through a file beside it: there once complete.
+        QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("ScreenPlaybackWindow")) &&
+                                      !probe(file, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")).isEmpty(),
+                                  qPrintable(recordingLog(zorbel)), 30000);
+    } else {
+        file = quick;
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(file).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
+        QTest::qWait(500);
+    }
+    source.stop();
+    const SyncFigures figures = measureSync(file, 25);
+    qInfo().noquote() << figures.text;
+    QVERIFY2(figures.offsets.size() >= 3, qPrintable(figures.text));
+    QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
+    for (double offset : figures.offsets)
+        QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
+    QVERIFY2(figures.heard && figures.leadingSilence <= 0.050, qPrintable(figures.text));
     QVERIFY(zorbel.isRunning());
 }
 
