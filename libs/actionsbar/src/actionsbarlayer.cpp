@@ -78,6 +78,8 @@ void ActionsBarLayer::addVerticalWidget(QWidget *widget, bool onTop)
         m_layerLayout->insertWidget(0, widget, 0);
     else
         m_layerLayout->addWidget(widget, 0);
+    m_verticalWidgets.append(widget);
+    connect(widget, &QObject::destroyed, this, [this, widget] { m_verticalWidgets.removeOne(widget); });
 }
 
 void ActionsBarLayer::takeRowWidget(QWidget *widget)

@@ -403,6 +403,7 @@ private Q_SLOTS:
     void quickRecordingPausedByShortcut();
     void multiTrackKeysAndMouse();
     void soundInStepWithPicture_data();
+    void playbackBarShapeWithoutCompositor();
     void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
@@ -763,6 +764,97 @@ void TestRecordingX11::soundInStepWithPicture()
     for (double offset : figures.offsets)
         QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
     QVERIFY2(figures.heard && figures.leadingSilence <= 0.050, qPrintable(figures.text));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The windows of the program that show, each with its geometry and the
+// extents of its bounding shape, as xwininfo reports them.
+struct ShownWindow
+{
+    QString id;
+    QRect geometry;
+    QRect shape;
+};
+
+QList<ShownWindow> shownWindows(const QByteArray &display, qint64 pid)
+{
+    QList<ShownWindow> windows;
+    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(pid),
+                                                     QStringLiteral("--name"), QStringLiteral(".*")}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto number = [](const QString &text, const QString &label) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    for (const QString &id : ids) {
+        ShownWindow w;
+        w.id = id.trimmed();
+        const QString info = QString::fromLatin1(
+            run(display, QStringLiteral("xwininfo"), {QStringLiteral("-shape"), QStringLiteral("-id"), w.id}));
+        w.geometry = QRect(number(info, QStringLiteral("Absolute upper-left X")),
+                           number(info, QStringLiteral("Absolute upper-left Y")), number(info, QStringLiteral("Width")),
+                           number(info, QStringLiteral("Height")));
+        // "Window shape extents:  WxH+X+Y", relative to the window.
+        const QRegularExpressionMatch extents =
+            QRegularExpression(QStringLiteral("Window shape extents:\\s*(\\d+)x(\\d+)\\+?(-?\\d+)\\+?(-?\\d+)"))
+                .match(info);
+        w.shape = extents.hasMatch() ? QRect(extents.captured(3).toInt(), extents.captured(4).toInt(),
+                                             extents.captured(1).toInt(), extents.captured(2).toInt())
+                                     : QRect(QPoint(0, 0), w.geometry.size());
+        windows << w;
+    }
+    return windows;
+}
+
+// Without a compositor the playback bar is cut to its body: the trim and
+// seek row above the buttons is part of it, so a recording can be trimmed.
+void TestRecordingX11::playbackBarShapeWithoutCompositor()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!ZorHasCompositor());
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    const QByteArray settings = "{\n        \"ZorMovie.record.countdown\": {\"v\": 0, \"t\": 1700000000},\n"
+                                "        \"ZorMovie.record.fps\": {\"v\": 20, \"t\": 1700000000}}";
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 20000);
+    QTest::qWait(1500);
+    const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
+    QStringList seen;
+    for (const ShownWindow &w : windows)
+        seen << QStringLiteral("%1 %2,%3 %4x%5 shape %6,%7 %8x%9")
+                    .arg(w.id).arg(w.geometry.x()).arg(w.geometry.y()).arg(w.geometry.width()).arg(w.geometry.height())
+                    .arg(w.shape.x()).arg(w.shape.y()).arg(w.shape.width()).arg(w.shape.height());
+    const QString report = seen.join(QLatin1Char('\n'));
+    qInfo().noquote() << report;
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/recording-playback-bar.png"));
+    // The bar: a wide window of the program's holding the buttons (about
+    // 33 pixels high) and the trim and seek row above them.
+    const ShownWindow *bar = nullptr;
+    for (const ShownWindow &w : windows) {
+        if (w.geometry.width() > 4 * w.geometry.height() && w.geometry.height() > 40)
+            bar = &w;
+    }
+    QVERIFY2(bar, qPrintable(report));
+    QVERIFY2(bar->shape.height() >= 50, qPrintable(report));
     QVERIFY(zorbel.isRunning());
 }
 
