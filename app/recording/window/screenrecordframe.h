@@ -19,6 +19,7 @@ class CameraOverlayWidget;
 class FloatPanel;
 class KeyboardMouseCtrlLabel;
 class QAbstractButton;
+class QDialog;
 class QTimer;
 class QuickExportProgressDialog;
 class QuickScreenRecorder;
@@ -86,6 +87,9 @@ private:
     void initShortcuts();
     void initCameraOverlays();
     void relayoutToolbar();
+    // Before a dialog shows: wholly on screen, and the toolbar out of its
+    // way while it is open.
+    void placeDialog(QDialog *dialog);
     void enterPrepare();
     void enterRecordingCountDown();
     void enterRecording();

@@ -404,6 +404,7 @@ private Q_SLOTS:
     void multiTrackKeysAndMouse();
     void soundInStepWithPicture_data();
     void playbackBarShapeWithoutCompositor();
+    void quickRecordingQuestionInView();
     void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
@@ -780,8 +781,9 @@ QList<ShownWindow> shownWindows(const QByteArray &display, qint64 pid)
 {
     QList<ShownWindow> windows;
     const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
-                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--pid"), QString::number(pid),
+                                                    {QStringLiteral("search"), QStringLiteral("--all"),
+                                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                     QString::number(pid),
                                                      QStringLiteral("--name"), QStringLiteral(".*")}))
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const auto number = [](const QString &text, const QString &label) {
@@ -855,6 +857,87 @@ void TestRecordingX11::playbackBarShapeWithoutCompositor()
     }
     QVERIFY2(bar, qPrintable(report));
     QVERIFY2(bar->shape.height() >= 50, qPrintable(report));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The first quick recording asks about quick recording first: the question
+// is wholly on screen and above the recording window's toolbar.
+void TestRecordingX11::quickRecordingQuestionInView()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    QByteArray store = kLocalStore;
+    store.replace("Recording.QuickModeNoAskAgain=true\n", "");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(zorbel.home() + "/Videos/q.mp4")},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1000);
+    const QList<ShownWindow> before = shownWindows(display, zorbel.processId());
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    // The question: a window of the program's that was not there before.
+    QString question;
+    const auto newWindow = [&] {
+        for (const ShownWindow &w : shownWindows(display, zorbel.processId())) {
+            bool old = false;
+            for (const ShownWindow &b : before)
+                old = old || b.id == w.id;
+            if (!old && w.geometry.width() > 200 && w.geometry.height() > 100 &&
+                !kArea.adjusted(-30, -30, 30, 30).contains(w.geometry))
+                return w.id;
+        }
+        return QString();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!(question = newWindow()).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    QTest::qWait(1000);
+    const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
+    QRect asked;
+    QStringList seen;
+    for (const ShownWindow &w : windows) {
+        if (w.id == question)
+            asked = w.geometry;
+        seen << QStringLiteral("%1 %2,%3 %4x%5").arg(w.id).arg(w.geometry.x()).arg(w.geometry.y())
+                    .arg(w.geometry.width()).arg(w.geometry.height());
+    }
+    const QString report = QStringLiteral("question %1\n").arg(question) + seen.join(QLatin1Char('\n')) +
+                           QLatin1Char('\n') + recordingLines(zorbel);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/recording-quick-question.png"));
+    QVERIFY2(!asked.isEmpty(), qPrintable(report));
+    QVERIFY2(QRect(0, 0, 1280, 800).contains(asked), qPrintable(report));
+    // Where a window of the program's that showed before the question (the
+    // toolbar) lies over it, the question is on top: the window under the
+    // pointer there is the question.
+    int checked = 0;
+    for (const ShownWindow &w : before) {
+        const QRect body(w.geometry.topLeft() + w.shape.topLeft(), w.shape.size());
+        const QRect shared = body.intersected(asked);
+        // The frame around the area is not a toolbar.
+        if (w.geometry.width() <= 1 || body.contains(QRect(0, 0, 1280, 800)) || w.geometry.contains(kArea) ||
+            shared.isEmpty())
+            continue;
+        ++checked;
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(shared.center().x()),
+                                                 QString::number(shared.center().y())});
+        QTest::qWait(200);
+        const QString location = QString::fromLatin1(
+            run(display, QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")}));
+        const QString under = QRegularExpression(QStringLiteral("WINDOW=(\\d+)")).match(location).captured(1);
+        const QString info =
+            QString::fromLatin1(run(display, QStringLiteral("xwininfo"), {QStringLiteral("-id"), under}));
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Width: (\\d+)\\s+Height: (\\d+)")).match(info);
+        QVERIFY2(size.captured(1).toInt() == asked.width() && size.captured(2).toInt() == asked.height(),
+                 qPrintable(report + QStringLiteral("\nat %1,%2 under the pointer: %3 %4x%5 (window %6 over the question)")
+                                         .arg(shared.center().x()).arg(shared.center().y()).arg(under)
+                                         .arg(size.captured(1), size.captured(2), w.id)));
+    }
+    QVERIFY2(checked > 0 || !asked.intersects(QRect(0, 330, 1280, 80)), qPrintable(report));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(zorbel.isRunning());
 }
 
