@@ -1,36 +1,42 @@
 #include "recorddialogplacement.h"
 
+#include "actionsbar.h"
 #include "recordwindowgeometry.h"
 #include "zorwindowlevel.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QWidget>
 
 namespace {
 
+const QString kHiddenFor = QStringLiteral("recording dialog");
+
 // Places the dialog each time it shows, after it has sized and centred
-// itself.
+// itself, and gives the toolbars it hid back when it closes.
 class DialogPlacer : public QObject
 {
 public:
-    DialogPlacer(QWidget *dialog, const QRect &frame, const QList<QWidget *> &toolbars,
-                 const std::function<void(const QList<QWidget *> &)> &covering)
-        : QObject(dialog), m_dialog(dialog), m_frame(frame), m_covering(covering)
+    DialogPlacer(QDialog *dialog, const QRect &frame, const QList<ActionsBar *> &toolbars)
+        : QObject(dialog), m_dialog(dialog), m_frame(frame)
     {
-        for (QWidget *bar : toolbars)
+        for (ActionsBar *bar : toolbars)
             m_toolbars << bar;
         dialog->installEventFilter(this);
+        connect(dialog, &QDialog::finished, this, &DialogPlacer::giveBack);
     }
+    ~DialogPlacer() override { giveBack(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_dialog && event->type() == QEvent::Show)
             QTimer::singleShot(0, this, [this] { place(); });
+        else if (watched == m_dialog && event->type() == QEvent::Hide)
+            giveBack();
         return false;
     }
 
@@ -40,39 +46,46 @@ private:
         QScreen *screen = QGuiApplication::screenAt(m_frame.center());
         if (!screen)
             screen = QGuiApplication::primaryScreen();
-        if (!m_dialog || !screen)
+        if (!m_dialog || !m_dialog->isVisible() || !screen)
             return;
         QList<QRect> bars;
-        for (const QPointer<QWidget> &bar : qAsConst(m_toolbars)) {
+        for (const QPointer<ActionsBar> &bar : qAsConst(m_toolbars)) {
             if (bar && bar->isVisible())
                 bars << bar->frameGeometry();
         }
         const QSize size = m_dialog->frameGeometry().size();
         const QPoint at = RecordWindowRules::dialogPosition(size, screen->availableGeometry(), m_frame, bars);
         m_dialog->move(at);
-        QList<QWidget *> covering;
-        for (const QPointer<QWidget> &bar : qAsConst(m_toolbars)) {
-            if (bar && bar->isVisible() && bar->frameGeometry().intersects(QRect(at, size)))
-                covering << bar;
+        for (const QPointer<ActionsBar> &bar : qAsConst(m_toolbars)) {
+            if (bar && bar->isVisible() && bar->frameGeometry().intersects(QRect(at, size))) {
+                bar->setVisible(kHiddenFor, false);
+                m_hidden << bar;
+            }
         }
-        if (!covering.isEmpty() && m_covering)
-            m_covering(covering);
     }
 
-    QPointer<QWidget> m_dialog;
+    void giveBack()
+    {
+        for (const QPointer<ActionsBar> &bar : qAsConst(m_hidden)) {
+            if (bar)
+                bar->setVisible(kHiddenFor, true);
+        }
+        m_hidden.clear();
+    }
+
+    QPointer<QDialog> m_dialog;
     QRect m_frame;
-    QList<QPointer<QWidget>> m_toolbars;
-    std::function<void(const QList<QWidget *> &)> m_covering;
+    QList<QPointer<ActionsBar>> m_toolbars;
+    QList<QPointer<ActionsBar>> m_hidden;
 };
 
 } // namespace
 
-void PlaceRecordingDialog(QWidget *dialog, const QRect &frame, const QList<QWidget *> &toolbars,
-                          const std::function<void(const QList<QWidget *> &)> &covering)
+void PlaceRecordingDialog(QDialog *dialog, const QRect &frame, const QList<ActionsBar *> &toolbars)
 {
     if (!dialog)
         return;
-    new DialogPlacer(dialog, frame, toolbars, covering);
+    new DialogPlacer(dialog, frame, toolbars);
     // Applied once the dialog shows.
     SetWindowTopmost(dialog, true, ZorWindowType::Dialog);
 }

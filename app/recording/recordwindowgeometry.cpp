@@ -73,7 +73,7 @@ int exportPercent(int progress)
     return 45 + qBound(0, progress, 100) * 55 / 100;
 }
 
-QPoint dialogPosition(const QSize &dialog, const QRect &screen, const QRect &recordRect, const QList<QRect> &toolbars)
+QPoint dialogPosition(const QSize &dialog, const QRect &screen, const QRect &frame, const QList<QRect> &toolbars)
 {
     const auto onScreen = [&](QPoint at) {
         at.setX(qBound(screen.left(), at.x(), qMax(screen.left(), screen.right() + 1 - dialog.width())));
@@ -88,15 +88,15 @@ QPoint dialogPosition(const QSize &dialog, const QRect &screen, const QRect &rec
         }
         return screen.contains(placed);
     };
-    const QPoint centred = onScreen(screen.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    const QPoint centred = onScreen(QPoint(screen.x() + (screen.width() - dialog.width()) / 2,
+                                           screen.y() + (screen.height() - dialog.height()) / 2));
     QList<QPoint> candidates{centred};
     for (const QRect &bar : toolbars) {
-        const int x = bar.center().x() - dialog.width() / 2;
-        candidates << onScreen(QPoint(x, bar.bottom() + 1)) << onScreen(QPoint(x, bar.top() - dialog.height()));
-        candidates << onScreen(QPoint(centred.x(), bar.bottom() + 1)) << onScreen(QPoint(centred.x(), bar.top() - dialog.height()));
+        candidates << onScreen(QPoint(centred.x(), bar.bottom() + 1))
+                   << onScreen(QPoint(centred.x(), bar.top() - dialog.height()));
     }
-    const int y = recordRect.center().y() - dialog.height() / 2;
-    candidates << onScreen(QPoint(recordRect.right() + 1, y)) << onScreen(QPoint(recordRect.left() - dialog.width(), y));
+    const int y = frame.y() + (frame.height() - dialog.height()) / 2;
+    candidates << onScreen(QPoint(frame.right() + 1, y)) << onScreen(QPoint(frame.left() - dialog.width(), y));
     for (const QPoint &at : qAsConst(candidates)) {
         if (clear(at))
             return at;

@@ -25,9 +25,9 @@ std::optional<QPoint> toolbarBesideRect(const QSize &toolbar, const QRect &recor
 
 // Where a dialog of that size opened by a recording window goes: wholly on
 // the screen, clear of the window's toolbars where there is room (centred on
-// the screen, else under or over a toolbar, else beside the area), and
-// otherwise centred on the screen.
-QPoint dialogPosition(const QSize &dialog, const QRect &screen, const QRect &recordRect, const QList<QRect> &toolbars);
+// the screen, else under or over a toolbar, else beside the area's frame),
+// and otherwise centred on the screen.
+QPoint dialogPosition(const QSize &dialog, const QRect &screen, const QRect &frame, const QList<QRect> &toolbars);
 
 // The quick stop's two phases on one bar: finalising 0 to 45, export 45 to 100.
 int finalizingPercent(int progress);

@@ -3,6 +3,7 @@
 #include "builtinshortcutmanage.h"
 #include "clipboardoutput.h"
 #include "imagesave.h"
+#include "recorddialogplacement.h"
 #include "trigergraphicscene.h"
 #include "trigergraphicview.h"
 #include "zoractionsbarfollow.h"
@@ -494,6 +495,7 @@ void ScreenPlaybackFrame::showExportingBox(const QString &message)
     box->setMessage(message);
     box->setNotAskAgainVisible(false);
     box->setButton(ZorMsgBox::Confirm, tr("OK"), ZorMsgBox::Main);
+    PlaceRecordingDialog(box, frameGeometry(), {actionsBar});
     box->exec();
     if (self && mMsgBox) {
         mMsgBox->deleteLater();
@@ -520,6 +522,7 @@ bool ScreenPlaybackFrame::confirmCloseUnsavedRecording()
     box->setNotAskAgainText(tr("Don't ask again"));
     box->setButton(ZorMsgBox::Confirm, tr("Close Recording"), ZorMsgBox::Danger);
     box->setButton(ZorMsgBox::Cancel, tr("Cancel"));
+    PlaceRecordingDialog(box, frameGeometry(), {actionsBar});
     const int answer = box->exec();
     if (!self || !box)
         return false;
@@ -672,6 +675,7 @@ bool ScreenPlaybackFrame::saveWidthEncodeDialog(QString outputPath, const QStrin
     };
 
     ZorPlaybackExportDialog dialog(params, this);
+    PlaceRecordingDialog(&dialog, frameGeometry(), {actionsBar});
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const bool leave = dialog.exitRecordRequested();
     if (!self)

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void toolbarOverlap();
     void toolbarBeside_data();
     void toolbarBeside();
+    void dialogPlace_data();
+    void dialogPlace();
     void progress_data();
     void progress();
     void progressDialog();
@@ -98,6 +100,34 @@ void TestRecordWindowRules::toolbarBeside()
     const QRect placed(*at, QSize(400, 40));
     QVERIFY(screen.contains(placed));
     QVERIFY(!placed.intersects(area));
+}
+
+void TestRecordWindowRules::dialogPlace_data()
+{
+    QTest::addColumn<QSize>("dialog");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QList<QRect>>("bars");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("no toolbar: centred") << QSize(400, 200) << QRect(80, 80, 360, 280) << QList<QRect>() << QPoint(440, 300);
+    QTest::newRow("toolbar across the centre: under it")
+        << QSize(400, 200) << QRect(80, 80, 360, 280) << QList<QRect>{QRect(0, 350, 900, 50)} << QPoint(440, 400);
+    QTest::newRow("too tall for either side: centred, over it")
+        << QSize(400, 500) << QRect(80, 80, 360, 280) << QList<QRect>{QRect(0, 350, 1280, 50)} << QPoint(440, 150);
+    QTest::newRow("larger than the screen: its top left on screen")
+        << QSize(1400, 900) << QRect(80, 80, 360, 280) << QList<QRect>() << QPoint(0, 0);
+}
+
+void TestRecordWindowRules::dialogPlace()
+{
+    QFETCH(QSize, dialog);
+    QFETCH(QRect, frame);
+    QFETCH(QList<QRect>, bars);
+    QFETCH(QPoint, expected);
+    const QRect screen(0, 0, 1280, 800);
+    const QPoint at = RecordWindowRules::dialogPosition(dialog, screen, frame, bars);
+    QCOMPARE(at, expected);
+    if (dialog.width() <= screen.width() && dialog.height() <= screen.height())
+        QVERIFY(screen.contains(QRect(at, dialog)));
 }
 
 void TestRecordWindowRules::progress_data()

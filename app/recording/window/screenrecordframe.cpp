@@ -43,7 +43,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsItem>
@@ -161,22 +160,6 @@ ScreenRecordFrame::~ScreenRecordFrame()
 }
 
 ActionsBar *ScreenRecordFrame::toolbar() const { return actionsBar; }
-
-void ScreenRecordFrame::placeDialog(QDialog *dialog)
-{
-    static const QString kReason = QStringLiteral("dialog");
-    const QPointer<ActionsBar> bar = actionsBar;
-    const auto restore = [bar] {
-        if (bar)
-            bar->setVisible(kReason, true);
-    };
-    PlaceRecordingDialog(dialog, frameGeometry(), {actionsBar}, [bar](const QList<QWidget *> &) {
-        if (bar)
-            bar->setVisible(kReason, false);
-    });
-    connect(dialog, &QDialog::finished, bar, restore);
-    connect(dialog, &QObject::destroyed, bar, restore);
-}
 ZorCountdownDialog *ScreenRecordFrame::countdown() const { return m_countdown; }
 QuickScreenRecorder *ScreenRecordFrame::quickRecorder() const { return m_quickRecorder; }
 ZorMultiTrackRecorder *ScreenRecordFrame::multiTrackRecorder() const { return m_multiRecorder; }
@@ -386,7 +369,7 @@ bool ScreenRecordFrame::decideToolbarHidden()
     box.setNotAskAgainText(tr("Don't ask again"));
     box.setButton(ZorMsgBox::Confirm, tr("Hide Toolbar"), ZorMsgBox::Main);
     box.setButton(ZorMsgBox::Cancel, tr("Show Toolbar"));
-    placeDialog(&box);
+    PlaceRecordingDialog(&box, frameGeometry(), {actionsBar});
     const bool hide = box.exec() == ZorMsgBox::Confirm;
     if (box.isNotAskAgainChecked()) {
         gZorMovieConfig.recordToolbarDisplayType = hide ? 2 : 1;
@@ -884,7 +867,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
         quality->setCurrentIndex(stored >= 0 ? stored : 2);
         rowLayout->addWidget(quality, 1);
         box.addContentWidget(row);
-        placeDialog(&box);
+        PlaceRecordingDialog(&box, frameGeometry(), {actionsBar});
         const int answer = box.exec();
         if (box.isNotAskAgainChecked()) {
             LocalStorage.set(kQuickNoAskKey, true);
@@ -1044,7 +1027,7 @@ void ScreenRecordFrame::onCameraUnavailable(CameraOverlayWidget *overlay, Camera
             new ZorPermissionDialog({ZorPermissionDialog::Camera}, tr("Camera Overlay"), this);
         dialog->setHideWhenOpeningSystemSettings(true);
         dialog->setTopmost(true, true);
-        placeDialog(dialog);
+        PlaceRecordingDialog(dialog, frameGeometry(), {actionsBar});
         dialog->exec();
         delete dialog;
     }
@@ -1117,7 +1100,7 @@ void ScreenRecordFrame::onCloseButton()
     box.setNotAskAgainText(tr("Don't ask again"));
     box.setButton(ZorMsgBox::Confirm, tr("Stop Recording"), ZorMsgBox::Danger);
     box.setButton(ZorMsgBox::Cancel, tr("Cancel"));
-    placeDialog(&box);
+    PlaceRecordingDialog(&box, frameGeometry(), {actionsBar});
     const int answer = box.exec();
     if (box.isNotAskAgainChecked()) {
         LocalStorage.set(kCloseNoAskKey, true);

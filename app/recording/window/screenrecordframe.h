@@ -19,7 +19,6 @@ class CameraOverlayWidget;
 class FloatPanel;
 class KeyboardMouseCtrlLabel;
 class QAbstractButton;
-class QDialog;
 class QTimer;
 class QuickExportProgressDialog;
 class QuickScreenRecorder;
@@ -87,9 +86,6 @@ private:
     void initShortcuts();
     void initCameraOverlays();
     void relayoutToolbar();
-    // Before a dialog shows: wholly on screen, and the toolbar out of its
-    // way while it is open.
-    void placeDialog(QDialog *dialog);
     void enterPrepare();
     void enterRecordingCountDown();
     void enterRecording();
