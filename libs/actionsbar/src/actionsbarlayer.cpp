@@ -79,7 +79,16 @@ void ActionsBarLayer::addVerticalWidget(QWidget *widget, bool onTop)
     else
         m_layerLayout->addWidget(widget, 0);
     m_verticalWidgets.append(widget);
-    connect(widget, &QObject::destroyed, this, [this, widget] { m_verticalWidgets.removeOne(widget); });
+}
+
+QList<QWidget *> ActionsBarLayer::verticalWidgets() const
+{
+    QList<QWidget *> rows;
+    for (const QPointer<QWidget> &row : m_verticalWidgets) {
+        if (row)
+            rows << row;
+    }
+    return rows;
 }
 
 void ActionsBarLayer::takeRowWidget(QWidget *widget)
