@@ -4,6 +4,7 @@
 #include "clipboardoutput.h"
 #include "imagesave.h"
 #include "recorddialogplacement.h"
+#include "recordingsavepath.h"
 #include "trigergraphicscene.h"
 #include "trigergraphicview.h"
 #include "zoractionsbarfollow.h"
@@ -594,7 +595,7 @@ void ScreenPlaybackFrame::saveToFile()
             *ok = false;
         return QString();
     });
-    const QString path = GetSaveFileNameByDialog(this, tr("Save Image"), proposed, filter);
+    const QString path = GetSaveFileNameByDialog(this, tr("Save Recording"), RecordingSavePath(proposed), filter);
     if (!self || path.isEmpty())
         return;
     // The export replaces an existing file only once the new one is whole.

@@ -2,6 +2,7 @@
 // toolbar's overlap and its place beside the area, the two-phase progress
 // and the progress dialog.
 #include "quickexportprogressdialog.h"
+#include "recordingsavepath.h"
 #include "recordwindowgeometry.h"
 
 #include <QLabel>
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void toolbarBeside();
     void dialogPlace_data();
     void dialogPlace();
+    void savePath_data();
+    void savePath();
     void progress_data();
     void progress();
     void progressDialog();
@@ -128,6 +131,39 @@ void TestRecordWindowRules::dialogPlace()
     QCOMPARE(at, expected);
     if (dialog.width() <= screen.width() && dialog.height() <= screen.height())
         QVERIFY(screen.contains(QRect(at, dialog)));
+}
+
+void TestRecordWindowRules::savePath_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the proposed folder") << QStringList{"Desktop", "shots"} << "shots/clip.mp4" << "shots/clip.mp4";
+    QTest::newRow("no such folder: the desktop") << QStringList{"Desktop", "Videos"} << "gone/clip.mp4" << "Desktop/clip.mp4";
+    QTest::newRow("no desktop: the videos folder") << QStringList{"Videos"} << "Desktop/clip.mp4" << "Videos/clip.mp4";
+    QTest::newRow("neither: home") << QStringList() << "Desktop/clip.mp4" << "clip.mp4";
+    QTest::newRow("a bare name") << QStringList() << "clip.mp4" << "clip.mp4";
+}
+
+// The save dialogs' folder with a home of the test's own.
+void TestRecordWindowRules::savePath()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, proposed);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    for (const QString &folder : folders)
+        QVERIFY(QDir(home.path()).mkpath(folder));
+    const QString given = QDir::isAbsolutePath(proposed) || !proposed.contains(QLatin1Char('/')) ? proposed
+                                                                                                 : home.filePath(proposed);
+    const QString got = RecordingSavePath(given);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(got, home.filePath(expected));
 }
 
 void TestRecordWindowRules::progress_data()

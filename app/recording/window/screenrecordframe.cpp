@@ -5,6 +5,7 @@
 #include "quickexportprogressdialog.h"
 #include "quickscreenrecorder.h"
 #include "recorddialogplacement.h"
+#include "recordingsavepath.h"
 #include "recordwindowgeometry.h"
 #include "screenplaybackwindow.h"
 #include "trigergraphiceditmanage.h"
@@ -904,7 +905,8 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
                                 ? defaultPath
                                 : QFileInfo(last).path() + QLatin1Char('/') + QFileInfo(defaultPath).fileName();
     const QPointer<ScreenRecordFrame> self(this);
-    const QString chosen = GetSaveFileNameByDialog(this, tr("Save Recording"), initial, tr("MP4 (*.mp4)"));
+    const QString chosen =
+        GetSaveFileNameByDialog(this, tr("Save Recording"), RecordingSavePath(initial), tr("MP4 (*.mp4)"));
     if (!self || chosen.isNull())
         return false;
     LocalStorage.set(kQuickLastPathKey, chosen);
