@@ -13,6 +13,7 @@
 #include "trigergraphicview.h"
 #include "zorbel.h"
 #include "zoractionsbarfollow.h"
+#include "zormfcamerareader.h"
 #include "zorsettings.h"
 #include "zortraymessage.h"
 
@@ -1019,6 +1020,12 @@ void ScreenRecordFrame::onCameraUnavailable(CameraOverlayWidget *overlay, Camera
     overlay->hide();
     overlay->stopCamera();
     syncCameraSizeLimit();
+    // A desktop without a camera has no permission to ask for.
+    if (ZorMFCameraReader::availableDevices().isEmpty()) {
+        if (!(other && other->isVisible()))
+            m_cameraCtrl->markCameraUnavailable();
+        return;
+    }
     const int permission = ZorPermissionDialog::checkPermissionStatus(ZorPermissionDialog::Camera);
     if (permission == 3) {
         if (!(other && other->isVisible()))
