@@ -37,6 +37,7 @@
 #include "zorrecordwidgets.h"
 #include "zorscreen.h"
 #include "zorscreenmanager.h"
+#include "zorsystemaudiorecord.h"
 #include "zoriconbutton.h"
 #include "zorshellintegration.h"
 #include "screencaptureprotection.h"
@@ -97,9 +98,11 @@ void showToast(ZorToastsMessage::MessageType type, const QString &message)
     ZorToastsMessage::showMessage(params);
 }
 
-bool microphoneAllowed()
+// The microphone is the sound server's default source; a server without
+// one of its own (only sinks' monitors) has none.
+bool microphoneAvailable()
 {
-    return gZorMovieConfig.recordMicrophone && CheckPermissionWithPrompt(Microphone, false) == 3;
+    return !ZorSystemAudioRecord::defaultMicrophone().isEmpty();
 }
 
 } // namespace
@@ -142,7 +145,21 @@ ScreenRecordFrame::ScreenRecordFrame(const QRect &rect, QWidget *parent) : Dynam
     updateCameraOverlay();
 
     enterPrepare();
-    CheckPermissionWithPrompt(Microphone, true);
+}
+
+// With the microphone switched on but none there, the switch goes off and
+// the user is told so.
+bool ScreenRecordFrame::microphoneToRecord()
+{
+    if (!gZorMovieConfig.recordMicrophone)
+        return false;
+    if (microphoneAvailable())
+        return true;
+    qWarning() << "[ScreenRecordWindow] No microphone: the sound server has no source of its own";
+    if (m_audioCtrl)
+        m_audioCtrl->markMicrophoneUnavailable();
+    showToast(ZorToastsMessage::Warning, tr("No microphone found: the recording has no microphone sound"));
+    return false;
 }
 
 ScreenRecordFrame::~ScreenRecordFrame()
@@ -513,7 +530,7 @@ bool ScreenRecordFrame::startQuickRecorder()
     config.quality = LocalStorage.get(kQuickQualityKey, 100).toInt();
     config.includeCursor = true;
     config.recordSystemAudio = gZorMovieConfig.recordSystemAudio;
-    config.recordMicrophone = microphoneAllowed();
+    config.recordMicrophone = microphoneToRecord();
     config.hardwareAcceleration = gZorMovieConfig.hardwareAcceleration;
     m_quickRecorder = new QuickScreenRecorder(this);
     connect(m_quickRecorder, &QuickScreenRecorder::recordingError, this, &ScreenRecordFrame::onRecordingError);
@@ -557,7 +574,7 @@ bool ScreenRecordFrame::startMultiTrackRecorder()
     config.recordMouse = gZorMovieConfig.recordMouse && inputAllowed;
     config.recordKeyboard = gZorMovieConfig.recordKeyboard && inputAllowed;
     config.recordSystemAudio = gZorMovieConfig.recordSystemAudio;
-    config.recordMicrophone = microphoneAllowed();
+    config.recordMicrophone = microphoneToRecord();
     config.hardwareAcceleration = gZorMovieConfig.hardwareAcceleration;
     m_multiRecorder = new ZorMultiTrackRecorder(this);
     m_multiRecorder->setRecordConfig(config);

@@ -27,10 +27,18 @@ public:
     // False when no sound server answers within 3 s or the file cannot be
     // written; nothing records then and errorString() says why.
     bool startRecording();
+    // Moves the start to now, leaving out what sounded before: recordings
+    // that start together share one instant.
+    void beginNow();
     void pauseRecording();
     void resumeRecording();
     // Finishes the file; waits at most 3 s for the reading thread.
     void stopRecording();
+
+    // The sound server's default source when it is a microphone of its own
+    // (a capture device or a virtual source, not a sink's monitor); empty
+    // when there is none or no server answers within 2 s.
+    static QByteArray defaultMicrophone();
 
     bool isRecording() const;
     bool isPaused() const;

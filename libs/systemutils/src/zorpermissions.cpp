@@ -90,17 +90,17 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
         if (!enabled && promptAllowed)
             enabled = zorSetAccessibilityEnabled(true) && zorAccessibilityEnabled();
         const int status = enabled ? kGranted : kDenied;
-        qInfo("[macOS] Permission for accessibility %s.", word(status));
+        qInfo("[Linux] Permission for accessibility %s.", word(status));
         return status;
     }
     case Microphone: {
         const int status = deviceExists("/snd", {"pcmC*D*c"}) ? kGranted : kNotDetermined;
-        qInfo("[macOS] Permission for microphone %s.", word(status));
+        qInfo("[Linux] Permission for microphone %s.", word(status));
         return status;
     }
     case Camera: {
         const int status = cameraStatus();
-        qInfo("[macOS] Permission for camera %s.", word(status));
+        qInfo("[Linux] Permission for camera %s.", word(status));
         return status;
     }
     }

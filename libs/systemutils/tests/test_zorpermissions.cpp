@@ -121,7 +121,7 @@ void TestZorPermissions::devices()
     QCOMPARE(CheckPermissionWithPrompt(MacPermissionType(type), true), status);
     zorSetDeviceFolderForTesting(nullptr);
     const QString what = type == Camera ? "camera" : "microphone";
-    QCOMPARE(log.lines(), QStringList(QString("[macOS] Permission for %1 %2.").arg(what, status == 3 ? "granted" : "denied")));
+    QCOMPARE(log.lines(), QStringList(QString("[Linux] Permission for %1 %2.").arg(what, status == 3 ? "granted" : "denied")));
 }
 
 void TestZorPermissions::accessibilityFollowsAtSpi()
@@ -133,7 +133,7 @@ void TestZorPermissions::accessibilityFollowsAtSpi()
     ZorLogCapture log;
     QCOMPARE(CheckPermissionWithPrompt(Accessibility, false), expected);
     QCOMPARE(log.lines(),
-             QStringList(QString("[macOS] Permission for accessibility %1.").arg(expected == 3 ? "granted" : "denied")));
+             QStringList(QString("[Linux] Permission for accessibility %1.").arg(expected == 3 ? "granted" : "denied")));
 }
 
 QTEST_GUILESS_MAIN(TestZorPermissions)

@@ -405,6 +405,7 @@ private Q_SLOTS:
     void soundInStepWithPicture_data();
     void playbackBarShapeWithoutCompositor();
     void quickRecordingQuestionInView();
+    void virtualMicrophoneHeard();
     void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
@@ -938,6 +939,89 @@ void TestRecordingX11::quickRecordingQuestionInView()
     }
     QVERIFY2(checked > 0 || !asked.intersects(QRect(0, 330, 1280, 80)), qPrintable(report));
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(zorbel.isRunning());
+}
+
+// A loaded sound-server module, unloaded again by its number.
+class PulseModule
+{
+public:
+    bool load(const QStringList &arguments)
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), QStringList{QStringLiteral("load-module")} + arguments);
+        pactl.waitForFinished(10000);
+        m_index = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+        return pactl.exitCode() == 0 && !m_index.isEmpty();
+    }
+    ~PulseModule()
+    {
+        if (!m_index.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_index});
+    }
+
+private:
+    QString m_index;
+};
+
+// A microphone that only the sound server knows (a virtual source, as
+// PipeWire and Bluetooth headsets have, with no capture device node): a
+// quick recording with the microphone on holds what it hears, a 1 kHz tone.
+void TestRecordingX11::virtualMicrophoneHeard()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    PulseModule sink;
+    PulseModule source;
+    QVERIFY(sink.load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=zorbel_mic_sink")}));
+    QVERIFY(source.load({QStringLiteral("module-remap-source"), QStringLiteral("master=zorbel_mic_sink.monitor"),
+                         QStringLiteral("source_name=zorbel_virtual_mic")}));
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("zorbel_virtual_mic")}), 0);
+    QTemporaryDir tones;
+    const QString wav = tones.filePath(QStringLiteral("mic.wav"));
+    QVERIFY(ZorTestTone::writeToneWav(wav, 1000, 20));
+    QProcess player;
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=zorbel_mic_sink"), wav});
+    QVERIFY(player.waitForStarted(5000));
+
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QString target = zorbel.home() + QStringLiteral("/Videos/mic.mp4");
+    QByteArray settings = config(target);
+    settings.replace("\"ZorMovie.record.systemAudio\": {\"v\": true", "\"ZorMovie.record.systemAudio\": {\"v\": false");
+    settings.replace("{\n", "{\n        \"ZorMovie.record.microphone\": {\"v\": true, \"t\": 1700000000},\n");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                {QStringLiteral("LocalStorage.data"), kLocalStore}});
+    restoreVariable("PULSE_SERVER", pulseSet, pulse);
+    QVERIFY(started);
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(2500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
+    QTest::qWait(500);
+    player.kill();
+    player.waitForFinished(2000);
+    const QString codec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
+    QVERIFY2(codec == QLatin1String("aac"), qPrintable(QStringLiteral("audio stream: '%1'\n").arg(codec) + zorbel.log(-1).right(3000)));
+    const QVector<float> samples = ZorTestTone::firstChannel(
+        ffmpegOut({QStringLiteral("-i"), target, QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
+                   QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("s16le"),
+                   QStringLiteral("-")}),
+        1);
+    const double tone = ZorTestTone::goertzel(samples, 1000, 48000);
+    const double other = ZorTestTone::goertzel(samples, 440, 48000);
+    QVERIFY2(samples.size() > 48000 && tone > 0.01 && tone > 20 * other,
+             qPrintable(QStringLiteral("%1 samples, 1000 Hz %2, 440 Hz %3").arg(samples.size()).arg(tone).arg(other)));
     QVERIFY(zorbel.isRunning());
 }
 
