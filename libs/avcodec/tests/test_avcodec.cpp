@@ -1,6 +1,7 @@
 // Real encoders and decoders on small files: what goes in comes back out.
 
 #include "zorasyncencoder.h"
+#include "zorlogcapture.h"
 #include "zoraudiotracks.h"
 #include "zorvideodecoder.h"
 #include "zorvideoencoder.h"
@@ -176,6 +177,7 @@ private slots:
     void mixFailsWithoutOutput();
     void wavBecomesMp3();
     void hardwareRequestFallsBackHonestly();
+    void hardwareEncodersTriedInOrder();
 
 private:
     QTemporaryDir mDir;
@@ -507,6 +509,36 @@ void TestAvCodec::hardwareRequestFallsBackHonestly()
     QVERIFY(!encoder.isUsingHardwareAcceleration());
     QVERIFY(h264Decoder::PreferH264DecodeParams(true).hwDevice.isEmpty());
     QCOMPARE(h264Decoder::PreferH264DecodeParams(true).decoderName, QStringLiteral("h264"));
+}
+
+// No hardware here, so every hardware encoder fails to open: each is tried
+// in turn, VAAPI, NVENC, QSV, V4L2 M2M, before the software encoder takes
+// over and encodes.
+void TestAvCodec::hardwareEncodersTriedInOrder()
+{
+    if (QDir(QStringLiteral("/dev/dri")).exists())
+        QSKIP("a render node exists here");
+    QStringList tried;
+    {
+        ZorLogCapture log;
+        h264Encoder::Params params;
+        params.hardwareAcceleration = true;
+        params.frameSize = kSize;
+        params.outputPath = mDir.filePath(QStringLiteral("hw-order.mp4"));
+        h264Encoder encoder(params);
+        QVERIFY(encoder.isValid());
+        QVERIFY(!encoder.isUsingHardwareAcceleration());
+        QVERIFY(encoder.addFrame(0, frameImage(0)));
+        encoder.close();
+        const QRegularExpression name(QStringLiteral("Hardware encoder \"?(h264_\\w+)\"? unavailable"));
+        for (const QString &line : log.lines()) {
+            const QRegularExpressionMatch m = name.match(line);
+            if (m.hasMatch())
+                tried << m.captured(1);
+        }
+    }
+    QCOMPARE(tried, QStringList({"h264_vaapi", "h264_nvenc", "h264_qsv", "h264_v4l2m2m"}));
+    QVERIFY(probeDuration(mDir.filePath(QStringLiteral("hw-order.mp4"))) > 0);
 }
 
 QTEST_GUILESS_MAIN(TestAvCodec)
