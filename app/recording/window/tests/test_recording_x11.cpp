@@ -406,6 +406,7 @@ private Q_SLOTS:
     void playbackBarShapeWithoutCompositor();
     void quickRecordingQuestionInView();
     void virtualMicrophoneHeard();
+    void oneStartQuestionForTwoPresses();
     void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
@@ -1022,6 +1023,49 @@ void TestRecordingX11::virtualMicrophoneHeard()
     const double other = ZorTestTone::goertzel(samples, 440, 48000);
     QVERIFY2(samples.size() > 48000 && tone > 0.01 && tone > 20 * other,
              qPrintable(QStringLiteral("%1 samples, 1000 Hz %2, 440 Hz %3").arg(samples.size()).arg(tone).arg(other)));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The screenshot hot key twice on a prepared recording: one "Start
+// Recording" question, not one for each press (a second one would be left
+// on screen and recorded).
+void TestRecordingX11::oneStartQuestionForTwoPresses()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    QByteArray store = kLocalStore;
+    store.replace("Recording.StartRecordingNoAskAgain=true\n", "");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(zorbel.home() + "/Videos/q.mp4")},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1000);
+    const QList<ShownWindow> before = shownWindows(display, zorbel.processId());
+    const auto questions = [&] {
+        QStringList found;
+        for (const ShownWindow &w : shownWindows(display, zorbel.processId())) {
+            bool old = false;
+            for (const ShownWindow &b : before)
+                old = old || b.id == w.id;
+            if (!old && w.geometry.width() > 200 && w.geometry.height() > 100 &&
+                !kArea.adjusted(-30, -30, 30, 30).contains(w.geometry))
+                found << QStringLiteral("%1 %2x%3").arg(w.id).arg(w.geometry.width()).arg(w.geometry.height());
+        }
+        return found;
+    };
+    // One press after the other, before the first question shows, and one
+    // while it shows.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                             QStringLiteral("super+1"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(!questions().isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTest::qWait(2000);
+    const QStringList shown = questions();
+    QVERIFY2(shown.size() == 1, qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY(zorbel.isRunning());
 }
 
