@@ -265,6 +265,10 @@ void ScreenPlaybackFrame::initActionsBar()
     });
     auto *audio = new AudioCtrlWidget(bar);
     audio->setPlaybackManager(mManager);
+    if (ZorPlaybackVoiceTrack *voice = mManager->voiceTrack())
+        audio->setTracks(voice->hasSystemAudio(), voice->hasMicrophoneAudio());
+    else
+        audio->setTracks(false, false);
     bar->addIconLabel(audio, 0);
     connect(audio, &AudioCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyAudioConfig);
     auto *cursor = new CursorCtrlWidget(mTrackFlags & 2, mManager->mouseTrack(), bar);
