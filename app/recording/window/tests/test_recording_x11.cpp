@@ -813,6 +813,48 @@ QList<ShownWindow> shownWindows(const QByteArray &display, qint64 pid)
     return windows;
 }
 
+// Zorbel with its recording frame open over the area, a question of the
+// local store left unanswered (its key removed), and the program's windows
+// as they were before anything was asked.
+struct QuestionScene
+{
+    NumberedColours colours;
+    RunningZorbel zorbel;
+    QList<ShownWindow> before;
+
+    bool open(const QByteArray &display, const QByteArray &unansweredKey)
+    {
+        colours.show();
+        if (!QTest::qWaitForWindowExposed(&colours))
+            return false;
+        QByteArray store = kLocalStore;
+        store.replace(unansweredKey + "=true\n", "");
+        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(zorbel.home() + "/Videos/q.mp4")},
+                                    {QStringLiteral("LocalStorage.data"), store}}) ||
+            !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}) ||
+            !QuickRecordingScene::waitForFrame())
+            return false;
+        QTest::qWait(1000);
+        before = shownWindows(display, zorbel.processId());
+        return true;
+    }
+
+    // The program's windows shown since, question-sized and outside the area.
+    QList<ShownWindow> questions(const QByteArray &display) const
+    {
+        QList<ShownWindow> found;
+        for (const ShownWindow &w : shownWindows(display, zorbel.processId())) {
+            bool old = false;
+            for (const ShownWindow &b : before)
+                old = old || b.id == w.id;
+            if (!old && w.geometry.width() > 200 && w.geometry.height() > 100 &&
+                !kArea.adjusted(-30, -30, 30, 30).contains(w.geometry))
+                found << w;
+        }
+        return found;
+    }
+};
+
 // Without a compositor the playback bar is cut to its body: the trim and
 // seek row above the buttons is part of it, so a recording can be trimmed.
 void TestRecordingX11::playbackBarShapeWithoutCompositor()
@@ -867,34 +909,14 @@ void TestRecordingX11::playbackBarShapeWithoutCompositor()
 void TestRecordingX11::quickRecordingQuestionInView()
 {
     const QByteArray display = qgetenv("DISPLAY");
-    NumberedColours colours;
-    colours.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&colours));
-    RunningZorbel zorbel;
-    QByteArray store = kLocalStore;
-    store.replace("Recording.QuickModeNoAskAgain=true\n", "");
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(zorbel.home() + "/Videos/q.mp4")},
-                                   {QStringLiteral("LocalStorage.data"), store}}));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
-    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(1000);
-    const QList<ShownWindow> before = shownWindows(display, zorbel.processId());
+    QuestionScene scene;
+    QVERIFY2(scene.open(display, "Recording.QuickModeNoAskAgain"), qPrintable(recordingLog(scene.zorbel)));
+    RunningZorbel &zorbel = scene.zorbel;
+    const QList<ShownWindow> &before = scene.before;
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    // The question: a window of the program's that was not there before.
     QString question;
-    const auto newWindow = [&] {
-        for (const ShownWindow &w : shownWindows(display, zorbel.processId())) {
-            bool old = false;
-            for (const ShownWindow &b : before)
-                old = old || b.id == w.id;
-            if (!old && w.geometry.width() > 200 && w.geometry.height() > 100 &&
-                !kArea.adjusted(-30, -30, 30, 30).contains(w.geometry))
-                return w.id;
-        }
-        return QString();
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(!(question = newWindow()).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    question = scene.questions(display).first().id;
     QTest::qWait(1000);
     const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
     QRect asked;
@@ -1032,29 +1054,13 @@ void TestRecordingX11::virtualMicrophoneHeard()
 void TestRecordingX11::oneStartQuestionForTwoPresses()
 {
     const QByteArray display = qgetenv("DISPLAY");
-    NumberedColours colours;
-    colours.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&colours));
-    RunningZorbel zorbel;
-    QByteArray store = kLocalStore;
-    store.replace("Recording.StartRecordingNoAskAgain=true\n", "");
-    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(zorbel.home() + "/Videos/q.mp4")},
-                                   {QStringLiteral("LocalStorage.data"), store}}));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
-    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
-    QTest::qWait(1000);
-    const QList<ShownWindow> before = shownWindows(display, zorbel.processId());
+    QuestionScene scene;
+    QVERIFY2(scene.open(display, "Recording.StartRecordingNoAskAgain"), qPrintable(recordingLog(scene.zorbel)));
+    RunningZorbel &zorbel = scene.zorbel;
     const auto questions = [&] {
         QStringList found;
-        for (const ShownWindow &w : shownWindows(display, zorbel.processId())) {
-            bool old = false;
-            for (const ShownWindow &b : before)
-                old = old || b.id == w.id;
-            if (!old && w.geometry.width() > 200 && w.geometry.height() > 100 &&
-                !kArea.adjusted(-30, -30, 30, 30).contains(w.geometry))
-                found << QStringLiteral("%1 %2x%3").arg(w.id).arg(w.geometry.width()).arg(w.geometry.height());
-        }
+        for (const ShownWindow &w : scene.questions(display))
+            found << QStringLiteral("%1 %2x%3").arg(w.id).arg(w.geometry.width()).arg(w.geometry.height());
         return found;
     };
     // One press after the other, before the first question shows, and one
