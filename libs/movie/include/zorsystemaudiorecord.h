@@ -49,6 +49,8 @@ public:
     static constexpr int kChannels = 2;
     static constexpr int kStartTimeoutMs = 3000;
     static constexpr int kStopTimeoutMs = 3000;
+    // At most this long a start waits for the sound of its moment.
+    static constexpr int kLeadInWaitMs = 2500;
 
 private:
     struct Private;

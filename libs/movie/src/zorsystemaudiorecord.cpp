@@ -6,12 +6,11 @@
 #include <QThread>
 #include <QVector>
 
-#include <functional>
-
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <condition_variable>
 #include <mutex>
@@ -79,10 +78,11 @@ struct CaptureState
 };
 
 // The sample clock of the stream on the monotonic clock: the time of the
-// first sample received, kept from drifting by each block's own reading. A
-// reading far off (samples lost in an overrun, a changed latency) moves it
-// at once; small ones are averaged out, as the latency readings jitter by
-// a millisecond or two.
+// first sample received, kept from drifting by each block's own reading.
+// Readings jitter by a millisecond or two and now and then jump for a block
+// or two (a latency update on its way), so small errors are averaged out and
+// a large one moves the clock only once it has lasted: then samples were
+// lost (an overrun) or the latency really changed.
 class StreamClock
 {
 public:
@@ -96,7 +96,13 @@ public:
             m_zeroUs = measuredUs;
         } else {
             const qint64 error = measuredUs - expected;
-            m_zeroUs += qAbs(error) > kJumpUs ? error : error / 32;
+            if (qAbs(error) <= kJumpUs) {
+                m_offBlocks = 0;
+                m_zeroUs += error / 32;
+            } else if (++m_offBlocks >= kLastingBlocks) {
+                m_offBlocks = 0;
+                m_zeroUs += error;
+            }
         }
         const qint64 at = m_zeroUs + m_frames * 1000000 / m_rate;
         m_frames += frames;
@@ -105,9 +111,11 @@ public:
 
 private:
     static constexpr qint64 kJumpUs = 30000;
+    static constexpr int kLastingBlocks = 10;
     int m_rate;
     qint64 m_zeroUs = 0;
     qint64 m_frames = 0;
+    int m_offBlocks = 0;
 };
 
 // Samples into the file at the recording time they sounded: a block that
@@ -363,15 +371,17 @@ bool ZorSystemAudioRecord::startRecording()
     }
     // The recording begins once the samples of that moment are at hand: a
     // server that plays ahead hands over only what it plays from now on, so
-    // the first samples may sound a little later than now.
+    // the first samples may sound a little later than now. The wait is
+    // bounded, as the user waits too; past it the file starts with silence.
     {
+        const qint64 deadline = nowUs() + qint64(kLeadInWaitMs) * 1000;
         std::unique_lock<std::mutex> lock(state->mutex);
-        state->flowing.wait_for(lock, std::chrono::milliseconds(kStartTimeoutMs),
+        state->flowing.wait_for(lock, std::chrono::milliseconds(kLeadInWaitMs),
                                 [&] { return state->firstUs != std::numeric_limits<qint64>::max(); });
-        const qint64 wait = state->firstUs == std::numeric_limits<qint64>::max() ? 0 : state->firstUs - nowUs();
+        const qint64 until = qMin(deadline, state->firstUs);
         lock.unlock();
-        if (wait > 0)
-            QThread::usleep(unsigned(qMin<qint64>(wait, qint64(kStartTimeoutMs) * 1000)));
+        if (until > nowUs() && until != std::numeric_limits<qint64>::max())
+            QThread::usleep(unsigned(until - nowUs()));
         lock.lock();
         state->startUs = nowUs();
     }

@@ -587,7 +587,9 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTest::qWait(800);
+    // The recording begins once the sound of its first moment is at hand.
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(300);
     const auto move = [&](int x, int y) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
         QTest::qWait(150);
@@ -642,7 +644,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVector<MouseTrackEvent> clicks;
     QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mouseclicks-0.json", false, &clicks, &error),
              qPrintable(error));
-    QVERIFY(clicks.size() >= 2);
+    QVERIFY2(clicks.size() >= 2, qPrintable(QStringLiteral("%1 clicks in %2 frames").arg(clicks.size()).arg(meta.totalFrames)));
     QCOMPARE(clicks[0].action, QStringLiteral("click"));
     QCOMPARE(clicks[0].button, QStringLiteral("left"));
     QCOMPARE(clicks[0].pos, QPoint(150, 100));
@@ -1007,7 +1009,8 @@ void TestRecordingX11::virtualMicrophoneHeard()
     const QString wav = tones.filePath(QStringLiteral("mic.wav"));
     QVERIFY(ZorTestTone::writeToneWav(wav, 1000, 20));
     QProcess player;
-    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=zorbel_mic_sink"), wav});
+    // A short buffer, as a microphone's own sound has.
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=zorbel_mic_sink"), QStringLiteral("--latency-msec=20"), wav});
     QVERIFY(player.waitForStarted(5000));
 
     NumberedColours colours;
@@ -1043,8 +1046,17 @@ void TestRecordingX11::virtualMicrophoneHeard()
         1);
     const double tone = ZorTestTone::goertzel(samples, 1000, 48000);
     const double other = ZorTestTone::goertzel(samples, 440, 48000);
-    QVERIFY2(samples.size() > 48000 && tone > 0.01 && tone > 20 * other,
-             qPrintable(QStringLiteral("%1 samples, 1000 Hz %2, 440 Hz %3").arg(samples.size()).arg(tone).arg(other)));
+    // The tone in each half second of the file: heard throughout.
+    QStringList halves;
+    int heard = 0;
+    for (int from = 0; from + 24000 <= samples.size(); from += 24000) {
+        const double part = ZorTestTone::goertzel(samples.mid(from, 24000), 1000, 48000);
+        halves << QString::number(part, 'g', 3);
+        heard += part > 0.01;
+    }
+    const QString figures = QStringLiteral("%1 samples, 1000 Hz %2, 440 Hz %3, by half second %4")
+                                .arg(samples.size()).arg(tone).arg(other).arg(halves.join(QLatin1Char(',')));
+    QVERIFY2(samples.size() > 48000 && tone > 20 * other && heard >= halves.size() - 1, qPrintable(figures));
     QVERIFY(zorbel.isRunning());
 }
 
