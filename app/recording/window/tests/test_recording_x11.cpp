@@ -768,7 +768,8 @@ void TestRecordingX11::soundInStepWithPicture()
     QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
     for (double offset : figures.offsets)
         QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
-    QVERIFY2(figures.heard && figures.leadingSilence <= 0.050, qPrintable(figures.text));
+    // The sound server may start handing over a few blocks late.
+    QVERIFY2(figures.heard && figures.leadingSilence <= 0.100, qPrintable(figures.text));
     QVERIFY(zorbel.isRunning());
 }
 
