@@ -9,7 +9,11 @@
 // recording of pointer moves, a click and typed keys while the tone plays:
 // the folder is read back with the format's readers, the playback window
 // opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
-// recorded frame and the tone to the quick-save folder.
+// recorded frame and the tone to the quick-save folder. A flashing, beeping
+// window recorded both ways keeps sound and picture within 40 ms; without a
+// compositor the playback bar's shape holds its seek row; the recording
+// window's questions show whole and one at a time; a virtual microphone of
+// the sound server is heard in the file.
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
 #include "zorflashbeep.h"
