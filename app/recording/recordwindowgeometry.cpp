@@ -73,4 +73,35 @@ int exportPercent(int progress)
     return 45 + qBound(0, progress, 100) * 55 / 100;
 }
 
+QPoint dialogPosition(const QSize &dialog, const QRect &screen, const QRect &frame, const QList<QRect> &toolbars)
+{
+    const auto onScreen = [&](QPoint at) {
+        at.setX(qBound(screen.left(), at.x(), qMax(screen.left(), screen.right() + 1 - dialog.width())));
+        at.setY(qBound(screen.top(), at.y(), qMax(screen.top(), screen.bottom() + 1 - dialog.height())));
+        return at;
+    };
+    const auto clear = [&](const QPoint &at) {
+        const QRect placed(at, dialog);
+        for (const QRect &bar : toolbars) {
+            if (bar.intersects(placed))
+                return false;
+        }
+        return screen.contains(placed);
+    };
+    const QPoint centred = onScreen(QPoint(screen.x() + (screen.width() - dialog.width()) / 2,
+                                           screen.y() + (screen.height() - dialog.height()) / 2));
+    QList<QPoint> candidates{centred};
+    for (const QRect &bar : toolbars) {
+        candidates << onScreen(QPoint(centred.x(), bar.bottom() + 1))
+                   << onScreen(QPoint(centred.x(), bar.top() - dialog.height()));
+    }
+    const int y = frame.y() + (frame.height() - dialog.height()) / 2;
+    candidates << onScreen(QPoint(frame.right() + 1, y)) << onScreen(QPoint(frame.left() - dialog.width(), y));
+    for (const QPoint &at : qAsConst(candidates)) {
+        if (clear(at))
+            return at;
+    }
+    return centred;
+}
+
 } // namespace RecordWindowRules

@@ -10,6 +10,7 @@
 #include "settingspages_p.h"
 #include "zorfileutils.h"
 #include "zorfontfamilies.h"
+#include "zormovieconfig.h"
 #include "zorsettings.h"
 
 #include <QChar>
@@ -84,10 +85,22 @@ QMap<QString, QChar> pageIcons()
     };
 }
 
+bool installedFamily(const QString &family)
+{
+    return !family.isEmpty() && GetAvailableFontFamilies().contains(family);
+}
+
 void ensureInstalledThemeFont()
 {
-    if (gSet.appearanceThemeFont.isEmpty() || !GetAvailableFontFamilies().contains(gSet.appearanceThemeFont))
+    if (!installedFamily(gSet.appearanceThemeFont))
         gSet.appearanceThemeFont = GetDefaultFontFamily();
+}
+
+// The recorder's text font (its keyboard bubbles) keeps its size and style.
+void ensureInstalledRecorderFont()
+{
+    if (!installedFamily(gZorMovieConfig.keyboardFont.family()))
+        gZorMovieConfig.keyboardFont.setFamily(GetDefaultFontFamily());
 }
 
 } // namespace
@@ -101,6 +114,7 @@ void InitConfManage()
     auto *store = ConfStorage::instance();
 
     ensureInstalledThemeFont();
+    ensureInstalledRecorderFont();
     if (!gConfigurationIO)
         gConfigurationIO = new ConfigurationIO;
 

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QPainter>
 #include <QProcess>
@@ -293,10 +294,74 @@ double median(QVector<double> values)
     return values.isEmpty() ? 0 : values[values.size() / 2];
 }
 
+// A clip of moving colours, 800x520 at 25 fps: the GIF export's picture.
+bool writeGifClip(const QString &clip)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=800x520:rate=25", "-t", "10",
+                            "-c:v", "libx264", "-pix_fmt", "yuv420p", clip});
+    return ffmpeg.waitForFinished(-1) && ffmpeg.exitCode() == 0;
+}
+
+// Ours: the clip decoded and encoded as a GIF at its size and frame rate;
+// ffmpeg's: the command line a user would run. Wall milliseconds and bytes.
+QPair<double, qint64> ourGif(const QString &clip, const QString &out)
+{
+    QElapsedTimer wall;
+    wall.start();
+    h264Decoder decoder(clip, h264Decoder::PreferH264DecodeParams(false));
+    zorGifEncoder encoder({decoder.frameSize(), out, 25, 80, QString()});
+    for (int k = 0; k < decoder.getFrameCount(); ++k)
+        encoder.addFrame(quint64(k), decoder.decodeFrame(k));
+    encoder.close();
+    return {double(wall.elapsed()), QFileInfo(out).size()};
+}
+
+QPair<double, qint64> ffmpegGif(const QString &clip, const QString &out)
+{
+    QElapsedTimer wall;
+    wall.start();
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", clip, "-vf", "split[a][b];[a]palettegen[p];[b][p]paletteuse", out});
+    ffmpeg.waitForFinished(-1);
+    return {double(wall.elapsed()), QFileInfo(out).size()};
+}
+
+void gifExport(const QTemporaryDir &dir)
+{
+    const QString clip = dir.filePath("gif-clip.mp4");
+    if (!writeGifClip(clip)) {
+        std::printf("GIF export: the clip could not be made\n");
+        return;
+    }
+    QVector<double> ours, theirs;
+    qint64 ourBytes = 0, theirBytes = 0;
+    for (int round = 0; round < kUnthrottledRounds; ++round) {
+        const auto mine = ourGif(clip, dir.filePath("ours.gif"));
+        const auto ffmpeg = ffmpegGif(clip, dir.filePath("ffmpeg.gif"));
+        ours << mine.first;
+        theirs << ffmpeg.first;
+        ourBytes = mine.second;
+        theirBytes = ffmpeg.second;
+    }
+    std::printf("GIF export, 10 s 800x520 at 25 fps: ours %.0f ms %lld bytes   ffmpeg palettegen %.0f ms %lld bytes   "
+                "time ratio %.2f (target <= 1.5)   size ratio %.2f (target <= 1.2)\n",
+                median(ours), static_cast<long long>(ourBytes), median(theirs), static_cast<long long>(theirBytes),
+                median(ours) / qMax(1.0, median(theirs)), double(ourBytes) / qMax<qint64>(1, theirBytes));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--gif") == 0) {
+        QApplication app(argc, argv);
+        QTemporaryDir dir;
+        gifExport(dir);
+        return 0;
+    }
     if (argc > 1 && qstrcmp(argv[1], "--content") == 0) {
         QApplication app(argc, argv);
         MovingContent content;
@@ -351,6 +416,7 @@ int main(int argc, char **argv)
                     useFfv1 ? "FFV1" : "H.264", median(ours), median(oursCpu), median(theirs), median(theirsCpu),
                     median(ours) / median(theirs));
     }
+    gifExport(dir);
     content.kill();
     content.waitForFinished(3000);
     return 0;

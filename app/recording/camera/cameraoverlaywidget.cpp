@@ -187,6 +187,7 @@ void CameraOverlayWidget::startCamera(int deviceIndex)
     const QList<ZorCameraDevice> devices = ZorMFCameraReader::availableDevices();
     if (devices.isEmpty()) {
         qWarning() << "[CameraOverlayWidget::startCamera] No camera devices found";
+        emit sigCameraUnavailable(QStringLiteral("No camera devices found"));
         return;
     }
     const ZorCameraDevice device = deviceIndex >= 0 && deviceIndex < devices.size() ? devices[deviceIndex] : devices.first();

@@ -4,6 +4,8 @@
 #include "clipboardoutput.h"
 #include "clipfilecache.h"
 #include "imagesave.h"
+#include "recorddialogplacement.h"
+#include "recordingsavepath.h"
 #include "trigergraphicscene.h"
 #include "trigergraphicview.h"
 #include "zoractionsbarfollow.h"
@@ -264,6 +266,10 @@ void ScreenPlaybackFrame::initActionsBar()
     });
     auto *audio = new AudioCtrlWidget(bar);
     audio->setPlaybackManager(mManager);
+    if (ZorPlaybackVoiceTrack *voice = mManager->voiceTrack())
+        audio->setTracks(voice->hasSystemAudio(), voice->hasMicrophoneAudio());
+    else
+        audio->setTracks(false, false);
     bar->addIconLabel(audio, 0);
     connect(audio, &AudioCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyAudioConfig);
     auto *cursor = new CursorCtrlWidget(mTrackFlags & 2, mManager->mouseTrack(), bar);
@@ -495,6 +501,7 @@ void ScreenPlaybackFrame::showExportingBox(const QString &message)
     box->setMessage(message);
     box->setNotAskAgainVisible(false);
     box->setButton(ZorMsgBox::Confirm, tr("OK"), ZorMsgBox::Main);
+    PlaceRecordingDialog(box, frameGeometry(), {actionsBar});
     box->exec();
     if (self && mMsgBox) {
         mMsgBox->deleteLater();
@@ -521,6 +528,7 @@ bool ScreenPlaybackFrame::confirmCloseUnsavedRecording()
     box->setNotAskAgainText(tr("Don't ask again"));
     box->setButton(ZorMsgBox::Confirm, tr("Close Recording"), ZorMsgBox::Danger);
     box->setButton(ZorMsgBox::Cancel, tr("Cancel"));
+    PlaceRecordingDialog(box, frameGeometry(), {actionsBar});
     const int answer = box->exec();
     if (!self || !box)
         return false;
@@ -592,7 +600,7 @@ void ScreenPlaybackFrame::saveToFile()
             *ok = false;
         return QString();
     });
-    const QString path = GetSaveFileNameByDialog(this, tr("Save Image"), proposed, filter);
+    const QString path = GetSaveFileNameByDialog(this, tr("Save Recording"), RecordingSavePath(proposed), filter);
     if (!self || path.isEmpty())
         return;
     // The export replaces an existing file only once the new one is whole.
@@ -679,6 +687,7 @@ bool ScreenPlaybackFrame::saveWidthEncodeDialog(QString outputPath, const QStrin
     };
 
     ZorPlaybackExportDialog dialog(params, this);
+    PlaceRecordingDialog(&dialog, frameGeometry(), {actionsBar});
     const bool accepted = dialog.exec() == QDialog::Accepted;
     const bool leave = dialog.exitRecordRequested();
     if (!self)

@@ -1,15 +1,18 @@
 #include "zorplaybackexportdialog.h"
 
+#include "zorshellintegration.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,6 +70,13 @@ ZorPlaybackExportDialog::ZorPlaybackExportDialog(const ExportParams &params, QWi
     completeLayout->addWidget(mProgressComplete);
     auto *row2 = new QHBoxLayout;
     row2->setObjectName(QStringLiteral("horizontalLayout_2"));
+    // Where the file went, and its folder a click away.
+    auto *saved = new QLabel(complete);
+    saved->setObjectName(QStringLiteral("lblSavedPath"));
+    saved->setWordWrap(true);
+    saved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    saved->setText(tr("Saved to %1").arg(QDir::toNativeSeparators(mParams.outputPath)));
+    completeLayout->addWidget(saved);
     mAutoExit = new QCheckBox(tr("Auto-exit recording after encoding"), complete);
     mAutoExit->setObjectName(QStringLiteral("cboxAutoExit"));
     row2->addWidget(mAutoExit);
@@ -77,6 +87,9 @@ ZorPlaybackExportDialog::ZorPlaybackExportDialog(const ExportParams &params, QWi
     exitRecord->setObjectName(QStringLiteral("btnExitRecord"));
     auto *done = new QPushButton(tr("Complete"), complete);
     done->setObjectName(QStringLiteral("btnComplete"));
+    auto *openFolder = new QPushButton(tr("Open folder"), complete);
+    openFolder->setObjectName(QStringLiteral("btnOpenFolder"));
+    row3->addWidget(openFolder);
     row3->addStretch();
     row3->addWidget(exitRecord);
     row3->addWidget(done);
@@ -98,6 +111,7 @@ ZorPlaybackExportDialog::ZorPlaybackExportDialog(const ExportParams &params, QWi
         mCancelled = true;
         reject();
     });
+    connect(openFolder, &QPushButton::clicked, this, [this] { RevealInExplorerView(mParams.outputPath); });
     connect(exitRecord, &QPushButton::clicked, this, [this] {
         mExitRecord = true;
         accept();

@@ -305,12 +305,16 @@ qint64 QuickScreenRecorder::frameIndexAt(qint64 ms) const
     return ms * qMax(m_config.fps, 1) / 1000;
 }
 
-// The clock is read here, on the GUI thread; the grab thread captures.
+// The clock is read here, on the GUI thread; the grab thread captures at
+// once. The picture stands for the frame nearest to this moment: a timer
+// that fires a little early would otherwise have it shown a whole frame
+// after it was taken, and the picture would lag the sound.
 void QuickScreenRecorder::onFrameTimeout()
 {
     if (!m_encoder || !m_grabber)
         return;
-    m_grabber->request(frameIndexAt(m_accumulatedMs + (m_paused ? 0 : stretchElapsed())));
+    const qint64 ms = m_accumulatedMs + (m_paused ? 0 : stretchElapsed());
+    m_grabber->request((ms * qMax(m_config.fps, 1) + 500) / 1000);
 }
 
 // The captures asked for so far are done and the grab thread has ended; its

@@ -193,14 +193,21 @@ void TestPlaybackKeyboard::bubbles()
     track.applyStyle(style);
     track.setCurrentFrame(10);
     QCOMPARE(shown(track.currentEntry()), QStringLiteral("HELLO|Return x2|Shift+C"));
-    QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+    // Painted on a picture taller than the area: nothing lands below it.
+    QImage image(320, 260, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(0x5a, 0x8c, 0x3c));
     QPainter painter(&image);
     track.paint(&painter);
     painter.end();
-    // The newest bubble sits at the bottom centre.
+    // The newest bubble sits at the bottom centre, wholly inside the area.
     QCOMPARE(image.pixelColor(160, 190) != QColor(0x5a, 0x8c, 0x3c), true);
     QCOMPARE(image.pixelColor(5, 5), QColor(0x5a, 0x8c, 0x3c));
+    int below = 0;
+    for (int y = 200; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            below += image.pixelColor(x, y) != QColor(0x5a, 0x8c, 0x3c);
+    }
+    QVERIFY2(below == 0, qPrintable(QStringLiteral("%1 pixels below the area").arg(below)));
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
     if (!artifacts.isEmpty()) {
         QDir().mkpath(artifacts);

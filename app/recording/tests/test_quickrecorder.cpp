@@ -91,7 +91,8 @@ class TestQuickRecorder : public QObject
         const qint64 period = 1000 / qMax(r->config().fps, 1);
         for (qint64 left = ms; left > 0; left -= period) {
             m_now += qMin(period, left);
-            const int due = int(r->recordingTime() * qMax(r->config().fps, 1) / 1000) + 1;
+            // A picture stands for the frame nearest to its moment.
+            const int due = int((r->recordingTime() * qMax(r->config().fps, 1) + 500) / 1000) + 1;
             QElapsedTimer wait;
             wait.start();
             while (r->timelineFrames() < due && wait.elapsed() < 10000)

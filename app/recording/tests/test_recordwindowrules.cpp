@@ -2,6 +2,7 @@
 // toolbar's overlap and its place beside the area, the two-phase progress
 // and the progress dialog.
 #include "quickexportprogressdialog.h"
+#include "recordingsavepath.h"
 #include "recordwindowgeometry.h"
 
 #include <QLabel>
@@ -20,6 +21,10 @@ private Q_SLOTS:
     void toolbarOverlap();
     void toolbarBeside_data();
     void toolbarBeside();
+    void dialogPlace_data();
+    void dialogPlace();
+    void savePath_data();
+    void savePath();
     void progress_data();
     void progress();
     void progressDialog();
@@ -98,6 +103,67 @@ void TestRecordWindowRules::toolbarBeside()
     const QRect placed(*at, QSize(400, 40));
     QVERIFY(screen.contains(placed));
     QVERIFY(!placed.intersects(area));
+}
+
+void TestRecordWindowRules::dialogPlace_data()
+{
+    QTest::addColumn<QSize>("dialog");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QList<QRect>>("bars");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("no toolbar: centred") << QSize(400, 200) << QRect(80, 80, 360, 280) << QList<QRect>() << QPoint(440, 300);
+    QTest::newRow("toolbar across the centre: under it")
+        << QSize(400, 200) << QRect(80, 80, 360, 280) << QList<QRect>{QRect(0, 350, 900, 50)} << QPoint(440, 400);
+    QTest::newRow("too tall for either side: centred, over it")
+        << QSize(400, 500) << QRect(80, 80, 360, 280) << QList<QRect>{QRect(0, 350, 1280, 50)} << QPoint(440, 150);
+    QTest::newRow("larger than the screen: its top left on screen")
+        << QSize(1400, 900) << QRect(80, 80, 360, 280) << QList<QRect>() << QPoint(0, 0);
+}
+
+void TestRecordWindowRules::dialogPlace()
+{
+    QFETCH(QSize, dialog);
+    QFETCH(QRect, frame);
+    QFETCH(QList<QRect>, bars);
+    QFETCH(QPoint, expected);
+    const QRect screen(0, 0, 1280, 800);
+    const QPoint at = RecordWindowRules::dialogPosition(dialog, screen, frame, bars);
+    QCOMPARE(at, expected);
+    if (dialog.width() <= screen.width() && dialog.height() <= screen.height())
+        QVERIFY(screen.contains(QRect(at, dialog)));
+}
+
+void TestRecordWindowRules::savePath_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the proposed folder") << QStringList{"Desktop", "shots"} << "shots/clip.mp4" << "shots/clip.mp4";
+    QTest::newRow("no such folder: the desktop") << QStringList{"Desktop", "Videos"} << "gone/clip.mp4" << "Desktop/clip.mp4";
+    QTest::newRow("no desktop: the videos folder") << QStringList{"Videos"} << "Desktop/clip.mp4" << "Videos/clip.mp4";
+    QTest::newRow("neither: home") << QStringList() << "Desktop/clip.mp4" << "clip.mp4";
+    QTest::newRow("a bare name") << QStringList() << "clip.mp4" << "clip.mp4";
+}
+
+// The save dialogs' folder with a home of the test's own.
+void TestRecordWindowRules::savePath()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, proposed);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    for (const QString &folder : folders)
+        QVERIFY(QDir(home.path()).mkpath(folder));
+    const QString given = QDir::isAbsolutePath(proposed) || !proposed.contains(QLatin1Char('/')) ? proposed
+                                                                                                 : home.filePath(proposed);
+    const QString got = RecordingSavePath(given);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(got, home.filePath(expected));
 }
 
 void TestRecordWindowRules::progress_data()

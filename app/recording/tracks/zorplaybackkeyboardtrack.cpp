@@ -270,13 +270,12 @@ int ZorPlaybackKeyboardTrack::paintBubble(QPainter *painter, const KeyItem &item
     const int w = bubble.right() - bubble.left();
     const int h = bubble.bottom() - bubble.top();
     switch (mStyle.alignment) {
-    case 1: {
+    case 1:
+        // Inside the area, as in the corners: a bubble centred on the edge
+        // would lose its lower half.
         bubble.moveLeft(mAreaWidth / 2 - w / 2);
-        const int top = mAreaHeight - y - h / 2;
-        bubble.moveTop(top);
-        bubble.moveBottom(int(top + h - 4 * s));
+        bubble.moveBottom(mAreaHeight - y - int(4 * s));
         break;
-    }
     case 2:
         bubble.moveLeft(int(4 * s));
         bubble.moveBottom(mAreaHeight - y - int(4 * s));

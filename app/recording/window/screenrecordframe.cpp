@@ -4,6 +4,8 @@
 #include "cameraoverlaywidget.h"
 #include "quickexportprogressdialog.h"
 #include "quickscreenrecorder.h"
+#include "recorddialogplacement.h"
+#include "recordingsavepath.h"
 #include "recordwindowgeometry.h"
 #include "screenplaybackwindow.h"
 #include "trigergraphiceditmanage.h"
@@ -11,6 +13,7 @@
 #include "trigergraphicview.h"
 #include "zorbel.h"
 #include "zoractionsbarfollow.h"
+#include "zormfcamerareader.h"
 #include "zorsettings.h"
 #include "zortraymessage.h"
 
@@ -34,6 +37,7 @@
 #include "zorrecordwidgets.h"
 #include "zorscreen.h"
 #include "zorscreenmanager.h"
+#include "zorsystemaudiorecord.h"
 #include "zoriconbutton.h"
 #include "zorshellintegration.h"
 #include "screencaptureprotection.h"
@@ -94,9 +98,11 @@ void showToast(ZorToastsMessage::MessageType type, const QString &message)
     ZorToastsMessage::showMessage(params);
 }
 
-bool microphoneAllowed()
+// The microphone is the sound server's default source; a server without
+// one of its own (only sinks' monitors) has none.
+bool microphoneAvailable()
 {
-    return gZorMovieConfig.recordMicrophone && CheckPermissionWithPrompt(Microphone, false) == 3;
+    return !ZorSystemAudioRecord::defaultMicrophone().isEmpty();
 }
 
 } // namespace
@@ -139,7 +145,21 @@ ScreenRecordFrame::ScreenRecordFrame(const QRect &rect, QWidget *parent) : Dynam
     updateCameraOverlay();
 
     enterPrepare();
-    CheckPermissionWithPrompt(Microphone, true);
+}
+
+// With the microphone switched on but none there, the switch goes off and
+// the user is told so.
+bool ScreenRecordFrame::microphoneToRecord()
+{
+    if (!gZorMovieConfig.recordMicrophone)
+        return false;
+    if (microphoneAvailable())
+        return true;
+    qWarning() << "[ScreenRecordWindow] No microphone: the sound server has no source of its own";
+    if (m_audioCtrl)
+        m_audioCtrl->markMicrophoneUnavailable();
+    showToast(ZorToastsMessage::Warning, tr("No microphone found: the recording has no microphone sound"));
+    return false;
 }
 
 ScreenRecordFrame::~ScreenRecordFrame()
@@ -368,6 +388,7 @@ bool ScreenRecordFrame::decideToolbarHidden()
     box.setNotAskAgainText(tr("Don't ask again"));
     box.setButton(ZorMsgBox::Confirm, tr("Hide Toolbar"), ZorMsgBox::Main);
     box.setButton(ZorMsgBox::Cancel, tr("Show Toolbar"));
+    PlaceRecordingDialog(&box, frameGeometry(), {actionsBar});
     const bool hide = box.exec() == ZorMsgBox::Confirm;
     if (box.isNotAskAgainChecked()) {
         gZorMovieConfig.recordToolbarDisplayType = hide ? 2 : 1;
@@ -509,7 +530,7 @@ bool ScreenRecordFrame::startQuickRecorder()
     config.quality = LocalStorage.get(kQuickQualityKey, 100).toInt();
     config.includeCursor = true;
     config.recordSystemAudio = gZorMovieConfig.recordSystemAudio;
-    config.recordMicrophone = microphoneAllowed();
+    config.recordMicrophone = microphoneToRecord();
     config.hardwareAcceleration = gZorMovieConfig.hardwareAcceleration;
     m_quickRecorder = new QuickScreenRecorder(this);
     connect(m_quickRecorder, &QuickScreenRecorder::recordingError, this, &ScreenRecordFrame::onRecordingError);
@@ -553,7 +574,7 @@ bool ScreenRecordFrame::startMultiTrackRecorder()
     config.recordMouse = gZorMovieConfig.recordMouse && inputAllowed;
     config.recordKeyboard = gZorMovieConfig.recordKeyboard && inputAllowed;
     config.recordSystemAudio = gZorMovieConfig.recordSystemAudio;
-    config.recordMicrophone = microphoneAllowed();
+    config.recordMicrophone = microphoneToRecord();
     config.hardwareAcceleration = gZorMovieConfig.hardwareAcceleration;
     m_multiRecorder = new ZorMultiTrackRecorder(this);
     m_multiRecorder->setRecordConfig(config);
@@ -865,6 +886,7 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
         quality->setCurrentIndex(stored >= 0 ? stored : 2);
         rowLayout->addWidget(quality, 1);
         box.addContentWidget(row);
+        PlaceRecordingDialog(&box, frameGeometry(), {actionsBar});
         const int answer = box.exec();
         if (box.isNotAskAgainChecked()) {
             LocalStorage.set(kQuickNoAskKey, true);
@@ -901,7 +923,8 @@ bool ScreenRecordFrame::prepareQuickRecording(int mode)
                                 ? defaultPath
                                 : QFileInfo(last).path() + QLatin1Char('/') + QFileInfo(defaultPath).fileName();
     const QPointer<ScreenRecordFrame> self(this);
-    const QString chosen = GetSaveFileNameByDialog(this, tr("Save Recording"), initial, tr("MP4 (*.mp4)"));
+    const QString chosen =
+        GetSaveFileNameByDialog(this, tr("Save Recording"), RecordingSavePath(initial), tr("MP4 (*.mp4)"));
     if (!self || chosen.isNull())
         return false;
     LocalStorage.set(kQuickLastPathKey, chosen);
@@ -1014,6 +1037,12 @@ void ScreenRecordFrame::onCameraUnavailable(CameraOverlayWidget *overlay, Camera
     overlay->hide();
     overlay->stopCamera();
     syncCameraSizeLimit();
+    // A desktop without a camera has no permission to ask for.
+    if (ZorMFCameraReader::availableDevices().isEmpty()) {
+        if (!(other && other->isVisible()))
+            m_cameraCtrl->markCameraUnavailable();
+        return;
+    }
     const int permission = ZorPermissionDialog::checkPermissionStatus(ZorPermissionDialog::Camera);
     if (permission == 3) {
         if (!(other && other->isVisible()))
@@ -1024,6 +1053,7 @@ void ScreenRecordFrame::onCameraUnavailable(CameraOverlayWidget *overlay, Camera
             new ZorPermissionDialog({ZorPermissionDialog::Camera}, tr("Camera Overlay"), this);
         dialog->setHideWhenOpeningSystemSettings(true);
         dialog->setTopmost(true, true);
+        PlaceRecordingDialog(dialog, frameGeometry(), {actionsBar});
         dialog->exec();
         delete dialog;
     }
@@ -1096,6 +1126,7 @@ void ScreenRecordFrame::onCloseButton()
     box.setNotAskAgainText(tr("Don't ask again"));
     box.setButton(ZorMsgBox::Confirm, tr("Stop Recording"), ZorMsgBox::Danger);
     box.setButton(ZorMsgBox::Cancel, tr("Cancel"));
+    PlaceRecordingDialog(&box, frameGeometry(), {actionsBar});
     const int answer = box.exec();
     if (box.isNotAskAgainChecked()) {
         LocalStorage.set(kCloseNoAskKey, true);

@@ -86,6 +86,7 @@ private:
     void initShortcuts();
     void initCameraOverlays();
     void relayoutToolbar();
+    bool microphoneToRecord();
     void enterPrepare();
     void enterRecordingCountDown();
     void enterRecording();

@@ -6,6 +6,8 @@
 #include "settingsowners.h"
 #include "settingstestsupport.h"
 #include "zorfileutils.h"
+#include "zorfontfamilies.h"
+#include "zormovieconfig.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 
@@ -22,9 +24,11 @@ private slots:
     void valuesReachMembersWithoutOwners();
     void otherPlatformsValuesAreIgnored();
     void storedLanguageIsInstalled();
+    void missingFontFamiliesBecomeTheDefault();
 
 private:
     QStringList m_steps;
+    int m_recorderPointSize = 0;
 };
 
 void TestSettingsLoad::initTestCase()
@@ -56,6 +60,9 @@ void TestSettingsLoad::initTestCase()
     owners.pinGroupsAfterConfLoad = step("pinGroupsAfterConfLoad");
 
     ZorStyleTheme::instance()->setIconSizeScale(0.5);
+    gSet.appearanceThemeFont = QStringLiteral("No Such Family Zorbel");
+    gZorMovieConfig.keyboardFont.setFamily(QStringLiteral("No Such Family Zorbel"));
+    m_recorderPointSize = gZorMovieConfig.keyboardFont.pointSize();
     InitConfManage();
 }
 
@@ -92,6 +99,15 @@ void TestSettingsLoad::otherPlatformsValuesAreIgnored() { QCOMPARE(gSet.mouseClo
 void TestSettingsLoad::storedLanguageIsInstalled()
 {
     QCOMPARE(qApp->property("AppLanguage").toString(), QStringLiteral("en-us"));
+}
+
+// The theme's and the recorder's text font families, when not installed,
+// are the default family after the start; the recorder font keeps its size.
+void TestSettingsLoad::missingFontFamiliesBecomeTheDefault()
+{
+    QCOMPARE(gSet.appearanceThemeFont, GetDefaultFontFamily());
+    QCOMPARE(gZorMovieConfig.keyboardFont.family(), GetDefaultFontFamily());
+    QCOMPARE(gZorMovieConfig.keyboardFont.pointSize(), m_recorderPointSize);
 }
 
 ZOR_SETTINGS_TEST_MAIN(TestSettingsLoad)

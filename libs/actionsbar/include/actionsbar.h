@@ -65,6 +65,8 @@ public:
 
     const QList<QWidget *> &rowWidgets() const { return m_rowWidgets; }
     QWidget *mainWidget() const { return m_mainWidget; }
+    // Rows above or below the panel (a seek bar, say).
+    QList<QWidget *> verticalWidgets() const;
     bool isHovered() const { return m_hovered; }
 
 protected:
@@ -87,6 +89,7 @@ private:
     QVBoxLayout *m_layerLayout = nullptr;
     QWidget *m_mainWidget = nullptr;
     QList<QWidget *> m_rowWidgets;
+    QList<QPointer<QWidget>> m_verticalWidgets;
     ActionsBar *m_bar;
     ActionsBarAdvancedDisplayType m_advancedType = AdvancedDisplayCollapsed;
     QPointer<AdvancedLabel> m_advancedButton;

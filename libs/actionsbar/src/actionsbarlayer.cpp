@@ -78,6 +78,17 @@ void ActionsBarLayer::addVerticalWidget(QWidget *widget, bool onTop)
         m_layerLayout->insertWidget(0, widget, 0);
     else
         m_layerLayout->addWidget(widget, 0);
+    m_verticalWidgets.append(widget);
+}
+
+QList<QWidget *> ActionsBarLayer::verticalWidgets() const
+{
+    QList<QWidget *> rows;
+    for (const QPointer<QWidget> &row : m_verticalWidgets) {
+        if (row)
+            rows << row;
+    }
+    return rows;
 }
 
 void ActionsBarLayer::takeRowWidget(QWidget *widget)

@@ -104,6 +104,10 @@ bool writeMixed(const QString &videoPath, const QVector<float> &mix, const QStri
         return true;
     };
     const double duration = input->duration > 0 ? input->duration / double(AV_TIME_BASE) : 0.0;
+    // The sound starts with the first frame: a recording's first frame
+    // shows from the video's start, which a muxer may have moved past 0 to
+    // make room for reordered frames (a fragmented file has no edit list).
+    const int64_t videoStart = inStream->start_time != AV_NOPTS_VALUE ? inStream->start_time : 0;
     PacketPtr packet(av_packet_alloc());
     int lastPercent = -1;
     while (av_read_frame(input.get(), packet.get()) >= 0) {
@@ -111,6 +115,10 @@ bool writeMixed(const QString &videoPath, const QVector<float> &mix, const QStri
             av_packet_unref(packet.get());
             continue;
         }
+        if (packet->pts != AV_NOPTS_VALUE)
+            packet->pts -= videoStart;
+        if (packet->dts != AV_NOPTS_VALUE)
+            packet->dts -= videoStart;
         const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         const double seconds = ts == AV_NOPTS_VALUE ? 0.0 : ts * av_q2d(inStream->time_base);
         if (!writeAudioUntil(seconds)) {

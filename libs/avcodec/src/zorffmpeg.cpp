@@ -205,17 +205,32 @@ bool VideoWriter::open(const Config &config, QString *error)
     return true;
 }
 
+const QList<const char *> &VideoWriter::hardwareH264Encoders()
+{
+    static const QList<const char *> encoders{"h264_vaapi", "h264_nvenc", "h264_qsv", "h264_v4l2m2m"};
+    return encoders;
+}
+
 std::unique_ptr<VideoWriter> VideoWriter::openH264(const Config &config, bool hardware, QString *error)
 {
     auto writer = std::make_unique<VideoWriter>();
     if (hardware) {
-        Config vaapi = config;
-        vaapi.codec = "h264_vaapi";
-        vaapi.vaapi = true;
-        if (writer->open(vaapi, error))
-            return writer;
-        qInfo() << "[VideoWriter::openH264] Hardware encoder unavailable, using software:" << *error;
-        writer = std::make_unique<VideoWriter>();
+        // Each in turn; the first that opens encodes. VAAPI takes frames of
+        // its own device, the others NV12 pictures.
+        for (const char *name : hardwareH264Encoders()) {
+            Config tried = config;
+            tried.codec = name;
+            tried.vaapi = qstrcmp(name, "h264_vaapi") == 0;
+            tried.pixelFormat = AV_PIX_FMT_NV12;
+            if (writer->open(tried, error)) {
+                writer->mHardware = true;
+                qInfo() << "[VideoWriter::openH264] Hardware encoder" << name;
+                return writer;
+            }
+            qInfo() << "[VideoWriter::openH264] Hardware encoder" << name << "unavailable:" << *error;
+            writer = std::make_unique<VideoWriter>();
+        }
+        qInfo() << "[VideoWriter::openH264] No hardware encoder opens, using software";
     }
     writer->open(config, error);
     return writer;

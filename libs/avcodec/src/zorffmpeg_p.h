@@ -13,6 +13,7 @@ extern "C" {
 
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -80,19 +81,22 @@ public:
     VideoWriter &operator=(const VideoWriter &) = delete;
 
     bool open(const Config &config, QString *error);
-    // H.264 through VAAPI when asked for and available, else libx264; a
-    // writer that is not open when neither works.
+    // The hardware H.264 encoders, in the order they are tried.
+    static const QList<const char *> &hardwareH264Encoders();
+    // H.264 through the first hardware encoder that opens when asked for,
+    // else libx264; a writer that is not open when none works.
     static std::unique_ptr<VideoWriter> openH264(const Config &config, bool hardware, QString *error);
     bool isOpen() const { return mOpen; }
     bool writeImage(const QImage &image, int64_t pts);
     // Flushes the encoder and writes the trailer; false when anything failed.
     bool finish();
-    bool usesHardware() const { return mHw != nullptr; }
+    bool usesHardware() const { return mHardware; }
 
 private:
     bool encode(AVFrame *frame);
 
     Config mConfig;
+    bool mHardware = false;
     AVFormatContext *mFormat = nullptr;
     AVStream *mStream = nullptr;
     CodecContextPtr mCodec;

@@ -3,6 +3,7 @@
 #include "zorapngdecoder.h"
 #include "zorapngwriter.h"
 #include "zorasyncencoder.h"
+#include "zorlogcapture.h"
 #include "zoraudiotracks.h"
 #include "zorvideodecoder.h"
 #include "zorvideoencoder.h"
@@ -181,6 +182,7 @@ private slots:
     void mixFailsWithoutOutput();
     void wavBecomesMp3();
     void hardwareRequestFallsBackHonestly();
+    void hardwareEncodersTriedInOrder();
 
 private:
     QTemporaryDir mDir;
@@ -573,6 +575,36 @@ void TestAvCodec::stillPngIsNoApng()
     QVERIFY(!ZorApngDecoder::isApng(path));
     QVERIFY(!ZorApngDecoder(path).isValid());
     QVERIFY(!ZorApngDecoder(dir.filePath(QStringLiteral("missing.png"))).isValid());
+}
+
+// No hardware here, so every hardware encoder fails to open: each is tried
+// in turn, VAAPI, NVENC, QSV, V4L2 M2M, before the software encoder takes
+// over and encodes.
+void TestAvCodec::hardwareEncodersTriedInOrder()
+{
+    if (QDir(QStringLiteral("/dev/dri")).exists())
+        QSKIP("a render node exists here");
+    QStringList tried;
+    {
+        ZorLogCapture log;
+        h264Encoder::Params params;
+        params.hardwareAcceleration = true;
+        params.frameSize = kSize;
+        params.outputPath = mDir.filePath(QStringLiteral("hw-order.mp4"));
+        h264Encoder encoder(params);
+        QVERIFY(encoder.isValid());
+        QVERIFY(!encoder.isUsingHardwareAcceleration());
+        QVERIFY(encoder.addFrame(0, frameImage(0)));
+        encoder.close();
+        const QRegularExpression name(QStringLiteral("Hardware encoder \"?(h264_\\w+)\"? unavailable"));
+        for (const QString &line : log.lines()) {
+            const QRegularExpressionMatch m = name.match(line);
+            if (m.hasMatch())
+                tried << m.captured(1);
+        }
+    }
+    QCOMPARE(tried, QStringList({"h264_vaapi", "h264_nvenc", "h264_qsv", "h264_v4l2m2m"}));
+    QVERIFY(probeDuration(mDir.filePath(QStringLiteral("hw-order.mp4"))) > 0);
 }
 
 QTEST_GUILESS_MAIN(TestAvCodec)

@@ -91,3 +91,5 @@ ZORMOVIE_EXPORT extern ZorConfigIO *gZorMovieConfigIO;
 ZORMOVIE_EXPORT void ZorMovieConfigInit(ZorConfigIO *io);
 // "mp4", "gif" or "webp" for the configured export format.
 ZORMOVIE_EXPORT QString ZorMovieFormatSuffix();
+// The export format's name as the playback bar shows it: "MP4", "GIF", "WebP".
+ZORMOVIE_EXPORT QString ZorMovieFormatName(int format);

@@ -146,9 +146,13 @@ public:
     explicit AudioCtrlWidget(QWidget *parent = nullptr);
     // The manager whose voice track the panel describes (not owned).
     void setPlaybackManager(QObject *manager) { m_manager = manager; }
+    // Only the rows of the tracks the session has show.
+    void setTracks(bool systemAudio, bool microphone);
 
 private:
     QObject *m_manager = nullptr;
+    QList<QWidget *> m_systemRows;
+    QList<QWidget *> m_microphoneRows;
 };
 
 // Show the mouse, its click effect.

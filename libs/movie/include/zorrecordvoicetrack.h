@@ -1,13 +1,13 @@
 #pragma once
 
 // Recording tracks. The voice track records the system audio and the
-// microphone of one recording into its voice folder: the system audio whole,
-// the microphone in numbered segments (a pause closes one, a resume opens
-// the next) that are joined into one WAV file at stop.
+// microphone (the sound server's default source) of one recording into its
+// voice folder, both on the monotonic clock the frames are timed by: the
+// system audio whole, the microphone in numbered segments (a pause closes
+// one, a resume opens the next) that are joined into one WAV file at stop.
 
 #include "zormovie_export.h"
 
-#include <QAudio>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -73,13 +73,9 @@ Q_SIGNALS:
     // The system audio could not start: recording goes on without it.
     void systemAudioFailed(const QString &error);
 
-private Q_SLOTS:
-    void onMicrophoneStateChanged(QAudio::State state);
-
 private:
     bool openMicrophoneSegment();
     void closeMicrophoneSegment();
-    void finishClosingSegments();
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -106,6 +106,8 @@ class ZORMOVIE_EXPORT RecordAudioCtrlWidget : public QWidget
 public:
     explicit RecordAudioCtrlWidget(QWidget *parent = nullptr);
     void setAudioOptionsEnabled(bool enabled);
+    // No microphone to record: the box is unticked and stored so.
+    void markMicrophoneUnavailable();
 
 Q_SIGNALS:
     void sigConfigUpdated();

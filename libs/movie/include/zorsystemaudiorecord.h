@@ -2,12 +2,15 @@
 
 // What the computer plays, recorded into a WAV file (16-bit stereo PCM at
 // 48 kHz) from the default sink's monitor source of the PulseAudio server
-// (PipeWire's pulse server too). Samples are read on a thread of the
-// recorder's own; while paused they are read and dropped, so the file
-// holds only recorded time.
+// (PipeWire's pulse server too), or from another source of the server's.
+// Samples are read on a thread of the recorder's own and placed on the
+// monotonic clock by the stream's latency: the file starts with what
+// sounded at the moment startRecording() returned and holds only recorded
+// time, pauses left out.
 
 #include "zormovie_export.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -17,16 +20,25 @@ class ZORMOVIE_EXPORT ZorSystemAudioRecord : public QObject
 {
     Q_OBJECT
 public:
-    explicit ZorSystemAudioRecord(const QString &outputPath, QObject *parent = nullptr);
+    explicit ZorSystemAudioRecord(const QString &outputPath, QObject *parent = nullptr,
+                                  const QByteArray &device = QByteArrayLiteral("@DEFAULT_MONITOR@"));
     ~ZorSystemAudioRecord() override;
 
     // False when no sound server answers within 3 s or the file cannot be
     // written; nothing records then and errorString() says why.
     bool startRecording();
+    // Moves the start to now, leaving out what sounded before: recordings
+    // that start together share one instant.
+    void beginNow();
     void pauseRecording();
     void resumeRecording();
     // Finishes the file; waits at most 3 s for the reading thread.
     void stopRecording();
+
+    // The sound server's default source when it is a microphone of its own
+    // (a capture device or a virtual source, not a sink's monitor); empty
+    // when there is none or no server answers within 2 s.
+    static QByteArray defaultMicrophone();
 
     bool isRecording() const;
     bool isPaused() const;
@@ -37,6 +49,8 @@ public:
     static constexpr int kChannels = 2;
     static constexpr int kStartTimeoutMs = 3000;
     static constexpr int kStopTimeoutMs = 3000;
+    // At most this long a start waits for the sound of its moment.
+    static constexpr int kLeadInWaitMs = 2500;
 
 private:
     struct Private;

@@ -82,3 +82,15 @@ QString ZorMovieFormatSuffix()
         return QStringLiteral("mp4");
     }
 }
+
+QString ZorMovieFormatName(int format)
+{
+    switch (format) {
+    case 1:
+        return QStringLiteral("GIF");
+    case 3:
+        return QStringLiteral("WebP");
+    default:
+        return QStringLiteral("MP4");
+    }
+}

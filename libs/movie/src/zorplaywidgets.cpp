@@ -343,6 +343,8 @@ AudioCtrlWidget::AudioCtrlWidget(QWidget *parent) : ZorPlayPopupLabel(tr("Audio"
     form->addRow(QString(), systemMuted);
     form->addRow(tr("Microphone"), microphone);
     form->addRow(QString(), microphoneMuted);
+    m_systemRows = {system, systemMuted};
+    m_microphoneRows = {microphone, microphoneMuted};
     connect(system, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
         storeInt("ZorMovie.playback.audio.systemAudioGain", &gZorMovieConfig.systemAudioGain, v);
         emit sigConfigUpdated();
@@ -359,6 +361,20 @@ AudioCtrlWidget::AudioCtrlWidget(QWidget *parent) : ZorPlayPopupLabel(tr("Audio"
         storeBool("ZorMovie.playback.audio.microphoneMuted", &gZorMovieConfig.microphoneMuted, on);
         emit sigConfigUpdated();
     });
+}
+
+void AudioCtrlWidget::setTracks(bool systemAudio, bool microphone)
+{
+    auto *form = static_cast<QFormLayout *>(m_popup->layout());
+    const auto show = [form](const QList<QWidget *> &rows, bool visible) {
+        for (QWidget *field : rows) {
+            field->setVisible(visible);
+            if (QWidget *label = form->labelForField(field))
+                label->setVisible(visible);
+        }
+    };
+    show(m_systemRows, systemAudio);
+    show(m_microphoneRows, microphone);
 }
 
 CursorCtrlWidget::CursorCtrlWidget(bool hasMouseRecord, bool hasMouseTrack, QWidget *parent)
@@ -428,9 +444,11 @@ EncodeFormatLabel::EncodeFormatLabel(QWidget *parent) : ZorPlayPopupLabel(QStrin
     setObjectName(QStringLiteral("EncodeFormatLabel"));
     auto *form = static_cast<QFormLayout *>(m_popup->layout());
     auto *formats = new QComboBox(m_popup);
-    formats->addItem(QStringLiteral("MP4"), 0);
-    formats->addItem(QStringLiteral("GIF"), 1);
-    formats->addItem(QStringLiteral("WebP"), 3);
+    for (int format : {0, 1, 3})
+        formats->addItem(ZorMovieFormatName(format), format);
+    // Wide enough for the longest name: no name is elided.
+    formats->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    formats->setMinimumWidth(formats->sizeHint().width());
     formats->setCurrentIndex(qMax(0, formats->findData(gZorMovieConfig.encodeFormat)));
     form->addRow(tr("Format"), formats);
     connect(formats, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, formats](int index) {
@@ -443,7 +461,7 @@ EncodeFormatLabel::EncodeFormatLabel(QWidget *parent) : ZorPlayPopupLabel(QStrin
 
 void EncodeFormatLabel::refresh()
 {
-    setText(ZorMovieFormatSuffix().toUpper());
+    setText(ZorMovieFormatName(gZorMovieConfig.encodeFormat));
 }
 
 SaveQualityPanel::SaveQualityPanel(QWidget *parent) : QWidget(parent)

@@ -5,18 +5,11 @@
 #include "zorsystemaudiorecord.h"
 #include "zorwavfile.h"
 
-#include <QAudioDeviceInfo>
-#include <QAudioInput>
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <functional>
 
 using ZorLogSanitizer::SafePathForLog;
 
@@ -27,118 +20,7 @@ ZorRecordTrack::ZorRecordTrack(const QRect &recordArea, const QString &trackFold
 
 ZorRecordTrack::~ZorRecordTrack() = default;
 
-// One microphone segment: an input pushing into its WAV file. The server
-// may hand samples over late (a monitor source lags by its sink's latency),
-// so a segment that is asked to close at a moment keeps its input open
-// until the samples up to that moment have come, at most kCloseWaitMs, and
-// only then finishes its file.
-class ZorMicrophoneSegment : public QIODevice
-{
-public:
-    static constexpr int kCloseWaitMs = 3000;
-
-    ZorMicrophoneSegment(const QString &path, const QAudioDeviceInfo &device, const QAudioFormat &format)
-        : m_path(path), m_format(format)
-    {
-        if (!m_writer.open(path, format.sampleRate(), format.channelCount(), format.sampleSize(),
-                           format.sampleType() == QAudioFormat::Float))
-            return;
-        open(QIODevice::WriteOnly);
-        m_input = new QAudioInput(device, format);
-        m_input->start(this);
-        // Samples count from the moment the input runs (starting it may take a while).
-        m_clock.start();
-        if (m_input->error() != QAudio::NoError)
-            finish();
-    }
-    ~ZorMicrophoneSegment() override { finish(); }
-
-    bool isOpen() const { return m_input && !m_finished; }
-    bool isFinished() const { return m_finished; }
-    QString path() const { return m_path; }
-    QString errorText() const { return m_writer.errorString(); }
-    QAudioInput *input() const { return m_input; }
-
-    // Keeps what was recorded up to now.
-    void requestClose(const std::function<void()> &closed)
-    {
-        m_closed = closed;
-        m_limitFrames = m_clock.elapsed() * m_format.sampleRate() / 1000;
-        if (m_frames >= m_limitFrames || !m_input) {
-            finishLater();
-            return;
-        }
-        QTimer::singleShot(kCloseWaitMs, this, [this] { finish(); });
-    }
-
-    void finish()
-    {
-        if (m_finished)
-            return;
-        m_finished = true;
-        if (m_input) {
-            m_input->stop();
-            delete m_input;
-            m_input = nullptr;
-        }
-        close();
-        if (!m_writer.close())
-            qWarning() << QStringLiteral("麦克风分段文件写入失败:") << m_writer.errorString();
-        if (m_closed)
-            m_closed();
-    }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        const int frameBytes = m_format.bytesPerFrame();
-        if (m_finished || frameBytes <= 0)
-            return size;
-        qint64 frames = size / frameBytes;
-        if (m_limitFrames >= 0)
-            frames = qBound<qint64>(0, m_limitFrames - m_frames, frames);
-        if (frames > 0 && !m_writer.write(data, frames * frameBytes))
-            return -1;
-        m_frames += frames;
-        if (m_limitFrames >= 0 && m_frames >= m_limitFrames)
-            finishLater();
-        return size;
-    }
-
-private:
-    // Not from inside the input's own delivery.
-    void finishLater()
-    {
-        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
-    }
-
-    QString m_path;
-    QAudioFormat m_format;
-    ZorWavWriter m_writer;
-    QAudioInput *m_input = nullptr;
-    QElapsedTimer m_clock;
-    qint64 m_frames = 0;
-    qint64 m_limitFrames = -1;
-    bool m_finished = false;
-    std::function<void()> m_closed;
-};
-
 namespace {
-
-QAudioFormat microphoneFormat(const QAudioDeviceInfo &device)
-{
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(2);
-    format.setSampleSize(16);
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    if (!device.isNull() && !device.isFormatSupported(format))
-        format = device.nearestFormat(format);
-    return format;
-}
 
 bool copyRange(QFile &from, qint64 offset, qint64 size, QSaveFile &to)
 {
@@ -173,8 +55,7 @@ struct ZorRecordVoiceTrack::Private
     QString voiceFolder;
     ZorSystemAudioRecord *systemAudio = nullptr;
     QString systemAudioError;
-    ZorMicrophoneSegment *current = nullptr; // recording
-    QList<ZorMicrophoneSegment *> closing;    // asked to close, finishing their files
+    ZorSystemAudioRecord *current = nullptr; // the microphone segment recording
     QStringList segments;
     int segmentIndex = 0;
 };
@@ -194,7 +75,6 @@ ZorRecordVoiceTrack::~ZorRecordVoiceTrack()
     if (d->recording || d->paused)
         stop(0, 0);
     delete d->current;
-    qDeleteAll(d->closing);
 }
 
 void ZorRecordVoiceTrack::setSystemAudioEnabled(bool enabled) { d->systemAudioOn = enabled; }
@@ -216,10 +96,13 @@ QString ZorRecordVoiceTrack::segmentPath(const QString &microphonePath, int inde
 void ZorRecordVoiceTrack::start()
 {
     if (d->paused) {
-        if (d->systemAudio)
-            d->systemAudio->resumeRecording();
+        // The new segment opens first, so both go on at one instant.
         if (d->microphoneOn && !openMicrophoneSegment())
             qCritical() << QStringLiteral("恢复麦克风录制时发生异常");
+        if (d->systemAudio)
+            d->systemAudio->resumeRecording();
+        if (d->current)
+            d->current->beginNow();
         d->paused = false;
         return;
     }
@@ -241,59 +124,40 @@ void ZorRecordVoiceTrack::start()
     }
     if (d->microphoneOn && !openMicrophoneSegment())
         qCritical() << QStringLiteral("启动麦克风录制时发生异常");
+    // Both begin at the instant the recording does.
+    if (d->systemAudio)
+        d->systemAudio->beginNow();
+    if (d->current)
+        d->current->beginNow();
 }
 
+// The sound server's default source, on the clock the system audio and
+// the frames keep.
 bool ZorRecordVoiceTrack::openMicrophoneSegment()
 {
-    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultInputDevice();
-    if (device.isNull()) {
-        d->microphoneOn = false;
-        return false;
-    }
     const QString path = segmentPath(d->microphonePath, d->segmentIndex);
-    auto *segment = new ZorMicrophoneSegment(path, device, microphoneFormat(device));
-    if (!segment->isOpen()) {
-        qWarning() << QStringLiteral("无法打开麦克风分段文件:") << SafePathForLog(path) << segment->errorText();
+    auto *segment = new ZorSystemAudioRecord(path, this, QByteArrayLiteral("@DEFAULT_SOURCE@"));
+    if (!segment->startRecording()) {
+        qWarning() << QStringLiteral("无法打开麦克风分段文件:") << SafePathForLog(path) << segment->errorString();
         delete segment;
         d->microphoneOn = false;
         return false;
     }
-    connect(segment->input(), &QAudioInput::stateChanged, this, &ZorRecordVoiceTrack::onMicrophoneStateChanged);
     d->current = segment;
     return true;
 }
 
-// The segment is listed now; its file is complete once it has closed.
+// The segment's samples up to now are in its file once it has stopped.
 void ZorRecordVoiceTrack::closeMicrophoneSegment()
 {
     if (!d->current)
         return;
-    ZorMicrophoneSegment *segment = d->current;
+    ZorSystemAudioRecord *segment = d->current;
     d->current = nullptr;
-    d->segments << segment->path();
+    segment->stopRecording();
+    d->segments << segment->outputPath();
     ++d->segmentIndex;
-    d->closing << segment;
-    segment->requestClose([] {});
-}
-
-// Waits until every segment has finished its file, at most the close bound.
-void ZorRecordVoiceTrack::finishClosingSegments()
-{
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(10);
-    connect(&poll, &QTimer::timeout, &loop, [this, &loop] {
-        for (ZorMicrophoneSegment *segment : d->closing) {
-            if (!segment->isFinished())
-                return;
-        }
-        loop.quit();
-    });
-    poll.start();
-    QTimer::singleShot(ZorMicrophoneSegment::kCloseWaitMs + 500, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    qDeleteAll(d->closing); // finishes any that still wait
-    d->closing.clear();
+    delete segment;
 }
 
 void ZorRecordVoiceTrack::pause()
@@ -316,7 +180,6 @@ void ZorRecordVoiceTrack::stop(qint64, qint64)
         delete d->systemAudio;
         d->systemAudio = nullptr;
     }
-    finishClosingSegments();
     if (!d->segments.isEmpty()) {
         mergeMicrophoneSegments(d->segments, d->microphonePath);
         d->segments.clear();
@@ -324,14 +187,6 @@ void ZorRecordVoiceTrack::stop(qint64, qint64)
     }
     d->recording = false;
     d->paused = false;
-}
-
-void ZorRecordVoiceTrack::onMicrophoneStateChanged(QAudio::State state)
-{
-    auto *input = qobject_cast<QAudioInput *>(sender());
-    if (state != QAudio::StoppedState || !input || input->error() == QAudio::NoError)
-        return;
-    qWarning() << QStringLiteral("麦克风录制器错误:") << input->error();
 }
 
 bool ZorRecordVoiceTrack::mergeMicrophoneSegments(const QStringList &segments, const QString &outputPath)

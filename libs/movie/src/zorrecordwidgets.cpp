@@ -186,6 +186,13 @@ RecordAudioCtrlWidget::RecordAudioCtrlWidget(QWidget *parent) : QWidget(parent)
     });
 }
 
+void RecordAudioCtrlWidget::markMicrophoneUnavailable()
+{
+    const QSignalBlocker blocker(m_microphone);
+    m_microphone->setChecked(false);
+    storeBool("ZorMovie.record.microphone", &gZorMovieConfig.recordMicrophone, false);
+}
+
 void RecordAudioCtrlWidget::setAudioOptionsEnabled(bool enabled)
 {
     m_systemAudio->setEnabled(enabled);

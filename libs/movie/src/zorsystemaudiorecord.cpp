@@ -6,11 +6,11 @@
 #include <QThread>
 #include <QVector>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <condition_variable>
 #include <mutex>
@@ -19,32 +19,37 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-qint64 msSince(SteadyClock::time_point start)
+// Microseconds of the monotonic clock, the one frame grabs are timed on.
+qint64 nowUs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
 // What the reading thread and the recorder share. The thread holds its own
 // reference, so a thread that outlives a stop (a server that stopped
 // answering) still finds it.
 //
-// The server hands monitor samples over in bursts as late as its sink's
-// latency (up to about 2 s on an idle null sink), so samples are placed by
-// their own time - sample k sounds k / rate after the stream opened - and
-// pauses and the stop are moments on that time line, not the moments the
-// samples happen to arrive.
+// Every block the server hands over is placed on the monotonic clock by the
+// stream's own latency: its first sample sounded `latency` before the moment
+// it is read (a monitor source reports a negative latency when its sink
+// plays ahead). The recording's start, pauses and stop are moments of that
+// clock, so a sample lands in the file at the recording time it sounded,
+// whatever the server's buffering.
 struct CaptureState
 {
     QString path;
+    QByteArray device;
 
     std::mutex mutex;
     std::condition_variable opened;
     bool answered = false;
     bool ok = false;
     QString error;
-    SteadyClock::time_point openedAt;
-    QVector<QPair<qint64, qint64>> pauses; // [from, to) in ms; to = max while paused
-    qint64 stopAtMs = -1;
+    qint64 startUs = std::numeric_limits<qint64>::max(); // nothing is kept before the start
+    qint64 firstUs = std::numeric_limits<qint64>::max(); // when the first sample received sounded
+    std::condition_variable flowing; // the first samples have come
+    QVector<QPair<qint64, qint64>> pauses; // [from, to) in µs; to = max while paused
+    qint64 stopUs = -1;
     std::atomic<bool> abandon{false}; // the recorder gave up: end at the next read
 
     void answer(bool success, const QString &text)
@@ -53,19 +58,214 @@ struct CaptureState
         answered = true;
         ok = success;
         error = text;
-        openedAt = SteadyClock::now();
         opened.notify_all();
     }
 
-    bool isPausedAt(qint64 ms) const
+    // Recorded time before the moment, in µs; -1 outside the recorded stretches.
+    qint64 recordedAtLocked(qint64 us) const
     {
+        if (us < startUs || (stopUs >= 0 && us >= stopUs))
+            return -1;
+        qint64 paused = 0;
         for (const auto &p : pauses) {
-            if (ms >= p.first && ms < p.second)
-                return true;
+            if (us >= p.first && us < p.second)
+                return -1;
+            if (us >= p.second)
+                paused += p.second - p.first;
         }
-        return false;
+        return us - startUs - paused;
     }
 };
+
+// The sample clock of the stream on the monotonic clock: the time of the
+// first sample received, kept from drifting by each block's own reading.
+// Readings jitter by a millisecond or two and now and then jump for a block
+// or two (a latency update on its way), so small errors are averaged out and
+// a large one moves the clock only once it has lasted: then samples were
+// lost (an overrun) or the latency really changed.
+class StreamClock
+{
+public:
+    explicit StreamClock(int rate) : m_rate(rate) {}
+
+    // The time of the block's first sample; `measuredUs` is its reading.
+    qint64 place(qint64 measuredUs, qint64 frames)
+    {
+        const qint64 expected = m_zeroUs + m_frames * 1000000 / m_rate;
+        if (m_frames == 0 && m_zeroUs == 0) {
+            m_zeroUs = measuredUs;
+        } else {
+            const qint64 error = measuredUs - expected;
+            if (qAbs(error) <= kJumpUs) {
+                m_offBlocks = 0;
+                m_zeroUs += error / 32;
+            } else if (++m_offBlocks >= kLastingBlocks) {
+                m_offBlocks = 0;
+                m_zeroUs += error;
+            }
+        }
+        const qint64 at = m_zeroUs + m_frames * 1000000 / m_rate;
+        m_frames += frames;
+        return at;
+    }
+
+private:
+    static constexpr qint64 kJumpUs = 30000;
+    static constexpr int kLastingBlocks = 10;
+    int m_rate;
+    qint64 m_zeroUs = 0;
+    qint64 m_frames = 0;
+    int m_offBlocks = 0;
+};
+
+// Samples into the file at the recording time they sounded: a block that
+// arrives after a gap is preceded by silence, one that overlaps what was
+// written loses its overlap.
+class TimedWavSink
+{
+public:
+    TimedWavSink(ZorWavWriter &writer, int rate, int frameBytes)
+        : m_writer(writer), m_rate(rate), m_frameBytes(frameBytes)
+    {
+    }
+
+    bool put(const CaptureState &state, const char *data, qint64 frames, qint64 firstUs, bool *done)
+    {
+        m_kept.clear();
+        for (qint64 i = 0; i < frames; ++i) {
+            const qint64 us = firstUs + i * 1000000 / m_rate;
+            if (state.stopUs >= 0 && us >= state.stopUs) {
+                *done = true;
+                break;
+            }
+            const qint64 recorded = state.recordedAtLocked(us);
+            if (recorded < 0)
+                continue;
+            const qint64 position = recorded * m_rate / 1000000;
+            const qint64 written = m_written + m_kept.size() / m_frameBytes;
+            if (position > written + kSlackFrames)
+                m_kept.append(QByteArray(int((position - written) * m_frameBytes), '\0'));
+            else if (position + kSlackFrames < written)
+                continue;
+            m_kept.append(data + i * m_frameBytes, m_frameBytes);
+        }
+        m_written += m_kept.size() / m_frameBytes;
+        return m_kept.isEmpty() || m_writer.write(m_kept);
+    }
+
+private:
+    // Within 5 ms the samples follow each other as they came.
+    static constexpr qint64 kSlackFrames = 240;
+    ZorWavWriter &m_writer;
+    int m_rate;
+    int m_frameBytes;
+    qint64 m_written = 0;
+    QByteArray m_kept;
+};
+
+// A record stream of the server's, read on the calling thread.
+class PulseRecordStream
+{
+public:
+    ~PulseRecordStream()
+    {
+        if (m_stream) {
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        if (m_context) {
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        if (m_loop)
+            pa_mainloop_free(m_loop);
+    }
+
+    // Connects and waits until the stream records; false with the reason.
+    bool open(const QByteArray &device, const pa_sample_spec &spec, const std::atomic<bool> &abandon, QString *error)
+    {
+        m_loop = pa_mainloop_new();
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), "Zorbel");
+        if (!m_context || pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return fail(error);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            if (state == PA_CONTEXT_READY)
+                break;
+            if (!PA_CONTEXT_IS_GOOD(state) || abandon || pa_mainloop_iterate(m_loop, 1, nullptr) < 0)
+                return fail(error);
+        }
+        m_stream = pa_stream_new(m_context, "System audio", &spec, nullptr);
+        if (!m_stream)
+            return fail(error);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(-1);
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(pa_usec_to_bytes(10000, &spec));
+        const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                             PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_record(m_stream, device.constData(), &attr, flags) < 0)
+            return fail(error);
+        for (;;) {
+            const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            if (state == PA_STREAM_READY)
+                return true;
+            if (!PA_STREAM_IS_GOOD(state) || abandon || pa_mainloop_iterate(m_loop, 1, nullptr) < 0)
+                return fail(error);
+        }
+    }
+
+    // Waits for the next block; hands it over with the moment its first
+    // sample sounded. False when the server went away.
+    bool read(const std::function<void(const char *, size_t, qint64)> &block)
+    {
+        for (;;) {
+            const void *data = nullptr;
+            size_t bytes = 0;
+            if (pa_stream_peek(m_stream, &data, &bytes) < 0)
+                return false;
+            if (bytes == 0) {
+                if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0 || !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+                    return false;
+                continue;
+            }
+            pa_usec_t latency = 0;
+            int negative = 0;
+            const qint64 now = nowUs();
+            const bool timed = pa_stream_get_latency(m_stream, &latency, &negative) == 0;
+            const qint64 signedLatency = timed ? (negative ? -qint64(latency) : qint64(latency)) : 0;
+            // A hole (data lost on the server's side) comes as no data.
+            block(static_cast<const char *>(data), data ? bytes : 0, now - signedLatency);
+            pa_stream_drop(m_stream);
+            return true;
+        }
+    }
+
+private:
+    bool fail(QString *error)
+    {
+        *error = QString::fromUtf8(pa_strerror(m_context ? pa_context_errno(m_context) : PA_ERR_INTERNAL));
+        return false;
+    }
+
+    pa_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+};
+
+// Runs the loop until `done` or the deadline; false when it ran out.
+bool iterateUntil(pa_mainloop *loop, const std::function<bool()> &done, qint64 timeoutMs)
+{
+    const qint64 deadline = nowUs() + timeoutMs * 1000;
+    while (!done()) {
+        if (nowUs() >= deadline || pa_mainloop_prepare(loop, 50000) < 0 || pa_mainloop_poll(loop) < 0 ||
+            pa_mainloop_dispatch(loop) < 0)
+            return false;
+    }
+    return true;
+}
 
 void captureLoop(const std::shared_ptr<CaptureState> &state)
 {
@@ -73,60 +273,45 @@ void captureLoop(const std::shared_ptr<CaptureState> &state)
     spec.format = PA_SAMPLE_S16LE;
     spec.rate = ZorSystemAudioRecord::kSampleRate;
     spec.channels = ZorSystemAudioRecord::kChannels;
-    const uint32_t fragment = uint32_t(pa_usec_to_bytes(10000, &spec));
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(-1);
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
-    attr.fragsize = fragment;
-    int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "Zorbel", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "System audio", &spec,
-                                      nullptr, &attr, &error);
-    if (!stream) {
-        state->answer(false, QString::fromUtf8(pa_strerror(error)));
+    PulseRecordStream stream;
+    QString error;
+    if (!stream.open(state->device, spec, state->abandon, &error)) {
+        state->answer(false, error);
         return;
     }
-    if (state->abandon) { // the recorder gave up waiting
-        pa_simple_free(stream);
+    if (state->abandon) // the recorder gave up waiting
         return;
-    }
     ZorWavWriter writer;
     if (!writer.open(state->path, spec.rate, spec.channels, 16)) {
-        pa_simple_free(stream);
         state->answer(false, writer.errorString());
         return;
     }
     state->answer(true, QString());
     const int frameBytes = int(pa_frame_size(&spec));
-    QByteArray block(int(fragment), Qt::Uninitialized);
-    QByteArray kept;
-    qint64 frames = 0;
+    StreamClock clock(int(spec.rate));
+    TimedWavSink sink(writer, int(spec.rate), frameBytes);
     bool done = false;
-    while (!done && !state->abandon) {
-        if (pa_simple_read(stream, block.data(), size_t(block.size()), &error) < 0) {
-            qWarning() << "[ZorSystemAudioRecord] Sound server read failed:" << pa_strerror(error);
-            break;
-        }
-        kept.clear();
-        {
+    bool written = true;
+    while (!done && written && !state->abandon) {
+        const bool read = stream.read([&](const char *data, size_t bytes, qint64 firstUs) {
+            const qint64 frames = qint64(bytes) / frameBytes;
+            const qint64 at = clock.place(firstUs, frames);
             std::lock_guard<std::mutex> lock(state->mutex);
-            for (int i = 0; i < block.size() / frameBytes; ++i, ++frames) {
-                const qint64 ms = frames * 1000 / spec.rate;
-                if (state->stopAtMs >= 0 && ms >= state->stopAtMs) {
-                    done = true;
-                    break;
-                }
-                if (!state->isPausedAt(ms))
-                    kept.append(block.constData() + i * frameBytes, frameBytes);
+            if (state->firstUs == std::numeric_limits<qint64>::max()) {
+                state->firstUs = at;
+                state->flowing.notify_all();
             }
-        }
-        if (!kept.isEmpty() && !writer.write(kept)) {
-            qWarning() << "[ZorSystemAudioRecord] WAV write failed:" << writer.errorString();
+            if (!data)
+                return;
+            written = sink.put(*state, data, frames, at, &done);
+        });
+        if (!read) {
+            qWarning() << "[ZorSystemAudioRecord] Sound server read failed";
             break;
         }
+        if (!written)
+            qWarning() << "[ZorSystemAudioRecord] WAV write failed:" << writer.errorString();
     }
-    pa_simple_free(stream);
     if (!writer.close())
         qWarning() << "[ZorSystemAudioRecord] WAV close failed:" << writer.errorString();
 }
@@ -136,6 +321,7 @@ void captureLoop(const std::shared_ptr<CaptureState> &state)
 struct ZorSystemAudioRecord::Private
 {
     QString outputPath;
+    QByteArray device;
     QString error;
     bool recording = false;
     bool paused = false;
@@ -143,10 +329,11 @@ struct ZorSystemAudioRecord::Private
     QThread *thread = nullptr;
 };
 
-ZorSystemAudioRecord::ZorSystemAudioRecord(const QString &outputPath, QObject *parent)
+ZorSystemAudioRecord::ZorSystemAudioRecord(const QString &outputPath, QObject *parent, const QByteArray &device)
     : QObject(parent), d(std::make_unique<Private>())
 {
     d->outputPath = outputPath;
+    d->device = device;
 }
 
 ZorSystemAudioRecord::~ZorSystemAudioRecord()
@@ -160,6 +347,7 @@ bool ZorSystemAudioRecord::startRecording()
         return false;
     auto state = std::make_shared<CaptureState>();
     state->path = d->outputPath;
+    state->device = d->device;
     QThread *thread = QThread::create([state] { captureLoop(state); });
     thread->setObjectName(QStringLiteral("ZorSystemAudio"));
     thread->start();
@@ -181,11 +369,35 @@ bool ZorSystemAudioRecord::startRecording()
             delete thread;
         return false;
     }
+    // The recording begins once the samples of that moment are at hand: a
+    // server that plays ahead hands over only what it plays from now on, so
+    // the first samples may sound a little later than now. The wait is
+    // bounded, as the user waits too; past it the file starts with silence.
+    {
+        const qint64 deadline = nowUs() + qint64(kLeadInWaitMs) * 1000;
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->flowing.wait_for(lock, std::chrono::milliseconds(kLeadInWaitMs),
+                                [&] { return state->firstUs != std::numeric_limits<qint64>::max(); });
+        const qint64 until = qMin(deadline, state->firstUs);
+        lock.unlock();
+        if (until > nowUs() && until != std::numeric_limits<qint64>::max())
+            QThread::usleep(unsigned(until - nowUs()));
+        lock.lock();
+        state->startUs = nowUs();
+    }
     d->state = state;
     d->thread = thread;
     d->recording = true;
     d->paused = false;
     return true;
+}
+
+void ZorSystemAudioRecord::beginNow()
+{
+    if (!d->recording)
+        return;
+    std::lock_guard<std::mutex> lock(d->state->mutex);
+    d->state->startUs = nowUs();
 }
 
 void ZorSystemAudioRecord::pauseRecording()
@@ -194,7 +406,7 @@ void ZorSystemAudioRecord::pauseRecording()
         return;
     {
         std::lock_guard<std::mutex> lock(d->state->mutex);
-        d->state->pauses.append({msSince(d->state->openedAt), std::numeric_limits<qint64>::max()});
+        d->state->pauses.append({nowUs(), std::numeric_limits<qint64>::max()});
     }
     d->paused = true;
 }
@@ -205,7 +417,7 @@ void ZorSystemAudioRecord::resumeRecording()
         return;
     {
         std::lock_guard<std::mutex> lock(d->state->mutex);
-        d->state->pauses.last().second = msSince(d->state->openedAt);
+        d->state->pauses.last().second = nowUs();
     }
     d->paused = false;
 }
@@ -217,7 +429,7 @@ void ZorSystemAudioRecord::stopRecording()
     {
         // The samples up to now may still be on their way.
         std::lock_guard<std::mutex> lock(d->state->mutex);
-        d->state->stopAtMs = msSince(d->state->openedAt);
+        d->state->stopUs = nowUs();
     }
     if (d->thread->wait(kStopTimeoutMs)) {
         delete d->thread;
@@ -231,6 +443,64 @@ void ZorSystemAudioRecord::stopRecording()
     d->state.reset();
     d->recording = false;
     d->paused = false;
+}
+
+QByteArray ZorSystemAudioRecord::defaultMicrophone()
+{
+    struct Query
+    {
+        bool done = false;
+        QByteArray name;
+        bool microphone = false;
+    } query;
+    pa_mainloop *loop = pa_mainloop_new();
+    pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "Zorbel");
+    const auto finish = [&] {
+        if (context) {
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+        }
+        pa_mainloop_free(loop);
+    };
+    if (!context || pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        finish();
+        return QByteArray();
+    }
+    const bool ready = iterateUntil(loop, [&] {
+        const pa_context_state_t state = pa_context_get_state(context);
+        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+    }, 2000) && pa_context_get_state(context) == PA_CONTEXT_READY;
+    if (ready) {
+        pa_operation *info = pa_context_get_server_info(context, [](pa_context *, const pa_server_info *server, void *data) {
+            auto *q = static_cast<Query *>(data);
+            if (server && server->default_source_name)
+                q->name = QByteArray(server->default_source_name);
+            q->done = true;
+        }, &query);
+        if (info) {
+            iterateUntil(loop, [&] { return query.done; }, 2000);
+            pa_operation_unref(info);
+        }
+    }
+    if (!query.name.isEmpty()) {
+        query.done = false;
+        pa_operation *source = pa_context_get_source_info_by_name(
+            context, query.name.constData(),
+            [](pa_context *, const pa_source_info *info, int eol, void *data) {
+                auto *q = static_cast<Query *>(data);
+                if (info)
+                    q->microphone = info->monitor_of_sink == PA_INVALID_INDEX;
+                if (eol)
+                    q->done = true;
+            },
+            &query);
+        if (source) {
+            iterateUntil(loop, [&] { return query.done; }, 2000);
+            pa_operation_unref(source);
+        }
+    }
+    finish();
+    return query.microphone ? query.name : QByteArray();
 }
 
 bool ZorSystemAudioRecord::isRecording() const { return d->recording; }

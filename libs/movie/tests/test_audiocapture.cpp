@@ -148,12 +148,12 @@ private Q_SLOTS:
         QVERIFY(!track.isRecording());
         QCOMPARE(QDir(folder).entryList({"*_part*.wav"}, QDir::Files), QStringList());
         const Recorded r = readWav(track.microphonePath());
-        QCOMPARE(r.info.sampleRate, 44100);
+        QCOMPARE(r.info.sampleRate, 48000);
         QCOMPARE(r.info.channels, 2);
         QVERIFY2(qAbs(r.info.durationMs() - recorded) <= 150,
                  qPrintable(QStringLiteral("%1 of %2").arg(r.info.durationMs()).arg(recorded)));
-        const double at440 = ZorTestTone::goertzel(r.samples, 440, 44100);
-        const double at1000 = ZorTestTone::goertzel(r.samples, 1000, 44100);
+        const double at440 = ZorTestTone::goertzel(r.samples, 440, 48000);
+        const double at1000 = ZorTestTone::goertzel(r.samples, 1000, 48000);
         QVERIFY2(at440 > 100 * at1000, qPrintable(QString("%1 %2").arg(at440).arg(at1000)));
         QCOMPARE(findVoiceTrackFile(folder, "microphone"), QFileInfo(track.microphonePath()).absoluteFilePath());
     }

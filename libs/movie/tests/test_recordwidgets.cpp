@@ -4,10 +4,12 @@
 
 #include "zormovieconfig.h"
 #include "zormultitrackrecorder.h"
+#include "zorplaywidgets.h"
 #include "zorrecordwidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QSignalSpy>
@@ -20,6 +22,38 @@ class TestRecordWidgets : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The playback bar's audio panel offers only the tracks the session has.
+    void audioPanelShowsRecordedTracks()
+    {
+        AudioCtrlWidget audio;
+        audio.setTracks(true, false);
+        audio.popup()->show();
+        const QList<QSpinBox *> gains = audio.popup()->findChildren<QSpinBox *>();
+        const QList<QCheckBox *> mutes = audio.popup()->findChildren<QCheckBox *>();
+        QCOMPARE(gains.size(), 2);
+        QCOMPARE(mutes.size(), 2);
+        QVERIFY(gains[0]->isVisible() && mutes[0]->isVisible());
+        QVERIFY(!gains[1]->isVisible() && !mutes[1]->isVisible());
+        audio.popup()->hide();
+    }
+
+    // The format's name is the same on the bar and in its box, and the box
+    // is wide enough for it.
+    void formatNamedAlike()
+    {
+        gZorMovieConfig.encodeFormat = 3;
+        EncodeFormatLabel format;
+        format.popup()->show();
+        auto *box = format.popup()->findChild<QComboBox *>();
+        QVERIFY(box);
+        QCOMPARE(format.text(), box->currentText());
+        QCOMPARE(format.text(), QStringLiteral("WebP"));
+        QVERIFY2(box->width() >= box->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(box->sizeHint().width())));
+        format.popup()->hide();
+        gZorMovieConfig.encodeFormat = 0;
+    }
+
     void recordButtonAsksForTheOtherState()
     {
         ZorRecordButton button;

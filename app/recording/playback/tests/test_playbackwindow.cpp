@@ -333,6 +333,8 @@ void TestPlaybackWindow::exportDialogPages()
     });
     // Once the finished page shows: Escape leaves it up, Complete ends it.
     bool finishedPageStayed = false;
+    QString savedText;
+    bool openFolderShown = false;
     QTimer finished;
     finished.setInterval(50);
     connect(&finished, &QTimer::timeout, &dialog, [&] {
@@ -341,6 +343,10 @@ void TestPlaybackWindow::exportDialogPages()
         finished.stop();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         finishedPageStayed = dialog.isVisible();
+        if (auto *saved = dialog.findChild<QLabel *>(QStringLiteral("lblSavedPath")))
+            savedText = saved->text();
+        auto *openFolder = dialog.findChild<QPushButton *>(QStringLiteral("btnOpenFolder"));
+        openFolderShown = openFolder && openFolder->isVisible();
         saveArtifact(dialog.grab().toImage(), QStringLiteral("playback-export-complete-%1.png").arg(name));
         dialog.findChild<QPushButton *>(QStringLiteral("btnComplete"))->click();
     });
@@ -348,6 +354,9 @@ void TestPlaybackWindow::exportDialogPages()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY(escapeIgnored);
     QVERIFY(finishedPageStayed);
+    // The finished page names the file and offers its folder.
+    QVERIFY2(savedText.contains(QDir::toNativeSeparators(params.outputPath)), qPrintable(savedText));
+    QVERIFY(openFolderShown);
     QVERIFY(dialog.failure().isEmpty());
     QVERIFY(!dialog.exitRecordRequested());
     QVERIFY(QFileInfo(params.outputPath).size() > 0);

@@ -9,9 +9,14 @@
 // recording of pointer moves, a click and typed keys while the tone plays:
 // the folder is read back with the format's readers, the playback window
 // opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
-// recorded frame and the tone to the quick-save folder.
+// recorded frame and the tone to the quick-save folder. A flashing, beeping
+// window recorded both ways keeps sound and picture within 40 ms; without a
+// compositor the playback bar's shape holds its seek row; the recording
+// window's questions show whole and one at a time; a virtual microphone of
+// the sound server is heard in the file.
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
+#include "zorflashbeep.h"
 #include "zorrecordfolder.h"
 #include "zortestcompositor.h"
 #include "zortesttone.h"
@@ -319,6 +324,78 @@ struct QuickRecordingScene
     }
 };
 
+// How far a recording's sound is from its picture: each beep's onset minus
+// its flash's, in seconds (positive: the sound late), and the silence before
+// the hum is first heard, counted from the picture's start.
+struct SyncFigures
+{
+    QVector<double> offsets;
+    bool heard = false;
+    double leadingSilence = 0;
+    QString text;
+
+    double mean() const
+    {
+        double sum = 0;
+        for (double o : offsets)
+            sum += o;
+        return offsets.isEmpty() ? 0 : sum / offsets.size();
+    }
+};
+
+// A frame shows the screen as it was when it was taken, so the flash's
+// first frame is on average half a frame after the flash itself.
+SyncFigures measureSync(const QString &file, int fps)
+{
+    SyncFigures figures;
+    // The mean brightness of every frame at its presentation time.
+    const QByteArray stats = ffmpegOut({QStringLiteral("-i"), file, QStringLiteral("-an"), QStringLiteral("-vf"),
+                                        QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-"),
+                                        QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    QVector<QPair<double, double>> brightness;
+    double at = 0;
+    for (const QByteArray &line : stats.split('\n')) {
+        const int time = line.indexOf("pts_time:");
+        if (time >= 0)
+            at = line.mid(time + 9).trimmed().toDouble();
+        else if (line.startsWith("lavfi.signalstats.YAVG="))
+            brightness << qMakePair(at, line.mid(23).toDouble());
+    }
+    const double videoStart = probe(file, QStringLiteral("stream=start_time"), QStringLiteral("v:0")).toDouble();
+    const double audioStart = probe(file, QStringLiteral("stream=start_time"), QStringLiteral("a:0")).toDouble();
+    const QVector<float> samples = ZorTestTone::firstChannel(
+        ffmpegOut({QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
+                   QStringLiteral("-ar"), QString::number(ZorFlashBeep::kRate), QStringLiteral("-f"),
+                   QStringLiteral("s16le"), QStringLiteral("-")}),
+        1);
+    QVector<double> flashes = ZorFlashBeepMeasure::flashOnsets(brightness);
+    for (double &flash : flashes)
+        flash -= 0.5 / fps;
+    const QVector<double> beeps = ZorFlashBeepMeasure::beepOnsets(samples, ZorFlashBeep::kRate, audioStart);
+    figures.offsets = ZorFlashBeepMeasure::offsets(flashes, beeps);
+    const double heard = ZorFlashBeepMeasure::firstSound(samples, ZorFlashBeep::kRate);
+    figures.heard = heard >= 0;
+    if (figures.heard)
+        figures.leadingSilence = audioStart + heard - videoStart;
+    const auto join = [](const QVector<double> &values) {
+        QStringList l;
+        for (double v : values)
+            l << QString::number(v, 'f', 3);
+        return l.join(QLatin1Char(','));
+    };
+    figures.text = QStringLiteral("offsets %1 (mean %2 s); leading silence %3 s; flashes %4; beeps %5; "
+                                  "video from %6 s, audio from %7 s, %8 frames, %9 samples")
+                       .arg(join(figures.offsets))
+                       .arg(figures.mean(), 0, 'f', 3)
+                       .arg(figures.leadingSilence, 0, 'f', 3)
+                       .arg(join(flashes), join(beeps))
+                       .arg(videoStart)
+                       .arg(audioStart)
+                       .arg(brightness.size())
+                       .arg(samples.size());
+    return figures;
+}
+
 } // namespace
 
 class TestRecordingX11 : public QObject
@@ -329,6 +406,12 @@ private Q_SLOTS:
     void quickRecordingByHotKey();
     void quickRecordingPausedByShortcut();
     void multiTrackKeysAndMouse();
+    void soundInStepWithPicture_data();
+    void playbackBarShapeWithoutCompositor();
+    void quickRecordingQuestionInView();
+    void virtualMicrophoneHeard();
+    void oneStartQuestionForTwoPresses();
+    void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
 };
@@ -508,7 +591,9 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
-    QTest::qWait(800);
+    // The recording begins once the sound of its first moment is at hand.
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(300);
     const auto move = [&](int x, int y) {
         run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
         QTest::qWait(150);
@@ -563,7 +648,7 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QVector<MouseTrackEvent> clicks;
     QVERIFY2(ZorMouseFiles::readEvents(folder + "/Mouse/mouseclicks-0.json", false, &clicks, &error),
              qPrintable(error));
-    QVERIFY(clicks.size() >= 2);
+    QVERIFY2(clicks.size() >= 2, qPrintable(QStringLiteral("%1 clicks in %2 frames").arg(clicks.size()).arg(meta.totalFrames)));
     QCOMPARE(clicks[0].action, QStringLiteral("click"));
     QCOMPARE(clicks[0].button, QStringLiteral("left"));
     QCOMPARE(clicks[0].pos, QPoint(150, 100));
@@ -604,6 +689,406 @@ void TestRecordingX11::multiTrackKeysAndMouse()
     QCOMPARE(probe(saved, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")), QStringLiteral("aac"));
     const QString missing = missingTone(saved, 24000);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestRecordingX11::soundInStepWithPicture_data()
+{
+    QTest::addColumn<bool>("multiTrack");
+    QTest::addColumn<int>("bufferMs");
+    QTest::newRow("quick") << false << 20;
+    QTest::newRow("quick, player's long buffer") << false << 300;
+    QTest::newRow("multi-track, exported") << true << 20;
+    QTest::newRow("multi-track, player's long buffer") << true << 300;
+}
+
+// A window flashes white once a second as a beep sounds over a steady hum;
+// the recording's MP4 has each beep within 40 ms of its flash, and the hum
+// from its first moment.
+void TestRecordingX11::soundInStepWithPicture()
+{
+    QFETCH(bool, multiTrack);
+    QFETCH(int, bufferMs);
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    ZorFlashBeep source(kArea.adjusted(-20, -20, 20, 20), bufferMs);
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    QString error;
+    QVERIFY2(source.start(&error), qPrintable(error));
+
+    RunningZorbel zorbel;
+    const QString quick = zorbel.home() + QStringLiteral("/Videos/sync_quick.mp4");
+    const QString quickSave = zorbel.home() + QStringLiteral("/Videos/sync_$yyyy-MM-dd_HH-mm-ss$.png");
+    QByteArray settings = config(quick);
+    settings.replace("{\n", "{\n        \"ZorMovie.encode.exitRecordAfterEncode\": {\"v\": true, \"t\": 1700000000},\n"
+                            "        \"Save.QuickSave\": {\"v\": \"" + quickSave.toUtf8() + "\", \"t\": 1700000000},\n");
+    QByteArray store = kLocalStore;
+    if (multiTrack)
+        store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                {QStringLiteral("LocalStorage.data"), store}});
+    restoreVariable("PULSE_SERVER", pulseSet, pulse);
+    QVERIFY(started);
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("650")});
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(5000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+
+    QString file;
+    if (multiTrack) {
+        QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                                  qPrintable(recordingLog(zorbel)), 20000);
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                const QFileInfoList found = QDir(zorbel.home() + QStringLiteral("/Videos"))
+                                                .entryInfoList({QStringLiteral("sync_*.mp4")}, QDir::Files);
+                file = found.isEmpty() ? QString() : found.first().absoluteFilePath();
+                return !file.isEmpty();
+            }(),
+            qPrintable(recordingLog(zorbel)), 60000);
+        // Written through a file beside it: there once complete.
+        QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("ScreenPlaybackWindow")) &&
+                                      !probe(file, QStringLiteral("stream=codec_name"), QStringLiteral("a:0")).isEmpty(),
+                                  qPrintable(recordingLog(zorbel)), 30000);
+    } else {
+        file = quick;
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(file).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
+        QTest::qWait(500);
+    }
+    source.stop();
+    const SyncFigures figures = measureSync(file, 25);
+    qInfo().noquote() << figures.text;
+    QVERIFY2(figures.offsets.size() >= 3, qPrintable(figures.text));
+    QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
+    for (double offset : figures.offsets)
+        QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
+    // The sound server may start handing over a few blocks late.
+    QVERIFY2(figures.heard && figures.leadingSilence <= 0.100, qPrintable(figures.text));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The windows of the program that show, each with its geometry and the
+// extents of its bounding shape, as xwininfo reports them.
+struct ShownWindow
+{
+    QString id;
+    QRect geometry;
+    QRect shape;
+};
+
+QList<ShownWindow> shownWindows(const QByteArray &display, qint64 pid)
+{
+    QList<ShownWindow> windows;
+    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--all"),
+                                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                     QString::number(pid),
+                                                     QStringLiteral("--name"), QStringLiteral(".*")}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto number = [](const QString &text, const QString &label) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    for (const QString &id : ids) {
+        ShownWindow w;
+        w.id = id.trimmed();
+        const QString info = QString::fromLatin1(
+            run(display, QStringLiteral("xwininfo"), {QStringLiteral("-shape"), QStringLiteral("-id"), w.id}));
+        w.geometry = QRect(number(info, QStringLiteral("Absolute upper-left X")),
+                           number(info, QStringLiteral("Absolute upper-left Y")), number(info, QStringLiteral("Width")),
+                           number(info, QStringLiteral("Height")));
+        // "Window shape extents:  WxH+X+Y", relative to the window.
+        const QRegularExpressionMatch extents =
+            QRegularExpression(QStringLiteral("Window shape extents:\\s*(\\d+)x(\\d+)\\+?(-?\\d+)\\+?(-?\\d+)"))
+                .match(info);
+        w.shape = extents.hasMatch() ? QRect(extents.captured(3).toInt(), extents.captured(4).toInt(),
+                                             extents.captured(1).toInt(), extents.captured(2).toInt())
+                                     : QRect(QPoint(0, 0), w.geometry.size());
+        windows << w;
+    }
+    return windows;
+}
+
+// Zorbel with its recording frame open over the area, a question of the
+// local store left unanswered (its key removed), and the program's windows
+// as they were before anything was asked.
+struct QuestionScene
+{
+    NumberedColours colours;
+    RunningZorbel zorbel;
+    QList<ShownWindow> before;
+
+    bool open(const QByteArray &display, const QByteArray &unansweredKey)
+    {
+        colours.show();
+        if (!QTest::qWaitForWindowExposed(&colours))
+            return false;
+        QByteArray store = kLocalStore;
+        store.replace(unansweredKey + "=true\n", "");
+        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(zorbel.home() + "/Videos/q.mp4")},
+                                    {QStringLiteral("LocalStorage.data"), store}}) ||
+            !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}) ||
+            !QuickRecordingScene::waitForFrame())
+            return false;
+        QTest::qWait(1000);
+        before = shownWindows(display, zorbel.processId());
+        return true;
+    }
+
+    // The program's windows shown since, question-sized and outside the area.
+    QList<ShownWindow> questions(const QByteArray &display) const
+    {
+        QList<ShownWindow> found;
+        for (const ShownWindow &w : shownWindows(display, zorbel.processId())) {
+            bool old = false;
+            for (const ShownWindow &b : before)
+                old = old || b.id == w.id;
+            if (!old && w.geometry.width() > 200 && w.geometry.height() > 100 &&
+                !kArea.adjusted(-30, -30, 30, 30).contains(w.geometry))
+                found << w;
+        }
+        return found;
+    }
+};
+
+// Without a compositor the playback bar is cut to its body: the trim and
+// seek row above the buttons is part of it, so a recording can be trimmed.
+void TestRecordingX11::playbackBarShapeWithoutCompositor()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!ZorHasCompositor());
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    const QByteArray settings = "{\n        \"ZorMovie.record.countdown\": {\"v\": 0, \"t\": 1700000000},\n"
+                                "        \"ZorMovie.record.fps\": {\"v\": 20, \"t\": 1700000000}}";
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 20000);
+    QTest::qWait(1500);
+    const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
+    QStringList seen;
+    for (const ShownWindow &w : windows)
+        seen << QStringLiteral("%1 %2,%3 %4x%5 shape %6,%7 %8x%9")
+                    .arg(w.id).arg(w.geometry.x()).arg(w.geometry.y()).arg(w.geometry.width()).arg(w.geometry.height())
+                    .arg(w.shape.x()).arg(w.shape.y()).arg(w.shape.width()).arg(w.shape.height());
+    const QString report = seen.join(QLatin1Char('\n'));
+    qInfo().noquote() << report;
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/recording-playback-bar.png"));
+    // The bar: a wide window of the program's holding the buttons (about
+    // 33 pixels high) and the trim and seek row above them.
+    const ShownWindow *bar = nullptr;
+    for (const ShownWindow &w : windows) {
+        if (w.geometry.width() > 4 * w.geometry.height() && w.geometry.height() > 40)
+            bar = &w;
+    }
+    QVERIFY2(bar, qPrintable(report));
+    QVERIFY2(bar->shape.height() >= 50, qPrintable(report));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The first quick recording asks about quick recording first: the question
+// is wholly on screen and above the recording window's toolbar.
+void TestRecordingX11::quickRecordingQuestionInView()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QuestionScene scene;
+    QVERIFY2(scene.open(display, "Recording.QuickModeNoAskAgain"), qPrintable(recordingLog(scene.zorbel)));
+    RunningZorbel &zorbel = scene.zorbel;
+    const QList<ShownWindow> &before = scene.before;
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QString question;
+    QTRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    question = scene.questions(display).first().id;
+    QTest::qWait(1000);
+    const QList<ShownWindow> windows = shownWindows(display, zorbel.processId());
+    QRect asked;
+    QStringList seen;
+    for (const ShownWindow &w : windows) {
+        if (w.id == question)
+            asked = w.geometry;
+        seen << QStringLiteral("%1 %2,%3 %4x%5").arg(w.id).arg(w.geometry.x()).arg(w.geometry.y())
+                    .arg(w.geometry.width()).arg(w.geometry.height());
+    }
+    const QString report = QStringLiteral("question %1\n").arg(question) + seen.join(QLatin1Char('\n')) +
+                           QLatin1Char('\n') + recordingLines(zorbel);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/recording-quick-question.png"));
+    QVERIFY2(!asked.isEmpty(), qPrintable(report));
+    QVERIFY2(QRect(0, 0, 1280, 800).contains(asked), qPrintable(report));
+    // Where a window of the program's that showed before the question (the
+    // toolbar) lies over it, the question is on top: the window under the
+    // pointer there is the question.
+    int checked = 0;
+    for (const ShownWindow &w : before) {
+        const QRect body(w.geometry.topLeft() + w.shape.topLeft(), w.shape.size());
+        const QRect shared = body.intersected(asked);
+        // The frame around the area is not a toolbar.
+        if (w.geometry.width() <= 1 || body.contains(QRect(0, 0, 1280, 800)) || w.geometry.contains(kArea) ||
+            shared.isEmpty())
+            continue;
+        ++checked;
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(shared.center().x()),
+                                                 QString::number(shared.center().y())});
+        QTest::qWait(200);
+        const QString location = QString::fromLatin1(
+            run(display, QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")}));
+        const QString under = QRegularExpression(QStringLiteral("WINDOW=(\\d+)")).match(location).captured(1);
+        const QString info =
+            QString::fromLatin1(run(display, QStringLiteral("xwininfo"), {QStringLiteral("-id"), under}));
+        const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Width: (\\d+)\\s+Height: (\\d+)")).match(info);
+        QVERIFY2(size.captured(1).toInt() == asked.width() && size.captured(2).toInt() == asked.height(),
+                 qPrintable(report + QStringLiteral("\nat %1,%2 under the pointer: %3 %4x%5 (window %6 over the question)")
+                                         .arg(shared.center().x()).arg(shared.center().y()).arg(under)
+                                         .arg(size.captured(1), size.captured(2), w.id)));
+    }
+    QVERIFY2(checked > 0 || !asked.intersects(QRect(0, 330, 1280, 80)), qPrintable(report));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(zorbel.isRunning());
+}
+
+// A loaded sound-server module, unloaded again by its number.
+class PulseModule
+{
+public:
+    bool load(const QStringList &arguments)
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), QStringList{QStringLiteral("load-module")} + arguments);
+        pactl.waitForFinished(10000);
+        m_index = QString::fromLatin1(pactl.readAllStandardOutput()).trimmed();
+        return pactl.exitCode() == 0 && !m_index.isEmpty();
+    }
+    ~PulseModule()
+    {
+        if (!m_index.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_index});
+    }
+
+private:
+    QString m_index;
+};
+
+// A microphone that only the sound server knows (a virtual source, as
+// PipeWire and Bluetooth headsets have, with no capture device node): a
+// quick recording with the microphone on holds what it hears, a 1 kHz tone.
+void TestRecordingX11::virtualMicrophoneHeard()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    PulseModule sink;
+    PulseModule source;
+    QVERIFY(sink.load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=zorbel_mic_sink")}));
+    QVERIFY(source.load({QStringLiteral("module-remap-source"), QStringLiteral("master=zorbel_mic_sink.monitor"),
+                         QStringLiteral("source_name=zorbel_virtual_mic")}));
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("zorbel_virtual_mic")}), 0);
+    QTemporaryDir tones;
+    const QString wav = tones.filePath(QStringLiteral("mic.wav"));
+    QVERIFY(ZorTestTone::writeToneWav(wav, 1000, 20));
+    QProcess player;
+    // A short buffer, as a microphone's own sound has.
+    player.start(QStringLiteral("paplay"), {QStringLiteral("--device=zorbel_mic_sink"), QStringLiteral("--latency-msec=20"), wav});
+    QVERIFY(player.waitForStarted(5000));
+
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QString target = zorbel.home() + QStringLiteral("/Videos/mic.mp4");
+    QByteArray settings = config(target);
+    settings.replace("\"ZorMovie.record.systemAudio\": {\"v\": true", "\"ZorMovie.record.systemAudio\": {\"v\": false");
+    settings.replace("{\n", "{\n        \"ZorMovie.record.microphone\": {\"v\": true, \"t\": 1700000000},\n");
+    const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                                {QStringLiteral("LocalStorage.data"), kLocalStore}});
+    restoreVariable("PULSE_SERVER", pulseSet, pulse);
+    QVERIFY(started);
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(2500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(target).size() > 0, qPrintable(recordingLog(zorbel)), 30000);
+    QTest::qWait(500);
+    player.kill();
+    player.waitForFinished(2000);
+    const QString codec = probe(target, QStringLiteral("stream=codec_name"), QStringLiteral("a:0"));
+    QVERIFY2(codec == QLatin1String("aac"), qPrintable(QStringLiteral("audio stream: '%1'\n").arg(codec) + zorbel.log(-1).right(3000)));
+    const QVector<float> samples = ZorTestTone::firstChannel(
+        ffmpegOut({QStringLiteral("-i"), target, QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"),
+                   QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("s16le"),
+                   QStringLiteral("-")}),
+        1);
+    const double tone = ZorTestTone::goertzel(samples, 1000, 48000);
+    const double other = ZorTestTone::goertzel(samples, 440, 48000);
+    // The tone in each half second of the file: heard throughout.
+    QStringList halves;
+    int heard = 0;
+    for (int from = 0; from + 24000 <= samples.size(); from += 24000) {
+        const double part = ZorTestTone::goertzel(samples.mid(from, 24000), 1000, 48000);
+        halves << QString::number(part, 'g', 3);
+        heard += part > 0.01;
+    }
+    const QString figures = QStringLiteral("%1 samples, 1000 Hz %2, 440 Hz %3, by half second %4")
+                                .arg(samples.size()).arg(tone).arg(other).arg(halves.join(QLatin1Char(',')));
+    QVERIFY2(samples.size() > 48000 && tone > 20 * other && heard >= halves.size() - 1, qPrintable(figures));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The screenshot hot key twice on a prepared recording: one "Start
+// Recording" question, not one for each press (a second one would be left
+// on screen and recorded).
+void TestRecordingX11::oneStartQuestionForTwoPresses()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QuestionScene scene;
+    QVERIFY2(scene.open(display, "Recording.StartRecordingNoAskAgain"), qPrintable(recordingLog(scene.zorbel)));
+    RunningZorbel &zorbel = scene.zorbel;
+    const auto questions = [&] {
+        QStringList found;
+        for (const ShownWindow &w : scene.questions(display))
+            found << QStringLiteral("%1 %2x%3").arg(w.id).arg(w.geometry.width()).arg(w.geometry.height());
+        return found;
+    };
+    // One press after the other, before the first question shows, and one
+    // while it shows.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                             QStringLiteral("super+1"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(!questions().isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTest::qWait(2000);
+    const QStringList shown = questions();
+    QVERIFY2(shown.size() == 1, qPrintable(shown.join(QLatin1Char('\n'))));
     QVERIFY(zorbel.isRunning());
 }
 

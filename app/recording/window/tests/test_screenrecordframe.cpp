@@ -83,6 +83,7 @@ private Q_SLOTS:
     void defaultCameraShowsOnce();
     void cameraUnavailableByPermission_data();
     void cameraUnavailableByPermission();
+    void noCameraSwitchesOff();
     void clickInsideTheRingReachesTheWindowBelow();
     void toolbarLooks_data();
     void toolbarLooks();
@@ -398,6 +399,33 @@ void TestScreenRecordFrame::cameraUnavailableByPermission()
     QCOMPARE(m_frame->cameraSizeLimit(), 480); // the overlay is hidden
     ZorPermissionDialog::resetSources();
     qunsetenv("ZORBEL_CAMERA_BACKEND");
+}
+
+// The camera switched on where the desktop has none: no empty box stays in
+// the area (it would be recorded), the switch goes off and says why.
+void TestScreenRecordFrame::noCameraSwitchesOff()
+{
+    if (!QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System).isEmpty())
+        QSKIP("this machine has a camera");
+    qunsetenv("ZORBEL_CAMERA_BACKEND");
+    gZorMovieConfig = ZorMovieConfig();
+    gZorMovieConfig.countdownSeconds = 0;
+    gZorMovieConfig.cameraEnabled = true;
+    gZorMovieConfig.camera[0].device = 0;
+    m_frame = new ScreenRecordFrame(QRect(60, 60, 400, 300));
+    m_frame->show();
+    QTest::qWait(500);
+    QStringList shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *overlay = qobject_cast<CameraOverlayWidget *>(window); overlay && overlay->isVisible())
+            shown << QStringLiteral("%1x%2").arg(overlay->width()).arg(overlay->height());
+    }
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1Char(','))));
+    QVERIFY(!gZorMovieConfig.cameraEnabled);
+    bool told = false;
+    for (QLabel *label : m_frame->toolbar()->findChildren<QLabel *>())
+        told = told || label->text() == QStringLiteral("Camera unavailable");
+    QVERIFY(told);
 }
 
 namespace {

@@ -1,0 +1,17 @@
+#pragma once
+
+// Dialogs a recording window opens: placed, once they show at their own
+// size, wholly on the screen of its area and clear of its toolbars where
+// there is room, at the dialogs' level. The toolbars bypass the window
+// manager, so no dialog can be stacked above them: a toolbar the dialog
+// still overlaps is hidden while the dialog is open.
+
+#include <QList>
+#include <QRect>
+
+class ActionsBar;
+class QDialog;
+
+// `frame` is the recording window's own rectangle around the area. Call
+// before the dialog shows.
+void PlaceRecordingDialog(QDialog *dialog, const QRect &frame, const QList<ActionsBar *> &toolbars);
