@@ -115,6 +115,23 @@ bool ZorNetworkReply::isRetryableNetworkError(int networkError, int httpStatus)
     }
 }
 
+bool ZorNetworkReply::isSafeToResend(int networkError, int httpStatus)
+{
+    switch (networkError) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    case QNetworkReply::ServiceUnavailableError:
+        return httpStatus == 503;
+    default:
+        return false;
+    }
+}
+
 void ZorNetworkReply::abortAndDeleteLater()
 {
     if (m_finished)
@@ -412,7 +429,8 @@ void ZorNetworkReply::onTimeout()
 
 bool ZorNetworkReply::scheduleTransientRetry(int networkError, int httpStatus)
 {
-    if (m_finished || !m_params.retryTransientErrors || !isRetryableNetworkError(networkError, httpStatus))
+    if (m_finished || !m_params.retryTransientErrors || !isRetryableNetworkError(networkError, httpStatus)
+        || !isSafeToResend(networkError, httpStatus))
         return false;
     if (m_retryCount >= kMaxRetries)
         return false;
