@@ -786,6 +786,7 @@ void ZorTranslateDialog::leaveWaitingState(bool keepRecordedSize)
         m_autoFitTextHeights = false;
         updateTextEditMinimumHeights();
         updateContentSplitter();
+        keepFittedSplit();
         if (m_contentSplitter && m_showOriginalText)
             m_contentSplitterSizes = m_contentSplitter->sizes();
         restoreContentSplitterSizes();
@@ -827,10 +828,116 @@ void ZorTranslateDialog::adjustSizeToContent()
     }
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QSize hint = sizeHint().isValid() ? sizeHint() : minimumSizeHint();
-    const QSize size(width(), std::min(hint.height(), maximumHeight()));
+    const QSize size(width(), std::min({hint.height(), maximumHeight(), screenHeightLimit()}));
     if (size.isValid())
         resize(size.expandedTo(QSize(m_minimumDialogWidth, m_minimumDialogHeight)));
+    if (m_autoFitTextHeights)
+        growForFittedPanes();
     setMinimumSize(m_minimumDialogWidth, m_minimumDialogHeight);
+}
+
+void ZorTranslateDialog::lowerFittedHeights(int excess)
+{
+    // The window would pass the screen's height: the tallest panes give way
+    // first (all are capped at one height), so a short text keeps its lines
+    // and the long one scrolls.
+    QList<QTextEdit *> edits;
+    for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
+        if (edit && edit->isVisible() && edit->minimumHeight() == edit->maximumHeight())
+            edits << edit;
+    }
+    if (edits.isEmpty())
+        return;
+    const int floor = nearestPixels(30 * screenPixelRatioAt(mapToGlobal(rect().center())));
+    int total = 0;
+    int tallest = floor;
+    for (QTextEdit *edit : edits) {
+        total += edit->height();
+        tallest = std::max(tallest, edit->height());
+    }
+    auto cappedTotal = [&](int cap) {
+        int sum = 0;
+        for (QTextEdit *edit : edits)
+            sum += std::min(edit->height(), cap);
+        return sum;
+    };
+    int low = floor;
+    int high = tallest;
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (total - cappedTotal(cap) >= excess)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    for (QTextEdit *edit : edits)
+        edit->setFixedHeight(std::max(std::min(edit->height(), low), floor));
+    for (QWidget *widget : {static_cast<QWidget *>(m_sourceGroupFrame), static_cast<QWidget *>(m_translatedGroupFrame),
+                            m_translatedSection, static_cast<QWidget *>(m_contentSplitter), m_contentWidget,
+                            m_translateBodyWidget, container(), static_cast<QWidget *>(this)}) {
+        if (!widget)
+            continue;
+        if (widget->layout())
+            widget->layout()->invalidate();
+        widget->updateGeometry();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *widget : {m_contentWidget, m_translateBodyWidget, container(), static_cast<QWidget *>(this)}) {
+        if (widget && widget->layout())
+            widget->layout()->activate();
+    }
+    resize(width(), std::min(sizeHint().height(), screenHeightLimit()));
+}
+
+int ZorTranslateDialog::screenHeightLimit() const
+{
+    // The screen the window is on; while it is not shown, the one at its centre.
+    QScreen *screen = isVisible() ? this->screen() : QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? std::max(screen->availableGeometry().height(), m_minimumDialogHeight) : QWIDGETSIZE_MAX;
+}
+
+void ZorTranslateDialog::keepFittedSplit()
+{
+    // Each pane keeps the height its text was given, not half of the window.
+    if (m_contentSplitter && m_showOriginalText && m_fittedSplitterSizes.size() == m_contentSplitter->count()) {
+        const QSignalBlocker blocker(m_contentSplitter);
+        m_contentSplitter->setSizes(m_fittedSplitterSizes);
+    }
+}
+
+void ZorTranslateDialog::growForFittedPanes()
+{
+    if (!m_contentWidget || !m_contentWidget->isVisible())
+        return;
+    // The window's hint can fall short of the panes' fitted heights (the
+    // splitter then squeezes them); it grows by what they miss, no taller
+    // than the screen: past that the panes scroll.
+    const int ceiling = screenHeightLimit();
+    int missing = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (QWidget *widget : {static_cast<QWidget *>(m_sourceGroupFrame),
+                                static_cast<QWidget *>(m_translatedGroupFrame), m_translatedSection, m_contentWidget,
+                                m_translateBodyWidget, container(), static_cast<QWidget *>(this)}) {
+            if (widget && widget->layout())
+                widget->layout()->activate();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        missing = 0;
+        for (QWidget *pane : {static_cast<QWidget *>(m_sourceGroupFrame), m_translatedSection}) {
+            if (pane && pane->isVisible())
+                missing += std::max(pane->minimumSizeHint().height() - pane->height(), 0);
+        }
+        const int wanted = std::min(height() + missing, ceiling);
+        if (missing <= 0 || wanted <= height())
+            break;
+        resize(width(), wanted);
+    }
+    if (minimumSizeHint().height() > ceiling)
+        lowerFittedHeights(minimumSizeHint().height() - ceiling);
+    if (m_contentSplitter)
+        m_fittedSplitterSizes = m_contentSplitter->sizes();
 }
 
 // --------------------------------------------------------------- requests

@@ -286,6 +286,11 @@ private:
     void placeRetranslateMask();
     void fitTextEditHeight(QTextEdit *edit);
     void adjustSizeToContent();
+    void growForFittedPanes();
+    void lowerFittedHeights(int excess);
+    // The tallest the window may grow to fit its texts: the screen's height.
+    int screenHeightLimit() const;
+    void keepFittedSplit();
     void fadeOutRating();
     QString ratingValue() const;
     void trackDialogEvent(const QString &name, const QJsonObject &properties);
@@ -351,6 +356,8 @@ private:
     bool m_imageFittedOnce = false;
     bool m_fitImageOnShow = false;
     QList<int> m_contentSplitterSizes;
+    // The split the panes had while they took the heights of their texts.
+    QList<int> m_fittedSplitterSizes;
     int m_minimumDialogWidth = 0;
     int m_minimumDialogHeight = 0;
     bool m_autoFitTextHeights = true;
