@@ -1274,10 +1274,18 @@ void ZorTranslateDialog::showFailureBesideResult(const TranslateFailure &failure
     m_errorBarText->setText(failure.message);
     m_errorBarRetryButton->setVisible(failure.offerRetry);
     m_errorBarSignInButton->setVisible(failure.offerSignIn);
+    const bool wasShown = m_errorBar->isVisible();
     m_errorBar->show();
     updateRetranslateMask();
     if (m_contentWidget->layout())
         m_contentWidget->layout()->activate();
+    if (!wasShown) {
+        // The bar comes on top of the panes' room, not out of it.
+        const int spacing = m_contentWidget->layout() ? m_contentWidget->layout()->spacing() : 0;
+        const int barHeight = m_errorBar->heightForWidth(m_contentWidget->width());
+        const int added = (barHeight > 0 ? barHeight : m_errorBar->sizeHint().height()) + spacing;
+        resize(width(), std::min(height() + added, screenHeightLimit()));
+    }
 }
 
 void ZorTranslateDialog::showTranslationError(const TranslateFailure &failure)
