@@ -1561,7 +1561,19 @@ void ZorTranslateDialog::onTranslatedTTSDownloadClicked()
 void ZorTranslateDialog::onTTSError(const QString &errorString)
 {
     updateTTSButtonStates();
-    ZorMsgBox::warning(this, tr("TTS Error"), tr("Failed to generate speech: %1").arg(errorString));
+    const TranslateFailure failure = TranslateFailure::forSpeech(errorString);
+    ZorMsgBox box(this);
+    box.setTitle(tr("Speech"));
+    box.setMessage(failure.message);
+    if (failure.offerSignIn) {
+        box.setButton(ZorMsgBox::Cancel, tr("Close"));
+        box.setButton(ZorMsgBox::Confirm, tr("Sign in"), ZorMsgBox::Main);
+    } else {
+        box.setButton(ZorMsgBox::Confirm, tr("OK"), ZorMsgBox::Main);
+    }
+    const int answer = box.exec();
+    if (failure.offerSignIn && answer == QDialog::Accepted && !box.isCancelButtonClicked())
+        openSignIn();
 }
 
 void ZorTranslateDialog::updateTTSButtonStates()

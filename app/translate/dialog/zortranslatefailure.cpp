@@ -129,3 +129,24 @@ TranslateFailure TranslateFailure::unreadableAnswer()
     failure.offerRetry = true;
     return failure;
 }
+
+TranslateFailure TranslateFailure::forSpeech(const QString &errorText)
+{
+    TranslateFailure failure;
+    if (isSignInFailure(errorText)) {
+        failure.message = tr("You are not signed in, so speech cannot be made. Sign in, then select Speak again.");
+        failure.offerSignIn = true;
+        return failure;
+    }
+    if (errorText.contains(QLatin1String("server replied")) || errorText.startsWith(QLatin1String("Error transferring"))) {
+        failure.message = tr("The speech service has a problem of its own. Wait a moment, then select Speak again.");
+        return failure;
+    }
+    if (errorText.contains(QLatin1String("timeout"), Qt::CaseInsensitive)) {
+        failure.message = tr("The speech service did not answer in time. Check your internet connection, then "
+                             "select Speak again.");
+        return failure;
+    }
+    failure.message = tr("Speech could not be made: %1. Select Speak again to retry.").arg(errorText);
+    return failure;
+}

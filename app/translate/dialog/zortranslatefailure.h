@@ -23,6 +23,8 @@ struct TranslateFailure
     static TranslateFailure cancelled(bool retryable);
     // The service answered without the translated text.
     static TranslateFailure emptyAnswer();
+    // Speech could not be made or saved; errorText is the speech side's.
+    static TranslateFailure forSpeech(const QString &errorText);
     // The answer is not in the form the service promises.
     static TranslateFailure unreadableAnswer();
 };

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QAbstractItemView>
 #include <QTemporaryDir>
@@ -81,6 +82,7 @@ private slots:
     void receivedRequestNotResent();
     void cancelEndsWaitAtOnce();
     void failedSwitchKeepsResult();
+    void speechWhenSignedOut();
     void staleReplyIgnored();
     void languageChangeSendsNoFallback();
     void swapAfterDetection();
@@ -125,6 +127,8 @@ void TestTranslateDialog::initTestCase()
         QStringLiteral("TEST_BASE"), [this](const QString &) { return m_base; }, ZorNetwork::VariableKind::BaseAddress);
     ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateTextAI"),
                                              {QStringLiteral("{TEST_BASE}/api2/ai/translate/text"), true, {}, {}});
+    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TTSSynthesize"),
+                                             {QStringLiteral("{TEST_BASE}/api2/ai/tts/synthesize"), true, {}, {}});
     pointEndpointAt(m_server.url());
 }
 
@@ -408,6 +412,30 @@ void TestTranslateDialog::failedSwitchKeepsResult()
     QTRY_COMPARE(finished.count(), 2);
     QCOMPARE(translated->toPlainText(), QStringLiteral("안녕하세요"));
     QVERIFY(!bar->isVisible());
+}
+
+// Speak while signed out: the window says so and offers Sign in, not the
+// token provider's words.
+void TestTranslateDialog::speechWhenSignedOut()
+{
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    m_signedIn = false;
+    QString shown;
+    QStringList buttons;
+    zorAnswerNextDialog([&](QDialog *box) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            shown += label->text() + QLatin1Char('|');
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            buttons << button->text();
+        box->reject();
+    }, 10000);
+    dialog->findChild<QAbstractButton *>(QStringLiteral("sourceTTSButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    QVERIFY2(shown.contains(QLatin1String("not signed in")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("JWT")), qPrintable(shown));
+    QVERIFY2(buttons.contains(QStringLiteral("Sign in")), qPrintable(buttons.join(',')));
 }
 
 void TestTranslateDialog::staleReplyIgnored()
