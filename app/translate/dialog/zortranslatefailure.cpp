@@ -1,5 +1,7 @@
 #include "zortranslatefailure.h"
 
+#include <zornetworkreply.h>
+
 #include <QCoreApplication>
 #include <QNetworkReply>
 
@@ -16,21 +18,6 @@ bool isSignInFailure(const QString &errorText)
 {
     // The token provider's words for a missing or ended sign-in.
     return errorText.startsWith(QLatin1String("JWT fetch failed"));
-}
-
-bool isUnreachable(int networkError)
-{
-    switch (networkError) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -54,7 +41,7 @@ TranslateFailure TranslateFailure::fromReply(const QString &errorText, int netwo
                               .arg((std::max(timeoutMs, 0) + 999) / 1000);
         return failure;
     }
-    if (isUnreachable(networkError)) {
+    if (ZorNetworkReply::neverReachedServer(networkError)) {
         failure.message = tr("The translation service could not be reached. Check your internet connection, "
                              "then select Retry.");
         return failure;

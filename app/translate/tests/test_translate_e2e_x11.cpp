@@ -88,6 +88,35 @@ QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
     return files;
 }
 
+// The text service's answer: "你好，世界" from English.
+QByteArray chineseTextAnswer()
+{
+    return QJsonDocument(
+               QJsonObject{{"translatedText", QStringLiteral("你好，世界")}, {"srcLang", "en-us"}, {"dstLang", "zh-cn"}})
+        .toJson();
+}
+
+// A signed-in Zorbel on the server with "Hello world" on the clipboard and
+// its hot key pressed until the translation window is up; the window's id,
+// empty when it did not come.
+QString openOnTheClipboard(const QByteArray &display, ZorTestHttpServer &server, QTemporaryDir &folder,
+                           RunningZorbel &zorbel)
+{
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+    if (!folder.isValid() || !zorbel.start(display, dataFiles(folder)) || !zorbel.waitUntilReady())
+        return QString();
+    putTextOnClipboard(display, QStringLiteral("Hello world"));
+    QString window;
+    QElapsedTimer waited;
+    waited.start();
+    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < 20000) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
+        QTest::qWait(1000);
+    }
+    return window;
+}
+
 // The v3 answer for every block of an image request: each translated as
 // "你好，世界", an image patch read as "Hello world".
 QByteArray imageAnswer(const QByteArray &requestBody)
@@ -229,30 +258,12 @@ void TestTranslateE2eX11::translatesTheClipboard()
     QVERIFY(server.listen());
     server.setHandler([](const ZorTestHttpRequest &request) {
         if (request.path() == "/api2/ai/translate/text")
-            return ZorTestHttpResponse::json(
-                QJsonDocument(QJsonObject{{"translatedText", QStringLiteral("你好，世界")},
-                                          {"srcLang", "en-us"},
-                                          {"dstLang", "zh-cn"}})
-                    .toJson());
+            return ZorTestHttpResponse::json(chineseTextAnswer());
         return ZorTestHttpResponse::json("{}");
     });
-    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
-    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
-
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    putTextOnClipboard(display, QStringLiteral("Hello world"));
-
-    QString window;
-    QElapsedTimer waited;
-    waited.start();
-    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < 20000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
-        QTest::qWait(1000);
-    }
+    const QString window = openOnTheClipboard(display, server, folder, zorbel);
     QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
 
     QByteArray sent;
@@ -299,26 +310,11 @@ void TestTranslateE2eX11::failedLanguageSwitchKeepsResult()
             failure.body = "Internal Server Error";
             return failure;
         }
-        return ZorTestHttpResponse::json(QJsonDocument(QJsonObject{{"translatedText", QStringLiteral("你好，世界")},
-                                                                   {"srcLang", "en-us"},
-                                                                   {"dstLang", "zh-cn"}})
-                                             .toJson());
+        return ZorTestHttpResponse::json(chineseTextAnswer());
     });
-    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
-    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    putTextOnClipboard(display, QStringLiteral("Hello world"));
-    QString window;
-    QElapsedTimer waited;
-    waited.start();
-    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < 20000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
-        QTest::qWait(1000);
-    }
+    const QString window = openOnTheClipboard(display, server, folder, zorbel);
     QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
     QRect geometry;
     QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),

@@ -72,6 +72,8 @@ public:
     // it (503). Only these are sent again on their own; a time-out or a
     // dropped connection may come after the server received a POST.
     static bool isSafeToResend(int networkError, int httpStatus);
+    // The request could not be delivered (no connection to the server).
+    static bool neverReachedServer(int networkError);
 
 Q_SIGNALS:
     void replyFinished(const QByteArray &responseData);

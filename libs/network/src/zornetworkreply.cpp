@@ -115,7 +115,7 @@ bool ZorNetworkReply::isRetryableNetworkError(int networkError, int httpStatus)
     }
 }
 
-bool ZorNetworkReply::isSafeToResend(int networkError, int httpStatus)
+bool ZorNetworkReply::neverReachedServer(int networkError)
 {
     switch (networkError) {
     case QNetworkReply::ConnectionRefusedError:
@@ -125,11 +125,15 @@ bool ZorNetworkReply::isSafeToResend(int networkError, int httpStatus)
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
         return true;
-    case QNetworkReply::ServiceUnavailableError:
-        return httpStatus == 503;
     default:
         return false;
     }
+}
+
+bool ZorNetworkReply::isSafeToResend(int networkError, int httpStatus)
+{
+    return neverReachedServer(networkError)
+        || (networkError == QNetworkReply::ServiceUnavailableError && httpStatus == 503);
 }
 
 void ZorNetworkReply::abortAndDeleteLater()
