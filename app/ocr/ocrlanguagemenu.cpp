@@ -91,6 +91,8 @@ void LanguageDownloadDialog::onDownloadFinished(bool success)
         accept();
         return;
     }
+    // Nothing of the pack is kept: the bar does not claim otherwise.
+    m_progressBar->setValue(0);
     m_errorLabel->setText(tr("Language download failed"));
 }
 
@@ -108,10 +110,30 @@ OcrLanguageMenu::OcrLanguageMenu(const QString &currentCode, QMenu *menu, QWidge
         m_entries.append({action, info});
         m_actions.append(action);
         action->setProperty("LanguageCode", info.languageCode);
+        markDownloadNeed(action, info);
         if (info.languageCode == currentCode)
             current = action;
     }
     setChecked(current);
+}
+
+ZorOcr::OcrLanguageInfo OcrLanguageMenu::resolvedLanguage(const ZorOcr::OcrLanguageInfo &entry)
+{
+    if (entry.languageCode != QLatin1String("follow_software"))
+        return entry;
+    ZorOcr::LanguageConfig *config = ZorOcr::LanguageConfig::getInstance();
+    return config ? config->getLanguageInfo(ZorOcr::resolveFollowSoftware(entry.languageCode))
+                  : ZorOcr::OcrLanguageInfo();
+}
+
+void OcrLanguageMenu::markDownloadNeed(QAction *action, const ZorOcr::OcrLanguageInfo &entry)
+{
+    // A pack that is not on this machine says so before it is chosen: the
+    // choice starts a download.
+    const bool needed = !resolvedLanguage(entry).isDownloaded();
+    action->setText(needed ? tr("%1 (download needed)").arg(entry.languageName()) : entry.languageName());
+    action->setToolTip(needed ? tr("Choosing this language downloads its language pack first.") : QString());
+    action->setProperty("NeedsDownload", needed);
 }
 
 void OcrLanguageMenu::setChecked(QAction *action)
@@ -136,12 +158,7 @@ void OcrLanguageMenu::onActionTriggered()
     if (found == m_entries.cend())
         return;
     const ZorOcr::OcrLanguageInfo entry = found->second;
-    ZorOcr::OcrLanguageInfo language = entry;
-    if (entry.languageCode == QLatin1String("follow_software")) {
-        ZorOcr::LanguageConfig *config = ZorOcr::LanguageConfig::getInstance();
-        language = config ? config->getLanguageInfo(ZorOcr::resolveFollowSoftware(entry.languageCode))
-                          : ZorOcr::OcrLanguageInfo();
-    }
+    const ZorOcr::OcrLanguageInfo language = resolvedLanguage(entry);
     if (language.isDownloaded()) {
         setChecked(action);
         emit sigLanguageChanged(entry);
@@ -151,6 +168,8 @@ void OcrLanguageMenu::onActionTriggered()
     const int result = dialog->exec();
     dialog->deleteLater();
     if (result == QDialog::Accepted) {
+        for (const auto &each : m_entries)
+            markDownloadNeed(each.first, each.second);
         setChecked(action);
         emit sigLanguageChanged(language);
     }

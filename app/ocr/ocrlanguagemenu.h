@@ -56,6 +56,10 @@ public Q_SLOTS:
     void onActionTriggered();
 
 private:
+    // "follow_software" stands for the application language's entry.
+    static ZorOcr::OcrLanguageInfo resolvedLanguage(const ZorOcr::OcrLanguageInfo &entry);
+    static void markDownloadNeed(QAction *action, const ZorOcr::OcrLanguageInfo &entry);
+
     QPointer<QWidget> m_dialogParent;
     QList<QPair<QAction *, ZorOcr::OcrLanguageInfo>> m_entries;
     QList<QAction *> m_actions;

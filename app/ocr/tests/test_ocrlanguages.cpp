@@ -242,6 +242,8 @@ void TestOcrLanguages::downloadDialog()
         dialog.show();
         QTRY_COMPARE(dialog.errorLabel()->text(), QStringLiteral("Language download failed"));
         QVERIFY(dialog.isVisible());
+        // A failed download keeps nothing: the bar says so.
+        QCOMPARE(dialog.progressBar()->value(), 0);
         const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
         if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
             dialog.grab().save(QDir(artifacts).filePath(QStringLiteral("ocr_language_download_failed.png")));
@@ -288,6 +290,14 @@ void TestOcrLanguages::menuEmitsOnceAndNothingOnCancel()
     const QList<QAction *> actions = languages.actions();
     QCOMPARE(actions.size(), 5);
     QCOMPARE(actions.at(2)->property("LanguageCode").toString(), QStringLiteral("en-us"));
+    // Korean has no pack here: its entry says a choice downloads one.
+    QCOMPARE(actions.at(3)->property("LanguageCode").toString(), QStringLiteral("ko-kr"));
+    QVERIFY2(actions.at(3)->text().contains(QStringLiteral("download needed")), qPrintable(actions.at(3)->text()));
+    for (int i : {0, 1, 2})
+        QVERIFY2(!actions.at(i)->text().contains(QStringLiteral("download")), qPrintable(actions.at(i)->text()));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        menu.grab().save(QDir(artifacts).filePath(QStringLiteral("ocr_language_menu.png")));
     QVERIFY(!actions.at(2)->isEnabled() && actions.at(2)->isChecked());
 
     // A present model: the signal at once, no window.

@@ -2,10 +2,12 @@
 
 #include "zorimagetranslateresultwidget.h"
 #include "zortranslatedialogwidgets.h"
+#include "zortranslaterecognizer.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
 
 #include <confstorage.h>
+#include <zorauthapplication.h>
 #include <zorbelicon.h>
 #include <zordialogutils.h>
 #include <zorelidedlabel.h>
@@ -319,6 +321,7 @@ void ZorTranslateDialog::buildUi()
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(nearestPixels(16 * r));
     buildToolbar(m_contentWidget);
+    buildErrorBar(contentLayout);
 
     m_contentSplitter = new QSplitter(Qt::Vertical, m_contentWidget);
     m_contentSplitter->setObjectName(QStringLiteral("contentSplitter"));
@@ -390,8 +393,13 @@ void ZorTranslateDialog::buildWaitingFrame(QWidget *body)
     auto *text = new QLabel(tr("AI translating, please wait..."), block);
     text->setObjectName(QStringLiteral("waitingTextLabel"));
     m_waitingTextLabel = text;
+    m_waitingCancelButton = new ZorFlatButton(QChar(), tr("Cancel"), block);
+    m_waitingCancelButton->setObjectName(QStringLiteral("waitingCancelButton"));
+    m_waitingCancelButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_waitingCancelButton, &QAbstractButton::clicked, this, &ZorTranslateDialog::cancelWait);
     blockLayout->addWidget(m_waitingIconLabel);
-    blockLayout->addWidget(text);
+    blockLayout->addWidget(text, 1);
+    blockLayout->addWidget(m_waitingCancelButton);
     frameLayout->addWidget(block, 0, Qt::AlignCenter);
     static_cast<QBoxLayout *>(body->layout())->addWidget(m_waitingFrame, 1, Qt::AlignCenter);
 
@@ -613,9 +621,44 @@ void ZorTranslateDialog::buildErrorWidget()
     m_translateRetryButton->setFocusPolicy(Qt::NoFocus);
     m_translateRetryButton->hide();
     connect(m_translateRetryButton, &QAbstractButton::clicked, this, &ZorTranslateDialog::retryLastTranslation);
+    m_errorSignInButton = new ZorFlatButton(QChar(), tr("Sign in"), m_errorWidget);
+    m_errorSignInButton->setObjectName(QStringLiteral("translateSignInButton"));
+    m_errorSignInButton->setFocusPolicy(Qt::NoFocus);
+    m_errorSignInButton->hide();
+    connect(m_errorSignInButton, &QAbstractButton::clicked, this, &ZorTranslateDialog::openSignIn);
+    layout->addWidget(m_errorSignInButton, 0, Qt::AlignHCenter);
     layout->addWidget(m_translateRetryButton, 0, Qt::AlignHCenter);
     static_cast<QBoxLayout *>(m_translateBodyWidget->layout())->addWidget(m_errorWidget, 1);
     m_errorWidget->hide();
+}
+
+void ZorTranslateDialog::buildErrorBar(QBoxLayout *contentLayout)
+{
+    const double r = m_pixelRatio;
+    m_errorBar = new QFrame(m_contentWidget);
+    m_errorBar->setObjectName(QStringLiteral("translateErrorBar"));
+    m_errorBar->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QHBoxLayout(m_errorBar);
+    layout->setContentsMargins(nearestPixels(12 * r), nearestPixels(8 * r), nearestPixels(8 * r), nearestPixels(8 * r));
+    layout->setSpacing(nearestPixels(8 * r));
+    m_errorBarText = new QLabel(m_errorBar);
+    m_errorBarText->setObjectName(QStringLiteral("translateErrorBarText"));
+    m_errorBarText->setWordWrap(true);
+    m_errorBarText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(m_errorBarText, 1);
+    m_errorBarSignInButton = new ZorFlatButton(QChar(), tr("Sign in"), m_errorBar);
+    m_errorBarSignInButton->setObjectName(QStringLiteral("translateErrorBarSignInButton"));
+    m_errorBarSignInButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_errorBarSignInButton, &QAbstractButton::clicked, this, &ZorTranslateDialog::openSignIn);
+    layout->addWidget(m_errorBarSignInButton, 0, Qt::AlignVCenter);
+    m_errorBarRetryButton = new ZorFlatButton(QChar(0xE61C), tr("Retry"), m_errorBar);
+    m_errorBarRetryButton->setObjectName(QStringLiteral("translateErrorBarRetryButton"));
+    m_errorBarRetryButton->setPrimary(true);
+    m_errorBarRetryButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_errorBarRetryButton, &QAbstractButton::clicked, this, &ZorTranslateDialog::retryLastTranslation);
+    layout->addWidget(m_errorBarRetryButton, 0, Qt::AlignVCenter);
+    contentLayout->addWidget(m_errorBar);
+    m_errorBar->hide();
 }
 
 void ZorTranslateDialog::populateLanguageComboBox(QComboBox *combo, bool withAuto, const QString &code)
@@ -743,6 +786,7 @@ void ZorTranslateDialog::leaveWaitingState(bool keepRecordedSize)
         m_autoFitTextHeights = false;
         updateTextEditMinimumHeights();
         updateContentSplitter();
+        keepFittedSplit();
         if (m_contentSplitter && m_showOriginalText)
             m_contentSplitterSizes = m_contentSplitter->sizes();
         restoreContentSplitterSizes();
@@ -784,10 +828,116 @@ void ZorTranslateDialog::adjustSizeToContent()
     }
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QSize hint = sizeHint().isValid() ? sizeHint() : minimumSizeHint();
-    const QSize size(width(), std::min(hint.height(), maximumHeight()));
+    const QSize size(width(), std::min({hint.height(), maximumHeight(), screenHeightLimit()}));
     if (size.isValid())
         resize(size.expandedTo(QSize(m_minimumDialogWidth, m_minimumDialogHeight)));
+    if (m_autoFitTextHeights)
+        growForFittedPanes();
     setMinimumSize(m_minimumDialogWidth, m_minimumDialogHeight);
+}
+
+void ZorTranslateDialog::lowerFittedHeights(int excess)
+{
+    // The window would pass the screen's height: the tallest panes give way
+    // first (all are capped at one height), so a short text keeps its lines
+    // and the long one scrolls.
+    QList<QTextEdit *> edits;
+    for (QTextEdit *edit : {m_sourceTextEdit, m_translatedTextEdit}) {
+        if (edit && edit->isVisible() && edit->minimumHeight() == edit->maximumHeight())
+            edits << edit;
+    }
+    if (edits.isEmpty())
+        return;
+    const int floor = nearestPixels(30 * screenPixelRatioAt(mapToGlobal(rect().center())));
+    int total = 0;
+    int tallest = floor;
+    for (QTextEdit *edit : edits) {
+        total += edit->height();
+        tallest = std::max(tallest, edit->height());
+    }
+    auto cappedTotal = [&](int cap) {
+        int sum = 0;
+        for (QTextEdit *edit : edits)
+            sum += std::min(edit->height(), cap);
+        return sum;
+    };
+    int low = floor;
+    int high = tallest;
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (total - cappedTotal(cap) >= excess)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    for (QTextEdit *edit : edits)
+        edit->setFixedHeight(std::max(std::min(edit->height(), low), floor));
+    for (QWidget *widget : {static_cast<QWidget *>(m_sourceGroupFrame), static_cast<QWidget *>(m_translatedGroupFrame),
+                            m_translatedSection, static_cast<QWidget *>(m_contentSplitter), m_contentWidget,
+                            m_translateBodyWidget, container(), static_cast<QWidget *>(this)}) {
+        if (!widget)
+            continue;
+        if (widget->layout())
+            widget->layout()->invalidate();
+        widget->updateGeometry();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *widget : {m_contentWidget, m_translateBodyWidget, container(), static_cast<QWidget *>(this)}) {
+        if (widget && widget->layout())
+            widget->layout()->activate();
+    }
+    resize(width(), std::min(sizeHint().height(), screenHeightLimit()));
+}
+
+int ZorTranslateDialog::screenHeightLimit() const
+{
+    // The screen the window is on; while it is not shown, the one at its centre.
+    QScreen *screen = isVisible() ? this->screen() : QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? std::max(screen->availableGeometry().height(), m_minimumDialogHeight) : QWIDGETSIZE_MAX;
+}
+
+void ZorTranslateDialog::keepFittedSplit()
+{
+    // Each pane keeps the height its text was given, not half of the window.
+    if (m_contentSplitter && m_showOriginalText && m_fittedSplitterSizes.size() == m_contentSplitter->count()) {
+        const QSignalBlocker blocker(m_contentSplitter);
+        m_contentSplitter->setSizes(m_fittedSplitterSizes);
+    }
+}
+
+void ZorTranslateDialog::growForFittedPanes()
+{
+    if (!m_contentWidget || !m_contentWidget->isVisible())
+        return;
+    // The window's hint can fall short of the panes' fitted heights (the
+    // splitter then squeezes them); it grows by what they miss, no taller
+    // than the screen: past that the panes scroll.
+    const int ceiling = screenHeightLimit();
+    int missing = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (QWidget *widget : {static_cast<QWidget *>(m_sourceGroupFrame),
+                                static_cast<QWidget *>(m_translatedGroupFrame), m_translatedSection, m_contentWidget,
+                                m_translateBodyWidget, container(), static_cast<QWidget *>(this)}) {
+            if (widget && widget->layout())
+                widget->layout()->activate();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        missing = 0;
+        for (QWidget *pane : {static_cast<QWidget *>(m_sourceGroupFrame), m_translatedSection}) {
+            if (pane && pane->isVisible())
+                missing += std::max(pane->minimumSizeHint().height() - pane->height(), 0);
+        }
+        const int wanted = std::min(height() + missing, ceiling);
+        if (missing <= 0 || wanted <= height())
+            break;
+        resize(width(), wanted);
+    }
+    if (minimumSizeHint().height() > ceiling)
+        lowerFittedHeights(minimumSizeHint().height() - ceiling);
+    if (m_contentSplitter)
+        m_fittedSplitterSizes = m_contentSplitter->sizes();
 }
 
 // --------------------------------------------------------------- requests
@@ -830,6 +980,7 @@ void ZorTranslateDialog::sendLastRequest()
         return;
     }
     m_translateReply = reply;
+    m_waitingTextLabel->setText(waitingText());
     // A reply replaced by a newer request reports into nothing.
     connect(reply, &ZorNetworkReply::replyFinished, this, [this, reply](const QByteArray &data) {
         if (reply == m_translateReply)
@@ -865,9 +1016,44 @@ void ZorTranslateDialog::retryLastTranslation()
 
 void ZorTranslateDialog::onTranslationReplyError(ZorNetworkReply *reply, const QString &errorString)
 {
-    m_retryAllowed = reply->isRetryableNetworkError() && canRetryLastRequest();
+    const bool transient = reply->isRetryableNetworkError() && canRetryLastRequest();
     m_translateReply = nullptr;
-    onTranslateError(errorString);
+    reportFailure(errorString,
+                  TranslateFailure::fromReply(errorString, reply->networkError(), reply->httpStatus(), transient,
+                                              m_lastRequestTimeout),
+                  true);
+}
+
+QString ZorTranslateDialog::waitingText() const
+{
+    const int seconds = (std::max(m_lastRequestTimeout, 0) + 999) / 1000;
+    if (seconds <= 0)
+        return tr("AI translating, please wait...");
+    if (seconds >= 120)
+        return tr("AI translating, up to %1 minutes...").arg((seconds + 59) / 60);
+    return tr("AI translating, up to %1 seconds...").arg(seconds);
+}
+
+void ZorTranslateDialog::cancelWait()
+{
+    if (m_translateReply) {
+        m_translateReply->abortAndDeleteLater();
+        m_translateReply = nullptr;
+    }
+    if (m_recognizer) {
+        m_recognizer->deleteLater();
+        m_recognizer = nullptr;
+        m_imageSegments.clear();
+        m_segmentOffsets.clear();
+        m_currentSegment = -1;
+    }
+    trackDialogEvent(QStringLiteral("TranslateDialogCancel"), {});
+    reportFailure(QString(), TranslateFailure::cancelled(canRetryLastRequest()), false);
+}
+
+void ZorTranslateDialog::openSignIn()
+{
+    ZorAuth::Application::instance()->openLoginDialog(this, QStringLiteral("translate"));
 }
 
 void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
@@ -879,7 +1065,7 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
     m_translateReply = nullptr;
     const QJsonDocument document = QJsonDocument::fromJson(responseData);
     if (!document.isObject()) {
-        onTranslateError(tr("Invalid response format"));
+        reportFailure(tr("Invalid response format"), TranslateFailure::unreadableAnswer(), true);
         return;
     }
     QJsonObject response = document.object();
@@ -890,13 +1076,20 @@ void ZorTranslateDialog::onTranslateFinished(const QByteArray &responseData)
     if (m_imageMode) {
         QString error;
         if (!TranslateV3::validateV3Response(response, m_translationBlocks, &error)) {
-            onTranslateError(tr("Invalid V3 translation response: %1").arg(error));
+            reportFailure(tr("Invalid V3 translation response: %1").arg(error), TranslateFailure::unreadableAnswer(),
+                          true);
             return;
         }
         response = TranslateV3::mergeV3Response(response, m_translationBlocks);
         // Later language changes send the recognised texts, not the patches.
         m_translationBlocks = TranslateV3::blocksAfterResult(response.value(QStringLiteral("blocks")).toArray(),
                                                              m_translationBlocks);
+    }
+    if (!m_imageMode && response.value(QStringLiteral("translatedText")).toString().isEmpty()
+        && response.value(QStringLiteral("result")).toString().isEmpty()) {
+        // An answer without the text is no translation, whatever else it holds.
+        reportFailure(tr("The answer holds no translated text"), TranslateFailure::emptyAnswer(), true);
+        return;
     }
     const QString dstLang = response.value(QStringLiteral("dstLang")).toString();
     selectShownTargetLanguage(dstLang);
@@ -939,7 +1132,7 @@ void ZorTranslateDialog::showRetranslatedImageText(const QJsonObject &response)
     if (!response.value(QStringLiteral("result")).isString())
         translation = response.value(QStringLiteral("translatedText")).toString();
     if (translation.isEmpty()) {
-        onTranslateError(tr("Translation result is empty"));
+        reportFailure(tr("Translation result is empty"), TranslateFailure::emptyAnswer(), true);
         return;
     }
     m_translationJson.insert(QStringLiteral("sourceText"), m_sourceTextEdit->toPlainText());
@@ -969,7 +1162,9 @@ void ZorTranslateDialog::showTranslationResult(const QJsonObject &result)
 {
     m_waitingFrame->hide();
     m_errorWidget->hide();
+    m_errorBar->hide();
     m_contentWidget->show();
+    m_resultShown = true;
     updateAutoDetectLabel(result.value(QStringLiteral("srcLang")).toString());
     if (result.contains(QStringLiteral("sourceText"))) {
         const QSignalBlocker blocker(m_sourceTextEdit);
@@ -1046,31 +1241,65 @@ void ZorTranslateDialog::showFallbackLanguageTip(const QString &detected, const 
 
 void ZorTranslateDialog::onTranslateError(const QString &errorString)
 {
-    qWarning().noquote() << "[ZorTranslateDialog::onTranslateError]" << errorString;
+    reportFailure(errorString, TranslateFailure::local(errorString, m_retryAllowed), true);
+}
+
+void ZorTranslateDialog::reportFailure(const QString &errorString, const TranslateFailure &failure, bool notifyOwner)
+{
+    if (notifyOwner)
+        qWarning().noquote() << "[ZorTranslateDialog::reportFailure]" << errorString;
     m_retranslatingImageText = false;
-    const bool retryable = m_retryAllowed;
-    ZorTrack::instance()->trackFailure(QStringLiteral("translation"), QStringLiteral("request_failed"),
-                                       QStringLiteral("translate"));
+    const bool retryable = failure.offerRetry && canRetryLastRequest();
+    if (notifyOwner)
+        ZorTrack::instance()->trackFailure(QStringLiteral("translation"), QStringLiteral("request_failed"),
+                                           QStringLiteral("translate"));
     m_retryAllowed = false;
     if (!retryable)
         clearLastRequest();
     m_translateReply = nullptr;
+    TranslateFailure shown = failure;
+    shown.offerRetry = retryable;
     leaveWaitingState(retryable);
-    showTranslationError(tr("Translation failed: %1").arg(errorString), retryable);
-    emit sigTranslateError(errorString);
+    // A result already on screen is the user's: the failure goes beside it.
+    if (m_resultShown)
+        showFailureBesideResult(shown);
+    else
+        showTranslationError(shown);
+    if (notifyOwner)
+        emit sigTranslateError(errorString);
 }
 
-void ZorTranslateDialog::showTranslationError(const QString &text, bool retryable)
+void ZorTranslateDialog::showFailureBesideResult(const TranslateFailure &failure)
 {
-    m_errorTextLabel->setText(text);
+    m_errorBarText->setText(failure.message);
+    m_errorBarRetryButton->setVisible(failure.offerRetry);
+    m_errorBarSignInButton->setVisible(failure.offerSignIn);
+    const bool wasShown = m_errorBar->isVisible();
+    m_errorBar->show();
+    updateRetranslateMask();
+    if (m_contentWidget->layout())
+        m_contentWidget->layout()->activate();
+    if (!wasShown) {
+        // The bar comes on top of the panes' room, not out of it.
+        const int spacing = m_contentWidget->layout() ? m_contentWidget->layout()->spacing() : 0;
+        const int barHeight = m_errorBar->heightForWidth(m_contentWidget->width());
+        const int added = (barHeight > 0 ? barHeight : m_errorBar->sizeHint().height()) + spacing;
+        resize(width(), std::min(height() + added, screenHeightLimit()));
+    }
+}
+
+void ZorTranslateDialog::showTranslationError(const TranslateFailure &failure)
+{
+    m_errorTextLabel->setText(failure.message);
     m_errorTextLabel->adjustSize();
-    m_translateRetryButton->setVisible(retryable);
+    m_translateRetryButton->setVisible(failure.offerRetry);
+    m_errorSignInButton->setVisible(failure.offerSignIn);
     m_waitingFrame->hide();
     m_contentWidget->hide();
     m_errorWidget->show();
     m_errorWidget->layout()->activate();
     adjustSizeToContent();
-    if (retryable && !m_waitingCentre.isNull())
+    if (failure.offerRetry && !m_waitingCentre.isNull())
         moveCentredOnScreen(this, m_waitingCentre);
 }
 
@@ -1332,7 +1561,19 @@ void ZorTranslateDialog::onTranslatedTTSDownloadClicked()
 void ZorTranslateDialog::onTTSError(const QString &errorString)
 {
     updateTTSButtonStates();
-    ZorMsgBox::warning(this, tr("TTS Error"), tr("Failed to generate speech: %1").arg(errorString));
+    const TranslateFailure failure = TranslateFailure::forSpeech(errorString);
+    ZorMsgBox box(this);
+    box.setTitle(tr("Speech"));
+    box.setMessage(failure.message);
+    if (failure.offerSignIn) {
+        box.setButton(ZorMsgBox::Cancel, tr("Close"));
+        box.setButton(ZorMsgBox::Confirm, tr("Sign in"), ZorMsgBox::Main);
+    } else {
+        box.setButton(ZorMsgBox::Confirm, tr("OK"), ZorMsgBox::Main);
+    }
+    const int answer = box.exec();
+    if (failure.offerSignIn && answer == QDialog::Accepted && !box.isCancelButtonClicked())
+        openSignIn();
 }
 
 void ZorTranslateDialog::updateTTSButtonStates()

@@ -8,6 +8,7 @@
 // Callers open it through openText/openImage or construct it and call
 // BindTranslateDialogConfiguration; it deletes itself when closed.
 
+#include "zortranslatefailure.h"
 #include "zortranslatespeech.h"
 
 #include <zordialog.h>
@@ -266,7 +267,18 @@ private:
     bool canRetryLastRequest() const;
     void onTranslationReplyError(ZorNetworkReply *reply, const QString &errorString);
     void showTranslationResult(const QJsonObject &result);
-    void showTranslationError(const QString &text, bool retryable);
+    void showTranslationError(const TranslateFailure &failure);
+    // Ends the request in flight (or the recognition) at once.
+    void cancelWait();
+    // One failure: reported, and shown beside the result the window keeps
+    // or, before any result, on the error page. notifyOwner: the owner
+    // hears of it (not when the user cancelled).
+    void reportFailure(const QString &errorString, const TranslateFailure &failure, bool notifyOwner);
+    void showFailureBesideResult(const TranslateFailure &failure);
+    void buildErrorBar(QBoxLayout *contentLayout);
+    void openSignIn();
+    // "up to 30 s" for the wait of the request in flight.
+    QString waitingText() const;
     void showFallbackLanguageTip(const QString &detected, const QString &fallback);
     void copyPaneText(QTextEdit *edit, const QString &side);
     void updateCharacterCounts();
@@ -274,6 +286,11 @@ private:
     void placeRetranslateMask();
     void fitTextEditHeight(QTextEdit *edit);
     void adjustSizeToContent();
+    void growForFittedPanes();
+    void lowerFittedHeights(int excess);
+    // The tallest the window may grow to fit its texts: the screen's height.
+    int screenHeightLimit() const;
+    void keepFittedSplit();
     void fadeOutRating();
     QString ratingValue() const;
     void trackDialogEvent(const QString &name, const QJsonObject &properties);
@@ -325,12 +342,22 @@ private:
     QLabel *m_errorIconLabel = nullptr;
     QLabel *m_errorTextLabel = nullptr;
     ZorFlatButton *m_translateRetryButton = nullptr;
+    ZorFlatButton *m_errorSignInButton = nullptr;
+    ZorFlatButton *m_waitingCancelButton = nullptr;
+    // A failure after a result: shown above the panes, which keep the result.
+    QFrame *m_errorBar = nullptr;
+    QLabel *m_errorBarText = nullptr;
+    ZorFlatButton *m_errorBarRetryButton = nullptr;
+    ZorFlatButton *m_errorBarSignInButton = nullptr;
+    bool m_resultShown = false;
 
     double m_pixelRatio = 1.0;
     bool m_rescalingForPixelRatio = false;
     bool m_imageFittedOnce = false;
     bool m_fitImageOnShow = false;
     QList<int> m_contentSplitterSizes;
+    // The split the panes had while they took the heights of their texts.
+    QList<int> m_fittedSplitterSizes;
     int m_minimumDialogWidth = 0;
     int m_minimumDialogHeight = 0;
     bool m_autoFitTextHeights = true;

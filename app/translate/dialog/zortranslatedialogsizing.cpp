@@ -310,6 +310,8 @@ void ZorTranslateDialog::relayoutContent(bool keepSize)
     if (ownsAutoFit) {
         m_autoFitTextHeights = false;
         updateTextEditMinimumHeights();
+        if (!keepSize)
+            keepFittedSplit();
         restoreSplitterSizes();
         activateLayout(m_translateBodyWidget);
     }

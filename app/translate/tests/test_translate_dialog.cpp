@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QAbstractItemView>
 #include <QTemporaryDir>
@@ -49,6 +50,19 @@ void saveRender(QWidget *widget, const QString &name)
     widget->grab().save(QDir(folder).filePath(name));
 }
 
+// The token provider of a user who has not signed in.
+class SignedOutProvider : public ZorNetworkInterfaceFetchJWT
+{
+public:
+    using ZorNetworkInterfaceFetchJWT::ZorNetworkInterfaceFetchJWT;
+    void fetchJWT() override { emit sigJwtFetchFailed(QStringLiteral("Not signed in")); }
+};
+
+QString shownError(ZorTranslateDialog *dialog)
+{
+    return dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"))->text();
+}
+
 } // namespace
 
 class TestTranslateDialog : public QObject
@@ -63,6 +77,12 @@ private slots:
     void resultShown();
     void refusedConnectionRetriesSameBytes();
     void serviceErrorOffersNoRetry();
+    void failureWords_data();
+    void failureWords();
+    void receivedRequestNotResent();
+    void cancelEndsWaitAtOnce();
+    void failedSwitchKeepsResult();
+    void speechWhenSignedOut();
     void staleReplyIgnored();
     void languageChangeSendsNoFallback();
     void swapAfterDetection();
@@ -87,6 +107,7 @@ private:
     std::function<ZorTestHttpResponse(const ZorTestHttpRequest &)> m_reply;
     QPointer<ZorTranslateDialog> m_dialog;
     QString m_base;
+    bool m_signedIn = true;
 };
 
 void TestTranslateDialog::initTestCase()
@@ -97,11 +118,17 @@ void TestTranslateDialog::initTestCase()
     setTranslateLanguageList(defaultTranslateLanguageCodes());
     QVERIFY(m_server.listen());
     m_server.setHandler([this](const ZorTestHttpRequest &request) { return m_reply(request); });
-    ZorNetwork::instance()->registerFetchJWTInterface([](QObject *parent) { return new TestTokenProvider(parent); });
+    ZorNetwork::instance()->registerFetchJWTInterface([this](QObject *parent) -> ZorNetworkInterfaceFetchJWT * {
+        if (!m_signedIn)
+            return new SignedOutProvider(parent);
+        return new TestTokenProvider(parent);
+    });
     ZorNetwork::instance()->registerVariableCallback(
         QStringLiteral("TEST_BASE"), [this](const QString &) { return m_base; }, ZorNetwork::VariableKind::BaseAddress);
     ZorNetwork::instance()->registerEndpoint(QStringLiteral("TranslateTextAI"),
                                              {QStringLiteral("{TEST_BASE}/api2/ai/translate/text"), true, {}, {}});
+    ZorNetwork::instance()->registerEndpoint(QStringLiteral("TTSSynthesize"),
+                                             {QStringLiteral("{TEST_BASE}/api2/ai/tts/synthesize"), true, {}, {}});
     pointEndpointAt(m_server.url());
 }
 
@@ -113,6 +140,7 @@ void TestTranslateDialog::init()
 
 void TestTranslateDialog::cleanup()
 {
+    m_signedIn = true;
     if (m_dialog)
         m_dialog->close();
     QTRY_VERIFY(!m_dialog);
@@ -224,7 +252,7 @@ void TestTranslateDialog::refusedConnectionRetriesSameBytes()
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     auto *retry = dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"));
     QVERIFY(retry->isVisible());
-    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"))->text().startsWith("Translation failed: "));
+    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("errorTextLabel"))->text().contains("could not be reached"));
     saveRender(dialog, QStringLiteral("translate_dialog_error.png"));
 
     pointEndpointAt(m_server.url());
@@ -247,6 +275,167 @@ void TestTranslateDialog::serviceErrorOffersNoRetry()
     QTRY_COMPARE(errors.count(), 1);
     QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
     QVERIFY(!dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->isVisible());
+}
+
+void TestTranslateDialog::failureWords_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("retry");
+    QTest::addColumn<bool>("signIn");
+    QTest::newRow("not signed in") << 0 << "not signed in" << true << true;
+    QTest::newRow("server error without words") << 1 << "has a problem of its own (HTTP 500)" << true << false;
+    QTest::newRow("answer without translation") << 2 << "answered without a translation" << true << false;
+    QTest::newRow("answer not json") << 3 << "answer Zorbel cannot read" << true << false;
+}
+
+// What went wrong and what to do, in the window's words: never Qt's text
+// with the service's address, never the service's internals.
+void TestTranslateDialog::failureWords()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, words);
+    QFETCH(bool, retry);
+    QFETCH(bool, signIn);
+    m_signedIn = kind != 0;
+    m_reply = [kind](const ZorTestHttpRequest &) {
+        if (kind == 1) {
+            ZorTestHttpResponse response;
+            response.status = 500;
+            response.body = "oops";
+            return response;
+        }
+        if (kind == 2)
+            return ZorTestHttpResponse::json(R"({"srcLang":"en","dstLang":"zh-cn"})");
+        if (kind == 3)
+            return ZorTestHttpResponse::json("[1, 2]");
+        return ZorTestHttpResponse::json(answer(QStringLiteral("你好")));
+    };
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
+    const QString text = shownError(dialog);
+    QVERIFY2(text.contains(words), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("http")) && !text.contains(QLatin1String("JWT"))
+                 && !text.contains(QLatin1String("Error transferring")),
+             qPrintable(text));
+    QCOMPARE(dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->isVisible(), retry);
+    QCOMPARE(dialog->findChild<QAbstractButton *>(QStringLiteral("translateSignInButton")) != nullptr
+                 && dialog->findChild<QAbstractButton *>(QStringLiteral("translateSignInButton"))->isVisible(),
+             signIn);
+    saveRender(dialog, QStringLiteral("translate_dialog_error_%1.png").arg(kind));
+}
+
+// A request whose connection broke off after it was sent may have been
+// translated already: it goes once, and the user decides on Retry.
+void TestTranslateDialog::receivedRequestNotResent()
+{
+    m_reply = [](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response = ZorTestHttpResponse::json(answer(QStringLiteral("你好")));
+        response.cutAfterBytes = 0;
+        return response;
+    };
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QTest::qWait(1700);
+    QCOMPARE(m_server.requests().size(), 1);
+    QVERIFY2(shownError(dialog).contains("broke off"), qPrintable(shownError(dialog)));
+    QVERIFY(dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->isVisible());
+}
+
+// The wait says how long it may last, and Cancel ends it at once.
+void TestTranslateDialog::cancelEndsWaitAtOnce()
+{
+    m_reply = [](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse never;
+        never.hang = true;
+        return never;
+    };
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    QTRY_COMPARE(m_server.requests().size(), 1);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto *waiting = dialog->findChild<QLabel *>(QStringLiteral("waitingTextLabel"));
+    QVERIFY2(waiting->text().contains(QLatin1String("up to 30 seconds")), qPrintable(waiting->text()));
+    auto *cancel = dialog->findChild<QAbstractButton *>(QStringLiteral("waitingCancelButton"));
+    QVERIFY(cancel);
+    QVERIFY(cancel->isVisible());
+    saveRender(dialog, QStringLiteral("translate_dialog_waiting_cancel.png"));
+    cancel->click();
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Error);
+    QVERIFY(shownError(dialog).contains(QLatin1String("cancelled")));
+    QCOMPARE(errors.count(), 0);
+
+    m_reply = [](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json(answer(QStringLiteral("你好"))); };
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    dialog->findChild<QAbstractButton *>(QStringLiteral("translateRetryButton"))->click();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+// Another language that fails leaves the translation the user had on
+// screen, with the failure and Retry above it.
+void TestTranslateDialog::failedSwitchKeepsResult()
+{
+    m_reply = [](const ZorTestHttpRequest &request) {
+        const QString target = QJsonDocument::fromJson(request.body).object().value("targetLang").toString();
+        if (target == QLatin1String("ko-kr"))
+            return ZorTestHttpResponse::json(R"({"error":"busy"})", 503);
+        return ZorTestHttpResponse::json(answer(QStringLiteral("你好，世界")));
+    };
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QSignalSpy errors(dialog, &ZorTranslateDialog::sigTranslateError);
+    QTRY_COMPARE(finished.count(), 1);
+    auto *target = dialog->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
+    target->setCurrentIndex(target->findData(QStringLiteral("ko-kr")));
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
+    QCOMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    auto *translated = dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"));
+    QCOMPARE(translated->toPlainText(), QStringLiteral("你好，世界"));
+    QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("targetLanguageComboBox"))->isVisible());
+    auto *bar = dialog->findChild<QWidget *>(QStringLiteral("translateErrorBar"));
+    QVERIFY(bar && bar->isVisible());
+    QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("translateErrorBarText"))->text().contains("busy"));
+    auto *retry = dialog->findChild<QAbstractButton *>(QStringLiteral("translateErrorBarRetryButton"));
+    QVERIFY(retry->isVisible());
+    saveRender(dialog, QStringLiteral("translate_dialog_failure_beside_result.png"));
+
+    m_reply = [](const ZorTestHttpRequest &) {
+        return ZorTestHttpResponse::json(answer(QStringLiteral("안녕하세요"), "en", "ko-kr"));
+    };
+    retry->click();
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(translated->toPlainText(), QStringLiteral("안녕하세요"));
+    QVERIFY(!bar->isVisible());
+}
+
+// Speak while signed out: the window says so and offers Sign in, not the
+// token provider's words.
+void TestTranslateDialog::speechWhenSignedOut()
+{
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    m_signedIn = false;
+    QString shown;
+    QStringList buttons;
+    zorAnswerNextDialog([&](QDialog *box) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            shown += label->text() + QLatin1Char('|');
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            buttons << button->text();
+        box->reject();
+    }, 10000);
+    dialog->findChild<QAbstractButton *>(QStringLiteral("sourceTTSButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+    QVERIFY2(shown.contains(QLatin1String("not signed in")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("JWT")), qPrintable(shown));
+    QVERIFY2(buttons.contains(QStringLiteral("Sign in")), qPrintable(buttons.join(',')));
 }
 
 void TestTranslateDialog::staleReplyIgnored()

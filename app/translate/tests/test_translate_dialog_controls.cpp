@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -94,6 +95,8 @@ private slots:
     void cleanup();
     void imageSectionControls_data();
     void imageSectionControls();
+    void textPanesGrowWithText_data();
+    void textPanesGrowWithText();
     void storedDisplayMode_data();
     void storedDisplayMode();
     void showOriginalText();
@@ -222,6 +225,80 @@ ZorTranslateDialog *TestTranslateDialogControls::openRecognised(const QJsonObjec
 QJsonObject TestTranslateDialogControls::body(int index) const
 {
     return QJsonDocument::fromJson(m_server.requests().value(index).body).object();
+}
+
+void TestTranslateDialogControls::textPanesGrowWithText_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<QString>("text");
+    const QString twoLines = QStringLiteral("The first line of the clipboard.\nAnd the second line below it.");
+    QString long800;
+    while (long800.size() < 800)
+        long800 += QStringLiteral("Every word of a long text is shown, the pane scrolls past its height. ");
+    long800.truncate(800);
+    for (int theme : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+        const char *name = theme == ZorStyleTheme::Light ? "light" : "dark";
+        QTest::newRow(qPrintable(QStringLiteral("two lines %1").arg(name))) << theme << twoLines;
+        QTest::newRow(qPrintable(QStringLiteral("800 characters %1").arg(name))) << theme << long800;
+    }
+}
+
+// Each pane takes the height of its text, lines never cut through, up to
+// its limit; past that it scrolls, and the window stays on the screen.
+void TestTranslateDialogControls::textPanesGrowWithText()
+{
+    QFETCH(int, theme);
+    QFETCH(QString, text);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    m_reply = [text](const ZorTestHttpRequest &) {
+        return ZorTestHttpResponse::json(textAnswer(text, QStringLiteral("zh-cn")));
+    };
+    ZorTranslateDialog::TextParams params;
+    params.text = text;
+    params.targetLanguage = QStringLiteral("zh-cn");
+    m_dialog = new ZorTranslateDialog(params);
+    m_dialog->show();
+    ZorTranslateDialog *dialog = m_dialog;
+    QTRY_COMPARE(dialog->page(), ZorTranslateDialog::Page::Content);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTest::qWait(100);
+    const int limit = int(std::lround(220 * dialog->pixelRatio()));
+    for (const char *name : {"sourceTextEdit", "translatedTextEdit"}) {
+        auto *edit = dialog->findChild<QTextEdit *>(QLatin1String(name));
+        QVERIFY(edit);
+        edit->document()->setTextWidth(edit->viewport()->width());
+        const int needed = int(std::ceil(edit->document()->size().height()));
+        const QString where = QStringLiteral("%1: height %2, viewport %3, text %4, limit %5")
+                                  .arg(QLatin1String(name))
+                                  .arg(edit->height())
+                                  .arg(edit->viewport()->height())
+                                  .arg(needed)
+                                  .arg(limit) + QStringLiteral(" window %1x%2 splitter %3 %4").arg(dialog->width()).arg(dialog->height()).arg(dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"))->sizes().value(0)).arg(dialog->findChild<QSplitter *>(QStringLiteral("contentSplitter"))->sizes().value(1));
+        // Shown whole, or scrolling because the pane reached its limit or
+        // the window the screen's height; never cut with room to spare.
+        const bool whole = edit->viewport()->height() >= needed && edit->verticalScrollBar()->maximum() == 0;
+        const bool scrolls = edit->verticalScrollBar()->maximum() > 0;
+        const bool atLimit = edit->height() >= limit - 1;
+        const bool atScreen = dialog->screen() && dialog->height() >= dialog->screen()->availableGeometry().height() - 1;
+        QVERIFY2(whole || (scrolls && (atLimit || atScreen)), qPrintable(where));
+        if (needed + 2 <= limit - 8 && !atScreen)
+            QVERIFY2(whole, qPrintable(where));
+    }
+    // On a screen too small for even the window's frame at this ratio the
+    // panes are at their least height.
+    const int least = int(std::lround(30 * dialog->pixelRatio()));
+    const bool atLeast = dialog->findChild<QTextEdit *>(QStringLiteral("sourceTextEdit"))->height() <= least + 1
+        && dialog->findChild<QTextEdit *>(QStringLiteral("translatedTextEdit"))->height() <= least + 1;
+    if (QScreen *screen = dialog->screen(); screen && !atLeast)
+        QVERIFY2(dialog->height() <= screen->availableGeometry().height(),
+                 qPrintable(QStringLiteral("window %1 high, screen %2, minimum %3")
+                                .arg(dialog->height())
+                                .arg(screen->availableGeometry().height())
+                                .arg(dialog->minimumHeight())));
+    const QString name = QStringLiteral("%1-%2-%3")
+                             .arg(theme == ZorStyleTheme::Light ? "light" : "dark")
+                             .arg(text.size() > 200 ? "long" : "two-lines", ratioSuffix());
+    saveRender(dialog, QStringLiteral("translate-dialog-text-fit-%1.png").arg(name));
 }
 
 void TestTranslateDialogControls::imageSectionControls_data()

@@ -299,6 +299,8 @@ void TestTranslateDialogImage::failures_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("render");
+    const QString kUnreadable = QStringLiteral("The translation service sent an answer Zorbel cannot read. Select "
+                                               "Retry to ask again; if this keeps happening, update Zorbel.");
     QTest::newRow("no models") << "" << false << false << QByteArray()
                                << "Translation failed: OCR model is not available for image translation." << "";
     QTest::newRow("recognition failed") << "Detection failed: model file is broken" << true << false << QByteArray()
@@ -307,12 +309,12 @@ void TestTranslateDialogImage::failures_data()
                              << "Translation failed: No text regions were detected in the image." << "";
     QTest::newRow("not v3") << "" << true << false
                             << QByteArray(R"({"version":"v2","srcLang":"en","dstLang":"zh-cn","blocks":[]})")
-                            << "Translation failed: Invalid V3 translation response: Response version is not v3."
+                            << kUnreadable
                             << "translate-dialog-image-error.png";
     QTest::newRow("block missing")
         << "" << true << false
         << v3Answer({okBlock("part-0-block-0", "text", "Hello world", "你好，世界")})
-        << "Translation failed: Invalid V3 translation response: Response block count does not match the request."
+        << kUnreadable
         << "";
 }
 

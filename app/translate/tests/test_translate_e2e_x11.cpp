@@ -90,6 +90,35 @@ QMap<QString, QByteArray> dataFiles(QTemporaryDir &folder)
     return files;
 }
 
+// The text service's answer: "你好，世界" from English.
+QByteArray chineseTextAnswer()
+{
+    return QJsonDocument(
+               QJsonObject{{"translatedText", QStringLiteral("你好，世界")}, {"srcLang", "en-us"}, {"dstLang", "zh-cn"}})
+        .toJson();
+}
+
+// A signed-in Zorbel on the server with "Hello world" on the clipboard and
+// its hot key pressed until the translation window is up; the window's id,
+// empty when it did not come.
+QString openOnTheClipboard(const QByteArray &display, ZorTestHttpServer &server, QTemporaryDir &folder,
+                           RunningZorbel &zorbel)
+{
+    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
+    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
+    if (!folder.isValid() || !zorbel.start(display, dataFiles(folder)) || !zorbel.waitUntilReady())
+        return QString();
+    putTextOnClipboard(display, QStringLiteral("Hello world"));
+    QString window;
+    QElapsedTimer waited;
+    waited.start();
+    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < 20000) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
+        QTest::qWait(1000);
+    }
+    return window;
+}
+
 // The v3 answer for every block of an image request: each translated as
 // "你好，世界", an image patch read as "Hello world".
 QByteArray imageAnswer(const QByteArray &requestBody)
@@ -218,6 +247,7 @@ class TestTranslateE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void translatesTheClipboard();
+    void failedLanguageSwitchKeepsResult();
     void translatesACapturedImage();
     void imageSectionControls();
 };
@@ -230,30 +260,12 @@ void TestTranslateE2eX11::translatesTheClipboard()
     QVERIFY(server.listen());
     server.setHandler([](const ZorTestHttpRequest &request) {
         if (request.path() == "/api2/ai/translate/text")
-            return ZorTestHttpResponse::json(
-                QJsonDocument(QJsonObject{{"translatedText", QStringLiteral("你好，世界")},
-                                          {"srcLang", "en-us"},
-                                          {"dstLang", "zh-cn"}})
-                    .toJson());
+            return ZorTestHttpResponse::json(chineseTextAnswer());
         return ZorTestHttpResponse::json("{}");
     });
-    qputenv("ZORBEL_API_CN_URL", server.url().toUtf8());
-    qputenv("ZORBEL_API_INTL_URL", server.url().toUtf8());
-
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display, dataFiles(folder)));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    putTextOnClipboard(display, QStringLiteral("Hello world"));
-
-    QString window;
-    QElapsedTimer waited;
-    waited.start();
-    while ((window = translationWindow(display)).isEmpty() && waited.elapsed() < 20000) {
-        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
-        QTest::qWait(1000);
-    }
+    const QString window = openOnTheClipboard(display, server, folder, zorbel);
     QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
 
     QByteArray sent;
@@ -280,6 +292,69 @@ void TestTranslateE2eX11::translatesTheClipboard()
          QStringLiteral("1")});
     QTRY_COMPARE_WITH_TIMEOUT(clipboardText(display), QStringLiteral("你好，世界"), 10000);
     QVERIFY(zorbel.isRunning());
+}
+
+// Another target language that the service fails on: the window keeps the
+// translation it shows, its toolbar and its Copy button, and names the
+// failure above the panes.
+void TestTranslateE2eX11::failedLanguageSwitchKeepsResult()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() != "/api2/ai/translate/text")
+            return ZorTestHttpResponse::json("{}");
+        if (QJsonDocument::fromJson(request.body).object().value("targetLang").toString() != QLatin1String("zh-cn")) {
+            ZorTestHttpResponse failure;
+            failure.status = 500;
+            failure.body = "Internal Server Error";
+            return failure;
+        }
+        return ZorTestHttpResponse::json(chineseTextAnswer());
+    });
+    QTemporaryDir folder;
+    RunningZorbel zorbel;
+    const QString window = openOnTheClipboard(display, server, folder, zorbel);
+    QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
+    QRect geometry;
+    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(800);
+    geometry = windowGeometry(display, window);
+
+    // The target selector is the toolbar's second list; the next language
+    // in it is one the service fails on.
+    auto textRequests = [&] {
+        int count = 0;
+        for (const ZorTestHttpRequest &request : server.requests())
+            count += request.path() == "/api2/ai/translate/text" ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(textRequests(), 1);
+    clickAt(display, QPoint(geometry.left() + 367, geometry.top() + 100));
+    waitWithEvents(800);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")});
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(waitFor([&] { return textRequests() == 2; }, 15000), qPrintable(zorbel.log()));
+    waitWithEvents(2500);
+    PatternWindow screen(display);
+    const QRect after = windowGeometry(display, window);
+    const QString shot = translateTestArtifact(QStringLiteral("translate-dialog-failed-switch-e2e.png"));
+    if (!shot.isEmpty())
+        screen.rootImage().copy(after).save(shot);
+    QCOMPARE(textRequests(), 2);
+    QVERIFY2(after.height() > 300, qPrintable(QStringLiteral("%1x%2").arg(after.width()).arg(after.height())));
+
+    // The translation is still there to copy.
+    putTextOnClipboard(display, QStringLiteral("old"));
+    clickAt(display, QPoint(after.left() + 70, after.bottom() - 61));
+    QVERIFY2(waitFor([&] { return clipboardText(display) == QStringLiteral("你好，世界"); }, 5000),
+             qPrintable(clipboardText(display)));
+    QVERIFY(zorbel.isRunning());
+    qunsetenv("ZORBEL_API_CN_URL");
+    qunsetenv("ZORBEL_API_INTL_URL");
 }
 
 void TestTranslateE2eX11::translatesACapturedImage()

@@ -63,8 +63,17 @@ public:
     void abortAndDeleteLater();
 
     int networkError() const;
+    // The HTTP status of the last answer; 0 when none came.
+    int httpStatus() const { return m_httpStatus; }
     bool isRetryableNetworkError() const;
     static bool isRetryableNetworkError(int networkError, int httpStatus);
+    // A transient failure after which the server cannot have acted on the
+    // request: it was never delivered, or the server said it did not take
+    // it (503). Only these are sent again on their own; a time-out or a
+    // dropped connection may come after the server received a POST.
+    static bool isSafeToResend(int networkError, int httpStatus);
+    // The request could not be delivered (no connection to the server).
+    static bool neverReachedServer(int networkError);
 
 Q_SIGNALS:
     void replyFinished(const QByteArray &responseData);

@@ -115,6 +115,27 @@ bool ZorNetworkReply::isRetryableNetworkError(int networkError, int httpStatus)
     }
 }
 
+bool ZorNetworkReply::neverReachedServer(int networkError)
+{
+    switch (networkError) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZorNetworkReply::isSafeToResend(int networkError, int httpStatus)
+{
+    return neverReachedServer(networkError)
+        || (networkError == QNetworkReply::ServiceUnavailableError && httpStatus == 503);
+}
+
 void ZorNetworkReply::abortAndDeleteLater()
 {
     if (m_finished)
@@ -412,7 +433,8 @@ void ZorNetworkReply::onTimeout()
 
 bool ZorNetworkReply::scheduleTransientRetry(int networkError, int httpStatus)
 {
-    if (m_finished || !m_params.retryTransientErrors || !isRetryableNetworkError(networkError, httpStatus))
+    if (m_finished || !m_params.retryTransientErrors || !isRetryableNetworkError(networkError, httpStatus)
+        || !isSafeToResend(networkError, httpStatus))
         return false;
     if (m_retryCount >= kMaxRetries)
         return false;

@@ -75,6 +75,8 @@ private slots:
     void outcome();
     void transientRetries_data();
     void transientRetries();
+    void receivedPostNotResent_data();
+    void receivedPostNotResent();
     void retryableTable_data();
     void retryableTable();
     void requestPhaseTimesOut();
@@ -211,6 +213,40 @@ void TestZorNetworkReply::transientRetries()
         QCOMPARE(m_server->requests().size(), attempts);
     if (attempts == 3)
         QVERIFY2(clock.elapsed() >= 1500, "retries wait 500 ms, then 1000 ms");
+}
+
+void TestZorNetworkReply::receivedPostNotResent_data()
+{
+    QTest::addColumn<bool>("hang");
+    QTest::addColumn<QString>("expectedError");
+    QTest::newRow("time-out") << true << QStringLiteral("Request timeout");
+    QTest::newRow("connection dropped after the request") << false << QString();
+}
+
+// The server may have acted on a POST that timed out or whose connection
+// dropped: sending it again could do the work twice.
+void TestZorNetworkReply::receivedPostNotResent()
+{
+    QFETCH(bool, hang);
+    QFETCH(QString, expectedError);
+    m_server->setHandler([hang](const ZorTestHttpRequest &) {
+        ZorTestHttpResponse response = ZorTestHttpResponse::json(R"({"ok":true})");
+        response.hang = hang;
+        response.cutAfterBytes = hang ? -1 : 0;
+        return response;
+    });
+    ZorNetwork::PostParams params;
+    params.endpoint = m_server->url("/work");
+    params.body = "{}";
+    params.timeoutMs = 300;
+    params.retryTransientErrors = true;
+    Outcome outcome(ZorNetwork::instance()->post(params));
+    QVERIFY(outcome.waitEnded());
+    QCOMPARE(outcome.failed.count(), 1);
+    if (!expectedError.isEmpty())
+        QCOMPARE(outcome.error(), expectedError);
+    QTest::qWait(1700);
+    QCOMPARE(m_server->requests().size(), 1);
 }
 
 void TestZorNetworkReply::retryableTable_data()
