@@ -5,6 +5,7 @@
 
 #include "embedtextinputdialog.h"
 #include "floatpanel.h"
+#include "formulacopymenu.h"
 #include "floatpanelbtnactiongroup.h"
 #include "floatpanelhosts.h"
 #include "ocrlanguagemenu.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void cleanup();
     void noWindowManagerFrame_data();
     void noWindowManagerFrame();
+    void noBlackOutsideBody_data();
+    void noBlackOutsideBody();
 
 private:
     bool overrideRedirect(xcb_window_t window);
@@ -264,6 +267,74 @@ void TestPopupFramesX11::noWindowManagerFrame()
     else
         QVERIFY2(!unmanaged, qPrintable(seen));
     opened.close();
+}
+
+void TestPopupFramesX11::noBlackOutsideBody_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::newRow("formula copy menu") << Opener([](QWidget *host) {
+        auto *menu = new FormulaCopyMenu(host);
+        menu->move(host->mapToGlobal(QPoint(40, 30)));
+        menu->setPointerCenterX(40);
+        menu->show();
+        return Opened{menu, [menu] { delete menu; }};
+    });
+}
+
+// Every pixel of the window's area shows either what was there before it
+// opened (cut away) or what the window paints: a pixel the window leaves
+// transparent must show what is behind, not black, and the body inside its
+// rim must not be cut away.
+void TestPopupFramesX11::noBlackOutsideBody()
+{
+    QFETCH(Opener, open);
+    QScreen *screen = m_host->screen();
+    const QImage before = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const Opened opened = open(m_host.get());
+    QPointer<QWidget> window = opened.window;
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    // Where the X server has the window, which is what the screen shows.
+    xcb_connection_t *c = m_xcb->get();
+    ZorXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), m_xcb->root(), 0, 0), nullptr));
+    QVERIFY(origin);
+    const QRect area(QPoint(origin->dst_x, origin->dst_y), window->size());
+    const QImage shown = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage behind = before.copy(area);
+    // What the window paints, alone, on transparency.
+    QImage painted(area.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    QString file = QString::fromLatin1(QTest::currentDataTag());
+    file.replace(QLatin1Char(' '), QLatin1Char('_'));
+    shown.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_screen.png").arg(file)));
+    painted.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_painted.png").arg(file)));
+    int black = 0;
+    QRect body;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb now = shown.pixel(x, y);
+            const int alpha = qAlpha(painted.pixel(x, y));
+            black += alpha == 0 && now != behind.pixel(x, y) && qRed(now) + qGreen(now) + qBlue(now) < 60;
+            if (alpha == 255)
+                body |= QRect(x, y, 1, 1);
+        }
+    }
+    // The body reaches its edges: the middle of each side, three pixels in,
+    // and the centre show the window, not what is behind it.
+    int cut = 0;
+    const QPoint c0 = body.center();
+    for (const QPoint &p : {c0, QPoint(body.left() + 3, c0.y()), QPoint(body.right() - 3, c0.y()),
+                            QPoint(c0.x(), body.top() + 3), QPoint(c0.x(), body.bottom() - 3)})
+        cut += qAlpha(painted.pixel(p)) == 255 && shown.pixel(p) == behind.pixel(p) && painted.pixel(p) != shown.pixel(p);
+    opened.close();
+    QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 pixels left transparent show black").arg(black)));
+    QVERIFY2(cut == 0, qPrintable(QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut)));
 }
 
 int main(int argc, char **argv)
