@@ -13,10 +13,13 @@
 #include "qrcoderecdialog.h"
 #include "watermarkinputdialog.h"
 #include "zorbubblemenu.h"
+#include "zorcombobox.h"
+#include "zorstyletheme.h"
 #include "zorbelicon.h"
 #include "zorcompositor.h"
 #include "zorxcb_x11.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -272,13 +275,32 @@ void TestPopupFramesX11::noWindowManagerFrame()
 void TestPopupFramesX11::noBlackOutsideBody_data()
 {
     QTest::addColumn<Opener>("open");
+    QTest::addColumn<QString>("knownFault");
+    const auto comboPopup = [](QWidget *host, QComboBox *combo) {
+        combo->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top")});
+        // Rounded as the program's style sheets draw their lists.
+        combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { border: 1px solid #d0d0d0;"
+                                            " border-radius: 8px; background: white; }"));
+        host->layout()->addWidget(combo);
+        combo->show();
+        combo->showPopup();
+        return Opened{combo->view()->window(), [combo] { delete combo; }};
+    };
+    QTest::newRow("styled drop-down list") << Opener([comboPopup](QWidget *host) {
+        return comboPopup(host, new ZorStyledComboBox);
+    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
+    QTest::newRow("themed drop-down list") << Opener([comboPopup](QWidget *host) {
+        auto *combo = new QComboBox;
+        ZorStyleTheme::instance()->preProcess(combo);
+        return comboPopup(host, combo);
+    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
     QTest::newRow("formula copy menu") << Opener([](QWidget *host) {
         auto *menu = new FormulaCopyMenu(host);
         menu->move(host->mapToGlobal(QPoint(40, 30)));
         menu->setPointerCenterX(40);
         menu->show();
         return Opened{menu, [menu] { delete menu; }};
-    });
+    }) << QString();
 }
 
 // Every pixel of the window's area shows either what was there before it
@@ -333,6 +355,11 @@ void TestPopupFramesX11::noBlackOutsideBody()
                             QPoint(c0.x(), body.top() + 3), QPoint(c0.x(), body.bottom() - 3)})
         cut += qAlpha(painted.pixel(p)) == 255 && shown.pixel(p) == behind.pixel(p) && painted.pixel(p) != shown.pixel(p);
     opened.close();
+    // Faults of the kind still open, each with its reason.
+    QFETCH(QString, knownFault);
+    const QByteArray reason = knownFault.toUtf8();
+    if (!reason.isEmpty())
+        QEXPECT_FAIL("", reason.constData(), Continue);
     QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 pixels left transparent show black").arg(black)));
     QVERIFY2(cut == 0, qPrintable(QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut)));
 }
