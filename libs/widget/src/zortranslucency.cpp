@@ -15,9 +15,8 @@ bool TranslucencyAvailable()
 
 QRegion OpaqueBodyRegion(const QPainterPath &shape)
 {
-    // Rasterised as the window paints it: a polygon region rounds the curves
-    // its own way, keeping some blended corner pixels (black on screen) and,
-    // eroded, dropping the fully covered outer row of straight edges.
+    // Rasterised as the window paints it, so the kept pixels are exactly the
+    // fully covered ones: a polygon region rounds curves its own way.
     const QRect bounds = shape.boundingRect().toAlignedRect();
     if (bounds.isEmpty())
         return QRegion();
