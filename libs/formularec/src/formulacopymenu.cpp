@@ -2,11 +2,13 @@
 
 #include <zorbelicon.h>
 #include <zorstyletheme.h>
+#include <zortranslucency.h>
 
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 
@@ -76,6 +78,7 @@ void FormulaCopyMenu::setPointerCenterX(int x)
     if (value == m_pointerCenterX)
         return;
     m_pointerCenterX = value;
+    updateBodyMask();
     update();
 }
 
@@ -134,10 +137,8 @@ void FormulaCopyMenu::drawCheckMark(QPainter *painter, const QRect &rect) const
     painter->restore();
 }
 
-void FormulaCopyMenu::paintEvent(QPaintEvent *)
+QPainterPath FormulaCopyMenu::bodyPath() const
 {
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const double w = width(), ph = m_pointerHeight, hb = height() - ph;
     const double r = std::min<double>(m_panelRadius, std::min(w, hb) / 2);
     const double hw = m_pointerWidth / 2.0;
@@ -158,6 +159,39 @@ void FormulaCopyMenu::paintEvent(QPaintEvent *)
     path.lineTo(0, ph + r);
     path.quadTo(0, ph, r, ph);
     path.closeSubpath();
+    return path;
+}
+
+void FormulaCopyMenu::updateBodyMask()
+{
+    QPainterPath body = bodyPath();
+    // The border line, centred on the outline, paints half a pixel beyond it.
+    if (m_panelBorderColor.alpha() > 0) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(1);
+        stroker.setJoinStyle(Qt::BevelJoin);
+        body = body.united(stroker.createStroke(body));
+    }
+    ZorWidget::ApplyBodyMask(this, body, ZorWidget::TranslucencyAvailable());
+}
+
+void FormulaCopyMenu::showEvent(QShowEvent *event)
+{
+    updateBodyMask();
+    QWidget::showEvent(event);
+}
+
+void FormulaCopyMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateBodyMask();
+}
+
+void FormulaCopyMenu::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QPainterPath path = bodyPath();
     painter.fillPath(path.translated(0, 2), m_shadowColor);
     painter.fillPath(path, m_panelColor);
     if (m_panelBorderColor.alpha() > 0) {

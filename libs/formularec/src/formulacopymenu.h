@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QVector>
+#include <QPainterPath>
 #include <QWidget>
 
 // The popup under the formula window's Copy button: six copy formats, the
@@ -72,6 +73,8 @@ public:
     QRect checkRect(const QRect &entry) const;
     int entryIndexAt(const QPoint &pos) const;
     void drawCheckMark(QPainter *painter, const QRect &rect) const;
+    // The panel outline with its pointer, in menu coordinates.
+    QPainterPath bodyPath() const;
 
 #define ZOR_COPYMENU_INT_ACCESS(name, setter, member, minimum) \
     int name() const { return member; } \
@@ -117,8 +120,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Without a compositor the transparent pixels around the body would show
+    // black: the window is cut to the body instead.
+    void updateBodyMask();
     void setMetricValue(int &member, int value, int minimum);
     void setColorValue(QColor &member, const QColor &value);
     QFont labelFont() const;

@@ -17,8 +17,9 @@ namespace ZorWidget {
 // Asks the display whether a compositor runs; read each time a window shows.
 ZORWIDGET_EXPORT bool TranslucencyAvailable();
 
-// The pixels fully inside the shape: the antialiased rim is left out, so
-// the kept area holds no half-transparent pixel.
+// The pixels the shape covers fully when painted antialiased: the blended
+// rim is left out, so the kept area holds no half-transparent pixel, and no
+// fully covered pixel is cut away.
 ZORWIDGET_EXPORT QRegion OpaqueBodyRegion(const QPainterPath &shape);
 
 // Composited: removes any mask. Otherwise masks the window to the body.

@@ -57,11 +57,14 @@ QString sheetPath(const char *overrideFile, const char *resource)
 } // namespace
 
 FloatPanel::FloatPanel(QWidget *parent, QssMode mode)
-    : QMainWindow(parent)
+    // The flags go in with the parent: a panel made on a bar drawn inside a
+    // graphics view (the capture window's tool bar) would otherwise be taken
+    // into that view at once, as a sub-window with a title bar and resize
+    // edges, instead of showing as a window of its own.
+    : QMainWindow(parent, Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::BypassGraphicsProxyWidget)
     , m_qssMode(mode)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     FloatPanel::updateQSS();
     setProperty("class", QStringLiteral("FloatPanel"));
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
@@ -131,7 +134,8 @@ void FloatPanel::setAttachParentWidget(QWidget *widget)
     qInfo().noquote() << QStringLiteral("[FloatPanel::setAttachParentWidget] Attaching panel=%1 widget=%2 window=%3")
                              .arg(address(this), describeWidget(widget), describeWidget(widget->window()));
     const Qt::WindowFlags flags = windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                  | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+                                  | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint
+                                  | Qt::BypassGraphicsProxyWidget;
     setParent(widget->window(), flags);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

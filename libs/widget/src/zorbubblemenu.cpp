@@ -96,7 +96,8 @@ void ZorBubbleMenuItem::paint(QPainter *painter, bool hovered, double r, int ico
 }
 
 ZorBubbleMenu::ZorBubbleMenu(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                          | Qt::BypassGraphicsProxyWidget)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -2,6 +2,8 @@
 
 #include "zorcompositor.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 namespace ZorWidget {
@@ -13,12 +15,33 @@ bool TranslucencyAvailable()
 
 QRegion OpaqueBodyRegion(const QPainterPath &shape)
 {
-    const QRegion filled(shape.toFillPolygon().toPolygon(), Qt::WindingFill);
-    // One pixel of erosion drops the edge pixels that antialiasing blends.
-    return filled.intersected(filled.translated(1, 0))
-        .intersected(filled.translated(-1, 0))
-        .intersected(filled.translated(0, 1))
-        .intersected(filled.translated(0, -1));
+    // Rasterised as the window paints it, so the kept pixels are exactly the
+    // fully covered ones: a polygon region rounds curves its own way.
+    const QRect bounds = shape.boundingRect().toAlignedRect();
+    if (bounds.isEmpty())
+        return QRegion();
+    QImage coverage(bounds.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    QPainter painter(&coverage);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-bounds.topLeft());
+    painter.fillPath(shape, Qt::black);
+    painter.end();
+    QRegion region;
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar *line = coverage.constScanLine(y);
+        int x = 0;
+        while (x < coverage.width()) {
+            while (x < coverage.width() && line[x] != 0xff)
+                ++x;
+            const int start = x;
+            while (x < coverage.width() && line[x] == 0xff)
+                ++x;
+            if (x > start)
+                region += QRect(bounds.left() + start, bounds.top() + y, x - start, 1);
+        }
+    }
+    return region;
 }
 
 void ApplyBodyMask(QWidget *window, const QPainterPath &body, bool composited)

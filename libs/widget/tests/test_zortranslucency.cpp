@@ -3,12 +3,15 @@
 #include "zorwidgettest.h"
 
 #include <QAbstractItemView>
+#include <QImage>
+#include <QPainter>
 
 class TestZorTranslucency : public QObject
 {
     Q_OBJECT
 private slots:
     void cleanup() { ZorSetCompositorOverride(1); }
+    void bodyRegionLeavesOutTheRim_data();
     void bodyRegionLeavesOutTheRim();
     void maskFollowsCompositor();
     void opacityZeroHidesWithoutCompositor_data();
@@ -17,19 +20,43 @@ private slots:
     void popupListBecomesOpaqueWithoutCompositor();
 };
 
+void TestZorTranslucency::bodyRegionLeavesOutTheRim_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("aligned, radius 12") << QRectF(10, 10, 100, 60) << 12.0;
+    QTest::newRow("aligned, radius 4") << QRectF(0, 0, 200, 100) << 4.0;
+    QTest::newRow("half-pixel edges, radius 7.5") << QRectF(0.5, 0.5, 120, 40) << 7.5;
+}
+
 void TestZorTranslucency::bodyRegionLeavesOutTheRim()
 {
+    QFETCH(QRectF, rect);
+    QFETCH(double, radius);
     QPainterPath body;
-    body.addRoundedRect(QRectF(10, 10, 100, 60), 12, 12);
+    body.addRoundedRect(rect, radius, radius);
     const QRegion region = ZorWidget::OpaqueBodyRegion(body);
-    QVERIFY(region.contains(QPoint(60, 40)));
-    QVERIFY(region.contains(QPoint(12, 40)));
-    // The outermost pixel row, blended by antialiasing, is left out.
-    QVERIFY(!region.contains(QPoint(10, 40)));
-    QVERIFY(!region.contains(QPoint(60, 10)));
-    // So are the rounded corners.
-    QVERIFY(!region.contains(QPoint(12, 12)));
-    QVERIFY(!region.contains(QPoint(9, 40)));
+    // The kept pixels are exactly those the painted body covers fully: a
+    // blended one would show dark without a compositor, a covered one cut
+    // away would bite into the body's edge.
+    QImage painted(int(rect.right()) + 3, int(rect.bottom()) + 3, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(body, Qt::white);
+    painter.end();
+    int blendedKept = 0, coveredCut = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            const bool kept = region.contains(QPoint(x, y));
+            const int alpha = qAlpha(painted.pixel(x, y));
+            blendedKept += kept && alpha < 255;
+            coveredCut += !kept && alpha == 255;
+        }
+    }
+    QCOMPARE(blendedKept, 0);
+    QCOMPARE(coveredCut, 0);
+    QVERIFY(!region.contains(rect.topLeft().toPoint()));
 }
 
 void TestZorTranslucency::maskFollowsCompositor()

@@ -1,0 +1,375 @@
+// The program's pop-ups, float panels and small dialogs opened through their
+// own classes on the real display (openbox, no compositor): pop-ups and
+// panels must never be framed by the window manager; the dialogs that are
+// meant to carry the window manager's title bar are listed as such.
+
+#include "embedtextinputdialog.h"
+#include "floatpanel.h"
+#include "formulacopymenu.h"
+#include "floatpanelbtnactiongroup.h"
+#include "floatpanelhosts.h"
+#include "ocrlanguagemenu.h"
+#include "penwidthctrl.h"
+#include "qrcoderecdialog.h"
+#include "watermarkinputdialog.h"
+#include "zorbubblemenu.h"
+#include "zorcombobox.h"
+#include "zorstyletheme.h"
+#include "zorbelicon.h"
+#include "zorcompositor.h"
+#include "zorxcb_x11.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Frame { None, Framed };
+
+// What opening one row leaves on screen: the window to inspect, and what
+// to delete afterwards.
+struct Opened
+{
+    QWidget *window = nullptr;
+    std::function<void()> close;
+};
+
+using Opener = std::function<Opened(QWidget *host)>;
+
+// A panel shows when its host is hovered; the test says so directly.
+Opened hoverPanel(QWidget *hostWidget, FloatPanel *panel)
+{
+    panel->onParentHoverEvent(true);
+    return {panel, [hostWidget] { delete hostWidget; }};
+}
+
+Opened openDialog(QDialog *dialog)
+{
+    dialog->show();
+    return {dialog, [dialog] { delete dialog; }};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(Frame)
+
+class TestPopupFramesX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noWindowManagerFrame_data();
+    void noWindowManagerFrame();
+    void noBlackOutsideBody_data();
+    void noBlackOutsideBody();
+
+private:
+    bool overrideRedirect(xcb_window_t window);
+    QStringList windowTypes(xcb_window_t window);
+    void saveRender(QWidget *window, const QString &name);
+
+    std::unique_ptr<ZorXcbConnection> m_xcb;
+    std::unique_ptr<QWidget> m_host;
+    // A bar drawn inside a graphics view, as the capture window's tool bar is.
+    std::unique_ptr<QGraphicsView> m_view;
+    QWidget *m_viewBar = nullptr;
+    QString m_artifacts;
+};
+
+void TestPopupFramesX11::initTestCase()
+{
+    m_xcb = std::make_unique<ZorXcbConnection>();
+    QVERIFY(m_xcb->isValid());
+    QVERIFY2(!ZorHasCompositor(), "these checks are about a display without a compositor");
+    m_artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(m_artifacts);
+}
+
+void TestPopupFramesX11::init()
+{
+    // An ordinary framed window that hosts the controls which carry panels.
+    m_host = std::make_unique<QWidget>();
+    m_host->setWindowTitle(QStringLiteral("Host"));
+    m_host->setGeometry(200, 200, 420, 120);
+    new QHBoxLayout(m_host.get());
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    m_view = std::make_unique<QGraphicsView>(new QGraphicsScene);
+    m_view->scene()->setParent(m_view.get());
+    m_view->setWindowTitle(QStringLiteral("View"));
+    m_view->setGeometry(200, 400, 420, 160);
+    m_viewBar = new QWidget;
+    new QHBoxLayout(m_viewBar);
+    m_viewBar->resize(400, 60);
+    m_view->scene()->addWidget(m_viewBar);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+void TestPopupFramesX11::cleanup()
+{
+    m_host.reset();
+    m_view.reset();
+    m_viewBar = nullptr;
+    QTest::qWait(50);
+}
+
+bool TestPopupFramesX11::overrideRedirect(xcb_window_t window)
+{
+    xcb_connection_t *c = m_xcb->get();
+    ZorXcbReply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return reply && reply->override_redirect;
+}
+
+QStringList TestPopupFramesX11::windowTypes(xcb_window_t window)
+{
+    xcb_connection_t *c = m_xcb->get();
+    const QVector<uint32_t> atoms =
+        zorGetCardinals(c, window, zorInternAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    QStringList names;
+    for (uint32_t atom : atoms) {
+        ZorXcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+        if (name)
+            names << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+    }
+    return names;
+}
+
+void TestPopupFramesX11::saveRender(QWidget *window, const QString &name)
+{
+    QString file = name;
+    file.replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QPixmap shot = window->screen()->grabWindow(0, window->x() - 20, window->y() - 40, window->width() + 40,
+                                                      window->height() + 60);
+    shot.save(QDir(m_artifacts).filePath(QStringLiteral("popupframe_%1.png").arg(file)));
+}
+
+void TestPopupFramesX11::noWindowManagerFrame_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<bool>("inView");
+
+    // Each panel once in an ordinary window and once on a bar drawn inside a
+    // graphics view, as the capture window's tool bar is.
+    QVector<QPair<QString, Opener>> panels;
+    panels.append({QStringLiteral("pen width panel"), Opener([](QWidget *host) {
+        auto *ctrl = new PenWidthCtrl(4.0);
+        host->layout()->addWidget(ctrl);
+        ctrl->show();
+        return hoverPanel(ctrl, ctrl->panel());
+    })});
+    panels.append({QStringLiteral("more panel of an action bar"), Opener([](QWidget *host) {
+        static QList<BtnActionInfo *> noActions;
+        auto *dots = new DotLabelWidthFloatPanel(host);
+        auto *panel = new FloatPanelBtnActionGroup(&noActions, dots);
+        panel->addButton(QChar(0xE65C), QStringLiteral("One"));
+        dots->setPanel(panel);
+        host->layout()->addWidget(dots);
+        dots->show();
+        return hoverPanel(dots, panel);
+    })});
+    panels.append({QStringLiteral("panel attached to a label"), Opener([](QWidget *host) {
+        auto *label = new LabelWidthFloatPanel(host);
+        label->setText(QStringLiteral("hover"));
+        host->layout()->addWidget(label);
+        label->show();
+        auto *panel = new FloatPanel;
+        panel->setCentralWidget(new QLabel(QStringLiteral("Panel")));
+        label->setPanel(panel);
+        return hoverPanel(label, panel);
+    })});
+    panels.append({QStringLiteral("bubble menu"), Opener([](QWidget *host) {
+        QPointer<ZorBubbleMenu> menu = new ZorBubbleMenu(host);
+        menu->addAction(new QAction(QStringLiteral("Copy"), menu));
+        const QRect anchor(host->mapToGlobal(QPoint(20, 20)), QSize(40, 20));
+        menu->popup(anchor, host->screen()->availableGeometry());
+        return Opened{menu, [menu] { delete menu; }};
+    })});
+    for (bool inView : {false, true}) {
+        for (const auto &panel : qAsConst(panels)) {
+            const QString name = inView ? panel.first + QStringLiteral(" in a graphics view") : panel.first;
+            QTest::newRow(qPrintable(name)) << panel.second << Frame::None << inView;
+        }
+    }
+    // Ordinary dialogs with a window title and no title bar of their own:
+    // the window manager's frame is how they are moved and closed.
+    QTest::newRow("comment text dialog") << Opener([](QWidget *) {
+        return openDialog(new EmbedTextInputDialog(QPoint(400, 400), QStringLiteral("text"), EmbedTextParams()));
+    }) << Frame::Framed << false;
+    QTest::newRow("watermark text dialog") << Opener([](QWidget *) {
+        return openDialog(new WatermarkInputDialog(QStringLiteral("mark")));
+    }) << Frame::Framed << false;
+    QTest::newRow("QR code dialog") << Opener([](QWidget *) {
+        return openDialog(new QRCodeRecDialog);
+    }) << Frame::Framed << false;
+    QTest::newRow("language pack dialog") << Opener([](QWidget *) {
+        ZorOcr::OcrLanguageInfo info;
+        info.languageCode = QStringLiteral("en");
+        return openDialog(new LanguageDownloadDialog(info));
+    }) << Frame::Framed << false;
+}
+
+void TestPopupFramesX11::noWindowManagerFrame()
+{
+    QFETCH(Opener, open);
+    QFETCH(Frame, frame);
+    QFETCH(bool, inView);
+    const Opened opened = open(inView ? m_viewBar : m_host.get());
+    QPointer<QWidget> window = opened.window;
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QTest::qWait(100);
+    saveRender(inView ? static_cast<QWidget *>(m_view.get()) : window.data(),
+               QString::fromLatin1(QTest::currentDataTag()));
+    // A window that a graphics view took in is drawn inside the view with a
+    // title bar and resize edges of its own.
+    QVERIFY2(!window->graphicsProxyWidget(), "taken into the graphics view instead of showing as a window of its own");
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto id = xcb_window_t(window->winId());
+    xcb_connection_t *c = m_xcb->get();
+    const xcb_atom_t extentsAtom = zorInternAtom(c, "_NET_FRAME_EXTENTS");
+    const bool unmanaged = overrideRedirect(id);
+    if (!unmanaged)
+        QTRY_COMPARE(zorGetCardinals(c, id, extentsAtom).size(), 4);
+    const QVector<uint32_t> extents = zorGetCardinals(c, id, extentsAtom);
+    const QStringList types = windowTypes(id);
+    const bool popupType = types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_POPUP_MENU"))
+                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"))
+                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP"));
+    const bool noFrame = unmanaged || popupType || extents == QVector<uint32_t>({0, 0, 0, 0});
+    const QString seen = QStringLiteral("override-redirect=%1 types=%2 frame extents=%3")
+                             .arg(unmanaged)
+                             .arg(types.join(QLatin1Char(',')))
+                             .arg([&] {
+                                 QStringList parts;
+                                 for (uint32_t e : extents)
+                                     parts << QString::number(e);
+                                 return parts.join(QLatin1Char(','));
+                             }());
+    if (frame == Frame::None)
+        QVERIFY2(noFrame, qPrintable(seen));
+    else
+        QVERIFY2(!unmanaged, qPrintable(seen));
+    opened.close();
+}
+
+void TestPopupFramesX11::noBlackOutsideBody_data()
+{
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<QString>("knownFault");
+    const auto comboPopup = [](QWidget *host, QComboBox *combo) {
+        combo->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top")});
+        // Rounded as the program's style sheets draw their lists.
+        combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { border: 1px solid #d0d0d0;"
+                                            " border-radius: 8px; background: white; }"));
+        host->layout()->addWidget(combo);
+        combo->show();
+        combo->showPopup();
+        return Opened{combo->view()->window(), [combo] { delete combo; }};
+    };
+    QTest::newRow("styled drop-down list") << Opener([comboPopup](QWidget *host) {
+        return comboPopup(host, new ZorStyledComboBox);
+    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
+    QTest::newRow("themed drop-down list") << Opener([comboPopup](QWidget *host) {
+        auto *combo = new QComboBox;
+        ZorStyleTheme::instance()->preProcess(combo);
+        return comboPopup(host, combo);
+    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
+    QTest::newRow("formula copy menu") << Opener([](QWidget *host) {
+        auto *menu = new FormulaCopyMenu(host);
+        menu->move(host->mapToGlobal(QPoint(40, 30)));
+        menu->setPointerCenterX(40);
+        menu->show();
+        return Opened{menu, [menu] { delete menu; }};
+    }) << QString();
+}
+
+// Every pixel of the window's area shows either what was there before it
+// opened (cut away) or what the window paints: a pixel the window leaves
+// transparent must show what is behind, not black, and the body inside its
+// rim must not be cut away.
+void TestPopupFramesX11::noBlackOutsideBody()
+{
+    QFETCH(Opener, open);
+    QScreen *screen = m_host->screen();
+    const QImage before = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const Opened opened = open(m_host.get());
+    QPointer<QWidget> window = opened.window;
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    // Where the X server has the window, which is what the screen shows.
+    xcb_connection_t *c = m_xcb->get();
+    ZorXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), m_xcb->root(), 0, 0), nullptr));
+    QVERIFY(origin);
+    const QRect area(QPoint(origin->dst_x, origin->dst_y), window->size());
+    const QImage shown = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage behind = before.copy(area);
+    // What the window paints, alone, on transparency.
+    QImage painted(area.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    QString file = QString::fromLatin1(QTest::currentDataTag());
+    file.replace(QLatin1Char(' '), QLatin1Char('_'));
+    shown.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_screen.png").arg(file)));
+    painted.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_painted.png").arg(file)));
+    int black = 0;
+    QRect body;
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb now = shown.pixel(x, y);
+            const int alpha = qAlpha(painted.pixel(x, y));
+            black += alpha == 0 && now != behind.pixel(x, y) && qRed(now) + qGreen(now) + qBlue(now) < 60;
+            if (alpha == 255)
+                body |= QRect(x, y, 1, 1);
+        }
+    }
+    // The body reaches its edges: the middle of each side, three pixels in,
+    // and the centre show the window, not what is behind it.
+    int cut = 0;
+    const QPoint c0 = body.center();
+    for (const QPoint &p : {c0, QPoint(body.left() + 3, c0.y()), QPoint(body.right() - 3, c0.y()),
+                            QPoint(c0.x(), body.top() + 3), QPoint(c0.x(), body.bottom() - 3)})
+        cut += qAlpha(painted.pixel(p)) == 255 && shown.pixel(p) == behind.pixel(p) && painted.pixel(p) != shown.pixel(p);
+    opened.close();
+    // Faults of the kind still open, each with its reason.
+    QFETCH(QString, knownFault);
+    const QByteArray reason = knownFault.toUtf8();
+    if (!reason.isEmpty())
+        QEXPECT_FAIL("", reason.constData(), Continue);
+    QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 pixels left transparent show black").arg(black)));
+    QVERIFY2(cut == 0, qPrintable(QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut)));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ZorbelIcon::Init();
+    TestPopupFramesX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_popupframes_x11.moc"
