@@ -61,6 +61,8 @@ ToolBallMenu::ToolBallMenu(ToolBall *ball, QWidget *parent)
                    Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Never active (it takes no focus), yet its icon buttons show their tips.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setAcceptDrops(true);

@@ -30,6 +30,8 @@ ToolBallMenuItem::ToolBallMenuItem(const ZorDesktopBar::ActionInfo &action, QWid
         setToolTip(action.toolTip);
     else if (!action.title.isEmpty())
         setToolTip(action.title);
+    // The button shows only its icon.
+    setAccessibleName(action.title);
     connect(this, &QAbstractButton::clicked, this, &ToolBallMenuItem::sigClicked);
 }
 

@@ -30,6 +30,8 @@ ToolBallMorePanel::ToolBallMorePanel(ToolBallMenu *owner, QWidget *parent)
                    Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Never active (it takes no focus), yet its icon buttons show their tips.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_ratio = m_owner ? m_owner->pixelRatio() : getPixelRatio(QRect(QCursor::pos(), QSize(1, 1)));
     ApplyDeskBarStyle(this, m_ratio * ZorStyleTheme::instance()->iconSizeScale);

@@ -17,6 +17,7 @@
 #include "zorsettings.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -78,6 +79,7 @@ private slots:
     void customiseHideFirstRowThenConfirm();
     void customiseRestoreThenCancelKeepsDefaults();
     void moreToggles();
+    void iconItemsTellWhatTheyDo();
     void closeDialogGestures_data();
     void closeDialogGestures();
     void secondDialogRejectsFirstSilently();
@@ -490,6 +492,43 @@ void TestDeskBar::moreToggles()
     QTest::mouseClick(menu->moreItem(), Qt::LeftButton);
     QVERIFY(!menu->isMorePanelVisible());
     QCOMPARE(actions.size(), 0);
+}
+
+// The bar's buttons show only icons: each names itself to a screen reader,
+// and hovering one shows its tool tip although the bar never takes focus.
+void TestDeskBar::iconItemsTellWhatTheyDo()
+{
+    ZorDesktopBar *bar = makeBar({"a", "b"}, "a", "b");
+    ToolBallMenu *menu = bar->menu();
+    menu->showMenu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu->moreItem(), Qt::LeftButton);
+    QVERIFY(menu->isMorePanelVisible());
+    QList<ToolBallMenuItem *> items = menu->items();
+    items << menu->morePanel()->items();
+    QCOMPARE(items.size(), 2);
+    for (ToolBallMenuItem *item : items) {
+        QCOMPARE(item->accessibleName(), item->action().title);
+        QCOMPARE(item->toolTip(), item->action().toolTip);
+    }
+    // Another window has the focus, as when the user works elsewhere.
+    QWidget elsewhere;
+    elsewhere.setGeometry(20, 20, 120, 80);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(!menu->isActiveWindow());
+    ToolBallMenuItem *first = items.first();
+    QTest::mouseMove(first, first->rect().center());
+    QTest::mouseMove(first, first->rect().center() + QPoint(1, 0));
+    auto shownTip = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->inherits("QTipLabel"))
+                return qobject_cast<QLabel *>(widget) ? qobject_cast<QLabel *>(widget)->text() : QString("?");
+        }
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shownTip(), QStringLiteral("a tip"), 4000);
 }
 
 void TestDeskBar::closeDialogGestures_data()
