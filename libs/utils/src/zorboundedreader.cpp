@@ -63,8 +63,12 @@ public:
         if (m_stream.device()->peek(bytes, head) != head)
             return false;
         const int spec = bytes[head - 1];
-        const int highest = m_stream.version() >= QDataStream::Qt_5_2 ? int(Qt::OffsetFromUTC) : int(Qt::UTC);
-        if (spec < 0 || spec > highest)
+        // Before Qt 5.2's stream, local time is written as -1 ("not known
+        // whether daylight saving applies") and no offsets exist.
+        const bool older = m_stream.version() < QDataStream::Qt_5_2;
+        const int lowest = older ? -1 : 0;
+        const int highest = older ? int(Qt::UTC) : int(Qt::OffsetFromUTC);
+        if (spec < lowest || spec > highest)
             return false;
         if (spec == Qt::OffsetFromUTC && left() < head + 4)
             return false;

@@ -223,6 +223,16 @@ void TestZorLocalStorage::unreadableIniValuesAreDropped_data()
     QTest::newRow("trailing spaces") << iniVariantLine("bad", nestedList) + "   ";
     QTest::newRow("in a text list") << "bad=x, " + iniVariantLine("", nestedList).mid(1);
     QTest::newRow("split by a line continuation") << "bad=@Var\\\niant(" + iniVariantLine("", nestedList).mid(10);
+    // A date-time cut short, with a kind of time no stream writes, or in a
+    // named zone whose name the bytes do not bound.
+    QTest::newRow("date-time cut short") << iniVariantLine("bad", v4(quint32(QMetaType::QDateTime), quint32(2460000)));
+    QTest::newRow("date-time of kind 7") << iniVariantLine(
+        "bad", v4(quint32(QMetaType::QDateTime), quint32(2460000), quint32(1000), qint8(7)));
+    QTest::newRow("date-time in a named zone")
+        << "bad=@DateTime(" + iniVariantLine("", streamedAt(QDataStream::Qt_5_6, quint32(QMetaType::QDateTime), qint8(0),
+                                                             qint64(2460000), quint32(1000), qint8(Qt::TimeZone),
+                                                             QByteArray(64, 'z')))
+                                  .mid(10);
     QTest::newRow("date-time form")
         << "bad=@DateTime(" + iniVariantLine("", streamedAt(QDataStream::Qt_5_6, quint32(QMetaType::QVariantList),
                                                              qint8(0), quint32(0x7fffffff)))
@@ -263,6 +273,7 @@ void TestZorLocalStorage::variantIniValuesSurvive_data()
     QTest::newRow("date-time, local") << QVariant(QDateTime(QDate(2026, 12, 28), QTime(17, 5, 9, 250)));
     QTest::newRow("date-time, UTC") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
     QTest::newRow("date-time, offset") << QVariant(QDateTime(QDate(2025, 6, 1), QTime(8, 30), Qt::OffsetFromUTC, 7200));
+    QTest::newRow("date-time in a map") << QVariant(QVariantMap{{"at", QDateTime(QDate(2026, 1, 2), QTime(3, 4))}});
     QTest::newRow("date") << QVariant(QDate(2026, 3, 4));
     QTest::newRow("time") << QVariant(QTime(23, 59, 58));
 }
