@@ -6,7 +6,7 @@ find_package(PkgConfig REQUIRED)
 # OpenCV: Debian's CMake files come only with the full libopencv-dev, so the
 # few modules we use are found by hand.
 find_path(ZOR_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4)
-foreach(module core imgproc imgcodecs photo)
+foreach(module core imgproc photo)
   find_library(ZOR_OPENCV_${module}_LIBRARY opencv_${module})
   if(ZOR_OPENCV_INCLUDE_DIR AND ZOR_OPENCV_${module}_LIBRARY AND NOT TARGET ZorOpenCV::${module})
     add_library(ZorOpenCV::${module} UNKNOWN IMPORTED)

@@ -1,8 +1,9 @@
 #include "zorocrcrop_p.h"
 #include "zorocrimage_p.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,10 @@
 namespace ZorOcr {
 
 namespace {
+
+// The packed crops go to a recogniser that reads small text: a light
+// compression keeps the strokes sharp.
+constexpr int kCropJpegQuality = 95;
 
 // Where a box's crop is cut from and the size it is warped to.
 struct CropPlan
@@ -100,15 +105,14 @@ QByteArray packTextBoxImagesB64(const cv::Mat &image, const TextBoxList &boxes, 
         // An empty crop has nothing to encode (the encoder would throw): skip the box.
         if (crop.empty())
             continue;
-        cv::Mat swapped = crop;
-        if (crop.channels() == 3)
-            cv::cvtColor(crop, swapped, cv::COLOR_BGR2RGB);
-        std::vector<uchar> jpeg;
-        if (!cv::imencode(".jpg", swapped, jpeg))
+        // Qt's JPEG writer: the crop already holds Qt's channel order.
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        if (!buffer.open(QIODevice::WriteOnly) || !toQImage(crop).save(&buffer, "JPG", kCropJpegQuality))
             continue;
         if (!packed.isEmpty())
             packed.append('|');
-        packed.append(QByteArray(reinterpret_cast<const char *>(jpeg.data()), int(jpeg.size())).toBase64());
+        packed.append(jpeg.toBase64());
     }
     return packed;
 }

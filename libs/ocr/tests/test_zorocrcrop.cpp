@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include <opencv2/imgcodecs.hpp>
+#include <QImage>
 
 using namespace ZorOcr;
 using ZorOcrTestBoxes::rectBox;
@@ -59,8 +59,8 @@ void TestZorOcrCrop::packSkipsBoxesWithoutACrop()
     QCOMPARE(parts.size(), 2);
     for (const QByteArray &part : parts) {
         const QByteArray jpeg = QByteArray::fromBase64(part);
-        const cv::Mat decoded = cv::imdecode(std::vector<uchar>(jpeg.begin(), jpeg.end()), cv::IMREAD_COLOR);
-        QVERIFY(!decoded.empty());
+        const QImage decoded = QImage::fromData(jpeg, "JPG");
+        QVERIFY(!decoded.isNull());
     }
     QVERIFY(packTextBoxImagesB64(image, {}, 48, false).isEmpty());
 }

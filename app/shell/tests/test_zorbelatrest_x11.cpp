@@ -1,0 +1,202 @@
+// The built program at rest on a real X server with a real tray host
+// (trayer): once its icon has docked and the start-up has settled, the
+// process maps none of the heavy libraries that only a feature in use needs
+// (read from /proc/<pid>/maps). A second start that hands its script to the
+// running program maps none of them either while it waits for the verdict.
+
+#include "zorpastfirstrun.h"
+#include "zorsingleinstance.h"
+#include "zortesthttpserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+
+namespace {
+
+// Libraries idle never uses, each pulling in many more: image codecs that
+// bring GDAL, Poppler and Xerces, the filter graph with its speech voices,
+// the model runtime, the SVG renderer and the script engine.
+const QStringList kHeavyLibraries{QStringLiteral("libgdal"),        QStringLiteral("libavfilter"),
+                                  QStringLiteral("libonnxruntime"), QStringLiteral("libopencv_imgcodecs"),
+                                  QStringLiteral("libpoppler"),     QStringLiteral("librsvg"),
+                                  QStringLiteral("libQt5Qml")};
+
+// The heavy libraries a process maps, by file name, each once.
+QStringList heavyLibrariesMapped(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(maps of %1 unreadable)").arg(pid)};
+    QStringList mapped;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const int slash = line.lastIndexOf('/');
+        if (slash < 0)
+            continue;
+        const QString file = QString::fromUtf8(line.mid(slash + 1));
+        for (const QString &heavy : kHeavyLibraries) {
+            if (file.startsWith(heavy + QLatin1Char('.')) || file.startsWith(heavy + QLatin1Char('-'))) {
+                if (!mapped.contains(file))
+                    mapped << file;
+            }
+        }
+    }
+    return mapped;
+}
+
+bool trayHasOwner()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t *atom
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
+    bool owned = false;
+    if (atom) {
+        xcb_get_selection_owner_reply_t *owner
+            = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_NONE;
+        free(owner);
+        free(atom);
+    }
+    xcb_disconnect(connection);
+    return owned;
+}
+
+// The icon's yellow centre inside the tray host's strip at the top right.
+bool iconDocked()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect strip(screen.right() - 400, 0, 400, 64);
+    const QImage image
+        = QGuiApplication::primaryScreen()->grabWindow(0, strip.x(), strip.y(), strip.width(), strip.height()).toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 220 && pixel.green() > 180 && pixel.green() < 235 && pixel.blue() < 120)
+                return true;
+        }
+    }
+    return false;
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(10000)) {
+        ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+class TestZorbelAtRest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void idleMapsNoHeavyLibrary();
+    void secondStartMapsNoHeavyLibrary();
+
+private:
+    QProcess m_trayer;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_socket;
+};
+
+void TestZorbelAtRest::initTestCase()
+{
+    m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                                 QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+    QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
+    QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(), 10000);
+}
+
+void TestZorbelAtRest::cleanupTestCase()
+{
+    stopProcess(m_trayer);
+}
+
+void TestZorbelAtRest::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    QDir(m_home->path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_socket = m_home->filePath(QStringLiteral("runtime/zorbel-instance"));
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("HOME"), m_home->path());
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QVERIFY(zorMarkPastFirstRun(m_home->filePath(QStringLiteral("data/Zorbel"))));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
+    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
+        m_environment.insert(QString::fromLatin1(name), closed);
+}
+
+void TestZorbelAtRest::idleMapsNoHeavyLibrary()
+{
+    QProcess zorbel;
+    zorbel.setProcessEnvironment(m_environment);
+    zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
+    QVERIFY(zorbel.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(iconDocked(), 10000);
+    // The work deferred past the icon has run by then.
+    QTest::qWait(3000);
+    const QStringList mapped = heavyLibrariesMapped(zorbel.processId());
+    stopProcess(zorbel);
+    QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at idle: ") + mapped.join(QStringLiteral(", "))));
+}
+
+// The test holds the instance socket in place of a running program, and
+// reads the sending process's maps while that process waits for its verdict.
+void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
+{
+    ZorSingleInstance running(m_socket);
+    QVERIFY(running.listen());
+    QProcess second;
+    QStringList received;
+    QStringList mapped;
+    running.setHandler([&](const QStringList &arguments) {
+        received = arguments;
+        mapped = heavyLibrariesMapped(second.processId());
+        return QString();
+    });
+    second.setProcessEnvironment(m_environment);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("zorbel.screenShot()")});
+    QVERIFY(second.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 10000);
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(received.contains(QStringLiteral("zorbel.screenShot()")), qPrintable(received.join(QLatin1Char(' '))));
+    QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped by the hand-over: ") + mapped.join(QStringLiteral(", "))));
+}
+
+QTEST_MAIN(TestZorbelAtRest)
+#include "test_zorbelatrest_x11.moc"
