@@ -1,5 +1,6 @@
 #include "zormodelrunner.h"
 #include "zormodelrunner_p.h"
+#include "zorortloader_p.h"
 #include "zormodelrunnerheap_p.h"
 #include "zormodelrunnerstatsallocator_p.h"
 #include "zormodelrunnerthreads_p.h"
@@ -22,11 +23,21 @@ using ZorLogSanitizer::SafePathForLog;
 
 void zorOrtInitApi()
 {
-    static const bool initialised = [] {
-        Ort::InitApi(OrtGetApiBase()->GetApi(23));
-        return true;
+    // The runtime is large and only a model run needs it: it is loaded on
+    // the first run, not with the program. A runtime that cannot be loaded
+    // fails every run with the same reason.
+    static const QString failure = [] {
+        QString reason;
+        const OrtApiBase *base = zorLoadOnnxRuntime(&reason);
+        const OrtApi *api = base ? base->GetApi(23) : nullptr;
+        if (base && !api)
+            reason = QStringLiteral("ONNX Runtime %1 lacks API version 23").arg(QString::fromUtf8(base->GetVersionString()));
+        if (api)
+            Ort::InitApi(api);
+        return reason;
     }();
-    Q_UNUSED(initialised);
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
 }
 
 namespace {
@@ -767,6 +778,8 @@ ZorModelRunner::Result ZorModelRunner::inference(const Params &params)
 {
     if (!d) {
         qWarning() << "[ZorModelRunner::inference] ZorModelRunner is not initialized.";
+        // A runtime that could not be loaded is the usual cause: its reason is the message.
+        zorOrtInitApi();
         throw std::runtime_error("ZorModelRunner is not initialized.");
     }
     const QString safePath = SafePathForLog(params.modelPath);
