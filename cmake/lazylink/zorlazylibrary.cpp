@@ -1,0 +1,63 @@
+#include "zorlazylibrary.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::mutex gLoadMutex;
+
+// A function the library lacks (an older build of it): ends the program with
+// a message rather than jumping to nowhere.
+[[noreturn]] void missingFunction()
+{
+    std::fputs("A function of a library loaded on first use is missing from it\n", stderr);
+    std::abort();
+}
+
+bool load(ZorLazyLibrary *library, std::string *reason)
+{
+    const std::lock_guard<std::mutex> lock(gLoadMutex);
+    if (library->handle)
+        return true;
+    void *handle = dlopen(library->soname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char *error = dlerror();
+        *reason = std::string(library->soname) + " could not be loaded: " + (error ? error : "unknown error");
+        return false;
+    }
+    for (std::size_t i = 0; i < library->count; ++i) {
+        void *function = dlsym(handle, library->names[i]);
+        library->table[i] = function ? function : reinterpret_cast<void *>(&missingFunction);
+    }
+    library->handle = handle;
+    return true;
+}
+
+} // namespace
+
+extern "C" void zor_lazy_library_load(ZorLazyLibrary *library)
+{
+    std::string reason;
+    if (load(library, &reason))
+        return;
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::abort();
+}
+
+bool zorLazyLibraryLoads(ZorLazyLibrary *library, char *reason, std::size_t size)
+{
+    std::string why;
+    if (load(library, &why))
+        return true;
+    if (reason && size > 0) {
+        std::strncpy(reason, why.c_str(), size - 1);
+        reason[size - 1] = '\0';
+    }
+    return false;
+}
