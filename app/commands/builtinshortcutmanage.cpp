@@ -74,7 +74,7 @@ bool callBool(QObject *target, const char *method, int id)
     return result;
 }
 
-void logScriptError(const BuiltInShortcutItem *item, const char *where, const QJSValue &result, const QString &script,
+void logScriptError(const BuiltInShortcutItem *item, const char *where, const ZorScriptResult &result, const QString &script,
                     bool withScript)
 {
     qCritical() << "build-in Shortcut" << item->name << where << result.toString();
@@ -410,7 +410,7 @@ bool BuiltInShortcutManage::execScreenShot(const QKeySequence &key, QObject *vie
     if (item->id == 10 && isPress && view && callBool(view, "copyScreenColorAndApplyToMark"))
         return true;
     const QString script = item->scripts.value(QLatin1String(kScreenShot));
-    const QJSValue result = ZorbelScript::instance()->runScriptWithShotView(view, script);
+    const ZorScriptResult result = ZorbelScript::instance()->runScriptWithShotView(view, script);
     if (result.isError()) {
         logScriptError(item, "onScreenShotShortCut error", result, script, true);
         return false;
@@ -432,7 +432,7 @@ bool BuiltInShortcutManage::execLongShot(const QKeySequence &key, QObject *widge
     if (widget && !callBool(widget, "activateForShortcut"))
         return true;
     const QString script = item->scripts.value(QLatin1String(kLongShot));
-    const QJSValue result = ZorbelScript::instance()->runScriptWithLongShot(widget, script);
+    const ZorScriptResult result = ZorbelScript::instance()->runScriptWithLongShot(widget, script);
     if (result.isError()) {
         logScriptError(item, "onLongShotShortCut error", result, script, true);
         return false;
@@ -453,7 +453,7 @@ bool BuiltInShortcutManage::execPinWindow(const QKeySequence &key, QObject *pin,
     if (item->id == 10 && item->className.isEmpty() && isPress && pin && callBool(pin, "copyScreenColorAndApplyToMark"))
         return true;
     const QString script = item->scripts.value(QLatin1String(kPinWindow));
-    const QJSValue result = ZorbelScript::instance()->runScriptWithPinWindow(pin, script);
+    const ZorScriptResult result = ZorbelScript::instance()->runScriptWithPinWindow(pin, script);
     if (result.isError()) {
         logScriptError(item, "onPinWindowShortCut error", result, script, false);
         return false;

@@ -211,7 +211,7 @@ void EditActionDialog::onApplyAction()
 
 void EditActionDialog::onTestScript()
 {
-    const QJSValue result = ZorbelScript::instance()->runScript(editScript->toPlainText());
+    const ZorScriptResult result = ZorbelScript::instance()->runScript(editScript->toPlainText());
     if (result.isError())
         errorReporter()(this, tr("Script execution error:") + QLatin1Char('\n') + result.toString());
 }

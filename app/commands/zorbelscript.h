@@ -1,14 +1,16 @@
 #pragma once
 
 // The one JavaScript engine that runs every command text: global actions,
-// built-in shortcuts, command-line scripts and the editor's test button.
+// built-in shortcuts, command-line scripts and the editor's test button. The
+// engine comes from its module with the first script; a module that cannot be
+// loaded makes every run an error that says so.
 
-#include <QJSValue>
+#include "zorscriptengine.h"
+
 #include <QString>
 
 #include <memory>
 
-class QJSEngine;
 class QObject;
 
 // A named ready-made script.
@@ -25,15 +27,15 @@ public:
     static void release();
     ~ZorbelScript();
 
-    QJSValue runScript(const QString &script);
-    QJSValue runScriptFile(const QString &path);
+    ZorScriptResult runScript(const QString &script);
+    ZorScriptResult runScriptFile(const QString &path);
     // Runs with the window bound to "shotview", "longshot" or "pinwindow".
-    QJSValue runScriptWithShotView(QObject *view, const QString &script);
-    QJSValue runScriptWithLongShot(QObject *widget, const QString &script);
-    QJSValue runScriptWithPinWindow(QObject *window, const QString &script);
+    ZorScriptResult runScriptWithShotView(QObject *view, const QString &script);
+    ZorScriptResult runScriptWithLongShot(QObject *widget, const QString &script);
+    ZorScriptResult runScriptWithPinWindow(QObject *window, const QString &script);
 
     // "line N: <the engine's message>" for an error value; empty otherwise.
-    static QString errorText(const QJSValue &result);
+    static QString errorText(const ZorScriptResult &result);
 
     // The first row named `name` exactly; a null list means the global one.
     static ZorbelScriptPreset *findPreset(const char *name, ZorbelScriptPreset *list = nullptr);
@@ -45,9 +47,13 @@ public:
 
 private:
     ZorbelScript();
-    QJSValue evaluate(const char *operation, const QString &source, const QString &script);
-    QJSValue runWithContext(const char *operation, const char *name, const char *missingMessage,
+    ZorScriptResult evaluate(const char *operation, const QString &source, const QString &script);
+    ZorScriptResult runWithContext(const char *operation, const char *name, const char *missingMessage,
                             QObject *context, const QString &script);
 
-    std::unique_ptr<QJSEngine> m_engine;
+    // Loads the module and binds the command object; false when it failed.
+    bool ensureEngine();
+
+    std::unique_ptr<ZorScriptEngine> m_engine;
+    QString m_engineFailure;
 };

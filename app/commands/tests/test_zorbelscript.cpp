@@ -241,7 +241,7 @@ void TestZorbelScript::enumerationsAreReadable()
 
 void TestZorbelScript::errorsLogLineWithoutClearText()
 {
-    const QJSValue result =
+    const ZorScriptResult result =
         ZorbelScript::instance()->runScript(QStringLiteral("var a = 1\nvar b = 2\nsecretFunctionName()"));
     QVERIFY(result.isError());
     QCOMPARE(gLog.size(), 1);
@@ -302,7 +302,7 @@ void TestZorbelScript::contextBindingLastsOneRun()
 void TestZorbelScript::nestedRunKeepsScriptFlag()
 {
     NestingWindow window;
-    const QJSValue flags = ZorbelScript::instance()->runScriptWithPinWindow(&window, "pinwindow.runInner()");
+    const ZorScriptResult flags = ZorbelScript::instance()->runScriptWithPinWindow(&window, "pinwindow.runInner()");
     QCOMPARE(flags.toInt(), int(Zorbel::TriggerScript));
     QCOMPARE(Zorbel::instance()->triggerFlags(), 0u);
 }

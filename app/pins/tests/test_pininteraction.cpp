@@ -1132,7 +1132,7 @@ void TestPinInteraction::scriptSlots()
 {
     PinWindowPixmap *pin = makePin();
     auto run = [&](const char *script) {
-        const QJSValue result = ZorbelScript::instance()->runScriptWithPinWindow(pin, QString::fromLatin1(script));
+        const ZorScriptResult result = ZorbelScript::instance()->runScriptWithPinWindow(pin, QString::fromLatin1(script));
         if (result.isError())
             qWarning() << result.toString();
         return result;

@@ -1,0 +1,82 @@
+#pragma once
+
+// The script engine behind the command road, as the program sees it. The
+// engine itself (Qt's JavaScript engine, large) lives in a module that is
+// loaded when the first script runs (zorscriptengineloader.h); the program
+// links only this interface.
+
+#include <QString>
+#include <QtPlugin>
+
+#include <memory>
+
+class QObject;
+struct QMetaObject;
+
+// What a script came to: nothing, a value, or an error with its line.
+class ZorScriptResult
+{
+public:
+    static ZorScriptResult undefined() { return ZorScriptResult(); }
+    static ZorScriptResult value(const QString &text, int number, bool truth)
+    {
+        ZorScriptResult result;
+        result.m_kind = Value;
+        result.m_text = text;
+        result.m_number = number;
+        result.m_truth = truth;
+        return result;
+    }
+    // `kind`: the engine's name of the error (SyntaxError, TypeError, ...).
+    static ZorScriptResult error(const QString &text, int line, const QString &kind)
+    {
+        ZorScriptResult result;
+        result.m_kind = Error;
+        result.m_text = text;
+        result.m_number = line;
+        result.m_errorKind = kind;
+        return result;
+    }
+
+    bool isUndefined() const { return m_kind == Undefined; }
+    bool isError() const { return m_kind == Error; }
+    // The value as text, or the error's "Kind: message".
+    QString toString() const { return m_text; }
+    int toInt() const { return m_kind == Value ? m_number : 0; }
+    bool toBool() const { return m_kind == Value && m_truth; }
+    // Of an error: its line (1-based; 0 when it has none) and its kind.
+    int errorLine() const { return m_kind == Error ? m_number : 0; }
+    QString errorKind() const { return m_errorKind; }
+
+private:
+    enum Kind { Undefined, Value, Error };
+    Kind m_kind = Undefined;
+    QString m_text = QStringLiteral("undefined");
+    int m_number = 0;
+    bool m_truth = false;
+    QString m_errorKind;
+};
+
+class ZorScriptEngine
+{
+public:
+    virtual ~ZorScriptEngine() = default;
+    // Binds the object, which the engine never deletes, to a global name; a
+    // null object binds the name to null.
+    virtual void bindObject(const QString &name, QObject *object) = 0;
+    // Binds a meta-object's enumerations to a global name.
+    virtual void bindEnumerations(const QString &name, const QMetaObject *type) = 0;
+    virtual void unbind(const QString &name) = 0;
+    virtual ZorScriptResult evaluate(const QString &script) = 0;
+};
+
+// The module's entry: makes engines.
+class ZorScriptEngineModule
+{
+public:
+    virtual ~ZorScriptEngineModule() = default;
+    virtual std::unique_ptr<ZorScriptEngine> createEngine() = 0;
+};
+
+#define ZorScriptEngineModule_iid "org.zorbel.ScriptEngineModule/1"
+Q_DECLARE_INTERFACE(ZorScriptEngineModule, ZorScriptEngineModule_iid)

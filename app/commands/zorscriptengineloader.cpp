@@ -1,0 +1,38 @@
+#include "zorscriptengineloader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+namespace ZorScriptEngineLoader {
+
+QString moduleFileName()
+{
+    return QStringLiteral("libzorbel-scriptengine.so");
+}
+
+QString modulePath(const QString &applicationFolder)
+{
+    return QDir(applicationFolder).absoluteFilePath(QStringLiteral("../lib/zorbel/modules/") + moduleFileName());
+}
+
+std::unique_ptr<ZorScriptEngine> createEngine(QString *reason)
+{
+    const QString path = QDir::cleanPath(modulePath(QCoreApplication::applicationDirPath()));
+    if (!QFileInfo::exists(path)) {
+        *reason = QStringLiteral("The script engine module is missing: %1").arg(path);
+        return nullptr;
+    }
+    // Kept loaded for the process's life: the engines it makes live on.
+    static QPluginLoader loader;
+    loader.setFileName(path);
+    auto *module = qobject_cast<ZorScriptEngineModule *>(loader.instance());
+    if (!module) {
+        *reason = QStringLiteral("The script engine module could not be loaded: %1").arg(loader.errorString());
+        return nullptr;
+    }
+    return module->createEngine();
+}
+
+} // namespace ZorScriptEngineLoader
