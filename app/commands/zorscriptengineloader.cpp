@@ -17,22 +17,25 @@ QString modulePath(const QString &applicationFolder)
     return QDir(applicationFolder).absoluteFilePath(QStringLiteral("../lib/zorbel/modules/") + moduleFileName());
 }
 
-std::unique_ptr<ZorScriptEngine> createEngine(QString *reason)
+std::unique_ptr<ZorScriptEngine> createEngine(const QString &path, QString *reason)
 {
-    const QString path = QDir::cleanPath(modulePath(QCoreApplication::applicationDirPath()));
     if (!QFileInfo::exists(path)) {
         *reason = QStringLiteral("The script engine module is missing: %1").arg(path);
         return nullptr;
     }
-    // Kept loaded for the process's life: the engines it makes live on.
-    static QPluginLoader loader;
-    loader.setFileName(path);
+    // Never unloaded: the engines it makes may live until the process ends.
+    QPluginLoader loader(path);
     auto *module = qobject_cast<ZorScriptEngineModule *>(loader.instance());
     if (!module) {
         *reason = QStringLiteral("The script engine module could not be loaded: %1").arg(loader.errorString());
         return nullptr;
     }
     return module->createEngine();
+}
+
+std::unique_ptr<ZorScriptEngine> createEngine(QString *reason)
+{
+    return createEngine(QDir::cleanPath(modulePath(QCoreApplication::applicationDirPath())), reason);
 }
 
 } // namespace ZorScriptEngineLoader

@@ -16,7 +16,9 @@ namespace ZorScriptEngineLoader {
 QString moduleFileName();
 // The module's full path for a program in `applicationFolder`.
 QString modulePath(const QString &applicationFolder);
-// A new engine from the module, or null with the reason.
+// A new engine from the module at `path`, or null with the reason.
+std::unique_ptr<ZorScriptEngine> createEngine(const QString &path, QString *reason);
+// A new engine from the program's module.
 std::unique_ptr<ZorScriptEngine> createEngine(QString *reason);
 
 } // namespace ZorScriptEngineLoader

@@ -3,6 +3,8 @@
 // process maps none of the heavy libraries that only a feature in use needs
 // (read from /proc/<pid>/maps). A second start that hands its script to the
 // running program maps none of them either while it waits for the verdict.
+// The first script loads the script engine and runs; a program whose script
+// engine module is missing says so to the start that sent the script.
 
 #include "zorpastfirstrun.h"
 #include "zorsingleinstance.h"
@@ -94,6 +96,39 @@ bool iconDocked()
     return false;
 }
 
+bool mapsLibrary(qint64 pid, const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/" + library);
+}
+
+// Whether the process shows a window that covers the screen (the capture).
+bool showsFullScreenWindow(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    search.waitForFinished(5000);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        geometry.waitForFinished(5000);
+        QMap<QString, int> values;
+        for (const QString &line : QString::fromUtf8(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const int equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        const QRect window(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                           values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+        if (window.contains(screen))
+            return true;
+    }
+    return false;
+}
+
 void stopProcess(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -116,8 +151,14 @@ private slots:
     void init();
     void idleMapsNoHeavyLibrary();
     void secondStartMapsNoHeavyLibrary();
+    void firstScriptLoadsTheScriptEngine();
+    void missingScriptEngineIsReported();
 
 private:
+    // Starts the program at `binary` and waits for its icon.
+    void startDocked(QProcess &process, const QString &binary);
+    // A second start of `binary` with a script; its standard error.
+    QString sendScript(const QString &binary, const QString &script, int *exitCode);
     QProcess m_trayer;
     QProcessEnvironment m_environment;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -196,6 +237,78 @@ void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
     QCOMPARE(second.exitCode(), 0);
     QVERIFY2(received.contains(QStringLiteral("zorbel.screenShot()")), qPrintable(received.join(QLatin1Char(' '))));
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped by the hand-over: ") + mapped.join(QStringLiteral(", "))));
+}
+
+void TestZorbelAtRest::startDocked(QProcess &process, const QString &binary)
+{
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(binary, {});
+    QVERIFY(process.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(iconDocked(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
+    // Settled: the start-up steps after the icon have run, so a script is
+    // answered at once.
+    QTest::qWait(1500);
+}
+
+QString TestZorbelAtRest::sendScript(const QString &binary, const QString &script, int *exitCode)
+{
+    QProcess second;
+    second.setProcessEnvironment(m_environment);
+    second.start(binary, {QStringLiteral("-r"), script});
+    if (!second.waitForFinished(10000))
+        return QStringLiteral("(the second start did not end)");
+    *exitCode = second.exitCode();
+    return QString::fromUtf8(second.readAllStandardError());
+}
+
+void TestZorbelAtRest::firstScriptLoadsTheScriptEngine()
+{
+    QProcess zorbel;
+    startDocked(zorbel, QStringLiteral(ZORBEL_BINARY));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!mapsLibrary(zorbel.processId(), "libQt5Qml.so"));
+    int exitCode = -1;
+    const QString errors
+        = sendScript(QStringLiteral(ZORBEL_BINARY), QStringLiteral("zorbel.screenShotAndEdit()"), &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(errors));
+    QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
+    QVERIFY(mapsLibrary(zorbel.processId(), "libQt5Qml.so"));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
+    stopProcess(zorbel);
+    QCOMPARE(zorbel.exitCode(), 0);
+}
+
+// A copy of the program in a folder of its own, beside links to the built
+// libraries, finds no modules.
+void TestZorbelAtRest::missingScriptEngineIsReported()
+{
+    QTemporaryDir install;
+    QVERIFY(install.isValid());
+    QVERIFY(QDir(install.path()).mkpath(QStringLiteral("bin")));
+    const QFileInfo built(QStringLiteral(ZORBEL_BINARY));
+    const QFileInfoList libraries = built.dir().entryInfoList({QStringLiteral("*.so*")}, QDir::Files);
+    for (const QFileInfo &library : libraries)
+        QVERIFY(QFile::link(library.absoluteFilePath(), install.filePath(QStringLiteral("bin/") + library.fileName())));
+    const QString binary = install.filePath(QStringLiteral("bin/Zorbel"));
+    QVERIFY(QFile::copy(built.absoluteFilePath(), binary));
+    QProcess zorbel;
+    startDocked(zorbel, binary);
+    if (QTest::currentTestFailed())
+        return;
+    int exitCode = -1;
+    const QString errors = sendScript(binary, QStringLiteral("zorbel.screenShotAndEdit()"), &exitCode);
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(errors.contains(QStringLiteral("Zorbel: script error, The script engine module is missing: ")),
+             qPrintable(errors));
+    // The program carries on, and answers the next start the same way.
+    QCOMPARE(zorbel.state(), QProcess::Running);
+    QVERIFY(sendScript(binary, QStringLiteral("1"), &exitCode).contains(QStringLiteral("script engine module")));
+    stopProcess(zorbel);
+    QCOMPARE(zorbel.exitCode(), 0);
 }
 
 QTEST_MAIN(TestZorbelAtRest)
