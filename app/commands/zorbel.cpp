@@ -16,6 +16,7 @@
 #include "kvconfmanage.h"
 #include "zorauthapplication.h"
 #include "zorlocalstorage.h"
+#include "zormemoryutils.h"
 #include "zorshellslots.h"
 #include "zorupgrade.h"
 
@@ -82,6 +83,10 @@ Zorbel::Zorbel()
     if (m_firstRun)
         LocalStorage.set(QStringLiteral("IsFirstRun"), false);
     ZorCommandRoute::registerInstance(new ZorbelCommandRoute);
+    // A closed capture has freed its grabs, pictures and windows: the
+    // allocator hands those pages back to the system at once and again after
+    // the deferred deletions.
+    connect(this, &Zorbel::sigScreenShotFinished, this, [] { ScheduleMemoryPressureRelief(); });
 }
 
 Zorbel::~Zorbel()

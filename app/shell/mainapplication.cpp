@@ -1,4 +1,5 @@
 #include "mainapplication.h"
+#include "zortraypaintwatch.h"
 
 #include "codepreheatwindow.h"
 #include "networkproxyutils.h"
@@ -118,40 +119,71 @@ MainApplication::MainApplication()
     });
     refreshSystemTrayToolTips();
 
-    runStep(shellSlots().openPinDatabase);
-
-    refreshThemeMode();
-    refreshThemeColor();
-    refreshThemeFont();
-    ZorStyleTheme::instance()->loadMainQss();
-
+    // What a hot key needs is ready with the icon; the rest follows it.
+    runStep(shellSlots().initGlobalMouseAndUrlHandler);
     connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, &MainApplication::refreshStyle);
     connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, this,
         &MainApplication::onLanguageChanged);
     connect(this, &MainApplication::sigRetranslateUi, this, &MainApplication::retranslateUi);
+    m_lastPixelRatio = getPixelRatio();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete m_tutorial.data(); });
+    ZorTrayPaintWatch::whenPainted(m_trayIcon, this, [this] { startAfterTrayIcon(); });
+}
+
+void MainApplication::startAfterTrayIcon()
+{
+    m_startSteps = {
+        [] { runStep(shellSlots().openPinDatabase); },
+        [this] {
+            refreshThemeMode();
+            refreshThemeColor();
+            refreshThemeFont();
+            ZorStyleTheme::instance()->loadMainQss();
+        },
+        [this] { connectSystemEvents(); },
+        [this] {
+            checkShortcutConflict();
+            if (kCodePreheat)
+                new CodePreheatWindow;
+        },
+        [] { runStep(shellSlots().restorePins); },
+        [this] {
+            ZorColorPalette::setMainThemeColor(&gAccentColor);
+            SetDockClickHandler([this] { onRepeatedStart(); });
+            runStep(shellSlots().refreshDesktopBar);
+        },
+        [this] {
+            if (shellSlots().createTutorial)
+                m_tutorial = shellSlots().createTutorial(this);
+            QTimer::singleShot(kDelayInitMs, this, &MainApplication::delayInit);
+        },
+    };
+    runNextStartStep();
+}
+
+void MainApplication::runNextStartStep()
+{
+    if (m_startSteps.isEmpty())
+        return;
+    const std::function<void()> step = m_startSteps.takeFirst();
+    step();
+    if (m_startSteps.isEmpty())
+        m_startStepsDone = true;
+    else
+        QTimer::singleShot(0, this, &MainApplication::runNextStartStep);
+}
+
+// The desktop's theme, tray theme, display and session changes.
+void MainApplication::connectSystemEvents()
+{
     QWindowsMsgRecv *receiver = QWindowsMsgRecv::instance();
     connect(receiver, &QWindowsMsgRecv::sigSystemThemeChanged, this, &MainApplication::refreshThemeMode);
     connect(receiver, &QWindowsMsgRecv::sigSystemTrayThemeChanged, this, [this] {
         if (shellSetting<QString>(ShellSettingKeys::TrayIcon, QStringLiteral("auto")) == QLatin1String("auto"))
             refreshSystemTrayIcon();
     });
-    m_lastPixelRatio = getPixelRatio();
     connect(receiver, &QWindowsMsgRecv::sigDisplayChanged, this, &MainApplication::onDisplayChanged);
     connect(receiver, &QWindowsMsgRecv::sigSystemSessionUnlocked, this, &MainApplication::onSessionUnlocked);
-
-    checkShortcutConflict();
-    if (kCodePreheat)
-        new CodePreheatWindow;
-    runStep(shellSlots().restorePins);
-    runStep(shellSlots().initGlobalMouseAndUrlHandler);
-    ZorColorPalette::setMainThemeColor(&gAccentColor);
-    SetDockClickHandler([this] { onRepeatedStart(); });
-    runStep(shellSlots().refreshDesktopBar);
-    if (shellSlots().createTutorial)
-        m_tutorial = shellSlots().createTutorial(this);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete m_tutorial.data(); });
-
-    QTimer::singleShot(kDelayInitMs, this, &MainApplication::delayInit);
 }
 
 MainApplication::~MainApplication()

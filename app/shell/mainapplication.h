@@ -1,13 +1,16 @@
 #pragma once
 
 // The program's one application object: the second half of start-up in its
-// fixed order, the delayed half 500 ms later, the tray icon and its menu, the
+// fixed order (what the tray icon and the hot key need, then, once the icon
+// is on the screen, the rest a step at a time), the delayed half 500 ms
+// after that, the tray icon and its menu, the
 // theme kept in step with settings and the desktop, and the answer to a
 // second start. Steps owned by other parts of the program run through the
 // shell's named slots and are skipped while those parts are absent.
 
 #include "zortraymessage.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -45,6 +48,9 @@ public:
     // while global shortcuts are off.
     void checkShortcutConflict();
     bool isTrayIconVisible() const;
+    // Whether the start-up steps after the tray icon have all run (the
+    // delayed start may still be due).
+    bool startUpStepsDone() const { return m_startStepsDone; }
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QObject *tutorialController() const { return m_tutorial; }
     QMenu *trayMenu() const { return m_trayMenu; }
@@ -77,6 +83,15 @@ Q_SIGNALS:
 private:
     void initTrayMenu();
     void onSessionUnlocked();
+    // The start-up work the tray icon and the hot key do not need: after the
+    // icon is on the screen, one step per turn of the event loop, then the
+    // delayed start.
+    void startAfterTrayIcon();
+    void runNextStartStep();
+    void connectSystemEvents();
+
+    QList<std::function<void()>> m_startSteps;
+    bool m_startStepsDone = false;
 
     QSystemTrayIcon *m_trayIcon = nullptr;
     QMenu *m_trayMenu = nullptr;

@@ -3,6 +3,7 @@
 #include "zorbel.h"
 
 #include "zorlocalstorage.h"
+#include "zormemoryutils.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -28,6 +29,7 @@ private slots:
     void triggerFlagsCountNesting();
     void cursorStepsAccelerate();
     void quitRunsShutdownOnceAndArmsWatchdog();
+    void finishedCaptureHandsMemoryBack();
 
 private:
     QTemporaryDir m_dir;
@@ -194,6 +196,24 @@ void TestZorbel::quitRunsShutdownOnceAndArmsWatchdog()
     QCOMPARE(steps, 1);
     QVERIFY(zorbel->isQuitting());
     QTRY_COMPARE(forced.load(), 1);
+}
+
+void TestZorbel::finishedCaptureHandsMemoryBack()
+{
+    int relieved = 0;
+    ZorMemoryDetail::ReliefActions counting = ZorMemoryDetail::defaultReliefActions();
+    counting.relieve = [&relieved] {
+        ++relieved;
+        return quint64(0);
+    };
+    ZorMemoryDetail::setReliefActions(counting);
+    emit Zorbel::instance()->sigScreenShotFinished(QJsonObject());
+    for (const auto timer : {ZorMemoryDetail::Immediate, ZorMemoryDetail::Short, ZorMemoryDetail::Long}) {
+        QVERIFY(ZorMemoryDetail::isTimerActive(timer));
+        ZorMemoryDetail::fireTimer(timer);
+    }
+    QCOMPARE(relieved, 3);
+    ZorMemoryDetail::setReliefActions(ZorMemoryDetail::defaultReliefActions());
 }
 
 QTEST_MAIN(TestZorbel)

@@ -114,8 +114,11 @@ void TestMainApplication::startUpRunsStepsInOrder()
     hooks.initGlobalMouseAndUrlHandler = trace("initGlobalMouseAndUrlHandler");
     hooks.refreshDesktopBar = trace("refreshDesktopBar");
     QPointer<QObject> tutorial;
-    hooks.createTutorial = [this, &tutorial](QObject *parent) {
+    QElapsedTimer clock;
+    qint64 tutorialAt = -1;
+    hooks.createTutorial = [this, &tutorial, &clock, &tutorialAt](QObject *parent) {
         m_trace << QStringLiteral("createTutorial");
+        tutorialAt = clock.elapsed();
         tutorial = new QObject(parent);
         return tutorial.data();
     };
@@ -126,20 +129,22 @@ void TestMainApplication::startUpRunsStepsInOrder()
     hooks.showTutorialOnFirstRun = trace("showTutorialOnFirstRun");
     hooks.executePendingScript = trace("executePendingScript");
 
-    QElapsedTimer clock;
     clock.start();
     MainApplication application;
     QCOMPARE(gMainApplication, &application);
+    // Up to the tray icon and what the hot key needs; the rest waits for the
+    // event loop (here no tray paints an icon) and runs a step per turn.
     const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initOcrLanguages"),
         QStringLiteral("initTranslationLanguages"), QStringLiteral("prepareRecordingRecovery"),
-        QStringLiteral("addGlobalActions"), QStringLiteral("openPinDatabase"), QStringLiteral("restorePins"),
-        QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("refreshDesktopBar"),
-        QStringLiteral("createTutorial")};
+        QStringLiteral("addGlobalActions"), QStringLiteral("initGlobalMouseAndUrlHandler")};
     QCOMPARE(m_trace, constructor);
+    const QStringList afterIcon{QStringLiteral("openPinDatabase"), QStringLiteral("restorePins"),
+        QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
+    QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + 5, 3000);
-    QVERIFY2(clock.elapsed() >= MainApplication::kDelayInitMs, "the delayed start came early");
-    QCOMPARE(m_trace.mid(constructor.size()),
+    QTRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + afterIcon.size() + 5, 3000);
+    QVERIFY2(clock.elapsed() - tutorialAt >= MainApplication::kDelayInitMs, "the delayed start came early");
+    QCOMPARE(m_trace.mid(constructor.size() + afterIcon.size()),
         (QStringList{QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
             QStringLiteral("promptRecordingRecovery"), QStringLiteral("showTutorialOnFirstRun"),
             QStringLiteral("executePendingScript")}));
@@ -284,6 +289,8 @@ void TestMainApplication::shortcutConflictNotice()
     shellSlots().areShortcutsSuspended = [disabled] { return disabled; };
     shellSlots().conflictShortcutList = [conflicts] { return conflicts; };
     MainApplication application;
+    // The check is one of the steps after the tray icon.
+    QTRY_VERIFY(application.startUpStepsDone());
     QCOMPARE(ZorNotificationExists(), shown);
 }
 

@@ -7,6 +7,7 @@
 // engine module is missing says so to the start that sent the script.
 
 #include "zorpastfirstrun.h"
+#include "zortrayhost_x11.h"
 #include "zorsingleinstance.h"
 #include "zortesthttpserver.h"
 
@@ -19,8 +20,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <xcb/xcb.h>
 
 #include <csignal>
 
@@ -55,45 +54,6 @@ QStringList heavyLibrariesMapped(qint64 pid)
         }
     }
     return mapped;
-}
-
-bool trayHasOwner()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    xcb_intern_atom_reply_t *atom
-        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
-    bool owned = false;
-    if (atom) {
-        xcb_get_selection_owner_reply_t *owner
-            = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        owned = owner && owner->owner != XCB_NONE;
-        free(owner);
-        free(atom);
-    }
-    xcb_disconnect(connection);
-    return owned;
-}
-
-// The icon's yellow centre inside the tray host's strip at the top right.
-bool iconDocked()
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect strip(screen.right() - 400, 0, 400, 64);
-    const QImage image
-        = QGuiApplication::primaryScreen()->grabWindow(0, strip.x(), strip.y(), strip.width(), strip.height()).toImage();
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.red() > 220 && pixel.green() > 180 && pixel.green() < 235 && pixel.blue() < 120)
-                return true;
-        }
-    }
-    return false;
 }
 
 bool mapsLibrary(qint64 pid, const QByteArray &library)
@@ -170,7 +130,7 @@ void TestZorbelAtRest::initTestCase()
     m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                                  QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
     QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
-    QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
 void TestZorbelAtRest::cleanupTestCase()
@@ -206,7 +166,7 @@ void TestZorbelAtRest::idleMapsNoHeavyLibrary()
     zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
     QVERIFY(zorbel.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(iconDocked(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
     // The work deferred past the icon has run by then.
     QTest::qWait(3000);
     const QStringList mapped = heavyLibrariesMapped(zorbel.processId());
@@ -245,7 +205,7 @@ void TestZorbelAtRest::startDocked(QProcess &process, const QString &binary)
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(binary, {});
     QVERIFY(process.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(iconDocked(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
     // Settled: the start-up steps after the icon have run, so a script is
     // answered at once.

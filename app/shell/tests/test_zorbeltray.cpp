@@ -5,6 +5,7 @@
 // notice, and exits 0. Screen grabs go to the test artifacts.
 
 #include "zorpastfirstrun.h"
+#include "zortrayhost_x11.h"
 #include "zortesthttpserver.h"
 
 #include <QDir>
@@ -29,28 +30,6 @@ QString artifact(const QString &name)
         folder = QDir::currentPath() + QStringLiteral("/test-artifacts");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
-}
-
-bool trayHasOwner()
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return false;
-    }
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    xcb_intern_atom_reply_t *atom
-        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
-    bool owned = false;
-    if (atom) {
-        xcb_get_selection_owner_reply_t *owner
-            = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        owned = owner && owner->owner != XCB_NONE;
-        free(owner);
-        free(atom);
-    }
-    xcb_disconnect(connection);
-    return owned;
 }
 
 QString xdotool(const QStringList &arguments)
@@ -99,20 +78,6 @@ QImage grab(const QRect &rect)
     return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
 }
 
-// The icon's yellow centre inside the tray host's strip at the top right.
-QPoint findIcon(const QRect &area)
-{
-    const QImage image = grab(area);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.red() > 220 && pixel.green() > 180 && pixel.green() < 235 && pixel.blue() < 120)
-                return area.topLeft() + QPoint(x, y);
-        }
-    }
-    return QPoint(-1, -1);
-}
-
 } // namespace
 
 class TestZorbelTray : public QObject
@@ -130,7 +95,6 @@ private slots:
 private:
     void startZorbel(QProcess &process);
     void startAndFindIcon(QProcess &process, QPoint *icon);
-    static QRect trayStrip();
     QProcess m_trayer;
     QProcessEnvironment m_environment;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -142,7 +106,7 @@ void TestZorbelTray::initTestCase()
     m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
                                                  QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
     QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
-    QTRY_VERIFY_WITH_TIMEOUT(trayHasOwner(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
 void TestZorbelTray::cleanupTestCase()
@@ -187,17 +151,10 @@ void TestZorbelTray::startZorbel(QProcess &process)
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_socket), 10000);
 }
 
-// The tray host's strip at the top right, where the icon embeds.
-QRect TestZorbelTray::trayStrip()
-{
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return QRect(screen.right() - 400, 0, 400, 64);
-}
-
 void TestZorbelTray::startAndFindIcon(QProcess &process, QPoint *icon)
 {
     startZorbel(process);
-    QTRY_VERIFY_WITH_TIMEOUT((*icon = findIcon(trayStrip())).x() >= 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((*icon = zorFindTrayIcon()).x() >= 0, 10000);
 }
 
 void TestZorbelTray::trayMenuAndExit()
@@ -207,7 +164,7 @@ void TestZorbelTray::trayMenuAndExit()
     startAndFindIcon(zorbel, &icon);
     if (QTest::currentTestFailed())
         return;
-    const QRect strip = trayStrip();
+    const QRect strip = zorTrayStrip();
     QVERIFY(grab(strip).save(artifact(QStringLiteral("tray-icon-embedded.png"))));
 
     const QMap<QString, QRect> before = visibleWindows(zorbel.processId());

@@ -279,6 +279,8 @@ private Q_SLOTS:
         bool delayedStartDone = false;
         shellSlots().executePendingScript = [&delayedStartDone] { delayedStartDone = true; };
         MainApplication application;
+        // The tutorial's controller comes with the steps after the tray icon.
+        QTRY_VERIFY(application.startUpStepsDone());
         auto *controller = qobject_cast<TutorialController *>(application.tutorialController());
         QVERIFY(controller);
         QCOMPARE(controller->parent(), &application);
