@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -48,16 +47,4 @@ extern "C" void zor_lazy_library_load(ZorLazyLibrary *library)
         return;
     std::fprintf(stderr, "%s\n", reason.c_str());
     std::abort();
-}
-
-bool zorLazyLibraryLoads(ZorLazyLibrary *library, char *reason, std::size_t size)
-{
-    std::string why;
-    if (load(library, &why))
-        return true;
-    if (reason && size > 0) {
-        std::strncpy(reason, why.c_str(), size - 1);
-        reason[size - 1] = '\0';
-    }
-    return false;
 }
