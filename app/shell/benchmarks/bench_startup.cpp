@@ -6,7 +6,8 @@
 // heavy libraries and any OpenGL driver mapped then, and the context switches
 // (wakeups) of all its threads over the next 30 s idle. For the program also:
 // the hot key and a second start's `-r` script to the dimmed capture, and the
-// resident memory after 10 copies. Prints every round and the medians.
+// resident memory after the first of 10 copies and after all of them. Prints
+// every round and the medians.
 //   scripts/test-session.sh build/benchmarks/bench_startup [rounds [idle seconds [Zorbel binary]]]
 
 #include "zorpastfirstrun.h"
@@ -314,10 +315,18 @@ private:
             if (closeCapture({XK_Return}, desktop))
                 ++copies;
             QThread::msleep(300);
+            // The first copy pages in the capture's code and fills caches for
+            // good; what the later ones add is what stays per copy.
+            if (i == 0) {
+                QThread::sleep(2);
+                (*figures)[QStringLiteral("RSS after 1 copy MiB")] = mib(procValue(pid, "status", QStringLiteral("VmRSS")));
+            }
         }
         QThread::sleep(3);
         (*figures)[QStringLiteral("copies made")] = copies;
         (*figures)[QStringLiteral("RSS after 10 copies MiB")] = mib(procValue(pid, "status", QStringLiteral("VmRSS")));
+        (*figures)[QStringLiteral("Pss_Anon after 10 copies MiB")]
+            = mib(procValue(pid, "smaps_rollup", QStringLiteral("Pss_Anon")));
     }
 
     Display m_display;
