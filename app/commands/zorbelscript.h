@@ -34,7 +34,8 @@ public:
     ZorScriptResult runScriptWithLongShot(QObject *widget, const QString &script);
     ZorScriptResult runScriptWithPinWindow(QObject *window, const QString &script);
 
-    // "line N: <the engine's message>" for an error value; empty otherwise.
+    // "line N: <the engine's message>" for an error value (the message alone for
+    // an error of no line, such as a missing engine); empty otherwise.
     static QString errorText(const ZorScriptResult &result);
 
     // The first row named `name` exactly; a null list means the global one.
