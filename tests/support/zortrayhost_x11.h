@@ -1,16 +1,20 @@
 #pragma once
 
 // The tray host of x11 tests that run the built program (trayer at the top
-// right): whether it owns the tray selection, and where the program's yellow
-// icon shows in its strip. Tests that include this link xcb.
+// right): starting it, whether it owns the tray selection, where the
+// program's yellow icon shows in its strip, and the program's visible
+// windows (read with xdotool). Tests that include this link xcb.
 
 #include <QColor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QScreen>
+#include <QStringList>
 
 #include <xcb/xcb.h>
 
@@ -59,4 +63,44 @@ inline QPoint zorFindTrayIcon(const QRect &area = zorTrayStrip())
         }
     }
     return QPoint(-1, -1);
+}
+
+// Starts trayer docked at the top right; false when it is not installed.
+inline bool zorStartTrayHost(QProcess &trayer)
+{
+    trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                            QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+    return trayer.waitForStarted(5000);
+}
+
+inline QString zorXdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The visible windows of a process larger than 8 px by id, with their geometry.
+inline QMap<QString, QRect> zorVisibleWindows(qint64 pid)
+{
+    QMap<QString, QRect> windows;
+    const QStringList ids = zorXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        QMap<QString, int> values;
+        const QStringList lines
+            = zorXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const int equals = line.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                values.insert(line.left(equals), line.mid(equals + 1).toInt());
+        }
+        const QRect rect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                         values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+        if (rect.width() > 8 && rect.height() > 8)
+            windows.insert(id, rect);
+    }
+    return windows;
 }

@@ -10,8 +10,7 @@
 // every round and the medians.
 //   scripts/test-session.sh build/benchmarks/bench_startup [rounds [idle seconds [Zorbel binary]]]
 
-#include "zorpastfirstrun.h"
-#include "zortesthttpserver.h"
+#include "zorprogramhome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,22 +208,7 @@ public:
     QProcessEnvironment environment()
     {
         m_home = std::make_unique<QTemporaryDir>();
-        const QString home = m_home->path();
-        QDir(home).mkdir(QStringLiteral("runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        zorMarkPastFirstRun(home + QStringLiteral("/data/Zorbel"));
-        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
-        for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
-            environment.insert(QString::fromLatin1(name), closed);
-        return environment;
+        return zorProgramEnvironment(m_home->path());
     }
 
     // One program's round; `program`: also the capture figures.

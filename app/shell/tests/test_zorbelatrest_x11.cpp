@@ -6,10 +6,9 @@
 // The first script loads the script engine and runs; a program whose script
 // engine module is missing says so to the start that sent the script.
 
-#include "zorpastfirstrun.h"
+#include "zorprogramhome.h"
 #include "zortrayhost_x11.h"
 #include "zorsingleinstance.h"
-#include "zortesthttpserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -65,28 +65,9 @@ bool mapsLibrary(qint64 pid, const QByteArray &library)
 // Whether the process shows a window that covers the screen (the capture).
 bool showsFullScreenWindow(qint64 pid)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
-    search.waitForFinished(5000);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QStringList ids = QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QProcess geometry;
-        geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        geometry.waitForFinished(5000);
-        QMap<QString, int> values;
-        for (const QString &line : QString::fromUtf8(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const int equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                values.insert(line.left(equals), line.mid(equals + 1).toInt());
-        }
-        const QRect window(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                           values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-        if (window.contains(screen))
-            return true;
-    }
-    return false;
+    const QMap<QString, QRect> windows = zorVisibleWindows(pid);
+    return std::any_of(windows.cbegin(), windows.cend(), [&](const QRect &window) { return window.contains(screen); });
 }
 
 void stopProcess(QProcess &process)
@@ -127,9 +108,7 @@ private:
 
 void TestZorbelAtRest::initTestCase()
 {
-    m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                                 QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
-    QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
+    QVERIFY2(zorStartTrayHost(m_trayer), "trayer is missing: run scripts/install-deps.sh");
     QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
@@ -142,21 +121,8 @@ void TestZorbelAtRest::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    QDir(m_home->path()).mkdir(QStringLiteral("runtime"));
-    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_socket = m_home->filePath(QStringLiteral("runtime/zorbel-instance"));
-    m_environment = QProcessEnvironment::systemEnvironment();
-    m_environment.insert(QStringLiteral("HOME"), m_home->path());
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
-    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
-    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QVERIFY(zorMarkPastFirstRun(m_home->filePath(QStringLiteral("data/Zorbel"))));
-    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
-    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
-        m_environment.insert(QString::fromLatin1(name), closed);
+    m_environment = zorProgramEnvironment(m_home->path());
 }
 
 void TestZorbelAtRest::idleMapsNoHeavyLibrary()
@@ -236,7 +202,7 @@ void TestZorbelAtRest::firstScriptLoadsTheScriptEngine()
     QVERIFY2(exitCode == 0, qPrintable(errors));
     QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
     QVERIFY(mapsLibrary(zorbel.processId(), "libQt5Qml.so"));
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
     stopProcess(zorbel);
     QCOMPARE(zorbel.exitCode(), 0);

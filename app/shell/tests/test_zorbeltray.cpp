@@ -4,9 +4,8 @@
 // and a second start hands over to the first, which shows the "Repeat run"
 // notice, and exits 0. Screen grabs go to the test artifacts.
 
-#include "zorpastfirstrun.h"
+#include "zorprogramhome.h"
 #include "zortrayhost_x11.h"
-#include "zortesthttpserver.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -30,37 +29,6 @@ QString artifact(const QString &name)
         folder = QDir::currentPath() + QStringLiteral("/test-artifacts");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
-}
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    process.waitForFinished(5000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The visible windows of a process by id, with their geometry.
-QMap<QString, QRect> visibleWindows(qint64 pid)
-{
-    QMap<QString, QRect> windows;
-    const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                        QString::number(pid)})
-                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QMap<QString, int> values;
-        for (const QString &line :
-            xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).split(QLatin1Char('\n'))) {
-            const int equals = line.indexOf(QLatin1Char('='));
-            if (equals > 0)
-                values.insert(line.left(equals), line.mid(equals + 1).toInt());
-        }
-        const QRect rect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-        if (rect.width() > 8 && rect.height() > 8)
-            windows.insert(id, rect);
-    }
-    return windows;
 }
 
 // The geometry of a window that was not there before, or an invalid one.
@@ -103,9 +71,7 @@ private:
 
 void TestZorbelTray::initTestCase()
 {
-    m_trayer.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                                 QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
-    QVERIFY2(m_trayer.waitForStarted(5000), "trayer is missing: run scripts/install-deps.sh");
+    QVERIFY2(zorStartTrayHost(m_trayer), "trayer is missing: run scripts/install-deps.sh");
     QTRY_VERIFY_WITH_TIMEOUT(zorTrayHasOwner(), 10000);
 }
 
@@ -121,25 +87,13 @@ void TestZorbelTray::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    QDir(m_home->path()).mkdir(QStringLiteral("runtime"));
-    QFile::setPermissions(m_home->filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_socket = m_home->filePath(QStringLiteral("runtime/zorbel-instance"));
-    m_environment = QProcessEnvironment::systemEnvironment();
-    m_environment.insert(QStringLiteral("HOME"), m_home->path());
-    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->filePath(QStringLiteral("runtime")));
-    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
-    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home->filePath(QStringLiteral("cache")));
-    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    QVERIFY(zorMarkPastFirstRun(m_home->filePath(QStringLiteral("data/Zorbel"))));
-    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
-    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
-        m_environment.insert(QString::fromLatin1(name), closed);
+    m_environment = zorProgramEnvironment(m_home->path());
 }
 
 void TestZorbelTray::cleanup()
 {
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
 }
 
 void TestZorbelTray::startZorbel(QProcess &process)
@@ -167,19 +121,19 @@ void TestZorbelTray::trayMenuAndExit()
     const QRect strip = zorTrayStrip();
     QVERIFY(grab(strip).save(artifact(QStringLiteral("tray-icon-embedded.png"))));
 
-    const QMap<QString, QRect> before = visibleWindows(zorbel.processId());
-    xdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
+    const QMap<QString, QRect> before = zorVisibleWindows(zorbel.processId());
+    zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
         QStringLiteral("3")});
     QRect menu;
-    QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, visibleWindows(zorbel.processId()))).isValid(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((menu = newWindow(before, zorVisibleWindows(zorbel.processId()))).isValid(), 5000);
     QTest::qWait(200);
     QVERIFY(grab(menu).save(artifact(QStringLiteral("tray-menu.png"))));
 
     // "Exit" is the last entry.
     const QPoint exit(menu.center().x(), menu.bottom() - 14);
-    xdotool({QStringLiteral("mousemove"), QString::number(exit.x()), QString::number(exit.y())});
+    zorXdotool({QStringLiteral("mousemove"), QString::number(exit.x()), QString::number(exit.y())});
     QTest::qWait(150);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    zorXdotool({QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(zorbel.waitForFinished(10000));
     QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(zorbel.exitCode(), 0);
@@ -197,15 +151,15 @@ void TestZorbelTray::leftClickOpensCapture()
     // Settled: the delayed start-up has run, so the click meets a ready program.
     QTest::qWait(1500);
 
-    const QMap<QString, QRect> before = visibleWindows(zorbel.processId());
-    xdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
+    const QMap<QString, QRect> before = zorVisibleWindows(zorbel.processId());
+    zorXdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y()), QStringLiteral("click"),
         QStringLiteral("1")});
     QRect capture;
-    QTRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, visibleWindows(zorbel.processId()))).contains(screen), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((capture = newWindow(before, zorVisibleWindows(zorbel.processId()))).contains(screen), 10000);
     QTest::qWait(500);
     QVERIFY(grab(screen).save(artifact(QStringLiteral("tray-left-click-capture.png"))));
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    QTRY_VERIFY_WITH_TIMEOUT(!newWindow(before, visibleWindows(zorbel.processId())).isValid(), 5000);
+    zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(!newWindow(before, zorVisibleWindows(zorbel.processId())).isValid(), 5000);
 
     ::kill(pid_t(zorbel.processId()), SIGTERM);
     QVERIFY(zorbel.waitForFinished(10000));
@@ -217,7 +171,7 @@ void TestZorbelTray::secondStartReachesFirst()
     QProcess first;
     startZorbel(first);
     QTest::qWait(500);
-    const QMap<QString, QRect> before = visibleWindows(first.processId());
+    const QMap<QString, QRect> before = zorVisibleWindows(first.processId());
 
     QProcess second;
     second.setProcessEnvironment(m_environment);
@@ -227,7 +181,7 @@ void TestZorbelTray::secondStartReachesFirst()
     QCOMPARE(second.exitCode(), 0);
 
     QRect notice;
-    QTRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, visibleWindows(first.processId()))).isValid(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((notice = newWindow(before, zorVisibleWindows(first.processId()))).isValid(), 5000);
     QTest::qWait(600);
     QVERIFY(grab(notice).save(artifact(QStringLiteral("repeat-run.png"))));
     QCOMPARE(first.state(), QProcess::Running);

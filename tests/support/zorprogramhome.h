@@ -1,0 +1,35 @@
+#pragma once
+
+// The environment of a built program started by a test or a benchmark: its
+// own home, runtime, data, configuration and cache folders under `home`, an
+// earlier user's data folder (no first-start tutorial), the platform chosen
+// by the display, and the statistics and update addresses on a closed local
+// port. The runtime folder holds the instance socket "zorbel-instance".
+
+#include "zorpastfirstrun.h"
+#include "zortesthttpserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+
+inline QProcessEnvironment zorProgramEnvironment(const QString &home)
+{
+    const QDir folder(home);
+    folder.mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(folder.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    zorMarkPastFirstRun(folder.filePath(QStringLiteral("data/Zorbel")));
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort());
+    for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
+        environment.insert(QString::fromLatin1(name), closed);
+    return environment;
+}
