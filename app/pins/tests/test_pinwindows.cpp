@@ -812,6 +812,7 @@ void TestPinWindows::destroyLeavesNothing()
     // A save that comes late (the timer, the destructor) writes nothing.
     pin->setWindowOpacity(0.3, false);
     pin->saveData();
+    PinDataQuery::settle();
     QVERIFY(!QFile::exists(meta));
     QTRY_VERIFY(!guard);
     QVERIFY(!QFile::exists(meta));
