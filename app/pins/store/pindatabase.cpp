@@ -132,6 +132,14 @@ void DataQuery::startWriter(const QString &filePath)
     m_writer = std::make_unique<PinStoreWriter>(filePath);
 }
 
+void DataQuery::reserveFirstId(const QString &table)
+{
+    if (m_nextIds.contains(table))
+        return;
+    if (reserveId(table) >= 0)
+        --m_nextIds[table];
+}
+
 int DataQuery::reserveId(const QString &table)
 {
     auto next = m_nextIds.find(table);
@@ -213,6 +221,9 @@ PinDataQuery::PinDataQuery(const QString &filePath)
         setFileAside(filePath);
     }
     startWriter(filePath);
+    // Read now, while the file is likely free: a pin made while another
+    // program holds it gets its id all the same.
+    reserveFirstId(QStringLiteral("PinItem"));
 }
 
 void PinDataQuery::initTables()

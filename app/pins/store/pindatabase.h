@@ -62,6 +62,8 @@ public:
 protected:
     // Started once the file is settled (moved aside or not).
     void startWriter(const QString &filePath);
+    // Learns the table's next free id, when the file can be read.
+    void reserveFirstId(const QString &table);
 
 private:
     // The next free id of a table with AUTOINCREMENT ids, or -1 while the
