@@ -329,7 +329,7 @@ void PinDataQuery::saveMeta(PinWindowData &data, const QString &path)
         return PinStoreWriter::Result{values.save(path) ? PinStoreWriter::Outcome::Written
                                                         : PinStoreWriter::Outcome::Failed,
                                       QSqlError()};
-    });
+    }, true);
 }
 
 void PinDataQuery::initPinItemTable()

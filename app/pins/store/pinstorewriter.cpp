@@ -141,9 +141,16 @@ PinStoreWriter::~PinStoreWriter()
     delete m_thread;
 }
 
-void PinStoreWriter::enqueue(const QStringList &keys, Job job)
+void PinStoreWriter::enqueue(const QStringList &keys, Job job, bool supersedes)
 {
     QMutexLocker lock(&d->mutex);
+    // Jobs under way are out of the queue, so its last one has not started.
+    if (supersedes && !d->queue.empty() && d->queue.back().keys == keys) {
+        d->queue.back().job = std::move(job);
+        d->wakeRequested = true;
+        d->changed.wakeAll();
+        return;
+    }
     for (const QString &key : keys)
         ++d->pendingKeys[key];
     ++d->pending;

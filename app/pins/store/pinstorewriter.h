@@ -38,7 +38,10 @@ public:
     // Writes what is still queued (flush()) and ends the thread.
     ~PinStoreWriter();
 
-    void enqueue(const QStringList &keys, Job job);
+    // A job that `supersedes` takes the place of the last queued job when
+    // that one has the same keys and has not started (a whole file written
+    // again makes the older write needless).
+    void enqueue(const QStringList &keys, Job job, bool supersedes = false);
     // Returns once every job queued before the call has been tried at least
     // once (each statement waits at most the store's short busy timeout).
     void settle();
