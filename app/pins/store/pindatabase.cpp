@@ -35,9 +35,6 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-// How long a statement waits for another program's lock: the GUI thread
-// runs the reads, and a refused write stays queued for the next try.
-const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=100");
 
 // Every statement of the store runs here: failures are logged and the user
 // hears once of a file held by another program. A prepared statement whose
@@ -112,7 +109,9 @@ DataQuery::DataQuery(const QString &filePath, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
-    db.setConnectOptions(kBusyTimeout);
+    // The GUI thread runs the reads, so a statement waits only a moment for
+    // another program's lock; a refused write stays queued for the next try.
+    db.setConnectOptions(QString::fromLatin1(PinStoreWriter::kBusyTimeout));
     if (!db.open())
         qWarning() << "[DataQuery] cannot open the database:" << db.lastError().text();
 }
@@ -494,10 +493,4 @@ QList<PinDataItem> PinDataQuery::queryCloseItemAfter(int offset, const QString &
                       .arg(kPageSize)
                       .arg(offset),
                   {{QStringLiteral(":group"), group}});
-}
-
-bool PinDataQuery::deleteItem(const QString &table, unsigned id)
-{
-    return run({PinStoreWriter::rowKey(table, int(id))}, QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table),
-               {{QStringLiteral(":id"), id}});
 }

@@ -109,7 +109,6 @@ public:
     // One page of at most kPageSize closed rows, newest closed first; an
     // empty group covers every group.
     static QList<PinDataItem> queryCloseItemAfter(int offset, const QString &group);
-    static bool deleteItem(const QString &table, unsigned id);
 
     static constexpr int kPageSize = 200;
 

@@ -19,8 +19,6 @@
 namespace {
 
 const QString kWriterConnection = QStringLiteral("PinDatabaseWriter");
-// As the reading connection: a statement waits at most this long for a lock.
-const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=100");
 const QString kDbPrefix = QStringLiteral("db:");
 
 QMutex gObserverMutex;
@@ -210,7 +208,7 @@ void PinStoreWriter::State::run()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kWriterConnection);
         db.setDatabaseName(databasePath);
-        db.setConnectOptions(kBusyTimeout);
+        db.setConnectOptions(QString::fromLatin1(PinStoreWriter::kBusyTimeout));
         if (!db.open())
             qWarning() << "[PinStoreWriter] cannot open the pin store:" << db.lastError().text();
     }

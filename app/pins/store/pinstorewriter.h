@@ -55,6 +55,8 @@ public:
     static void setJobObserver(std::function<void()> observer);
 
     static constexpr int kRetryIntervalMs = 1000;
+    // Both connections to the file wait at most 100 ms for another program's lock.
+    static constexpr const char *kBusyTimeout = "QSQLITE_BUSY_TIMEOUT=100";
 
 private:
     struct State;
