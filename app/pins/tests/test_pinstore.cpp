@@ -1,5 +1,6 @@
 // The pin store: its SQLite tables and statements, the row record and the
-// per-pin meta file, against real files in a private home.
+// per-pin meta file and the thread that writes them, against real files in
+// a private home.
 #include "pindatabase.h"
 #include "pindataitem.h"
 #include "pintesthome.h"
