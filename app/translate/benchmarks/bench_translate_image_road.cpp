@@ -174,12 +174,18 @@ int imageResultRun(int rounds)
             const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
             QDir().mkpath(folder);
             dialog->grab().save(QDir(folder).filePath(QStringLiteral("bench-translate-image-road.png")));
+            dialog->imageResultView()->renderResultImage().save(
+                QDir(folder).filePath(QStringLiteral("bench-translate-image-road-result.png")));
         }
         delete dialog;
         QApplication::processEvents();
     }
-    const double m = median(times);
-    std::printf("image road: %dx%d page, reply to painted result, median of %d: %.0f ms (target <= 300: %s)\n",
-                kPageSize.width(), kPageSize.height(), rounds, m, m <= 300 ? "met" : "MISSED");
-    return m <= 300 ? 0 : 1;
+    // The first round starts with nothing cached in the process: the target
+    // holds for the slowest.
+    const double slowest = *std::max_element(times.begin(), times.end());
+    std::printf("image road: %dx%d page, reply to painted result over %d rounds: median %.0f ms, slowest %.0f ms "
+                "(target <= 300: %s)\n",
+                kPageSize.width(), kPageSize.height(), rounds, median(times), slowest,
+                slowest <= 300 ? "met" : "MISSED");
+    return slowest <= 300 ? 0 : 1;
 }
