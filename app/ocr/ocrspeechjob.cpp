@@ -248,7 +248,8 @@ void OcrSpeechJob::chunkReady()
     m_downloadedFiles.append(m_currentCacheFile);
     ++m_chunkIndex;
     queueForPlaying(m_currentCacheFile);
-    if (m_state != State::Idle || !m_savePath.isEmpty())
+    // A chunk the player refused at once has ended the job.
+    if (m_state != State::Idle)
         requestNextChunk();
 }
 

@@ -59,6 +59,9 @@ QString spokenText()
 }
 
 // The null sink's monitor, read as it comes: raw 16-bit mono at 44.1 kHz.
+// Unlike the tests' recorder it asks parec for 5 ms blocks and reads the
+// pipe on demand, so that the click's place in the recording is exact to a
+// few milliseconds.
 class Recorder
 {
 public:

@@ -168,11 +168,17 @@ int main(int argc, char **argv)
         return rssRun(args.at(rss + 1) == QLatin1String("cap"));
     if (args.contains(QStringLiteral("--paint-only")))
         return paintRun();
-    for (const auto &road : {std::make_pair("--image-road", &imageResultRun), std::make_pair("--speech-road", &speechRun)}) {
-        const int at = args.indexOf(QLatin1String(road.first));
+    const struct
+    {
+        const char *option;
+        int (*run)(int rounds);
+        int rounds;
+    } roads[] = {{"--image-road", &imageResultRun, 3}, {"--speech-road", &speechRun, 5}};
+    for (const auto &road : roads) {
+        const int at = args.indexOf(QLatin1String(road.option));
         if (at > 0) {
             const int rounds = at + 1 < args.size() ? args.at(at + 1).toInt() : 0;
-            return road.second(rounds > 0 ? rounds : (road.second == &imageResultRun ? 3 : 5));
+            return road.run(rounds > 0 ? rounds : road.rounds);
         }
     }
 
