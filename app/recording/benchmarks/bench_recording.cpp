@@ -489,7 +489,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--gif") == 0) {
         QApplication app(argc, argv);
-        QTemporaryDir dir; dir.setAutoRemove(false); std::printf("DIR %s\n", qPrintable(dir.path())); if (qEnvironmentVariableIsSet("ONLYWRITE")) { writeScreenLikeSession(dir.filePath("screen-like")); return 0; }
+        QTemporaryDir dir;
         gifExport(dir);
         gifPlaybackExport(dir);
         return 0;
