@@ -200,6 +200,7 @@ private slots:
     void oddSizeIsPaddedToEven();
     void animatedFormatsHoldEveryFrame_data();
     void animatedFormatsHoldEveryFrame();
+    void gifStoresOnlyWhatChanges_data();
     void gifStoresOnlyWhatChanges();
     void pngSequenceIsNumbered();
     void apngFramesDelaysAndLoops_data();
@@ -336,33 +337,55 @@ void TestAvCodec::animatedFormatsHoldEveryFrame()
     }
 }
 
+void TestAvCodec::gifStoresOnlyWhatChanges_data()
+{
+    QTest::addColumn<int>("scenes");
+    QTest::newRow("one scene") << 1;
+    QTest::newRow("two scenes") << 2;
+}
+
 // Frames that repeat most of the one before cost little: 25 frames of a
 // screen with a growing line are not much larger than its first frame
-// alone, and every frame reads back as it went in.
+// alone, and every frame reads back as it went in; so also when a second
+// screen of other colours follows.
 void TestAvCodec::gifStoresOnlyWhatChanges()
 {
-    const QString single = mDir.filePath(QStringLiteral("still.gif"));
-    const QString moving = mDir.filePath(QStringLiteral("screen.gif"));
+    QFETCH(int, scenes);
     constexpr int kCount = 25;
-    {
+    const auto picture = [](int k) {
+        const QImage image = screenLikeImage(k % kCount);
+        return k < kCount ? image : image.rgbSwapped();
+    };
+    qint64 firsts = 0;
+    for (int scene = 0; scene < scenes; ++scene) {
+        const QString single = mDir.filePath(QStringLiteral("still%1.gif").arg(scene));
         zorGifEncoder encoder({QSize(320, 240), single, 10, 80, QString()});
-        QVERIFY(encoder.addFrame(0, screenLikeImage(0)));
+        QVERIFY(encoder.addFrame(0, picture(scene * kCount)));
         encoder.close();
-        zorGifEncoder many({QSize(320, 240), moving, 10, 80, QString()});
-        for (int k = 0; k < kCount; ++k)
-            QVERIFY(many.addFrame(quint64(k), screenLikeImage(k)));
-        many.close();
+        firsts += QFileInfo(single).size();
     }
-    const qint64 one = QFileInfo(single).size();
+    const QString moving = mDir.filePath(QStringLiteral("screen.gif"));
+    {
+        zorGifEncoder encoder({QSize(320, 240), moving, 10, 80, QString()});
+        for (int k = 0; k < scenes * kCount; ++k)
+            QVERIFY(encoder.addFrame(quint64(k), picture(k)));
+        encoder.close();
+    }
     const qint64 all = QFileInfo(moving).size();
-    QVERIFY2(one > 0 && all < 2 * one,
-        qPrintable(QStringLiteral("%1 frames take %2 bytes, the first alone %3").arg(kCount).arg(all).arg(one)));
+    QVERIFY2(firsts > 0 && all < 2 * firsts,
+        qPrintable(QStringLiteral("%1 frames take %2 bytes, the first of each scene alone %3")
+                       .arg(scenes * kCount).arg(all).arg(firsts)));
     QImageReader reader(moving);
-    QCOMPARE(reader.imageCount(), kCount);
-    for (int k = 0; k < kCount; ++k) {
+    QCOMPARE(reader.imageCount(), scenes * kCount);
+    for (int k = 0; k < scenes * kCount; ++k) {
         const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(reader.nextImageDelay(), 100);
-        const double distance = meanDistance(image, screenLikeImage(k).convertToFormat(QImage::Format_RGB32));
+        if (k % kCount == kCount - 1 && qEnvironmentVariableIsSet("ZORBEL_TEST_ARTIFACTS")) {
+            QDir().mkpath(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS"));
+            image.save(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS")
+                       + QStringLiteral("/gif_scene%1_of%2_last.png").arg(k / kCount + 1).arg(scenes));
+        }
+        const double distance = meanDistance(image, picture(k).convertToFormat(QImage::Format_RGB32));
         QVERIFY2(distance < 4, qPrintable(QStringLiteral("frame %1 is %2 off").arg(k).arg(distance)));
     }
 }
