@@ -398,8 +398,8 @@ QImage screenLikeFrame(const QSize &size, int k, int fps)
     return image;
 }
 
-// A recording folder of kGifSeconds whose screen is screenLikeFrame, with
-// the mouse and key tracks of a recording.
+// A recording folder of kGifSeconds whose screen is screenLikeFrame, without
+// mouse and key tracks, so that the exported picture is the screen video's.
 constexpr int kGifSeconds = 34;
 constexpr int kGifFps = 25;
 const QSize kGifSize(800, 520);
@@ -412,6 +412,8 @@ bool writeScreenLikeSession(const QString &folder)
     layout.storedFrames = 1;
     layout.map = QVector<int>(kGifSeconds * kGifFps, 0);
     layout.voice = false;
+    layout.mouse = false;
+    layout.keyboard = false;
     if (!ZorPlaybackSession::write(folder, layout))
         return false;
     // The picture of every frame, one stored frame each.
@@ -452,8 +454,7 @@ QPair<double, qint64> ourPlaybackExport(const QString &session, const QString &o
 
 // The road a user takes: a recording folder opened for playback and
 // exported as GIF, against ffmpeg turning the folder's screen video into a
-// GIF (the same picture without the drawn cursor) and our WebP and MP4
-// exports of the same folder.
+// GIF (the same picture), and our WebP and MP4 exports of the same folder.
 void gifPlaybackExport(const QTemporaryDir &dir)
 {
     const QString session = dir.filePath("screen-like");
