@@ -108,6 +108,8 @@ QByteArray sourceArgs(const QSize &size, int pixelFormat, int fps)
 // kept while later frames hold the same colours, so the GIF encoder stores
 // only the rectangle that changed and leaves unchanged pixels transparent.
 // A frame whose colours moved away from the palette's starts a new scene.
+// Within a scene only the rectangle that changed since the frame before is
+// mapped and dithered again; the rest keeps its earlier indexes.
 struct zorGifEncoder::Private
 {
     ZorImageSequenceParams params;
@@ -188,7 +190,7 @@ bool zorGifEncoder::Private::startScene(AVFrame *frame)
         rc = avfilter_graph_create_filter(&mapSink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
             mapGraph.get());
     if (rc >= 0)
-        rc = linkGraph(mapGraph.get(), "[in][palette]paletteuse", mapSource, mapPalette, mapSink);
+        rc = linkGraph(mapGraph.get(), "[in][palette]paletteuse=diff_mode=rectangle", mapSource, mapPalette, mapSink);
     // The palette's only frame, then its end: it holds for the whole scene.
     palette->pts = frame->pts;
     if (rc >= 0)
