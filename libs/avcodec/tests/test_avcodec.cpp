@@ -388,6 +388,20 @@ void TestAvCodec::gifStoresOnlyWhatChanges()
         const double distance = meanDistance(image, picture(k).convertToFormat(QImage::Format_RGB32));
         QVERIFY2(distance < 4, qPrintable(QStringLiteral("frame %1 is %2 off").arg(k).arg(distance)));
     }
+    // FFmpeg's reader agrees: every frame, each as it went in, 0.1 s apiece.
+    QCOMPARE(probeDuration(moving), scenes * kCount / 10.0);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", moving, "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    const int frameBytes = 320 * 240 * 4;
+    QCOMPARE(raw.size(), scenes * kCount * frameBytes);
+    for (int k = 0; k < scenes * kCount; ++k) {
+        const QImage image(reinterpret_cast<const uchar *>(raw.constData()) + k * frameBytes, 320, 240,
+                           QImage::Format_RGB32);
+        const double distance = meanDistance(image, picture(k).convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(distance < 4, qPrintable(QStringLiteral("FFmpeg's frame %1 is %2 off").arg(k).arg(distance)));
+    }
 }
 
 void TestAvCodec::pngSequenceIsNumbered()
