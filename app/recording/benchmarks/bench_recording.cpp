@@ -454,7 +454,8 @@ QPair<double, qint64> ourPlaybackExport(const QString &session, const QString &o
 
 // The road a user takes: a recording folder opened for playback and
 // exported as GIF, against ffmpeg turning the folder's screen video into a
-// GIF (the same picture), and our WebP and MP4 exports of the same folder.
+// GIF (the same picture but for the time label the export draws), and our
+// WebP and MP4 exports of the same folder.
 void gifPlaybackExport(const QTemporaryDir &dir)
 {
     const QString session = dir.filePath("screen-like");
