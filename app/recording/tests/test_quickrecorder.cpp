@@ -7,6 +7,7 @@
 #include "screencaptureprotection.h"
 #include "zorfileutils.h"
 #include "zorlogcapture.h"
+#include "zormediastreams.h"
 #include "zorrecordfolder.h"
 #include "zortestscreens.h"
 #include "zortesttone.h"
@@ -401,12 +402,7 @@ private Q_SLOTS:
         r->stopAndExportAsync(target);
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.first().at(0).toBool(), true);
-        QProcess probe;
-        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
-                                                target});
-        QVERIFY(probe.waitForFinished(20000));
-        QCOMPARE(QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 QStringList{QStringLiteral("video")});
+        QCOMPARE(ZorMediaStreams::kinds(target), QStringList{QStringLiteral("video")});
         QCOMPARE(frameCount(target), 25);
     }
 

@@ -18,6 +18,7 @@
 #include "screencaptureprotection.h"
 #include "zorcountdowndialog.h"
 #include "zorlocalstorage.h"
+#include "zormediastreams.h"
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
@@ -31,7 +32,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -488,12 +488,7 @@ void TestScreenRecordFrame::microphoneNoneRecordsNoSound()
     m_frame->setRecording(false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
     if (recordMode == 1) {
-        QProcess probe;
-        probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
-                                                target});
-        QVERIFY(probe.waitForFinished(20000));
-        QCOMPARE(QString::fromLatin1(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                 QStringList{QStringLiteral("video")});
+        QCOMPARE(ZorMediaStreams::kinds(target), QStringList{QStringLiteral("video")});
     } else {
         ZorRecordMeta meta;
         QString error;
