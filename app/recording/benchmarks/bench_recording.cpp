@@ -13,11 +13,11 @@
 // Run it pinned to two cores: taskset -c 6,7 build/benchmarks/bench_recording
 
 #include "quickscreenrecorder.h"
+#include "zorasyncencoder.h"
+#include "zormultitrackrecorder.h"
 #include "zorplaybackexporter.h"
 #include "zorplaybacksession.h"
 #include "zorplaybacktrackmanager.h"
-#include "zorasyncencoder.h"
-#include "zormultitrackrecorder.h"
 #include "zorprivatexvfb.h"
 #include "zorrecordfolder.h"
 #include "zorscreenmanager.h"

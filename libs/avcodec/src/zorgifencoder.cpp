@@ -340,8 +340,8 @@ bool zorGifEncoder::addFrame(quint64 index, const QImage &image)
         memcpy(in->data[0] + y * in->linesize[0], frame.constScanLine(y), size_t(frame.width()) * 4);
     in->pts = int64_t(index);
     // A palette stays while the frame keeps nearly all of its scene's
-    // colours; thresholds chosen so that moving text or a cursor keeps it
-    // and a new window or a fade replaces it.
+    // colours: typing or a moving cursor keeps it, a window of other colours
+    // or a fade replaces it.
     auto spread = std::make_unique<ColourSpread>(frame);
     const bool sameScene = d->sceneSpread && spread->overlap(*d->sceneSpread) > 0.85
                            && spread->unseen(*d->sceneSpread) < 0.005;
