@@ -141,11 +141,11 @@ bool columnLeftInsideForCursor(const QRect &column, const QRect &shot, const QPo
     return cursor.x() >= (shot.left() + shot.right()) / 2;
 }
 
-QRect placementScreen(const QPoint &centre)
+QRect placementScreen(const QRect &selection)
 {
     if (!ZorScreenManager::isInited())
         return QRect();
-    const ZorScreen screen = ZorScreenManager::instance()->screenAt(centre, true, true);
+    const ZorScreen screen = ZorScreenManager::instance()->screenHoldingMost(selection);
     return screen ? screen.geometry() : QRect();
 }
 

@@ -3,7 +3,7 @@
 // Where the capture's info bar and option column go around the selection:
 // pure functions over scene rectangles, so every rule can be checked without
 // a view. All rectangles are inclusive integer rectangles in one coordinate
-// system; `screen` is the screen holding the selection's centre.
+// system; `screen` is the screen holding most of the selection.
 
 #include <QPoint>
 #include <QRect>
@@ -55,8 +55,9 @@ int columnTopClearOf(const QRect &column, const QRect &markBar, const QRect &scr
 bool columnLeftInsideForCursor(const QRect &column, const QRect &shot, const QPoint &cursor, double pixelRatio,
                                bool leftInside);
 
-// The screen used for a placement: the one holding `centre`, else the
-// nearest one; a null rectangle without screens.
-QRect placementScreen(const QPoint &centre);
+// The screen used for a placement around a global selection: the one
+// holding most of it, else the one nearest its centre; a null rectangle
+// without screens.
+QRect placementScreen(const QRect &selection);
 
 } // namespace InfoBarPlacement

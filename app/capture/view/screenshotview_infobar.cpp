@@ -95,9 +95,7 @@ ShortcutTipsWidget *ScreenShotView::shortcutTips() const
 
 QRect ScreenShotView::placementScreenRect() const
 {
-    const QRect shot = getShotScreenRect();
-    const QPoint centre((shot.left() + shot.right()) / 2, (shot.top() + shot.bottom()) / 2);
-    return InfoBarPlacement::placementScreen(centre).translated(-mDesktopOrigin);
+    return InfoBarPlacement::placementScreen(getShotScreenRect()).translated(-mDesktopOrigin);
 }
 
 void ScreenShotView::updateInfoBarVisibility(bool visible)
