@@ -123,6 +123,9 @@ signals:
     void sigFeatureUsed(int feature);
     void sigScreenShotStarted();
     void sigScreenShotFinished(QJsonObject result);
+    // A window that grabs the screen for as long as it lives (a long
+    // screenshot, a recording) opens or goes; `road` names which.
+    void sigLastingGrabToggled(const QString &road, bool running);
 
 public slots:
     void openDoc();
@@ -188,6 +191,8 @@ private:
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
     void grabAsideOwnWindows(const std::function<void()> &grab);
+    void beginLastingGrab(const QString &road);
+    void endLastingGrabWith(QObject *window, const QString &road);
     void handleRecordingWindow();
     bool permissionGranted(int kind, bool promptAllowed) const;
     bool captureGuardAvailable() const;

@@ -432,10 +432,33 @@ bool Zorbel::offerKeyToLongShot(const QKeySequence &key)
     return m_longShotWindow && m_longShotWidget && m_longShotWidget->execShortcut(key, true);
 }
 
+// The program's own windows that stand aside for a grab (the desk bar)
+// leave the screen before the first frame and stay off it while the
+// grabbing window lives, also when a capture that opened it ends first.
+void Zorbel::beginLastingGrab(const QString &road)
+{
+    emit sigLastingGrabToggled(road, true);
+    if (m_beforeGrab)
+        m_beforeGrab();
+}
+
+// `window` null: it never opened.
+void Zorbel::endLastingGrabWith(QObject *window, const QString &road)
+{
+    if (!window) {
+        emit sigLastingGrabToggled(road, false);
+        return;
+    }
+    connect(window, &QObject::destroyed, this, [this, road] { emit sigLastingGrabToggled(road, false); });
+}
+
 void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
     if (!m_longShotWindow) {
+        const QString road = QStringLiteral("longScreenshot");
+        beginLastingGrab(road);
         LongShotWidget *widget = LongShotWidget::create(baseRect);
+        endLastingGrabWith(widget ? widget->window() : nullptr, road);
         if (!widget)
             return;
         m_longShotWidget = widget;
@@ -455,10 +478,14 @@ void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 void Zorbel::gifScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
     ScreenRecordWindow *recorder = ScreenRecordWindow::getCurrentInstance();
-    if (recorder)
+    if (recorder) {
         recorder->setShotRect(baseRect);
-    else
+    } else {
+        const QString road = QStringLiteral("recording");
+        beginLastingGrab(road);
         recorder = ScreenRecordWindow::create(baseRect);
+        endLastingGrabWith(recorder ? recorder->window() : nullptr, road);
+    }
     if (!recorder)
         return;
     recorder->setPathVars(varMap);

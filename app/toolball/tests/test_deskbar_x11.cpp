@@ -89,13 +89,14 @@ QString findLocalStorage(const QString &home)
 
 // The pattern as the desktop, the pointer away from the ball, a fresh
 // program started and its ball on the screen.
-bool startWithBallShown(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+bool startWithBallShown(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel,
+                        const QMap<QString, QByteArray> &dataFiles = {})
 {
     if (!pattern.show())
         return false;
     pattern.lowerToBottom();
     xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
-    return zorbel.start(display) && zorbel.waitUntilReady()
+    return zorbel.start(display, dataFiles) && zorbel.waitUntilReady()
            && waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000);
 }
 
@@ -108,6 +109,8 @@ private slots:
     void endToEnd_data();
     void endToEnd();
     void directWholeScreenCaptureLeavesTheBallOut();
+    void longScreenshotLeavesTheBallOut();
+    void recordingFrameLeavesTheBallOut();
 };
 
 void TestDeskBarX11::endToEnd_data()
@@ -227,6 +230,110 @@ void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
     // It comes back afterwards.
     QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
              qPrintable(zorbel.log()));
+}
+
+// A long screenshot of an area holding the ball, opened as a script or the
+// capture's long screenshot action opens it and quick-saved at once: its
+// first frame shows the desktop where the ball stands.
+void TestDeskBarX11::longScreenshotLeavesTheBallOut()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel,
+                                {{QStringLiteral("Config/ZorbelConfig.json"),
+                                  QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}}),
+             qPrintable(zorbel.log()));
+    const QString desktop = zorbel.home() + QStringLiteral("/Desktop");
+    QDir().mkpath(desktop);
+    const QRect area(kScreenWidth - 240, kCentreY - 120, 240, 240);
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
+                                                           .arg(area.x())
+                                                           .arg(area.y())
+                                                           .arg(area.width())
+                                                           .arg(area.height())}),
+             qPrintable(zorbel.log()));
+    waitWithEvents(2500); // the first frame, the window takes the keyboard
+    const QImage shown = pattern.rootImage();
+    saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-longshot-screen.png"));
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QStringList saved;
+    QVERIFY2(waitFor([&] { return !(saved = QDir(desktop).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); },
+                     15000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(300);
+    const QImage picture = QImage(QDir(desktop).filePath(saved.first())).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!picture.isNull(), qPrintable(saved.first()));
+    saveArtifact(picture, picture.rect(), QStringLiteral("deskbar-longshot.png"));
+    QCOMPARE(picture.width(), area.width());
+    // Where the ball stands, whole or half slid off the edge.
+    int ballPixels = 0;
+    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
+        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x) {
+            const QPoint inPicture = QPoint(x, y) - area.topLeft();
+            if (picture.rect().contains(inPicture))
+                ballPixels += (picture.pixel(inPicture) & 0xffffff) != (PatternWindow::colourAt(x, y) & 0xffffff);
+        }
+    }
+    QCOMPARE(ballPixels, 0);
+    // Once the long screenshot has gone, the ball comes back.
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
+             qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The recording frame over an area holding the ball, opened as a script or
+// the capture's record action opens it: while it is open the ball is off the
+// screen (what the screen shows is what a recording holds), and comes back
+// when it closes.
+void TestDeskBarX11::recordingFrameLeavesTheBallOut()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel,
+                                {{QStringLiteral("LocalStorage.data"),
+                                  QByteArray("[General]\nRecording.RecordMode=1\nRecording.QuickModeNoAskAgain=true\n"
+                                             "Recording.StartRecordingNoAskAgain=true\n")}}),
+             qPrintable(zorbel.log()));
+    const QRect area(kScreenWidth - 300, kCentreY - 150, 300, 300);
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openGifScreenShot(%1,%2,%3,%4)")
+                                                           .arg(area.x())
+                                                           .arg(area.y())
+                                                           .arg(area.width())
+                                                           .arg(area.height())}),
+             qPrintable(zorbel.log()));
+    waitWithEvents(2500);
+    const QImage shown = pattern.rootImage();
+    saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-recording-frame.png"));
+    int ballPixels = 0;
+    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
+        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x)
+            ballPixels += !isPattern(shown, QPoint(x, y));
+    }
+    QCOMPARE(ballPixels, 0);
+    // The frame's bar under the area ends with Close and Rerecord: Close
+    // (nothing recorded yet) closes the frame at once.
+    QRect bar;
+    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList seen;
+    for (const QString &id : ids) {
+        const QRect geometry = windowGeometry(display, id);
+        seen << QStringLiteral("%1,%2 %3x%4").arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(geometry.height());
+        if (geometry.height() < 80 && geometry.width() > 200 && geometry.top() >= area.bottom() - 10)
+            bar = geometry;
+    }
+    QVERIFY2(bar.isValid(), qPrintable(seen.join(QLatin1Char(' '))));
+    clickAt(display, QPoint(bar.right() - 50, bar.center().y()));
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
+             qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestDeskBarX11)
