@@ -124,8 +124,9 @@ signals:
     void sigScreenShotStarted();
     void sigScreenShotFinished(QJsonObject result);
     // A window that grabs the screen for as long as it lives (a long
-    // screenshot, a recording) opens or goes; `road` names which.
-    void sigLastingGrabToggled(const QString &road, bool running);
+    // screenshot, a recording) opens or goes; `grab` names that one window's
+    // grab ("recording#3").
+    void sigLastingGrabToggled(const QString &grab, bool running);
 
 public slots:
     void openDoc();
@@ -191,8 +192,8 @@ private:
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
     void grabAsideOwnWindows(const std::function<void()> &grab);
-    void beginLastingGrab(const QString &road);
-    void endLastingGrabWith(QObject *window, const QString &road);
+    QString beginLastingGrab(const QString &road);
+    void endLastingGrabWith(QObject *window, const QString &grab);
     void handleRecordingWindow();
     bool permissionGranted(int kind, bool promptAllowed) const;
     bool captureGuardAvailable() const;
@@ -206,6 +207,7 @@ private:
     bool m_firstRun = false;
     ZorMinuteTasks m_minuteTasks;
     std::function<void()> m_beforeGrab;
+    int m_lastingGrabs = 0;
     QPointer<QWidget> m_longShotWindow;
     LongShotWidget *m_longShotWidget = nullptr;
     ZorAsker m_asker;

@@ -435,30 +435,33 @@ bool Zorbel::offerKeyToLongShot(const QKeySequence &key)
 // The program's own windows that stand aside for a grab (the desk bar)
 // leave the screen before the first frame and stay off it while the
 // grabbing window lives, also when a capture that opened it ends first.
-void Zorbel::beginLastingGrab(const QString &road)
+// Each grab has a name of its own: a new recording frame may open before
+// the one it replaces has gone.
+QString Zorbel::beginLastingGrab(const QString &road)
 {
-    emit sigLastingGrabToggled(road, true);
+    const QString grab = road + QLatin1Char('#') + QString::number(++m_lastingGrabs);
+    emit sigLastingGrabToggled(grab, true);
     if (m_beforeGrab)
         m_beforeGrab();
+    return grab;
 }
 
 // `window` null: it never opened.
-void Zorbel::endLastingGrabWith(QObject *window, const QString &road)
+void Zorbel::endLastingGrabWith(QObject *window, const QString &grab)
 {
     if (!window) {
-        emit sigLastingGrabToggled(road, false);
+        emit sigLastingGrabToggled(grab, false);
         return;
     }
-    connect(window, &QObject::destroyed, this, [this, road] { emit sigLastingGrabToggled(road, false); });
+    connect(window, &QObject::destroyed, this, [this, grab] { emit sigLastingGrabToggled(grab, false); });
 }
 
 void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
     if (!m_longShotWindow) {
-        const QString road = QStringLiteral("longScreenshot");
-        beginLastingGrab(road);
+        const QString grab = beginLastingGrab(QStringLiteral("longScreenshot"));
         LongShotWidget *widget = LongShotWidget::create(baseRect);
-        endLastingGrabWith(widget ? widget->window() : nullptr, road);
+        endLastingGrabWith(widget ? widget->window() : nullptr, grab);
         if (!widget)
             return;
         m_longShotWidget = widget;
@@ -481,10 +484,9 @@ void Zorbel::gifScreenShot(QRect baseRect, QMap<QString, QString> varMap)
     if (recorder) {
         recorder->setShotRect(baseRect);
     } else {
-        const QString road = QStringLiteral("recording");
-        beginLastingGrab(road);
+        const QString grab = beginLastingGrab(QStringLiteral("recording"));
         recorder = ScreenRecordWindow::create(baseRect);
-        endLastingGrabWith(recorder ? recorder->window() : nullptr, road);
+        endLastingGrabWith(recorder ? recorder->window() : nullptr, grab);
     }
     if (!recorder)
         return;

@@ -283,12 +283,12 @@ void desktopBarScreenshotToggled(bool started)
         bar->onScreenshotToggled(started);
 }
 
-void desktopBarLastingGrabToggled(const QString &road, bool running)
+void desktopBarLastingGrabToggled(const QString &grab, bool running)
 {
     ZorDesktopBar *bar = ZorDesktopBar::getInstance();
     if (!bar)
         return;
-    const QString reason = QStringLiteral("grab:") + road;
+    const QString reason = QStringLiteral("grab:") + grab;
     if (running)
         bar->addHiddenReason(reason);
     else

@@ -105,17 +105,7 @@ void TestCaptureMonitorsX11::barsStayOnOneMonitor()
     PrivateXvfb xvfb;
     QVERIFY(xvfb.start("1440x600x24"));
     const QByteArray display = xvfb.display;
-    bool ok = false;
-    run(display, QStringLiteral("xrandr"),
-        {QStringLiteral("--setmonitor"), QStringLiteral("LEFT"), QStringLiteral("640/169x480/127+0+0"),
-         QStringLiteral("none")}, &ok);
-    QVERIFY(ok);
-    run(display, QStringLiteral("xrandr"),
-        {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), QStringLiteral("800/211x600/159+640+0"),
-         QStringLiteral("none")}, &ok);
-    QVERIFY(ok);
-    run(display, QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"),
-                                            QStringLiteral("--off")});
+    QVERIFY(splitIntoMonitors(display, {kLeft, kRight}));
     PatternWindow desktop(display);
     QImage plain(1440, 600, QImage::Format_RGB32);
     plain.fill(kDesktop);

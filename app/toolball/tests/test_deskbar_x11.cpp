@@ -58,6 +58,21 @@ bool isPattern(const QImage &screen, const QPoint &p)
     return (screen.pixel(p) & 0xffffff) == (PatternWindow::colourAt(p.x(), p.y()) & 0xffffff);
 }
 
+// Pixels of a picture of the desktop (its top-left at `origin`) that are not
+// the pattern where the ball stands, whole or half slid off the edge.
+int ballPixelsIn(const QImage &picture, const QPoint &origin)
+{
+    int pixels = 0;
+    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
+        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x) {
+            const QPoint inPicture = QPoint(x, y) - origin;
+            if (picture.rect().contains(inPicture))
+                pixels += (picture.pixel(inPicture) & 0xffffff) != (PatternWindow::colourAt(x, y) & 0xffffff);
+        }
+    }
+    return pixels;
+}
+
 // The desk bar's windows: the program's visible windows of the ball's size.
 QString ballWindow(const QByteArray &display, qint64 pid)
 {
@@ -98,6 +113,17 @@ bool startWithBallShown(const QByteArray &display, PatternWindow &pattern, Runni
     xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
     return zorbel.start(display, dataFiles) && zorbel.waitUntilReady()
            && waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000);
+}
+
+// A second start runs the script `function(x,y,width,height)` over area.
+bool openOverArea(RunningZorbel &zorbel, const QString &function, const QRect &area)
+{
+    return zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.%1(%2,%3,%4,%5)")
+                                                         .arg(function)
+                                                         .arg(area.x())
+                                                         .arg(area.y())
+                                                         .arg(area.width())
+                                                         .arg(area.height())});
 }
 
 } // namespace
@@ -220,13 +246,7 @@ void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
     QCOMPARE(copied.width(), kScreenWidth);
     saveArtifact(copied, QRect(1100, 300, 180, 200), QStringLiteral("deskbar-direct-capture.png"));
-    // Where the ball stands, whole or half slid off the edge.
-    int ballPixels = 0;
-    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
-        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x)
-            ballPixels += !isPattern(copied, QPoint(x, y));
-    }
-    QCOMPARE(ballPixels, 0);
+    QCOMPARE(ballPixelsIn(copied, QPoint(0, 0)), 0);
     // It comes back afterwards.
     QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
              qPrintable(zorbel.log()));
@@ -248,12 +268,7 @@ void TestDeskBarX11::longScreenshotLeavesTheBallOut()
     const QString desktop = zorbel.home() + QStringLiteral("/Desktop");
     QDir().mkpath(desktop);
     const QRect area(kScreenWidth - 240, kCentreY - 120, 240, 240);
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openLongScreenShot(%1,%2,%3,%4)")
-                                                           .arg(area.x())
-                                                           .arg(area.y())
-                                                           .arg(area.width())
-                                                           .arg(area.height())}),
-             qPrintable(zorbel.log()));
+    QVERIFY2(openOverArea(zorbel, QStringLiteral("openLongScreenShot"), area), qPrintable(zorbel.log()));
     waitWithEvents(2500); // the first frame, the window takes the keyboard
     const QImage shown = pattern.rootImage();
     saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-longshot-screen.png"));
@@ -267,16 +282,7 @@ void TestDeskBarX11::longScreenshotLeavesTheBallOut()
     QVERIFY2(!picture.isNull(), qPrintable(saved.first()));
     saveArtifact(picture, picture.rect(), QStringLiteral("deskbar-longshot.png"));
     QCOMPARE(picture.width(), area.width());
-    // Where the ball stands, whole or half slid off the edge.
-    int ballPixels = 0;
-    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
-        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x) {
-            const QPoint inPicture = QPoint(x, y) - area.topLeft();
-            if (picture.rect().contains(inPicture))
-                ballPixels += (picture.pixel(inPicture) & 0xffffff) != (PatternWindow::colourAt(x, y) & 0xffffff);
-        }
-    }
-    QCOMPARE(ballPixels, 0);
+    QCOMPARE(ballPixelsIn(picture, area.topLeft()), 0);
     // Once the long screenshot has gone, the ball comes back.
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
@@ -300,21 +306,11 @@ void TestDeskBarX11::recordingFrameLeavesTheBallOut()
                                              "Recording.StartRecordingNoAskAgain=true\n")}}),
              qPrintable(zorbel.log()));
     const QRect area(kScreenWidth - 300, kCentreY - 150, 300, 300);
-    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.openGifScreenShot(%1,%2,%3,%4)")
-                                                           .arg(area.x())
-                                                           .arg(area.y())
-                                                           .arg(area.width())
-                                                           .arg(area.height())}),
-             qPrintable(zorbel.log()));
+    QVERIFY2(openOverArea(zorbel, QStringLiteral("openGifScreenShot"), area), qPrintable(zorbel.log()));
     waitWithEvents(2500);
     const QImage shown = pattern.rootImage();
     saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-recording-frame.png"));
-    int ballPixels = 0;
-    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
-        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x)
-            ballPixels += !isPattern(shown, QPoint(x, y));
-    }
-    QCOMPARE(ballPixels, 0);
+    QCOMPARE(ballPixelsIn(shown, QPoint(0, 0)), 0);
     // The frame's bar under the area ends with Close and Rerecord: Close
     // (nothing recorded yet) closes the frame at once.
     QRect bar;
