@@ -48,7 +48,8 @@ private Q_SLOTS:
     void columnClearOfToolbar();
     void columnAvoidsTheAnnotatingCursor_data();
     void columnAvoidsTheAnnotatingCursor();
-    void nearestScreenWithoutOneAtTheCentre();
+    void placementScreenHoldsMostOfTheSelection_data();
+    void placementScreenHoldsMostOfTheSelection();
     void actionsBarAcrossTwoScreens();
     void actionsBarStaysOnOneScreen_data();
     void actionsBarStaysOnOneScreen();
@@ -174,13 +175,27 @@ void TestInfoBarPlacement::columnAvoidsTheAnnotatingCursor()
              leftInsideBefore);
 }
 
-void TestInfoBarPlacement::nearestScreenWithoutOneAtTheCentre()
+void TestInfoBarPlacement::placementScreenHoldsMostOfTheSelection_data()
 {
-    ZorTestScreens::installStandard();
-    QCOMPARE(placementScreen(QRect(100, 150, 1, 1)), ZorTestScreens::rightScreen());
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("on the right screen") << QRect(100, 150, 1, 1) << true;
     // Below the short left screen: the nearer of the two.
-    QCOMPARE(placementScreen(QRect(-100, 150, 1, 1)), ZorTestScreens::leftScreen());
-    QCOMPARE(placementScreen(QRect(-50, 260, 1, 1)), ZorTestScreens::rightScreen());
+    QTest::newRow("below the left screen, nearer to it") << QRect(-100, 150, 1, 1) << false;
+    QTest::newRow("below the left screen, nearer the right") << QRect(-50, 260, 1, 1) << true;
+    QTest::newRow("across, mostly left") << QRect(-150, 20, 190, 60) << false;
+    // Its centre lies below the left screen, nearer to it.
+    QTest::newRow("across, mostly right, centre off both") << QRect(-100, 60, 140, 140) << true;
+}
+
+// The info bar and the option column take the screen holding most of the
+// selection, and the nearest screen for a selection on none.
+void TestInfoBarPlacement::placementScreenHoldsMostOfTheSelection()
+{
+    QFETCH(QRect, selection);
+    QFETCH(bool, right);
+    ZorTestScreens::installStandard();
+    QCOMPARE(placementScreen(selection), right ? ZorTestScreens::rightScreen() : ZorTestScreens::leftScreen());
     ZorTestScreens::uninstall();
 }
 
