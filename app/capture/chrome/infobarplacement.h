@@ -11,10 +11,12 @@
 
 namespace InfoBarPlacement {
 
-// The first candidate that lies wholly on the screen: above the selection,
-// left of it, right of it, below it; else inside its top-left corner.
-// `gap` is the selection border's margin plus its width.
-QPoint infoBarTopLeft(const QRect &shot, const QSize &size, double gap, const QRect &screen);
+// The first candidate that lies wholly on the screen and clear of `avoid`
+// (the option column; invalid: nothing to avoid): above the selection, left
+// of it, right of it, below it; else inside its top-left corner. `gap` is
+// the selection border's margin plus its width.
+QPoint infoBarTopLeft(const QRect &shot, const QSize &size, double gap, const QRect &screen,
+                      const QRect &avoid = QRect());
 
 enum class ColumnSide { Right, Left, RightFallback };
 

@@ -90,18 +90,27 @@ void TestCaptureMonitorsX11::barsStayOnOneMonitor_data()
 {
     QTest::addColumn<QRect>("selection");
     QTest::addColumn<QRect>("monitor");
-    QTest::newRow("narrow monitor") << QRect(QPoint(150, 80), QPoint(449, 229)) << kLeft;
-    QTest::newRow("narrow monitor, at its right edge") << QRect(QPoint(380, 80), QPoint(629, 229)) << kLeft;
+    // Where no chrome may show: right of the option column beside the
+    // selection, where a label under the column would stick out.
+    QTest::addColumn<QRect>("clear");
+    QTest::newRow("narrow monitor") << QRect(QPoint(150, 80), QPoint(449, 229)) << kLeft << QRect();
+    QTest::newRow("narrow monitor, at its right edge")
+        << QRect(QPoint(380, 80), QPoint(629, 229)) << kLeft << QRect();
     // Its centre lies below the narrow monitor, nearer to it than to the
     // wide one, which holds most of the selection.
     QTest::newRow("across the edge, mostly on the wide one")
-        << QRect(QPoint(200, 430), QPoint(899, 589)) << kRight;
+        << QRect(QPoint(200, 430), QPoint(899, 589)) << kRight << QRect();
+    // No room above: the label goes right of the selection unless the option
+    // column stands there.
+    QTest::newRow("wide monitor, at its top")
+        << QRect(QPoint(700, 4), QPoint(999, 199)) << kRight << QRect(QPoint(1070, 0), QPoint(1200, 199));
 }
 
 void TestCaptureMonitorsX11::barsStayOnOneMonitor()
 {
     QFETCH(QRect, selection);
     QFETCH(QRect, monitor);
+    QFETCH(QRect, clear);
     PrivateXvfb xvfb;
     QVERIFY(xvfb.start("1440x600x24"));
     const QByteArray display = xvfb.display;
@@ -136,6 +145,10 @@ void TestCaptureMonitorsX11::barsStayOnOneMonitor()
     qInfo().noquote() << "chrome" << text(chrome);
     QVERIFY2(chrome.isValid(), qPrintable(zorbel.log(3000)));
     QVERIFY2(monitor.contains(chrome), qPrintable(QStringLiteral("chrome at %1, monitor %2").arg(text(chrome), text(monitor))));
+    if (clear.isValid()) {
+        const QRect inClear = chromeIn(screen, selection, clear);
+        QVERIFY2(!inClear.isValid(), qPrintable(QStringLiteral("chrome at %1 beside the column").arg(text(inClear))));
+    }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }, 5000));
     QVERIFY(zorbel.isRunning());

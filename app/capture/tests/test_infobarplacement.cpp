@@ -42,6 +42,8 @@ class TestInfoBarPlacement : public QObject
 private Q_SLOTS:
     void infoBarCandidates_data();
     void infoBarCandidates();
+    void infoBarClearOfTheColumn_data();
+    void infoBarClearOfTheColumn();
     void columnSide_data();
     void columnSide();
     void columnClearOfToolbar_data();
@@ -70,6 +72,32 @@ void TestInfoBarPlacement::infoBarCandidates_data()
     QTest::newRow("top-left corner: right") << QRect(0, 0, 200, 100) << QPoint(202, 0);
     QTest::newRow("top, full width: below") << QRect(0, 0, 1000, 100) << QPoint(0, 102);
     QTest::newRow("whole screen: inside") << kScreen << QPoint(0, 0);
+}
+
+void TestInfoBarPlacement::infoBarClearOfTheColumn_data()
+{
+    QTest::addColumn<QRect>("shot");
+    QTest::addColumn<QRect>("column");
+    QTest::addColumn<QPoint>("expected");
+    // The bar is 80x20; the gap 3 px; the column 40x200 beside the selection.
+    QTest::newRow("touching the top, column right: below")
+        << QRect(0, 0, 200, 100) << QRect(211, 0, 40, 200) << QPoint(0, 102);
+    QTest::newRow("touching the top, column left: right")
+        << QRect(100, 0, 200, 100) << QRect(49, 0, 40, 200) << QPoint(302, 0);
+    QTest::newRow("room above, column beside: above")
+        << QRect(100, 100, 200, 100) << QRect(311, 96, 40, 200) << QPoint(100, 77);
+    QTest::newRow("no column: right") << QRect(0, 0, 200, 100) << QRect() << QPoint(202, 0);
+}
+
+// The info bar never stands under the option column.
+void TestInfoBarPlacement::infoBarClearOfTheColumn()
+{
+    QFETCH(QRect, shot);
+    QFETCH(QRect, column);
+    QFETCH(QPoint, expected);
+    const QPoint topLeft = infoBarTopLeft(shot, QSize(80, 20), kGap, kScreen, column);
+    QCOMPARE(topLeft, expected);
+    QVERIFY(!column.isValid() || !QRect(topLeft, QSize(80, 20)).intersects(column));
 }
 
 void TestInfoBarPlacement::infoBarCandidates()

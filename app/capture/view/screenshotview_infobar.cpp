@@ -150,11 +150,19 @@ void ScreenShotView::readjustPixInfoBar()
     if (mInfoBar->size() != size)
         mInfoBar->resize(size);
     const double gap = mSelectItem ? mSelectItem->borderMargin() + mSelectItem->borderWidth() : 0.0;
-    const QPoint topLeft = InfoBarPlacement::infoBarTopLeft(shot, size, gap, placementScreenRect());
-    if (mInfoBarProxy->pos() != QPointF(topLeft))
-        mInfoBarProxy->setPos(topLeft);
+    // The column first: the info bar keeps clear of it.
     if (mInfoButtonBar)
         placeInfoButtonBar(shot, markBar, gap);
+    const QRect column = mInfoButtonBarProxy && mInfoButtonBarProxy->isVisible()
+                             ? QRect(mInfoButtonBarProxy->pos().toPoint(), mInfoButtonBar->size())
+                             : QRect();
+    const QPoint topLeft = InfoBarPlacement::infoBarTopLeft(shot, size, gap, placementScreenRect(), column);
+    if (mInfoBarProxy->pos() != QPointF(topLeft)) {
+        mInfoBarProxy->setPos(topLeft);
+        // The actions bar, placed before, may stand where the info bar is now.
+        if (mShotEdit)
+            mShotEdit->avoidInfoBar();
+    }
 
     mPlacedScreenRect = screenShot;
     mPlacedShotRect = shot;
