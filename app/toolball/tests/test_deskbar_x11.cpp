@@ -135,6 +135,7 @@ private slots:
     void endToEnd_data();
     void endToEnd();
     void directWholeScreenCaptureLeavesTheBallOut();
+    void longScreenshotLeavesTheBallOut_data();
     void longScreenshotLeavesTheBallOut();
     void recordingFrameLeavesTheBallOut();
 };
@@ -252,11 +253,19 @@ void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
              qPrintable(zorbel.log()));
 }
 
-// A long screenshot of an area holding the ball, opened as a script or the
-// capture's long screenshot action opens it and quick-saved at once: its
-// first frame shows the desktop where the ball stands.
+void TestDeskBarX11::longScreenshotLeavesTheBallOut_data()
+{
+    QTest::addColumn<bool>("fromCapture");
+    QTest::newRow("script") << false;
+    QTest::newRow("capture, L key") << true;
+}
+
+// A long screenshot of an area holding the ball, opened by a script or by
+// the L key on a capture's selection, and quick-saved at once: its first
+// frame shows the desktop where the ball stands.
 void TestDeskBarX11::longScreenshotLeavesTheBallOut()
 {
+    QFETCH(bool, fromCapture);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);
@@ -268,10 +277,20 @@ void TestDeskBarX11::longScreenshotLeavesTheBallOut()
     const QString desktop = zorbel.home() + QStringLiteral("/Desktop");
     QDir().mkpath(desktop);
     const QRect area(kScreenWidth - 240, kCentreY - 120, 240, 240);
-    QVERIFY2(openOverArea(zorbel, QStringLiteral("openLongScreenShot"), area), qPrintable(zorbel.log()));
+    if (fromCapture) {
+        QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+        waitWithEvents(500);
+        // The pointer stops at the screen's last column: the selection ends there.
+        dragWithMouse(display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+        waitWithEvents(400);
+        xdotool(display, {QStringLiteral("key"), QStringLiteral("l")});
+    } else {
+        QVERIFY2(openOverArea(zorbel, QStringLiteral("openLongScreenShot"), area), qPrintable(zorbel.log()));
+    }
     waitWithEvents(2500); // the first frame, the window takes the keyboard
     const QImage shown = pattern.rootImage();
-    saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-longshot-screen.png"));
+    const QString tag = fromCapture ? QStringLiteral("-capture") : QString();
+    saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-longshot%1-screen.png").arg(tag));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
     QStringList saved;
     QVERIFY2(waitFor([&] { return !(saved = QDir(desktop).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); },
@@ -280,8 +299,8 @@ void TestDeskBarX11::longScreenshotLeavesTheBallOut()
     waitWithEvents(300);
     const QImage picture = QImage(QDir(desktop).filePath(saved.first())).convertToFormat(QImage::Format_RGB32);
     QVERIFY2(!picture.isNull(), qPrintable(saved.first()));
-    saveArtifact(picture, picture.rect(), QStringLiteral("deskbar-longshot.png"));
-    QCOMPARE(picture.width(), area.width());
+    saveArtifact(picture, picture.rect(), QStringLiteral("deskbar-longshot%1.png").arg(tag));
+    QVERIFY2(qAbs(picture.width() - area.width()) <= 1, qPrintable(QString::number(picture.width())));
     QCOMPARE(ballPixelsIn(picture, area.topLeft()), 0);
     // Once the long screenshot has gone, the ball comes back.
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});

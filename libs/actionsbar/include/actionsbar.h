@@ -68,7 +68,6 @@ public:
     // The widest the layer may be, its shadow included; a row wider than that
     // wraps onto further rows. 0: no limit, one row.
     void setWrapWidth(int width) { m_wrapWidth = width; }
-    int wrapWidth() const { return m_wrapWidth; }
     int rowCount() const { return m_rowStarts.size() + 1; }
 
     void reAdjustSize();
