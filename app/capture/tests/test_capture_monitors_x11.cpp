@@ -93,17 +93,20 @@ void TestCaptureMonitorsX11::barsStayOnOneMonitor_data()
     // Where no chrome may show: right of the option column beside the
     // selection, where a label under the column would stick out.
     QTest::addColumn<QRect>("clear");
-    QTest::newRow("narrow monitor") << QRect(QPoint(150, 80), QPoint(449, 229)) << kLeft << QRect();
+    // Whether the bar stands just under the selection, its first tool a
+    // click away.
+    QTest::addColumn<bool>("barBelow");
+    QTest::newRow("narrow monitor") << QRect(QPoint(150, 80), QPoint(449, 229)) << kLeft << QRect() << true;
     QTest::newRow("narrow monitor, at its right edge")
-        << QRect(QPoint(380, 80), QPoint(629, 229)) << kLeft << QRect();
+        << QRect(QPoint(380, 80), QPoint(629, 229)) << kLeft << QRect() << true;
     // Its centre lies below the narrow monitor, nearer to it than to the
     // wide one, which holds most of the selection.
     QTest::newRow("across the edge, mostly on the wide one")
-        << QRect(QPoint(200, 430), QPoint(899, 589)) << kRight << QRect();
+        << QRect(QPoint(200, 430), QPoint(899, 589)) << kRight << QRect() << false;
     // No room above: the label goes right of the selection unless the option
     // column stands there.
     QTest::newRow("wide monitor, at its top")
-        << QRect(QPoint(700, 4), QPoint(999, 199)) << kRight << QRect(QPoint(1070, 0), QPoint(1200, 199));
+        << QRect(QPoint(700, 4), QPoint(999, 199)) << kRight << QRect(QPoint(1070, 0), QPoint(1200, 199)) << false;
 }
 
 void TestCaptureMonitorsX11::barsStayOnOneMonitor()
@@ -111,6 +114,7 @@ void TestCaptureMonitorsX11::barsStayOnOneMonitor()
     QFETCH(QRect, selection);
     QFETCH(QRect, monitor);
     QFETCH(QRect, clear);
+    QFETCH(bool, barBelow);
     PrivateXvfb xvfb;
     QVERIFY(xvfb.start("1440x600x24"));
     const QByteArray display = xvfb.display;
@@ -148,6 +152,29 @@ void TestCaptureMonitorsX11::barsStayOnOneMonitor()
     if (clear.isValid()) {
         const QRect inClear = chromeIn(screen, selection, clear);
         QVERIFY2(!inClear.isValid(), qPrintable(QStringLiteral("chrome at %1 beside the column").arg(text(inClear))));
+    }
+    // The bar's first tool, after the drag marker, opens the tool's options
+    // under the bar, on the same monitor.
+    const QRect below = chromeIn(screen, selection, QRect(0, selection.bottom() + 13, 1440, 100));
+    if (barBelow) {
+        QVERIFY2(below.isValid(), "no bar under the selection");
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(below.left() + 48), QString::number(below.top() + 21),
+             QStringLiteral("click"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("1435"),
+             QStringLiteral("5")});
+        const QRect before = chrome;
+        waitFor([&] {
+            const QRect last = chrome;
+            waitWithEvents(500);
+            screen = desktop.rootImage();
+            chrome = chromeIn(screen, selection, band);
+            return chrome == last && chrome.height() > before.height();
+        }, 10000);
+        saveArtifact(screen, QStringLiteral("capture_monitors_x11_%1_tool.png")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,]+"), "_")));
+        QVERIFY2(chrome.height() > before.height(), qPrintable(QStringLiteral("no options under the bar: %1").arg(text(chrome))));
+        QVERIFY2(monitor.contains(chrome),
+                 qPrintable(QStringLiteral("chrome with options at %1, monitor %2").arg(text(chrome), text(monitor))));
     }
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }, 5000));
