@@ -14,6 +14,7 @@
 
 #include <QGraphicsProxyWidget>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -160,8 +161,10 @@ void ScreenShotView::readjustPixInfoBar()
     if (mInfoBarProxy->pos() != QPointF(topLeft)) {
         mInfoBarProxy->setPos(topLeft);
         // The actions bar, placed before, may stand where the info bar is now.
-        if (mShotEdit)
+        if (mShotEdit && !mMovingBarClearOfInfoBar) {
+            const QScopedValueRollback<bool> moving(mMovingBarClearOfInfoBar, true);
             mShotEdit->avoidInfoBar();
+        }
     }
 
     mPlacedScreenRect = screenShot;
