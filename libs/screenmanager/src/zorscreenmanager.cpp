@@ -192,6 +192,25 @@ ZorScreen ZorScreenManager::screenAt(const QPoint &point, bool findNearest, bool
     return best;
 }
 
+ZorScreen ZorScreenManager::screenHoldingMost(const QRect &rect) const
+{
+    ZorScreen best;
+    qint64 bestArea = 0;
+    for (const ZorScreen &screen : d->screens) {
+        const QRect common = screen.geometry().intersected(rect);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best.isNull())
+        return best;
+    // Inclusive edges: the centre of a 1-pixel rectangle is that pixel.
+    const QPoint centre((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
+    return screenAt(centre, true, true);
+}
+
 ZorScreen ZorScreenManager::widgetScreen(const QWidget *widget) const
 {
     if (!widget)
