@@ -1,5 +1,7 @@
 #include "zorocrparallel_p.h"
 
+#include "zormodelrunner.h"
+
 #include <algorithm>
 #include <atomic>
 #include <deque>
@@ -16,14 +18,17 @@ namespace {
 // longer than its next (its heap and the runtime's per-thread buffers were
 // new), and a request started seven of them for its tiles and again for its
 // lines.
+// A background thread's jobs go to helpers of their own, which run at its
+// priority and use as few threads as it.
 class HelperThreads
 {
 public:
-    static HelperThreads &instance()
+    static HelperThreads &forThisThread()
     {
         // Never destroyed: the threads wait for work until the process ends.
-        static HelperThreads *helpers = new HelperThreads;
-        return *helpers;
+        static HelperThreads *helpers = new HelperThreads(false);
+        static HelperThreads *backgroundHelpers = new HelperThreads(true);
+        return ZorModelRunner::isBackgroundThread() ? *backgroundHelpers : *helpers;
     }
 
     // Runs `task` on a waiting helper, starting one if none waits.
@@ -39,8 +44,12 @@ public:
     }
 
 private:
+    explicit HelperThreads(bool background) : m_background(background) {}
+
     void serve()
     {
+        if (m_background)
+            ZorModelRunner::makeThisThreadBackground();
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_waiting;
@@ -55,6 +64,7 @@ private:
         }
     }
 
+    const bool m_background;
     std::mutex m_mutex;
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_tasks;
@@ -98,7 +108,7 @@ void runJobs(int count, int workers, const std::function<void(int)> &job, const 
     };
     const int threads = std::max(1, std::min(workers, count));
     for (int i = 1; i < threads; ++i) {
-        HelperThreads::instance().post([run, &work] {
+        HelperThreads::forThisThread().post([run, &work] {
             {
                 const std::lock_guard<std::mutex> lock(run->mutex);
                 if (run->closed)

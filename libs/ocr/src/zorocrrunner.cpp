@@ -1,6 +1,7 @@
 #include "zorocrrunner_p.h"
 
 #include "zorocrdet_p.h"
+#include "zorocrmodelfiles_p.h"
 #include "zorocrlayout_p.h"
 #include "zorocrprofile_p.h"
 #include "zorocrrec_p.h"
@@ -19,6 +20,7 @@
 #include <QMutexLocker>
 #include <QSize>
 
+#include <atomic>
 #include <exception>
 
 namespace ZorOcr {
@@ -65,15 +67,51 @@ QString ZorOcrRunner::findParagraphModel()
     return QString();
 }
 
+namespace {
+
+std::atomic<int> releaseModelsDelayMs{ ZorOcrRunner::kReleaseModelsDelayMs };
+
+} // namespace
+
 ZorOcrRunner *ZorOcrRunner::instance()
 {
     // Destroyed at exit, which shuts the thread down if the application's
     // quit did not already.
-    static ZorOcrRunner runner;
+    static ZorOcrRunner runner(false);
     return &runner;
 }
 
-ZorOcrRunner::ZorOcrRunner() = default;
+ZorOcrRunner *ZorOcrRunner::backgroundInstance()
+{
+    static ZorOcrRunner runner(true);
+    return &runner;
+}
+
+ZorOcrRunner *ZorOcrRunner::instanceFor(const ZorOcrParams &params)
+{
+    return params.background ? backgroundInstance() : instance();
+}
+
+void ZorOcrRunner::setReleaseModelsDelayForTests(int ms)
+{
+    releaseModelsDelayMs = ms > 0 ? ms : kReleaseModelsDelayMs;
+}
+
+ZorOcrRunner::ZorOcrRunner(bool background)
+    : background(background)
+{
+}
+
+bool ZorOcrRunner::hasWork()
+{
+    QMutexLocker locker(&mutex);
+    return !queue.isEmpty() || !activeTaskId.isEmpty();
+}
+
+bool ZorOcrRunner::anyRunnerBusy()
+{
+    return instance()->hasWork() || backgroundInstance()->hasWork();
+}
 
 ZorOcrRunner::~ZorOcrRunner()
 {
@@ -252,22 +290,58 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
 void ZorOcrRunner::waitForTask(QMutexLocker &locker)
 {
     ZorModelRunner *models = ZorModelRunner::getInstance();
-    const QDeadlineTimer idle(kHandBackDelayMs);
+    const QDeadlineTimer handBack(kHandBackDelayMs);
+    const QDeadlineTimer release(releaseModelsDelayMs.load());
+    bool releaseDone = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
-        if (!models->holdsWorkingMemory()) {
+        const bool holds = models->holdsWorkingMemory();
+        const bool releases = !releaseDone && models->cachedSessionCount() > 0;
+        if (!holds && !releases) {
             condition.wait(&mutex);
             continue;
         }
-        if (condition.wait(&mutex, idle) || !queue.isEmpty() || shuttingDown || isInterruptionRequested())
+        if (condition.wait(&mutex, holds ? handBack : release) || !queue.isEmpty() || shuttingDown
+            || isInterruptionRequested())
             continue;
         locker.unlock();
-        models->handBackWorkingMemory();
+        if (holds) {
+            models->handBackWorkingMemory();
+        } else {
+            // A runner still at work keeps the sessions; it releases them
+            // itself once it has been idle as long.
+            releaseDone = true;
+            if (!anyRunnerBusy()) {
+                models->releaseSessions();
+                releaseModelBytes();
+            }
+        }
         locker.relock();
     }
 }
 
+QJsonDocument ZorOcrRunner::read(const ZorOcrTask &task)
+{
+    const QByteArray key = background ? ZorOcrReadings::key(task.image, task.params, int(task.mode)) : QByteArray();
+    QJsonDocument document = background ? readings.find(key) : QJsonDocument();
+    if (!document.isNull()) {
+        qInfo() << "[ZorOcrRunner::read] OCR task answered from an earlier reading" << "taskID:" << task.taskId;
+        return document;
+    }
+    qInfo() << "[ZorOcrRunner::read] OCR task started" << "taskID:" << task.taskId << "mode:" << int(task.mode)
+            << "imageSize:" << imageSizeText(task.image).toUtf8().constData() << "imageBytes:" << imageBytes(task.image)
+            << "background:" << background;
+    document = process(task);
+    if (!background)
+        return document;
+    if (!document.isNull())
+        readings.keep(key, document);
+    return document;
+}
+
 void ZorOcrRunner::run()
 {
+    if (background)
+        ZorModelRunner::makeThisThreadBackground();
     while (!isInterruptionRequested()) {
         ZorOcrTask task;
         {
@@ -283,12 +357,10 @@ void ZorOcrRunner::run()
         if (isLargePicture(task.image) && ZorModelRunner::getInstance()->holdsWorkingMemory())
             ZorModelRunner::getInstance()->handBackWorkingMemory();
         const qint64 bytes = imageBytes(task.image);
-        qInfo() << "[ZorOcrRunner::run] OCR task started" << "taskID:" << task.taskId << "mode:" << int(task.mode)
-                << "imageSize:" << imageSizeText(task.image).toUtf8().constData() << "imageBytes:" << bytes;
         QJsonDocument document;
         QString errorText;
         try {
-            document = process(task);
+            document = read(task);
         } catch (const std::exception &e) {
             errorText = QString::fromUtf8(e.what());
         } catch (...) {

@@ -332,7 +332,7 @@ void TestZorOcrRunner::cancelQueuedTask()
     QVERIFY(!runner->cancelTask(QString()));
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "det:" + first }, 60000);
     QCOMPARE(capture.count("taskID: \"" + second + "\""), 3); // queued, removed, not found
-    QCOMPARE(capture.count("[ZorOcrRunner::run] OCR task started taskID: \"" + second + "\""), 0);
+    QCOMPARE(capture.count("[ZorOcrRunner::read] OCR task started taskID: \"" + second + "\""), 0);
 }
 
 void TestZorOcrRunner::cancelActiveTask()
