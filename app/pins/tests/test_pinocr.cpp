@@ -21,6 +21,7 @@
 #include "scaleopacityindicateitem.h"
 #include "zorfileutils.h"
 #include "zorlogcapture.h"
+#include "zortestthreads.h"
 #include "confstorage.h"
 #include "zorbubblemenu.h"
 #include "zorfloattextlayeritem.h"
@@ -77,33 +78,6 @@ QPixmap linesPicture(int lines, const QString &seed)
         painter.drawText(QPointF(20, 44 + i * 34), QStringLiteral("%1 line %2 of the page").arg(seed).arg(i + 1));
     painter.end();
     return QPixmap::fromImage(image);
-}
-
-// A thread's processor time in clock ticks, its nice value and policy.
-struct ThreadState
-{
-    qint64 ticks = 0;
-    int nice = 0;
-    int policy = 0;
-};
-
-QHash<int, ThreadState> threadStates()
-{
-    QHash<int, ThreadState> states;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue; // the thread ended meanwhile
-        const QByteArray line = stat.readAll();
-        // Fields after the name in parentheses, from the third (state) on.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 39)
-            continue;
-        states.insert(tid.toInt(), { fields.at(11).toLongLong() + fields.at(12).toLongLong(), fields.at(16).toInt(),
-                                     fields.at(38).toInt() });
-    }
-    return states;
 }
 
 QString squeezed(QString text)
@@ -350,11 +324,11 @@ void TestPinOcr::ownRecognitionRunsLowOnTwoThreads()
     PinWindowManager::manager()->registerPinWindow(pin, false);
     QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
     QVERIFY(QTest::qWaitFor([pin] { return !pin->findChildren<ZorOcr::ZorOcrObject *>().isEmpty(); }, 10000));
-    const QHash<int, ThreadState> before = threadStates();
+    const QHash<int, ZorTestThreads::ThreadState> before = ZorTestThreads::states();
     // Sampled as it runs, so a thread that ends before the reading does is seen too.
-    QHash<int, ThreadState> during;
+    QHash<int, ZorTestThreads::ThreadState> during;
     while (pin->isRecognising()) {
-        const QHash<int, ThreadState> now = threadStates();
+        const QHash<int, ZorTestThreads::ThreadState> now = ZorTestThreads::states();
         for (auto it = now.cbegin(); it != now.cend(); ++it)
             during.insert(it.key(), it.value());
         QTest::qWait(20);
