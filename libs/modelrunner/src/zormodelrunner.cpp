@@ -300,6 +300,9 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
     const int threads = zorModelRunnerThreadCount();
     try {
         Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, threads));
+        // Runs go through a model's nodes in order: a pool for nodes at once
+        // would only hold a thread per core that never works.
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalInterOpNumThreads(threadingOptions, 1));
         Ort::ThrowOnError(Ort::GetApi().SetGlobalSpinControl(threadingOptions, 0));
     } catch (...) {
         Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
@@ -794,6 +797,9 @@ void ZorModelRunner::makeThisThreadBackground()
 {
     if (backgroundThread)
         return;
+    // The environment's shared pool starts with the environment: made from
+    // here after the priority drops, its threads would all run idle.
+    getInstance();
     backgroundThread = true;
     zorLowerThisThreadPriority();
 }

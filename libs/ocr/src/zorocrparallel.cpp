@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -19,7 +20,7 @@ namespace {
 // new), and a request started seven of them for its tiles and again for its
 // lines.
 // A background thread's jobs go to helpers of their own, which run at its
-// priority and use as few threads as it.
+// priority, use as few threads as it and end once idle for kBackgroundIdle.
 class HelperThreads
 {
 public:
@@ -44,6 +45,8 @@ public:
     }
 
 private:
+    static constexpr std::chrono::seconds kBackgroundIdle{ 5 };
+
     explicit HelperThreads(bool background) : m_background(background) {}
 
     void serve()
@@ -53,7 +56,14 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_waiting;
-            m_posted.wait(lock, [this] { return !m_tasks.empty(); });
+            const auto posted = [this] { return !m_tasks.empty(); };
+            if (!m_background) {
+                m_posted.wait(lock, posted);
+            } else if (!m_posted.wait_for(lock, kBackgroundIdle, posted)) {
+                // Ends with the buffers the runtime's math keeps per thread.
+                --m_waiting;
+                return;
+            }
             --m_waiting;
             std::function<void()> task = std::move(m_tasks.front());
             m_tasks.pop_front();

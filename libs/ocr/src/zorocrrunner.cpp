@@ -137,6 +137,13 @@ QString ZorOcrRunner::submitTask(const Params &params)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
             << "activeTask:" << !activeTaskId.isEmpty();
+    if (endedIdle) {
+        // The thread no longer looks at the queue: let it end, then start anew.
+        endedIdle = false;
+        locker.unlock();
+        wait();
+        locker.relock();
+    }
     if (isRunning())
         condition.wakeOne();
     else
@@ -287,7 +294,7 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     return QJsonDocument(list.toJson());
 }
 
-void ZorOcrRunner::waitForTask(QMutexLocker &locker)
+bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
 {
     ZorModelRunner *models = ZorModelRunner::getInstance();
     const QDeadlineTimer handBack(kHandBackDelayMs);
@@ -316,7 +323,15 @@ void ZorOcrRunner::waitForTask(QMutexLocker &locker)
             }
         }
         locker.relock();
+        // The background thread ends here, and the buffers the runtime's
+        // math keeps for each thread go with it; the next task starts it
+        // again.
+        if (releaseDone && background && queue.isEmpty() && !shuttingDown) {
+            endedIdle = true;
+            return false;
+        }
     }
+    return true;
 }
 
 QJsonDocument ZorOcrRunner::read(const ZorOcrTask &task)
@@ -346,7 +361,12 @@ void ZorOcrRunner::run()
         ZorOcrTask task;
         {
             QMutexLocker locker(&mutex);
-            waitForTask(locker);
+            if (!waitForTask(locker)) {
+                // What the thread frees as it ends comes after the release's
+                // trim: the later passes of the relief hand it back.
+                ScheduleMemoryPressureRelief(QStringLiteral("ZorOcrRunner background thread ended"));
+                break;
+            }
             if (shuttingDown || isInterruptionRequested())
                 break;
             task = queue.takeFirst();

@@ -95,8 +95,9 @@ private:
 
     // Waits, the mutex held, until a task is queued or the runner stops;
     // working memory the last tasks kept goes back once none has come for
-    // kHandBackDelayMs.
-    void waitForTask(QMutexLocker &locker);
+    // kHandBackDelayMs, the sessions after kReleaseModelsDelayMs. False: the
+    // background thread ends, idle.
+    bool waitForTask(QMutexLocker &locker);
     QJsonDocument process(const ZorOcrTask &task);
     // process(), or the background's earlier reading of that picture.
     QJsonDocument read(const ZorOcrTask &task);
@@ -110,6 +111,7 @@ private:
     QString activeTaskId;
     bool shuttingDown = false;
     bool quitHooked = false;
+    bool endedIdle = false; // the thread has left its loop for want of work
     const bool background;
     ZorOcrReadings readings; // the runner thread's alone
 };

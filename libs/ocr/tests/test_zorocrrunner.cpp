@@ -458,6 +458,15 @@ void TestZorOcrRunner::sessionsGoWhenTheRunnersRest()
         QVERIFY(models->cachedSessionCount() > 0); // kept for a next request at first
         QTRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 10000);
     }
+    // The background thread ends too, with what the runtime kept for it,
+    // and the next request starts it again.
+    QTRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::backgroundInstance()->isRunning(), 5000);
+    ZorOcrParams params = requestParams();
+    params.background = true;
+    ZorOcrObject again(textImage({ QStringLiteral("Started once more") }), params, DetLayoutRec);
+    QSignalSpy done(&again, &ZorOcrObject::sigZorOcrRecFinished);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(again.getLayoutResult().blocks.size(), 1);
     ZorOcrRunner::setReleaseModelsDelayForTests(0);
 }
 
