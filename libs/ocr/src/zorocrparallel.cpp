@@ -18,9 +18,9 @@ namespace {
 // Threads that stay for the process: a thread's first model run took 15 %
 // longer than its next (its heap and the runtime's per-thread buffers were
 // new), and a request started seven of them for its tiles and again for its
-// lines.
-// A background thread's jobs go to helpers of their own, which run at its
-// priority, use as few threads as it and end once idle for kBackgroundIdle.
+// lines. A background thread's jobs go to helpers of their own, which run
+// at its priority and end once idle for kBackgroundIdle: nobody waits on
+// their next first run, and what they keep stays no longer.
 class HelperThreads
 {
 public:
