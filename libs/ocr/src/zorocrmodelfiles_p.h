@@ -34,5 +34,8 @@ ZOROCR2_TESTS_EXPORT QString runnableRecModelPath(const QString &filePath);
 
 // getDecFileData, but a missing or empty file throws "Model file missing: <name>".
 ZOROCR2_TESTS_EXPORT QByteArray readModelBytes(const QString &filePath);
+// Forgets the model files readModelBytes keeps: sessions made from them hold
+// their own copy of what they need.
+void releaseModelBytes();
 
 } // namespace ZorOcr
