@@ -4,6 +4,7 @@
 #include "zorcursorpixmap.h"
 #include "zorscreen_x11_p.h"
 #include "zorscreenfixed_p.h"
+#include "zorscreenpick.h"
 #include "zorscreenqt_p.h"
 #include "zorscreenstreamer.h"
 
@@ -194,21 +195,11 @@ ZorScreen ZorScreenManager::screenAt(const QPoint &point, bool findNearest, bool
 
 ZorScreen ZorScreenManager::screenHoldingMost(const QRect &rect) const
 {
-    ZorScreen best;
-    qint64 bestArea = 0;
-    for (const ZorScreen &screen : d->screens) {
-        const QRect common = screen.geometry().intersected(rect);
-        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
-        if (area > bestArea) {
-            best = screen;
-            bestArea = area;
-        }
-    }
-    if (!best.isNull())
-        return best;
-    // Inclusive edges: the centre of a 1-pixel rectangle is that pixel.
-    const QPoint centre((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
-    return screenAt(centre, true, true);
+    QList<QRect> areas;
+    for (const ZorScreen &screen : d->screens)
+        areas << screen.geometry();
+    const int index = ZorAreaHoldingMost(areas, rect);
+    return index >= 0 ? d->screens.at(index) : ZorScreen();
 }
 
 ZorScreen ZorScreenManager::widgetScreen(const QWidget *widget) const
