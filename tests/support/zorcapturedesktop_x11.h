@@ -336,12 +336,15 @@ inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow
 // desktop's pattern (and its dimmed form) changes from one pixel to the next.
 inline bool actionsBarBelow(const QImage &screen, const QRect &selection)
 {
-    const int y = selection.bottom() + 36;
-    int run = 1;
-    for (int x = selection.left() + 1; x < selection.left() + 200; ++x) {
-        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
-        if (run >= 12)
-            return true;
+    // Right below the selection, or further down where the size label took
+    // that place (a selection with no room above it).
+    for (int y = selection.bottom() + 36; y <= selection.bottom() + 100 && y < screen.height(); y += 4) {
+        int run = 1;
+        for (int x = selection.left() + 1; x < selection.left() + 200; ++x) {
+            run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
+            if (run >= 12)
+                return true;
+        }
     }
     return false;
 }
