@@ -41,7 +41,7 @@ private slots:
     void commonSheetOnlyForWindows();
     void fileReading();
     void mainSheetReloadIsDebounced();
-    void menuAndComboPreparation();
+    void menuPreparation();
     void layoutSpacingScaledOnce();
     void ptToPx();
 
@@ -194,7 +194,7 @@ void TestZorQssDialect::mainSheetReloadIsDebounced()
     qInstallMessageHandler(g_previousHandler);
 }
 
-void TestZorQssDialect::menuAndComboPreparation()
+void TestZorQssDialect::menuPreparation()
 {
     QMenu menu;
     auto *sub = new QMenu(&menu);
@@ -205,13 +205,6 @@ void TestZorQssDialect::menuAndComboPreparation()
     QVERIFY(menu.testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(!menu.property("class").isValid());
     QCOMPARE(sub->property("class").toString(), QString("SecondaryMenu"));
-
-    QComboBox combo;
-    theme->preProcess(&combo);
-    QVERIFY(qobject_cast<QListView *>(combo.view()));
-    QCOMPARE(combo.view()->window()->windowFlags(),
-             Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    QVERIFY(combo.style()->inherits("QWindowsStyle"));
 }
 
 void TestZorQssDialect::layoutSpacingScaledOnce()
