@@ -13,11 +13,13 @@
 #include "markeraserconfig.h"
 #include "markgeometryconfig.h"
 #include "marklineconfigs.h"
+#include "markserialconfig.h"
 #include "markmosaicconfig.h"
 #include "marktextconfig.h"
 #include "pencilactions.h"
 #include "tooloptionsbar.h"
 #include "watermarkconfig.h"
+#include "zorbelicon.h"
 #include "zorcolorpalette.h"
 #include "zorcursor.h"
 #include "zorlocalstorage.h"
@@ -25,6 +27,7 @@
 #include "zorstyletheme.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
@@ -71,6 +74,8 @@ private:
 void TestToolOptions::initTestCase()
 {
     qputenv("HOME", mDir.path().toUtf8());
+    // The icon font registered as at the program's start.
+    ZorbelIcon::Init();
     LocalStorage.init(mDir.filePath(QStringLiteral("local.ini")));
     InitConfManage();
     TrigerGraphicEditManage::initConfig();
@@ -417,6 +422,9 @@ void changeSettings(const QString &tool)
     } else if (tool == QLatin1String("BrokenLine")) {
         MarkBrokenLineConfigApp.setFill(true);
         MarkBrokenLineConfigApp.setStraightCurveMode(1);
+    } else if (tool == QLatin1String("Serial")) {
+        MarkSerialConfigApp.setSerialType(1);
+        MarkSerialConfigApp.setEmbeddedTextOutline(true);
     } else if (tool == QLatin1String("Text")) {
         MarkTextConfigApp.setSize(17.5);
         MarkTextConfigApp.setBackground(true);
@@ -437,7 +445,29 @@ void changeSettings(const QString &tool)
     }
 }
 
-QImage barPicture(const QString &tool, double ratio)
+// The labels and buttons of the layer that show one icon-font code point
+// in a font that has no glyph for it (a missing-glyph box).
+QStringList iconsWithoutGlyph(QWidget *layer)
+{
+    QStringList missing;
+    for (QWidget *widget : layer->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        if (text.size() != 1 || text.at(0).unicode() < 0xE000 || text.at(0).unicode() > 0xF8FF)
+            continue;
+        if (!QFontMetrics(widget->font()).inFont(text.at(0)))
+            missing << QStringLiteral("%1 U+%2 in \"%3\"")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()))
+                           .arg(text.at(0).unicode(), 4, 16, QLatin1Char('0'))
+                           .arg(QFontInfo(widget->font()).family());
+    }
+    return missing;
+}
+
+QImage barPicture(const QString &tool, double ratio, QStringList *missingGlyphs = nullptr)
 {
     OptionsOnBar options(tool, ratio);
     options.bar.prepareReAdjustSize(true);
@@ -446,6 +476,8 @@ QImage barPicture(const QString &tool, double ratio)
         return QImage();
     options.bar.prepareReAdjustSize(true);
     QCoreApplication::processEvents();
+    if (missingGlyphs)
+        *missingGlyphs = iconsWithoutGlyph(options.bar.getLayer(options.layer));
     return options.bar.getLayer(options.layer)->grab().toImage();
 }
 
@@ -457,7 +489,7 @@ void TestToolOptions::renders_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<double>("ratio");
     for (const char *tool :
-         {"Pencil", "Marker", "Arrow", "Geometry", "BrokenLine", "Text", "HighLight", "Mosaic", "Eraser", "Watermark"}) {
+         {"Pencil", "Marker", "Arrow", "Geometry", "BrokenLine", "Serial", "Text", "HighLight", "Mosaic", "Eraser", "Watermark"}) {
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
             for (double ratio : {1.0, 2.0}) {
                 const QString name = QStringLiteral("%1-%2-r%3")
@@ -471,14 +503,16 @@ void TestToolOptions::renders_data()
     }
 }
 
-// Each tool's layer, fresh above and changed below, as the bar shows it.
+// Each tool's layer, fresh above and changed below, as the bar shows it;
+// every icon it shows has its glyph.
 void TestToolOptions::renders()
 {
     QFETCH(QString, tool);
     QFETCH(int, mode);
     QFETCH(double, ratio);
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
-    const QImage fresh = barPicture(tool, ratio);
+    QStringList missingGlyphs;
+    const QImage fresh = barPicture(tool, ratio, &missingGlyphs);
     changeSettings(tool);
     const QImage changed = barPicture(tool, ratio);
     QVERIFY(!fresh.isNull() && !changed.isNull());
@@ -497,6 +531,7 @@ void TestToolOptions::renders()
     QDir().mkpath(dir);
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(picture.save(dir + QStringLiteral("/tool-options-%1.png").arg(name)));
+    QVERIFY2(missingGlyphs.isEmpty(), qPrintable(missingGlyphs.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestToolOptions)

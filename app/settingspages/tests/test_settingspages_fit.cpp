@@ -17,10 +17,11 @@ using namespace SettingsPagesTest;
 namespace {
 
 // Pages whose rows are still laid out on one line wider than the window at
-// its default size: the editors with several controls in a row (tray icon,
-// outline colour, the action list, the mouse action rows). Each leaves this list as its rows learn to wrap;
-// one that fits already makes the test fail, so the list only shrinks.
-const QSet<QString> kPagesStillTooWide = {"Appearance", "Pin", "Shortcuts/Actions", "Mouse", "Global Mouse"};
+// its default size: the long row labels beside their editors (Appearance:
+// the tray-icon and outline-colour rows; Pin; the mouse action rows). Each
+// leaves this list as its rows learn to wrap; one that fits already makes the
+// test fail, so the list only shrinks.
+const QSet<QString> kPagesStillTooWide = {"Appearance", "Pin", "Mouse", "Global Mouse"};
 
 QString themeName(int mode) { return mode == ZorStyleTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"); }
 
