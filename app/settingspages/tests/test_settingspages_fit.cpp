@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QSet>
 
 using namespace SettingsPagesTest;
@@ -63,6 +66,9 @@ private slots:
     void initTestCase();
     void pagesFitTheWindow_data();
     void pagesFitTheWindow();
+    void styleSheetImagesExist();
+    void spinBoxShowsItsArrows_data();
+    void spinBoxShowsItsArrows();
 
 private:
     QTemporaryDir m_dir;
@@ -120,6 +126,85 @@ void TestSettingsPagesFit::pagesFitTheWindow()
     if (kPagesStillTooWide.contains(page))
         QEXPECT_FAIL("", "rows of this page are still wider than the window", Continue);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
+}
+
+// Every image the style sheets of the settings window name is there: a
+// missing one draws nothing (a drop-down or spin box without its arrows).
+void TestSettingsPagesFit::styleSheetImagesExist()
+{
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Appearance"));
+    QVERIFY(window);
+    QStringList sheets{qApp->styleSheet(), window->styleSheet()};
+    for (QWidget *widget : window->findChildren<QWidget *>())
+        sheets << widget->styleSheet();
+    const QRegularExpression url(QStringLiteral("url\\(\\s*[\"']?([^\"')]+)[\"']?\\s*\\)"));
+    QStringList missing;
+    for (const QString &sheet : sheets) {
+        QRegularExpressionMatchIterator it = url.globalMatch(sheet);
+        while (it.hasNext()) {
+            const QString path = it.next().captured(1).trimmed();
+            if (!QFile::exists(path) && !missing.contains(path))
+                missing << path;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void TestSettingsPagesFit::spinBoxShowsItsArrows_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        QTest::newRow(qPrintable(themeName(mode))) << mode;
+}
+
+// The up and down buttons of a page's spin box each show an arrow: pixels of
+// the arrow's grey in the upper and the lower half of the button column.
+void TestSettingsPagesFit::spinBoxShowsItsArrows()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Appearance"));
+    QVERIFY(window);
+    window->resize(800, 650);
+    QCoreApplication::processEvents();
+    QSpinBox *box = nullptr;
+    for (QSpinBox *each : window->findChildren<QSpinBox *>()) {
+        if (each->isVisibleTo(window)) {
+            box = each;
+            break;
+        }
+    }
+    QVERIFY(box);
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(image.scaled(image.size() * 6).save(
+        artifactPath(QStringLiteral("settings-spinbox-%1.png").arg(themeName(mode)))));
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+    const QRect up = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
+    const QRect down = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, box);
+    const auto arrowPixels = [&image](const QRect &rect) {
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (!image.rect().contains(x, y))
+                    continue;
+                const QColor c(image.pixel(x, y));
+                count += qAbs(c.red() - 0x8c) + qAbs(c.green() - 0x8c) + qAbs(c.blue() - 0x8c) < 70;
+            }
+        }
+        return count;
+    };
+    const int shownUp = arrowPixels(up);
+    const int shownDown = arrowPixels(down);
+    QVERIFY2(shownUp >= 6 && shownDown >= 6,
+             qPrintable(QStringLiteral("arrow pixels: up %1 in %2x%3, down %4 in %5x%6")
+                            .arg(shownUp)
+                            .arg(up.width())
+                            .arg(up.height())
+                            .arg(shownDown)
+                            .arg(down.width())
+                            .arg(down.height())));
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesFit)
