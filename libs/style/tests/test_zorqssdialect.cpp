@@ -2,8 +2,7 @@
 #include "zorstyletheme.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QListView>
+#include <QDirIterator>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -42,6 +41,8 @@ private slots:
     void fileReading();
     void mainSheetReloadIsDebounced();
     void menuPreparation();
+    void everySheetNamesKnownVariables_data();
+    void everySheetNamesKnownVariables();
     void layoutSpacingScaledOnce();
     void ptToPx();
 
@@ -228,6 +229,41 @@ void TestZorQssDialect::ptToPx()
 {
     QCOMPARE(ZorStyleTheme::ptToPx(16, 1.0), 15);
     QCOMPARE(ZorStyleTheme::ptToPx(12, 2.0), 23);
+}
+
+void TestZorQssDialect::everySheetNamesKnownVariables_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir root(QStringLiteral(ZORBEL_SOURCE_DIR));
+    for (const char *folder : {"resources", "app", "libs"}) {
+        QDirIterator it(root.filePath(QLatin1String(folder)), {QStringLiteral("*.qss")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QTest::newRow(qPrintable(root.relativeFilePath(path))) << path;
+        }
+    }
+}
+
+// A var(...) takes the rest of its line up to the last bracket as its name,
+// so a second bracket after it on the line (another var, a sca) leaves it
+// unexpanded and the declaration is dropped: every sheet expands fully in
+// both modes.
+void TestZorQssDialect::everySheetNamesKnownVariables()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (bool dark : {false, true}) {
+        const QString out = expandQss(text, 1.0, dark ? theme->darkVarMap : theme->lightVarMap, dark);
+        QStringList left;
+        for (const QString &line : out.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("var(")))
+                left << line.trimmed();
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(dark ? "dark" : "light", left.join(" | "))));
+    }
 }
 
 QTEST_MAIN(TestZorQssDialect)
