@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
+#include <QRawFont>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -458,7 +459,9 @@ QStringList iconsWithoutGlyph(QWidget *layer)
             text = button->text();
         if (text.size() != 1 || text.at(0).unicode() < 0xE000 || text.at(0).unicode() > 0xF8FF)
             continue;
-        if (!QFontMetrics(widget->font()).inFont(text.at(0)))
+        // The font the widget really draws in (a family the system lacks
+        // falls back to another), not the one it asks for.
+        if (!QRawFont::fromFont(widget->font()).supportsCharacter(text.at(0)))
             missing << QStringLiteral("%1 U+%2 in \"%3\"")
                            .arg(QString::fromLatin1(widget->metaObject()->className()))
                            .arg(text.at(0).unicode(), 4, 16, QLatin1Char('0'))
@@ -516,6 +519,7 @@ void TestToolOptions::renders()
     changeSettings(tool);
     const QImage changed = barPicture(tool, ratio);
     QVERIFY(!fresh.isNull() && !changed.isNull());
+    QVERIFY2(missingGlyphs.isEmpty(), qPrintable(missingGlyphs.join(QStringLiteral(", "))));
     QVERIFY(fresh != changed);
     const int gap = int(8 * ratio);
     QImage picture(std::max(fresh.width(), changed.width()) + 2 * gap, fresh.height() + changed.height() + 3 * gap,
@@ -531,7 +535,6 @@ void TestToolOptions::renders()
     QDir().mkpath(dir);
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(picture.save(dir + QStringLiteral("/tool-options-%1.png").arg(name)));
-    QVERIFY2(missingGlyphs.isEmpty(), qPrintable(missingGlyphs.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestToolOptions)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -67,6 +68,8 @@ private slots:
     void pagesFitTheWindow_data();
     void pagesFitTheWindow();
     void styleSheetImagesExist();
+    void iconsHaveTheirGlyphs_data();
+    void iconsHaveTheirGlyphs();
     void spinBoxShowsItsArrows_data();
     void spinBoxShowsItsArrows();
 
@@ -146,6 +149,45 @@ void TestSettingsPagesFit::styleSheetImagesExist()
             if (!QFile::exists(path) && !missing.contains(path))
                 missing << path;
         }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void TestSettingsPagesFit::iconsHaveTheirGlyphs_data()
+{
+    QTest::addColumn<QString>("page");
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
+    QVERIFY(window);
+    auto *list = window->findChild<QListView *>(QStringLiteral("configList"));
+    QVERIFY(list);
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QString page = list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
+        QTest::newRow(qPrintable(page)) << page;
+    }
+}
+
+// Every label or button of a page that shows one icon-font code point draws
+// it in a font that has the glyph (no missing-glyph box).
+void TestSettingsPagesFit::iconsHaveTheirGlyphs()
+{
+    QFETCH(QString, page);
+    KvConf::ConfigurationWindow *window = openPage(page);
+    QVERIFY(window);
+    QStringList missing;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        if (text.size() != 1 || text.at(0).unicode() < 0xE000 || text.at(0).unicode() > 0xF8FF)
+            continue;
+        widget->ensurePolished();
+        if (!QRawFont::fromFont(widget->font()).supportsCharacter(text.at(0)))
+            missing << QStringLiteral("%1 U+%2 in \"%3\"")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()))
+                           .arg(text.at(0).unicode(), 4, 16, QLatin1Char('0'))
+                           .arg(QFontInfo(widget->font()).family());
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
