@@ -23,13 +23,12 @@
 #include "zorcolorpalette.h"
 #include "zorcursor.h"
 #include "zorlocalstorage.h"
+#include "zorlookcheck.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QPainter>
-#include <QRawFont>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -446,30 +445,6 @@ void changeSettings(const QString &tool)
     }
 }
 
-// The labels and buttons of the layer that show one icon-font code point
-// in a font that has no glyph for it (a missing-glyph box).
-QStringList iconsWithoutGlyph(QWidget *layer)
-{
-    QStringList missing;
-    for (QWidget *widget : layer->findChildren<QWidget *>()) {
-        QString text;
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            text = label->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            text = button->text();
-        if (text.size() != 1 || text.at(0).unicode() < 0xE000 || text.at(0).unicode() > 0xF8FF)
-            continue;
-        // The font the widget really draws in (a family the system lacks
-        // falls back to another), not the one it asks for.
-        if (!QRawFont::fromFont(widget->font()).supportsCharacter(text.at(0)))
-            missing << QStringLiteral("%1 U+%2 in \"%3\"")
-                           .arg(QString::fromLatin1(widget->metaObject()->className()))
-                           .arg(text.at(0).unicode(), 4, 16, QLatin1Char('0'))
-                           .arg(QFontInfo(widget->font()).family());
-    }
-    return missing;
-}
-
 QImage barPicture(const QString &tool, double ratio, QStringList *missingGlyphs = nullptr)
 {
     OptionsOnBar options(tool, ratio);
@@ -480,7 +455,7 @@ QImage barPicture(const QString &tool, double ratio, QStringList *missingGlyphs 
     options.bar.prepareReAdjustSize(true);
     QCoreApplication::processEvents();
     if (missingGlyphs)
-        *missingGlyphs = iconsWithoutGlyph(options.bar.getLayer(options.layer));
+        *missingGlyphs = ZorLookCheck::iconsWithoutGlyph(options.bar.getLayer(options.layer));
     return options.bar.getLayer(options.layer)->grab().toImage();
 }
 

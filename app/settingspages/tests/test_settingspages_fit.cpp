@@ -4,12 +4,12 @@
 
 #include "confsync.h"
 #include "settingspagestestsupport.h"
+#include "zorlookcheck.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -26,6 +26,17 @@ namespace {
 // leaves this list as its rows learn to wrap; one that fits already makes the
 // test fail, so the list only shrinks.
 const QSet<QString> kPagesStillTooWide = {"Appearance", "Pin", "Mouse", "Global Mouse"};
+
+// The pages of the settings window, in its list's order.
+QStringList pageNames()
+{
+    QStringList pages;
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
+    auto *list = window ? window->findChild<QListView *>(QStringLiteral("configList")) : nullptr;
+    for (int row = 0; list && row < list->model()->rowCount(); ++row)
+        pages << list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
+    return pages;
+}
 
 QString themeName(int mode) { return mode == ZorStyleTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"); }
 
@@ -87,12 +98,9 @@ void TestSettingsPagesFit::pagesFitTheWindow_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("mode");
-    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
-    QVERIFY(window);
-    auto *list = window->findChild<QListView *>(QStringLiteral("configList"));
-    QVERIFY(list);
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        const QString page = list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
+    const QStringList pages = pageNames();
+    QVERIFY(!pages.isEmpty());
+    for (const QString &page : pages) {
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
             QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;
     }
@@ -156,14 +164,10 @@ void TestSettingsPagesFit::styleSheetImagesExist()
 void TestSettingsPagesFit::iconsHaveTheirGlyphs_data()
 {
     QTest::addColumn<QString>("page");
-    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
-    QVERIFY(window);
-    auto *list = window->findChild<QListView *>(QStringLiteral("configList"));
-    QVERIFY(list);
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        const QString page = list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
+    const QStringList pages = pageNames();
+    QVERIFY(!pages.isEmpty());
+    for (const QString &page : pages)
         QTest::newRow(qPrintable(page)) << page;
-    }
 }
 
 // Every label or button of a page that shows one icon-font code point draws
@@ -173,22 +177,7 @@ void TestSettingsPagesFit::iconsHaveTheirGlyphs()
     QFETCH(QString, page);
     KvConf::ConfigurationWindow *window = openPage(page);
     QVERIFY(window);
-    QStringList missing;
-    for (QWidget *widget : window->findChildren<QWidget *>()) {
-        QString text;
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            text = label->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            text = button->text();
-        if (text.size() != 1 || text.at(0).unicode() < 0xE000 || text.at(0).unicode() > 0xF8FF)
-            continue;
-        widget->ensurePolished();
-        if (!QRawFont::fromFont(widget->font()).supportsCharacter(text.at(0)))
-            missing << QStringLiteral("%1 U+%2 in \"%3\"")
-                           .arg(QString::fromLatin1(widget->metaObject()->className()))
-                           .arg(text.at(0).unicode(), 4, 16, QLatin1Char('0'))
-                           .arg(QFontInfo(widget->font()).family());
-    }
+    const QStringList missing = ZorLookCheck::iconsWithoutGlyph(window);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 

@@ -14,6 +14,7 @@
 #include "zorbelicon.h"
 #include "zorcompositor.h"
 #include "zorlocalstorage.h"
+#include "zorlookcheck.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
@@ -23,41 +24,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cmath>
-
-namespace {
-
-double luminance(const QColor &c)
-{
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-// WCAG contrast ratio of two colours.
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The pixel of the picture that stands out most from its face: the text's
-// colour where it is drawn fully.
-QColor mostDistinct(const QImage &picture, const QColor &face)
-{
-    QColor best = face;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (contrast(c, face) > contrast(best, face))
-                best = c;
-        }
-    }
-    return best;
-}
-
-} // namespace
 
 class TestDeskBarRenders : public QObject
 {
@@ -180,12 +146,12 @@ void TestDeskBarRenders::renders()
         QVERIFY(!confirm->underMouse());
         const QImage button = confirm->grab().toImage();
         const QColor face = button.pixelColor(button.width() / 2, qMax(2, int(3 * getPixelRatio())));
-        const QColor text = mostDistinct(button, face);
+        const QColor text = ZorLookCheck::mostDistinct(button, face);
         // White on the theme's main colour, the look of every main button:
         // 3.4:1 on the default blue.
-        QVERIFY2(contrast(text, face) >= 3.0, qPrintable(QStringLiteral("confirm button: text %1 on %2, contrast %3")
+        QVERIFY2(ZorLookCheck::contrast(text, face) >= 3.0, qPrintable(QStringLiteral("confirm button: text %1 on %2, contrast %3")
                                                              .arg(text.name(), face.name())
-                                                             .arg(contrast(text, face), 0, 'f', 2)));
+                                                             .arg(ZorLookCheck::contrast(text, face), 0, 'f', 2)));
         dialog.reject();
     }
 

@@ -13,6 +13,7 @@
 
 #include "actionsbar.h"
 #include "zorlocalstorage.h"
+#include "zorlookcheck.h"
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zorplaywidgets.h"
@@ -29,8 +30,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
-
 namespace {
 
 void saveArtifact(const QImage &image, const QString &name)
@@ -40,18 +39,6 @@ void saveArtifact(const QImage &image, const QString &name)
         return;
     QDir().mkpath(dir);
     QVERIFY(image.save(dir + QLatin1Char('/') + name));
-}
-
-// WCAG contrast ratio of two colours.
-double ZorTestContrast(const QColor &a, const QColor &b)
-{
-    const auto lum = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = lum(a);
-    const double lb = lum(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -345,12 +332,8 @@ void TestPlaybackWindow::panelsReadable()
             // The panel's colour beside the label, and the label's own pixel
             // that stands out most from it.
             const QColor behind = shown.pixelColor(qMax(0, area.left() - 2), area.center().y());
-            QColor text = behind;
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    if (ZorTestContrast(shown.pixelColor(x, y), behind) > ZorTestContrast(text, behind))
-                        text = shown.pixelColor(x, y);
-            const double ratio = ZorTestContrast(text, behind);
+            const QColor text = ZorLookCheck::mostDistinct(shown, behind, area);
+            const double ratio = ZorLookCheck::contrast(text, behind);
             if (ratio < 4.5)
                 faults << QStringLiteral("%1 \"%2\": %3 on %4 (%5:1)")
                               .arg(control->objectName(), label->text(), text.name(), behind.name())
