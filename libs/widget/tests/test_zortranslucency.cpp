@@ -1,9 +1,11 @@
+#include "zorcolorbuttons.h"
 #include "zorcombobox.h"
 #include "zortranslucency.h"
 #include "zorwidgettest.h"
 
 #include <QAbstractItemView>
 #include <QListView>
+#include <QMenu>
 #include <QImage>
 #include <QPainter>
 
@@ -21,6 +23,7 @@ private slots:
     void popupListBecomesOpaqueWithoutCompositor();
     void roundedListIsCutToWhatItPaints_data();
     void roundedListIsCutToWhatItPaints();
+    void colourButtonMenuIsCutToWhatItPaints();
 };
 
 void TestZorTranslucency::bodyRegionLeavesOutTheRim_data()
@@ -172,6 +175,30 @@ void TestZorTranslucency::roundedListIsCutToWhatItPaints()
     QVERIFY(mask.contains(r.center()));
     QVERIFY(mask.contains(QPoint(r.center().x(), r.top() + 1)));
     QVERIFY(mask.contains(QPoint(r.left() + 1, r.center().y())));
+}
+
+// The colour button's preset menu, rounded by a style sheet, without a
+// compositor: its corners are cut away, its body kept.
+void TestZorTranslucency::colourButtonMenuIsCutToWhatItPaints()
+{
+    ZorSetCompositorOverride(0);
+    QWidget window;
+    auto *button = new ColorSelectButton(&window);
+    button->addPresetColor(QStringLiteral("Red"), Qt::red);
+    QMenu *menu = button->menu();
+    QVERIFY(menu);
+    menu->setStyleSheet(QStringLiteral("QMenu { border: 1px solid #d0d0d0; border-radius: 8px; background: white; }"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY(!menu->mask().isEmpty());
+    const QRegion mask = menu->mask();
+    const QRect r = menu->rect();
+    menu->hide();
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    QVERIFY(mask.contains(r.center()));
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorTranslucency)
