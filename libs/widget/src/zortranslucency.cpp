@@ -76,16 +76,20 @@ private:
     void cut()
     {
         if (TranslucencyAvailable()) {
-            if (!m_window->mask().isEmpty())
+            // Only the cut this filter made; a mask of the window's own stays.
+            if (!m_cut.isEmpty() && m_window->mask() == m_cut)
                 m_window->clearMask();
+            m_cut = QRegion();
             return;
         }
         const QRegion body = PaintedBodyRegion(m_window);
         if (!body.isEmpty() && m_window->mask() != body)
             m_window->setMask(body);
+        m_cut = body;
     }
 
     QWidget *m_window;
+    QRegion m_cut;
     bool m_pending = false;
 };
 
