@@ -1,6 +1,8 @@
 // Every settings page at the window's default size, in both themes: the page
 // lays out to the window's width (no horizontal scroll bar, no row or button
-// cut at the right), also after a button's text grew.
+// cut at the right), also after a button's text grew; the images its style
+// sheets name exist, its spin boxes show their arrows and its icons their
+// glyphs.
 
 #include "confsync.h"
 #include "settingspagestestsupport.h"
@@ -9,8 +11,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
-#include <QScrollArea>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
@@ -21,8 +23,8 @@ using namespace SettingsPagesTest;
 namespace {
 
 // Pages whose rows are still laid out on one line wider than the window at
-// its default size: the long row labels beside their editors (Appearance:
-// the tray-icon and outline-colour rows; Pin; the mouse action rows). Each
+// its default size (Appearance: its longest label beside the tray-icon row;
+// Pin; the mouse action rows). Each
 // leaves this list as its rows learn to wrap; one that fits already makes the
 // test fail, so the list only shrinks.
 const QSet<QString> kPagesStillTooWide = {"Appearance", "Pin", "Mouse", "Global Mouse"};
