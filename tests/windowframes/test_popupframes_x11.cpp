@@ -288,12 +288,12 @@ void TestPopupFramesX11::noBlackOutsideBody_data()
     };
     QTest::newRow("styled drop-down list") << Opener([comboPopup](QWidget *host) {
         return comboPopup(host, new ZorStyledComboBox);
-    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
-    QTest::newRow("themed drop-down list") << Opener([comboPopup](QWidget *host) {
+    }) << QString();
+    QTest::newRow("drop-down given the style-sheet look") << Opener([comboPopup](QWidget *host) {
         auto *combo = new QComboBox;
-        ZorStyleTheme::instance()->preProcess(combo);
+        UseStyleSheetDropDown(combo);
         return comboPopup(host, combo);
-    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
+    }) << QString();
     QTest::newRow("formula copy menu") << Opener([](QWidget *host) {
         auto *menu = new FormulaCopyMenu(host);
         menu->move(host->mapToGlobal(QPoint(40, 30)));
