@@ -1,0 +1,508 @@
+// Every window, dialog, menu, pop-up and float panel of the program, built
+// through its own class at its default size, in the light and the dark theme,
+// shown on the real display (openbox, no compositor) and judged from what the
+// X server shows: no frame on pop-ups, nothing cut off at the right, every
+// text readable, every icon button named, no black round a shaped body, no
+// icon without a glyph. One picture per window and theme goes to the
+// artifacts folder, with a table of what failed.
+
+#include "clearrecorddialog.h"
+#include "colorformatdialogs.h"
+#include "edittoolballactionsdialog.h"
+#include "embedtextinputdialog.h"
+#include "floatpanel.h"
+#include "floatpanelbtnactiongroup.h"
+#include "floatpanelhosts.h"
+#include "formulacopymenu.h"
+#include "manualsavevarhelpdialog.h"
+#include "ocrlanguagemenu.h"
+#include "penwidthctrl.h"
+#include "pingroupdialogs.h"
+#include "qrcoderecdialog.h"
+#include "settingspagestestsupport.h"
+#include "toolballmenu.h"
+#include "watermarkinputdialog.h"
+#include "zorbubblemenu.h"
+#include "zorcolorpicker.h"
+#include "zorcombobox.h"
+#include "zorcompositor.h"
+#include "zorcountdowndialog.h"
+#include "zordesktopbarcloseconfirmdialog.h"
+#include "zorformularecdialog.h"
+#include "zorpermissiondialog.h"
+#include "zorprocessselectdialog.h"
+#include "zortestwindow.h"
+#include "zorwindowlook_x11.h"
+#include "zorxcb_x11.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+
+#include <functional>
+#include <memory>
+
+using namespace SettingsPagesTest;
+
+namespace {
+
+// How the window manager is meant to treat the window: pop-ups, menus and
+// panels, and the kit's windows that draw their own title bar, get no frame;
+// ordinary dialogs without a title bar of their own are framed.
+enum class Frame { None, Framed };
+
+struct Opened
+{
+    QWidget *window = nullptr;
+    std::function<void()> close;
+};
+
+using Opener = std::function<Opened(QWidget *host)>;
+
+// Faults a row is known to show, by check ("fit", "contrast", "frame",
+// "icons", "body", "glyphs"), optionally for one theme ("contrast/dark"),
+// each with its reason.
+using Known = QHash<QString, QString>;
+
+struct Row
+{
+    QString name;
+    Frame frame;
+    Opener open;
+    Known known;
+};
+
+// Faults the check finds today, by row and check ("check" for both themes,
+// "check/theme" for one), each with its reason. A row leaves this list when
+// its window is mended: a mended row fails until then.
+const QString kMainOnWhite = QStringLiteral("white text on the main or danger colour is below 4.5:1");
+const QString kCloseUnnamed = QStringLiteral("the kit's close button has no accessible name");
+const QString kKitFramed = QStringLiteral("a kit dialog with its own title bar is framed by the window manager");
+const QString kNotDrawn = QStringLiteral("shows nothing where its body should be without a compositor");
+const QHash<QString, QHash<QString, QString>> kKnownFaults = {
+    {QStringLiteral("settings window"), {{QStringLiteral("contrast"), kMainOnWhite}}},
+    {QStringLiteral("message box"),
+     {{QStringLiteral("contrast"), QStringLiteral("its body shows black without a compositor")},
+      {QStringLiteral("body"), QStringLiteral("its body shows black without a compositor")}}},
+    {QStringLiteral("file dialog"), {{QStringLiteral("fit"), QStringLiteral("the side bar shows a horizontal scroll bar")}}},
+    {QStringLiteral("comment text dialog"), {{QStringLiteral("icons"), QStringLiteral("an icon button has no accessible name")}}},
+    {QStringLiteral("watermark text dialog"), {{QStringLiteral("contrast"), kMainOnWhite}}},
+    {QStringLiteral("QR code dialog"), {{QStringLiteral("contrast"), kMainOnWhite}}},
+    {QStringLiteral("language pack dialog"), {{QStringLiteral("contrast"), QStringLiteral("the red error text is below 4.5:1")}}},
+    {QStringLiteral("desk bar close dialog"),
+     {{QStringLiteral("contrast"), kMainOnWhite},
+      {QStringLiteral("icons"), QStringLiteral("the close button has no tooltip nor accessible name")}}},
+    {QStringLiteral("desk bar upgrade prompt"),
+     {{QStringLiteral("contrast"), kMainOnWhite},
+      {QStringLiteral("icons"), QStringLiteral("the close button has no tooltip nor accessible name")}}},
+    {QStringLiteral("customize buttons dialog"), {{QStringLiteral("frame"), kKitFramed}}},
+    {QStringLiteral("formula dialog"),
+     {{QStringLiteral("contrast/light"), QStringLiteral("the blue flat button text is below 4.5:1")},
+      {QStringLiteral("icons"), kCloseUnnamed},
+      {QStringLiteral("body"), QStringLiteral("its shaped body shows black or is cut without a compositor")}}},
+    {QStringLiteral("countdown"), {{QStringLiteral("contrast"), QStringLiteral("white text on the fading main colour")}}},
+    {QStringLiteral("permission dialog"),
+     {{QStringLiteral("contrast"), kNotDrawn}, {QStringLiteral("icons"), kCloseUnnamed}, {QStringLiteral("body"), kNotDrawn}}},
+    {QStringLiteral("process select dialog"),
+     {{QStringLiteral("contrast/light"), QStringLiteral("a process name is drawn over what is behind the window")},
+      {QStringLiteral("icons"), kCloseUnnamed},
+      {QStringLiteral("body"), kNotDrawn}}},
+    {QStringLiteral("colour picker"),
+     {{QStringLiteral("frame"), kKitFramed},
+      {QStringLiteral("contrast"), kMainOnWhite},
+      {QStringLiteral("icons"), QStringLiteral("the screen picker button has no tooltip nor accessible name")}}},
+    {QStringLiteral("colour formats dialog"),
+     {{QStringLiteral("frame"), kKitFramed}, {QStringLiteral("contrast"), QStringLiteral("the grey tip text is below 4.5:1")}}},
+    {QStringLiteral("save name variables help"), {{QStringLiteral("icons"), kCloseUnnamed}, {QStringLiteral("body"), kNotDrawn}}},
+    {QStringLiteral("clear record dialog"), {{QStringLiteral("frame"), kKitFramed}, {QStringLiteral("contrast"), kMainOnWhite}}},
+    {QStringLiteral("tray menu"), {{QStringLiteral("body"), QStringLiteral("the translucent menu shows black corners without a compositor")}}},
+    {QStringLiteral("desk bar menu"), {{QStringLiteral("body"), kNotDrawn}}},
+    {QStringLiteral("more panel of an action bar"),
+     {{QStringLiteral("icons"), QStringLiteral("the panel's icon buttons have no accessible name")}, {QStringLiteral("body"), kNotDrawn}}},
+    {QStringLiteral("formula copy menu"),
+     {{QStringLiteral("fit"), QStringLiteral("opened near the bottom, the menu reaches beyond the screen")},
+      {QStringLiteral("body"), kNotDrawn}}},
+};
+
+const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
+
+Opened shown(QWidget *window)
+{
+    window->show();
+    return {window, [window] { delete window; }};
+}
+
+// A panel shows when its host is hovered; the test says so directly.
+Opened hoverPanel(QWidget *host, FloatPanel *panel)
+{
+    panel->onParentHoverEvent(true);
+    return {panel, [host] { delete host; }};
+}
+
+Opened comboPopup(QWidget *host, QComboBox *combo)
+{
+    combo->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top")});
+    host->layout()->addWidget(combo);
+    combo->show();
+    combo->showPopup();
+    return {combo->view()->window(), [combo] { delete combo; }};
+}
+
+QList<ZorDesktopBar::ActionInfo> deskBarActions()
+{
+    QList<ZorDesktopBar::ActionInfo> actions;
+    const QStringList keys = {QStringLiteral("screenshot"), QStringLiteral("pin"), QStringLiteral("ocr"),
+                              QStringLiteral("record")};
+    for (const QString &key : keys)
+        actions.append({key, key, QStringLiteral("run.%1()").arg(key), QString(QChar(0xE69C)),
+                        key + QStringLiteral(" tip")});
+    return actions;
+}
+
+// The tray's menu as the application builds it: frameless, translucent,
+// one entry a line.
+QMenu *trayMenu()
+{
+    auto *menu = new QMenu;
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    for (const char *text : {"Capture", "Pin", "Clear record", "Configuration", "User Guide", "Exit"})
+        menu->addAction(QString::fromLatin1(text));
+    return menu;
+}
+
+QVector<Row> rows()
+{
+    QVector<Row> all;
+    // Windows and dialogs.
+    all.append({QStringLiteral("settings window"), Frame::Framed, [](QWidget *) {
+                    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
+                    return Opened{window, [window] { window->hide(); }};
+                }, {}});
+    all.append({QStringLiteral("message box"), Frame::None, [](QWidget *) {
+                    auto *box = new ZorMsgBox;
+                    box->setTitle(QStringLiteral("Update failed"));
+                    box->setMessage(QStringLiteral("Failed to download the update. Please try again later."));
+                    box->setButton(ZorMsgBox::Confirm, QStringLiteral("Retry"), ZorMsgBox::Main);
+                    box->setButton(ZorMsgBox::Cancel, QStringLiteral("Cancel"));
+                    return shown(box);
+                }, {}});
+    all.append({QStringLiteral("file dialog"), Frame::Framed, [](QWidget *) {
+                    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Save Formula"));
+                    dialog->setOption(QFileDialog::DontUseNativeDialog);
+                    dialog->setAcceptMode(QFileDialog::AcceptSave);
+                    return shown(dialog);
+                }, {}});
+    all.append({QStringLiteral("comment text dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new EmbedTextInputDialog(QPoint(400, 400), QStringLiteral("text"), EmbedTextParams()));
+                }, {}});
+    all.append({QStringLiteral("watermark text dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new WatermarkInputDialog(QStringLiteral("mark")));
+                }, {}});
+    all.append({QStringLiteral("QR code dialog"), Frame::Framed, [](QWidget *) { return shown(new QRCodeRecDialog); }, {}});
+    all.append({QStringLiteral("language pack dialog"), Frame::Framed, [](QWidget *) {
+                    ZorOcr::OcrLanguageInfo info;
+                    info.languageCode = QStringLiteral("en");
+                    return shown(new LanguageDownloadDialog(info));
+                }, {}});
+    all.append({QStringLiteral("desk bar close dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorDesktopBarCloseConfirmDialog(1.0, ZorDesktopBarCloseConfirmDialog::CloseConfirm));
+                }, {}});
+    all.append({QStringLiteral("desk bar upgrade prompt"), Frame::None, [](QWidget *) {
+                    return shown(new ZorDesktopBarCloseConfirmDialog(1.0, ZorDesktopBarCloseConfirmDialog::UpgradePrompt));
+                }, {}});
+    all.append({QStringLiteral("customize buttons dialog"), Frame::None, [](QWidget *) {
+                    static QList<ZorDesktopBar::ActionInfo> actions;
+                    static QString shownKeys, more, hidden;
+                    actions = deskBarActions();
+                    shownKeys = QStringLiteral("screenshot,pin");
+                    more = QStringLiteral("ocr");
+                    hidden = QStringLiteral("record");
+                    return shown(new EditToolBallActionsDialog(&actions, &shownKeys, &more, &hidden));
+                }, {{QStringLiteral("contrast/light"), QStringLiteral("the main button draws white on white until hovered")}}});
+    all.append({QStringLiteral("formula dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()));
+                }, {}});
+    all.append({QStringLiteral("countdown"), Frame::None, [](QWidget *) {
+                    ZorCountdownDialog::Params params;
+                    params.seconds = 3;
+                    params.text = QStringLiteral("Recording in %1s");
+                    return shown(new ZorCountdownDialog(params));
+                }, {}});
+    all.append({QStringLiteral("permission dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorPermissionDialog(
+                        {ZorPermissionDialog::ScreenRecording, ZorPermissionDialog::Accessibility}, QStringLiteral("Screenshot")));
+                }, {}});
+    all.append({QStringLiteral("process select dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorProcessSelectDialog(QStringLiteral("firefox-esr,games/*")));
+                }, {}});
+    all.append({QStringLiteral("colour picker"), Frame::None, [](QWidget *) {
+                    return shown(new ZorColorPicker(QColor(200, 60, 40)));
+                }, {}});
+    all.append({QStringLiteral("colour formats dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ColorFormatManageDialog(QString(), nullptr));
+                }, {}});
+    all.append({QStringLiteral("save name variables help"), Frame::None, [](QWidget *) {
+                    return shown(new KvConf::ManualSaveVarHelpDialog);
+                }, {}});
+    all.append({QStringLiteral("pin group create dialog"), Frame::None, [](QWidget *) {
+                    return shown(new PinGroupCreateDialog(nullptr, true));
+                }, {}});
+    all.append({QStringLiteral("clear record dialog"), Frame::None, [](QWidget *) {
+                    ClearRecordDialog::showDialog(nullptr);
+                    QPointer<ClearRecordDialog> dialog = ClearRecordDialog::current();
+                    return Opened{dialog, [dialog] { delete dialog; }};
+                }, {}});
+    // Menus, pop-ups and float panels.
+    all.append({QStringLiteral("tray menu"), Frame::None, [](QWidget *) {
+                    QMenu *menu = trayMenu();
+                    menu->popup(QPoint(900, 300));
+                    return Opened{menu, [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("desk bar menu"), Frame::None, [](QWidget *) {
+                    auto *menu = new ToolBallMenu(nullptr);
+                    menu->setActions(deskBarActions(), QStringLiteral("screenshot,pin"), QStringLiteral("ocr"), QString());
+                    menu->move(700, 200);
+                    return shown(menu);
+                }, {}});
+    all.append({QStringLiteral("pen width panel"), Frame::None, [](QWidget *host) {
+                    auto *ctrl = new PenWidthCtrl(4.0);
+                    host->layout()->addWidget(ctrl);
+                    ctrl->show();
+                    return hoverPanel(ctrl, ctrl->panel());
+                }, {}});
+    all.append({QStringLiteral("more panel of an action bar"), Frame::None, [](QWidget *host) {
+                    static QList<BtnActionInfo *> noActions;
+                    auto *dots = new DotLabelWidthFloatPanel(host);
+                    auto *panel = new FloatPanelBtnActionGroup(&noActions, dots);
+                    panel->addButton(QChar(0xE65C), QStringLiteral("One"));
+                    dots->setPanel(panel);
+                    host->layout()->addWidget(dots);
+                    dots->show();
+                    return hoverPanel(dots, panel);
+                }, {}});
+    all.append({QStringLiteral("bubble menu"), Frame::None, [](QWidget *host) {
+                    QPointer<ZorBubbleMenu> menu = new ZorBubbleMenu(host);
+                    menu->addAction(new QAction(QStringLiteral("Copy"), menu));
+                    menu->addAction(new QAction(QStringLiteral("Save"), menu));
+                    const QRect anchor(host->mapToGlobal(QPoint(20, 20)), QSize(40, 20));
+                    menu->popup(anchor, host->screen()->availableGeometry());
+                    return Opened{menu, [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("formula copy menu"), Frame::None, [](QWidget *host) {
+                    auto *menu = new FormulaCopyMenu(host);
+                    menu->move(host->mapToGlobal(QPoint(40, 30)));
+                    menu->setPointerCenterX(40);
+                    menu->show();
+                    return Opened{menu, [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("styled drop-down list"), Frame::None, [](QWidget *host) {
+                    auto *combo = new ZorStyledComboBox;
+                    combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { border: 1px solid #d0d0d0;"
+                                                        " border-radius: 8px; background: white; }"));
+                    return comboPopup(host, combo);
+                }, {}});
+    all.append({QStringLiteral("themed drop-down list"), Frame::None, [](QWidget *host) {
+                    auto *combo = new QComboBox;
+                    ZorStyleTheme::instance()->preProcess(combo);
+                    return comboPopup(host, combo);
+                }, {}});
+    return all;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(Known)
+
+class TestWindowLookX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void looksRight_data();
+    void looksRight();
+
+private:
+    void check(const QString &name, const QStringList &faults);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ZorXcbConnection> m_xcb;
+    // An ordinary window hosting the controls that carry panels and lists.
+    std::unique_ptr<QWidget> m_host;
+    // A grey backdrop over the whole screen, so black left round a body
+    // stands out from what is behind it.
+    std::unique_ptr<QWidget> m_backdrop;
+    QString m_artifacts;
+    QStringList m_table;
+    Known m_known;
+    int m_mode = 0;
+};
+
+void TestWindowLookX11::initTestCase()
+{
+    m_xcb = std::make_unique<ZorXcbConnection>();
+    QVERIFY(m_xcb->isValid());
+    QVERIFY2(!ZorHasCompositor(), "these checks are about a display without a compositor");
+    declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    m_backdrop = zorShowTestWindow(QStringLiteral("Backdrop"), QRect(0, 0, 1280, 800), QColor(0x80, 0x90, 0xa0),
+                                   Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    QVERIFY(QTest::qWaitForWindowExposed(m_backdrop.get()));
+    m_artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(m_artifacts);
+}
+
+void TestWindowLookX11::cleanupTestCase()
+{
+    QFile table(QDir(m_artifacts).filePath(QStringLiteral("windowlook-faults.txt")));
+    if (table.open(QIODevice::WriteOnly | QIODevice::Text))
+        table.write(m_table.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+void TestWindowLookX11::init()
+{
+    m_host = std::make_unique<QWidget>();
+    m_host->setWindowTitle(QStringLiteral("Host"));
+    m_host->setGeometry(40, 560, 420, 120);
+    new QHBoxLayout(m_host.get());
+}
+
+void TestWindowLookX11::cleanup()
+{
+    m_host.reset();
+    QTest::qWait(30);
+}
+
+void TestWindowLookX11::looksRight_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<Known>("known");
+    for (const Row &row : rows()) {
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        {
+            Known known = row.known;
+            const QHash<QString, QString> listed = kKnownFaults.value(row.name);
+            for (auto it = listed.begin(); it != listed.end(); ++it)
+                known.insert(it.key(), it.value());
+            QTest::addRow("%s/%s", qPrintable(row.name), themeName(mode)) << mode << row.open << row.frame << known;
+        }
+    }
+}
+
+// One check's faults: listed in the table, and failing unless the row is
+// known to show them (then failing once they are gone).
+void TestWindowLookX11::check(const QString &name, const QStringList &faults)
+{
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    for (const QString &fault : faults)
+        m_table << QStringLiteral("%1\t%2\t%3").arg(tag, name, fault);
+    const QString reason =
+        m_known.value(name + QLatin1Char('/') + QString::fromLatin1(themeName(m_mode)), m_known.value(name));
+    const QByteArray why = reason.toUtf8();
+    if (!why.isEmpty())
+        QEXPECT_FAIL("", why.constData(), Continue);
+    QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("\n    "))));
+}
+
+void TestWindowLookX11::looksRight()
+{
+    QFETCH(int, mode);
+    QFETCH(Opener, open);
+    QFETCH(Frame, frame);
+    QFETCH(Known, known);
+    m_mode = mode;
+    m_known = known;
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    QScreen *screen = m_host->screen();
+    const QImage before = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+
+    const Opened opened = open(m_host.get());
+    QPointer<QWidget> window = opened.window;
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    xcb_connection_t *c = m_xcb->get();
+    const auto id = xcb_window_t(window->winId());
+    const ZorFrameSeen first = zorFrameSeen(c, id);
+    // A managed window gets its frame extents once the window manager took it.
+    if (!first.overrideRedirect)
+        QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
+    // What the server shows once the window has painted and any opening
+    // animation ended: two grabs a moment apart agree.
+    QRect area;
+    QImage shownImage;
+    for (int tries = 0; tries < 20; ++tries) {
+        QTest::qWait(100);
+        area = zorServerGeometry(c, m_xcb->root(), window);
+        const QImage now = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+        if (tries > 1 && now == shownImage)
+            break;
+        shownImage = now;
+    }
+    QVERIFY(!area.isEmpty());
+    QString file = QStringLiteral("windowlook-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+    file.replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
+    QVERIFY(shownImage.save(QDir(m_artifacts).filePath(file)));
+
+    const ZorFrameSeen seen = zorFrameSeen(c, id);
+    QStringList frameFaults;
+    if (frame == Frame::None && !seen.frameless())
+        frameFaults << QStringLiteral("framed by the window manager: ") + seen.describe();
+    if (frame == Frame::Framed && seen.overrideRedirect)
+        frameFaults << QStringLiteral("meant to be framed, but unmanaged: ") + seen.describe();
+    QStringList bodyFaults;
+    if (window->testAttribute(Qt::WA_TranslucentBackground)) {
+        QImage painted(area.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+        const ZorBodyCut cut = zorBodyCut(shownImage, before.copy(area), painted);
+        if (cut.black)
+            bodyFaults << QStringLiteral("%1 pixels left transparent show black").arg(cut.black);
+        if (cut.cut)
+            bodyFaults << QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut.cut);
+    }
+    const QStringList fit = zorOverflowFaults(window);
+    const QStringList contrast = zorContrastFaults(window, shownImage);
+    const QStringList icons = zorSilentIconButtons(window);
+    const QStringList glyphs = zorMissingGlyphs(window);
+    opened.close();
+    QCoreApplication::processEvents();
+
+    check(QStringLiteral("frame"), frameFaults);
+    check(QStringLiteral("fit"), fit);
+    check(QStringLiteral("contrast"), contrast);
+    check(QStringLiteral("icons"), icons);
+    check(QStringLiteral("body"), bodyFaults);
+    check(QStringLiteral("glyphs"), glyphs);
+}
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "96");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    TestWindowLookX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_windowlook_x11.moc"
