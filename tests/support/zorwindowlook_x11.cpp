@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -113,7 +114,9 @@ int textOverrun(QWidget *widget)
             return 0;
         if (label->metaObject() != &QLabel::staticMetaObject)
             return 0;
-        const int need = label->fontMetrics().horizontalAdvance(label->text());
+        int need = 0;
+        for (const QString &line : label->text().split(QLatin1Char('\n')))
+            need = std::max(need, label->fontMetrics().horizontalAdvance(line));
         return need - label->contentsRect().width() - 1;
     }
     if (auto *button = qobject_cast<QPushButton *>(widget)) {
@@ -245,6 +248,47 @@ double zorContrastRatio(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+namespace {
+
+// The contrast of a text drawn in `region` of `shown`: the background is the
+// region's commonest colour, the text's colour `palette` where the region
+// holds it, else the pixel that stands out most. Zero for an empty region.
+double measuredContrast(const QImage &shown, const QRegion &region, QRgb palette, QRgb *text, QRgb *background)
+{
+    QHash<QRgb, int> counts;
+    for (const QRect &r : region & shown.rect()) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++counts[shown.pixel(x, y) | 0xff000000];
+        }
+    }
+    if (counts.isEmpty())
+        return 0;
+    QRgb common = counts.begin().key();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value() > counts.value(common))
+            common = it.key();
+    }
+    int paletteSeen = 0;
+    QRgb boldest = common;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (distance(it.key(), palette) <= 24)
+            paletteSeen += it.value();
+        if (zorContrastRatio(it.key(), common) > zorContrastRatio(boldest, common))
+            boldest = it.key();
+    }
+    *text = paletteSeen >= 3 ? palette : boldest;
+    *background = common;
+    return zorContrastRatio(*text, common);
+}
+
+QString contrastFault(const QString &what, QRgb text, QRgb background, double ratio)
+{
+    return QStringLiteral("%1: %2 on %3 is %4:1").arg(what, hex(text), hex(background)).arg(ratio, 0, 'f', 2);
+}
+
+} // namespace
+
 QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minimum)
 {
     QStringList faults;
@@ -254,42 +298,34 @@ QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minim
         const QString text = readable(shownText(widget));
         if (text.isEmpty() || !widget->isEnabled())
             continue;
-        // The widget's own pixels: its box on the window less its children.
-        QRegion own(QRect(widget->mapTo(window, QPoint()), widget->size()));
+        // The widget's own pixels the user sees: its box clipped by the
+        // boxes round it (a scroll area's viewport), less its children.
+        QRect clip(widget->mapTo(window, QPoint()), widget->size());
+        for (QWidget *p = widget->parentWidget(); p && p != window; p = p->parentWidget())
+            clip &= QRect(p->mapTo(window, QPoint()), p->size());
+        QRegion own(clip);
         for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (shows(child, window) && !child->isWindow())
                 own -= QRect(child->mapTo(window, QPoint()), child->size());
         }
-        own &= shown.rect();
-        QHash<QRgb, int> counts;
-        for (const QRect &r : own) {
-            for (int y = r.top(); y <= r.bottom(); ++y) {
-                for (int x = r.left(); x <= r.right(); ++x)
-                    ++counts[shown.pixel(x, y) | 0xff000000];
-            }
-        }
-        if (counts.isEmpty())
-            continue;
-        QRgb background = counts.begin().key();
-        for (auto it = counts.begin(); it != counts.end(); ++it) {
-            if (it.value() > counts.value(background))
-                background = it.key();
-        }
+        QRgb textColour = 0, background = 0;
         const QRgb palette = widget->palette().color(QPalette::Active, widget->foregroundRole()).rgb();
-        int paletteSeen = 0;
-        QRgb boldest = background;
-        for (auto it = counts.begin(); it != counts.end(); ++it) {
-            if (distance(it.key(), palette) <= 24)
-                paletteSeen += it.value();
-            if (zorContrastRatio(it.key(), background) > zorContrastRatio(boldest, background))
-                boldest = it.key();
+        const double ratio = measuredContrast(shown, own, palette, &textColour, &background);
+        if (ratio > 0 && ratio < minimum)
+            faults << contrastFault(describe(widget, text), textColour, background, ratio);
+    }
+    // A menu's entries are drawn by the menu itself.
+    if (auto *menu = qobject_cast<QMenu *>(window)) {
+        for (QAction *action : menu->actions()) {
+            const QString text = readable(action->text());
+            if (text.isEmpty() || !action->isVisible() || !action->isEnabled() || action->isSeparator())
+                continue;
+            QRgb textColour = 0, background = 0;
+            const QRgb palette = menu->palette().color(QPalette::Active, QPalette::Text).rgb();
+            const double ratio = measuredContrast(shown, menu->actionGeometry(action), palette, &textColour, &background);
+            if (ratio > 0 && ratio < minimum)
+                faults << contrastFault(QStringLiteral("menu entry \"%1\"").arg(text), textColour, background, ratio);
         }
-        const QRgb textColour = paletteSeen >= 3 ? palette : boldest;
-        const double ratio = zorContrastRatio(textColour, background);
-        if (ratio < minimum)
-            faults << QStringLiteral("%1: %2 on %3 is %4:1")
-                          .arg(describe(widget, text), hex(textColour), hex(background))
-                          .arg(ratio, 0, 'f', 2);
     }
     return faults;
 }
@@ -299,7 +335,13 @@ QStringList zorSilentIconButtons(QWidget *window)
     QStringList faults;
     for (QWidget *widget : visibleWidgets(window)) {
         auto *button = qobject_cast<QAbstractButton *>(widget);
-        if (!button || !readable(button->text()).isEmpty())
+        if (!button || !readable(button->text()).isEmpty() || button->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        // A glyph drawn inside a button that has a text of its own decorates it.
+        bool decoration = false;
+        for (QWidget *p = button->parentWidget(); p && p != window && !decoration; p = p->parentWidget())
+            decoration = qobject_cast<QAbstractButton *>(p) != nullptr;
+        if (decoration)
             continue;
         if (button->text().isEmpty() && button->icon().isNull() && !qobject_cast<ZorIconButton *>(button)
             && button->metaObject() == &QPushButton::staticMetaObject)
@@ -328,11 +370,19 @@ QStringList zorMissingGlyphs(QWidget *window)
             codes += button->iconChar();
         if (auto *label = qobject_cast<ZorIconLabel *>(widget))
             codes += label->iconChar();
+        // A label or button draws its text in its own font: a code point
+        // that font lacks shows as a box.
+        const QString drawn = shownText(widget);
+        const QFontMetrics own(widget->font());
         for (QChar ch : codes) {
-            if (isIconCode(ch) && (!getFontPathByChar(ch) || !icons.inFont(ch)))
-                faults << QStringLiteral("%1 shows U+%2, which the icon font has no glyph for")
-                              .arg(QString::fromLatin1(widget->metaObject()->className()))
-                              .arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            if (!isIconCode(ch))
+                continue;
+            const QString code = QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+            if (!getFontPathByChar(ch) || !icons.inFont(ch))
+                faults << QStringLiteral("%1 shows %2, which the icon font has no glyph for").arg(describe(widget), code);
+            else if (drawn.contains(ch) && !own.inFont(ch))
+                faults << QStringLiteral("%1 draws %2 in \"%3\", which has no glyph for it")
+                              .arg(describe(widget), code, widget->font().family());
         }
     }
     faults.removeDuplicates();
@@ -347,7 +397,12 @@ ZorBodyCut zorBodyCut(const QImage &shown, const QImage &behind, const QImage &p
         for (int x = 0; x < shown.width(); ++x) {
             const QRgb now = shown.pixel(x, y);
             const int alpha = qAlpha(painted.pixel(x, y));
-            result.black += alpha == 0 && now != behind.pixel(x, y) && qRed(now) + qGreen(now) + qBlue(now) < 60;
+            const QRgb own = painted.pixel(x, y);
+            const bool dark = qRed(now) + qGreen(now) + qBlue(now) < 60;
+            // Left transparent and not showing what is behind, or painted
+            // light and shown black.
+            result.black += (alpha == 0 && now != behind.pixel(x, y) && dark)
+                            || (alpha == 255 && qRed(own) + qGreen(own) + qBlue(own) >= 180 && dark);
             if (alpha == 255)
                 body |= QRect(x, y, 1, 1);
         }

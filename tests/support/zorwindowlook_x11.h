@@ -51,7 +51,7 @@ QStringList zorMissingGlyphs(QWidget *window);
 
 // A shaped window's area as shown, as it was before the window opened, and
 // as the window paints it alone on transparency: pixels it leaves
-// transparent that show black, and points of its body (centre and the
+// transparent that show black (or paints light that show black), and points of its body (centre and the
 // middle of each side, three pixels in) that show what is behind.
 struct ZorBodyCut
 {

@@ -17,6 +17,7 @@
 #include "zorstyletheme.h"
 #include "zorbelicon.h"
 #include "zorcompositor.h"
+#include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
 
 #include <QAbstractItemView>
@@ -81,8 +82,6 @@ private Q_SLOTS:
     void noBlackOutsideBody();
 
 private:
-    bool overrideRedirect(xcb_window_t window);
-    QStringList windowTypes(xcb_window_t window);
     void saveRender(QWidget *window, const QString &name);
 
     std::unique_ptr<ZorXcbConnection> m_xcb;
@@ -129,28 +128,6 @@ void TestPopupFramesX11::cleanup()
     m_view.reset();
     m_viewBar = nullptr;
     QTest::qWait(50);
-}
-
-bool TestPopupFramesX11::overrideRedirect(xcb_window_t window)
-{
-    xcb_connection_t *c = m_xcb->get();
-    ZorXcbReply<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    return reply && reply->override_redirect;
-}
-
-QStringList TestPopupFramesX11::windowTypes(xcb_window_t window)
-{
-    xcb_connection_t *c = m_xcb->get();
-    const QVector<uint32_t> atoms =
-        zorGetCardinals(c, window, zorInternAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-    QStringList names;
-    for (uint32_t atom : atoms) {
-        ZorXcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
-        if (name)
-            names << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
-    }
-    return names;
 }
 
 void TestPopupFramesX11::saveRender(QWidget *window, const QString &name)
@@ -246,29 +223,15 @@ void TestPopupFramesX11::noWindowManagerFrame()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const auto id = xcb_window_t(window->winId());
     xcb_connection_t *c = m_xcb->get();
-    const xcb_atom_t extentsAtom = zorInternAtom(c, "_NET_FRAME_EXTENTS");
-    const bool unmanaged = overrideRedirect(id);
-    if (!unmanaged)
-        QTRY_COMPARE(zorGetCardinals(c, id, extentsAtom).size(), 4);
-    const QVector<uint32_t> extents = zorGetCardinals(c, id, extentsAtom);
-    const QStringList types = windowTypes(id);
-    const bool popupType = types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_POPUP_MENU"))
-                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"))
-                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP"));
-    const bool noFrame = unmanaged || popupType || extents == QVector<uint32_t>({0, 0, 0, 0});
-    const QString seen = QStringLiteral("override-redirect=%1 types=%2 frame extents=%3")
-                             .arg(unmanaged)
-                             .arg(types.join(QLatin1Char(',')))
-                             .arg([&] {
-                                 QStringList parts;
-                                 for (uint32_t e : extents)
-                                     parts << QString::number(e);
-                                 return parts.join(QLatin1Char(','));
-                             }());
+    if (!zorFrameSeen(c, id).overrideRedirect)
+        QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
+    const ZorFrameSeen seen = zorFrameSeen(c, id);
+    const bool noFrame = seen.frameless();
+    const bool unmanaged = seen.overrideRedirect;
     if (frame == Frame::None)
-        QVERIFY2(noFrame, qPrintable(seen));
+        QVERIFY2(noFrame, qPrintable(seen.describe()));
     else
-        QVERIFY2(!unmanaged, qPrintable(seen));
+        QVERIFY2(!unmanaged, qPrintable(seen.describe()));
     opened.close();
 }
 
@@ -319,11 +282,8 @@ void TestPopupFramesX11::noBlackOutsideBody()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(300);
     // Where the X server has the window, which is what the screen shows.
-    xcb_connection_t *c = m_xcb->get();
-    ZorXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), m_xcb->root(), 0, 0), nullptr));
-    QVERIFY(origin);
-    const QRect area(QPoint(origin->dst_x, origin->dst_y), window->size());
+    const QRect area = zorServerGeometry(m_xcb->get(), m_xcb->root(), window);
+    QVERIFY(!area.isEmpty());
     const QImage shown = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
@@ -336,32 +296,15 @@ void TestPopupFramesX11::noBlackOutsideBody()
     file.replace(QLatin1Char(' '), QLatin1Char('_'));
     shown.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_screen.png").arg(file)));
     painted.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_painted.png").arg(file)));
-    int black = 0;
-    QRect body;
-    for (int y = 0; y < area.height(); ++y) {
-        for (int x = 0; x < area.width(); ++x) {
-            const QRgb now = shown.pixel(x, y);
-            const int alpha = qAlpha(painted.pixel(x, y));
-            black += alpha == 0 && now != behind.pixel(x, y) && qRed(now) + qGreen(now) + qBlue(now) < 60;
-            if (alpha == 255)
-                body |= QRect(x, y, 1, 1);
-        }
-    }
-    // The body reaches its edges: the middle of each side, three pixels in,
-    // and the centre show the window, not what is behind it.
-    int cut = 0;
-    const QPoint c0 = body.center();
-    for (const QPoint &p : {c0, QPoint(body.left() + 3, c0.y()), QPoint(body.right() - 3, c0.y()),
-                            QPoint(c0.x(), body.top() + 3), QPoint(c0.x(), body.bottom() - 3)})
-        cut += qAlpha(painted.pixel(p)) == 255 && shown.pixel(p) == behind.pixel(p) && painted.pixel(p) != shown.pixel(p);
+    const ZorBodyCut cut = zorBodyCut(shown, behind, painted);
     opened.close();
     // Faults of the kind still open, each with its reason.
     QFETCH(QString, knownFault);
     const QByteArray reason = knownFault.toUtf8();
     if (!reason.isEmpty())
         QEXPECT_FAIL("", reason.constData(), Continue);
-    QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 pixels left transparent show black").arg(black)));
-    QVERIFY2(cut == 0, qPrintable(QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut)));
+    QVERIFY2(cut.black == 0, qPrintable(QStringLiteral("%1 pixels left transparent show black").arg(cut.black)));
+    QVERIFY2(cut.cut == 0, qPrintable(QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut.cut)));
 }
 
 int main(int argc, char **argv)
