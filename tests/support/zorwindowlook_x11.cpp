@@ -22,6 +22,7 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +193,7 @@ ZorFrameSeen zorFrameSeen(xcb_connection_t *c, xcb_window_t window)
 QRect zorServerGeometry(xcb_connection_t *c, xcb_window_t root, QWidget *window)
 {
     ZorXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), root, 0, 0), nullptr));
+        c, xcb_translate_coordinates(c, xcb_window_t(window->windowHandle()->winId()), root, 0, 0), nullptr));
     if (!origin)
         return QRect();
     return QRect(QPoint(origin->dst_x, origin->dst_y), window->size());
@@ -202,7 +203,9 @@ QStringList zorOverflowFaults(QWidget *window)
 {
     QStringList faults;
     const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
-    const QRect onScreen(window->mapToGlobal(QPoint()), window->size());
+    // A shaped window shows only its shape.
+    const QRect shape = window->mask().isEmpty() ? window->rect() : window->mask().boundingRect();
+    const QRect onScreen(window->mapToGlobal(shape.topLeft()), shape.size());
     if (!screen.isEmpty() && !screen.contains(onScreen))
         faults << QStringLiteral("window %1x%2 at %3,%4 reaches beyond the screen")
                       .arg(onScreen.width())
@@ -252,7 +255,8 @@ namespace {
 
 // The contrast of a text drawn in `region` of `shown`: the background is the
 // region's commonest colour, the text's colour `palette` where the region
-// holds it, else the pixel that stands out most. Zero for an empty region.
+// holds it, else the pixel that stands out most (the box's corners outside a
+// rounded button would outdo any text). Zero for an empty region.
 double measuredContrast(const QImage &shown, const QRegion &region, QRgb palette, QRgb *text, QRgb *background)
 {
     QHash<QRgb, int> counts;
@@ -301,7 +305,7 @@ QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minim
         // The widget's own pixels the user sees: its box clipped by the
         // boxes round it (a scroll area's viewport), less its children.
         QRect clip(widget->mapTo(window, QPoint()), widget->size());
-        for (QWidget *p = widget->parentWidget(); p && p != window; p = p->parentWidget())
+        for (QWidget *p = widget == window ? nullptr : widget->parentWidget(); p && p != window; p = p->parentWidget())
             clip &= QRect(p->mapTo(window, QPoint()), p->size());
         QRegion own(clip);
         for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -343,8 +347,10 @@ QStringList zorSilentIconButtons(QWidget *window)
             decoration = qobject_cast<QAbstractButton *>(p) != nullptr;
         if (decoration)
             continue;
-        if (button->text().isEmpty() && button->icon().isNull() && !qobject_cast<ZorIconButton *>(button)
-            && button->metaObject() == &QPushButton::staticMetaObject)
+        // A plain push button without text nor icon shows nothing; a switch
+        // that shows no icon is named by the label beside it.
+        const bool glyphless = button->text().isEmpty() && button->icon().isNull() && !qobject_cast<ZorIconButton *>(button);
+        if (glyphless && (button->metaObject() == &QPushButton::staticMetaObject || button->isCheckable()))
             continue;
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
         const QString name = face ? readable(face->text(QAccessible::Name)) : QString();

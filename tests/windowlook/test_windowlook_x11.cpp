@@ -31,6 +31,14 @@
 #include "zortranslatedialog.h"
 #include "colorformatdialogs.h"
 #include "edittoolballactionsdialog.h"
+#include "floatpanelhighlightstroke.h"
+#include "floatpaneltextoutline.h"
+#include "floatpanelwatermarkparams.h"
+#include "shotinfobar.h"
+#include "shotinfobuttonbar.h"
+#include "toolball.h"
+#include "toolballmorepanel.h"
+#include "zordesktopbar.h"
 #include "embedtextinputdialog.h"
 #include "floatpanel.h"
 #include "floatpanelbtnactiongroup.h"
@@ -69,6 +77,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -177,8 +186,7 @@ const QHash<QString, QHash<QString, QString>> kKnownFaults = {
      {{QStringLiteral("contrast"), QStringLiteral("red text is below 4.5:1; white text on the danger or warning colour is below 4.5:1")}}},
     {QStringLiteral("settings: Mark"),
      {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")},
-      {QStringLiteral("fit"), QStringLiteral("rows of this page are wider than the window at its default size")},
-      {QStringLiteral("icons"), QStringLiteral("icon-only radio buttons have no tooltip nor accessible name")}}},
+      {QStringLiteral("fit"), QStringLiteral("rows of this page are wider than the window at its default size")}}},
     {QStringLiteral("settings: Mouse"),
      {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
     {QStringLiteral("settings: Pin"),
@@ -201,6 +209,8 @@ const QHash<QString, QHash<QString, QString>> kKnownFaults = {
      {{QStringLiteral("body"), QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor")}}},
     {QStringLiteral("translation dialog"),
      {{QStringLiteral("contrast/light"), QStringLiteral("grey secondary text is below 4.5:1")}}},
+    {QStringLiteral("shadow panel"), {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
+    {QStringLiteral("selection size panel"), {{QStringLiteral("contrast"), QStringLiteral("grey secondary text is below 4.5:1")}}},
     {QStringLiteral("tray menu"),
      {{QStringLiteral("body"), QStringLiteral("the translucent menu shows black corners without a compositor")}}},
     {QStringLiteral("update window"),
@@ -225,6 +235,18 @@ Opened hoverPanel(QWidget *host, FloatPanel *panel)
     return {panel, [host] { delete host; }};
 }
 
+// A float panel opened from a label in the host, as its tool button opens it.
+template <class Panel> Opened labelPanel(QWidget *host)
+{
+    auto *label = new LabelWidthFloatPanel(host);
+    label->setText(QStringLiteral("hover"));
+    host->layout()->addWidget(label);
+    label->show();
+    auto *panel = new Panel(label);
+    label->setPanel(panel);
+    return hoverPanel(label, panel);
+}
+
 Opened comboPopup(QWidget *host, QComboBox *combo)
 {
     combo->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top")});
@@ -244,7 +266,7 @@ QList<ZorDesktopBar::ActionInfo> deskBarActions()
                               QStringLiteral("record")};
     for (const QString &key : keys)
         actions.append({key, key, QStringLiteral("run.%1()").arg(key), QString(QChar(0xE69C)),
-                        key + QStringLiteral(" tip")});
+                        key == QLatin1String("record") ? QString() : key + QStringLiteral(" tip")});
     return actions;
 }
 
@@ -468,6 +490,49 @@ QVector<Row> rows()
                     menu->move(700, 200);
                     return shown(menu);
                 }, {}});
+    all.append({QStringLiteral("tooltip"), Frame::None, [](QWidget *host) {
+                    QToolTip::showText(host->mapToGlobal(QPoint(60, 40)), QStringLiteral("Copy to the clipboard"), host,
+                                       QRect(), 60000);
+                    QWidget *tip = nullptr;
+                    for (QWidget *widget : QApplication::topLevelWidgets()) {
+                        if (widget->inherits("QTipLabel"))
+                            tip = widget;
+                    }
+                    return Opened{tip, [] { QToolTip::hideText(); }};
+                }, {}});
+    all.append({QStringLiteral("desk bar ball"), Frame::None, [](QWidget *) {
+                    ZorDesktopBar::Params params;
+                    params.actions = deskBarActions();
+                    params.alwaysShowActions = QStringLiteral("screenshot,pin");
+                    params.morePanelActions = QStringLiteral("ocr");
+                    params.hideOnFullscreen = false;
+                    ZorDesktopBar::create(params);
+                    QPointer<ToolBall> ball = ZorDesktopBar::getInstance()->ball();
+                    return Opened{ball, [] { ZorDesktopBar::destroy(); }};
+                }, {}});
+    all.append({QStringLiteral("desk bar more panel"), Frame::None, [](QWidget *) {
+                    auto *menu = new ToolBallMenu(nullptr);
+                    menu->setActions(deskBarActions(), QStringLiteral("screenshot"), QStringLiteral("pin,ocr,record"), QString());
+                    menu->move(700, 200);
+                    menu->show();
+                    menu->morePanel()->showPanel(QPoint(760, 260), QRect(700, 200, menu->width(), menu->height()));
+                    return Opened{menu->morePanel(), [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("text outline panel"), Frame::None, [](QWidget *host) {
+                    return labelPanel<FloatPanelTextOutline>(host);
+                }, {}});
+    all.append({QStringLiteral("highlight stroke panel"), Frame::None, [](QWidget *host) {
+                    return labelPanel<FloatPanelHighLightStroke>(host);
+                }, {}});
+    all.append({QStringLiteral("watermark panel"), Frame::None, [](QWidget *host) {
+                    return labelPanel<FloatPanelWatermarkParams>(host);
+                }, {}});
+    all.append({QStringLiteral("shadow panel"), Frame::None, [](QWidget *host) {
+                    return labelPanel<FloatPanelShadow>(host);
+                }, {}});
+    all.append({QStringLiteral("selection size panel"), Frame::None, [](QWidget *host) {
+                    return labelPanel<FloatRectInfo>(host);
+                }, {}});
     all.append({QStringLiteral("pen width panel"), Frame::None, [](QWidget *host) {
                     auto *ctrl = new PenWidthCtrl(4.0);
                     host->layout()->addWidget(ctrl);
@@ -639,10 +704,12 @@ void TestWindowLookX11::looksRight()
     QTRY_VERIFY(window->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(window));
     xcb_connection_t *c = m_xcb->get();
-    const auto id = xcb_window_t(window->winId());
-    const ZorFrameSeen first = zorFrameSeen(c, id);
-    // A managed window gets its frame extents once the window manager took it.
-    if (!first.overrideRedirect)
+    // The platform window as it is now: one recreated after the widget
+    // first got its id keeps the widget's old id.
+    const auto id = xcb_window_t(window->windowHandle()->winId());
+    // A managed window gets its frame extents once the window manager took
+    // it; pop-ups typed as such may get none.
+    if (!zorFrameSeen(c, id).frameless())
         QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
     // What the server shows once the window has painted and any opening
     // animation ended: two grabs a moment apart agree.
@@ -659,6 +726,7 @@ void TestWindowLookX11::looksRight()
         shownImage = now;
     }
     QVERIFY(!area.isEmpty());
+    QVERIFY2(window, "closed itself while the test looked at it");
     QString file = QStringLiteral("windowlook-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
     file.replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
     QVERIFY(shownImage.save(QDir(m_artifacts).filePath(file)));
