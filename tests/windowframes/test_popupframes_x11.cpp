@@ -3,20 +3,9 @@
 // panels must never be framed by the window manager; the dialogs that are
 // meant to carry the window manager's title bar are listed as such.
 
-#include "embedtextinputdialog.h"
-#include "floatpanel.h"
-#include "formulacopymenu.h"
-#include "floatpanelbtnactiongroup.h"
-#include "floatpanelhosts.h"
-#include "ocrlanguagemenu.h"
-#include "penwidthctrl.h"
-#include "qrcoderecdialog.h"
-#include "watermarkinputdialog.h"
-#include "zorbubblemenu.h"
-#include "zorcombobox.h"
-#include "zorstyletheme.h"
 #include "zorbelicon.h"
 #include "zorcompositor.h"
+#include "zorpopupopeners.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
 
@@ -37,34 +26,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-enum class Frame { None, Framed };
-
-// What opening one row leaves on screen: the window to inspect, and what
-// to delete afterwards.
-struct Opened
-{
-    QWidget *window = nullptr;
-    std::function<void()> close;
-};
-
-using Opener = std::function<Opened(QWidget *host)>;
-
-// A panel shows when its host is hovered; the test says so directly.
-Opened hoverPanel(QWidget *hostWidget, FloatPanel *panel)
-{
-    panel->onParentHoverEvent(true);
-    return {panel, [hostWidget] { delete hostWidget; }};
-}
-
-Opened openDialog(QDialog *dialog)
-{
-    dialog->show();
-    return {dialog, [dialog] { delete dialog; }};
-}
-
-} // namespace
+using namespace ZorPopupOpeners;
 
 Q_DECLARE_METATYPE(Opener)
 Q_DECLARE_METATYPE(Frame)
@@ -148,39 +110,14 @@ void TestPopupFramesX11::noWindowManagerFrame_data()
     // Each panel once in an ordinary window and once on a bar drawn inside a
     // graphics view, as the capture window's tool bar is.
     QVector<QPair<QString, Opener>> panels;
-    panels.append({QStringLiteral("pen width panel"), Opener([](QWidget *host) {
-        auto *ctrl = new PenWidthCtrl(4.0);
-        host->layout()->addWidget(ctrl);
-        ctrl->show();
-        return hoverPanel(ctrl, ctrl->panel());
-    })});
-    panels.append({QStringLiteral("more panel of an action bar"), Opener([](QWidget *host) {
-        static QList<BtnActionInfo *> noActions;
-        auto *dots = new DotLabelWidthFloatPanel(host);
-        auto *panel = new FloatPanelBtnActionGroup(&noActions, dots);
-        panel->addButton(QChar(0xE65C), QStringLiteral("One"));
-        dots->setPanel(panel);
-        host->layout()->addWidget(dots);
-        dots->show();
-        return hoverPanel(dots, panel);
-    })});
+    panels.append({QStringLiteral("pen width panel"), Opener(penWidthPanel)});
+    panels.append({QStringLiteral("more panel of an action bar"), Opener(actionBarMorePanel)});
     panels.append({QStringLiteral("panel attached to a label"), Opener([](QWidget *host) {
-        auto *label = new LabelWidthFloatPanel(host);
-        label->setText(QStringLiteral("hover"));
-        host->layout()->addWidget(label);
-        label->show();
         auto *panel = new FloatPanel;
         panel->setCentralWidget(new QLabel(QStringLiteral("Panel")));
-        label->setPanel(panel);
-        return hoverPanel(label, panel);
+        return labelPanel(host, panel);
     })});
-    panels.append({QStringLiteral("bubble menu"), Opener([](QWidget *host) {
-        QPointer<ZorBubbleMenu> menu = new ZorBubbleMenu(host);
-        menu->addAction(new QAction(QStringLiteral("Copy"), menu));
-        const QRect anchor(host->mapToGlobal(QPoint(20, 20)), QSize(40, 20));
-        menu->popup(anchor, host->screen()->availableGeometry());
-        return Opened{menu, [menu] { delete menu; }};
-    })});
+    panels.append({QStringLiteral("bubble menu"), Opener(bubbleMenu)});
     for (bool inView : {false, true}) {
         for (const auto &panel : qAsConst(panels)) {
             const QString name = inView ? panel.first + QStringLiteral(" in a graphics view") : panel.first;
@@ -189,20 +126,10 @@ void TestPopupFramesX11::noWindowManagerFrame_data()
     }
     // Ordinary dialogs with a window title and no title bar of their own:
     // the window manager's frame is how they are moved and closed.
-    QTest::newRow("comment text dialog") << Opener([](QWidget *) {
-        return openDialog(new EmbedTextInputDialog(QPoint(400, 400), QStringLiteral("text"), EmbedTextParams()));
-    }) << Frame::Framed << false;
-    QTest::newRow("watermark text dialog") << Opener([](QWidget *) {
-        return openDialog(new WatermarkInputDialog(QStringLiteral("mark")));
-    }) << Frame::Framed << false;
-    QTest::newRow("QR code dialog") << Opener([](QWidget *) {
-        return openDialog(new QRCodeRecDialog);
-    }) << Frame::Framed << false;
-    QTest::newRow("language pack dialog") << Opener([](QWidget *) {
-        ZorOcr::OcrLanguageInfo info;
-        info.languageCode = QStringLiteral("en");
-        return openDialog(new LanguageDownloadDialog(info));
-    }) << Frame::Framed << false;
+    QTest::newRow("comment text dialog") << Opener(commentTextDialog) << Frame::Framed << false;
+    QTest::newRow("watermark text dialog") << Opener(watermarkTextDialog) << Frame::Framed << false;
+    QTest::newRow("QR code dialog") << Opener(qrCodeDialog) << Frame::Framed << false;
+    QTest::newRow("language pack dialog") << Opener(languagePackDialog) << Frame::Framed << false;
 }
 
 void TestPopupFramesX11::noWindowManagerFrame()
@@ -221,7 +148,7 @@ void TestPopupFramesX11::noWindowManagerFrame()
     // title bar and resize edges of its own.
     QVERIFY2(!window->graphicsProxyWidget(), "taken into the graphics view instead of showing as a window of its own");
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    const auto id = xcb_window_t(window->winId());
+    const auto id = xcb_window_t(window->windowHandle()->winId());
     xcb_connection_t *c = m_xcb->get();
     if (!zorFrameSeen(c, id).overrideRedirect)
         QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
@@ -239,31 +166,10 @@ void TestPopupFramesX11::noBlackOutsideBody_data()
 {
     QTest::addColumn<Opener>("open");
     QTest::addColumn<QString>("knownFault");
-    const auto comboPopup = [](QWidget *host, QComboBox *combo) {
-        combo->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top")});
-        // Rounded as the program's style sheets draw their lists.
-        combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { border: 1px solid #d0d0d0;"
-                                            " border-radius: 8px; background: white; }"));
-        host->layout()->addWidget(combo);
-        combo->show();
-        combo->showPopup();
-        return Opened{combo->view()->window(), [combo] { delete combo; }};
-    };
-    QTest::newRow("styled drop-down list") << Opener([comboPopup](QWidget *host) {
-        return comboPopup(host, new ZorStyledComboBox);
-    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
-    QTest::newRow("themed drop-down list") << Opener([comboPopup](QWidget *host) {
-        auto *combo = new QComboBox;
-        ZorStyleTheme::instance()->preProcess(combo);
-        return comboPopup(host, combo);
-    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
-    QTest::newRow("formula copy menu") << Opener([](QWidget *host) {
-        auto *menu = new FormulaCopyMenu(host);
-        menu->move(host->mapToGlobal(QPoint(40, 30)));
-        menu->setPointerCenterX(40);
-        menu->show();
-        return Opened{menu, [menu] { delete menu; }};
-    }) << QString();
+    const QString blackCorners = QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
+    QTest::newRow("styled drop-down list") << Opener(styledDropDown) << blackCorners;
+    QTest::newRow("themed drop-down list") << Opener(themedDropDown) << blackCorners;
+    QTest::newRow("formula copy menu") << Opener(formulaCopyMenu) << QString();
 }
 
 // Every pixel of the window's area shows either what was there before it

@@ -39,22 +39,11 @@
 #include "toolball.h"
 #include "toolballmorepanel.h"
 #include "zordesktopbar.h"
-#include "embedtextinputdialog.h"
-#include "floatpanel.h"
-#include "floatpanelbtnactiongroup.h"
-#include "floatpanelhosts.h"
-#include "formulacopymenu.h"
 #include "manualsavevarhelpdialog.h"
-#include "ocrlanguagemenu.h"
-#include "penwidthctrl.h"
 #include "pingroupdialogs.h"
-#include "qrcoderecdialog.h"
 #include "settingspagestestsupport.h"
 #include "toolballmenu.h"
-#include "watermarkinputdialog.h"
-#include "zorbubblemenu.h"
 #include "zorcolorpicker.h"
-#include "zorcombobox.h"
 #include "zorcompositor.h"
 #include "zorcountdowndialog.h"
 #include "zordesktopbarcloseconfirmdialog.h"
@@ -63,6 +52,7 @@
 #include "zorprocessselectdialog.h"
 #include "zortestwindow.h"
 #include "zorwindowlook_x11.h"
+#include "zorpopupopeners.h"
 #include "zorxcb_x11.h"
 
 #include <QAbstractItemView>
@@ -84,20 +74,9 @@
 
 using namespace SettingsPagesTest;
 
+using namespace ZorPopupOpeners;
+
 namespace {
-
-// How the window manager is meant to treat the window: pop-ups, menus and
-// panels, and the kit's windows that draw their own title bar, get no frame;
-// ordinary dialogs without a title bar of their own are framed.
-enum class Frame { None, Framed };
-
-struct Opened
-{
-    QWidget *window = nullptr;
-    std::function<void()> close;
-};
-
-using Opener = std::function<Opened(QWidget *host)>;
 
 // Faults a row is known to show, by check ("shown", "fit", "contrast", "frame",
 // "icons", "body", "glyphs"), optionally for one theme ("contrast/dark"),
@@ -112,151 +91,108 @@ struct Row
     Known known;
 };
 
-// Faults the check finds today, by row and check ("check" for both themes,
-// "check/theme" for one), each with its reason. A row leaves this list when
-// its window is mended: a mended row fails until then.
-const QHash<QString, QHash<QString, QString>> kKnownFaults = {
-    {QStringLiteral("QR code dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("about: debug dialog"),
-     {{QStringLiteral("contrast/dark"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("about: licences dialog"),
-     {{QStringLiteral("contrast/dark"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("capture bar buttons dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1; main-colour text on a light background is below 4.5:1")}}},
-    {QStringLiteral("chat capture tips"),
-     {{QStringLiteral("contrast"), QStringLiteral("the dialog is taller than the screen with its frame")},
-      {QStringLiteral("fit"), QStringLiteral("the dialog is taller than the screen with its frame")}}},
-    {QStringLiteral("clear record dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("colour formats dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("grey secondary text is below 4.5:1; white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("colour picker"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("countdown"),
-     {{QStringLiteral("contrast"), QStringLiteral("white countdown text on the light main colour")}}},
-    {QStringLiteral("desk bar close dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")},
-      {QStringLiteral("icons"), QStringLiteral("the close button has no tooltip nor accessible name")}}},
-    {QStringLiteral("desk bar upgrade prompt"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")},
-      {QStringLiteral("icons"), QStringLiteral("the close button has no tooltip nor accessible name")}}},
-    {QStringLiteral("edit action dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("main-colour text on a light background is below 4.5:1; white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("file dialog"),
-     {{QStringLiteral("fit"), QStringLiteral("the side bar of Qt's file dialog shows a horizontal scroll bar")}}},
-    {QStringLiteral("formula dialog"),
-     {{QStringLiteral("contrast/light"), QStringLiteral("light text on the main colour is below 4.5:1; main-colour text on a light background is below 4.5:1")}}},
-    {QStringLiteral("image editor"),
-     {{QStringLiteral("contrast/light"), QStringLiteral("grey secondary text is below 4.5:1")}}},
-    {QStringLiteral("language pack dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("red text is below 4.5:1")}}},
-    {QStringLiteral("long shot save progress"),
-     {{QStringLiteral("contrast"), QStringLiteral("grey secondary text is below 4.5:1; white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("message box"),
-     {{QStringLiteral("body"), QStringLiteral("its body shows black without a compositor")},
-      {QStringLiteral("contrast"), QStringLiteral("its body shows black without a compositor")}}},
-    {QStringLiteral("notification"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("permission dialog"),
-     {{QStringLiteral("shown"), QStringLiteral("the dialog that does not raise itself is not exposed once open")}}},
-    {QStringLiteral("process select dialog"),
-     {{QStringLiteral("icons"), QStringLiteral("an icon-only button has no tooltip or accessible name")}}},
-    {QStringLiteral("save dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("grey secondary text is below 4.5:1; orange hint text is below 4.5:1; main-colour text on a light background is below 4.5:1; white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("save folder name dialog"),
-     {{QStringLiteral("contrast/dark"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("save name variables help"),
-     {{QStringLiteral("icons"), QStringLiteral("an icon-only button has no tooltip or accessible name")}}},
-    {QStringLiteral("serial number dialog"),
-     {{QStringLiteral("icons"), QStringLiteral("an icon-only button has no tooltip or accessible name")}}},
-    {QStringLiteral("settings: About"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("settings: Account"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("settings: Appearance"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1; a radio button label is drawn in a disabled-looking grey")},
-      {QStringLiteral("icons"), QStringLiteral("icon-only radio buttons have no tooltip nor accessible name")}}},
-    {QStringLiteral("settings: Built-in Shortcut"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")},
-      {QStringLiteral("icons"), QStringLiteral("the line edit's own clear button has no accessible name; the tab bar's scroll arrows have no tooltip; an icon-only button has no tooltip or accessible name")}}},
-    {QStringLiteral("settings: Export/Import"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("settings: Global Mouse"),
-     {{QStringLiteral("contrast"), QStringLiteral("red text is below 4.5:1; white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("settings: Mark"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")},
-      {QStringLiteral("fit"), QStringLiteral("rows of this page are wider than the window at its default size")}}},
-    {QStringLiteral("settings: Mouse"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("settings: Pin"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("settings: Save"),
-     {{QStringLiteral("contrast"), QStringLiteral("grey secondary text is below 4.5:1; white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("settings: Screenshot"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")},
-      {QStringLiteral("fit"), QStringLiteral("rows of this page are wider than the window at its default size")}}},
-    {QStringLiteral("settings: Shortcuts/Actions"),
-     {{QStringLiteral("contrast"), QStringLiteral("red text is below 4.5:1; white text on the danger or warning colour is below 4.5:1")},
-      {QStringLiteral("icons"), QStringLiteral("the line edit's own clear button has no accessible name; an icon-only button has no tooltip or accessible name")}}},
-    {QStringLiteral("settings: System"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the danger or warning colour is below 4.5:1")}}},
-    {QStringLiteral("table dialog"),
-     {{QStringLiteral("contrast/light"), QStringLiteral("main-colour text on a light background is below 4.5:1")}}},
-    {QStringLiteral("text recognition dialog"),
-     {{QStringLiteral("contrast/light"), QStringLiteral("grey secondary text is below 4.5:1; main-colour text on a light background is below 4.5:1")}}},
-    {QStringLiteral("themed drop-down list"),
-     {{QStringLiteral("body"), QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor")}}},
-    {QStringLiteral("translation dialog"),
-     {{QStringLiteral("contrast/light"), QStringLiteral("grey secondary text is below 4.5:1")}}},
-    {QStringLiteral("shadow panel"), {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
-    {QStringLiteral("selection size panel"), {{QStringLiteral("contrast"), QStringLiteral("grey secondary text is below 4.5:1")}}},
-    {QStringLiteral("tray menu"),
-     {{QStringLiteral("body"), QStringLiteral("the translucent menu shows black corners without a compositor")}}},
-    {QStringLiteral("update window"),
-     {{QStringLiteral("contrast/light"), QStringLiteral("green text is below 4.5:1")}}},
-    {QStringLiteral("watermark text dialog"),
-     {{QStringLiteral("contrast"), QStringLiteral("white text on the main colour is below 4.5:1")}}},
+// Why a row is on the list below: one kind of fault a line.
+const QString kWhiteOnMain = QStringLiteral("white text on the main colour is below 4.5:1");
+const QString kMainOnLight = QStringLiteral("main-colour text on a light background is below 4.5:1");
+const QString kTallerThanScreen = QStringLiteral("the dialog is taller than the screen with its frame");
+const QString kWhiteOnDanger = QStringLiteral("white text on the danger or warning colour is below 4.5:1");
+const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
+const QString kCountdownText = QStringLiteral("white countdown text on the light main colour");
+const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
+const QString kFileDialogSideBar = QStringLiteral("the side bar of Qt's file dialog shows a horizontal scroll bar");
+const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
+const QString kRedText = QStringLiteral("red text is below 4.5:1");
+const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
+const QString kNotExposed = QStringLiteral("the dialog that does not raise itself is not exposed once open");
+const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
+const QString kOrangeText = QStringLiteral("orange hint text is below 4.5:1");
+const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in a disabled-looking grey");
+const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
+const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
+const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
+const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
+const QString kListBlackCorners =
+    QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
+const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
+const QString kGreenText = QStringLiteral("green text is below 4.5:1");
 
+// Faults the check finds today, by row and check ("check" for both themes,
+// "check/theme" for one), each with its reasons. A row leaves this list when
+// its window is mended: a mended row fails until then.
+const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
+    {QStringLiteral("QR code dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("about: debug dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
+    {QStringLiteral("about: licences dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
+    {QStringLiteral("capture bar buttons dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain, kMainOnLight}}}},
+    {QStringLiteral("chat capture tips"),
+     {{QStringLiteral("contrast"), {kWhiteOnMain}},
+      {QStringLiteral("fit"), {kTallerThanScreen}}}},
+    {QStringLiteral("clear record dialog"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("colour formats dialog"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnMain}}}},
+    {QStringLiteral("colour picker"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("countdown"), {{QStringLiteral("contrast"), {kCountdownText}}}},
+    {QStringLiteral("desk bar close dialog"),
+     {{QStringLiteral("contrast"), {kWhiteOnMain}},
+      {QStringLiteral("icons"), {kSilentClose}}}},
+    {QStringLiteral("desk bar upgrade prompt"),
+     {{QStringLiteral("contrast"), {kWhiteOnMain}},
+      {QStringLiteral("icons"), {kSilentClose}}}},
+    {QStringLiteral("edit action dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
+    {QStringLiteral("file dialog"), {{QStringLiteral("fit"), {kFileDialogSideBar}}}},
+    {QStringLiteral("formula dialog"), {{QStringLiteral("contrast/light"), {kLightOnMain, kMainOnLight}}}},
+    {QStringLiteral("image editor"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
+    {QStringLiteral("language pack dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("long shot save progress"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
+    {QStringLiteral("message box"),
+     {{QStringLiteral("body"), {kBlackBody}},
+      {QStringLiteral("contrast"), {kBlackBody, kWhiteOnMain}}}},
+    {QStringLiteral("notification"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("permission dialog"), {{QStringLiteral("shown"), {kNotExposed}}}},
+    {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
+    {QStringLiteral("save dialog"),
+     {{QStringLiteral("contrast"), {kGreyText, kOrangeText, kMainOnLight, kWhiteOnMain}}}},
+    {QStringLiteral("save folder name dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
+    {QStringLiteral("save name variables help"), {{QStringLiteral("icons"), {kSilentIcon}}}},
+    {QStringLiteral("serial number dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
+    {QStringLiteral("settings: About"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Account"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Appearance"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger, kGreyRadioLabel}},
+      {QStringLiteral("icons"), {kSilentRadio}}}},
+    {QStringLiteral("settings: Built-in Shortcut"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
+      {QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
+    {QStringLiteral("settings: Export/Import"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Global Mouse"), {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Mark"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
+      {QStringLiteral("fit"), {kPageTooWide}}}},
+    {QStringLiteral("settings: Mouse"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Pin"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Save"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Screenshot"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
+      {QStringLiteral("fit"), {kPageTooWide}}}},
+    {QStringLiteral("settings: Shortcuts/Actions"),
+     {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}},
+      {QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
+    {QStringLiteral("settings: System"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("table dialog"), {{QStringLiteral("contrast/light"), {kMainOnLight}}}},
+    {QStringLiteral("text recognition dialog"), {{QStringLiteral("contrast/light"), {kGreyText, kMainOnLight}}}},
+    {QStringLiteral("themed drop-down list"), {{QStringLiteral("body"), {kListBlackCorners}}}},
+    {QStringLiteral("translation dialog"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
+    {QStringLiteral("shadow panel"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("selection size panel"), {{QStringLiteral("contrast"), {kGreyText}}}},
+    {QStringLiteral("tray menu"), {{QStringLiteral("body"), {kMenuBlackCorners}}}},
+    {QStringLiteral("update window"), {{QStringLiteral("contrast/light"), {kGreenText}}}},
+    {QStringLiteral("watermark text dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
 
-Opened shown(QWidget *window)
+template <class Panel> Opener panelOf()
 {
-    window->show();
-    return {window, [window] { delete window; }};
-}
-
-// A panel shows when its host is hovered; the test says so directly.
-Opened hoverPanel(QWidget *host, FloatPanel *panel)
-{
-    panel->onParentHoverEvent(true);
-    return {panel, [host] { delete host; }};
-}
-
-// A float panel opened from a label in the host, as its tool button opens it.
-template <class Panel> Opened labelPanel(QWidget *host)
-{
-    auto *label = new LabelWidthFloatPanel(host);
-    label->setText(QStringLiteral("hover"));
-    host->layout()->addWidget(label);
-    label->show();
-    auto *panel = new Panel(label);
-    label->setPanel(panel);
-    return hoverPanel(label, panel);
-}
-
-Opened comboPopup(QWidget *host, QComboBox *combo)
-{
-    combo->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top")});
-    // Rounded as the program's style sheets draw their lists.
-    combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { border: 1px solid #d0d0d0;"
-                                        " border-radius: 8px; background: white; }"));
-    host->layout()->addWidget(combo);
-    combo->show();
-    combo->showPopup();
-    return {combo->view()->window(), [combo] { delete combo; }};
+    return [](QWidget *host) { return labelPanel<Panel>(host); };
 }
 
 QList<ZorDesktopBar::ActionInfo> deskBarActions()
@@ -325,18 +261,10 @@ QVector<Row> rows()
                     dialog->setAcceptMode(QFileDialog::AcceptSave);
                     return shown(dialog);
                 }, {}});
-    all.append({QStringLiteral("comment text dialog"), Frame::Framed, [](QWidget *) {
-                    return shown(new EmbedTextInputDialog(QPoint(400, 400), QStringLiteral("text"), EmbedTextParams()));
-                }, {}});
-    all.append({QStringLiteral("watermark text dialog"), Frame::Framed, [](QWidget *) {
-                    return shown(new WatermarkInputDialog(QStringLiteral("mark")));
-                }, {}});
-    all.append({QStringLiteral("QR code dialog"), Frame::Framed, [](QWidget *) { return shown(new QRCodeRecDialog); }, {}});
-    all.append({QStringLiteral("language pack dialog"), Frame::Framed, [](QWidget *) {
-                    ZorOcr::OcrLanguageInfo info;
-                    info.languageCode = QStringLiteral("en");
-                    return shown(new LanguageDownloadDialog(info));
-                }, {}});
+    all.append({QStringLiteral("comment text dialog"), Frame::Framed, commentTextDialog, {}});
+    all.append({QStringLiteral("watermark text dialog"), Frame::Framed, watermarkTextDialog, {}});
+    all.append({QStringLiteral("QR code dialog"), Frame::Framed, qrCodeDialog, {}});
+    all.append({QStringLiteral("language pack dialog"), Frame::Framed, languagePackDialog, {}});
     all.append({QStringLiteral("desk bar close dialog"), Frame::None, [](QWidget *) {
                     return shown(new ZorDesktopBarCloseConfirmDialog(1.0, ZorDesktopBarCloseConfirmDialog::CloseConfirm));
                 }, {}});
@@ -518,60 +446,17 @@ QVector<Row> rows()
                     menu->morePanel()->showPanel(QPoint(760, 260), QRect(700, 200, menu->width(), menu->height()));
                     return Opened{menu->morePanel(), [menu] { delete menu; }};
                 }, {}});
-    all.append({QStringLiteral("text outline panel"), Frame::None, [](QWidget *host) {
-                    return labelPanel<FloatPanelTextOutline>(host);
-                }, {}});
-    all.append({QStringLiteral("highlight stroke panel"), Frame::None, [](QWidget *host) {
-                    return labelPanel<FloatPanelHighLightStroke>(host);
-                }, {}});
-    all.append({QStringLiteral("watermark panel"), Frame::None, [](QWidget *host) {
-                    return labelPanel<FloatPanelWatermarkParams>(host);
-                }, {}});
-    all.append({QStringLiteral("shadow panel"), Frame::None, [](QWidget *host) {
-                    return labelPanel<FloatPanelShadow>(host);
-                }, {}});
-    all.append({QStringLiteral("selection size panel"), Frame::None, [](QWidget *host) {
-                    return labelPanel<FloatRectInfo>(host);
-                }, {}});
-    all.append({QStringLiteral("pen width panel"), Frame::None, [](QWidget *host) {
-                    auto *ctrl = new PenWidthCtrl(4.0);
-                    host->layout()->addWidget(ctrl);
-                    ctrl->show();
-                    return hoverPanel(ctrl, ctrl->panel());
-                }, {}});
-    all.append({QStringLiteral("more panel of an action bar"), Frame::None, [](QWidget *host) {
-                    static QList<BtnActionInfo *> noActions;
-                    auto *dots = new DotLabelWidthFloatPanel(host);
-                    auto *panel = new FloatPanelBtnActionGroup(&noActions, dots);
-                    panel->addButton(QChar(0xE65C), QStringLiteral("One"));
-                    dots->setPanel(panel);
-                    host->layout()->addWidget(dots);
-                    dots->show();
-                    return hoverPanel(dots, panel);
-                }, {}});
-    all.append({QStringLiteral("bubble menu"), Frame::None, [](QWidget *host) {
-                    QPointer<ZorBubbleMenu> menu = new ZorBubbleMenu(host);
-                    menu->addAction(new QAction(QStringLiteral("Copy"), menu));
-                    menu->addAction(new QAction(QStringLiteral("Save"), menu));
-                    const QRect anchor(host->mapToGlobal(QPoint(20, 20)), QSize(40, 20));
-                    menu->popup(anchor, host->screen()->availableGeometry());
-                    return Opened{menu, [menu] { delete menu; }};
-                }, {}});
-    all.append({QStringLiteral("formula copy menu"), Frame::None, [](QWidget *host) {
-                    auto *menu = new FormulaCopyMenu(host);
-                    menu->move(host->mapToGlobal(QPoint(40, 30)));
-                    menu->setPointerCenterX(40);
-                    menu->show();
-                    return Opened{menu, [menu] { delete menu; }};
-                }, {}});
-    all.append({QStringLiteral("styled drop-down list"), Frame::None, [](QWidget *host) {
-                    return comboPopup(host, new ZorStyledComboBox);
-                }, {}});
-    all.append({QStringLiteral("themed drop-down list"), Frame::None, [](QWidget *host) {
-                    auto *combo = new QComboBox;
-                    ZorStyleTheme::instance()->preProcess(combo);
-                    return comboPopup(host, combo);
-                }, {}});
+    all.append({QStringLiteral("text outline panel"), Frame::None, panelOf<FloatPanelTextOutline>(), {}});
+    all.append({QStringLiteral("highlight stroke panel"), Frame::None, panelOf<FloatPanelHighLightStroke>(), {}});
+    all.append({QStringLiteral("watermark panel"), Frame::None, panelOf<FloatPanelWatermarkParams>(), {}});
+    all.append({QStringLiteral("shadow panel"), Frame::None, panelOf<FloatPanelShadow>(), {}});
+    all.append({QStringLiteral("selection size panel"), Frame::None, panelOf<FloatRectInfo>(), {}});
+    all.append({QStringLiteral("pen width panel"), Frame::None, penWidthPanel, {}});
+    all.append({QStringLiteral("more panel of an action bar"), Frame::None, actionBarMorePanel, {}});
+    all.append({QStringLiteral("bubble menu"), Frame::None, bubbleMenu, {}});
+    all.append({QStringLiteral("formula copy menu"), Frame::None, formulaCopyMenu, {}});
+    all.append({QStringLiteral("styled drop-down list"), Frame::None, styledDropDown, {}});
+    all.append({QStringLiteral("themed drop-down list"), Frame::None, themedDropDown, {}});
     return all;
 }
 
@@ -653,9 +538,9 @@ void TestWindowLookX11::looksRight_data()
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
         {
             Known known = row.known;
-            const QHash<QString, QString> listed = kKnownFaults.value(row.name);
+            const QHash<QString, QStringList> listed = kKnownFaults.value(row.name);
             for (auto it = listed.begin(); it != listed.end(); ++it)
-                known.insert(it.key(), it.value());
+                known.insert(it.key(), it.value().join(QStringLiteral("; ")));
             QTest::addRow("%s/%s", qPrintable(row.name), themeName(mode)) << mode << row.open << row.frame << known;
         }
     }
