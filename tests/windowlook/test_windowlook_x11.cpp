@@ -9,50 +9,49 @@
 #include "aboutdialogs.h"
 #include "actionsbar.h"
 #include "clearrecorddialog.h"
-#include "codepreheatwindow.h"
+#include "colorformatdialogs.h"
 #include "custompresetdialog.h"
 #include "debuginfodialog.h"
 #include "editactiondialog.h"
 #include "editbuttonsdialog.h"
-#include "embeddedtextactions.h"
-#include "imageeditwindow.h"
-#include "longshotsaveprogressdialog.h"
-#include "ocrconfirmeddialog.h"
-#include "qrcodepopupwidget.h"
-#include "quickexportprogressdialog.h"
-#include "saveinputs.h"
-#include "savedialogwindow.h"
-#include "serialwidgets.h"
-#include "updatewindow.h"
-#include "wechatcapturetipsdialog.h"
-#include "zorfeatureguidepanel.h"
-#include "zornotification.h"
-#include "zortablerecdialog.h"
-#include "zortranslatedialog.h"
-#include "colorformatdialogs.h"
 #include "edittoolballactionsdialog.h"
+#include "embeddedtextactions.h"
 #include "floatpanelhighlightstroke.h"
 #include "floatpaneltextoutline.h"
 #include "floatpanelwatermarkparams.h"
+#include "imageeditwindow.h"
+#include "longshotsaveprogressdialog.h"
+#include "manualsavevarhelpdialog.h"
+#include "ocrconfirmeddialog.h"
+#include "pingroupdialogs.h"
+#include "qrcodepopupwidget.h"
+#include "quickexportprogressdialog.h"
+#include "savedialogwindow.h"
+#include "saveinputs.h"
+#include "serialwidgets.h"
+#include "settingspagestestsupport.h"
 #include "shotinfobar.h"
 #include "shotinfobuttonbar.h"
 #include "toolball.h"
-#include "toolballmorepanel.h"
-#include "zordesktopbar.h"
-#include "manualsavevarhelpdialog.h"
-#include "pingroupdialogs.h"
-#include "settingspagestestsupport.h"
 #include "toolballmenu.h"
+#include "toolballmorepanel.h"
+#include "updatewindow.h"
+#include "wechatcapturetipsdialog.h"
 #include "zorcolorpicker.h"
 #include "zorcompositor.h"
 #include "zorcountdowndialog.h"
+#include "zordesktopbar.h"
 #include "zordesktopbarcloseconfirmdialog.h"
+#include "zorfeatureguidepanel.h"
 #include "zorformularecdialog.h"
+#include "zornotification.h"
 #include "zorpermissiondialog.h"
-#include "zorprocessselectdialog.h"
-#include "zortestwindow.h"
-#include "zorwindowlook_x11.h"
 #include "zorpopupopeners.h"
+#include "zorprocessselectdialog.h"
+#include "zortablerecdialog.h"
+#include "zortestwindow.h"
+#include "zortranslatedialog.h"
+#include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
 
 #include <QAbstractItemView>
@@ -66,6 +65,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QToolTip>
 
@@ -73,7 +73,6 @@
 #include <memory>
 
 using namespace SettingsPagesTest;
-
 using namespace ZorPopupOpeners;
 
 namespace {
@@ -535,8 +534,7 @@ void TestWindowLookX11::looksRight_data()
     QTest::addColumn<Frame>("frame");
     QTest::addColumn<Known>("known");
     for (const Row &row : settingsPages() + rows()) {
-        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
-        {
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
             Known known = row.known;
             const QHash<QString, QStringList> listed = kKnownFaults.value(row.name);
             for (auto it = listed.begin(); it != listed.end(); ++it)
@@ -584,6 +582,8 @@ void TestWindowLookX11::looksRight()
     }
 
     const Opened opened = open(m_host.get());
+    // Closed also when a step below fails, so the next row starts clean.
+    const auto closeAtEnd = qScopeGuard([&opened] { opened.close(); });
     QPointer<QWidget> window = opened.window;
     QVERIFY(window);
     QTRY_VERIFY(window->isVisible());
@@ -656,8 +656,6 @@ void TestWindowLookX11::looksRight()
     const QStringList contrast = exposed ? zorContrastFaults(window, shownImage) : QStringList();
     const QStringList icons = zorSilentIconButtons(window);
     const QStringList glyphs = zorMissingGlyphs(window);
-    opened.close();
-    QCoreApplication::processEvents();
 
     check(QStringLiteral("shown"), shownFaults);
     check(QStringLiteral("frame"), frameFaults);
@@ -668,18 +666,6 @@ void TestWindowLookX11::looksRight()
     check(QStringLiteral("glyphs"), glyphs);
 }
 
-int main(int argc, char *argv[])
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
-        qputenv("QT_FONT_DPI", "96");
-    qunsetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_DATA_HOME");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    TestWindowLookX11 test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+// A temporary home, the settings declared as the program does.
+ZOR_SETTINGS_PAGES_TEST_MAIN(TestWindowLookX11)
 #include "test_windowlook_x11.moc"
