@@ -56,6 +56,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsScene>
@@ -65,6 +66,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QToolTip>
@@ -151,7 +153,6 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("save dialog"),
      {{QStringLiteral("contrast"), {kGreyText, kOrangeText, kMainOnLight, kWhiteOnMain}}}},
     {QStringLiteral("save folder name dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
-    {QStringLiteral("save name variables help"), {{QStringLiteral("icons"), {kSilentIcon}}}},
     {QStringLiteral("serial number dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
     {QStringLiteral("settings: About"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Account"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
@@ -568,6 +569,9 @@ void TestWindowLookX11::looksRight()
     m_mode = mode;
     m_known = known;
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    // The pointer rests in a corner, away from every row's window, so no
+    // row is judged in a hover look the row before left it in.
+    QCursor::setPos(QPoint(1270, 790));
     m_host->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
     QScreen *screen = m_host->screen();
@@ -613,7 +617,7 @@ void TestWindowLookX11::looksRight()
     QVERIFY(!area.isEmpty());
     QVERIFY2(window, "closed itself while the test looked at it");
     QString file = QStringLiteral("windowlook-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
-    file.replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
     QVERIFY(shownImage.save(QDir(m_artifacts).filePath(file)));
 
     QStringList shownFaults;
