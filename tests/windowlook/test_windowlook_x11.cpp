@@ -112,8 +112,6 @@ const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no too
 const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
 const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
 const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
-const QString kListBlackCorners =
-    QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
 const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
 
