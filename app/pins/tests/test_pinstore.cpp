@@ -6,10 +6,12 @@
 #include "pintesthome.h"
 #include "pintestnotices.h"
 #include "pintestunusablestores.h"
+#include "pinsourcesave.h"
 #include "pinstorewriter.h"
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorstreamtypes.h"
+#include "zortestqueuedcalls.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -135,6 +137,8 @@ private Q_SLOTS:
     void damagedMetaLoadsEmpty_data();
     void damagedMetaLoadsEmpty();
     void unwritableMetaStaysDirty();
+    void sourceSaveAnswersThroughTheApplication_data();
+    void sourceSaveAnswersThroughTheApplication();
 };
 
 void TestPinStore::initTestCase()
@@ -628,6 +632,42 @@ void TestPinStore::unwritableMetaStaysDirty()
     data.setNoStore(true);
     QVERIFY(data.save(dataPath(QStringLiteral("nostore.meta"))));
     QVERIFY(!QFile::exists(dataPath(QStringLiteral("nostore.meta"))));
+}
+
+void TestPinStore::sourceSaveAnswersThroughTheApplication_data()
+{
+    QTest::addColumn<bool>("pinGoesFirst");
+    QTest::newRow("the pin still lives") << false;
+    QTest::newRow("the pin went while it wrote") << true;
+}
+
+// The picture's save runs on a pool thread while the GUI thread may delete
+// its pin at any moment: the thread posts its answer to the application and
+// the pin is looked at on the GUI thread only, never addressed from the pool.
+void TestPinStore::sourceSaveAnswersThroughTheApplication()
+{
+    QFETCH(bool, pinGoesFirst);
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ZorTestQueuedCalls counter;
+    auto pin = std::make_unique<QObject>();
+    pin->installEventFilter(&counter);
+    int answers = 0;
+    bool written = false;
+    const auto save = PinSourceSave::start(image, dir.filePath(QStringLiteral("pin.png")), pin.get(), [&](bool ok) {
+        ++answers;
+        written = ok;
+    });
+    if (pinGoesFirst)
+        pin.reset();
+    QTRY_VERIFY(save->isFinished());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.calls, 0);
+    QCOMPARE(answers, pinGoesFirst ? 0 : 1);
+    QCOMPARE(written, !pinGoesFirst);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("pin.png"))));
 }
 
 PIN_TEST_MAIN(TestPinStore)
