@@ -309,6 +309,7 @@ void connectDesktopBar()
     Zorbel *zorbel = Zorbel::instance();
     QObject::connect(zorbel, &Zorbel::sigScreenShotStarted, zorbel, [] { desktopBarScreenshotToggled(true); });
     QObject::connect(zorbel, &Zorbel::sigScreenShotFinished, zorbel, [] { desktopBarScreenshotToggled(false); });
+    QObject::connect(zorbel, &Zorbel::sigLastingGrabToggled, zorbel, &desktopBarLastingGrabToggled);
     // X cannot leave a visible window out of a grab: the grab waits until
     // the server has taken the desk bar off the screen.
     zorbel->setBeforeGrabHook([] { waitForDesktopBarUnmapped(150); });

@@ -123,6 +123,10 @@ signals:
     void sigFeatureUsed(int feature);
     void sigScreenShotStarted();
     void sigScreenShotFinished(QJsonObject result);
+    // A window that grabs the screen for as long as it lives (a long
+    // screenshot, a recording) opens or goes; `grab` names that one window's
+    // grab ("recording#3").
+    void sigLastingGrabToggled(const QString &grab, bool running);
 
 public slots:
     void openDoc();
@@ -188,6 +192,8 @@ private:
     bool finishScreenShot(bool success, const char *detail);
     void initScreenShotWindow();
     void grabAsideOwnWindows(const std::function<void()> &grab);
+    QString beginLastingGrab(const QString &road);
+    void endLastingGrabWith(QObject *window, const QString &grab);
     void handleRecordingWindow();
     bool permissionGranted(int kind, bool promptAllowed) const;
     bool captureGuardAvailable() const;
@@ -201,6 +207,7 @@ private:
     bool m_firstRun = false;
     ZorMinuteTasks m_minuteTasks;
     std::function<void()> m_beforeGrab;
+    int m_lastingGrabs = 0;
     QPointer<QWidget> m_longShotWindow;
     LongShotWidget *m_longShotWidget = nullptr;
     ZorAsker m_asker;

@@ -432,10 +432,36 @@ bool Zorbel::offerKeyToLongShot(const QKeySequence &key)
     return m_longShotWindow && m_longShotWidget && m_longShotWidget->execShortcut(key, true);
 }
 
+// The program's own windows that stand aside for a grab (the desk bar)
+// leave the screen before the first frame and stay off it while the
+// grabbing window lives, also when a capture that opened it ends first.
+// Each grab has a name of its own: a new recording frame may open before
+// the one it replaces has gone.
+QString Zorbel::beginLastingGrab(const QString &road)
+{
+    const QString grab = road + QLatin1Char('#') + QString::number(++m_lastingGrabs);
+    emit sigLastingGrabToggled(grab, true);
+    if (m_beforeGrab)
+        m_beforeGrab();
+    return grab;
+}
+
+// `window` null: it never opened.
+void Zorbel::endLastingGrabWith(QObject *window, const QString &grab)
+{
+    if (!window) {
+        emit sigLastingGrabToggled(grab, false);
+        return;
+    }
+    connect(window, &QObject::destroyed, this, [this, grab] { emit sigLastingGrabToggled(grab, false); });
+}
+
 void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
     if (!m_longShotWindow) {
+        const QString grab = beginLastingGrab(QStringLiteral("longScreenshot"));
         LongShotWidget *widget = LongShotWidget::create(baseRect);
+        endLastingGrabWith(widget ? widget->window() : nullptr, grab);
         if (!widget)
             return;
         m_longShotWidget = widget;
@@ -455,10 +481,13 @@ void Zorbel::longScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 void Zorbel::gifScreenShot(QRect baseRect, QMap<QString, QString> varMap)
 {
     ScreenRecordWindow *recorder = ScreenRecordWindow::getCurrentInstance();
-    if (recorder)
+    if (recorder) {
         recorder->setShotRect(baseRect);
-    else
+    } else {
+        const QString grab = beginLastingGrab(QStringLiteral("recording"));
         recorder = ScreenRecordWindow::create(baseRect);
+        endLastingGrabWith(recorder ? recorder->window() : nullptr, grab);
+    }
     if (!recorder)
         return;
     recorder->setPathVars(varMap);

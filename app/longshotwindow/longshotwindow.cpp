@@ -6,32 +6,33 @@
 #include "builtinshortcutmanage.h"
 #include "clipboardoutput.h"
 #include "clipmetadata.h"
+#include "confstorage.h"
+#include "imageeditwindow.h"
 #include "imagesave.h"
 #include "longshotboxplacement.h"
 #include "longshotmaskoverlay.h"
 #include "longshotresources.h"
 #include "longshotsaveprogressdialog.h"
-#include "zorlongimage.h"
 #include "pinwindowroute.h"
 #include "zoractionsbarfollow.h"
-#include "confstorage.h"
+#include "zordialogutils.h"
 #include "zoriconbutton.h"
-#include "imageeditwindow.h"
 #include "zorkeymouseutils.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zorlongimage.h"
 #include "zormemoryutils.h"
 #include "zormsgbox.h"
-#include "zordialogutils.h"
 #include "zorpathpainter.h"
 #include "zorpixelratio.h"
 #include "zorscreenmanager.h"
+#include "zorscreenpick.h"
 #include "zorshellintegration.h"
 #include "zortrack.h"
 #include "zortraymessage.h"
-#include "zw2tooltip.h"
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
+#include "zw2tooltip.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -649,9 +650,7 @@ bool LongShotWindow::pauseForLogicalLengthLimitIfNeeded()
 void LongShotWindow::placeBoxClearOfTheCapture(ZorMsgBox &box) const
 {
     const QRect rect = getShotRect();
-    QScreen *screen = QGuiApplication::screenAt(rect.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen *screen = ZorQScreenHoldingMost(rect);
     if (!screen)
         return;
     QVector<QRect> keepClear;

@@ -104,7 +104,11 @@ void OcrSpeechJob::start(const QString &text, const QString &language)
     m_cachedFiles.clear();
     m_chunks = splitTextForTTS(text, kChunkLimit);
     m_downloadedFiles.clear();
+    m_playQueue.clear();
+    m_playIndex = 0;
     m_chunkIndex = 0;
+    m_fetching = true;
+    m_waitingForChunk = false;
     setState(State::Requesting);
     requestNextChunk();
 }
@@ -120,6 +124,7 @@ void OcrSpeechJob::requestNextChunk()
         if (ZorSpeechAudioUtils::IsUsableCacheFile(m_currentCacheFile)) {
             m_downloadedFiles.append(m_currentCacheFile);
             ++m_chunkIndex;
+            queueForPlaying(m_currentCacheFile);
             continue;
         }
         const QJsonObject body{{"text", m_chunks[m_chunkIndex]}, {"language", m_language}, {"voice", "Cherry"}};
@@ -140,14 +145,35 @@ void OcrSpeechJob::requestNextChunk()
         return;
     }
     m_cachedFiles = m_downloadedFiles;
+    m_fetching = false;
     if (!m_savePath.isEmpty()) {
         finishDownload(m_downloadedFiles);
         return;
     }
-    m_playQueue = m_downloadedFiles;
-    m_playIndex = 0;
-    setState(State::Playing);
-    playNext();
+    if (m_state == State::Requesting) {
+        // No chunk at all: nothing to hear.
+        setState(State::Playing);
+        m_waitingForChunk = true;
+    }
+    if (m_waitingForChunk) {
+        m_waitingForChunk = false;
+        playNext();
+    }
+}
+
+void OcrSpeechJob::queueForPlaying(const QString &file)
+{
+    if (!m_savePath.isEmpty())
+        return;
+    m_playQueue.append(file);
+    if (m_state == State::Requesting) {
+        // The first chunk plays while the next ones are fetched.
+        setState(State::Playing);
+        playNext();
+    } else if (m_waitingForChunk) {
+        m_waitingForChunk = false;
+        playNext();
+    }
 }
 
 void OcrSpeechJob::onSpeechReply(const QByteArray &body)
@@ -221,13 +247,21 @@ void OcrSpeechJob::chunkReady()
 {
     m_downloadedFiles.append(m_currentCacheFile);
     ++m_chunkIndex;
-    requestNextChunk();
+    queueForPlaying(m_currentCacheFile);
+    // A chunk the player refused at once has ended the job.
+    if (m_state != State::Idle)
+        requestNextChunk();
 }
 
 void OcrSpeechJob::playNext()
 {
     if (m_state != State::Playing)
         return;
+    if (m_playIndex >= m_playQueue.size() && m_fetching && m_player) {
+        // The next chunk is still on its way; it plays when it arrives.
+        m_waitingForChunk = true;
+        return;
+    }
     if (m_playIndex >= m_playQueue.size() || !m_player) {
         m_playIndex = 0;
         setState(State::Idle);
@@ -266,6 +300,8 @@ void OcrSpeechJob::fail(const QString &message)
     if (m_player)
         m_player->stop();
     m_savePath.clear();
+    m_fetching = false;
+    m_waitingForChunk = false;
     setState(State::Idle);
     emit sigError(message);
 }
@@ -277,5 +313,7 @@ void OcrSpeechJob::stop()
         m_player->stop();
     m_playIndex = 0;
     m_savePath.clear();
+    m_fetching = false;
+    m_waitingForChunk = false;
     setState(State::Idle);
 }

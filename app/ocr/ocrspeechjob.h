@@ -2,8 +2,9 @@
 
 // Reads a text aloud or saves it as audio: the text is cut into chunks, each
 // chunk synthesised by the speech service ("TTSSynthesize"), its WAV audio
-// downloaded into the speech cache, then the chunk files played one after
-// another or joined into the chosen file. Cached chunks are never requested
+// downloaded into the speech cache; the first chunk plays as soon as it is
+// there while the next ones are fetched, or all are joined into the chosen
+// file. Cached chunks are never requested
 // again.
 
 #include <QObject>
@@ -49,6 +50,7 @@ private:
     void downloadAudio(const QString &address);
     void onAudioDownloaded(const QByteArray &body);
     void chunkReady();
+    void queueForPlaying(const QString &file);
     void playNext();
     void finishDownload(const QStringList &files);
     void fail(const QString &message);
@@ -69,4 +71,6 @@ private:
     int m_chunkIndex = 0;
     int m_playIndex = 0;
     QString m_savePath;
+    bool m_fetching = false;        // chunks still being requested
+    bool m_waitingForChunk = false; // played up to the last chunk fetched
 };

@@ -356,9 +356,8 @@ void SaveImage(const QPixmap &pixmap, const QString &path, QObject *context, std
     QPointer<QObject> guard(context ? context : QCoreApplication::instance());
     ThreadWorker::globalInstance()->runSaveTask([image, path, quality, exif, guard, done] {
         const bool ok = SaveQImage(image, path, quality, exif);
-        if (!done || !guard)
-            return;
-        QMetaObject::invokeMethod(guard.data(), [done, ok] { done(ok); }, Qt::QueuedConnection);
+        if (done)
+            ThreadWorker::answerWhileAlive(guard, [done, ok] { done(ok); });
     });
 }
 

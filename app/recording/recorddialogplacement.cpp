@@ -2,6 +2,7 @@
 
 #include "actionsbar.h"
 #include "recordwindowgeometry.h"
+#include "zorscreenpick.h"
 #include "zorwindowlevel.h"
 
 #include <QDialog>
@@ -43,7 +44,7 @@ protected:
 private:
     void place()
     {
-        QScreen *screen = QGuiApplication::screenAt(m_frame.center());
+        QScreen *screen = ZorQScreenHoldingMost(m_frame);
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         if (!m_dialog || !m_dialog->isVisible() || !screen)

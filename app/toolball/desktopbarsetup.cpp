@@ -283,6 +283,18 @@ void desktopBarScreenshotToggled(bool started)
         bar->onScreenshotToggled(started);
 }
 
+void desktopBarLastingGrabToggled(const QString &grab, bool running)
+{
+    ZorDesktopBar *bar = ZorDesktopBar::getInstance();
+    if (!bar)
+        return;
+    const QString reason = QStringLiteral("grab:") + grab;
+    if (running)
+        bar->addHiddenReason(reason);
+    else
+        bar->removeHiddenReason(reason);
+}
+
 void waitForDesktopBarUnmapped(int timeoutMs)
 {
     ZorDesktopBar *bar = ZorDesktopBar::getInstance();

@@ -47,6 +47,9 @@ void closeDesktopBarToday();
 void closeDesktopBarPermanently();
 // A screenshot starts or ends.
 void desktopBarScreenshotToggled(bool started);
+// A window that grabs the screen while it lives opens (running) or goes: the
+// desk bar stays off the screen meanwhile, whatever its screenshot rule says.
+void desktopBarLastingGrabToggled(const QString &grab, bool running);
 // Before the screen is grabbed: waits, at most timeoutMs, until the server
 // has taken the desk bar's windows off the screen.
 void waitForDesktopBarUnmapped(int timeoutMs);

@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QPointer<ZorDesktopBarCloseConfirmDialog> ZorDesktopBarCloseConfirmDialog::sActiveDialog;
 
 namespace {
@@ -51,7 +53,7 @@ void ZorDesktopBarCloseConfirmDialog::buildUi()
     auto n = [s](double v) { return int(v * s); };
     m_picturePath = DeskBarRules::closeDialogPicture(s);
     const QPixmap picture(m_picturePath);
-    const int w = picture.isNull() ? kDefaultPictureWidth : picture.width();
+    const int w = picture.isNull() ? n(kDefaultPictureWidth) : picture.width();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -100,7 +102,7 @@ void ZorDesktopBarCloseConfirmDialog::buildUi()
     m_image->setObjectName(QStringLiteral("closeConfirmImage"));
     m_image->setAlignment(Qt::AlignCenter);
     if (picture.isNull())
-        m_image->setFixedSize(kDefaultPictureWidth, kDefaultPictureHeight);
+        m_image->setFixedSize(n(kDefaultPictureWidth), n(kDefaultPictureHeight));
     else
         m_image->setPixmap(picture);
     layout->addWidget(m_image, 0, Qt::AlignCenter);
@@ -122,9 +124,6 @@ void ZorDesktopBarCloseConfirmDialog::buildUi()
     m_primaryButton->setObjectName(QStringLiteral("closeConfirmBtnClose"));
     m_secondaryButton = new QPushButton(m_central);
     m_secondaryButton->setObjectName(QStringLiteral("closeConfirmBtnGoBack"));
-    const QSize buttonSize(int((w - 12 * s) * 0.5), n(36));
-    m_primaryButton->setFixedSize(buttonSize);
-    m_secondaryButton->setFixedSize(buttonSize);
     buttons->addStretch();
     buttons->addWidget(m_primaryButton);
     buttons->addWidget(m_secondaryButton);
@@ -132,8 +131,17 @@ void ZorDesktopBarCloseConfirmDialog::buildUi()
     layout->addLayout(buttons);
 
     applyTexts();
-    m_central->setFixedWidth(w + 2 * n(16));
     ApplyDeskBarStyle(this, s);
+    // Half the picture's width each, or more where a text needs it (a large
+    // scale, a longer translation); the dialog widens with them.
+    int buttonWidth = int((w - 12 * s) * 0.5);
+    for (QPushButton *button : {m_primaryButton, m_secondaryButton}) {
+        button->ensurePolished();
+        buttonWidth = std::max(buttonWidth, button->fontMetrics().horizontalAdvance(button->text()) + 2 * n(16) + 2 * n(1) + 2);
+    }
+    m_primaryButton->setFixedSize(buttonWidth, n(36));
+    m_secondaryButton->setFixedSize(buttonWidth, n(36));
+    m_central->setFixedWidth(std::max(w, 2 * buttonWidth + n(12)) + 2 * n(16));
     m_central->adjustSize();
     m_central->setFixedSize(m_central->sizeHint());
     setFixedSize(m_central->sizeHint());

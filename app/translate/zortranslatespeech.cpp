@@ -70,6 +70,7 @@ void TranslateSpeech::speak(Side side, const QString &text, const QString &langu
         return;
     m_side = side;
     m_loading = false;
+    m_waitingForSegment = false;
     const StringListPair &cached = sideCache(side);
     if (cached.text == text && allUsable(cached.files)) {
         m_playIndex = 0;
@@ -109,6 +110,10 @@ void TranslateSpeech::startSynthesis(Side side, const QString &text, const QStri
     m_language = language;
     m_segmentIndex = 0;
     m_generated.clear();
+    m_playQueue.clear();
+    m_playIndex = 0;
+    m_playing = false;
+    m_waitingForSegment = false;
     m_loading = true;
     emit sigStateChanged();
     requestNextChunk();
@@ -124,8 +129,8 @@ void TranslateSpeech::requestNextChunk()
         }
         if (!ZorSpeechAudioUtils::IsUsableCacheFile(m_currentFile))
             break;
-        m_generated << m_currentFile;
         ++m_segmentIndex;
+        segmentReady(m_currentFile);
     }
     if (m_segmentIndex >= m_segments.size()) {
         finishRun();
@@ -201,9 +206,26 @@ void TranslateSpeech::onDownloaded(const QByteArray &audio)
         fail(tr("Failed to cache audio"));
         return;
     }
-    m_generated << m_currentFile;
     ++m_segmentIndex;
+    segmentReady(m_currentFile);
     requestNextChunk();
+}
+
+void TranslateSpeech::segmentReady(const QString &file)
+{
+    m_generated << file;
+    if (!m_pendingSavePath.isEmpty())
+        return;
+    m_playQueue << file;
+    if (!m_playing) {
+        // The first segment plays while the next ones are fetched.
+        m_playing = true;
+        m_playIndex = 0;
+        playNext();
+    } else if (m_waitingForSegment) {
+        m_waitingForSegment = false;
+        playNext();
+    }
 }
 
 void TranslateSpeech::finishRun()
@@ -220,11 +242,18 @@ void TranslateSpeech::finishRun()
         finishSave(m_generated);
         return;
     }
-    m_playIndex = 0;
-    m_playQueue = m_generated;
-    m_playing = true;
     m_loading = false;
-    playNext();
+    if (!m_playing) {
+        // A text without segments: nothing to hear.
+        m_playing = true;
+        m_playIndex = 0;
+    }
+    if (m_waitingForSegment || m_playQueue.isEmpty()) {
+        m_waitingForSegment = false;
+        playNext();
+    } else {
+        emit sigStateChanged();
+    }
 }
 
 void TranslateSpeech::playNext()
@@ -232,6 +261,12 @@ void TranslateSpeech::playNext()
     if (!m_playing)
         return;
     if (m_playIndex >= m_playQueue.size()) {
+        if (m_loading) {
+            // The next segment is still on its way; it plays when it arrives.
+            m_waitingForSegment = true;
+            emit sigStateChanged();
+            return;
+        }
         m_playIndex = 0;
         m_playing = false;
         m_side = NoSide;
@@ -262,8 +297,10 @@ void TranslateSpeech::stop()
     m_player->stop();
     m_playing = false;
     m_loading = false;
+    m_waitingForSegment = false;
     m_side = NoSide;
     m_playIndex = 0;
+    m_playQueue.clear();
     m_pendingSavePath.clear();
     emit sigStateChanged();
 }
@@ -291,8 +328,14 @@ void TranslateSpeech::fail(const QString &errorString)
     if (m_downloadReply)
         m_downloadReply->abortAndDeleteLater();
     m_downloadReply = nullptr;
+    // A segment that cannot be fetched ends the reading, also when the
+    // first ones are playing.
+    if (m_playing)
+        m_player->stop();
     m_playing = false;
     m_loading = false;
+    m_waitingForSegment = false;
+    m_playQueue.clear();
     m_side = NoSide;
     m_pendingSavePath.clear();
     emit sigStateChanged();

@@ -1,8 +1,9 @@
 #pragma once
 
 // Reading a text aloud through the speech service: the text is cut into
-// segments, each is synthesised ("TTSSynthesize"), downloaded into the
-// segment cache and then played in order, or all are saved as one file.
+// segments, each is synthesised ("TTSSynthesize") and downloaded into the
+// segment cache in order; the first plays as soon as it is there while the
+// rest are fetched, or all are saved as one file.
 // One run at a time; a run belongs to side 1 (source) or 2 (translation).
 
 #include "zorspeechplayer.h"
@@ -42,7 +43,8 @@ public:
     void stop();
 
     Side side() const { return m_side; }
-    bool isLoading() const { return m_loading; }
+    // Waiting for audio: nothing plays yet, or the next segment is not there.
+    bool isLoading() const { return m_loading && (!m_playing || m_waitingForSegment); }
     bool isPlaying() const { return m_playing; }
     StringListPair cache(Side side) const { return side == SourceSide ? m_source : m_translated; }
 
@@ -65,6 +67,7 @@ private:
     void onSynthesised(const QByteArray &reply);
     void download(const QString &audioUrl);
     void onDownloaded(const QByteArray &audio);
+    void segmentReady(const QString &file);
     void finishRun();
     void playNext();
     void onPlayerEnded(ZorSpeechPlayer::Ending ending);
@@ -83,7 +86,8 @@ private:
     StringListPair *m_ownerTranslated = nullptr;
     Side m_side = NoSide;
     bool m_playing = false;
-    bool m_loading = false;
+    bool m_loading = false; // segments still being fetched
+    bool m_waitingForSegment = false; // played up to the last one fetched
     QStringList m_segments;
     QString m_language;
     int m_segmentIndex = 0;

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
 #include <QImage>
 #include <QProcess>
@@ -55,6 +56,28 @@ inline QByteArray run(const QByteArray &display, const QString &program, const Q
     if (ok)
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
+}
+
+// Splits the display's one root into RandR monitors, named MONITOR0, ...
+// (about 96 dpi), and turns its one output off, as a desk of several
+// monitors shows to programs. False when xrandr refused one.
+inline bool splitIntoMonitors(const QByteArray &display, const QList<QRect> &monitors)
+{
+    for (int i = 0; i < monitors.size(); ++i) {
+        const QRect &m = monitors.at(i);
+        bool ok = false;
+        run(display, QStringLiteral("xrandr"),
+            {QStringLiteral("--setmonitor"), QStringLiteral("MONITOR%1").arg(i),
+             QStringLiteral("%1/%2x%3/%4+%5+%6")
+                 .arg(m.width()).arg(m.width() * 254 / 960).arg(m.height()).arg(m.height() * 254 / 960)
+                 .arg(m.x()).arg(m.y()),
+             QStringLiteral("none")},
+            &ok);
+        if (!ok)
+            return false;
+    }
+    run(display, QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--off")});
+    return true;
 }
 
 // A window's geometry as xdotool reports it.
@@ -313,12 +336,15 @@ inline QList<QRect> openCaptureByHotKey(const QByteArray &display, PatternWindow
 // desktop's pattern (and its dimmed form) changes from one pixel to the next.
 inline bool actionsBarBelow(const QImage &screen, const QRect &selection)
 {
-    const int y = selection.bottom() + 36;
-    int run = 1;
-    for (int x = selection.left() + 1; x < selection.left() + 200; ++x) {
-        run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
-        if (run >= 12)
-            return true;
+    // Right below the selection, or further down where the size label took
+    // that place (a selection with no room above it).
+    for (int y = selection.bottom() + 36; y <= selection.bottom() + 100 && y < screen.height(); y += 4) {
+        int run = 1;
+        for (int x = selection.left() + 1; x < selection.left() + 200; ++x) {
+            run = screen.pixel(x, y) == screen.pixel(x - 1, y) ? run + 1 : 1;
+            if (run >= 12)
+                return true;
+        }
     }
     return false;
 }

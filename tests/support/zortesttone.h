@@ -68,6 +68,25 @@ inline double goertzel(const QVector<float> &samples, double frequency, int rate
     return power / (double(samples.size()) * samples.size());
 }
 
+// How many samples lie in short windows where the tone stands out over
+// another frequency. A long Goertzel sum needs an unbroken phase: one
+// dropout of the player under load cancels much of it, so a tone is looked
+// for a window at a time.
+inline int toneSamples(const QVector<float> &samples, double frequency, double other, int rate,
+                       QString *profile = nullptr, int window = 4800)
+{
+    int heard = 0;
+    for (int from = 0; from + window <= samples.size(); from += window) {
+        const QVector<float> part = samples.mid(from, window);
+        const double tone = goertzel(part, frequency, rate);
+        const bool stands = tone > 0.01 && tone > 20 * goertzel(part, other, rate);
+        heard += stands ? window : 0;
+        if (profile)
+            *profile += stands ? QLatin1Char('#') : (tone > 0.001 ? QLatin1Char('+') : QLatin1Char('.'));
+    }
+    return heard;
+}
+
 // The first channel of 16-bit interleaved PCM, scaled to -1..1.
 inline QVector<float> firstChannel(const QByteArray &pcm, int channels)
 {

@@ -3,20 +3,10 @@
 // panels must never be framed by the window manager; the dialogs that are
 // meant to carry the window manager's title bar are listed as such.
 
-#include "embedtextinputdialog.h"
-#include "floatpanel.h"
-#include "formulacopymenu.h"
-#include "floatpanelbtnactiongroup.h"
-#include "floatpanelhosts.h"
-#include "ocrlanguagemenu.h"
-#include "penwidthctrl.h"
-#include "qrcoderecdialog.h"
-#include "watermarkinputdialog.h"
-#include "zorbubblemenu.h"
-#include "zorcombobox.h"
-#include "zorstyletheme.h"
 #include "zorbelicon.h"
 #include "zorcompositor.h"
+#include "zorpopupopeners.h"
+#include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
 
 #include <QAbstractItemView>
@@ -36,34 +26,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-enum class Frame { None, Framed };
-
-// What opening one row leaves on screen: the window to inspect, and what
-// to delete afterwards.
-struct Opened
-{
-    QWidget *window = nullptr;
-    std::function<void()> close;
-};
-
-using Opener = std::function<Opened(QWidget *host)>;
-
-// A panel shows when its host is hovered; the test says so directly.
-Opened hoverPanel(QWidget *hostWidget, FloatPanel *panel)
-{
-    panel->onParentHoverEvent(true);
-    return {panel, [hostWidget] { delete hostWidget; }};
-}
-
-Opened openDialog(QDialog *dialog)
-{
-    dialog->show();
-    return {dialog, [dialog] { delete dialog; }};
-}
-
-} // namespace
+using namespace ZorPopupOpeners;
 
 Q_DECLARE_METATYPE(Opener)
 Q_DECLARE_METATYPE(Frame)
@@ -81,8 +44,6 @@ private Q_SLOTS:
     void noBlackOutsideBody();
 
 private:
-    bool overrideRedirect(xcb_window_t window);
-    QStringList windowTypes(xcb_window_t window);
     void saveRender(QWidget *window, const QString &name);
 
     std::unique_ptr<ZorXcbConnection> m_xcb;
@@ -131,28 +92,6 @@ void TestPopupFramesX11::cleanup()
     QTest::qWait(50);
 }
 
-bool TestPopupFramesX11::overrideRedirect(xcb_window_t window)
-{
-    xcb_connection_t *c = m_xcb->get();
-    ZorXcbReply<xcb_get_window_attributes_reply_t> reply(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    return reply && reply->override_redirect;
-}
-
-QStringList TestPopupFramesX11::windowTypes(xcb_window_t window)
-{
-    xcb_connection_t *c = m_xcb->get();
-    const QVector<uint32_t> atoms =
-        zorGetCardinals(c, window, zorInternAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-    QStringList names;
-    for (uint32_t atom : atoms) {
-        ZorXcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
-        if (name)
-            names << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
-    }
-    return names;
-}
-
 void TestPopupFramesX11::saveRender(QWidget *window, const QString &name)
 {
     QString file = name;
@@ -171,39 +110,14 @@ void TestPopupFramesX11::noWindowManagerFrame_data()
     // Each panel once in an ordinary window and once on a bar drawn inside a
     // graphics view, as the capture window's tool bar is.
     QVector<QPair<QString, Opener>> panels;
-    panels.append({QStringLiteral("pen width panel"), Opener([](QWidget *host) {
-        auto *ctrl = new PenWidthCtrl(4.0);
-        host->layout()->addWidget(ctrl);
-        ctrl->show();
-        return hoverPanel(ctrl, ctrl->panel());
-    })});
-    panels.append({QStringLiteral("more panel of an action bar"), Opener([](QWidget *host) {
-        static QList<BtnActionInfo *> noActions;
-        auto *dots = new DotLabelWidthFloatPanel(host);
-        auto *panel = new FloatPanelBtnActionGroup(&noActions, dots);
-        panel->addButton(QChar(0xE65C), QStringLiteral("One"));
-        dots->setPanel(panel);
-        host->layout()->addWidget(dots);
-        dots->show();
-        return hoverPanel(dots, panel);
-    })});
+    panels.append({QStringLiteral("pen width panel"), Opener(penWidthPanel)});
+    panels.append({QStringLiteral("more panel of an action bar"), Opener(actionBarMorePanel)});
     panels.append({QStringLiteral("panel attached to a label"), Opener([](QWidget *host) {
-        auto *label = new LabelWidthFloatPanel(host);
-        label->setText(QStringLiteral("hover"));
-        host->layout()->addWidget(label);
-        label->show();
         auto *panel = new FloatPanel;
         panel->setCentralWidget(new QLabel(QStringLiteral("Panel")));
-        label->setPanel(panel);
-        return hoverPanel(label, panel);
+        return labelPanel(host, panel);
     })});
-    panels.append({QStringLiteral("bubble menu"), Opener([](QWidget *host) {
-        QPointer<ZorBubbleMenu> menu = new ZorBubbleMenu(host);
-        menu->addAction(new QAction(QStringLiteral("Copy"), menu));
-        const QRect anchor(host->mapToGlobal(QPoint(20, 20)), QSize(40, 20));
-        menu->popup(anchor, host->screen()->availableGeometry());
-        return Opened{menu, [menu] { delete menu; }};
-    })});
+    panels.append({QStringLiteral("bubble menu"), Opener(bubbleMenu)});
     for (bool inView : {false, true}) {
         for (const auto &panel : qAsConst(panels)) {
             const QString name = inView ? panel.first + QStringLiteral(" in a graphics view") : panel.first;
@@ -212,20 +126,10 @@ void TestPopupFramesX11::noWindowManagerFrame_data()
     }
     // Ordinary dialogs with a window title and no title bar of their own:
     // the window manager's frame is how they are moved and closed.
-    QTest::newRow("comment text dialog") << Opener([](QWidget *) {
-        return openDialog(new EmbedTextInputDialog(QPoint(400, 400), QStringLiteral("text"), EmbedTextParams()));
-    }) << Frame::Framed << false;
-    QTest::newRow("watermark text dialog") << Opener([](QWidget *) {
-        return openDialog(new WatermarkInputDialog(QStringLiteral("mark")));
-    }) << Frame::Framed << false;
-    QTest::newRow("QR code dialog") << Opener([](QWidget *) {
-        return openDialog(new QRCodeRecDialog);
-    }) << Frame::Framed << false;
-    QTest::newRow("language pack dialog") << Opener([](QWidget *) {
-        ZorOcr::OcrLanguageInfo info;
-        info.languageCode = QStringLiteral("en");
-        return openDialog(new LanguageDownloadDialog(info));
-    }) << Frame::Framed << false;
+    QTest::newRow("comment text dialog") << Opener(commentTextDialog) << Frame::Framed << false;
+    QTest::newRow("watermark text dialog") << Opener(watermarkTextDialog) << Frame::Framed << false;
+    QTest::newRow("QR code dialog") << Opener(qrCodeDialog) << Frame::Framed << false;
+    QTest::newRow("language pack dialog") << Opener(languagePackDialog) << Frame::Framed << false;
 }
 
 void TestPopupFramesX11::noWindowManagerFrame()
@@ -244,31 +148,17 @@ void TestPopupFramesX11::noWindowManagerFrame()
     // title bar and resize edges of its own.
     QVERIFY2(!window->graphicsProxyWidget(), "taken into the graphics view instead of showing as a window of its own");
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    const auto id = xcb_window_t(window->winId());
+    const auto id = xcb_window_t(window->windowHandle()->winId());
     xcb_connection_t *c = m_xcb->get();
-    const xcb_atom_t extentsAtom = zorInternAtom(c, "_NET_FRAME_EXTENTS");
-    const bool unmanaged = overrideRedirect(id);
-    if (!unmanaged)
-        QTRY_COMPARE(zorGetCardinals(c, id, extentsAtom).size(), 4);
-    const QVector<uint32_t> extents = zorGetCardinals(c, id, extentsAtom);
-    const QStringList types = windowTypes(id);
-    const bool popupType = types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_POPUP_MENU"))
-                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"))
-                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP"));
-    const bool noFrame = unmanaged || popupType || extents == QVector<uint32_t>({0, 0, 0, 0});
-    const QString seen = QStringLiteral("override-redirect=%1 types=%2 frame extents=%3")
-                             .arg(unmanaged)
-                             .arg(types.join(QLatin1Char(',')))
-                             .arg([&] {
-                                 QStringList parts;
-                                 for (uint32_t e : extents)
-                                     parts << QString::number(e);
-                                 return parts.join(QLatin1Char(','));
-                             }());
+    if (!zorFrameSeen(c, id).overrideRedirect)
+        QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
+    const ZorFrameSeen seen = zorFrameSeen(c, id);
+    const bool noFrame = seen.frameless();
+    const bool unmanaged = seen.overrideRedirect;
     if (frame == Frame::None)
-        QVERIFY2(noFrame, qPrintable(seen));
+        QVERIFY2(noFrame, qPrintable(seen.describe()));
     else
-        QVERIFY2(!unmanaged, qPrintable(seen));
+        QVERIFY2(!unmanaged, qPrintable(seen.describe()));
     opened.close();
 }
 
@@ -276,31 +166,9 @@ void TestPopupFramesX11::noBlackOutsideBody_data()
 {
     QTest::addColumn<Opener>("open");
     QTest::addColumn<QString>("knownFault");
-    const auto comboPopup = [](QWidget *host, QComboBox *combo) {
-        combo->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top")});
-        // Rounded as the program's style sheets draw their lists.
-        combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { border: 1px solid #d0d0d0;"
-                                            " border-radius: 8px; background: white; }"));
-        host->layout()->addWidget(combo);
-        combo->show();
-        combo->showPopup();
-        return Opened{combo->view()->window(), [combo] { delete combo; }};
-    };
-    QTest::newRow("styled drop-down list") << Opener([comboPopup](QWidget *host) {
-        return comboPopup(host, new ZorStyledComboBox);
-    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
-    QTest::newRow("themed drop-down list") << Opener([comboPopup](QWidget *host) {
-        auto *combo = new QComboBox;
-        ZorStyleTheme::instance()->preProcess(combo);
-        return comboPopup(host, combo);
-    }) << QStringLiteral("rounded list corners of style-sheet drop-downs show black without a compositor");
-    QTest::newRow("formula copy menu") << Opener([](QWidget *host) {
-        auto *menu = new FormulaCopyMenu(host);
-        menu->move(host->mapToGlobal(QPoint(40, 30)));
-        menu->setPointerCenterX(40);
-        menu->show();
-        return Opened{menu, [menu] { delete menu; }};
-    }) << QString();
+    QTest::newRow("styled drop-down list") << Opener(styledDropDown) << QString();
+    QTest::newRow("drop-down given the style-sheet look") << Opener(styleSheetDropDown) << QString();
+    QTest::newRow("formula copy menu") << Opener(formulaCopyMenu) << QString();
 }
 
 // Every pixel of the window's area shows either what was there before it
@@ -319,11 +187,8 @@ void TestPopupFramesX11::noBlackOutsideBody()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(300);
     // Where the X server has the window, which is what the screen shows.
-    xcb_connection_t *c = m_xcb->get();
-    ZorXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, xcb_window_t(window->winId()), m_xcb->root(), 0, 0), nullptr));
-    QVERIFY(origin);
-    const QRect area(QPoint(origin->dst_x, origin->dst_y), window->size());
+    const QRect area = zorServerGeometry(m_xcb->get(), m_xcb->root(), window);
+    QVERIFY(!area.isEmpty());
     const QImage shown = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
@@ -336,32 +201,15 @@ void TestPopupFramesX11::noBlackOutsideBody()
     file.replace(QLatin1Char(' '), QLatin1Char('_'));
     shown.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_screen.png").arg(file)));
     painted.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_painted.png").arg(file)));
-    int black = 0;
-    QRect body;
-    for (int y = 0; y < area.height(); ++y) {
-        for (int x = 0; x < area.width(); ++x) {
-            const QRgb now = shown.pixel(x, y);
-            const int alpha = qAlpha(painted.pixel(x, y));
-            black += alpha == 0 && now != behind.pixel(x, y) && qRed(now) + qGreen(now) + qBlue(now) < 60;
-            if (alpha == 255)
-                body |= QRect(x, y, 1, 1);
-        }
-    }
-    // The body reaches its edges: the middle of each side, three pixels in,
-    // and the centre show the window, not what is behind it.
-    int cut = 0;
-    const QPoint c0 = body.center();
-    for (const QPoint &p : {c0, QPoint(body.left() + 3, c0.y()), QPoint(body.right() - 3, c0.y()),
-                            QPoint(c0.x(), body.top() + 3), QPoint(c0.x(), body.bottom() - 3)})
-        cut += qAlpha(painted.pixel(p)) == 255 && shown.pixel(p) == behind.pixel(p) && painted.pixel(p) != shown.pixel(p);
+    const ZorBodyCut cut = zorBodyCut(shown, behind, painted);
     opened.close();
     // Faults of the kind still open, each with its reason.
     QFETCH(QString, knownFault);
     const QByteArray reason = knownFault.toUtf8();
     if (!reason.isEmpty())
         QEXPECT_FAIL("", reason.constData(), Continue);
-    QVERIFY2(black == 0, qPrintable(QStringLiteral("%1 pixels left transparent show black").arg(black)));
-    QVERIFY2(cut == 0, qPrintable(QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut)));
+    QVERIFY2(cut.black == 0, qPrintable(QStringLiteral("%1 pixels left transparent show black").arg(cut.black)));
+    QVERIFY2(cut.cut == 0, qPrintable(QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut.cut)));
 }
 
 int main(int argc, char **argv)

@@ -13,14 +13,17 @@
 #include "markeraserconfig.h"
 #include "markgeometryconfig.h"
 #include "marklineconfigs.h"
+#include "markserialconfig.h"
 #include "markmosaicconfig.h"
 #include "marktextconfig.h"
 #include "pencilactions.h"
 #include "tooloptionsbar.h"
 #include "watermarkconfig.h"
+#include "zorbelicon.h"
 #include "zorcolorpalette.h"
 #include "zorcursor.h"
 #include "zorlocalstorage.h"
+#include "zorlookcheck.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
 
@@ -71,6 +74,8 @@ private:
 void TestToolOptions::initTestCase()
 {
     qputenv("HOME", mDir.path().toUtf8());
+    // The icon font registered as at the program's start.
+    ZorbelIcon::Init();
     LocalStorage.init(mDir.filePath(QStringLiteral("local.ini")));
     InitConfManage();
     TrigerGraphicEditManage::initConfig();
@@ -417,6 +422,9 @@ void changeSettings(const QString &tool)
     } else if (tool == QLatin1String("BrokenLine")) {
         MarkBrokenLineConfigApp.setFill(true);
         MarkBrokenLineConfigApp.setStraightCurveMode(1);
+    } else if (tool == QLatin1String("Serial")) {
+        MarkSerialConfigApp.setSerialType(1);
+        MarkSerialConfigApp.setEmbeddedTextOutline(true);
     } else if (tool == QLatin1String("Text")) {
         MarkTextConfigApp.setSize(17.5);
         MarkTextConfigApp.setBackground(true);
@@ -437,7 +445,7 @@ void changeSettings(const QString &tool)
     }
 }
 
-QImage barPicture(const QString &tool, double ratio)
+QImage barPicture(const QString &tool, double ratio, QStringList *missingGlyphs = nullptr)
 {
     OptionsOnBar options(tool, ratio);
     options.bar.prepareReAdjustSize(true);
@@ -446,6 +454,8 @@ QImage barPicture(const QString &tool, double ratio)
         return QImage();
     options.bar.prepareReAdjustSize(true);
     QCoreApplication::processEvents();
+    if (missingGlyphs)
+        *missingGlyphs = ZorLookCheck::iconsWithoutGlyph(options.bar.getLayer(options.layer));
     return options.bar.getLayer(options.layer)->grab().toImage();
 }
 
@@ -457,7 +467,7 @@ void TestToolOptions::renders_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<double>("ratio");
     for (const char *tool :
-         {"Pencil", "Marker", "Arrow", "Geometry", "BrokenLine", "Text", "HighLight", "Mosaic", "Eraser", "Watermark"}) {
+         {"Pencil", "Marker", "Arrow", "Geometry", "BrokenLine", "Serial", "Text", "HighLight", "Mosaic", "Eraser", "Watermark"}) {
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
             for (double ratio : {1.0, 2.0}) {
                 const QString name = QStringLiteral("%1-%2-r%3")
@@ -471,17 +481,20 @@ void TestToolOptions::renders_data()
     }
 }
 
-// Each tool's layer, fresh above and changed below, as the bar shows it.
+// Each tool's layer, fresh above and changed below, as the bar shows it;
+// every icon it shows has its glyph.
 void TestToolOptions::renders()
 {
     QFETCH(QString, tool);
     QFETCH(int, mode);
     QFETCH(double, ratio);
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
-    const QImage fresh = barPicture(tool, ratio);
+    QStringList missingGlyphs;
+    const QImage fresh = barPicture(tool, ratio, &missingGlyphs);
     changeSettings(tool);
     const QImage changed = barPicture(tool, ratio);
     QVERIFY(!fresh.isNull() && !changed.isNull());
+    QVERIFY2(missingGlyphs.isEmpty(), qPrintable(missingGlyphs.join(QStringLiteral(", "))));
     QVERIFY(fresh != changed);
     const int gap = int(8 * ratio);
     QImage picture(std::max(fresh.width(), changed.width()) + 2 * gap, fresh.height() + changed.height() + 3 * gap,

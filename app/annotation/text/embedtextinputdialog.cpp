@@ -196,6 +196,7 @@ EmbedTextInputDialog::EmbedTextInputDialog(const QPoint &position, const QString
     mStyleButton->setProperty("IconFontButton", "1");
     mStyleButton->setText(QString(QChar(0xE619)));
     mStyleButton->setToolTip(tr("Text Style"));
+    mStyleButton->setAccessibleName(mStyleButton->toolTip());
     mStyleButton->setCheckable(true);
     mStyleButton->setChecked(mParams.isOutline);
     connect(mStyleButton, &QPushButton::toggled, this, [this](bool checked) {
@@ -256,6 +257,8 @@ QPushButton *EmbedTextInputDialog::addCtrlBtn(const QChar &glyph, const QString 
     button->setCheckable(true);
     button->setProperty("IconFontButton", "1");
     button->setToolTip(tooltip);
+    // The glyph says nothing to a screen reader.
+    button->setAccessibleName(tooltip);
     connect(button, &QPushButton::clicked, this, &EmbedTextInputDialog::onFontParamsChanged);
     mButtonRow->layout()->addWidget(button);
     return button;

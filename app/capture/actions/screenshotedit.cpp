@@ -164,13 +164,7 @@ void ScreenShotEdit::rejustActionsBar()
     TrigerGraphicRectSelectItem *select = mShotView->selectItem();
     if (!select)
         return;
-    if (QGraphicsProxyWidget *infoProxy = mShotView->infoBarProxy()) {
-        const QRectF r = infoProxy->sceneBoundingRect();
-        const QPoint topLeft = mShotView->mapToGlobal(mShotView->mapFromScene(QPointF(qRound(r.left()), qRound(r.top()))));
-        mActionsBar->updateSecondaryRefRectGlobal(
-            QRect(topLeft, QSize(qRound(r.left() + r.width()) - qRound(r.left()),
-                                 qRound(r.top() + r.height()) - qRound(r.top()))));
-    }
+    avoidInfoBar();
     const int margin = int(select->borderMargin());
     const QRect follow = select->curRect().toRect().adjusted(-margin, -margin, margin, margin);
     const QPoint screenOffset = mShotView->mapToGlobal(mShotView->mapFromScene(QPointF(0, 0)));
@@ -190,6 +184,17 @@ void ScreenShotEdit::rejustActionsBar()
         if (gSet.markRememberLastToolInScreenShot && mEditManage)
             mEditManage->switchMarkEditTypeToLastUsed();
     }
+}
+
+void ScreenShotEdit::avoidInfoBar()
+{
+    QGraphicsProxyWidget *infoProxy = mShotView ? mShotView->infoBarProxy() : nullptr;
+    if (!mActionsBar || !infoProxy)
+        return;
+    const QRectF r = infoProxy->sceneBoundingRect();
+    const QPoint topLeft = mShotView->mapToGlobal(mShotView->mapFromScene(QPointF(qRound(r.left()), qRound(r.top()))));
+    mActionsBar->updateSecondaryRefRectGlobal(QRect(
+        topLeft, QSize(qRound(r.left() + r.width()) - qRound(r.left()), qRound(r.top() + r.height()) - qRound(r.top()))));
 }
 
 void ScreenShotEdit::setMarkBarVisible(bool visible)

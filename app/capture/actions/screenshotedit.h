@@ -38,6 +38,8 @@ public:
     QGraphicsProxyWidget *actionsBarProxy() const { return mActionsBarProxy; }
     void refreshEditBounds();
     void rejustActionsBar();
+    // The bar keeps clear of the info bar where it stands now.
+    void avoidInfoBar();
     void setMarkBarVisible(bool visible);
     bool isMarkBarVisible() const;
     void resetStatus();

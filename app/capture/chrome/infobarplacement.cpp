@@ -45,7 +45,7 @@ qint64 overlapArea(const QRect &a, const QRect &b)
 
 } // namespace
 
-QPoint infoBarTopLeft(const QRect &shot, const QSize &size, double gap, const QRect &screen)
+QPoint infoBarTopLeft(const QRect &shot, const QSize &size, double gap, const QRect &screen, const QRect &avoid)
 {
     const int w = size.width();
     const int h = size.height();
@@ -56,7 +56,8 @@ QPoint infoBarTopLeft(const QRect &shot, const QSize &size, double gap, const QR
         {shot.left(), shot.bottom() + int(gap)},
     };
     for (const QPoint &candidate : candidates) {
-        if (screen.contains(QRect(candidate, size)))
+        const QRect rect(candidate, size);
+        if (screen.contains(rect) && !(avoid.isValid() && rect.intersects(avoid)))
             return candidate;
     }
     return shot.topLeft();
@@ -141,11 +142,11 @@ bool columnLeftInsideForCursor(const QRect &column, const QRect &shot, const QPo
     return cursor.x() >= (shot.left() + shot.right()) / 2;
 }
 
-QRect placementScreen(const QPoint &centre)
+QRect placementScreen(const QRect &selection)
 {
     if (!ZorScreenManager::isInited())
         return QRect();
-    const ZorScreen screen = ZorScreenManager::instance()->screenAt(centre, true, true);
+    const ZorScreen screen = ZorScreenManager::instance()->screenHoldingMost(selection);
     return screen ? screen.geometry() : QRect();
 }
 

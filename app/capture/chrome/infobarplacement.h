@@ -3,7 +3,7 @@
 // Where the capture's info bar and option column go around the selection:
 // pure functions over scene rectangles, so every rule can be checked without
 // a view. All rectangles are inclusive integer rectangles in one coordinate
-// system; `screen` is the screen holding the selection's centre.
+// system; `screen` is the screen holding most of the selection.
 
 #include <QPoint>
 #include <QRect>
@@ -11,10 +11,12 @@
 
 namespace InfoBarPlacement {
 
-// The first candidate that lies wholly on the screen: above the selection,
-// left of it, right of it, below it; else inside its top-left corner.
-// `gap` is the selection border's margin plus its width.
-QPoint infoBarTopLeft(const QRect &shot, const QSize &size, double gap, const QRect &screen);
+// The first candidate that lies wholly on the screen and clear of `avoid`
+// (the option column; invalid: nothing to avoid): above the selection, left
+// of it, right of it, below it; else inside its top-left corner. `gap` is
+// the selection border's margin plus its width.
+QPoint infoBarTopLeft(const QRect &shot, const QSize &size, double gap, const QRect &screen,
+                      const QRect &avoid = QRect());
 
 enum class ColumnSide { Right, Left, RightFallback };
 
@@ -55,8 +57,9 @@ int columnTopClearOf(const QRect &column, const QRect &markBar, const QRect &scr
 bool columnLeftInsideForCursor(const QRect &column, const QRect &shot, const QPoint &cursor, double pixelRatio,
                                bool leftInside);
 
-// The screen used for a placement: the one holding `centre`, else the
-// nearest one; a null rectangle without screens.
-QRect placementScreen(const QPoint &centre);
+// The screen used for a placement around a global selection: the one
+// holding most of it, else the one nearest its centre; a null rectangle
+// without screens.
+QRect placementScreen(const QRect &selection);
 
 } // namespace InfoBarPlacement

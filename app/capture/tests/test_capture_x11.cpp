@@ -100,17 +100,7 @@ void TestCaptureX11::hotKeyDragAndCopyKey()
     if (twoMonitors) {
         QVERIFY(xvfb.start("1440x600x24"));
         display = xvfb.display;
-        bool ok = false;
-        run(display, QStringLiteral("xrandr"),
-            {QStringLiteral("--setmonitor"), QStringLiteral("LEFT"), QStringLiteral("640/169x600/159+0+0"),
-             QStringLiteral("none")}, &ok);
-        QVERIFY(ok);
-        run(display, QStringLiteral("xrandr"),
-            {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), QStringLiteral("800/211x600/159+640+0"),
-             QStringLiteral("none")}, &ok);
-        QVERIFY(ok);
-        run(display, QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"),
-                                                QStringLiteral("--off")});
+        QVERIFY(splitIntoMonitors(display, {QRect(0, 0, 640, 600), QRect(640, 0, 800, 600)}));
     }
     QVERIFY(!display.isEmpty());
     PatternWindow pattern(display);

@@ -42,14 +42,19 @@ class TestInfoBarPlacement : public QObject
 private Q_SLOTS:
     void infoBarCandidates_data();
     void infoBarCandidates();
+    void infoBarClearOfTheColumn_data();
+    void infoBarClearOfTheColumn();
     void columnSide_data();
     void columnSide();
     void columnClearOfToolbar_data();
     void columnClearOfToolbar();
     void columnAvoidsTheAnnotatingCursor_data();
     void columnAvoidsTheAnnotatingCursor();
-    void nearestScreenWithoutOneAtTheCentre();
+    void placementScreenHoldsMostOfTheSelection_data();
+    void placementScreenHoldsMostOfTheSelection();
     void actionsBarAcrossTwoScreens();
+    void actionsBarStaysOnOneScreen_data();
+    void actionsBarStaysOnOneScreen();
     void rectText_data();
     void rectText();
     void actionTableDefaults_data();
@@ -67,6 +72,32 @@ void TestInfoBarPlacement::infoBarCandidates_data()
     QTest::newRow("top-left corner: right") << QRect(0, 0, 200, 100) << QPoint(202, 0);
     QTest::newRow("top, full width: below") << QRect(0, 0, 1000, 100) << QPoint(0, 102);
     QTest::newRow("whole screen: inside") << kScreen << QPoint(0, 0);
+}
+
+void TestInfoBarPlacement::infoBarClearOfTheColumn_data()
+{
+    QTest::addColumn<QRect>("shot");
+    QTest::addColumn<QRect>("column");
+    QTest::addColumn<QPoint>("expected");
+    // The bar is 80x20; the gap 3 px; the column 40x200 beside the selection.
+    QTest::newRow("touching the top, column right: below")
+        << QRect(0, 0, 200, 100) << QRect(211, 0, 40, 200) << QPoint(0, 102);
+    QTest::newRow("touching the top, column left: right")
+        << QRect(100, 0, 200, 100) << QRect(49, 0, 40, 200) << QPoint(302, 0);
+    QTest::newRow("room above, column beside: above")
+        << QRect(100, 100, 200, 100) << QRect(311, 96, 40, 200) << QPoint(100, 77);
+    QTest::newRow("no column: right") << QRect(0, 0, 200, 100) << QRect() << QPoint(202, 0);
+}
+
+// The info bar never stands under the option column.
+void TestInfoBarPlacement::infoBarClearOfTheColumn()
+{
+    QFETCH(QRect, shot);
+    QFETCH(QRect, column);
+    QFETCH(QPoint, expected);
+    const QPoint topLeft = infoBarTopLeft(shot, QSize(80, 20), kGap, kScreen, column);
+    QCOMPARE(topLeft, expected);
+    QVERIFY(!column.isValid() || !QRect(topLeft, QSize(80, 20)).intersects(column));
 }
 
 void TestInfoBarPlacement::infoBarCandidates()
@@ -172,18 +203,32 @@ void TestInfoBarPlacement::columnAvoidsTheAnnotatingCursor()
              leftInsideBefore);
 }
 
-void TestInfoBarPlacement::nearestScreenWithoutOneAtTheCentre()
+void TestInfoBarPlacement::placementScreenHoldsMostOfTheSelection_data()
 {
-    ZorTestScreens::installStandard();
-    QCOMPARE(placementScreen(QPoint(100, 150)), ZorTestScreens::rightScreen());
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("on the right screen") << QRect(100, 150, 1, 1) << true;
     // Below the short left screen: the nearer of the two.
-    QCOMPARE(placementScreen(QPoint(-100, 150)), ZorTestScreens::leftScreen());
-    QCOMPARE(placementScreen(QPoint(-50, 260)), ZorTestScreens::rightScreen());
+    QTest::newRow("below the left screen, nearer to it") << QRect(-100, 150, 1, 1) << false;
+    QTest::newRow("below the left screen, nearer the right") << QRect(-50, 260, 1, 1) << true;
+    QTest::newRow("across, mostly left") << QRect(-150, 20, 190, 60) << false;
+    // Its centre lies below the left screen, nearer to it.
+    QTest::newRow("across, mostly right, centre off both") << QRect(-100, 60, 140, 140) << true;
+}
+
+// The info bar and the option column take the screen holding most of the
+// selection, and the nearest screen for a selection on none.
+void TestInfoBarPlacement::placementScreenHoldsMostOfTheSelection()
+{
+    QFETCH(QRect, selection);
+    QFETCH(bool, right);
+    ZorTestScreens::installStandard();
+    QCOMPARE(placementScreen(selection), right ? ZorTestScreens::rightScreen() : ZorTestScreens::leftScreen());
     ZorTestScreens::uninstall();
 }
 
-// A selection across both screens: the bar takes the screen holding the
-// selection's centre as its limit, and the selection as its reference.
+// A selection across both screens: the bar takes the screen holding most of
+// the selection as its limit, and the selection as its reference.
 void TestInfoBarPlacement::actionsBarAcrossTwoScreens()
 {
     ZorTestScreens::installStandard();
@@ -193,6 +238,61 @@ void TestInfoBarPlacement::actionsBarAcrossTwoScreens()
     QCOMPARE(bar.limitRefRect(), ZorTestScreens::leftScreen());
     AdjustActionBarByFllowRect(&bar, QRect(150, 20, 200, 40), QPoint(-200, 0), false);
     QCOMPARE(bar.limitRefRect(), ZorTestScreens::rightScreen());
+    ZorTestScreens::uninstall();
+}
+
+void TestInfoBarPlacement::actionsBarStaysOnOneScreen_data()
+{
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<int>("expectedScreen");
+    const QList<QRect> narrowWide{QRect(0, 0, 640, 480), QRect(640, 0, 800, 600)};
+    const QList<QRect> wideNarrow{QRect(0, 0, 800, 600), QRect(800, 0, 640, 480)};
+    const QList<QRect> stacked{QRect(0, 0, 640, 480), QRect(0, 480, 800, 600)};
+    QTest::newRow("narrow screen, middle") << narrowWide << QRect(150, 150, 300, 200) << 0;
+    QTest::newRow("narrow screen, at its right edge") << narrowWide << QRect(400, 100, 239, 200) << 0;
+    QTest::newRow("narrow screen, at its bottom") << narrowWide << QRect(100, 380, 300, 100) << 0;
+    QTest::newRow("across the edge, mostly left") << narrowWide << QRect(300, 100, 440, 200) << 0;
+    QTest::newRow("across the edge, mostly right") << narrowWide << QRect(500, 100, 500, 200) << 1;
+    // The centre lies below the short screen, nearer to it than to the
+    // tall one, which holds most of the selection.
+    QTest::newRow("across the edge, centre off both") << narrowWide << QRect(200, 440, 600, 160) << 1;
+    QTest::newRow("wide screen, at its right edge") << wideNarrow << QRect(500, 100, 299, 200) << 0;
+    QTest::newRow("narrow right screen") << wideNarrow << QRect(900, 100, 300, 200) << 1;
+    QTest::newRow("narrow right screen, across") << wideNarrow << QRect(700, 100, 400, 200) << 1;
+    QTest::newRow("stacked, narrow top, across") << stacked << QRect(100, 300, 400, 200) << 0;
+    QTest::newRow("stacked, wide bottom, across") << stacked << QRect(100, 400, 500, 300) << 1;
+}
+
+// Whatever the screens and the selection, the bar, wider than the narrow
+// screen, stands wholly on the screen holding most of the selection.
+void TestInfoBarPlacement::actionsBarStaysOnOneScreen()
+{
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, selection);
+    QFETCH(int, expectedScreen);
+    ZorTestScreens::install(screens);
+    ActionsBar bar(1.0, ActionsBar::ActionsBarModeIndenpWindow, nullptr, nullptr);
+    for (int i = 0; i < 22; ++i) {
+        auto *button = new QWidget;
+        button->setFixedSize(32, 32);
+        bar.addWidget(button, 0);
+    }
+    bar.readjustSize(true);
+    const int oneRow = bar.calcRealGlobalGeometry().width();
+    QVERIFY2(oneRow > 640, qPrintable(QString::number(oneRow)));
+    AdjustActionBarByFllowRect(&bar, selection, QPoint(), false);
+    bar.readjustSize(true);
+    const QRect placed = bar.calcRealGlobalGeometry();
+    const QRect screen = screens.at(expectedScreen);
+    QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("bar %1,%2 %3x%4 on screen %5,%6 %7x%8")
+                                                     .arg(placed.x()).arg(placed.y()).arg(placed.width())
+                                                     .arg(placed.height()).arg(screen.x()).arg(screen.y())
+                                                     .arg(screen.width()).arg(screen.height())));
+    for (int i = 0; i < screens.size(); ++i) {
+        if (i != expectedScreen)
+            QVERIFY(!screens.at(i).intersects(placed));
+    }
     ZorTestScreens::uninstall();
 }
 

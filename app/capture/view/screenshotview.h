@@ -275,6 +275,9 @@ private:
     QPointer<ShortcutTipsWidget> mShortcutTips;
     QPointer<QGraphicsProxyWidget> mShortcutTipsProxy;
     bool mInfoBarPlaced = false;
+    // Set while the actions bar moves clear of the info bar: the placement
+    // that move sets off does not move the bar again.
+    bool mMovingBarClearOfInfoBar = false;
     QRect mPlacedScreenRect;
     QRect mPlacedShotRect;
     QRect mPlacedMarkBarRect;

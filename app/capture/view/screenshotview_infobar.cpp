@@ -14,6 +14,7 @@
 
 #include <QGraphicsProxyWidget>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -95,9 +96,7 @@ ShortcutTipsWidget *ScreenShotView::shortcutTips() const
 
 QRect ScreenShotView::placementScreenRect() const
 {
-    const QRect shot = getShotScreenRect();
-    const QPoint centre((shot.left() + shot.right()) / 2, (shot.top() + shot.bottom()) / 2);
-    return InfoBarPlacement::placementScreen(centre).translated(-mDesktopOrigin);
+    return InfoBarPlacement::placementScreen(getShotScreenRect()).translated(-mDesktopOrigin);
 }
 
 void ScreenShotView::updateInfoBarVisibility(bool visible)
@@ -152,11 +151,21 @@ void ScreenShotView::readjustPixInfoBar()
     if (mInfoBar->size() != size)
         mInfoBar->resize(size);
     const double gap = mSelectItem ? mSelectItem->borderMargin() + mSelectItem->borderWidth() : 0.0;
-    const QPoint topLeft = InfoBarPlacement::infoBarTopLeft(shot, size, gap, placementScreenRect());
-    if (mInfoBarProxy->pos() != QPointF(topLeft))
-        mInfoBarProxy->setPos(topLeft);
+    // The column first: the info bar keeps clear of it.
     if (mInfoButtonBar)
         placeInfoButtonBar(shot, markBar, gap);
+    const QRect column = mInfoButtonBarProxy && mInfoButtonBarProxy->isVisible()
+                             ? QRect(mInfoButtonBarProxy->pos().toPoint(), mInfoButtonBar->size())
+                             : QRect();
+    const QPoint topLeft = InfoBarPlacement::infoBarTopLeft(shot, size, gap, placementScreenRect(), column);
+    if (mInfoBarProxy->pos() != QPointF(topLeft)) {
+        mInfoBarProxy->setPos(topLeft);
+        // The actions bar, placed before, may stand where the info bar is now.
+        if (mShotEdit && !mMovingBarClearOfInfoBar) {
+            const QScopedValueRollback<bool> moving(mMovingBarClearOfInfoBar, true);
+            mShotEdit->avoidInfoBar();
+        }
+    }
 
     mPlacedScreenRect = screenShot;
     mPlacedShotRect = shot;

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void chunksAreRequestedOnceThenCached();
+    void firstChunkPlaysWhileNextIsFetched();
     void failures_data();
     void failures();
     void unplayableFileEndsTheJob();
@@ -148,8 +149,8 @@ void TestOcrSpeech::chunksAreRequestedOnceThenCached()
     job.speak(text, QStringLiteral("en-us"));
     QCOMPARE(job.state(), OcrSpeechJob::State::Requesting);
     QTRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
+    QTRY_COMPARE(gets(), 2);
     QCOMPARE(posts(), 2);
-    QCOMPARE(gets(), 2);
     const QJsonObject first = QJsonDocument::fromJson(m_server.requests().first().body).object();
     QCOMPARE(first.value("text").toString(), text.left(600));
     QCOMPARE(first.value("language").toString(), QStringLiteral("en-us"));
@@ -177,11 +178,38 @@ void TestOcrSpeech::chunksAreRequestedOnceThenCached()
     // One cache file gone: only that chunk is requested.
     QVERIFY(QFile::remove(files.last()));
     job.speak(text, QStringLiteral("en-us"));
-    QTRY_COMPARE(job.state(), OcrSpeechJob::State::Playing);
+    QCOMPARE(job.state(), OcrSpeechJob::State::Playing);
+    QTRY_COMPARE(gets(), 1);
     QCOMPARE(posts(), 1);
-    QCOMPARE(gets(), 1);
     QCOMPARE(QJsonDocument::fromJson(m_server.requests().first().body).object().value("text").toString(),
              text.mid(600));
+}
+
+// The first chunk's audio goes to the player while the second is still with
+// the service; a first chunk that ends before the second is there waits.
+void TestOcrSpeech::firstChunkPlaysWhileNextIsFetched()
+{
+    m_server.setHandler([this](const ZorTestHttpRequest &request) {
+        if (request.method == "POST" && posts() == 2) {
+            ZorTestHttpResponse held;
+            held.hang = true;
+            return held;
+        }
+        return m_normal(request);
+    });
+    FakePlayer player;
+    OcrSpeechJob job(&player);
+    job.speak(letters(700), QStringLiteral("en-us"));
+    QTRY_COMPARE(player.played.size(), 1);
+    QCOMPARE(job.state(), OcrSpeechJob::State::Playing);
+    QTRY_COMPARE(posts(), 2);
+    QCOMPARE(gets(), 1);
+    player.end();
+    QTest::qWait(300);
+    QCOMPARE(player.played.size(), 1);
+    QCOMPARE(job.state(), OcrSpeechJob::State::Playing);
+    job.stop();
+    QCOMPARE(job.state(), OcrSpeechJob::State::Idle);
 }
 
 void TestOcrSpeech::failures_data()

@@ -9,6 +9,7 @@
 #include "zormsgbox.h"
 #include "zorpathformat.h"
 #include "zorsettings.h"
+#include "zortestqueuedcalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -357,6 +358,37 @@ private Q_SLOTS:
         QTRY_COMPARE(boxes.shown, 1);
         QTRY_VERIFY(message.contains("Automatic save failed."));
         QVERIFY(message.contains("file/<wbr/>x.png"));
+    }
+
+    void backgroundSaveAnswersThroughTheApplication_data()
+    {
+        QTest::addColumn<bool>("contextGoesFirst");
+        QTest::newRow("the asker still lives") << false;
+        QTest::newRow("the asker went while it wrote") << true;
+    }
+    // The save's thread never addresses the asker, which the GUI thread may
+    // delete at any moment: the answer goes through the application and the
+    // asker is looked at on the GUI thread only.
+    void backgroundSaveAnswersThroughTheApplication()
+    {
+        QFETCH(bool, contextGoesFirst);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("saved.png");
+        ZorTestQueuedCalls counter;
+        auto context = std::make_unique<QObject>();
+        context->installEventFilter(&counter);
+        int answers = 0;
+        SaveImage(QPixmap::fromImage(patternImage(QSize(6, 6))), path, context.get(), [&answers](bool ok) {
+            QVERIFY(ok);
+            ++answers;
+        });
+        if (contextGoesFirst)
+            context.reset();
+        QTRY_VERIFY(QFile::exists(path));
+        QTRY_COMPARE_WITH_TIMEOUT(answers, contextGoesFirst ? 0 : 1, 2000);
+        QCoreApplication::processEvents();
+        QCOMPARE(answers, contextGoesFirst ? 0 : 1);
+        QCOMPARE(counter.calls, 0);
     }
 
 private:

@@ -140,8 +140,9 @@ public:
 
     // Text recognition of the picture: one request at a time on the OCR
     // runner; a result or error of a request that is no longer the current
-    // one is dropped.
-    void detectText(const ZorOcr::OcrLanguageInfo &info);
+    // one is dropped. The pin's own recognition, which nobody waits on, goes
+    // to the background runner.
+    void detectText(const ZorOcr::OcrLanguageInfo &info, bool inBackground = false);
     void clearOcrObject();
     void setOcrResult(const ZorOcr::TextBlockList &list);
     const ZorOcr::TextBlockList &ocrResult() const { return m_ocrResult; }

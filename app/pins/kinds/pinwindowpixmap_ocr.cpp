@@ -37,7 +37,7 @@ ZorOcr::LayoutType PinWindowPixmap::textLayout() const
     return ZorOcr::LayoutType(gSet.systemOcrLayout);
 }
 
-void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info)
+void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info, bool inBackground)
 {
     clearOcrObject();
     if (!info.isDownloaded()) {
@@ -48,6 +48,7 @@ void PinWindowPixmap::detectText(const ZorOcr::OcrLanguageInfo &info)
     params.lang = info.languageCode;
     params.detParams.modelPath = info.detModelFilePath;
     params.recParams.modelPath = info.recModelFilePath;
+    params.background = inBackground;
     const QImage image = sourceImageForRecognition();
     LogMemorySnapshot(QStringLiteral("PinWindowPixmap OCR submitted imageBytes=%1")
                           .arg(qint64(image.bytesPerLine()) * image.height()));
@@ -153,7 +154,7 @@ void PinWindowPixmap::initIdleRecognition()
         }
         const ZorOcr::OcrLanguageInfo info = getOcrLanguageInfo();
         if (info.isDownloaded())
-            detectText(info);
+            detectText(info, true);
     });
 }
 

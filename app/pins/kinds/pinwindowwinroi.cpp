@@ -4,6 +4,7 @@
 #include "pinwindowroimap.h"
 #include "trigergraphicscene.h"
 #include "zorpixelratio.h"
+#include "zorscreenpick.h"
 #include "zorsettings.h"
 #include "zortoastsmessage.h"
 
@@ -247,18 +248,7 @@ void PinWindowWinRoi::showInlineStatusMessage(const QString &text)
 void PinWindowWinRoi::showUnsupportedMagnifierToast()
 {
     const QRect pin = geometry();
-    QScreen *screen = QGuiApplication::screenAt(pin.center());
-    if (!screen) {
-        int best = 0;
-        for (QScreen *candidate : QGuiApplication::screens()) {
-            const QRect common = candidate->geometry().intersected(pin);
-            const int area = common.isEmpty() ? 0 : common.width() * common.height();
-            if (area > best) {
-                best = area;
-                screen = candidate;
-            }
-        }
-    }
+    QScreen *screen = ZorQScreenHoldingMost(pin);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     ZorToastsMessage::Params params;

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -438,34 +439,39 @@ bool PinWindowManager::restoreLastClosed()
     return !rows.isEmpty();
 }
 
+namespace {
+
+// Deletes the rows of each page until a page brings none that was not asked
+// for already: a deletion the store keeps waiting brings its row back in
+// every page.
+void deletePages(const std::function<QList<PinDataItem>()> &nextPage)
+{
+    QSet<int> asked;
+    for (;;) {
+        int removed = 0;
+        for (PinDataItem row : nextPage()) {
+            if (asked.contains(row.ID()))
+                continue;
+            asked.insert(row.ID());
+            removed += row.deleteItself() ? 1 : 0;
+        }
+        if (removed == 0)
+            return;
+    }
+}
+
+} // namespace
+
 void PinWindowManager::removeOldPinWindowRecord()
 {
-    for (;;) {
-        const QList<PinDataItem> page =
-            PinDataQuery::queryCloseItemAfter(std::max(0, gSet.pinMaxHistoryCount), currentGroupId());
-        if (page.isEmpty())
-            return;
-        int removed = 0;
-        for (PinDataItem row : page)
-            removed += row.deleteItself() ? 1 : 0;
-        // Rows that cannot be deleted would come back in every pass.
-        if (removed == 0) {
-            qWarning() << "[PinWindowRoute::removeOldPinWindowRecord] closed rows could not be deleted";
-            return;
-        }
-    }
+    deletePages([] {
+        return PinDataQuery::queryCloseItemAfter(std::max(0, gSet.pinMaxHistoryCount), currentGroupId());
+    });
 }
 
 void PinWindowManager::removeAllHistoryPinWindowRecord()
 {
-    for (;;) {
-        const QList<PinDataItem> page = PinDataQuery::queryCloseItemAfter(0, QString());
-        int removed = 0;
-        for (PinDataItem row : page)
-            removed += row.deleteItself() ? 1 : 0;
-        if (page.isEmpty() || removed == 0)
-            return;
-    }
+    deletePages([] { return PinDataQuery::queryCloseItemAfter(0, QString()); });
 }
 
 void PinWindowManager::closeEveryPin(void (PinWindowBase::*close)())

@@ -2,6 +2,7 @@
 
 #include "pindataitem.h"
 #include "pinstorenotice.h"
+#include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 
@@ -34,9 +35,6 @@ QVariant bindable(const QVariant &value)
     return value;
 }
 
-// How long a statement waits for another program's lock: the GUI thread
-// runs the statements, and a refused write stays pending for the next save.
-const QString kBusyTimeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=100");
 
 // Every statement of the store runs here: failures are logged and the user
 // hears once of a file held by another program. A prepared statement whose
@@ -51,15 +49,25 @@ bool execute(QSqlQuery &query, const QString &sql = QString())
     return false;
 }
 
-// Runs a statement with named values.
-bool run(const QString &sql, const QMap<QString, QVariant> &bindings)
+QMap<QString, QVariant> bindableValues(const QMap<QString, QVariant> &bindings)
 {
-    QSqlQuery query = PinDataQuery::query();
-    query.prepare(sql);
+    QMap<QString, QVariant> values;
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
-        query.bindValue(it.key(), bindable(it.value()));
-    return execute(query);
+        values.insert(it.key(), bindable(it.value()));
+    return values;
 }
+
+// Queues a statement with named values.
+bool run(const QStringList &keys, const QString &sql, const QMap<QString, QVariant> &bindings)
+{
+    const QMap<QString, QVariant> values = bindableValues(bindings);
+    PinDataQuery::entry()->writer()->enqueue(keys, [sql, values](const QString &connection) {
+        return PinDataQuery::runStatement(connection, sql, values);
+    });
+    return true;
+}
+
+const QString kPinItem = QStringLiteral("PinItem");
 
 QList<PinDataItem> select(const QString &sql, const QMap<QString, QVariant> &bindings)
 {
@@ -101,13 +109,16 @@ DataQuery::DataQuery(const QString &filePath, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(filePath);
-    db.setConnectOptions(kBusyTimeout);
+    // The GUI thread runs the reads, so a statement waits only a moment for
+    // another program's lock; a refused write stays queued for the next try.
+    db.setConnectOptions(QString::fromLatin1(PinStoreWriter::kBusyTimeout));
     if (!db.open())
         qWarning() << "[DataQuery] cannot open the database:" << db.lastError().text();
 }
 
 DataQuery::~DataQuery()
 {
+    m_writer.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
@@ -115,49 +126,103 @@ DataQuery::~DataQuery()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+void DataQuery::startWriter(const QString &filePath)
+{
+    m_writer = std::make_unique<PinStoreWriter>(filePath);
+}
+
+void DataQuery::reserveFirstId(const QString &table)
+{
+    if (m_nextIds.contains(table))
+        return;
+    if (reserveId(table) >= 0)
+        --m_nextIds[table];
+}
+
+int DataQuery::reserveId(const QString &table)
+{
+    auto next = m_nextIds.find(table);
+    if (next == m_nextIds.end()) {
+        // The highest id ever given: the table's own, and the one its
+        // sequence remembers of rows deleted since.
+        QSqlQuery query(QSqlDatabase::database(m_connectionName));
+        query.prepare(QStringLiteral("SELECT MAX(n) FROM (SELECT MAX(id) AS n FROM \"%1\" UNION ALL "
+                                     "SELECT seq FROM sqlite_sequence WHERE name = :table)")
+                          .arg(table));
+        query.bindValue(QStringLiteral(":table"), table);
+        if (!execute(query) || !query.next())
+            return -1;
+        next = m_nextIds.insert(table, query.value(0).toInt() + 1);
+    }
+    return next.value()++;
+}
+
 int DataQuery::addNewItemToTable(const QString &table, const QMap<QString, QVariant> &columns)
 {
+    QMap<QString, QVariant> row = columns;
+    const QString idColumn = QStringLiteral("id");
+    const int id = row.contains(idColumn) ? row.value(idColumn).toInt() : reserveId(table);
+    if (id < 0)
+        return -1;
+    row.insert(idColumn, id);
     QStringList names;
     QStringList values;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+    QMap<QString, QVariant> bindings;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
         names << QStringLiteral("\"%1\"").arg(it.key());
         values << QStringLiteral(":") + it.key();
+        bindings.insert(QStringLiteral(":") + it.key(), it.value());
     }
-    QSqlQuery query(QSqlDatabase::database(m_connectionName));
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        query.bindValue(QStringLiteral(":") + it.key(), it.value());
-    if (!execute(query))
-        return -1;
-    PinStoreNotice::changesWritten();
-    return query.lastInsertId().toInt();
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    m_writer->enqueue({PinStoreWriter::rowKey(table, id)}, [sql, bindings](const QString &connection) {
+        return runStatement(connection, sql, bindings);
+    });
+    return id;
 }
 
 bool DataQuery::updateItemInTable(const QString &table, int id, const QMap<QString, QVariant> &columns)
 {
     QStringList assignments;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+    QMap<QString, QVariant> bindings;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
         assignments << QStringLiteral("\"%1\"=:%1").arg(it.key());
-    QSqlQuery query(QSqlDatabase::database(m_connectionName));
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE id='%3'")
-                      .arg(table, assignments.join(QStringLiteral(", ")), QString::number(id)));
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-        query.bindValue(QStringLiteral(":") + it.key(), it.value());
-    if (!execute(query))
-        return false;
-    PinStoreNotice::changesWritten();
+        bindings.insert(QStringLiteral(":") + it.key(), it.value());
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id='%3'")
+                            .arg(table, assignments.join(QStringLiteral(", ")), QString::number(id));
+    m_writer->enqueue({PinStoreWriter::rowKey(table, id)}, [sql, bindings](const QString &connection) {
+        return runStatement(connection, sql, bindings);
+    });
     return true;
+}
+
+PinStoreWriter::Result DataQuery::runStatement(const QString &connection, const QString &sql,
+                                               const QMap<QString, QVariant> &bindings)
+{
+    QSqlQuery query(QSqlDatabase::database(connection));
+    query.prepare(sql);
+    for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    if (query.lastError().type() == QSqlError::NoError && query.exec())
+        return {};
+    const QSqlError error = query.lastError();
+    qWarning() << "fail to exec" << query.lastQuery() << error.text();
+    return {PinStoreNotice::isBusy(error) ? PinStoreWriter::Outcome::Busy : PinStoreWriter::Outcome::Failed, error};
 }
 
 PinDataQuery::PinDataQuery(const QString &filePath)
     : DataQuery(filePath, kPinConnection)
 {
     const QSqlError refused = prepareTables();
-    if (refused.type() == QSqlError::NoError || PinStoreNotice::isBusy(refused))
-        return;
-    qWarning() << "[PinDataQuery] the pin store refuses writes:" << refused.text();
-    setFileAside(filePath);
+    if (refused.type() != QSqlError::NoError && !PinStoreNotice::isBusy(refused)) {
+        qWarning() << "[PinDataQuery] the pin store refuses writes:" << refused.text();
+        setFileAside(filePath);
+    }
+    startWriter(filePath);
+    // Read now, while the file is likely free: a pin made while another
+    // program holds it gets its id all the same.
+    reserveFirstId(QStringLiteral("PinItem"));
 }
 
 void PinDataQuery::initTables()
@@ -238,7 +303,32 @@ void PinDataQuery::release()
 
 QSqlQuery PinDataQuery::query()
 {
+    settle();
     return QSqlQuery(QSqlDatabase::database(entry()->connectionName()));
+}
+
+void PinDataQuery::settle()
+{
+    entry()->writer()->settle();
+}
+
+bool PinDataQuery::isRowPending(int id)
+{
+    settle();
+    return entry()->writer()->isPending(PinStoreWriter::rowKey(kPinItem, id));
+}
+
+void PinDataQuery::saveMeta(PinWindowData &data, const QString &path)
+{
+    if (!data.isDirty() || data.isNoStore())
+        return;
+    PinWindowData values = data;
+    data.markSaved();
+    entry()->writer()->enqueue({PinStoreWriter::fileKey(path)}, [values, path](const QString &) mutable {
+        return PinStoreWriter::Result{values.save(path) ? PinStoreWriter::Outcome::Written
+                                                        : PinStoreWriter::Outcome::Failed,
+                                      QSqlError()};
+    }, true);
 }
 
 void PinDataQuery::initPinItemTable()
@@ -335,7 +425,8 @@ void PinDataQuery::setCloseAllPinWindow(const QString &group)
         qWarning() << "setCloseAllPinWindow: pinGroup is empty";
         return;
     }
-    run(QStringLiteral("UPDATE PinItem SET pinOnScreen = false, closeTime = :closeTime "
+    run({QLatin1String(PinStoreWriter::kAllRows)},
+        QStringLiteral("UPDATE PinItem SET pinOnScreen = false, closeTime = :closeTime "
                        "WHERE pinOnScreen = true AND \"group\" =:srcGroup"),
         {{QStringLiteral(":srcGroup"), group}, {QStringLiteral(":closeTime"), QDateTime::currentDateTime()}});
 }
@@ -343,11 +434,13 @@ void PinDataQuery::setCloseAllPinWindow(const QString &group)
 void PinDataQuery::changeGroup(const QString &dstGroup, const QString &srcGroup)
 {
     if (srcGroup.isEmpty()) {
-        run(QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" is NULL"),
+        run({QLatin1String(PinStoreWriter::kAllRows)},
+            QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" is NULL"),
             {{QStringLiteral(":dstGroup"), dstGroup}});
         return;
     }
-    run(QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" = :srcGroup"),
+    run({QLatin1String(PinStoreWriter::kAllRows)},
+        QStringLiteral("UPDATE PinItem SET \"group\" = :dstGroup WHERE \"group\" = :srcGroup"),
         {{QStringLiteral(":dstGroup"), dstGroup}, {QStringLiteral(":srcGroup"), srcGroup}});
 }
 
@@ -361,7 +454,7 @@ QList<PinDataItem> PinDataQuery::queryPinScreenItems(const QString &group)
 
 void PinDataQuery::changePinToGroup(int id, const QString &group)
 {
-    run(QStringLiteral("UPDATE PinItem SET \"group\" = :group WHERE id = :id"),
+    run({PinStoreWriter::rowKey(kPinItem, id)}, QStringLiteral("UPDATE PinItem SET \"group\" = :group WHERE id = :id"),
         {{QStringLiteral(":group"), group}, {QStringLiteral(":id"), id}});
 }
 
@@ -400,9 +493,4 @@ QList<PinDataItem> PinDataQuery::queryCloseItemAfter(int offset, const QString &
                       .arg(kPageSize)
                       .arg(offset),
                   {{QStringLiteral(":group"), group}});
-}
-
-bool PinDataQuery::deleteItem(const QString &table, unsigned id)
-{
-    return run(QStringLiteral("DELETE FROM %1 WHERE id = :id").arg(table), {{QStringLiteral(":id"), id}});
 }

@@ -5,14 +5,22 @@
 // every statement the pin manager runs on tables PinItem and PinImageItem.
 // A file that refuses writes for another reason than a lock is moved aside
 // and a new one started; a statement waits at most 100 ms for a lock.
+// Writes are queued to the store's writer thread: a new row's id is
+// reserved at once, and every read first lets the writer try what is queued.
 
+#include "pinstorewriter.h"
+
+#include <QHash>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class PinDataItem;
+class PinWindowData;
 
 // Column values of one row plus the values set since the last write.
 class DataItem
@@ -38,22 +46,49 @@ public:
     DataQuery(const QString &filePath, const QString &connectionName);
     virtual ~DataQuery();
 
-    // The new row id, or -1.
+    // The new row's id (the one given in column "id", or one reserved for
+    // it), or -1 when none can be reserved yet; the row is written later.
     int addNewItemToTable(const QString &table, const QMap<QString, QVariant> &columns);
+    // True once queued; a failed write stays queued and is tried again.
     bool updateItemInTable(const QString &table, int id, const QMap<QString, QVariant> &columns);
 
     QString connectionName() const { return m_connectionName; }
+    PinStoreWriter *writer() const { return m_writer.get(); }
+
+    // One statement with named values on `connection`, as the writer runs it.
+    static PinStoreWriter::Result runStatement(const QString &connection, const QString &sql,
+                                               const QMap<QString, QVariant> &bindings);
+
+protected:
+    // Started once the file is settled (moved aside or not).
+    void startWriter(const QString &filePath);
+    // Learns the table's next free id, when the file can be read.
+    void reserveFirstId(const QString &table);
 
 private:
+    // The next free id of a table with AUTOINCREMENT ids, or -1 while the
+    // file cannot be read.
+    int reserveId(const QString &table);
+
     QString m_connectionName;
+    QHash<QString, int> m_nextIds;
+    std::unique_ptr<PinStoreWriter> m_writer;
 };
 
 class PinDataQuery : public DataQuery
 {
 public:
     static PinDataQuery *entry();
+    // Writes what is queued and closes the store (the quit does this).
     static void release();
+    // A query for reading, after the writer tried what was queued before.
     static QSqlQuery query();
+    static void settle();
+    // True while a write of the row is queued (tried and failed, or not yet tried).
+    static bool isRowPending(int id);
+    // Queues the checked write of a pin's meta file with its values as they
+    // are now; they count as saved from here, and a failed write is tried again.
+    static void saveMeta(PinWindowData &data, const QString &path);
 
     int addNewItem(const QMap<QString, QVariant> &columns);
     bool updateItem(int id, const QMap<QString, QVariant> &columns);
@@ -74,7 +109,6 @@ public:
     // One page of at most kPageSize closed rows, newest closed first; an
     // empty group covers every group.
     static QList<PinDataItem> queryCloseItemAfter(int offset, const QString &group);
-    static bool deleteItem(const QString &table, unsigned id);
 
     static constexpr int kPageSize = 200;
 

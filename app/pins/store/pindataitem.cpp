@@ -41,6 +41,25 @@ bool isOwnDataFile(const QString &path, const QString &dataDir, const QString &b
     return name.startsWith(prefix) && name.size() > prefix.size() && !name.mid(prefix.size()).contains(QLatin1Char('/'));
 }
 
+const QString kItemTable = QStringLiteral("PinItem");
+const QString kImageTable = QStringLiteral("PinImageItem");
+
+void removeOwnFiles(const QString &dataDir, const QString &base, const QString &metaPath)
+{
+    PinWindowData meta;
+    meta.load(metaPath);
+    for (const QString &path : meta.getRelateFiles()) {
+        if (!isOwnDataFile(path, dataDir, base)) {
+            qWarning().noquote() << "deleteItself: skipped a file outside the pin's own files"
+                                 << ZorLogSanitizer::SafePathForLog(path);
+            continue;
+        }
+        const QFileInfo info(path);
+        if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
+            qWarning().noquote() << "deleteItself:" << ZorLogSanitizer::SafePathForLog(path) << "failed";
+    }
+}
+
 } // namespace
 
 PinDataItem::PinDataItem(QSqlQuery *query)
@@ -130,6 +149,13 @@ void PinDataItem::update()
         m_data.commitChanges();
 }
 
+bool PinDataItem::hasPendingChanges() const
+{
+    if (m_data.hasChanges())
+        return true;
+    return m_id >= 0 && !m_noStore && PinDataQuery::isRowPending(m_id);
+}
+
 bool PinDataItem::deleteItself()
 {
     if (m_noStore)
@@ -139,28 +165,31 @@ bool PinDataItem::deleteItself()
         qWarning() << "PinWindowBase::getSaveFilePath() baseName is empty";
         return false;
     }
-    // The row goes first: while the store refuses to delete it the pin's
-    // files stay, and the pin is still whole.
-    if (m_id >= 0) {
-        if (!PinDataQuery::deleteItem(QStringLiteral("PinItem"), unsigned(m_id)))
-            return false;
-        if (type() == QLatin1String("Image"))
-            PinDataQuery::deleteItem(QStringLiteral("PinImageItem"), unsigned(m_id));
-    }
     const QString dataDir = QDir::cleanPath(getAppDataPath(DataDir));
-    PinWindowData meta;
-    meta.load(QStringLiteral("%1/%2.%3").arg(dataDir, base, QStringLiteral("meta")));
-    for (const QString &path : meta.getRelateFiles()) {
-        if (!isOwnDataFile(path, dataDir, base)) {
-            qWarning().noquote() << "deleteItself: skipped a file outside the pin's own files"
-                                 << ZorLogSanitizer::SafePathForLog(path);
-            continue;
+    const QString metaPath = QStringLiteral("%1/%2.%3").arg(dataDir, base, QStringLiteral("meta"));
+    const int id = m_id;
+    const bool image = type() == QLatin1String("Image");
+    QStringList keys{PinStoreWriter::fileKey(metaPath)};
+    if (id >= 0)
+        keys << PinStoreWriter::rowKey(kItemTable, id) << PinStoreWriter::rowKey(kImageTable, id);
+    // After every write queued before it, so the meta file read here names
+    // every file the pin made.
+    PinDataQuery::entry()->writer()->enqueue(keys, [id, image, dataDir, base, metaPath](const QString &connection) {
+        // The row goes first: while the store refuses to delete it the
+        // pin's files stay, and the pin is still whole.
+        if (id >= 0) {
+            const QMap<QString, QVariant> byId{{QStringLiteral(":id"), id}};
+            const PinStoreWriter::Result row =
+                PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinItem WHERE id = :id"), byId);
+            if (row.outcome != PinStoreWriter::Outcome::Written)
+                return row;
+            if (image)
+                PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinImageItem WHERE id = :id"), byId);
         }
-        const QFileInfo info(path);
-        if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
-            qWarning().noquote() << "deleteItself:" << ZorLogSanitizer::SafePathForLog(path) << "failed";
-    }
-    return m_id >= 0;
+        removeOwnFiles(dataDir, base, metaPath);
+        return PinStoreWriter::Result{};
+    });
+    return id >= 0;
 }
 
 QDebug operator<<(QDebug debug, const PinDataItem &item)

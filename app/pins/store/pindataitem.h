@@ -21,7 +21,9 @@ public:
     int ID() const { return m_id; }
     bool isNoStore() const { return m_noStore; }
     void setNoStore(bool noStore) { m_noStore = noStore; }
-    bool hasPendingChanges() const { return m_data.hasChanges(); }
+    // Changes not yet in the file: set here since the last write, or queued
+    // and not yet written.
+    bool hasPendingChanges() const;
     // Set by a kind whose restore failed on a file that exists but could not
     // be read: the manager keeps the row (closed) and its files.
     void setKeepAfterFailedRestore(bool keep) { m_keepAfterFailedRestore = keep; }
@@ -48,11 +50,14 @@ public:
     void setMimeText(const QString &text);
     QString mimeText() const;
 
-    // A failed write keeps its changes pending for the next update.
+    // The row's values go to the store's writer; a failed write stays queued
+    // there and is tried again. A row without an id yet (the file could not
+    // be read) keeps its changes for the next update.
     void create();
     void update();
-    // Removes the pin's files in the Data folder and its rows; true when the
-    // row is gone.
+    // Queues the removal of the pin's rows and then of its files in the Data
+    // folder; while the row cannot be deleted its files stay. True when a
+    // stored row is to go.
     bool deleteItself();
 
 private:

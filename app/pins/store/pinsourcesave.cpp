@@ -6,7 +6,6 @@
 #include "zorsavefile.h"
 
 #include <QDebug>
-#include <QMetaObject>
 #include <QMutex>
 #include <QPointer>
 #include <QSaveFile>
@@ -33,12 +32,10 @@ std::shared_ptr<PinSourceSave> PinSourceSave::start(const QImage &image, const Q
     QPointer<QObject> guard(context);
     ThreadWorker::globalInstance()->runSaveTask([save, image, guard, done = std::move(done)] {
         const bool ok = save->write(image);
-        if (!guard)
-            return;
-        QMetaObject::invokeMethod(guard.data(), [save, guard, done, ok] {
-            if (guard && !save->d->cancelled && done)
+        ThreadWorker::answerWhileAlive(guard, [save, done, ok] {
+            if (!save->isCancelled() && done)
                 done(ok);
-        }, Qt::QueuedConnection);
+        });
     });
     return save;
 }
@@ -63,6 +60,12 @@ void PinSourceSave::cancel()
 {
     QMutexLocker lock(&d->mutex);
     d->cancelled = true;
+}
+
+bool PinSourceSave::isCancelled() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->cancelled;
 }
 
 bool PinSourceSave::isFinished() const

@@ -24,6 +24,7 @@ public:
     // caller removes it) or it never will.
     void cancel();
     bool isFinished() const;
+    bool isCancelled() const;
     QString path() const { return m_path; }
 
     // Writes under a temporary name and renames it over the old picture; the

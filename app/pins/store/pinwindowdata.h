@@ -29,6 +29,8 @@ public:
     bool save(const QString &path);
 
     bool isDirty() const { return m_dirty; }
+    // The values are in a write of their own now (a queued copy).
+    void markSaved() { m_dirty = false; }
     void setNoStore(bool noStore) { m_noStore = noStore; }
     bool isNoStore() const { return m_noStore; }
     const QVariantMap &values() const { return m_values; }

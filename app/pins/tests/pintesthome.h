@@ -38,6 +38,11 @@ inline void clearPinTestStore()
 {
     PinWindowRoute::release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The store's writer finishes what the closing pins queued and both
+    // connections close before the file and the Data folder go: a write
+    // landing after the clear would leave a file for the next case, and a
+    // removed database stays in use under its open connections.
+    PinDataQuery::release();
     QFile::remove(getPinWindowDatabaseFilePath());
     QDir data(getAppDataPath(DataDir));
     for (const QString &name : data.entryList(QDir::Files))

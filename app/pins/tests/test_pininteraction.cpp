@@ -431,13 +431,18 @@ void TestPinInteraction::wheelZoom_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<double>("zoom");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("103 up: 110") << 1.03 << 120 << 0 << 3 << 1.1 << true;
-    QTest::newRow("110 down: 100") << 1.1 << -120 << 0 << 3 << 1.0 << true;
-    QTest::newRow("Alt: 1 %") << 1.0 << 120 << int(Qt::AltModifier) << 3 << 1.01 << true;
-    QTest::newRow("mode 0: nothing, not taken") << 1.0 << 120 << 0 << 0 << 1.0 << false;
-    QTest::newRow("at most 100") << 99.95 << 120 << 0 << 3 << 100.0 << true;
-    QTest::newRow("at least 32 px") << 0.33 << -120 << 0 << 3 << 0.32 << true;
-    QTest::newRow("unbound Shift wheel: swallowed") << 1.0 << 120 << int(Qt::ShiftModifier) << 3 << 1.0 << true;
+    QTest::addColumn<QSize>("picture");
+    const QSize picture(200, 100);
+    QTest::newRow("103 up: 110") << 1.03 << 120 << 0 << 3 << 1.1 << true << picture;
+    QTest::newRow("110 down: 100") << 1.1 << -120 << 0 << 3 << 1.0 << true << picture;
+    QTest::newRow("Alt: 1 %") << 1.0 << 120 << int(Qt::AltModifier) << 3 << 1.01 << true << picture;
+    QTest::newRow("mode 0: nothing, not taken") << 1.0 << 120 << 0 << 0 << 1.0 << false << picture;
+    // A small picture, so that even at 100 times its size the pin stays on
+    // the screen: a window manager moves a window larger than the screen.
+    QTest::newRow("at most 100") << 99.95 << 120 << 0 << 3 << 100.0 << true << QSize(8, 4);
+    QTest::newRow("at least 32 px") << 0.33 << -120 << 0 << 3 << 0.32 << true << picture;
+    QTest::newRow("unbound Shift wheel: swallowed") << 1.0 << 120 << int(Qt::ShiftModifier) << 3 << 1.0 << true
+                                                    << picture;
 }
 
 void TestPinInteraction::wheelZoom()
@@ -448,8 +453,9 @@ void TestPinInteraction::wheelZoom()
     QFETCH(int, mode);
     QFETCH(double, zoom);
     QFETCH(bool, accepted);
+    QFETCH(QSize, picture);
     gSet.pinMouseWheelScaleMode = mode;
-    PinWindowPixmap *pin = makePin();
+    PinWindowPixmap *pin = makePin(picture);
     pin->setScaleValueByWheel(QPoint(), 3, start);
     const QPoint topLeft = pin->getContentRect().topLeft();
     wheelGap();

@@ -20,6 +20,8 @@
 #include "pinwindowpixmap.h"
 #include "scaleopacityindicateitem.h"
 #include "zorfileutils.h"
+#include "zorlogcapture.h"
+#include "zortestthreads.h"
 #include "confstorage.h"
 #include "zorbubblemenu.h"
 #include "zorfloattextlayeritem.h"
@@ -37,6 +39,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <sched.h>
 
 namespace {
 
@@ -57,6 +61,23 @@ QPixmap textPicture(double ratio = 1.0)
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+// A picture of that many lines of text, unique to `seed`: the background
+// runner reads each picture once.
+QPixmap linesPicture(int lines, const QString &seed)
+{
+    QImage image(QSize(900, 30 + lines * 34), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(24);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines; ++i)
+        painter.drawText(QPointF(20, 44 + i * 34), QStringLiteral("%1 line %2 of the page").arg(seed).arg(i + 1));
+    painter.end();
+    return QPixmap::fromImage(image);
 }
 
 QString squeezed(QString text)
@@ -119,6 +140,8 @@ private Q_SLOTS:
     void selectionRenders_data() { addThemeRatioRows(); }
     void selectionRenders();
     void recognitionWaitsUntilThePinRests();
+    void ownRecognitionRunsLowOnTwoThreads();
+    void samePictureIsReadOnce();
     void pictureWithoutText();
     void lateAnswerOfAReplacedRequestIsDropped();
     void ratioTwoBoxesAreHalved();
@@ -293,6 +316,63 @@ void TestPinOcr::recognitionWaitsUntilThePinRests()
     }
     QVERIFY(recognised(pin));
     QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(kLine));
+}
+
+void TestPinOcr::ownRecognitionRunsLowOnTwoThreads()
+{
+    auto *pin = PinWindowPixmap::fromQPixmap(linesPicture(24, QStringLiteral("Threads")), nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->findChildren<ZorOcr::ZorOcrObject *>().isEmpty(); }, 10000));
+    const QHash<int, ZorTestThreads::ThreadState> before = ZorTestThreads::states();
+    // Sampled as it runs, so a thread that ends before the reading does is seen too.
+    QHash<int, ZorTestThreads::ThreadState> during;
+    while (pin->isRecognising()) {
+        const QHash<int, ZorTestThreads::ThreadState> now = ZorTestThreads::states();
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            during.insert(it.key(), it.value());
+        QTest::qWait(20);
+    }
+    QCOMPARE(pin->getOcrState(), 2);
+    // Threads that worked for 50 ms or more, this test's own GUI thread aside.
+    QStringList working;
+    bool allLowest = true;
+    for (auto it = during.cbegin(); it != during.cend(); ++it) {
+        if (it.key() == int(QCoreApplication::applicationPid()))
+            continue;
+        if (it.value().ticks - before.value(it.key()).ticks < 5)
+            continue;
+        working << QStringLiteral("nice %1 policy %2").arg(it.value().nice).arg(it.value().policy);
+        allLowest = allLowest && it.value().nice == 19 && it.value().policy == SCHED_IDLE;
+    }
+    const QString seen = QStringLiteral("%1 threads worked: %2").arg(working.size()).arg(working.join(", "));
+    QVERIFY2(!working.isEmpty() && working.size() <= 2, qPrintable(seen));
+    QVERIFY2(allLowest, qPrintable(seen));
+}
+
+void TestPinOcr::samePictureIsReadOnce()
+{
+    const QPixmap picture = linesPicture(2, QStringLiteral("Once"));
+    ZorLogCapture capture;
+    auto pinOf = [&picture] {
+        auto *pin = PinWindowPixmap::fromQPixmap(picture, nullptr);
+        PinWindowManager::manager()->registerPinWindow(pin, false);
+        return pin;
+    };
+    PinWindowPixmap *first = pinOf();
+    PinWindowPixmap *second = pinOf();
+    QVERIFY(recognised(first));
+    QVERIFY(recognised(second));
+    const QString text = first->textLayer()->getAllText(ZorOcr::Auto);
+    QVERIFY(text.contains(QStringLiteral("Once line 2")));
+    QCOMPARE(second->textLayer()->getAllText(ZorOcr::Auto), text);
+    first->closePinNoConfirm();
+    second->closePinNoConfirm();
+    // Pinned again once the first pins have gone.
+    PinWindowPixmap *again = pinOf();
+    QVERIFY(recognised(again));
+    QCOMPARE(again->textLayer()->getAllText(ZorOcr::Auto), text);
+    QCOMPARE(capture.count(QStringLiteral("OCR task started")), 1);
 }
 
 void TestPinOcr::pictureWithoutText()

@@ -1,13 +1,17 @@
 // The pin store: its SQLite tables and statements, the row record and the
-// per-pin meta file, against real files in a private home.
+// per-pin meta file and the thread that writes them, against real files in
+// a private home.
 #include "pindatabase.h"
 #include "pindataitem.h"
 #include "pintesthome.h"
 #include "pintestnotices.h"
 #include "pintestunusablestores.h"
+#include "pinsourcesave.h"
+#include "pinstorewriter.h"
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorstreamtypes.h"
+#include "zortestqueuedcalls.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -18,6 +22,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -75,6 +83,30 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Holds the store file's write lock from another thread for `ms`, as another
+// program would; the lock is held when this returns.
+std::thread holdStoreFor(const QString &path, int ms)
+{
+    std::promise<bool> held;
+    std::future<bool> isHeld = held.get_future();
+    std::thread holder([path, ms, &held] {
+        const QString name = QStringLiteral("timed-holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QSqlQuery q(db);
+            held.set_value(db.open() && q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            q.exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    if (!isHeld.get())
+        qWarning() << "the store lock was not taken";
+    return holder;
+}
+
 } // namespace
 
 class TestPinStore : public QObject
@@ -95,12 +127,18 @@ private Q_SLOTS:
     void unusableFileIsSetAside_data();
     void unusableFileIsSetAside();
     void lockedFileAnswersAtOnce();
+    void writesRunOffTheGuiThread();
+    void heldStoreLeavesTheEventLoopFree();
+    void quitRightAfterAChangeWritesIt();
+    void lastWriteWins();
     void metaSettersCompare_data();
     void metaSettersCompare();
     void metaRoundTrip();
     void damagedMetaLoadsEmpty_data();
     void damagedMetaLoadsEmpty();
     void unwritableMetaStaysDirty();
+    void sourceSaveAnswersThroughTheApplication_data();
+    void sourceSaveAnswersThroughTheApplication();
 };
 
 void TestPinStore::initTestCase()
@@ -270,6 +308,7 @@ void TestPinStore::deleteRemovesOnlyOwnDataFiles()
         meta.addRelateFile(path);
     QVERIFY(meta.save(metaPath));
     QVERIFY(row.deleteItself());
+    PinDataQuery::settle();
     QVERIFY(!QFile::exists(metaPath));
     QVERIFY(!QFile::exists(png));
     QVERIFY(!QFileInfo(link).isSymLink());
@@ -350,21 +389,144 @@ void TestPinStore::lockedFileAnswersAtOnce()
     QVERIFY(setAsideFiles().isEmpty());
     QVERIFY(row.hasPendingChanges());
     // The user hears of it once.
-    const QStringList notices = shownNotices();
-    QCOMPARE(notices.size(), 1);
+    QTRY_COMPARE(shownNotices().size(), 1);
     row.update();
+    QTest::qWait(50);
     QCOMPARE(shownNotices().size(), 1);
     // A pin deleted meanwhile keeps its files while its row stays.
-    QVERIFY(!kept.deleteItself());
+    QVERIFY(kept.deleteItself());
+    PinDataQuery::settle();
     QVERIFY(QFile::exists(png));
 
-    // Once the file is free the pending row is written, with what was set.
+    // Once the file is free the pending row is written, with what was set,
+    // and the deleted pin goes with its files.
     lock.release();
     row.update();
     QVERIFY(!row.hasPendingChanges());
     QVERIFY(row.ID() > kept.ID());
     QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("made while locked"));
-    QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 2);
+    QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 1);
+    QVERIFY(!QFile::exists(png));
+}
+
+void TestPinStore::writesRunOffTheGuiThread()
+{
+    QMutex mutex;
+    QSet<QThread *> threads;
+    PinStoreWriter::setJobObserver([&] {
+        QMutexLocker lock(&mutex);
+        threads.insert(QThread::currentThread());
+    });
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    row.setTitle(QStringLiteral("t"));
+    row.update();
+    PinWindowData meta;
+    meta.setBool(QStringLiteral("WinIsLocked"), true);
+    const QString metaPath = dataPath(row.saveBasename() + QStringLiteral(".meta"));
+    PinDataQuery::saveMeta(meta, metaPath);
+    QVERIFY(!meta.isDirty());
+    PinDataQuery::changeGroup(QStringLiteral("other"), QStringLiteral("default"));
+    PinDataItem gone = newRow(QStringLiteral("other"), false);
+    QVERIFY(gone.deleteItself());
+    PinDataQuery::settle();
+    PinStoreWriter::setJobObserver(nullptr);
+    QVERIFY(QFile::exists(metaPath));
+    QCOMPARE(PinDataQuery::queryItemByGroup(QStringLiteral("other")).size(), 1);
+    QCOMPARE(threads.size(), 1);
+    QVERIFY(!threads.contains(QThread::currentThread()));
+}
+
+void TestPinStore::heldStoreLeavesTheEventLoopFree()
+{
+    newRow(QStringLiteral("default"), true);
+    PinDataQuery::settle();
+    closeNotices();
+    StoreLock lock(getPinWindowDatabaseFilePath());
+    QVERIFY(lock.isHeld());
+
+    // A new pin gets its id at once; its row waits for the file while the
+    // windows go on handling events.
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    QVERIFY2(row.ID() > 0, qPrintable(QStringLiteral("id %1").arg(row.ID())));
+    row.setTitle(QStringLiteral("made while held"));
+    row.update();
+    int waiting = -1;
+    QTimer::singleShot(0, [&waiting] { waiting = PinDataQuery::entry()->writer()->pendingCount(); });
+    QTRY_VERIFY(waiting >= 0);
+    QVERIFY2(waiting > 0, "the row was written before the loop ran");
+    // The pin's meta file does not wait for the database.
+    PinWindowData meta;
+    meta.setInt(QStringLiteral("n"), 3);
+    const QString metaPath = dataPath(row.saveBasename() + QStringLiteral(".meta"));
+    PinDataQuery::saveMeta(meta, metaPath);
+    PinDataQuery::settle();
+    QVERIFY(QFile::exists(metaPath));
+    QVERIFY(row.hasPendingChanges());
+    QTRY_COMPARE(shownNotices().size(), 1);
+
+    lock.release();
+    QVERIFY(!row.hasPendingChanges());
+    const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().title(), QStringLiteral("made while held"));
+}
+
+void TestPinStore::quitRightAfterAChangeWritesIt()
+{
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    PinDataQuery::settle();
+    const QString metaPath = dataPath(row.saveBasename() + QStringLiteral(".meta"));
+    // Another program holds the file while the change is made and a moment
+    // into the quit.
+    std::thread holder = holdStoreFor(getPinWindowDatabaseFilePath(), 400);
+    row.setTitle(QStringLiteral("last"));
+    row.update();
+    PinWindowData meta;
+    meta.setInt(QStringLiteral("n"), 7);
+    PinDataQuery::saveMeta(meta, metaPath);
+    PinDataQuery::release();
+    holder.join();
+
+    const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().title(), QStringLiteral("last"));
+    PinWindowData read;
+    QVERIFY(read.load(metaPath));
+    QCOMPARE(read.getInt(QStringLiteral("n")), 7);
+}
+
+void TestPinStore::lastWriteWins()
+{
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    // The first change of the row and of the meta file is refused for now;
+    // the later ones wait for it and land after it, in order.
+    QVERIFY(exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE UPDATE ON PinItem WHEN NEW.title = 'first' BEGIN "
+                                "SELECT RAISE(ABORT, 'full'); END")));
+    const QString folder = dataPath(QStringLiteral("later-folder"));
+    writeFile(folder, "a file, not a folder yet");
+    const QString metaPath = folder + QStringLiteral("/pin.meta");
+    PinWindowData meta;
+    row.setTitle(QStringLiteral("first"));
+    row.update();
+    meta.setInt(QStringLiteral("n"), 0);
+    PinDataQuery::saveMeta(meta, metaPath);
+    PinDataQuery::settle();
+    QVERIFY(row.hasPendingChanges());
+    for (int i = 1; i <= 20; ++i) {
+        row.setTitle(QStringLiteral("title %1").arg(i));
+        row.update();
+        meta.setInt(QStringLiteral("n"), i);
+        PinDataQuery::saveMeta(meta, metaPath);
+    }
+    QVERIFY(exec(QStringLiteral("DROP TRIGGER Refuse")));
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().mkpath(folder));
+    PinDataQuery::release();
+
+    QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("title 20"));
+    PinWindowData read;
+    QVERIFY(read.load(metaPath));
+    QCOMPARE(read.getInt(QStringLiteral("n")), 20);
 }
 
 void TestPinStore::metaSettersCompare_data()
@@ -470,6 +632,42 @@ void TestPinStore::unwritableMetaStaysDirty()
     data.setNoStore(true);
     QVERIFY(data.save(dataPath(QStringLiteral("nostore.meta"))));
     QVERIFY(!QFile::exists(dataPath(QStringLiteral("nostore.meta"))));
+}
+
+void TestPinStore::sourceSaveAnswersThroughTheApplication_data()
+{
+    QTest::addColumn<bool>("pinGoesFirst");
+    QTest::newRow("the pin still lives") << false;
+    QTest::newRow("the pin went while it wrote") << true;
+}
+
+// The picture's save runs on a pool thread while the GUI thread may delete
+// its pin at any moment: the thread posts its answer to the application and
+// the pin is looked at on the GUI thread only, never addressed from the pool.
+void TestPinStore::sourceSaveAnswersThroughTheApplication()
+{
+    QFETCH(bool, pinGoesFirst);
+    QTemporaryDir dir;
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ZorTestQueuedCalls counter;
+    auto pin = std::make_unique<QObject>();
+    pin->installEventFilter(&counter);
+    int answers = 0;
+    bool written = false;
+    const auto save = PinSourceSave::start(image, dir.filePath(QStringLiteral("pin.png")), pin.get(), [&](bool ok) {
+        ++answers;
+        written = ok;
+    });
+    if (pinGoesFirst)
+        pin.reset();
+    QTRY_VERIFY(save->isFinished());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.calls, 0);
+    QCOMPARE(answers, pinGoesFirst ? 0 : 1);
+    QCOMPARE(written, !pinGoesFirst);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("pin.png"))));
 }
 
 PIN_TEST_MAIN(TestPinStore)

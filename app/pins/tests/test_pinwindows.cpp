@@ -716,11 +716,17 @@ void TestPinWindows::historyIsPruned()
         QSqlQuery commit = PinDataQuery::query();
         commit.exec(QStringLiteral("COMMIT"));
     }
-    // A row that cannot be deleted (no base name) does not keep the pruning going.
-    QSqlQuery stuck = PinDataQuery::query();
-    QVERIFY(stuck.exec(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, "
-                                      "pinOnScreen, saveBasename, \"group\") VALUES ('Image', '2020-01-01T00:00:00.000', "
-                                      "'2020-01-01T00:00:00.000', 'h', 0, 0, 0, '', 'default')")));
+    {
+        // A row that cannot be deleted (no base name) does not keep the pruning going.
+        QSqlQuery stuck = PinDataQuery::query();
+        QVERIFY(stuck.exec(QStringLiteral("INSERT INTO PinItem (type, createTime, closeTime, device, posX, posY, "
+                                          "pinOnScreen, saveBasename, \"group\") VALUES ('Image', "
+                                          "'2020-01-01T00:00:00.000', '2020-01-01T00:00:00.000', 'h', 0, 0, 0, '', "
+                                          "'default')")));
+    }
+    // The rows are the history the program finds when it opens the store;
+    // it gives new pins the ids after them.
+    PinDataQuery::release();
     std::unique_ptr<QMimeData> mime(captureMime(picture(60, 60), QPoint(0, 0)));
     auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
     QVERIFY(waitForSource(pin));
@@ -812,6 +818,7 @@ void TestPinWindows::destroyLeavesNothing()
     // A save that comes late (the timer, the destructor) writes nothing.
     pin->setWindowOpacity(0.3, false);
     pin->saveData();
+    PinDataQuery::settle();
     QVERIFY(!QFile::exists(meta));
     QTRY_VERIFY(!guard);
     QVERIFY(!QFile::exists(meta));

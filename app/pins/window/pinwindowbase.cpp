@@ -169,7 +169,7 @@ void PinWindowBase::saveData()
         return;
     m_row.update();
     if (m_data.isDirty() && !m_noStore)
-        m_data.save(getSaveFilePath(QStringLiteral("meta")));
+        PinDataQuery::saveMeta(m_data, getSaveFilePath(QStringLiteral("meta")));
 }
 
 void PinWindowBase::setNoStore(bool noStore)

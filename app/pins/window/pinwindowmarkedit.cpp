@@ -8,6 +8,7 @@
 #include "zordesktops.h"
 #include "zorpixelratio.h"
 #include "zorsettings.h"
+#include "zorscreenpick.h"
 #include "zorwindowlevel.h"
 
 #include <QDebug>
@@ -140,7 +141,7 @@ void PinWindowMarkEdit::adjustActionBar()
 {
     if (!m_bar)
         return;
-    QScreen *screen = QGuiApplication::screenAt(getContentRect().center());
+    QScreen *screen = ZorQScreenHoldingMost(getContentRect());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen) {

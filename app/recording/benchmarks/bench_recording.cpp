@@ -7,11 +7,17 @@
 //  - unthrottled: 150 frames captured and encoded as fast as they go, ours
 //    and ffmpeg's in turn three times, the medians in frames per second.
 //  - our grab alone, the part of our CPU per frame that is not encoding.
+//  - GIF export (also alone with --gif): a decoded clip into our GIF encoder,
+//    and a screen-like recording folder through the playback exporter as
+//    the user exports it, each against ffmpeg's palettegen/paletteuse.
 // Run it pinned to two cores: taskset -c 6,7 build/benchmarks/bench_recording
 
 #include "quickscreenrecorder.h"
 #include "zorasyncencoder.h"
 #include "zormultitrackrecorder.h"
+#include "zorplaybackexporter.h"
+#include "zorplaybacksession.h"
+#include "zorplaybacktrackmanager.h"
 #include "zorprivatexvfb.h"
 #include "zorrecordfolder.h"
 #include "zorscreenmanager.h"
@@ -352,6 +358,133 @@ void gifExport(const QTemporaryDir &dir)
                 median(ours) / qMax(1.0, median(theirs)), double(ourBytes) / qMax<qint64>(1, theirBytes));
 }
 
+// A screen as recordings mostly show it: windows of text that stay, one
+// line being typed into and a blinking caret, over a desktop gradient.
+QImage screenLikeFrame(const QSize &size, int k, int fps)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient desktop(0, 0, size.width(), size.height());
+    desktop.setColorAt(0, QColor(40, 70, 120));
+    desktop.setColorAt(1, QColor(120, 60, 110));
+    p.fillRect(image.rect(), desktop);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const QRect editor(40, 30, 480, 440);
+    p.fillRect(editor, QColor(250, 250, 246));
+    p.fillRect(editor.x(), editor.y(), editor.width(), 24, QColor(210, 214, 222));
+    p.setPen(QColor(30, 30, 30));
+    p.drawText(editor.adjusted(8, 4, 0, 0), QStringLiteral("notes.txt - Editor"));
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog, then types a little more. ");
+    for (int line = 0; line < 20; ++line)
+        p.drawText(editor.x() + 10, editor.y() + 44 + line * 19, text.mid(line % 7));
+    const int typed = qMin(text.size(), k * 8 / fps);
+    p.setPen(QColor(20, 40, 160));
+    const int y = editor.y() + 44 + 20 * 19;
+    p.drawText(editor.x() + 10, y, text.left(typed));
+    if (k / (fps / 2) % 2 == 0) {
+        const int x = editor.x() + 10 + p.fontMetrics().horizontalAdvance(text.left(typed));
+        p.fillRect(x, y - 12, 2, 15, Qt::black);
+    }
+    const QRect side(560, 60, 200, 300);
+    p.fillRect(side, QColor(236, 240, 245));
+    for (int row = 0; row < 10; ++row) {
+        p.setBrush(QColor::fromHsv(row * 36, 160, 220));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(side.x() + 12, side.y() + 14 + row * 28, 16, 16);
+        p.setPen(QColor(50, 50, 50));
+        p.drawText(side.x() + 36, side.y() + 27 + row * 28, QStringLiteral("Item %1").arg(row + 1));
+    }
+    return image;
+}
+
+// A recording folder of kGifSeconds whose screen is screenLikeFrame, without
+// mouse and key tracks, so that the exported picture is the screen video's.
+constexpr int kGifSeconds = 34;
+constexpr int kGifFps = 25;
+const QSize kGifSize(800, 520);
+
+bool writeScreenLikeSession(const QString &folder)
+{
+    ZorPlaybackSession::Layout layout;
+    layout.size = kGifSize;
+    layout.fps = kGifFps;
+    layout.storedFrames = 1;
+    layout.map = QVector<int>(kGifSeconds * kGifFps, 0);
+    layout.voice = false;
+    layout.mouse = false;
+    layout.keyboard = false;
+    if (!ZorPlaybackSession::write(folder, layout))
+        return false;
+    // The picture of every frame, one stored frame each.
+    ffv1Encoder::Params params;
+    params.frameSize = kGifSize;
+    params.outputPath = folder + ZorRecordFolder::kScreenDir + ZorRecordFolder::kScreenMkv;
+    params.fps = kGifFps;
+    ffv1Encoder encoder(params);
+    QVector<int> map;
+    for (int k = 0; k < kGifSeconds * kGifFps; ++k) {
+        if (!encoder.addFrame(quint64(k), screenLikeFrame(kGifSize, k, kGifFps)))
+            return false;
+        map << k;
+    }
+    encoder.close();
+    QString error;
+    return ZorFrameIndexes::write(folder + ZorRecordFolder::kScreenDir + ZorRecordFolder::kFrameIndexesFile, map, &error);
+}
+
+QPair<double, qint64> ourPlaybackExport(const QString &session, const QString &out, int format)
+{
+    ZorPlaybackTrackManager manager(session, false);
+    ExportParams params;
+    params.format = format;
+    params.fps = manager.fps();
+    params.outputPath = out;
+    params.sessionDir = session;
+    params.trackManager = &manager;
+    params.rangeStartMs = 0;
+    params.rangeEndMs = int(manager.duration());
+    QElapsedTimer wall;
+    wall.start();
+    ZorPlaybackExporter exporter(params);
+    if (!exporter.generateVideoTrack({}, {}) || !exporter.finishOutput())
+        std::printf("export failed: %s\n", qPrintable(exporter.errorString()));
+    return {double(wall.elapsed()), QFileInfo(out).size()};
+}
+
+// The road a user takes: a recording folder opened for playback and
+// exported as GIF, against ffmpeg turning the folder's screen video into a
+// GIF (the same picture but for the time label the export draws), and our
+// WebP and MP4 exports of the same folder.
+void gifPlaybackExport(const QTemporaryDir &dir)
+{
+    const QString session = dir.filePath("screen-like");
+    if (!writeScreenLikeSession(session)) {
+        std::printf("GIF playback export: the recording could not be made\n");
+        return;
+    }
+    const QString mkv = session + ZorRecordFolder::kScreenDir + ZorRecordFolder::kScreenMkv;
+    QVector<double> ours, theirs;
+    qint64 ourBytes = 0, theirBytes = 0;
+    for (int round = 0; round < kUnthrottledRounds; ++round) {
+        const auto mine = ourPlaybackExport(session, dir.filePath("export.gif"), 1);
+        const auto ffmpeg = ffmpegGif(mkv, dir.filePath("ffmpeg-screen.gif"));
+        ours << mine.first;
+        theirs << ffmpeg.first;
+        ourBytes = mine.second;
+        theirBytes = ffmpeg.second;
+    }
+    const auto webp = ourPlaybackExport(session, dir.filePath("export.webp"), 3);
+    const auto mp4 = ourPlaybackExport(session, dir.filePath("export.mp4"), 0);
+    std::printf("GIF playback export, %d s %dx%d at %d fps screen-like: ours %.0f ms %lld bytes   ffmpeg palettegen "
+                "%.0f ms %lld bytes   time ratio %.2f (target <= 1.5)   size ratio %.2f (target <= 1.2)\n",
+                kGifSeconds, kGifSize.width(), kGifSize.height(), kGifFps, median(ours),
+                static_cast<long long>(ourBytes), median(theirs), static_cast<long long>(theirBytes),
+                median(ours) / qMax(1.0, median(theirs)), double(ourBytes) / qMax<qint64>(1, theirBytes));
+    std::printf("  same folder: our WebP export %.0f ms %lld bytes, our MP4 export %.0f ms %lld bytes\n", webp.first,
+                static_cast<long long>(webp.second), mp4.first, static_cast<long long>(mp4.second));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -360,6 +493,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         QTemporaryDir dir;
         gifExport(dir);
+        gifPlaybackExport(dir);
         return 0;
     }
     if (argc > 1 && qstrcmp(argv[1], "--content") == 0) {
@@ -417,6 +551,7 @@ int main(int argc, char **argv)
                     median(ours) / median(theirs));
     }
     gifExport(dir);
+    gifPlaybackExport(dir);
     content.kill();
     content.waitForFinished(3000);
     return 0;

@@ -7,6 +7,8 @@
 #include "screencaptureprotection.h"
 #include "zorfileutils.h"
 #include "zorlogcapture.h"
+#include "zormediastreams.h"
+#include "zorrecordfolder.h"
 #include "zortestscreens.h"
 #include "zortesttone.h"
 #include "zorvideodecoder.h"
@@ -378,6 +380,30 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(1).toString(), target);
         QCOMPARE(readAll(target), readAll(session + "/Screen/screen_record.mp4"));
         QCOMPARE(progress.last().at(0).toInt(), 100);
+    }
+
+    // With the microphone set to none and system audio off the recording
+    // has no sound: no voice folder, and the exported file holds one video
+    // stream and no audio stream.
+    void noSoundSourcesNoAudioStream()
+    {
+        const QString session = recordedSession("silent");
+        QVERIFY(!session.isEmpty());
+        QVERIFY(!QFileInfo::exists(session + "/Voice"));
+        ZorRecordMeta meta;
+        QString error;
+        QVERIFY2(ZorRecordMeta::read(session, &meta, &error), qPrintable(error));
+        QVERIFY(!meta.systemAudio);
+        QVERIFY(!meta.microphoneAudio);
+        const QString target = m_dir.filePath("silent.mp4");
+        auto r = recorder(session);
+        QVERIFY(!r->config().recordMicrophone && !r->config().recordSystemAudio);
+        QSignalSpy finished(r.get(), &QuickScreenRecorder::exportFinished);
+        r->stopAndExportAsync(target);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(ZorMediaStreams::kinds(target), QStringList{QStringLiteral("video")});
+        QCOMPARE(frameCount(target), 25);
     }
 
     void exportMixesVoice()

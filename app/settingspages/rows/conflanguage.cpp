@@ -7,6 +7,7 @@
 #include "zorsettings.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatelanguagemenu.h"
+#include "zortranslucency.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ QMenu *languagePopup(const QString &title, QWidget *parent)
     auto *menu = new QMenu(title, parent);
     menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     menu->setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::CutToPaintedBody(menu);
     return menu;
 }
 

@@ -49,6 +49,8 @@ ZorActionsWidget::ZorActionsWidget(QWidget *page, double pixelRatio, ZorbelActio
                            : title,
                        page);
     mName->setProperty("ConfigItemWidgetLabel", QStringLiteral("1"));
+    // A long title takes a second line instead of widening the page.
+    mName->setWordWrap(true);
 
     mEdit = new KeySequenceEdit(ZorbelActionConf::shortCut(mConf), page);
     mEdit->mSkipSimpleKeyWarning = false;
@@ -246,21 +248,24 @@ void ConfWidgetActions::onNewActionAdded(ZorbelAction *action)
 void ConfWidgetActions::initCtrlBar()
 {
     mCtrlBar = new QWidget(this);
-    auto *layout = new QHBoxLayout(mCtrlBar);
+    // Two buttons a line: the four on one line are wider than the page at
+    // the window's default width.
+    auto *layout = new QGridLayout(mCtrlBar);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     const auto addButton = [this, layout](const QString &text, void (ConfWidgetActions::*slot)()) {
         auto *button = new QPushButton(text, mCtrlBar);
         button->setObjectName(QStringLiteral("AddAction"));
         connect(button, &QPushButton::clicked, this, slot);
-        layout->addWidget(button);
+        const int index = layout->count();
+        layout->addWidget(button, index / 2, index % 2);
         return button;
     };
     mAddButton = addButton(trActions("Add New Action"), &ConfWidgetActions::onAddAction);
     mClearActionsButton = addButton(trActions("Clear All Actions"), &ConfWidgetActions::onClearAllActions);
     mClearShortcutsButton = addButton(trActions("Clear All Shortcuts"), &ConfWidgetActions::onClearAllShortcuts);
     mIgnoreButton = addButton(QString(), &ConfWidgetActions::onIgnoreProcessList);
-    layout->addStretch();
+    layout->setColumnStretch(2, 1);
     updateIgnoreProcessButtonText();
 }
 

@@ -1,15 +1,21 @@
 // Every settings page at the window's default size, in both themes: the page
 // lays out to the window's width (no horizontal scroll bar, no row or button
-// cut at the right), also after a button's text grew.
+// cut at the right), also after a button's text grew; the images its style
+// sheets name exist, its spin boxes show their arrows and its icons their
+// glyphs.
 
 #include "confsync.h"
 #include "settingspagestestsupport.h"
+#include "zorlookcheck.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QSet>
 
 using namespace SettingsPagesTest;
@@ -17,10 +23,22 @@ using namespace SettingsPagesTest;
 namespace {
 
 // Pages whose rows are still laid out on one line wider than the window at
-// its default size: the editors with several controls in a row (tray icon,
-// outline colour, the action list, the mouse action rows). Each leaves this list as its rows learn to wrap;
-// one that fits already makes the test fail, so the list only shrinks.
-const QSet<QString> kPagesStillTooWide = {"Appearance", "Pin", "Shortcuts/Actions", "Mouse", "Global Mouse"};
+// its default size (Appearance: its longest label beside the tray-icon row;
+// Pin; the mouse action rows). Each
+// leaves this list as its rows learn to wrap; one that fits already makes the
+// test fail, so the list only shrinks.
+const QSet<QString> kPagesStillTooWide = {"Appearance", "Pin", "Mouse", "Global Mouse"};
+
+// The pages of the settings window, in its list's order.
+QStringList pageNames()
+{
+    QStringList pages;
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
+    auto *list = window ? window->findChild<QListView *>(QStringLiteral("configList")) : nullptr;
+    for (int row = 0; list && row < list->model()->rowCount(); ++row)
+        pages << list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
+    return pages;
+}
 
 QString themeName(int mode) { return mode == ZorStyleTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"); }
 
@@ -62,6 +80,11 @@ private slots:
     void initTestCase();
     void pagesFitTheWindow_data();
     void pagesFitTheWindow();
+    void styleSheetImagesExist();
+    void iconsHaveTheirGlyphs_data();
+    void iconsHaveTheirGlyphs();
+    void spinBoxShowsItsArrows_data();
+    void spinBoxShowsItsArrows();
 
 private:
     QTemporaryDir m_dir;
@@ -77,12 +100,9 @@ void TestSettingsPagesFit::pagesFitTheWindow_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("mode");
-    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
-    QVERIFY(window);
-    auto *list = window->findChild<QListView *>(QStringLiteral("configList"));
-    QVERIFY(list);
-    for (int row = 0; row < list->model()->rowCount(); ++row) {
-        const QString page = list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
+    const QStringList pages = pageNames();
+    QVERIFY(!pages.isEmpty());
+    for (const QString &page : pages) {
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
             QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;
     }
@@ -119,6 +139,105 @@ void TestSettingsPagesFit::pagesFitTheWindow()
     if (kPagesStillTooWide.contains(page))
         QEXPECT_FAIL("", "rows of this page are still wider than the window", Continue);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
+}
+
+// Every image the style sheets of the settings window name is there: a
+// missing one draws nothing (a drop-down or spin box without its arrows).
+void TestSettingsPagesFit::styleSheetImagesExist()
+{
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Appearance"));
+    QVERIFY(window);
+    QStringList sheets{qApp->styleSheet(), window->styleSheet()};
+    for (QWidget *widget : window->findChildren<QWidget *>())
+        sheets << widget->styleSheet();
+    const QRegularExpression url(QStringLiteral("url\\(\\s*[\"']?([^\"')]+)[\"']?\\s*\\)"));
+    QStringList missing;
+    for (const QString &sheet : sheets) {
+        QRegularExpressionMatchIterator it = url.globalMatch(sheet);
+        while (it.hasNext()) {
+            const QString path = it.next().captured(1).trimmed();
+            if (!QFile::exists(path) && !missing.contains(path))
+                missing << path;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void TestSettingsPagesFit::iconsHaveTheirGlyphs_data()
+{
+    QTest::addColumn<QString>("page");
+    const QStringList pages = pageNames();
+    QVERIFY(!pages.isEmpty());
+    for (const QString &page : pages)
+        QTest::newRow(qPrintable(page)) << page;
+}
+
+// Every label or button of a page that shows one icon-font code point draws
+// it in a font that has the glyph (no missing-glyph box).
+void TestSettingsPagesFit::iconsHaveTheirGlyphs()
+{
+    QFETCH(QString, page);
+    KvConf::ConfigurationWindow *window = openPage(page);
+    QVERIFY(window);
+    const QStringList missing = ZorLookCheck::iconsWithoutGlyph(window);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void TestSettingsPagesFit::spinBoxShowsItsArrows_data()
+{
+    QTest::addColumn<int>("mode");
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
+        QTest::newRow(qPrintable(themeName(mode))) << mode;
+}
+
+// The up and down buttons of a page's spin box each show an arrow: pixels of
+// the arrow's grey in the upper and the lower half of the button column.
+void TestSettingsPagesFit::spinBoxShowsItsArrows()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Appearance"));
+    QVERIFY(window);
+    window->resize(800, 650);
+    QCoreApplication::processEvents();
+    QSpinBox *box = nullptr;
+    for (QSpinBox *each : window->findChildren<QSpinBox *>()) {
+        if (each->isVisibleTo(window)) {
+            box = each;
+            break;
+        }
+    }
+    QVERIFY(box);
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(image.scaled(image.size() * 6).save(
+        artifactPath(QStringLiteral("settings-spinbox-%1.png").arg(themeName(mode)))));
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+    const QRect up = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
+    const QRect down = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, box);
+    const auto arrowPixels = [&image](const QRect &rect) {
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                if (!image.rect().contains(x, y))
+                    continue;
+                const QColor c(image.pixel(x, y));
+                count += qAbs(c.red() - 0x8c) + qAbs(c.green() - 0x8c) + qAbs(c.blue() - 0x8c) < 70;
+            }
+        }
+        return count;
+    };
+    const int shownUp = arrowPixels(up);
+    const int shownDown = arrowPixels(down);
+    QVERIFY2(shownUp >= 6 && shownDown >= 6,
+             qPrintable(QStringLiteral("arrow pixels: up %1 in %2x%3, down %4 in %5x%6")
+                            .arg(shownUp)
+                            .arg(up.width())
+                            .arg(up.height())
+                            .arg(shownDown)
+                            .arg(down.width())
+                            .arg(down.height())));
 }
 
 ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesFit)

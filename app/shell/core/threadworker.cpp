@@ -221,6 +221,17 @@ void ThreadWorker::runCommonTask(std::function<void()> task)
     threads->start(runnable, 0);
 }
 
+void ThreadWorker::answerWhileAlive(const QPointer<QObject> &guard, std::function<void()> answer)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !answer)
+        return;
+    QMetaObject::invokeMethod(app, [guard, answer = std::move(answer)] {
+        if (guard)
+            answer();
+    }, Qt::QueuedConnection);
+}
+
 void ThreadWorker::runSaveTask(std::function<void()> task)
 {
     startSave(new SaveTask(std::move(task)));

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,13 @@ public:
     // format lets the file suffix decide.
     void savePixmap(QPixmap pixmap, const QString &path, const char *format, int quality);
     void cancelTask(QRunnable *task);
+
+    // From a background job: runs `answer` later on the GUI thread, when the
+    // object behind `guard` still lives then. The job never addresses that
+    // object itself, since the GUI thread may delete it at any moment: the
+    // answer goes through the application, and the guard is looked at only
+    // on the GUI thread.
+    static void answerWhileAlive(const QPointer<QObject> &guard, std::function<void()> answer);
 
     // Stops accepting work, drops queued tasks that have not started (image
     // saves excepted: they all run, and are waited for without a limit),

@@ -17,6 +17,7 @@
 #include "zorsettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -82,6 +83,8 @@ private slots:
     void iconItemsTellWhatTheyDo();
     void closeDialogGestures_data();
     void closeDialogGestures();
+    void closeDialogButtonsHoldTheirTexts_data();
+    void closeDialogButtonsHoldTheirTexts();
     void secondDialogRejectsFirstSilently();
 
 private:
@@ -568,6 +571,42 @@ void TestDeskBar::closeDialogGestures()
         expected.insert("Source", source);
     QCOMPARE(m_events.at(0).name, QString("DesktopBarCloseConfirmDialogAction"));
     QCOMPARE(m_events.at(0).properties, expected);
+}
+
+void TestDeskBar::closeDialogButtonsHoldTheirTexts_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("mode");
+    for (double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        for (int mode : {int(ZorDesktopBarCloseConfirmDialog::CloseConfirm),
+                         int(ZorDesktopBarCloseConfirmDialog::UpgradePrompt)})
+            QTest::addRow("%.2f-%s", scale, mode == ZorDesktopBarCloseConfirmDialog::CloseConfirm ? "close" : "upgrade")
+                << scale << mode;
+    }
+}
+
+// Each button is wide enough for its whole text inside its padding, at any
+// scale ("Close Permanently" was cut at both ends).
+void TestDeskBar::closeDialogButtonsHoldTheirTexts()
+{
+    QFETCH(double, scale);
+    QFETCH(int, mode);
+    ZorDesktopBarCloseConfirmDialog dialog(scale, ZorDesktopBarCloseConfirmDialog::Mode(mode));
+    dialog.ensurePolished();
+    for (QPushButton *button : {dialog.primaryButton(), dialog.secondaryButton()}) {
+        button->ensurePolished();
+        const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 2 * int(16 * scale);
+        QVERIFY2(needed <= button->width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                                          .arg(button->text())
+                                                          .arg(needed)
+                                                          .arg(button->width())));
+        QVERIFY(button->x() + button->width() <= button->parentWidget()->width());
+    }
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && mode == ZorDesktopBarCloseConfirmDialog::CloseConfirm) {
+        QDir().mkpath(folder);
+        QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("deskbar-close-dialog-scale-%1.png").arg(scale))));
+    }
 }
 
 void TestDeskBar::secondDialogRejectsFirstSilently()

@@ -2,6 +2,7 @@
 // compositor, for a person to look at (run at QT_FONT_DPI 96 and 192).
 
 #include "desktopbarsetup.h"
+#include "edittoolballactionsdialog.h"
 #include "toolball.h"
 #include "toolballdropzone.h"
 #include "toolballmenu.h"
@@ -13,12 +14,14 @@
 #include "zorbelicon.h"
 #include "zorcompositor.h"
 #include "zorlocalstorage.h"
+#include "zorlookcheck.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -126,6 +129,31 @@ void TestDeskBarRenders::renders()
     save(menu->dropZone(), QStringLiteral("dropzone-toolbar"));
     menu->dropZone()->hideZone();
     bar->setToolBallDisplayMode(ZorDesktopBar::Ball);
+
+    // The buttons' customising dialog: its main button reads against its own
+    // background before it is hovered.
+    {
+        QList<ZorDesktopBar::ActionInfo> actions = bar->actions();
+        QString shown = actions.isEmpty() ? QString() : actions.first().key;
+        QString more;
+        QString hidden;
+        EditToolBallActionsDialog dialog(&actions, &shown, &more, &hidden);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(&dialog, QStringLiteral("customize-dialog"));
+        auto *confirm = dialog.findChild<QPushButton *>(QStringLiteral("BtnConfirm"));
+        QVERIFY(confirm);
+        QVERIFY(!confirm->underMouse());
+        const QImage button = confirm->grab().toImage();
+        const QColor face = button.pixelColor(button.width() / 2, qMax(2, int(3 * getPixelRatio())));
+        const QColor text = ZorLookCheck::mostDistinct(button, face);
+        // White on the theme's main colour, the look of every main button:
+        // 3.4:1 on the default blue.
+        QVERIFY2(ZorLookCheck::contrast(text, face) >= 3.0, qPrintable(QStringLiteral("confirm button: text %1 on %2, contrast %3")
+                                                             .arg(text.name(), face.name())
+                                                             .arg(ZorLookCheck::contrast(text, face), 0, 'f', 2)));
+        dialog.reject();
+    }
 
     for (auto mode : {ZorDesktopBarCloseConfirmDialog::CloseConfirm, ZorDesktopBarCloseConfirmDialog::UpgradePrompt}) {
         ZorDesktopBarCloseConfirmDialog dialog(getPixelRatio(), mode);

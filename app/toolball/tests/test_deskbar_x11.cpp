@@ -58,6 +58,21 @@ bool isPattern(const QImage &screen, const QPoint &p)
     return (screen.pixel(p) & 0xffffff) == (PatternWindow::colourAt(p.x(), p.y()) & 0xffffff);
 }
 
+// Pixels of a picture of the desktop (its top-left at `origin`) that are not
+// the pattern where the ball stands, whole or half slid off the edge.
+int ballPixelsIn(const QImage &picture, const QPoint &origin)
+{
+    int pixels = 0;
+    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
+        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x) {
+            const QPoint inPicture = QPoint(x, y) - origin;
+            if (picture.rect().contains(inPicture))
+                pixels += (picture.pixel(inPicture) & 0xffffff) != (PatternWindow::colourAt(x, y) & 0xffffff);
+        }
+    }
+    return pixels;
+}
+
 // The desk bar's windows: the program's visible windows of the ball's size.
 QString ballWindow(const QByteArray &display, qint64 pid)
 {
@@ -89,14 +104,26 @@ QString findLocalStorage(const QString &home)
 
 // The pattern as the desktop, the pointer away from the ball, a fresh
 // program started and its ball on the screen.
-bool startWithBallShown(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel)
+bool startWithBallShown(const QByteArray &display, PatternWindow &pattern, RunningZorbel &zorbel,
+                        const QMap<QString, QByteArray> &dataFiles = {})
 {
     if (!pattern.show())
         return false;
     pattern.lowerToBottom();
     xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")});
-    return zorbel.start(display) && zorbel.waitUntilReady()
+    return zorbel.start(display, dataFiles) && zorbel.waitUntilReady()
            && waitFor([&] { return !isPattern(pattern.rootImage(), kBallCentre); }, 10000);
+}
+
+// A second start runs the script `function(x,y,width,height)` over area.
+bool openOverArea(RunningZorbel &zorbel, const QString &function, const QRect &area)
+{
+    return zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.%1(%2,%3,%4,%5)")
+                                                         .arg(function)
+                                                         .arg(area.x())
+                                                         .arg(area.y())
+                                                         .arg(area.width())
+                                                         .arg(area.height())});
 }
 
 } // namespace
@@ -108,6 +135,9 @@ private slots:
     void endToEnd_data();
     void endToEnd();
     void directWholeScreenCaptureLeavesTheBallOut();
+    void longScreenshotLeavesTheBallOut_data();
+    void longScreenshotLeavesTheBallOut();
+    void recordingFrameLeavesTheBallOut();
 };
 
 void TestDeskBarX11::endToEnd_data()
@@ -217,16 +247,108 @@ void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
     QVERIFY2(!copied.isNull(), qPrintable(zorbel.log()));
     QCOMPARE(copied.width(), kScreenWidth);
     saveArtifact(copied, QRect(1100, 300, 180, 200), QStringLiteral("deskbar-direct-capture.png"));
-    // Where the ball stands, whole or half slid off the edge.
-    int ballPixels = 0;
-    for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
-        for (int x = kScreenWidth - 80; x < kScreenWidth; ++x)
-            ballPixels += !isPattern(copied, QPoint(x, y));
-    }
-    QCOMPARE(ballPixels, 0);
+    QCOMPARE(ballPixelsIn(copied, QPoint(0, 0)), 0);
     // It comes back afterwards.
     QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
              qPrintable(zorbel.log()));
+}
+
+void TestDeskBarX11::longScreenshotLeavesTheBallOut_data()
+{
+    QTest::addColumn<bool>("fromCapture");
+    QTest::newRow("script") << false;
+    QTest::newRow("capture, L key") << true;
+}
+
+// A long screenshot of an area holding the ball, opened by a script or by
+// the L key on a capture's selection, and quick-saved at once: its first
+// frame shows the desktop where the ball stands.
+void TestDeskBarX11::longScreenshotLeavesTheBallOut()
+{
+    QFETCH(bool, fromCapture);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel,
+                                {{QStringLiteral("Config/ZorbelConfig.json"),
+                                  QByteArray(R"({"Save.QuickSave.showNotification": {"v": false, "t": 1700000000}})")}}),
+             qPrintable(zorbel.log()));
+    const QString desktop = zorbel.home() + QStringLiteral("/Desktop");
+    QDir().mkpath(desktop);
+    const QRect area(kScreenWidth - 240, kCentreY - 120, 240, 240);
+    if (fromCapture) {
+        QVERIFY2(!openCaptureByHotKey(display, pattern, 1).isEmpty(), qPrintable(zorbel.log()));
+        waitWithEvents(500);
+        // The pointer stops at the screen's last column: the selection ends there.
+        dragWithMouse(display, area.topLeft(), area.bottomRight() + QPoint(1, 1));
+        waitWithEvents(400);
+        xdotool(display, {QStringLiteral("key"), QStringLiteral("l")});
+    } else {
+        QVERIFY2(openOverArea(zorbel, QStringLiteral("openLongScreenShot"), area), qPrintable(zorbel.log()));
+    }
+    waitWithEvents(2500); // the first frame, the window takes the keyboard
+    const QImage shown = pattern.rootImage();
+    const QString tag = fromCapture ? QStringLiteral("-capture") : QString();
+    saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-longshot%1-screen.png").arg(tag));
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QStringList saved;
+    QVERIFY2(waitFor([&] { return !(saved = QDir(desktop).entryList({QStringLiteral("*.png")}, QDir::Files)).isEmpty(); },
+                     15000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(300);
+    const QImage picture = QImage(QDir(desktop).filePath(saved.first())).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!picture.isNull(), qPrintable(saved.first()));
+    saveArtifact(picture, picture.rect(), QStringLiteral("deskbar-longshot%1.png").arg(tag));
+    QVERIFY2(qAbs(picture.width() - area.width()) <= 1, qPrintable(QString::number(picture.width())));
+    QCOMPARE(ballPixelsIn(picture, area.topLeft()), 0);
+    // Once the long screenshot has gone, the ball comes back.
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
+             qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The recording frame over an area holding the ball, opened as a script or
+// the capture's record action opens it: while it is open the ball is off the
+// screen (what the screen shows is what a recording holds), and comes back
+// when it closes.
+void TestDeskBarX11::recordingFrameLeavesTheBallOut()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel,
+                                {{QStringLiteral("LocalStorage.data"),
+                                  QByteArray("[General]\nRecording.RecordMode=1\nRecording.QuickModeNoAskAgain=true\n"
+                                             "Recording.StartRecordingNoAskAgain=true\n")}}),
+             qPrintable(zorbel.log()));
+    const QRect area(kScreenWidth - 300, kCentreY - 150, 300, 300);
+    QVERIFY2(openOverArea(zorbel, QStringLiteral("openGifScreenShot"), area), qPrintable(zorbel.log()));
+    waitWithEvents(2500);
+    const QImage shown = pattern.rootImage();
+    saveArtifact(shown, area.adjusted(-40, -40, 0, 40), QStringLiteral("deskbar-recording-frame.png"));
+    QCOMPARE(ballPixelsIn(shown, QPoint(0, 0)), 0);
+    // The frame's bar under the area ends with Close and Rerecord: Close
+    // (nothing recorded yet) closes the frame at once.
+    QRect bar;
+    const QStringList ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(zorbel.processId())}))
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList seen;
+    for (const QString &id : ids) {
+        const QRect geometry = windowGeometry(display, id);
+        seen << QStringLiteral("%1,%2 %3x%4").arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(geometry.height());
+        if (geometry.height() < 80 && geometry.width() > 200 && geometry.top() >= area.bottom() - 10)
+            bar = geometry;
+    }
+    QVERIFY2(bar.isValid(), qPrintable(seen.join(QLatin1Char(' '))));
+    clickAt(display, QPoint(bar.right() - 50, bar.center().y()));
+    QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
+             qPrintable(zorbel.log()));
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestDeskBarX11)

@@ -4,9 +4,18 @@
 // directly (medians); and the peak memory of the base tiles with and
 // without their total cap, at ratio 2, each in a fresh process.
 //
-//   bench_translate_view                 both parts (the second re-runs this program)
+// Then two roads of the translation window against stand-in services on
+// 127.0.0.1 (bench_translate_roads.h): an image's reply to its painted
+// result, and a click on Speak to the first sound and the gaps between
+// chunks (inside scripts/test-session.sh, for its sound server).
+//
+//   bench_translate_view                 every part (the memory runs and roads re-run this program)
+//   bench_translate_view --paint-only    the painting part
 //   bench_translate_view --rss cap|nocap one memory run
+//   bench_translate_view --image-road [N] the image road, N rounds (3)
+//   bench_translate_view --speech-road [N] the speech road, N rounds from the cache (5)
 
+#include "bench_translate_roads.h"
 #include "zorimagetranslateresultwidget.h"
 
 #include <QApplication>
@@ -148,7 +157,8 @@ int rssRun(bool capped)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QFont font(QStringLiteral("DejaVu Sans"));
     QApplication::setFont(font);
@@ -158,14 +168,33 @@ int main(int argc, char **argv)
         return rssRun(args.at(rss + 1) == QLatin1String("cap"));
     if (args.contains(QStringLiteral("--paint-only")))
         return paintRun();
+    const struct
+    {
+        const char *option;
+        int (*run)(int rounds);
+        int rounds;
+    } roads[] = {{"--image-road", &imageResultRun, 3}, {"--speech-road", &speechRun, 5}};
+    for (const auto &road : roads) {
+        const int at = args.indexOf(QLatin1String(road.option));
+        if (at > 0) {
+            const int rounds = at + 1 < args.size() ? args.at(at + 1).toInt() : 0;
+            return road.run(rounds > 0 ? rounds : road.rounds);
+        }
+    }
 
-    const int status = paintRun();
+    int status = paintRun();
     std::fflush(stdout);
-    for (const char *mode : {"cap", "nocap"}) {
+    const QList<QStringList> children{{QStringLiteral("--rss"), QStringLiteral("cap")},
+                                      {QStringLiteral("--rss"), QStringLiteral("nocap")},
+                                      {QStringLiteral("--image-road")},
+                                      {QStringLiteral("--speech-road")}};
+    for (const QStringList &childArgs : children) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QApplication::applicationFilePath(), {QStringLiteral("--rss"), QString::fromLatin1(mode)});
+        child.start(QApplication::applicationFilePath(), childArgs);
         child.waitForFinished(-1);
+        if (childArgs.first() != QLatin1String("--rss") && child.exitCode() == 1)
+            status = 1;
     }
     return status;
 }

@@ -20,6 +20,7 @@
 #include <zorpixelratio.h>
 #include <zorrotatinglabel.h>
 #include <zorspeechaudioutils.h>
+#include <zorcombobox.h>
 #include <zorstyletheme.h>
 #include <zortoastsmessage.h>
 #include <zortrack.h>
@@ -446,7 +447,7 @@ void ZorTranslateDialog::buildToolbar(QWidget *content)
     layout->addStretch();
     for (QComboBox *combo : {static_cast<QComboBox *>(m_sourceLanguageComboBox),
                              static_cast<QComboBox *>(m_targetLanguageComboBox)})
-        ZorStyleTheme::instance()->preProcess(combo);
+        UseStyleSheetDropDown(combo);
     if (m_imageMode)
         buildDisplayModeComboBox(layout);
     updateToolbarComboWidths();

@@ -14,6 +14,7 @@
 #include <zoriconbutton.h>
 #include <zorlocalstorage.h>
 #include <zorsettings.h>
+#include <zorcombobox.h>
 #include <zorstyletheme.h>
 #include <zortogglebutton.h>
 
@@ -96,7 +97,7 @@ void ZorTranslateDialog::buildDisplayModeComboBox(QBoxLayout *toolbarLayout)
     m_displayModeComboBox->addItem(tr("Show Text Only"), int(ShowTextOnly));
     const int stored = std::clamp(LocalStorage.get(kDisplayModeKey, 0).toInt(), 0, 2);
     m_displayModeComboBox->setCurrentIndex(m_displayModeComboBox->findData(stored));
-    ZorStyleTheme::instance()->preProcess(m_displayModeComboBox);
+    UseStyleSheetDropDown(m_displayModeComboBox);
     connect(m_displayModeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int index) {
                 if (index >= 0)

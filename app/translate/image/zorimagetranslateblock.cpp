@@ -3,6 +3,7 @@
 #include "zortranslatev3.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QJsonArray>
 #include <QPainterPath>
 #include <QRawFont>
@@ -105,6 +106,51 @@ Qt::Alignment horizontalAlignmentFlag(int textAlignment)
     return textAlignment == 1 ? Qt::AlignHCenter : textAlignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
 }
 
+namespace {
+
+// A glyph's outline is loaded (and hinted) by the font engine on every
+// request, and fitting a block tries many sizes of the same few glyphs: the
+// bounds are kept per font, size and glyph, in each thread.
+struct GlyphInkKey
+{
+    QString family;
+    QString style;
+    double pixelSize;
+    int weight;
+    int slant;
+    int hinting;
+    quint32 glyph;
+    bool operator==(const GlyphInkKey &other) const
+    {
+        return glyph == other.glyph && pixelSize == other.pixelSize && weight == other.weight && slant == other.slant
+            && hinting == other.hinting && family == other.family && style == other.style;
+    }
+};
+
+uint qHash(const GlyphInkKey &key, uint seed = 0)
+{
+    return ::qHash(key.family, seed) ^ ::qHash(key.style, seed) ^ ::qHash(key.pixelSize, seed)
+        ^ ::qHash(key.glyph * 31u + uint(key.weight) * 7u + uint(key.slant) * 3u + uint(key.hinting), seed);
+}
+
+QRectF glyphInkBounds(const QRawFont &font, quint32 glyph)
+{
+    static thread_local QHash<GlyphInkKey, QRectF> cache;
+    constexpr int kMaxEntries = 50000; // about 5 MiB; a new start when full
+    const GlyphInkKey key{font.familyName(), font.styleName(), font.pixelSize(), font.weight(),
+                          int(font.style()), int(font.hintingPreference()), glyph};
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return found.value();
+    if (cache.size() >= kMaxEntries)
+        cache.clear();
+    const QRectF bounds = font.pathForGlyph(glyph).boundingRect();
+    cache.insert(key, bounds);
+    return bounds;
+}
+
+} // namespace
+
 QRectF glyphRunsInkRect(const QList<QGlyphRun> &runs)
 {
     QRectF ink;
@@ -120,7 +166,7 @@ QRectF glyphRunsInkRect(const QList<QGlyphRun> &runs)
         const QRawFont font = run.rawFont();
         bool contributed = false;
         for (int k = 0; k < n; ++k) {
-            const QRectF bounds = font.pathForGlyph(indexes.at(k)).boundingRect();
+            const QRectF bounds = glyphInkBounds(font, indexes.at(k));
             if (bounds.width() <= 0 || bounds.height() <= 0)
                 continue;
             unite(bounds.translated(positions.at(k)));

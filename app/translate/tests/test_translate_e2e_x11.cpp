@@ -4,11 +4,15 @@
 // window's Copy button; a capture over a line of text whose Translate key
 // sends the really recognised block and shows the translated image; and the
 // image section's switch to the original and its display mode, which the
-// next window keeps.
+// next window keeps; and a long translation spoken, its first chunks heard
+// on the session's sound server while the service still synthesises the
+// last.
 
 #include "translatetestartifacts.h"
 #include "zorcapturedesktop_x11.h"
+#include "zornullsinkrecorder.h"
 #include "zortesthttpserver.h"
+#include "zortesttone.h"
 
 #include <zorauthtoken.h>
 #include <zorlocalstorage.h>
@@ -250,6 +254,7 @@ private Q_SLOTS:
     void failedLanguageSwitchKeepsResult();
     void translatesACapturedImage();
     void imageSectionControls();
+    void speechHeardWhileSynthesised();
 };
 
 void TestTranslateE2eX11::translatesTheClipboard()
@@ -495,6 +500,112 @@ void TestTranslateE2eX11::imageSectionControls()
     QVERIFY(zorbel.isRunning());
     qunsetenv("ZORBEL_API_CN_URL");
     qunsetenv("ZORBEL_API_INTL_URL");
+}
+
+// Three sentences of about 450 characters: one speech chunk each.
+QString threeChunkText()
+{
+    QStringList sentences;
+    for (int i = 1; i <= 3; ++i) {
+        QString sentence = QStringLiteral("Sentence %1 of the spoken translation").arg(i);
+        while (sentence.size() < 440)
+            sentence += QStringLiteral(", with more words that keep it going");
+        sentences << sentence + QLatin1Char('.');
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+// Whether a tone sounds in some 50 ms of the recording, and the first such
+// stretch (in samples; -1 when none).
+qint64 firstHeard(const QByteArray &pcm, double frequency)
+{
+    const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
+    constexpr int kStretch = 2205;
+    for (int at = 0; at + kStretch <= samples.size(); at += kStretch) {
+        if (ZorTestTone::goertzel(samples.mid(at, kStretch), frequency, 44100) > 0.005)
+            return at;
+    }
+    return -1;
+}
+
+// The translated pane's Speak button on a text of three chunks: the service
+// answers the first two with a 440 Hz and a 660 Hz tone and never answers
+// the third; both tones are heard, in order, while the window waits for it.
+void TestTranslateE2eX11::speechHeardWhileSynthesised()
+{
+    ZOR_REQUIRE_SOUND_SERVER();
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    const QString translation = threeChunkText();
+    int syntheses = 0;
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([&](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/translate/text")
+            return ZorTestHttpResponse::json(
+                QJsonDocument(QJsonObject{{"translatedText", translation}, {"srcLang", "en-us"}, {"dstLang", "en-us"}})
+                    .toJson());
+        if (request.path() == "/api2/ai/tts/synthesize") {
+            if (++syntheses == 3) {
+                ZorTestHttpResponse held;
+                held.hang = true;
+                return held;
+            }
+            const QString audio = server.url(QStringLiteral("/audio/%1.wav").arg(syntheses));
+            return ZorTestHttpResponse::json(
+                QJsonDocument(QJsonObject{{"data", QJsonObject{{"audioUrl", audio}}}}).toJson());
+        }
+        if (request.path().startsWith("/audio/")) {
+            ZorTestHttpResponse tone;
+            tone.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("audio/wav")));
+            tone.body = ZorTestTone::toneWav(request.path() == "/audio/1.wav" ? 440 : 660, 0.8, 24000, 1, 0.4);
+            return tone;
+        }
+        return ZorTestHttpResponse::json("{}");
+    });
+    // The program has a runtime folder of its own: it is told where the
+    // session's sound server is.
+    const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    const QByteArray pulseBefore = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", sessionSoundServer());
+    QTemporaryDir folder;
+    RunningZorbel zorbel;
+    const QString window = openOnTheClipboard(display, server, folder, zorbel);
+    if (pulseSet)
+        qputenv("PULSE_SERVER", pulseBefore);
+    else
+        qunsetenv("PULSE_SERVER");
+    QVERIFY2(!window.isEmpty(), qPrintable(zorbel.log()));
+    QRect geometry;
+    QVERIFY2(waitFor([&] { return (geometry = windowGeometry(display, window)).height() > 300; }, 15000),
+             qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    geometry = windowGeometry(display, window);
+
+    ZorNullSinkRecorder recorder;
+    QVERIFY(recorder.start());
+    // The translated pane's Speak button: right of its Copy button.
+    clickAt(display, QPoint(geometry.left() + 103, geometry.bottom() - 61));
+    qint64 low = -1, high = -1;
+    QVERIFY2(waitFor(
+                 [&] {
+                     const QByteArray pcm = recorder.pcm();
+                     low = firstHeard(pcm, 440);
+                     high = firstHeard(pcm, 660);
+                     return low >= 0 && high >= 0;
+                 },
+                 20000),
+             qPrintable(QStringLiteral("440 Hz at %1, 660 Hz at %2 (samples); %3 syntheses asked")
+                            .arg(low)
+                            .arg(high)
+                            .arg(syntheses)));
+    QVERIFY2(low < high, qPrintable(QStringLiteral("440 Hz at %1, 660 Hz at %2").arg(low).arg(high)));
+    QCOMPARE(syntheses, 3);
+    PatternWindow screen(display);
+    const QString shot = translateTestArtifact(QStringLiteral("translate-dialog-speaking-e2e.png"));
+    if (!shot.isEmpty())
+        screen.rootImage().copy(windowGeometry(display, window)).save(shot);
+    QVERIFY(zorbel.isRunning());
 }
 
 QTEST_MAIN(TestTranslateE2eX11)

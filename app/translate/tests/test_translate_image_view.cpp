@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -249,6 +251,31 @@ private slots:
         QVERIFY(!tooLong.fits);
         QVERIFY(!layoutHorizontalText(QString(), testFont(), Qt::AlignLeft, 20).fits);
         QVERIFY(!layoutHorizontalText(QStringLiteral("a"), testFont(), Qt::AlignLeft, 0).fits);
+    }
+
+    // Ink bounds are kept per font, size and glyph: each answer is the
+    // outline's own, whichever was asked before.
+    void inkBoundsPerFontAndSize()
+    {
+        QFont bold = testFont();
+        bold.setBold(true);
+        for (int round = 0; round < 2; ++round) {
+            for (const QFont &base : {testFont(), bold}) {
+                for (int size : {9, 10, 23}) {
+                    const QList<QGlyphRun> runs =
+                        glyphRunsOfOneLine(QStringLiteral("Wg"), fontAtPointSizeF(base, size));
+                    QRectF outline;
+                    for (const QGlyphRun &run : runs) {
+                        const QVector<quint32> glyphs = run.glyphIndexes();
+                        for (int k = 0; k < glyphs.size(); ++k)
+                            outline |= run.rawFont().pathForGlyph(glyphs.at(k)).boundingRect().translated(
+                                run.positions().at(k));
+                    }
+                    QVERIFY(outline.isValid());
+                    QCOMPARE(glyphRunsInkRect(runs), outline);
+                }
+            }
+        }
     }
 
     void selectionRecords()

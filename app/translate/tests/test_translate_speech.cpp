@@ -1,5 +1,6 @@
 // Speaking and saving a text: segments synthesised and downloaded from a
-// local server, cached, played one after another through a fake player.
+// local server, cached, played one after another through a fake player;
+// the first plays while the next ones are still being fetched.
 
 #include "zortranslatespeech.h"
 
@@ -56,6 +57,8 @@ private slots:
 
     void serviceMissing();
     void speakTwoSegments();
+    void firstSegmentPlaysWhileNextIsFetched();
+    void segmentFailureWhilePlaying();
     void cachedReplay();
     void deletedFileResynthesised();
     void sameSideStopsOtherSwitches();
@@ -73,6 +76,9 @@ private:
 
     ZorTestHttpServer m_server;
     QByteArray m_synthesisReply; // empty: the default answer with a fresh audio address
+    int m_heldSynthesis = 0;     // the n-th synthesis request (from 1) never answered; 0: none
+    int m_failedSynthesis = 0;   // the n-th synthesis request answered with an error; 0: none
+    int m_synthesisCount = 0;
     QString m_serviceBase;
     int m_audioServed = 0;
     FakePlayer *m_player = nullptr;
@@ -86,6 +92,14 @@ void TestTranslateSpeech::initTestCase()
     m_serviceBase = m_server.url();
     m_server.setHandler([this](const ZorTestHttpRequest &request) {
         if (request.path() == "/api2/ai/tts/synthesize") {
+            ++m_synthesisCount;
+            if (m_synthesisCount == m_heldSynthesis) {
+                ZorTestHttpResponse held;
+                held.hang = true;
+                return held;
+            }
+            if (m_synthesisCount == m_failedSynthesis)
+                return ZorTestHttpResponse::json(R"({"error": "quota"})");
             if (!m_synthesisReply.isEmpty())
                 return ZorTestHttpResponse::json(m_synthesisReply);
             const QString url = m_server.url(QStringLiteral("/audio/%1.wav").arg(m_server.requests().size()));
@@ -104,6 +118,7 @@ void TestTranslateSpeech::init()
 {
     m_server.clearRequests();
     m_synthesisReply.clear();
+    m_heldSynthesis = m_failedSynthesis = m_synthesisCount = 0;
     m_player = new FakePlayer;
     m_speech = new TranslateSpeech(m_player);
 }
@@ -155,8 +170,8 @@ void TestTranslateSpeech::speakTwoSegments()
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("en-us"));
     QVERIFY(m_speech->isLoading());
     QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(count("/audio/"), 2, 15000);
     QCOMPARE(count("/api2/ai/tts/synthesize"), 2);
-    QCOMPARE(count("/audio/"), 2);
     const QJsonObject body = QJsonDocument::fromJson(m_server.requests().first().body).object();
     QCOMPARE(body, (QJsonObject{{"text", QString(560, 'a') + "."}, {"language", "en-us"}, {"voice", "Cherry"}}));
     QCOMPARE(m_server.requests().first().header("authorization"), QByteArray("Bearer test-token"));
@@ -172,6 +187,48 @@ void TestTranslateSpeech::speakTwoSegments()
     QCOMPARE(ownerSource.text, longText());
     QCOMPARE(ownerSource.files, m_player->played);
     QCOMPARE(ownerTranslated.text, QStringLiteral("kept"));
+}
+
+// The first segment's audio goes to the player while the second is still
+// with the service; when the first ends before the second is there, the
+// reading waits for it.
+void TestTranslateSpeech::firstSegmentPlaysWhileNextIsFetched()
+{
+    m_heldSynthesis = 2;
+    m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("en-us"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    QCOMPARE(m_player->played.first(), ZorSpeechAudioUtils::CacheFilePath(QString(560, 'a') + ".", "en-us"));
+    QTRY_COMPARE_WITH_TIMEOUT(count("/api2/ai/tts/synthesize"), 2, 15000);
+    QCOMPARE(count("/audio/"), 1);
+    QVERIFY(m_speech->isPlaying());
+    QVERIFY(!m_speech->isLoading());
+
+    m_player->end();
+    QTRY_VERIFY_WITH_TIMEOUT(m_speech->isLoading(), 5000);
+    QVERIFY(m_speech->isPlaying());
+    QCOMPARE(m_player->played.size(), 1);
+    m_speech->stop();
+    QVERIFY(!m_speech->isLoading());
+    QVERIFY(!m_speech->isPlaying());
+}
+
+// A later segment the service refuses ends the reading that has begun.
+void TestTranslateSpeech::segmentFailureWhilePlaying()
+{
+    m_failedSynthesis = 2;
+    QSignalSpy errors(m_speech, &TranslateSpeech::sigError);
+    m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("pt-pt"));
+    QVERIFY(errors.wait(15000));
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("quota"));
+    QCOMPARE(m_player->played.size(), 1);
+    QCOMPARE(m_player->stops, 1);
+    QVERIFY(!m_speech->isPlaying());
+    QVERIFY(!m_speech->isLoading());
+    QCOMPARE(m_speech->side(), TranslateSpeech::NoSide);
+    // The end of the stopped file changes nothing.
+    m_player->end();
+    QTest::qWait(TranslateSpeech::kGapMs * 2);
+    QCOMPARE(m_player->played.size(), 1);
 }
 
 void TestTranslateSpeech::cachedReplay()
@@ -194,13 +251,18 @@ void TestTranslateSpeech::deletedFileResynthesised()
 {
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("fr-fr"));
     QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_speech->cache(TranslateSpeech::SourceSide).files.size(), 2, 15000);
     m_speech->stop();
-    QTRY_COMPARE_WITH_TIMEOUT(m_speech->cache(TranslateSpeech::SourceSide).files.size(), 2, 100);
     QVERIFY(QFile::remove(m_speech->cache(TranslateSpeech::SourceSide).files.last()));
     m_server.clearRequests();
+    // The first segment is found by name and plays at once; only the
+    // missing one is fetched, and it follows.
     m_speech->speak(TranslateSpeech::SourceSide, longText(), QStringLiteral("fr-fr"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 2, 15000);
-    // The first segment is found by name; only the missing one is fetched.
+    QCOMPARE(m_player->played.size(), 2);
+    QCOMPARE(m_player->played.at(1), m_player->played.at(0));
+    QTRY_COMPARE_WITH_TIMEOUT(count("/audio/"), 1, 15000);
+    m_player->end();
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->played.size(), 3, 15000);
     QCOMPARE(count("/api2/ai/tts/synthesize"), 1);
     QCOMPARE(m_speech->cache(TranslateSpeech::SourceSide).files.size(), 2);
 }

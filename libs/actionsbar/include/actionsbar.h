@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include "actionsbaritems.h"
 class ActionsBar;
@@ -41,8 +42,13 @@ public:
     explicit ActionsBarLayer(ActionsBar *bar);
     ~ActionsBarLayer() override;
 
-    int minHeight() const { return minimumHeight(); }
-    void setMinHeight(int height) { setMinimumHeight(height); }
+    // The sheet's least height; the layer's own minimum follows its rows.
+    int minHeight() const { return m_minHeight; }
+    void setMinHeight(int height)
+    {
+        m_minHeight = height;
+        setMinimumHeight(height);
+    }
     int shadowSize() const { return m_shadowSize; }
     void setShadowSize(int size);
     int borderRadius() const { return m_borderRadius; }
@@ -59,10 +65,16 @@ public:
     void setAdvancedButton(const QChar &expandGlyph, const QChar &collapseGlyph, AdvancedLabel *button);
     AdvancedLabel *advancedButton() const { return m_advancedButton; }
 
+    // The widest the layer may be, its shadow included; a row wider than that
+    // wraps onto further rows. 0: no limit, one row.
+    void setWrapWidth(int width) { m_wrapWidth = width; }
+    int rowCount() const { return m_rowStarts.size() + 1; }
+
     void reAdjustSize();
     QSize adjustedSizeHint() const;
     void updateShadowCache();
 
+    // In the order they are shown, row after row.
     const QList<QWidget *> &rowWidgets() const { return m_rowWidgets; }
     QWidget *mainWidget() const { return m_mainWidget; }
     // Rows above or below the panel (a seek bar, say).
@@ -83,9 +95,17 @@ protected:
 
 private:
     void takeRowWidget(QWidget *widget);
+    int itemWidth(QWidget *widget) const;
+    QVector<int> wrappedRowStarts() const;
+    void fillRows(const QVector<int> &starts);
 
     bool m_hovered = false;
-    QHBoxLayout *m_rowLayout = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    QList<QHBoxLayout *> m_rows;
+    // Where the second and later rows start in m_rowWidgets.
+    QVector<int> m_rowStarts;
+    int m_wrapWidth = 0;
+    int m_minHeight = 0;
     QVBoxLayout *m_layerLayout = nullptr;
     QWidget *m_mainWidget = nullptr;
     QList<QWidget *> m_rowWidgets;

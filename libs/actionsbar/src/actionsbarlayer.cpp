@@ -28,9 +28,10 @@ ActionsBarLayer::ActionsBarLayer(ActionsBar *bar)
     policy.setRetainSizeWhenHidden(true);
     m_mainWidget->setSizePolicy(policy);
     m_mainWidget->setAttribute(Qt::WA_StyledBackground);
-    m_rowLayout = new QHBoxLayout(m_mainWidget);
-    m_rowLayout->setSpacing(0);
-    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout = new QVBoxLayout(m_mainWidget);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    fillRows({});
     m_layerLayout->addWidget(m_mainWidget);
     m_shadowCache = new ZorShadowCache;
 }
@@ -63,13 +64,73 @@ void ActionsBarLayer::setBorderRadius(int radius)
 
 void ActionsBarLayer::addWidget(QWidget *widget, QWidget *before)
 {
-    if (before) {
-        const int index = std::max(0, m_rowLayout->indexOf(before));
-        m_rowLayout->insertWidget(index, widget, 0, Qt::AlignHCenter);
-    } else {
-        m_rowLayout->addWidget(widget, 0, Qt::AlignHCenter);
+    // Before a widget of another layer (or none): first.
+    const int index = before ? std::max(0, m_rowWidgets.indexOf(before)) : m_rowWidgets.size();
+    m_rowWidgets.insert(index, widget);
+    // One row again; the next size adjustment wraps it where it must.
+    fillRows({});
+}
+
+int ActionsBarLayer::itemWidth(QWidget *widget) const
+{
+    for (QHBoxLayout *row : m_rows) {
+        const int index = row->indexOf(widget);
+        if (index < 0)
+            continue;
+        QLayoutItem *item = row->itemAt(index);
+        return item->isEmpty() ? 0 : item->sizeHint().width();
     }
-    m_rowWidgets.append(widget);
+    return 0;
+}
+
+// Greedy: each row takes widgets while they fit in the wrap width, less the
+// shadow and the panel's own margins; a widget wider than that still gets
+// a row of its own.
+QVector<int> ActionsBarLayer::wrappedRowStarts() const
+{
+    QVector<int> starts;
+    if (m_wrapWidth <= 0)
+        return starts;
+    const QMargins outer = m_layerLayout->contentsMargins();
+    const int panelChrome = m_mainWidget->sizeHint().width() - m_rowsLayout->sizeHint().width();
+    const int room = m_wrapWidth - outer.left() - outer.right() - std::max(0, panelChrome);
+    int used = 0;
+    for (int i = 0; i < m_rowWidgets.size(); ++i) {
+        const int w = itemWidth(m_rowWidgets.at(i));
+        if (used > 0 && used + w > room) {
+            starts.append(i);
+            used = 0;
+        }
+        used += w;
+    }
+    return starts;
+}
+
+void ActionsBarLayer::fillRows(const QVector<int> &starts)
+{
+    for (QHBoxLayout *row : qAsConst(m_rows)) {
+        for (QWidget *widget : qAsConst(m_rowWidgets))
+            row->removeWidget(widget);
+    }
+    while (m_rows.size() > starts.size() + 1)
+        delete m_rows.takeLast();
+    while (m_rows.size() < starts.size() + 1) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->setContentsMargins(0, 0, 0, 0);
+        // Room left in a short row stays at its end, not between buttons.
+        row->addStretch(1);
+        m_rowsLayout->addLayout(row);
+        m_rows.append(row);
+    }
+    m_rowStarts = starts;
+    int rowIndex = 0;
+    for (int i = 0; i < m_rowWidgets.size(); ++i) {
+        while (rowIndex < starts.size() && i >= starts.at(rowIndex))
+            ++rowIndex;
+        QHBoxLayout *row = m_rows.at(rowIndex);
+        row->insertWidget(row->count() - 1, m_rowWidgets.at(i), 0, Qt::AlignHCenter);
+    }
 }
 
 void ActionsBarLayer::addVerticalWidget(QWidget *widget, bool onTop)
@@ -94,7 +155,9 @@ QList<QWidget *> ActionsBarLayer::verticalWidgets() const
 void ActionsBarLayer::takeRowWidget(QWidget *widget)
 {
     m_rowWidgets.removeOne(widget);
-    m_rowLayout->removeWidget(widget);
+    for (QHBoxLayout *row : qAsConst(m_rows))
+        row->removeWidget(widget);
+    fillRows({});
     if (widget == m_advancedButton)
         m_advancedButton = nullptr;
 }
@@ -161,16 +224,26 @@ void ActionsBarLayer::setAdvancedButton(const QChar &, const QChar &, AdvancedLa
 QSize ActionsBarLayer::adjustedSizeHint() const
 {
     const QSize hint = sizeHint();
-    return QSize(hint.width(), std::max(minimumHeight(), hint.height()));
+    return QSize(hint.width(), std::max(m_minHeight, hint.height()));
 }
 
 void ActionsBarLayer::reAdjustSize()
 {
     // A hidden bar gets no layout requests: drop sizes cached before its
     // rows changed.
-    m_rowLayout->invalidate();
-    m_mainWidget->updateGeometry();
-    m_layerLayout->invalidate();
+    auto invalidateRows = [this] {
+        for (QHBoxLayout *row : qAsConst(m_rows))
+            row->invalidate();
+        m_rowsLayout->invalidate();
+        m_mainWidget->updateGeometry();
+        m_layerLayout->invalidate();
+    };
+    invalidateRows();
+    const QVector<int> starts = wrappedRowStarts();
+    if (starts != m_rowStarts) {
+        fillRows(starts);
+        invalidateRows();
+    }
     const QSize target = adjustedSizeHint();
     if (size() == target && minimumSize() == target && maximumSize() == target)
         return;

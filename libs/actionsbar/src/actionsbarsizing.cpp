@@ -20,8 +20,12 @@ void ActionsBar::readjustSize(bool force)
         return;
     const QRect oldRect = geometryGlobal();
 
+    // A bar wider than the screen it must stay on would spill onto the next
+    // one: its rows wrap to the limit's width instead.
+    const int wrapWidth = actionsBarRectValid(m_limitRect) ? m_limitRect.width() : 0;
     QVector<int> widths;
     for (ActionsBarLayer *layer : qAsConst(m_layers)) {
+        layer->setWrapWidth(wrapWidth);
         layer->reAdjustSize();
         widths.append(layer->width());
     }
@@ -142,7 +146,13 @@ void ActionsBar::updateLimitRefRectGlobal(QRect rect)
 {
     if (rect == m_limitRect)
         return;
+    const bool newWidth = rect.width() != m_limitRect.width();
     m_limitRect = rect;
+    // Another width may wrap the rows otherwise.
+    if (newWidth && !isHidden()) {
+        readjustSize(false);
+        return;
+    }
     // Callers set the primary rectangle right after the limit, which places
     // the bar; only a limit that now lies wholly inside the bar does it here.
     const QRect bar = geometryGlobal();

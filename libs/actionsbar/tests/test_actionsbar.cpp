@@ -65,6 +65,8 @@ private slots:
     void manualModeKeepsRightEdge();
     void spillAlignsRows_data();
     void spillAlignsRows();
+    void rowsWrapToTheLimit_data();
+    void rowsWrapToTheLimit();
     void markerDragAndDoubleClick();
 };
 
@@ -199,8 +201,7 @@ void TestActionsBar::insertBeforeForeignWidgetGoesFirst()
     bar.addWidget(foreign, 0);
     QWidget *item = fixedWidget(10);
     bar.addWidget(item, 1, foreign);
-    auto *row = bar.getLayer(1)->mainWidget()->layout();
-    QCOMPARE(row->indexOf(item), 0);
+    QCOMPARE(bar.getLayer(1)->rowWidgets().indexOf(item), 0);
 }
 
 void TestActionsBar::advancedDisplay()
@@ -428,6 +429,62 @@ void TestActionsBar::spillAlignsRows()
     QVERIFY(bar.getLayer(0)->width() < bar.getLayer(1)->width());
     QCOMPARE(int(bar.layout()->itemAt(0)->alignment()), align0);
     QCOMPARE(int(bar.layout()->itemAt(1)->alignment()), align1);
+}
+
+void TestActionsBar::rowsWrapToTheLimit_data()
+{
+    QTest::addColumn<int>("limitWidth");
+    QTest::addColumn<int>("rows");
+    // Twenty 32-pixel buttons and the drag marker: one row is wider than 640.
+    QTest::newRow("wide screen: one row") << 1920 << 1;
+    QTest::newRow("narrow screen: two rows") << 640 << 2;
+    QTest::newRow("very narrow screen: four rows") << 200 << 4;
+}
+
+// A bar that would be wider than the screen it must stay on wraps its row,
+// keeping the order of its buttons, and is then no wider than that screen.
+void TestActionsBar::rowsWrapToTheLimit()
+{
+    QFETCH(int, limitWidth);
+    QFETCH(int, rows);
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    ActionsBar bar(1, ActionsBar::ActionsBarModeGraphicsProxyWidget, nullptr, &view);
+    QList<QWidget *> buttons;
+    for (int i = 0; i < 20; ++i) {
+        buttons << fixedWidget(32, 32);
+        buttons.last()->setFixedSize(32, 32);
+        bar.addWidget(buttons.last(), 0);
+    }
+    bar.readjustSize(true);
+    const QSize oneRow = bar.getLayer(0)->size();
+    QVERIFY2(oneRow.width() > 640, qPrintable(QString::number(oneRow.width())));
+
+    const QRect limit(100, 0, limitWidth, 800);
+    bar.updateLimitRefRectGlobal(limit);
+    bar.updatePrimaryRefRectGlobal(QRect(150, 100, 100, 100));
+    bar.readjustSize(true);
+    ActionsBarLayer *layer = bar.getLayer(0);
+    QCOMPARE(layer->rowCount(), rows);
+    QVERIFY2(layer->width() <= limitWidth, qPrintable(QString::number(layer->width())));
+    QVERIFY(layer->height() >= rows * 32);
+    QVERIFY(limit.contains(bar.calcRealGlobalGeometry()));
+    // The bar is not shown: its layouts are run by hand.
+    layer->layout()->activate();
+    layer->mainWidget()->layout()->activate();
+    // Left to right, then row after row: each button after the previous one.
+    for (int i = 1; i < buttons.size(); ++i) {
+        const QPoint before = buttons.at(i - 1)->mapTo(layer, QPoint(0, 0));
+        const QPoint after = buttons.at(i)->mapTo(layer, QPoint(0, 0));
+        QVERIFY2(after.y() > before.y() || (after.y() == before.y() && after.x() >= before.x() + 32),
+                 qPrintable(QStringLiteral("button %1 at %2,%3 after %4,%5")
+                                .arg(i).arg(after.x()).arg(after.y()).arg(before.x()).arg(before.y())));
+    }
+    // A wide screen again: one row, as wide as before.
+    bar.updateLimitRefRectGlobal(QRect(0, 0, 1920, 1080));
+    bar.readjustSize(true);
+    QCOMPARE(layer->rowCount(), 1);
+    QCOMPARE(layer->size(), oneRow);
 }
 
 void TestActionsBar::markerDragAndDoubleClick()

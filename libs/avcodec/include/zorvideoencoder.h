@@ -86,7 +86,8 @@ struct ZorImageSequenceParams
     QString options; // reserved, empty
 };
 
-// Animated GIF with a palette of its own for every frame.
+// Animated GIF: a palette per scene, and per frame only the pixels that
+// changed.
 class ZORAVCODEC_EXPORT zorGifEncoder : public ZorVideoEncoder
 {
 public:

@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtMath>
@@ -154,6 +155,37 @@ void writeH264(const QString &path, int frames, bool fragmented, const QSize &si
     QVERIFY(!encoder.hasFailed());
 }
 
+// A screen that mostly stays: a smooth background under lines of many colours, and
+// a line that grows by one step a frame, as text being typed.
+QImage screenLikeImage(int k)
+{
+    QImage image(QSize(320, 240), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    // Far more colours than a GIF palette holds.
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = qRgb(40 + x / 3, 60 + y / 4, 120 + (x + y) / 8);
+    }
+    for (int line = 0; line < 12; ++line)
+        painter.fillRect(20, 20 + line * 16, 120 + line * 10, 6, QColor::fromHsv(line * 30, 180, 230));
+    painter.fillRect(20, 200, 6 + k * 6, 12, QColor(20, 40, 160));
+    return image;
+}
+
+double meanDistance(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 } // namespace
 
 class TestAvCodec : public QObject
@@ -168,6 +200,8 @@ private slots:
     void oddSizeIsPaddedToEven();
     void animatedFormatsHoldEveryFrame_data();
     void animatedFormatsHoldEveryFrame();
+    void gifStoresOnlyWhatChanges_data();
+    void gifStoresOnlyWhatChanges();
     void pngSequenceIsNumbered();
     void apngFramesDelaysAndLoops_data();
     void apngFramesDelaysAndLoops();
@@ -300,6 +334,73 @@ void TestAvCodec::animatedFormatsHoldEveryFrame()
             qPrintable(QStringLiteral("frame %1").arg(k)));
         if (suffix == QLatin1String("gif"))
             QCOMPARE(reader.nextImageDelay(), 100);
+    }
+}
+
+void TestAvCodec::gifStoresOnlyWhatChanges_data()
+{
+    QTest::addColumn<int>("scenes");
+    QTest::newRow("one scene") << 1;
+    QTest::newRow("two scenes") << 2;
+}
+
+// Frames that repeat most of the one before cost little: 25 frames of a
+// screen with a growing line are not much larger than its first frame
+// alone, and every frame reads back as it went in; so also when a second
+// screen of other colours follows.
+void TestAvCodec::gifStoresOnlyWhatChanges()
+{
+    QFETCH(int, scenes);
+    constexpr int kCount = 25;
+    const auto picture = [](int k) {
+        const QImage image = screenLikeImage(k % kCount);
+        return k < kCount ? image : image.rgbSwapped();
+    };
+    qint64 firsts = 0;
+    for (int scene = 0; scene < scenes; ++scene) {
+        const QString single = mDir.filePath(QStringLiteral("still%1.gif").arg(scene));
+        zorGifEncoder encoder({QSize(320, 240), single, 10, 80, QString()});
+        QVERIFY(encoder.addFrame(0, picture(scene * kCount)));
+        encoder.close();
+        firsts += QFileInfo(single).size();
+    }
+    const QString moving = mDir.filePath(QStringLiteral("screen.gif"));
+    {
+        zorGifEncoder encoder({QSize(320, 240), moving, 10, 80, QString()});
+        for (int k = 0; k < scenes * kCount; ++k)
+            QVERIFY(encoder.addFrame(quint64(k), picture(k)));
+        encoder.close();
+    }
+    const qint64 all = QFileInfo(moving).size();
+    QVERIFY2(firsts > 0 && all < 2 * firsts,
+        qPrintable(QStringLiteral("%1 frames take %2 bytes, the first of each scene alone %3")
+                       .arg(scenes * kCount).arg(all).arg(firsts)));
+    QImageReader reader(moving);
+    QCOMPARE(reader.imageCount(), scenes * kCount);
+    for (int k = 0; k < scenes * kCount; ++k) {
+        const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(reader.nextImageDelay(), 100);
+        if (k % kCount == kCount - 1 && qEnvironmentVariableIsSet("ZORBEL_TEST_ARTIFACTS")) {
+            QDir().mkpath(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS"));
+            image.save(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS")
+                       + QStringLiteral("/gif_scene%1_of%2_last.png").arg(k / kCount + 1).arg(scenes));
+        }
+        const double distance = meanDistance(image, picture(k).convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(distance < 4, qPrintable(QStringLiteral("frame %1 is %2 off").arg(k).arg(distance)));
+    }
+    // FFmpeg's reader agrees: every frame, each as it went in, 0.1 s apiece.
+    QCOMPARE(probeDuration(moving), scenes * kCount / 10.0);
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", moving, "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    const int frameBytes = 320 * 240 * 4;
+    QCOMPARE(raw.size(), scenes * kCount * frameBytes);
+    for (int k = 0; k < scenes * kCount; ++k) {
+        const QImage image(reinterpret_cast<const uchar *>(raw.constData()) + k * frameBytes, 320, 240,
+                           QImage::Format_RGB32);
+        const double distance = meanDistance(image, picture(k).convertToFormat(QImage::Format_RGB32));
+        QVERIFY2(distance < 4, qPrintable(QStringLiteral("FFmpeg's frame %1 is %2 off").arg(k).arg(distance)));
     }
 }
 

@@ -55,4 +55,6 @@ private:
     QColor m_iconColor;
     QColor m_hoverColor;
     QColor m_pressedColor;
+    // The accessible name last taken from the tooltip.
+    QString m_nameFromToolTip;
 };

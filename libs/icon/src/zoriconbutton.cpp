@@ -61,6 +61,13 @@ bool ZorIconButton::event(QEvent *event)
 {
     if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
         update();
+    // The glyph says nothing to a screen reader: the tooltip names the
+    // button unless it was given a name of its own.
+    if (event->type() == QEvent::ToolTipChange
+        && (accessibleName().isEmpty() || accessibleName() == m_nameFromToolTip)) {
+        m_nameFromToolTip = toolTip();
+        setAccessibleName(m_nameFromToolTip);
+    }
     return QAbstractButton::event(event);
 }
 

@@ -2,6 +2,7 @@
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QtTest>
 
@@ -34,6 +35,7 @@ private slots:
     void labelFollowsPalette();
     void propertiesFromStyleSheet();
     void sameCharacterDoesNotRepaint();
+    void tooltipNamesTheButton();
 };
 
 void TestZorIconWidgets::buttonDefaults()
@@ -182,6 +184,23 @@ void TestZorIconWidgets::sameCharacterDoesNotRepaint()
     QCOMPARE(counter.paints, 0);
     button.setIconChar(QChar(0xE6C6));
     QTRY_VERIFY(counter.paints > 0);
+}
+
+// A button that shows only a glyph tells a screen reader what its tooltip
+// tells the eye, unless it was given a name of its own.
+void TestZorIconWidgets::tooltipNamesTheButton()
+{
+    ZorIconButton button;
+    button.setIconChar(QChar(0xE62E));
+    button.setToolTip(QStringLiteral("Close"));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&button);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Close"));
+    button.setToolTip(QStringLiteral("Close window"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Close window"));
+    button.setAccessibleName(QStringLiteral("Dismiss"));
+    button.setToolTip(QStringLiteral("Close"));
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Dismiss"));
 }
 
 QTEST_MAIN(TestZorIconWidgets)

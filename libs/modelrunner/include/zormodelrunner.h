@@ -55,14 +55,31 @@ public:
     // getInstance(). Unset: a folder of this process under the system's
     // temporary folder, removed at exit.
     static void setScratchFolder(const QString &folder);
-    // Threads a call may use: ZORBEL_OCR_THREADS, at most the CPUs this process may run on.
+    // Threads that calls from one background thread use together.
+    static constexpr int kBackgroundThreads = 2;
+    // Threads a call may use: ZORBEL_OCR_THREADS, at most the CPUs this
+    // process may run on; on a background thread at most kBackgroundThreads.
     static int threadCount();
+    // Makes the calling thread a background one for the rest of its life:
+    // it gets the processor only when nothing else wants it, and its calls
+    // use at most kBackgroundThreads threads, a pool of their session's own
+    // (made on this thread, so of this priority) instead of the shared one.
+    // Threads it starts afterwards inherit its priority.
+    static void makeThisThreadBackground();
+    static bool isBackgroundThread();
     // Hands the pages of freed heap blocks back to the system, from every
     // thread's heap: after a large run whose memory would stay behind.
     static void releaseFreedMemory();
 
     // Throws std::runtime_error (or the runtime's exception) on failure.
     Result inference(const Params &params);
+
+    // Sessions the cache holds.
+    int cachedSessionCount() const;
+    // Drops every cached session with its weights, arena and own threads,
+    // then hands back the freed heap pages: once no call is expected for a
+    // while. Calls in flight keep their session until they end.
+    void releaseSessions();
 
     // Whether a call that kept its working memory left it in a session.
     bool holdsWorkingMemory() const;

@@ -311,6 +311,9 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
     const int threads = zorModelRunnerThreadCount();
     try {
         Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, threads));
+        // Runs go through a model's nodes in order: a pool for nodes at once
+        // would only hold a thread per core that never works.
+        Ort::ThrowOnError(Ort::GetApi().SetGlobalInterOpNumThreads(threadingOptions, 1));
         Ort::ThrowOnError(Ort::GetApi().SetGlobalSpinControl(threadingOptions, 0));
     } catch (...) {
         Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
@@ -361,7 +364,7 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::findCachedSession(const QSt
 }
 
 void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session,
-                                         const QByteArray &digestedBytes, bool singleThreaded)
+                                         const QByteArray &digestedBytes, const QString &variant)
 {
     if (sessionCacheCount <= 0 || key.isEmpty() || !session)
         return;
@@ -371,11 +374,11 @@ void ZorModelRunnerPrivate::cacheSession(const QString &key, const std::shared_p
             break;
         }
     }
-    sessionCache.prepend({ key, session, digestedBytes, singleThreaded });
+    sessionCache.prepend({ key, session, digestedBytes, variant });
     trimSessionCache();
 }
 
-QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes, bool singleThreaded) const
+QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes, const QString &variant) const
 {
     // The entry holds a reference to its bytes, so while they are shared no
     // one can change them (a writer detaches first) and the digest still
@@ -384,22 +387,24 @@ QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes, bool s
         return QString();
     for (const SessionCacheEntry &entry : sessionCache) {
         if (!entry.digestedBytes.isEmpty() && entry.digestedBytes.constData() == modelBytes.constData()
-            && entry.digestedBytes.size() == modelBytes.size() && entry.singleThreaded == singleThreaded)
+            && entry.digestedBytes.size() == modelBytes.size() && entry.variant == variant)
             return entry.key;
     }
     return QString();
 }
 
 std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes,
-                                                                   bool singleThreaded) const
+                                                                   bool singleThreaded, int ownThreads) const
 {
     Ort::SessionOptions options;
     options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
     options.SetLogId("ZorOcrRecInfer");
     options.SetLogSeverityLevel(4);
-    if (singleThreaded) {
-        // One intra-op thread makes no pool: every run works on its caller's thread.
-        options.SetIntraOpNumThreads(1);
+    if (singleThreaded || ownThreads > 0) {
+        // One intra-op thread makes no pool: every run works on its caller's
+        // thread. More make a pool of the session's own, whose threads start
+        // here and so take the priority of the thread that makes it.
+        options.SetIntraOpNumThreads(singleThreaded ? 1 : ownThreads);
         options.SetInterOpNumThreads(1);
         options.AddConfigEntry("session.intra_op.allow_spinning", "0");
     } else {
@@ -561,6 +566,26 @@ void ZorModelRunnerPrivate::handBackWorkingMemory()
     qInfo() << "[ZorModelRunnerPrivate::handBackWorkingMemory] Working memory handed back." << "sessions:" << handedBack;
 }
 
+int ZorModelRunnerPrivate::cachedSessionCount() const
+{
+    QMutexLocker locker(&mutex);
+    return sessionCache.size();
+}
+
+void ZorModelRunnerPrivate::releaseSessions()
+{
+    QList<SessionCacheEntry> dropped;
+    {
+        QMutexLocker locker(&mutex);
+        dropped.swap(sessionCache);
+        keptMemory.clear();
+    }
+    const int count = dropped.size();
+    dropped.clear(); // outside the lock: ending a session joins its threads
+    zorReleaseFreedHeap();
+    qInfo() << "[ZorModelRunnerPrivate::releaseSessions] Sessions released." << "sessions:" << count;
+}
+
 void ZorModelRunnerPrivate::logMemoryStats(const QString &phase) const
 {
     if (!statsAllocator)
@@ -577,7 +602,9 @@ void ZorModelRunnerPrivate::logMemoryStats(const QString &phase) const
 std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunner::Params &params, QString &outcome)
 {
     const QString safePath = SafePathForLog(params.modelPath);
-    const QString variant = params.singleThreaded ? QStringLiteral("|single") : QString();
+    const bool ownPool = !params.singleThreaded && ZorModelRunner::isBackgroundThread();
+    const QString variant = params.singleThreaded ? QStringLiteral("|single")
+                                                  : (ownPool ? QStringLiteral("|background") : QString());
     CacheKey cacheKey;
     if (sessionCacheCount >= 1 && params.modelData.isEmpty() && !params.modelPath.isEmpty()
         && QFileInfo::exists(params.modelPath)) {
@@ -587,7 +614,7 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
     }
     // Plain bytes handed in before find their session without being hashed again.
     if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !params.modelData.isEmpty() && params.decryptKey.isEmpty()) {
-        const QString known = knownDataKey(params.modelData, params.singleThreaded);
+        const QString known = knownDataKey(params.modelData, variant);
         if (!known.isEmpty())
             cacheKey = { known, known };
     }
@@ -619,7 +646,7 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
     bool dataKey = false;
     if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !modelBytes.isEmpty()) {
         dataKey = true;
-        const QString known = knownDataKey(modelBytes, params.singleThreaded);
+        const QString known = knownDataKey(modelBytes, variant);
         if (known.isEmpty()) {
             cacheKey = dataCacheKey(modelBytes);
             cacheKey.key += variant;
@@ -636,9 +663,10 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
     }
     qInfo() << "[ZorModelRunnerPrivate::inference] Creating new ONNX Runtime session for model."
             << "cacheEnabled:" << !cacheKey.key.isEmpty() << "cacheKey:" << cacheKey.logForm << "modelPath:" << safePath
-            << "modelDataSize:" << modelBytes.size() << "singleThreaded:" << params.singleThreaded;
-    session = createSession(modelBytes, params.singleThreaded);
-    cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray(), params.singleThreaded);
+            << "modelDataSize:" << modelBytes.size() << "singleThreaded:" << params.singleThreaded
+            << "ownPool:" << ownPool;
+    session = createSession(modelBytes, params.singleThreaded, ownPool ? ZorModelRunner::kBackgroundThreads : 0);
+    cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray(), variant);
     qInfo() << "[ZorModelRunnerPrivate::inference] ONNX Runtime session ready." << "session:"
             << static_cast<const void *>(session.get()) << "cacheKey:" << cacheKey.logForm;
     return session;
@@ -764,9 +792,43 @@ void ZorModelRunner::handBackWorkingMemory()
         d->handBackWorkingMemory();
 }
 
+namespace {
+
+thread_local bool backgroundThread = false;
+
+} // namespace
+
 int ZorModelRunner::threadCount()
 {
-    return zorModelRunnerThreadCount();
+    const int threads = zorModelRunnerThreadCount();
+    return backgroundThread ? qMin(threads, kBackgroundThreads) : threads;
+}
+
+void ZorModelRunner::makeThisThreadBackground()
+{
+    if (backgroundThread)
+        return;
+    // The environment's shared pool starts with the environment: made from
+    // here after the priority drops, its threads would all run idle.
+    getInstance();
+    backgroundThread = true;
+    zorLowerThisThreadPriority();
+}
+
+bool ZorModelRunner::isBackgroundThread()
+{
+    return backgroundThread;
+}
+
+int ZorModelRunner::cachedSessionCount() const
+{
+    return d ? d->cachedSessionCount() : 0;
+}
+
+void ZorModelRunner::releaseSessions()
+{
+    if (d)
+        d->releaseSessions();
 }
 
 void ZorModelRunner::releaseFreedMemory()

@@ -19,7 +19,7 @@ struct SessionCacheEntry
     // For a data key: the bytes it was taken from. A later call handing in
     // these same shared bytes gets the key without hashing them again.
     QByteArray digestedBytes;
-    bool singleThreaded = false;
+    QString variant; // how the session's runs use threads (see sessionVariant)
 };
 
 class ZorModelRunnerPrivate
@@ -32,6 +32,8 @@ public:
     ZorModelRunner::Result inference(const ZorModelRunner::Params &params);
     bool holdsWorkingMemory() const;
     void handBackWorkingMemory();
+    int cachedSessionCount() const;
+    void releaseSessions();
 
     std::unique_ptr<Ort::Env> env;
     ZorModelRunnerStatsAllocator *statsAllocator = nullptr;
@@ -46,9 +48,10 @@ private:
     void trimSessionCache();
     std::shared_ptr<Ort::Session> findCachedSession(const QString &key);
     void cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session,
-                      const QByteArray &digestedBytes, bool singleThreaded);
-    QString knownDataKey(const QByteArray &modelBytes, bool singleThreaded) const;
-    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, bool singleThreaded) const;
+                      const QByteArray &digestedBytes, const QString &variant);
+    QString knownDataKey(const QByteArray &modelBytes, const QString &variant) const;
+    // Threads of its own for a session of a background thread, else 0.
+    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, bool singleThreaded, int ownThreads) const;
     std::shared_ptr<Ort::Session> session(const ZorModelRunner::Params &params, QString &outcome);
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;

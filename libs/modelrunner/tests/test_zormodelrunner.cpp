@@ -2,10 +2,14 @@
 #include "zormodelscramble_p.h"
 #include "zormodelrunnerthreads_p.h"
 #include "zorlogcapture.h"
+#include "zortestthreads.h"
 
 #include <QtTest>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <thread>
@@ -81,6 +85,8 @@ private slots:
     void logLinesKeepPathsPrivate();
     void threadCount_data();
     void threadCount();
+    void backgroundThreadRunsLowOnAPoolOfItsOwn();
+    void releasedSessionsLeaveTheCache();
 
 private:
     QTemporaryDir m_dir;
@@ -583,4 +589,63 @@ void TestZorModelRunner::threadCount()
     qunsetenv("ZORBEL_OCR_THREADS");
     QCOMPARE(sched_setaffinity(0, sizeof(saved), &saved), 0);
     QCOMPARE(count, expected);
+}
+
+// A background thread gets the processor only when nothing else wants it,
+// uses two threads at most, and its session's pool runs at its priority;
+// other threads keep their count.
+void TestZorModelRunner::backgroundThreadRunsLowOnAPoolOfItsOwn()
+{
+    ZorModelRunner::setSessionCacheCount(2);
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    runner->inference(doublerCall(fixture("doubler.onnx"))); // the shared pool exists before
+    const QHash<int, ZorTestThreads::ThreadState> before = ZorTestThreads::states();
+    int nice = 0, policy = -1, threads = 0;
+    bool ran = false;
+    std::thread background([&] {
+        ZorModelRunner::makeThisThreadBackground();
+        nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+        policy = sched_getscheduler(0);
+        threads = ZorModelRunner::threadCount();
+        ran = !runner->inference(doublerCall(fixture("doubler.onnx"))).outputTensors.isEmpty();
+    });
+    background.join();
+    QVERIFY(ran);
+    QCOMPARE(nice, 19);
+    QCOMPARE(policy, SCHED_IDLE);
+    QCOMPARE(threads, qMin(ZorModelRunner::kBackgroundThreads, zorModelRunnerThreadCount()));
+    QCOMPARE(ZorModelRunner::threadCount(), zorModelRunnerThreadCount());
+    QVERIFY(!ZorModelRunner::isBackgroundThread());
+    // The background session's own pool: one thread beside its caller.
+    QStringList started;
+    const QHash<int, ZorTestThreads::ThreadState> after = ZorTestThreads::states();
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()))
+            started << QStringLiteral("nice %1 policy %2").arg(it.value().nice).arg(it.value().policy);
+    }
+    if (zorModelRunnerThreadCount() > 1)
+        QCOMPARE(started, QStringList{ QStringLiteral("nice 19 policy %1").arg(SCHED_IDLE) });
+    QCOMPARE(runner->cachedSessionCount(), 2);
+}
+
+void TestZorModelRunner::releasedSessionsLeaveTheCache()
+{
+    ZorModelRunner::setSessionCacheCount(4);
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    ZorModelRunner::Params kept = doublerCall(fixture("doubler.onnx"));
+    kept.keepWorkingMemory = true;
+    runner->inference(kept);
+    ZorModelRunner::Params single = doublerCall(fixture("doubler.onnx"));
+    single.singleThreaded = true;
+    runner->inference(single);
+    QCOMPARE(runner->cachedSessionCount(), 2);
+    QVERIFY(runner->holdsWorkingMemory());
+    runner->releaseSessions();
+    QCOMPARE(runner->cachedSessionCount(), 0);
+    QVERIFY(!runner->holdsWorkingMemory());
+    // The next call makes its session again.
+    ZorLogCapture capture;
+    QCOMPARE(runner->inference(doublerCall(fixture("doubler.onnx"))).outputTensors.size(), 1);
+    QCOMPARE(capture.count("Creating new ONNX Runtime session"), 1);
+    QCOMPARE(runner->cachedSessionCount(), 1);
 }

@@ -95,6 +95,32 @@ private Q_SLOTS:
         QCOMPARE(int(info.st_mode & 0777), 0700);
     }
 
+    // With the microphone set to none and system audio off the folder holds
+    // no sound at all, and its description says so.
+    void noSoundSourcesNoVoiceTrack()
+    {
+        RecordConfig config = tenFpsConfig("silent");
+        config.recordMicrophone = false;
+        config.recordSystemAudio = false;
+        ZorMultiTrackRecorder recorder(nullptr, [this] { return m_now; });
+        recorder.setRecordConfig(config);
+        recorder.setRecordArea(QRect(10, 10, 64, 48));
+        m_now = 0;
+        QVERIFY(recorder.startRecording());
+        m_now = 500;
+        QTRY_COMPARE(recorder.logicalFrames(), 6);
+        recorder.stopRecording();
+
+        QString error;
+        ZorRecordMeta meta;
+        QVERIFY2(ZorRecordMeta::read(config.folder, &meta, &error), qPrintable(error));
+        QVERIFY(!meta.systemAudio);
+        QVERIFY(!meta.microphoneAudio);
+        const QDir voice(config.folder + ZorRecordFolder::kVoiceDir);
+        QVERIFY2(!voice.exists() || voice.entryList(QDir::Files).isEmpty(),
+                 qPrintable(voice.entryList(QDir::Files).join(QLatin1Char(' '))));
+    }
+
     // The screen track captures on a thread of its own, never on the GUI
     // thread, and every captured frame reaches the video in order.
     void grabsRunOffTheGuiThread()

@@ -57,6 +57,7 @@ void ZorFeatureGuidePanel::setupUi()
     m_close->setObjectName(QStringLiteral("ZorFeatureGuidePanelCloseButton"));
     m_close->setFixedSize(qRound(24 * r), qRound(24 * r));
     m_close->setIconChar(QChar(0xE62E));
+    m_close->setToolTip(tr("Close"));
     m_close->setIconSize(qRound(12 * r));
     m_close->setCursor(Qt::PointingHandCursor);
     titleLayout->addWidget(m_close, 0, Qt::AlignTop);

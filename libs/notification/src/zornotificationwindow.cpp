@@ -152,6 +152,8 @@ void ZorNotificationWindow::updateQSS()
     m_form->lblText->setCursor(Qt::IBeamCursor);
     m_form->lblIcon->setFixedSize(int(20 * r), int(20 * r));
     m_form->btnCloseIcon->setText(QString(QChar(0xE62E)));
+    m_form->btnCloseIcon->setToolTip(tr("Close"));
+    m_form->btnCloseIcon->setAccessibleName(tr("Close"));
     m_form->btnCloseIcon->setIconSize(QSize(int(16 * r), int(16 * r)));
     const int margin = int(6 * r);
     m_form->verticalLayout_2->setContentsMargins(margin, margin, margin, margin);

@@ -18,6 +18,8 @@
 
 namespace ZorOcr {
 
+class ZorOcrRunner;
+
 class ZOROCR2_EXPORT ZorOcrError
 {
 public:
@@ -58,7 +60,7 @@ public:
 
     // Nothing more is emitted for the pending task.
     void cancel();
-    // Stops the runner thread: queued tasks are dropped, the active one ends
+    // Stops the runner threads: queued tasks are dropped, the active one ends
     // at its next check. Also runs when the application is about to quit.
     static void shutdown();
 
@@ -80,6 +82,7 @@ private:
     TextBlockList layoutResult;
     ZorOcrError error;
     QString taskId;
+    ZorOcrRunner *runner = nullptr; // the runner the task went to
 
     static std::atomic<int> liveOcrObjects;
 };

@@ -54,6 +54,11 @@ struct ZorOcrParams
     QString lang;
     ParagraphModelParams paragraphParams;
     TextDirectionParams directionParams;
+    // Read by the background runner, for work nobody waits on: at the lowest
+    // priority on at most two threads, one request after the other, and a
+    // picture it read before with these parameters is answered from that
+    // reading.
+    bool background = false;
 };
 
 enum OcrMode : qint32 { Det = 0, DetLayout = 1, DetLayoutRec = 2 };

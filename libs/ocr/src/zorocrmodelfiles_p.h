@@ -20,7 +20,7 @@ constexpr const char kDefaultRecModelFile[] = "affe35e538edd529cb9c2b90442ac833.
 // PP-OCRv4 recognition with its convolutional backbone in 8 bits, which
 // recognition reads in place of the default model where both share a folder
 // (see runnableRecModelPath).
-constexpr const char kInt8RecModelFile[] = "4451d71ca4e89f0be0ca3a01cb3c1a73.bin";
+constexpr const char kInt8RecModelFile[] = "db6f5e2c29f4a9c91c3b4a11439a9cb2.bin";
 
 // Whether the CPU has the VNNI dot products, with which ONNX Runtime's 8-bit
 // convolutions sum exactly. Its other x86 path adds pairs of products in 16
@@ -34,5 +34,8 @@ ZOROCR2_TESTS_EXPORT QString runnableRecModelPath(const QString &filePath);
 
 // getDecFileData, but a missing or empty file throws "Model file missing: <name>".
 ZOROCR2_TESTS_EXPORT QByteArray readModelBytes(const QString &filePath);
+// Forgets the model files readModelBytes keeps: sessions made from them hold
+// their own copy of what they need.
+void releaseModelBytes();
 
 } // namespace ZorOcr

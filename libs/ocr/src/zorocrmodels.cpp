@@ -25,6 +25,9 @@ namespace ZorOcr {
 namespace {
 
 constexpr int kModelSessionCacheCount = 4;
+// Each model has a session for the foreground and one for the background
+// runner, whose runs use threads of its own.
+constexpr int kSessionCacheCount = 2 * kModelSessionCacheCount;
 
 // Recognition files by key; every other key reads with the default model.
 // The default and detection files are the packed PP-OCRv4 models the build
@@ -104,6 +107,12 @@ public:
         return read;
     }
 
+    void clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_entries.clear();
+    }
+
 private:
     struct Entry
     {
@@ -114,7 +123,18 @@ private:
     QList<Entry> m_entries;
 };
 
+ModelBytesCache &modelBytesCache()
+{
+    static ModelBytesCache cache;
+    return cache;
+}
+
 } // namespace
+
+void releaseModelBytes()
+{
+    modelBytesCache().clear();
+}
 
 QString getDefaultDetModelFileName()
 {
@@ -205,12 +225,11 @@ QByteArray readModelBytes(const QString &filePath)
     // Detection, recognition and Korean spacing keep their sessions between
     // requests instead of rebuilding them for every image.
     static const bool cacheOn = [] {
-        ZorModelRunner::setSessionCacheCount(kModelSessionCacheCount);
+        ZorModelRunner::setSessionCacheCount(kSessionCacheCount);
         return true;
     }();
     Q_UNUSED(cacheOn);
-    static ModelBytesCache cache;
-    QByteArray bytes = cache.bytes(filePath);
+    QByteArray bytes = modelBytesCache().bytes(filePath);
     if (bytes.isEmpty()) {
         throw std::runtime_error(
             QStringLiteral("Model file missing: %1").arg(QFileInfo(filePath).fileName()).toStdString());

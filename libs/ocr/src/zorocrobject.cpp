@@ -123,7 +123,7 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
     task.params.recParams.keepFailedLines = keepFailedLines;
     task.mode = mode;
 
-    ZorOcrRunner *runner = ZorOcrRunner::instance();
+    runner = ZorOcrRunner::instanceFor(params);
     switch (mode) {
     case Det: connect(runner, &ZorOcrRunner::sigDetFinished, this, &ZorOcrObject::onZorOcrDetFinished); break;
     case DetLayout: connect(runner, &ZorOcrRunner::sigDetLayoutFinished, this, &ZorOcrObject::onZorOcrLayoutFinished); break;
@@ -141,7 +141,7 @@ ZorOcrObject::~ZorOcrObject()
 {
     const bool hadActiveTask = !taskId.isEmpty();
     if (hadActiveTask) {
-        ZorOcrRunner::instance()->cancelTask(taskId);
+        runner->cancelTask(taskId);
         taskId.clear();
     }
     const int live = --liveOcrObjects;
@@ -154,13 +154,14 @@ void ZorOcrObject::cancel()
 {
     if (taskId.isEmpty())
         return;
-    ZorOcrRunner::instance()->cancelTask(taskId);
+    runner->cancelTask(taskId);
     taskId.clear();
 }
 
 void ZorOcrObject::shutdown()
 {
     ZorOcrRunner::instance()->shutdown();
+    ZorOcrRunner::backgroundInstance()->shutdown();
 }
 
 void ZorOcrObject::readLayout(const QJsonDocument &document)

@@ -1,7 +1,10 @@
 #include "zorocrparallel_p.h"
 
+#include "zormodelrunner.h"
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -15,15 +18,18 @@ namespace {
 // Threads that stay for the process: a thread's first model run took 15 %
 // longer than its next (its heap and the runtime's per-thread buffers were
 // new), and a request started seven of them for its tiles and again for its
-// lines.
+// lines. A background thread's jobs go to helpers of their own, which run
+// at its priority and end once idle for kBackgroundIdle: nobody waits on
+// their next first run, and what they keep stays no longer.
 class HelperThreads
 {
 public:
-    static HelperThreads &instance()
+    static HelperThreads &forThisThread()
     {
         // Never destroyed: the threads wait for work until the process ends.
-        static HelperThreads *helpers = new HelperThreads;
-        return *helpers;
+        static HelperThreads *helpers = new HelperThreads(false);
+        static HelperThreads *backgroundHelpers = new HelperThreads(true);
+        return ZorModelRunner::isBackgroundThread() ? *backgroundHelpers : *helpers;
     }
 
     // Runs `task` on a waiting helper, starting one if none waits.
@@ -39,12 +45,25 @@ public:
     }
 
 private:
+    static constexpr std::chrono::seconds kBackgroundIdle{ 5 };
+
+    explicit HelperThreads(bool background) : m_background(background) {}
+
     void serve()
     {
+        if (m_background)
+            ZorModelRunner::makeThisThreadBackground();
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_waiting;
-            m_posted.wait(lock, [this] { return !m_tasks.empty(); });
+            const auto posted = [this] { return !m_tasks.empty(); };
+            if (!m_background) {
+                m_posted.wait(lock, posted);
+            } else if (!m_posted.wait_for(lock, kBackgroundIdle, posted)) {
+                // Ends with the buffers the runtime's math keeps per thread.
+                --m_waiting;
+                return;
+            }
             --m_waiting;
             std::function<void()> task = std::move(m_tasks.front());
             m_tasks.pop_front();
@@ -55,6 +74,7 @@ private:
         }
     }
 
+    const bool m_background;
     std::mutex m_mutex;
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_tasks;
@@ -98,7 +118,7 @@ void runJobs(int count, int workers, const std::function<void(int)> &job, const 
     };
     const int threads = std::max(1, std::min(workers, count));
     for (int i = 1; i < threads; ++i) {
-        HelperThreads::instance().post([run, &work] {
+        HelperThreads::forThisThread().post([run, &work] {
             {
                 const std::lock_guard<std::mutex> lock(run->mutex);
                 if (run->closed)

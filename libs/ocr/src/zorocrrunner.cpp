@@ -1,6 +1,7 @@
 #include "zorocrrunner_p.h"
 
 #include "zorocrdet_p.h"
+#include "zorocrmodelfiles_p.h"
 #include "zorocrlayout_p.h"
 #include "zorocrprofile_p.h"
 #include "zorocrrec_p.h"
@@ -19,6 +20,7 @@
 #include <QMutexLocker>
 #include <QSize>
 
+#include <atomic>
 #include <exception>
 
 namespace ZorOcr {
@@ -65,15 +67,51 @@ QString ZorOcrRunner::findParagraphModel()
     return QString();
 }
 
+namespace {
+
+std::atomic<int> releaseModelsDelayMs{ ZorOcrRunner::kReleaseModelsDelayMs };
+
+} // namespace
+
 ZorOcrRunner *ZorOcrRunner::instance()
 {
     // Destroyed at exit, which shuts the thread down if the application's
     // quit did not already.
-    static ZorOcrRunner runner;
+    static ZorOcrRunner runner(false);
     return &runner;
 }
 
-ZorOcrRunner::ZorOcrRunner() = default;
+ZorOcrRunner *ZorOcrRunner::backgroundInstance()
+{
+    static ZorOcrRunner runner(true);
+    return &runner;
+}
+
+ZorOcrRunner *ZorOcrRunner::instanceFor(const ZorOcrParams &params)
+{
+    return params.background ? backgroundInstance() : instance();
+}
+
+void ZorOcrRunner::setReleaseModelsDelayForTests(int ms)
+{
+    releaseModelsDelayMs = ms > 0 ? ms : kReleaseModelsDelayMs;
+}
+
+ZorOcrRunner::ZorOcrRunner(bool background)
+    : background(background)
+{
+}
+
+bool ZorOcrRunner::hasWork()
+{
+    QMutexLocker locker(&mutex);
+    return !queue.isEmpty() || !activeTaskId.isEmpty();
+}
+
+bool ZorOcrRunner::anyRunnerBusy()
+{
+    return instance()->hasWork() || backgroundInstance()->hasWork();
+}
 
 ZorOcrRunner::~ZorOcrRunner()
 {
@@ -99,6 +137,13 @@ QString ZorOcrRunner::submitTask(const Params &params)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
             << "activeTask:" << !activeTaskId.isEmpty();
+    if (endedIdle) {
+        // The thread no longer looks at the queue: let it end, then start anew.
+        endedIdle = false;
+        locker.unlock();
+        wait();
+        locker.relock();
+    }
     if (isRunning())
         condition.wakeOne();
     else
@@ -249,30 +294,79 @@ QJsonDocument ZorOcrRunner::process(const ZorOcrTask &task)
     return QJsonDocument(list.toJson());
 }
 
-void ZorOcrRunner::waitForTask(QMutexLocker &locker)
+bool ZorOcrRunner::waitForTask(QMutexLocker &locker)
 {
     ZorModelRunner *models = ZorModelRunner::getInstance();
-    const QDeadlineTimer idle(kHandBackDelayMs);
+    const QDeadlineTimer handBack(kHandBackDelayMs);
+    const QDeadlineTimer release(releaseModelsDelayMs.load());
+    bool releaseDone = false;
     while (queue.isEmpty() && !shuttingDown && !isInterruptionRequested()) {
-        if (!models->holdsWorkingMemory()) {
+        const bool holds = models->holdsWorkingMemory();
+        const bool releases = !releaseDone && models->cachedSessionCount() > 0;
+        if (!holds && !releases) {
             condition.wait(&mutex);
             continue;
         }
-        if (condition.wait(&mutex, idle) || !queue.isEmpty() || shuttingDown || isInterruptionRequested())
+        if (condition.wait(&mutex, holds ? handBack : release) || !queue.isEmpty() || shuttingDown
+            || isInterruptionRequested())
             continue;
         locker.unlock();
-        models->handBackWorkingMemory();
+        if (holds) {
+            models->handBackWorkingMemory();
+        } else {
+            // A runner still at work keeps the sessions; it releases them
+            // itself once it has been idle as long.
+            releaseDone = true;
+            if (!anyRunnerBusy()) {
+                models->releaseSessions();
+                releaseModelBytes();
+            }
+        }
         locker.relock();
+        // The background thread ends here, and the buffers the runtime's
+        // math keeps for each thread go with it; the next task starts it
+        // again.
+        if (releaseDone && background && queue.isEmpty() && !shuttingDown) {
+            endedIdle = true;
+            return false;
+        }
     }
+    return true;
+}
+
+QJsonDocument ZorOcrRunner::read(const ZorOcrTask &task)
+{
+    const QByteArray key = background ? ZorOcrReadings::key(task.image, task.params, int(task.mode)) : QByteArray();
+    QJsonDocument document = background ? readings.find(key) : QJsonDocument();
+    if (!document.isNull()) {
+        qInfo() << "[ZorOcrRunner::read] OCR task answered from an earlier reading" << "taskID:" << task.taskId;
+        return document;
+    }
+    qInfo() << "[ZorOcrRunner::read] OCR task started" << "taskID:" << task.taskId << "mode:" << int(task.mode)
+            << "imageSize:" << imageSizeText(task.image).toUtf8().constData() << "imageBytes:" << imageBytes(task.image)
+            << "background:" << background;
+    document = process(task);
+    if (!background)
+        return document;
+    if (!document.isNull())
+        readings.keep(key, document);
+    return document;
 }
 
 void ZorOcrRunner::run()
 {
+    if (background)
+        ZorModelRunner::makeThisThreadBackground();
     while (!isInterruptionRequested()) {
         ZorOcrTask task;
         {
             QMutexLocker locker(&mutex);
-            waitForTask(locker);
+            if (!waitForTask(locker)) {
+                // What the thread frees as it ends comes after the release's
+                // trim: the later passes of the relief hand it back.
+                ScheduleMemoryPressureRelief(QStringLiteral("ZorOcrRunner background thread ended"));
+                break;
+            }
             if (shuttingDown || isInterruptionRequested())
                 break;
             task = queue.takeFirst();
@@ -283,12 +377,10 @@ void ZorOcrRunner::run()
         if (isLargePicture(task.image) && ZorModelRunner::getInstance()->holdsWorkingMemory())
             ZorModelRunner::getInstance()->handBackWorkingMemory();
         const qint64 bytes = imageBytes(task.image);
-        qInfo() << "[ZorOcrRunner::run] OCR task started" << "taskID:" << task.taskId << "mode:" << int(task.mode)
-                << "imageSize:" << imageSizeText(task.image).toUtf8().constData() << "imageBytes:" << bytes;
         QJsonDocument document;
         QString errorText;
         try {
-            document = process(task);
+            document = read(task);
         } catch (const std::exception &e) {
             errorText = QString::fromUtf8(e.what());
         } catch (...) {

@@ -1,10 +1,12 @@
 #pragma once
 
-// The engine's one worker thread: a queue of tasks run one at a time through
-// detection, layout and recognition, each answered by a JSON document.
+// The engine's worker threads, one for requests someone waits on and one for
+// the background: each a queue of tasks run one at a time through detection,
+// layout and recognition, each answered by a JSON document.
 
 #include "zorocr2_export.h"
 #include "zorocrparams.h"
+#include "zorocrreadings_p.h"
 #include "zorocrtypes.h"
 
 #include <QImage>
@@ -28,6 +30,9 @@ public:
     // How long the models keep a finished task's working memory for the
     // next one: a series of pictures does not fetch it again for each.
     static constexpr int kHandBackDelayMs = 1000;
+    // How long both runners stay idle before the models' sessions go, with
+    // their weights, arenas and threads: the next request makes them again.
+    static constexpr int kReleaseModelsDelayMs = 10000;
 
     struct Params
     {
@@ -38,6 +43,13 @@ public:
     };
 
     static ZorOcrRunner *instance();
+    // The runner of background requests: its thread and the threads it
+    // starts run at the lowest priority, its calls use at most two threads,
+    // and it answers a picture it read before from that reading.
+    static ZorOcrRunner *backgroundInstance();
+    static ZorOcrRunner *instanceFor(const ZorOcrParams &params);
+    // Tests shorten kReleaseModelsDelayMs; 0 restores it.
+    static void setReleaseModelsDelayForTests(int ms);
 
     // The new task's id ("1", "2", ...), or empty while shutting down.
     QString submitTask(const Params &params);
@@ -74,14 +86,21 @@ private:
         OcrMode mode = DetLayoutRec;
     };
 
-    ZorOcrRunner();
+    explicit ZorOcrRunner(bool background);
     ~ZorOcrRunner() override;
+
+    bool hasWork();
+    // Whether either runner has a task queued or running.
+    static bool anyRunnerBusy();
 
     // Waits, the mutex held, until a task is queued or the runner stops;
     // working memory the last tasks kept goes back once none has come for
-    // kHandBackDelayMs.
-    void waitForTask(QMutexLocker &locker);
+    // kHandBackDelayMs, the sessions after kReleaseModelsDelayMs. False: the
+    // background thread ends, idle.
+    bool waitForTask(QMutexLocker &locker);
     QJsonDocument process(const ZorOcrTask &task);
+    // process(), or the background's earlier reading of that picture.
+    QJsonDocument read(const ZorOcrTask &task);
     TextBlockList layoutPass(const ZorOcrTask &task, const TextBoxList &boxes, TextDirection direction);
 
     qint64 taskCounter = 0;
@@ -92,6 +111,9 @@ private:
     QString activeTaskId;
     bool shuttingDown = false;
     bool quitHooked = false;
+    bool endedIdle = false; // the thread has left its loop for want of work
+    const bool background;
+    ZorOcrReadings readings; // the runner thread's alone
 };
 
 } // namespace ZorOcr

@@ -33,7 +33,8 @@ constexpr char kRecSource[] = "ch_PP-OCRv4_rec_infer.onnx";
 // The options CMakeLists.txt quantises each model with.
 QStringList buildOptions(const QString &source)
 {
-    return source == QLatin1String(kRecSource) ? QStringList{ QStringLiteral("--float-from"), QStringLiteral("AveragePool") }
+    return source == QLatin1String(kRecSource) ? QStringList{ QStringLiteral("--float-from"), QStringLiteral("AveragePool"),
+                                                             QStringLiteral("--quantise-from"), QStringLiteral("p2o.Conv.1") }
                                                : QStringList{};
 }
 
@@ -238,6 +239,25 @@ void TestZorOcrQuantisedModels::detectionFindsTheSameLines()
 void TestZorOcrQuantisedModels::recognitionReadsTheSameText_data()
 {
     detectionFindsTheSameLines_data();
+    // Mixed lines of a settings window, light on dark and dark on light: the
+    // first convolution reads raw pixels, and in 8 bits it lost strokes here.
+    const QStringList settings{ QString::fromUtf8("设置 Settings"), QString::fromUtf8("保存截图 Save screenshot"),
+                                QString::fromUtf8("快捷键 Ctrl+Shift+A"), QString::fromUtf8("语言 Language: 中文"),
+                                QString::fromUtf8("确定 OK 取消 Cancel") };
+    const QStringList recording{ QString::fromUtf8("录屏 Screen recording"), QString::fromUtf8("麦克风 Microphone 开"),
+                                 QString::fromUtf8("帧率 30 fps"), QString::fromUtf8("开始录制 Start"),
+                                 QString::fromUtf8("停止 Stop") };
+    const QStringList pins{ QString::fromUtf8("贴图 Pin to screen"), QString::fromUtf8("透明度 Opacity 80%"),
+                            QString::fromUtf8("旋转 Rotate 90°"), QString::fromUtf8("关闭所有贴图"),
+                            QString::fromUtf8("版本 Version 3.14") };
+    for (int pixelSize : { 18, 22, 26, 30 }) {
+        QTest::addRow("mixed settings, light on dark, %d px", pixelSize)
+            << Page{ QStringLiteral("Noto Sans CJK SC"), pixelSize, QColor(38, 40, 46), QColor(230, 230, 230), settings };
+        QTest::addRow("mixed recording, light on dark, %d px", pixelSize)
+            << Page{ QStringLiteral("Noto Sans CJK SC"), pixelSize, QColor(38, 40, 46), QColor(230, 230, 230), recording };
+        QTest::addRow("mixed pins, dark on light, %d px", pixelSize)
+            << Page{ QStringLiteral("Noto Sans CJK SC"), pixelSize, QColor(250, 250, 250), QColor(20, 20, 20), pins };
+    }
 }
 
 void TestZorOcrQuantisedModels::recognitionReadsTheSameText()

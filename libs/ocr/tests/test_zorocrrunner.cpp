@@ -218,6 +218,8 @@ private slots:
     void blankImageGivesEmptyEnvelope();
     void envelopeRoundTrip();
     void memoryGoesBackAfterTask();
+    void sessionsGoWhenTheRunnersRest();
+    void backgroundReadsAPictureOnce();
     void oneReadingLogsAFewInfoLines();
     void keptMemoryGoesBackBeforeLargePictures_data();
     void keptMemoryGoesBackBeforeLargePictures();
@@ -332,7 +334,7 @@ void TestZorOcrRunner::cancelQueuedTask()
     QVERIFY(!runner->cancelTask(QString()));
     QTRY_COMPARE_WITH_TIMEOUT(log.events, QStringList{ "det:" + first }, 60000);
     QCOMPARE(capture.count("taskID: \"" + second + "\""), 3); // queued, removed, not found
-    QCOMPARE(capture.count("[ZorOcrRunner::run] OCR task started taskID: \"" + second + "\""), 0);
+    QCOMPARE(capture.count("[ZorOcrRunner::read] OCR task started taskID: \"" + second + "\""), 0);
 }
 
 void TestZorOcrRunner::cancelActiveTask()
@@ -437,6 +439,61 @@ void TestZorOcrRunner::envelopeRoundTrip()
     QCOMPARE(TextBlockList::fromJson(QJsonObject{ { "textDirection", "x" } }).textDirection, 0);
     QCOMPARE(ZorOcrRunner::boxesFromDocument(QJsonDocument(QJsonArray{ QJsonArray{ QJsonArray{ 1, 2 } } })).size(), 1);
     QCOMPARE(ZorOcrRunner::boxesFromDocument(QJsonDocument(QJsonObject{ { "other", 1 } })).size(), 0);
+}
+
+// Once no request has come for a while, the models' sessions go with their
+// weights and arenas; the next request makes them again.
+void TestZorOcrRunner::sessionsGoWhenTheRunnersRest()
+{
+    ZorOcrRunner::setReleaseModelsDelayForTests(1500);
+    ZorModelRunner *models = ZorModelRunner::getInstance();
+    const QImage image = textImage({ QStringLiteral("Sessions go when idle") });
+    for (const bool background : { false, true }) {
+        ZorOcrParams params = requestParams();
+        params.background = background;
+        ZorOcrObject object(image, params, DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        QVERIFY(done.wait(60000));
+        QCOMPARE(object.getLayoutResult().blocks.size(), 1);
+        QVERIFY(models->cachedSessionCount() > 0); // kept for a next request at first
+        QTRY_COMPARE_WITH_TIMEOUT(models->cachedSessionCount(), 0, 10000);
+    }
+    // The background thread ends too, with what the runtime kept for it,
+    // and the next request starts it again.
+    QTRY_VERIFY_WITH_TIMEOUT(!ZorOcrRunner::backgroundInstance()->isRunning(), 5000);
+    ZorOcrParams params = requestParams();
+    params.background = true;
+    ZorOcrObject again(textImage({ QStringLiteral("Started once more") }), params, DetLayoutRec);
+    QSignalSpy done(&again, &ZorOcrObject::sigZorOcrRecFinished);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(again.getLayoutResult().blocks.size(), 1);
+    ZorOcrRunner::setReleaseModelsDelayForTests(0);
+}
+
+// The background runner reads a picture once; a later request for the same
+// pixels and parameters gets the same document without a reading, while
+// other parameters and the foreground runner read again.
+void TestZorOcrRunner::backgroundReadsAPictureOnce()
+{
+    const QImage image = textImage({ QStringLiteral("Read only once") });
+    ZorOcrParams background = requestParams();
+    background.background = true;
+    ZorLogCapture capture;
+    auto read = [&image](const ZorOcrParams &params) {
+        ZorOcrObject object(image, params, DetLayoutRec);
+        QSignalSpy done(&object, &ZorOcrObject::sigZorOcrRecFinished);
+        return done.wait(60000) ? object.getLayoutResult().toJson() : QJsonObject();
+    };
+    const QJsonObject first = read(background);
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(read(background), first);
+    QCOMPARE(capture.count("OCR task started"), 1);
+    QCOMPARE(capture.count("answered from an earlier reading"), 1);
+    ZorOcrParams otherThreshold = background;
+    otherThreshold.detParams.textBoxParams.boxScoreThreshold = 0.4;
+    QVERIFY(!read(otherThreshold).isEmpty());
+    QCOMPARE(read(requestParams()), first);
+    QCOMPARE(capture.count("OCR task started"), 3);
 }
 
 void TestZorOcrRunner::memoryGoesBackAfterTask()

@@ -37,6 +37,10 @@ public:
     QRect wholeRect() const;
     ZorScreen primaryScreen() const;
     ZorScreen screenAt(const QPoint &point, bool findNearest, bool nullIfNotFound) const;
+    // The screen sharing the most area with a global rectangle (the first of
+    // equals); for a rectangle on no screen, the one nearest its centre.
+    // Null without screens.
+    ZorScreen screenHoldingMost(const QRect &rect) const;
     ZorScreen widgetScreen(const QWidget *widget) const;
     // An invalid rect grabs the whole desktop; a null pixmap when refused.
     QPixmap grabScreen(const QRect &rect, bool withCursor);

@@ -4,6 +4,7 @@
 #include "zorcursorpixmap.h"
 #include "zorscreen_x11_p.h"
 #include "zorscreenfixed_p.h"
+#include "zorscreenpick.h"
 #include "zorscreenqt_p.h"
 #include "zorscreenstreamer.h"
 
@@ -190,6 +191,15 @@ ZorScreen ZorScreenManager::screenAt(const QPoint &point, bool findNearest, bool
         }
     }
     return best;
+}
+
+ZorScreen ZorScreenManager::screenHoldingMost(const QRect &rect) const
+{
+    QList<QRect> areas;
+    for (const ZorScreen &screen : d->screens)
+        areas << screen.geometry();
+    const int index = ZorAreaHoldingMost(areas, rect);
+    return index >= 0 ? d->screens.at(index) : ZorScreen();
 }
 
 ZorScreen ZorScreenManager::widgetScreen(const QWidget *widget) const

@@ -103,7 +103,6 @@ public:
     QString getCommonWindowQssPath() const;
     void setWindowTitleStyle(QWidget *widget);
     void preProcess(QMenu *menu, bool secondary);
-    void preProcess(QComboBox *comboBox);
     static int ptToPx(double points, double ratio);
     QPalette themePalette();
 

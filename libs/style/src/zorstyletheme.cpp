@@ -302,21 +302,6 @@ void ZorStyleTheme::preProcess(QMenu *menu, bool secondary)
         menu->setProperty("class", QStringLiteral("SecondaryMenu"));
 }
 
-void ZorStyleTheme::preProcess(QComboBox *comboBox)
-{
-    auto *view = new QListView(comboBox);
-    comboBox->setView(view);
-    QWidget *popup = view->window();
-    popup->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    popup->setAttribute(Qt::WA_TranslucentBackground);
-    // The style sheet draws the popup only over the plain Windows style.
-    QStyle *style = QStyleFactory::create(QStringLiteral("Windows"));
-    if (style) {
-        style->setParent(comboBox);
-        comboBox->setStyle(style);
-    }
-}
-
 int ZorStyleTheme::ptToPx(double points, double ratio)
 {
     return ZorStyle::Detail::pointsToPixels(points, ratio);

@@ -2,8 +2,7 @@
 #include "zorstyletheme.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QListView>
+#include <QDirIterator>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -41,7 +40,9 @@ private slots:
     void commonSheetOnlyForWindows();
     void fileReading();
     void mainSheetReloadIsDebounced();
-    void menuAndComboPreparation();
+    void menuPreparation();
+    void everySheetNamesKnownVariables_data();
+    void everySheetNamesKnownVariables();
     void layoutSpacingScaledOnce();
     void ptToPx();
 
@@ -194,7 +195,7 @@ void TestZorQssDialect::mainSheetReloadIsDebounced()
     qInstallMessageHandler(g_previousHandler);
 }
 
-void TestZorQssDialect::menuAndComboPreparation()
+void TestZorQssDialect::menuPreparation()
 {
     QMenu menu;
     auto *sub = new QMenu(&menu);
@@ -205,13 +206,6 @@ void TestZorQssDialect::menuAndComboPreparation()
     QVERIFY(menu.testAttribute(Qt::WA_TranslucentBackground));
     QVERIFY(!menu.property("class").isValid());
     QCOMPARE(sub->property("class").toString(), QString("SecondaryMenu"));
-
-    QComboBox combo;
-    theme->preProcess(&combo);
-    QVERIFY(qobject_cast<QListView *>(combo.view()));
-    QCOMPARE(combo.view()->window()->windowFlags(),
-             Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    QVERIFY(combo.style()->inherits("QWindowsStyle"));
 }
 
 void TestZorQssDialect::layoutSpacingScaledOnce()
@@ -235,6 +229,41 @@ void TestZorQssDialect::ptToPx()
 {
     QCOMPARE(ZorStyleTheme::ptToPx(16, 1.0), 15);
     QCOMPARE(ZorStyleTheme::ptToPx(12, 2.0), 23);
+}
+
+void TestZorQssDialect::everySheetNamesKnownVariables_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir root(QStringLiteral(ZORBEL_SOURCE_DIR));
+    for (const char *folder : {"resources", "app", "libs"}) {
+        QDirIterator it(root.filePath(QLatin1String(folder)), {QStringLiteral("*.qss")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QTest::newRow(qPrintable(root.relativeFilePath(path))) << path;
+        }
+    }
+}
+
+// A var(...) takes the rest of its line up to the last bracket as its name,
+// so a second bracket after it on the line (another var, a sca) leaves it
+// unexpanded and the declaration is dropped: every sheet expands fully in
+// both modes.
+void TestZorQssDialect::everySheetNamesKnownVariables()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (bool dark : {false, true}) {
+        const QString out = expandQss(text, 1.0, dark ? theme->darkVarMap : theme->lightVarMap, dark);
+        QStringList left;
+        for (const QString &line : out.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("var(")))
+                left << line.trimmed();
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(dark ? "dark" : "light", left.join(" | "))));
+    }
 }
 
 QTEST_MAIN(TestZorQssDialect)

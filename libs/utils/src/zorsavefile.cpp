@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -27,16 +28,28 @@ bool isLink(const QString &path)
 // QStandardPaths needs the application object: a store written as the
 // process ends, after it is gone, is checked against the folders as last
 // seen. Kept on the heap for good, so no static destructor takes it first.
-QStringList &lastOwnFolders()
+// Paths are checked on several threads at once (the pin store's writer, the
+// background saves, the GUI thread), so the list is only touched under its
+// lock: two unguarded assignments free the same old list twice.
+struct LastOwnFolders
 {
-    static auto *folders = new QStringList;
-    return *folders;
+    QMutex mutex;
+    QStringList folders;
+};
+
+LastOwnFolders &lastOwnFolders()
+{
+    static auto *last = new LastOwnFolders;
+    return *last;
 }
 
 QStringList ownFolders()
 {
-    if (!QCoreApplication::instance())
-        return lastOwnFolders();
+    LastOwnFolders &last = lastOwnFolders();
+    if (!QCoreApplication::instance()) {
+        QMutexLocker lock(&last.mutex);
+        return last.folders;
+    }
     QStringList folders;
     for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation,
                                 QStandardPaths::AppConfigLocation, QStandardPaths::CacheLocation}) {
@@ -44,7 +57,8 @@ QStringList ownFolders()
         if (!folder.isEmpty())
             folders << QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     }
-    lastOwnFolders() = folders;
+    QMutexLocker lock(&last.mutex);
+    last.folders = folders;
     return folders;
 }
 

@@ -1,4 +1,8 @@
 #include "zorfileutils.h"
+#include "zorsavefile.h"
+
+#include <QAtomicInt>
+#include <QThread>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +35,7 @@ private slots:
     void jsonRoundTripAndBrokenFiles();
     void failedWriteKeepsOldFile();
     void helperProgramsOnlyBesideTheProgram();
+    void linkCheckFromSeveralThreads();
 
 private:
     QString m_root;
@@ -339,6 +344,32 @@ void TestZorFileUtils::helperProgramsOnlyBesideTheProgram()
 
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QCOMPARE(getHelpersProgram(self), QCoreApplication::applicationFilePath());
+}
+
+// The pin store's writer, the picture saves and the GUI thread check their
+// paths at the same moments; the checks share what they last saw of the
+// program's folders.
+void TestZorFileUtils::linkCheckFromSeveralThreads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.meta");
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 20000;
+    QAtomicInt refused;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                if (!ZorPathFreeOfLinks(path))
+                    refused.ref();
+            }
+        }));
+    }
+    for (auto &thread : threads)
+        thread->start();
+    for (auto &thread : threads)
+        QVERIFY(thread->wait(60000));
+    QCOMPARE(refused.loadRelaxed(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestZorFileUtils)

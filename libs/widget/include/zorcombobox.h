@@ -15,6 +15,11 @@ class QLineEdit;
 class QListWidget;
 class QWheelEvent;
 
+// The drop-down the style sheets draw: over the plain Windows style, and
+// with `framelessList` its list in a frameless translucent popup of its own,
+// cut to what it paints where no compositor runs.
+ZORWIDGET_EXPORT void UseStyleSheetDropDown(QComboBox *combo, bool framelessList = true);
+
 class ZORWIDGET_EXPORT ZorComboBox : public QComboBox
 {
     Q_OBJECT

@@ -31,7 +31,19 @@ ZORWIDGET_EXPORT void SetWindowOpacitySafe(QWidget *window, double opacity, bool
 
 // Before a translucent pop-up (a list, a menu) first maps: without a
 // compositor it becomes an ordinary opaque window, painted with its palette.
-// A window that already exists keeps its kind.
+// A window that already exists keeps its kind. Either way it is cut to what
+// it paints (CutToPaintedBody).
 ZORWIDGET_EXPORT void PreparePopupWindow(QWidget *popup);
+
+// A window whose shape only its painting knows (a style sheet's rounded
+// border): each time it shows or changes size without a compositor, it is
+// masked to the pixels its contents paint fully opaque, so its transparent
+// or unpainted corners show what is behind it instead of black. Installed
+// once per window.
+ZORWIDGET_EXPORT void CutToPaintedBody(QWidget *window);
+
+// The fully opaque pixels of what the window's contents paint, its own
+// background left out.
+ZORWIDGET_EXPORT QRegion PaintedBodyRegion(QWidget *window);
 
 } // namespace ZorWidget

@@ -3,6 +3,7 @@
 #include "floatpanel.h"
 #include "zorcolordesc.h"
 #include "zordialogutils.h"
+#include "zortranslucency.h"
 
 #include <QDebug>
 #include <QMenu>
@@ -87,6 +88,7 @@ void ColorSelectButton::addPresetColor(const QString &name, const QColor &color)
         m_menu = new QMenu(this);
         m_menu->setWindowFlags(m_menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
         m_menu->setAttribute(Qt::WA_TranslucentBackground);
+        ZorWidget::CutToPaintedBody(m_menu);
         m_separator = m_menu->addSeparator();
         QAction *custom = m_menu->addAction(tr("Custom Color"));
         connect(custom, &QAction::triggered, this, &ColorSelectButton::onColorClicked);

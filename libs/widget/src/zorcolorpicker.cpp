@@ -269,6 +269,8 @@ ZorColorPicker::ZorColorPicker(const QColor &initial, QWidget *parent)
 
     updateQSS();
     ui->btnPickScreen->setText(QString(QChar(0xE67F)));
+    ui->btnPickScreen->setToolTip(tr("Pick a colour from the screen"));
+    ui->btnPickScreen->setAccessibleName(ui->btnPickScreen->toolTip());
     setColor(initial);
     initColorTypeCheckbox();
 

@@ -31,6 +31,7 @@ void makeFramelessPopup(QAbstractItemView *view)
     QWidget *frame = view->window();
     frame->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     frame->setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::CutToPaintedBody(frame);
 }
 
 QCheckBox *checkBoxAt(const QListWidget *list, int index)
@@ -42,21 +43,27 @@ QCheckBox *checkBoxAt(const QListWidget *list, int index)
 
 } // namespace
 
+void UseStyleSheetDropDown(QComboBox *combo, bool framelessList)
+{
+    if (framelessList) {
+        combo->setView(new QListView(combo));
+        makeFramelessPopup(combo->view());
+    }
+    // The style sheet draws the popup only over the plain Windows style.
+    QStyle *windowsStyle = QStyleFactory::create(QStringLiteral("Windows"));
+    if (windowsStyle) {
+        windowsStyle->setParent(combo);
+        combo->setStyle(windowsStyle);
+    }
+}
+
 // ---- ZorComboBox ----
 
 ZorComboBox::ZorComboBox(QWidget *parent, int options, bool keepStandardPopup)
     : QComboBox(parent)
     , m_options(options)
 {
-    if (!keepStandardPopup) {
-        setView(new QListView(this));
-        makeFramelessPopup(view());
-    }
-    QStyle *windowsStyle = QStyleFactory::create(QStringLiteral("Windows"));
-    if (windowsStyle) {
-        windowsStyle->setParent(this);
-        setStyle(windowsStyle);
-    }
+    UseStyleSheetDropDown(this, !keepStandardPopup);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 

@@ -1,6 +1,7 @@
 #include "zorpopupmenubutton.h"
 
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QAction>
 #include <QApplication>
@@ -217,6 +218,7 @@ void ZorPopupMenuButton::createMenu()
     m_menu = new QMenu(this);
     m_menu->setWindowFlags(m_menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     m_menu->setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::CutToPaintedBody(m_menu);
     const QColor main = ZorStyleTheme::instance()->mainColor();
     const QColor background = orElse(m_menuBackgroundColor, themeColor("ColorBg0"));
     MenuItemWidget::Colours normal;

@@ -1,8 +1,11 @@
+#include "zorcolorbuttons.h"
 #include "zorcombobox.h"
 #include "zortranslucency.h"
 #include "zorwidgettest.h"
 
 #include <QAbstractItemView>
+#include <QListView>
+#include <QMenu>
 #include <QImage>
 #include <QPainter>
 
@@ -18,6 +21,9 @@ private slots:
     void opacityZeroHidesWithoutCompositor();
     void popupListBecomesOpaqueWithoutCompositor_data();
     void popupListBecomesOpaqueWithoutCompositor();
+    void roundedListIsCutToWhatItPaints_data();
+    void roundedListIsCutToWhatItPaints();
+    void colourButtonMenuIsCutToWhatItPaints();
 };
 
 void TestZorTranslucency::bodyRegionLeavesOutTheRim_data()
@@ -119,6 +125,80 @@ void TestZorTranslucency::popupListBecomesOpaqueWithoutCompositor()
     QTRY_VERIFY(combo->view()->isVisible());
     QCOMPARE(combo->view()->window()->testAttribute(Qt::WA_TranslucentBackground), translucent);
     combo->hidePopup();
+}
+
+void TestZorTranslucency::roundedListIsCutToWhatItPaints_data()
+{
+    QTest::addColumn<int>("compositor");
+    QTest::addColumn<bool>("kitBox");
+    QTest::newRow("kit box, no compositor") << 0 << true;
+    QTest::newRow("plain box given the look, no compositor") << 0 << false;
+    QTest::newRow("kit box, compositor") << 1 << true;
+    QTest::newRow("plain box given the look, compositor") << 1 << false;
+}
+
+// A list whose rounded corners only the style sheet knows: without a
+// compositor its corners are cut away and its body kept; with one, nothing
+// is cut.
+void TestZorTranslucency::roundedListIsCutToWhatItPaints()
+{
+    QFETCH(int, compositor);
+    QFETCH(bool, kitBox);
+    ZorSetCompositorOverride(compositor);
+    QWidget window;
+    QComboBox *combo = kitBox ? new ZorComboBox(&window) : new QComboBox(&window);
+    if (!kitBox)
+        UseStyleSheetDropDown(combo);
+    QVERIFY(qobject_cast<QListView *>(combo->view()));
+    QCOMPARE(combo->view()->window()->windowFlags(), Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    QVERIFY(combo->style()->inherits("QWindowsStyle"));
+    combo->addItems({"a", "b", "c"});
+    combo->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { border: 1px solid #d0d0d0;"
+                                        " border-radius: 8px; background: white; }"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo->showPopup();
+    QWidget *popup = combo->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    if (!compositor)
+        QTRY_VERIFY(!popup->mask().isEmpty());
+    QTest::qWait(20);
+    const QRegion mask = popup->mask();
+    combo->hidePopup();
+    if (compositor) {
+        QVERIFY(mask.isEmpty());
+        return;
+    }
+    const QRect r = popup->rect();
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    QVERIFY(mask.contains(r.center()));
+    QVERIFY(mask.contains(QPoint(r.center().x(), r.top() + 1)));
+    QVERIFY(mask.contains(QPoint(r.left() + 1, r.center().y())));
+}
+
+// The colour button's preset menu, rounded by a style sheet, without a
+// compositor: its corners are cut away, its body kept.
+void TestZorTranslucency::colourButtonMenuIsCutToWhatItPaints()
+{
+    ZorSetCompositorOverride(0);
+    QWidget window;
+    auto *button = new ColorSelectButton(&window);
+    button->addPresetColor(QStringLiteral("Red"), Qt::red);
+    QMenu *menu = button->menu();
+    QVERIFY(menu);
+    menu->setStyleSheet(QStringLiteral("QMenu { border: 1px solid #d0d0d0; border-radius: 8px; background: white; }"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(menu->isVisible());
+    QTRY_VERIFY(!menu->mask().isEmpty());
+    const QRegion mask = menu->mask();
+    const QRect r = menu->rect();
+    menu->hide();
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    QVERIFY(mask.contains(r.center()));
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorTranslucency)

@@ -151,6 +151,7 @@ WindowTitleBarButtonGroup::WindowTitleBarButtonGroup(QWidget *parent)
         m_windowButtons[i] = new WindowTitleButton(roles[i], this);
         m_windowButtons[i]->setObjectName(QLatin1String(names[i]));
         m_windowButtons[i]->setAccessibleName(accessible[i]);
+        m_windowButtons[i]->setToolTip(accessible[i]);
     }
     connect(m_windowButtons[0], &QAbstractButton::clicked, this, [this] {
         if (QWidget *w = window(); w != this)

@@ -3,7 +3,8 @@
 // a store file this version cannot use is moved aside and a new one takes
 // the pins made from then on; while another program holds the store's write
 // lock the program keeps answering, and the pin made meanwhile is stored once
-// the lock is gone. Each time the user sees a notice. A pin whose meta file
+// the lock is gone, also when the program quits while the lock is still
+// held for a moment. Each time the user sees a notice. A pin whose meta file
 // was replaced by a link is kept closed, and the link's target stays as it
 // was.
 #include "pine2ex11.h"
@@ -143,6 +144,7 @@ private Q_SLOTS:
     void unusableStoreIsSetAside_data();
     void unusableStoreIsSetAside();
     void lockedStoreKeepsAnswering();
+    void quitDuringALockKeepsThePin();
 };
 
 void TestPinStoreE2eX11::damagedPictureKeepsThePin()
@@ -324,6 +326,32 @@ void TestPinStoreE2eX11::lockedStoreKeepsAnswering()
     QTRY_VERIFY2_WITH_TIMEOUT(onScreenRows(storePath(zorbel)) == 1, qPrintable(zorbel.log()), 20000);
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
     QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+}
+
+void TestPinStoreE2eX11::quitDuringALockKeepsThePin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString file = writePicture(scratch.path());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    StoreLockHolder lock;
+    QVERIFY(lock.start(storePath(zorbel)));
+    QVERIFY(pinFile(zorbel, file));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+
+    // The user quits at once; the other program lets go of the file a
+    // moment later, while the program is closing.
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    waitWithEvents(1000);
+    lock.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!zorbel.isRunning(), 20000);
+    QCOMPARE(storedPins(storePath(zorbel), true).size(), 1);
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));

@@ -13,6 +13,7 @@
 
 #include "actionsbar.h"
 #include "zorlocalstorage.h"
+#include "zorlookcheck.h"
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zorplaywidgets.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void names();
     void looks_data();
     void looks();
+    void panelsReadable_data();
+    void panelsReadable();
     void exportDialogPages_data();
     void exportDialogPages();
     void exportDialogAutoExitToast();
@@ -293,6 +296,52 @@ void TestPlaybackWindow::looks()
     const QRect both = window->frameGeometry().united(window->actionsBar->frameGeometry()).adjusted(-8, -8, 8, 8);
     saveArtifact(QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).toImage(),
                  QStringLiteral("playback-window-%1.png").arg(name));
+}
+
+void TestPlaybackWindow::panelsReadable_data()
+{
+    looks_data();
+}
+
+// Each control's panel on the bar (audio, mouse, keys, progress, format), as
+// it opens: every label reads against the panel behind it.
+void TestPlaybackWindow::panelsReadable()
+{
+    QFETCH(int, theme);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(theme));
+    std::unique_ptr<ScreenPlaybackFrame> window(open(10));
+    QVERIFY(window);
+    window->trackManager()->pause();
+    QTRY_VERIFY(window->actionsBar->isVisible());
+    const QList<ZorPlayPopupLabel *> controls = window->actionsBar->findChildren<ZorPlayPopupLabel *>();
+    QVERIFY(!controls.isEmpty());
+    QStringList faults;
+    for (ZorPlayPopupLabel *control : controls) {
+        if (!control->isVisible())
+            continue;
+        QTest::mouseClick(control, Qt::LeftButton);
+        QFrame *panel = control->popup();
+        QTRY_VERIFY(panel->isVisible());
+        QTest::qWait(50);
+        const QImage shown = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        saveArtifact(shown, QStringLiteral("playback-panel-%1-%2.png").arg(control->objectName(), QTest::currentDataTag()));
+        for (QLabel *label : panel->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QRect area(label->mapTo(panel, QPoint()), label->size());
+            // The panel's colour beside the label, and the label's own pixel
+            // that stands out most from it.
+            const QColor behind = shown.pixelColor(qMax(0, area.left() - 2), area.center().y());
+            const QColor text = ZorLookCheck::mostDistinct(shown, behind, area);
+            const double ratio = ZorLookCheck::contrast(text, behind);
+            if (ratio < 4.5)
+                faults << QStringLiteral("%1 \"%2\": %3 on %4 (%5:1)")
+                              .arg(control->objectName(), label->text(), text.name(), behind.name())
+                              .arg(ratio, 0, 'f', 2);
+        }
+        panel->hide();
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 void TestPlaybackWindow::exportDialogPages_data()

@@ -158,11 +158,14 @@ QString missingTone(const QString &file, int minSamples)
     const QVector<float> samples = ZorTestTone::firstChannel(pcm, 1);
     if (samples.size() <= minSamples)
         return QStringLiteral("%1 samples of sound").arg(samples.size());
-    const double tone = ZorTestTone::goertzel(samples, 440, 48000);
-    const double other = ZorTestTone::goertzel(samples, 1000, 48000);
-    if (tone > 0.01 && tone > 20 * other)
+    QString profile;
+    const int heard = ZorTestTone::toneSamples(samples, 440, 1000, 48000, &profile);
+    if (heard >= minSamples)
         return QString();
-    return QStringLiteral("440 Hz %1, 1000 Hz %2").arg(tone).arg(other);
+    return QStringLiteral("440 Hz in %1 of %2 samples, by tenth of a second (# tone, + faint, . none): %3")
+        .arg(heard)
+        .arg(samples.size())
+        .arg(profile);
 }
 
 QByteArray config(const QString &target)

@@ -18,12 +18,15 @@
 #include "screencaptureprotection.h"
 #include "zorcountdowndialog.h"
 #include "zorlocalstorage.h"
+#include "zormediastreams.h"
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
 #include "zorpermissiondialog.h"
+#include "zorrecordfolder.h"
 #include "zorrecordwidgets.h"
 #include "zorstyletheme.h"
+#include "zorsystemaudiorecord.h"
 #include "zortoastsmessage.h"
 
 #include <QDir>
@@ -84,6 +87,8 @@ private Q_SLOTS:
     void cameraUnavailableByPermission_data();
     void cameraUnavailableByPermission();
     void noCameraSwitchesOff();
+    void microphoneNoneRecordsNoSound_data();
+    void microphoneNoneRecordsNoSound();
     void clickInsideTheRingReachesTheWindowBelow();
     void toolbarLooks_data();
     void toolbarLooks();
@@ -426,6 +431,75 @@ void TestScreenRecordFrame::noCameraSwitchesOff()
     for (QLabel *label : m_frame->toolbar()->findChildren<QLabel *>())
         told = told || label->text() == QStringLiteral("Camera unavailable");
     QVERIFY(told);
+}
+
+void TestScreenRecordFrame::microphoneNoneRecordsNoSound_data()
+{
+    QTest::addColumn<int>("recordMode");
+    QTest::addColumn<bool>("microphoneOn");
+    QTest::newRow("quick, microphone off") << 1 << false;
+    QTest::newRow("quick, microphone on, none there") << 1 << true;
+    QTest::newRow("multi-track, microphone off") << 0 << false;
+    QTest::newRow("multi-track, microphone on, none there") << 0 << true;
+}
+
+// With system audio off and no microphone - switched off, or switched on
+// where the sound server has no source of its own (the test session has
+// only a null sink's monitor) - the recording holds no sound: the quick
+// export has one video stream and no audio stream, the multi-track folder
+// no voice file. A switch that found nothing goes off and says why.
+void TestScreenRecordFrame::microphoneNoneRecordsNoSound()
+{
+    QFETCH(int, recordMode);
+    QFETCH(bool, microphoneOn);
+    if (microphoneOn && !ZorSystemAudioRecord::defaultMicrophone().isEmpty())
+        QSKIP("the sound server of this session has a microphone");
+    gZorMovieConfig.recordMode = recordMode;
+    gZorMovieConfig.recordSystemAudio = false;
+    gZorMovieConfig.recordMicrophone = microphoneOn;
+    // A toast of the row before would still be on screen.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ZorToastsMessage *>(widget))
+            widget->hide();
+    }
+    const QString target = m_home.filePath(QStringLiteral("silent-%1.mp4").arg(QTest::currentDataTag()));
+    m_frame = new ScreenRecordFrame(QRect(40, 40, 160, 120));
+    m_frame->setQuickSavePath(target);
+    m_frame->show();
+    m_frame->setRecording(true);
+    QCOMPARE(m_frame->state(), ScreenRecordFrame::Recording);
+    bool toasted = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *toast = qobject_cast<ZorToastsMessage *>(widget); toast && toast->isVisible())
+            toasted = toasted || toast->messageLabel()->text().contains(QLatin1String("No microphone found"));
+    }
+    QCOMPARE(toasted, microphoneOn);
+    QVERIFY(!gZorMovieConfig.recordMicrophone);
+    QString folder;
+    if (recordMode == 1) {
+        QVERIFY(m_frame->quickRecorder());
+        QVERIFY(!m_frame->quickRecorder()->config().recordMicrophone);
+    } else {
+        QVERIFY(m_frame->multiTrackRecorder());
+        QVERIFY(!m_frame->multiTrackRecorder()->recordConfig().recordMicrophone);
+        folder = m_frame->multiTrackRecorder()->recordConfig().folder;
+    }
+    QTest::qWait(600);
+    m_frame->setRecording(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_frame, 20000);
+    if (recordMode == 1) {
+        QCOMPARE(ZorMediaStreams::kinds(target), QStringList{QStringLiteral("video")});
+    } else {
+        ZorRecordMeta meta;
+        QString error;
+        QVERIFY2(ZorRecordMeta::read(folder, &meta, &error), qPrintable(error));
+        QVERIFY(!meta.microphoneAudio);
+        QVERIFY(!meta.systemAudio);
+        const QDir voice(folder + QStringLiteral("/Voice"));
+        QVERIFY2(!voice.exists() || voice.entryList(QDir::Files).isEmpty(),
+                 qPrintable(voice.entryList(QDir::Files).join(QLatin1Char(' '))));
+        QVERIFY(QDir(folder).removeRecursively());
+    }
 }
 
 namespace {

@@ -13,7 +13,9 @@ void AdjustActionBarByFllowRect(ActionsBar *bar, QRect followRect, QPoint screen
     const QRect globalRect = followRect.translated(screenOffset);
     // Inclusive edges: the centre of a 1-pixel rectangle is that pixel.
     const QPoint centre((globalRect.left() + globalRect.right()) / 2, (globalRect.top() + globalRect.bottom()) / 2);
-    ZorScreen screen = ZorScreenManager::instance()->screenAt(centre, true, true);
+    // Not the screen under the centre: a rectangle across two screens of
+    // different sizes may have its centre on the one holding less of it.
+    ZorScreen screen = ZorScreenManager::instance()->screenHoldingMost(globalRect);
     if (!screen)
         screen = ZorScreenManager::instance()->primaryScreen();
     if (!screen) {

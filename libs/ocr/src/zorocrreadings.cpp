@@ -1,0 +1,68 @@
+#include "zorocrreadings_p.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace ZorOcr {
+
+namespace {
+
+void addModelFile(QDataStream &stream, const QString &path)
+{
+    const QFileInfo file(path);
+    stream << path << file.size() << file.lastModified().toMSecsSinceEpoch();
+}
+
+} // namespace
+
+QByteArray ZorOcrReadings::key(const cv::Mat &image, const ZorOcrParams &params, int mode)
+{
+    QByteArray header;
+    {
+        QDataStream stream(&header, QIODevice::WriteOnly);
+        stream << mode << image.cols << image.rows << image.type() << params.lang;
+        addModelFile(stream, params.detParams.modelPath);
+        addModelFile(stream, params.recParams.modelPath);
+        addModelFile(stream, params.paragraphParams.modelPath);
+        const TextBoxParams &box = params.detParams.textBoxParams;
+        stream << box.boxScoreThreshold << box.thinBoxAspectRatio << box.binaryThreshold << box.unclipRatio
+               << box.minBoxSize << double(params.recParams.scoreThreshold) << params.recParams.keepFailedLines
+               << double(params.paragraphParams.defaultClusteringThreshold) << params.paragraphParams.groupingEnabled
+               << params.directionParams.minAspectRatio;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(header);
+    // Row by row: a view of a picture has padding after each row.
+    const int rowBytes = int(image.cols * image.elemSize());
+    for (int y = 0; y < image.rows; ++y)
+        hash.addData(reinterpret_cast<const char *>(image.ptr(y)), rowBytes);
+    return hash.result();
+}
+
+QJsonDocument ZorOcrReadings::find(const QByteArray &key)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).key == key) {
+            m_entries.move(i, 0);
+            return m_entries.first().document;
+        }
+    }
+    return QJsonDocument();
+}
+
+void ZorOcrReadings::keep(const QByteArray &key, const QJsonDocument &document)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).key == key) {
+            m_entries.removeAt(i);
+            break;
+        }
+    }
+    m_entries.prepend({ key, document });
+    while (m_entries.size() > kKept)
+        m_entries.removeLast();
+}
+
+} // namespace ZorOcr

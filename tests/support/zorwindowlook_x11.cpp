@@ -1,0 +1,424 @@
+#include "zorwindowlook_x11.h"
+
+#include "zorbelicon.h"
+#include "zoriconbutton.h"
+#include "zoriconlabel.h"
+#include "zorxcb_x11.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isIconCode(QChar ch) { return ch.unicode() >= 0xE000 && ch.unicode() <= 0xF8FF; }
+
+// The text with icon-font code points, mnemonic marks and blanks taken out.
+QString readable(const QString &text)
+{
+    QString out;
+    for (QChar ch : text) {
+        if (!isIconCode(ch) && ch != QLatin1Char('&'))
+            out += ch;
+    }
+    return out.trimmed();
+}
+
+QString plainText(const QLabel *label)
+{
+    if (Qt::mightBeRichText(label->text()) && label->textFormat() != Qt::PlainText) {
+        QTextDocument doc;
+        doc.setHtml(label->text());
+        return doc.toPlainText();
+    }
+    return label->text();
+}
+
+// What the widget shows as text itself, drawn by its own class.
+QString shownText(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return plainText(label);
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable() ? QString() : combo->currentText();
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
+    if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title();
+    return QString();
+}
+
+QString describe(const QWidget *widget, const QString &text = QString())
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char('#') + widget->objectName();
+    const QString t = readable(text.isNull() ? shownText(widget) : text).left(40);
+    return t.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, t);
+}
+
+bool shows(const QWidget *widget, const QWidget *window)
+{
+    return widget->isVisibleTo(window) && widget->width() > 0 && widget->height() > 0;
+}
+
+QList<QWidget *> visibleWidgets(QWidget *window)
+{
+    QList<QWidget *> out;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->window() == window && shows(widget, window))
+            out << widget;
+    }
+    return out;
+}
+
+// The innermost scroll area viewport the widget sits in, inside its window.
+QWidget *viewportOf(const QWidget *widget)
+{
+    for (QWidget *p = widget->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget())) {
+            if (area->viewport() == p)
+                return p;
+        }
+    }
+    return nullptr;
+}
+
+// Width the widget's own text needs beyond the room its box gives it.
+int textOverrun(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        // Labels that wrap, elide, draw rich text or show a picture manage
+        // their own room.
+        if (label->wordWrap() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())
+            || label->text().isEmpty() || label->text().contains(QChar(0x2026)) || !label->pixmap().isNull())
+            return 0;
+        if (label->metaObject() != &QLabel::staticMetaObject)
+            return 0;
+        int need = 0;
+        for (const QString &line : label->text().split(QLatin1Char('\n')))
+            need = std::max(need, label->fontMetrics().horizontalAdvance(line));
+        return need - label->contentsRect().width() - 1;
+    }
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        const QString text = readable(button->text());
+        if (text.isEmpty() || text != button->text().remove(QLatin1Char('&')).trimmed())
+            return 0;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        int need = button->fontMetrics().horizontalAdvance(text);
+        if (!button->icon().isNull())
+            need += button->iconSize().width() + 4;
+        return need - contents.width() - 1;
+    }
+    return 0;
+}
+
+// sRGB relative luminance.
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+QString hex(QRgb c) { return QColor(c).name(); }
+
+} // namespace
+
+bool ZorFrameSeen::frameless() const
+{
+    const bool popupType = types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_POPUP_MENU"))
+                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"))
+                           || types.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP"));
+    return overrideRedirect || popupType || extents == QVector<uint32_t>({0, 0, 0, 0});
+}
+
+QString ZorFrameSeen::describe() const
+{
+    QStringList parts;
+    for (uint32_t e : extents)
+        parts << QString::number(e);
+    return QStringLiteral("override-redirect=%1 types=%2 frame extents=%3")
+        .arg(overrideRedirect)
+        .arg(types.join(QLatin1Char(',')), parts.join(QLatin1Char(',')));
+}
+
+ZorFrameSeen zorFrameSeen(xcb_connection_t *c, xcb_window_t window)
+{
+    ZorFrameSeen seen;
+    ZorXcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    seen.overrideRedirect = attributes && attributes->override_redirect;
+    for (uint32_t atom : zorGetCardinals(c, window, zorInternAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM)) {
+        ZorXcbReply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+        if (name)
+            seen.types << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+    }
+    seen.extents = zorGetCardinals(c, window, zorInternAtom(c, "_NET_FRAME_EXTENTS"));
+    return seen;
+}
+
+QRect zorServerGeometry(xcb_connection_t *c, xcb_window_t root, QWidget *window)
+{
+    ZorXcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(window->windowHandle()->winId()), root, 0, 0), nullptr));
+    if (!origin)
+        return QRect();
+    return QRect(QPoint(origin->dst_x, origin->dst_y), window->size());
+}
+
+QStringList zorOverflowFaults(QWidget *window)
+{
+    QStringList faults;
+    const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
+    // A shaped window shows only its shape.
+    const QRect shape = window->mask().isEmpty() ? window->rect() : window->mask().boundingRect();
+    const QRect onScreen(window->mapToGlobal(shape.topLeft()), shape.size());
+    if (!screen.isEmpty() && !screen.contains(onScreen))
+        faults << QStringLiteral("window %1x%2 at %3,%4 reaches beyond the screen")
+                      .arg(onScreen.width())
+                      .arg(onScreen.height())
+                      .arg(onScreen.x())
+                      .arg(onScreen.y());
+    QList<QWidget *> reported;
+    for (QWidget *widget : visibleWidgets(window)) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) {
+            if (area->horizontalScrollBar()->isVisible())
+                faults << QStringLiteral("%1 shows a horizontal scroll bar").arg(describe(area));
+        }
+        // One line for the outermost widget that overruns, not for each of
+        // its children.
+        if (std::any_of(reported.begin(), reported.end(), [widget](QWidget *r) { return r->isAncestorOf(widget); }))
+            continue;
+        QWidget *viewport = viewportOf(widget);
+        QWidget *frame = viewport ? viewport : window;
+        const QRect box(widget->mapTo(frame, QPoint()), widget->size());
+        const bool beyond = viewport ? box.right() > frame->width() : !frame->rect().adjusted(-1, -1, 1, 1).contains(box);
+        if (beyond) {
+            faults << QStringLiteral("%1 at %2,%3 %4x%5 ends beyond %6x%7")
+                          .arg(describe(widget))
+                          .arg(box.x())
+                          .arg(box.y())
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(frame->width())
+                          .arg(frame->height());
+            reported << widget;
+            continue;
+        }
+        const int overrun = textOverrun(widget);
+        if (overrun > 0)
+            faults << QStringLiteral("%1 cut: its text needs %2 px more").arg(describe(widget)).arg(overrun);
+    }
+    return faults;
+}
+
+double zorContrastRatio(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+// The contrast of a text drawn in `region` of `shown`: the background is the
+// region's commonest colour, the text's colour `palette` where the region
+// holds it, else the pixel that stands out most (the box's corners outside a
+// rounded button would outdo any text). Zero for an empty region.
+double measuredContrast(const QImage &shown, const QRegion &region, QRgb palette, QRgb *text, QRgb *background)
+{
+    QHash<QRgb, int> counts;
+    for (const QRect &r : region & shown.rect()) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x)
+                ++counts[shown.pixel(x, y) | 0xff000000];
+        }
+    }
+    if (counts.isEmpty())
+        return 0;
+    QRgb common = counts.begin().key();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value() > counts.value(common))
+            common = it.key();
+    }
+    int paletteSeen = 0;
+    QRgb boldest = common;
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (distance(it.key(), palette) <= 24)
+            paletteSeen += it.value();
+        if (zorContrastRatio(it.key(), common) > zorContrastRatio(boldest, common))
+            boldest = it.key();
+    }
+    *text = paletteSeen >= 3 ? palette : boldest;
+    *background = common;
+    return zorContrastRatio(*text, common);
+}
+
+QString contrastFault(const QString &what, QRgb text, QRgb background, double ratio)
+{
+    return QStringLiteral("%1: %2 on %3 is %4:1").arg(what, hex(text), hex(background)).arg(ratio, 0, 'f', 2);
+}
+
+} // namespace
+
+QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minimum)
+{
+    QStringList faults;
+    QList<QWidget *> widgets = visibleWidgets(window);
+    widgets.prepend(window);
+    for (QWidget *widget : qAsConst(widgets)) {
+        const QString text = readable(shownText(widget));
+        if (text.isEmpty() || !widget->isEnabled())
+            continue;
+        // The widget's own pixels the user sees: its box clipped by the
+        // boxes round it (a scroll area's viewport), less its children.
+        QRect clip(widget->mapTo(window, QPoint()), widget->size());
+        for (QWidget *p = widget == window ? nullptr : widget->parentWidget(); p && p != window; p = p->parentWidget())
+            clip &= QRect(p->mapTo(window, QPoint()), p->size());
+        QRegion own(clip);
+        for (QWidget *child : widget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (shows(child, window) && !child->isWindow())
+                own -= QRect(child->mapTo(window, QPoint()), child->size());
+        }
+        QRgb textColour = 0, background = 0;
+        const QRgb palette = widget->palette().color(QPalette::Active, widget->foregroundRole()).rgb();
+        const double ratio = measuredContrast(shown, own, palette, &textColour, &background);
+        if (ratio > 0 && ratio < minimum)
+            faults << contrastFault(describe(widget, text), textColour, background, ratio);
+    }
+    // A menu's entries are drawn by the menu itself.
+    if (auto *menu = qobject_cast<QMenu *>(window)) {
+        for (QAction *action : menu->actions()) {
+            const QString text = readable(action->text());
+            if (text.isEmpty() || !action->isVisible() || !action->isEnabled() || action->isSeparator())
+                continue;
+            QRgb textColour = 0, background = 0;
+            const QRgb palette = menu->palette().color(QPalette::Active, QPalette::Text).rgb();
+            const double ratio = measuredContrast(shown, menu->actionGeometry(action), palette, &textColour, &background);
+            if (ratio > 0 && ratio < minimum)
+                faults << contrastFault(QStringLiteral("menu entry \"%1\"").arg(text), textColour, background, ratio);
+        }
+    }
+    return faults;
+}
+
+QStringList zorSilentIconButtons(QWidget *window)
+{
+    QStringList faults;
+    for (QWidget *widget : visibleWidgets(window)) {
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (!button || !readable(button->text()).isEmpty() || button->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        // A glyph drawn inside a button that has a text of its own decorates it.
+        bool decoration = false;
+        for (QWidget *p = button->parentWidget(); p && p != window && !decoration; p = p->parentWidget())
+            decoration = qobject_cast<QAbstractButton *>(p) != nullptr;
+        if (decoration)
+            continue;
+        // A plain push button without text nor icon shows nothing; a switch
+        // that shows no icon is named by the label beside it.
+        const bool glyphless = button->text().isEmpty() && button->icon().isNull() && !qobject_cast<ZorIconButton *>(button);
+        if (glyphless && (button->metaObject() == &QPushButton::staticMetaObject || button->isCheckable()))
+            continue;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        const QString name = face ? readable(face->text(QAccessible::Name)) : QString();
+        QStringList lacks;
+        if (readable(button->toolTip()).isEmpty())
+            lacks << QStringLiteral("tooltip");
+        if (name.isEmpty())
+            lacks << QStringLiteral("accessible name");
+        if (!lacks.isEmpty())
+            faults << QStringLiteral("%1 shows only an icon and has no %2")
+                          .arg(describe(button), lacks.join(QStringLiteral(" and no ")));
+    }
+    return faults;
+}
+
+QStringList zorMissingGlyphs(QWidget *window)
+{
+    QStringList faults;
+    const QFontMetrics icons(ZorbelIcon::IconFont());
+    for (QWidget *widget : visibleWidgets(window)) {
+        QString codes = shownText(widget);
+        if (auto *button = qobject_cast<ZorIconButton *>(widget))
+            codes += button->iconChar();
+        if (auto *label = qobject_cast<ZorIconLabel *>(widget))
+            codes += label->iconChar();
+        // A label or button draws its text in its own font: a code point
+        // that font lacks shows as a box.
+        const QString drawn = shownText(widget);
+        const QFontMetrics own(widget->font());
+        for (QChar ch : codes) {
+            if (!isIconCode(ch))
+                continue;
+            const QString code = QStringLiteral("U+%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+            if (!getFontPathByChar(ch) || !icons.inFont(ch))
+                faults << QStringLiteral("%1 shows %2, which the icon font has no glyph for").arg(describe(widget), code);
+            else if (drawn.contains(ch) && !own.inFont(ch))
+                faults << QStringLiteral("%1 draws %2 in \"%3\", which has no glyph for it")
+                              .arg(describe(widget), code, widget->font().family());
+        }
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+ZorBodyCut zorBodyCut(const QImage &shown, const QImage &behind, const QImage &painted)
+{
+    ZorBodyCut result;
+    QRect body;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb now = shown.pixel(x, y);
+            const int alpha = qAlpha(painted.pixel(x, y));
+            const QRgb own = painted.pixel(x, y);
+            const bool dark = qRed(now) + qGreen(now) + qBlue(now) < 60;
+            // Left transparent and not showing what is behind, or painted
+            // light and shown black.
+            result.black += (alpha == 0 && now != behind.pixel(x, y) && dark)
+                            || (alpha == 255 && qRed(own) + qGreen(own) + qBlue(own) >= 180 && dark);
+            if (alpha == 255)
+                body |= QRect(x, y, 1, 1);
+        }
+    }
+    if (body.isEmpty())
+        return result;
+    const QPoint c0 = body.center();
+    for (const QPoint &p : {c0, QPoint(body.left() + 3, c0.y()), QPoint(body.right() - 3, c0.y()),
+                            QPoint(c0.x(), body.top() + 3), QPoint(c0.x(), body.bottom() - 3)})
+        result.cut += qAlpha(painted.pixel(p)) == 255 && shown.pixel(p) == behind.pixel(p)
+                      && painted.pixel(p) != shown.pixel(p);
+    return result;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// What one of the program's windows shows on the real display, judged as a
+// user sees it: a frame the window manager put round it, parts cut off at
+// the right, text too faint to read, icon buttons that say nothing, black
+// left around a shaped body and icons the icon font has no glyph for. Each
+// check returns one line per fault; an empty list means the window passed.
+
+#include <QImage>
+#include <QRect>
+#include <QStringList>
+#include <QVector>
+
+#include <xcb/xcb.h>
+
+class QWidget;
+
+// The window manager's view of a window.
+struct ZorFrameSeen
+{
+    bool overrideRedirect = false;
+    QStringList types;
+    QVector<uint32_t> extents;
+    // Unmanaged, typed as a pop-up, or managed with a frame of no width.
+    bool frameless() const;
+    QString describe() const;
+};
+ZorFrameSeen zorFrameSeen(xcb_connection_t *c, xcb_window_t window);
+
+// Where the X server has the window's top-left corner, on the root.
+QRect zorServerGeometry(xcb_connection_t *c, xcb_window_t root, QWidget *window);
+
+// Horizontal scroll bars, children that end beyond the window's visible area
+// (or their scroll area's viewport) and texts wider than their box.
+QStringList zorOverflowFaults(QWidget *window);
+
+// Every enabled visible text of the window against the pixels around it in
+// `shown` (the window's area as the server shows it): the text's colour is
+// its palette's when the rendered box holds that colour, else the rendered
+// pixel that stands out most from the box's commonest colour.
+QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minimum = 4.5);
+double zorContrastRatio(QRgb a, QRgb b);
+
+// Visible buttons that show only an icon and lack a tooltip or an
+// accessible name.
+QStringList zorSilentIconButtons(QWidget *window);
+
+// Icon-font code points the window's labels and buttons show that the icon
+// font has no glyph for.
+QStringList zorMissingGlyphs(QWidget *window);
+
+// A shaped window's area as shown, as it was before the window opened, and
+// as the window paints it alone on transparency: pixels it leaves
+// transparent that show black (or paints light that show black), and points of its body (centre and the
+// middle of each side, three pixels in) that show what is behind.
+struct ZorBodyCut
+{
+    int black = 0;
+    int cut = 0;
+};
+ZorBodyCut zorBodyCut(const QImage &shown, const QImage &behind, const QImage &painted);

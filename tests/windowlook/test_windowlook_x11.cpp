@@ -1,0 +1,672 @@
+// Every window, dialog, menu, pop-up and float panel of the program, built
+// through its own class at its default size, in the light and the dark theme,
+// shown on the real display (openbox, no compositor) and judged from what the
+// X server shows: no frame on pop-ups, nothing cut off at the right, every
+// text readable, every icon button named, no black round a shaped body, no
+// icon without a glyph. One picture per window and theme goes to the
+// artifacts folder, with a table of what failed.
+
+#include "aboutdialogs.h"
+#include "actionsbar.h"
+#include "clearrecorddialog.h"
+#include "colorformatdialogs.h"
+#include "custompresetdialog.h"
+#include "debuginfodialog.h"
+#include "editactiondialog.h"
+#include "editbuttonsdialog.h"
+#include "edittoolballactionsdialog.h"
+#include "embeddedtextactions.h"
+#include "floatpanelhighlightstroke.h"
+#include "floatpaneltextoutline.h"
+#include "floatpanelwatermarkparams.h"
+#include "imageeditwindow.h"
+#include "longshotsaveprogressdialog.h"
+#include "manualsavevarhelpdialog.h"
+#include "ocrconfirmeddialog.h"
+#include "pingroupdialogs.h"
+#include "qrcodepopupwidget.h"
+#include "quickexportprogressdialog.h"
+#include "savedialogwindow.h"
+#include "saveinputs.h"
+#include "serialwidgets.h"
+#include "settingspagestestsupport.h"
+#include "shotinfobar.h"
+#include "shotinfobuttonbar.h"
+#include "toolball.h"
+#include "toolballmenu.h"
+#include "toolballmorepanel.h"
+#include "updatewindow.h"
+#include "wechatcapturetipsdialog.h"
+#include "zorcolorpicker.h"
+#include "zorcompositor.h"
+#include "zorcountdowndialog.h"
+#include "zordesktopbar.h"
+#include "zordesktopbarcloseconfirmdialog.h"
+#include "zorfeatureguidepanel.h"
+#include "zorformularecdialog.h"
+#include "zornotification.h"
+#include "zorpermissiondialog.h"
+#include "zorpopupopeners.h"
+#include "zorprocessselectdialog.h"
+#include "zortablerecdialog.h"
+#include "zortestwindow.h"
+#include "zortranslatedialog.h"
+#include "zorwindowlook_x11.h"
+#include "zorxcb_x11.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QToolTip>
+
+#include <functional>
+#include <memory>
+
+using namespace SettingsPagesTest;
+using namespace ZorPopupOpeners;
+
+namespace {
+
+// Faults a row is known to show, by check ("shown", "fit", "contrast", "frame",
+// "icons", "body", "glyphs"), optionally for one theme ("contrast/dark"),
+// each with its reason.
+using Known = QHash<QString, QString>;
+
+struct Row
+{
+    QString name;
+    Frame frame;
+    Opener open;
+    Known known;
+};
+
+// Why a row is on the list below: one kind of fault a line.
+const QString kWhiteOnMain = QStringLiteral("white text on the main colour is below 4.5:1");
+const QString kMainOnLight = QStringLiteral("main-colour text on a light background is below 4.5:1");
+const QString kTallerThanScreen = QStringLiteral("the dialog is taller than the screen with its frame");
+const QString kWhiteOnDanger = QStringLiteral("white text on the danger or warning colour is below 4.5:1");
+const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
+const QString kCountdownText = QStringLiteral("white countdown text on the light main colour");
+const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
+const QString kFileDialogSideBar = QStringLiteral("the side bar of Qt's file dialog shows a horizontal scroll bar");
+const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
+const QString kRedText = QStringLiteral("red text is below 4.5:1");
+const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
+const QString kNotExposed = QStringLiteral("the dialog that does not raise itself is not exposed once open");
+const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
+const QString kOrangeText = QStringLiteral("orange hint text is below 4.5:1");
+const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in a disabled-looking grey");
+const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
+const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
+const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
+const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
+const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
+const QString kGreenText = QStringLiteral("green text is below 4.5:1");
+
+// Faults the check finds today, by row and check ("check" for both themes,
+// "check/theme" for one), each with its reasons. A row leaves this list when
+// its window is mended: a mended row fails until then.
+const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
+    {QStringLiteral("QR code dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("about: debug dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
+    {QStringLiteral("about: licences dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
+    {QStringLiteral("capture bar buttons dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain, kMainOnLight}}}},
+    {QStringLiteral("chat capture tips"),
+     {{QStringLiteral("contrast"), {kWhiteOnMain}},
+      {QStringLiteral("fit"), {kTallerThanScreen}}}},
+    {QStringLiteral("clear record dialog"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("colour formats dialog"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnMain}}}},
+    {QStringLiteral("colour picker"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("countdown"), {{QStringLiteral("contrast"), {kCountdownText}}}},
+    {QStringLiteral("desk bar close dialog"),
+     {{QStringLiteral("contrast"), {kWhiteOnMain}},
+      {QStringLiteral("icons"), {kSilentClose}}}},
+    {QStringLiteral("desk bar upgrade prompt"),
+     {{QStringLiteral("contrast"), {kWhiteOnMain}},
+      {QStringLiteral("icons"), {kSilentClose}}}},
+    {QStringLiteral("edit action dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
+    {QStringLiteral("file dialog"), {{QStringLiteral("fit"), {kFileDialogSideBar}}}},
+    {QStringLiteral("formula dialog"), {{QStringLiteral("contrast/light"), {kLightOnMain, kMainOnLight}}}},
+    {QStringLiteral("image editor"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
+    {QStringLiteral("language pack dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("long shot save progress"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
+    {QStringLiteral("message box"),
+     {{QStringLiteral("body"), {kBlackBody}},
+      {QStringLiteral("contrast"), {kBlackBody, kWhiteOnMain}}}},
+    {QStringLiteral("notification"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("permission dialog"), {{QStringLiteral("shown"), {kNotExposed}}}},
+    {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
+    {QStringLiteral("save dialog"),
+     {{QStringLiteral("contrast"), {kGreyText, kOrangeText, kMainOnLight, kWhiteOnMain}}}},
+    {QStringLiteral("save folder name dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
+    {QStringLiteral("serial number dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
+    {QStringLiteral("settings: About"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Account"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Appearance"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger, kGreyRadioLabel}},
+      {QStringLiteral("icons"), {kSilentRadio}}}},
+    {QStringLiteral("settings: Built-in Shortcut"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
+      {QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
+    {QStringLiteral("settings: Export/Import"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Global Mouse"), {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Mark"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
+      {QStringLiteral("fit"), {kPageTooWide}}}},
+    {QStringLiteral("settings: Mouse"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Pin"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Save"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
+    {QStringLiteral("settings: Screenshot"),
+     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
+      {QStringLiteral("fit"), {kPageTooWide}}}},
+    {QStringLiteral("settings: Shortcuts/Actions"),
+     {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}},
+      {QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
+    {QStringLiteral("settings: System"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("table dialog"), {{QStringLiteral("contrast/light"), {kMainOnLight}}}},
+    {QStringLiteral("text recognition dialog"), {{QStringLiteral("contrast/light"), {kGreyText, kMainOnLight}}}},
+    {QStringLiteral("translation dialog"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
+    {QStringLiteral("shadow panel"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("selection size panel"), {{QStringLiteral("contrast"), {kGreyText}}}},
+    {QStringLiteral("tray menu"), {{QStringLiteral("body"), {kMenuBlackCorners}}}},
+    {QStringLiteral("update window"), {{QStringLiteral("contrast/light"), {kGreenText}}}},
+    {QStringLiteral("watermark text dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+};
+
+const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
+
+template <class Panel> Opener panelOf()
+{
+    return [](QWidget *host) { return labelPanel<Panel>(host); };
+}
+
+QList<ZorDesktopBar::ActionInfo> deskBarActions()
+{
+    QList<ZorDesktopBar::ActionInfo> actions;
+    const QStringList keys = {QStringLiteral("screenshot"), QStringLiteral("pin"), QStringLiteral("ocr"),
+                              QStringLiteral("record")};
+    for (const QString &key : keys)
+        actions.append({key, key, QStringLiteral("run.%1()").arg(key), QString(QChar(0xE69C)),
+                        key == QLatin1String("record") ? QString() : key + QStringLiteral(" tip")});
+    return actions;
+}
+
+// The tray's menu as the application builds it: frameless, translucent,
+// one entry a line.
+QMenu *trayMenu()
+{
+    auto *menu = new QMenu;
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    for (const char *text : {"Capture", "Pin", "Clear record", "Configuration", "User Guide", "Exit"})
+        menu->addAction(QString::fromLatin1(text));
+    return menu;
+}
+
+// Every page of the settings window, each a window of its own to the user.
+QVector<Row> settingsPages()
+{
+    // Pages whose rows are still laid out on one line wider than the window.
+    const QStringList stillTooWide = {QStringLiteral("Appearance"), QStringLiteral("Pin"),
+                                      QStringLiteral("Shortcuts/Actions"), QStringLiteral("Mouse")};
+    QVector<Row> pages;
+    KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
+    auto *list = window ? window->findChild<QListView *>(QStringLiteral("configList")) : nullptr;
+    if (!list)
+        return pages;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QString page = list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
+        Known known;
+        if (stillTooWide.contains(page))
+            known.insert(QStringLiteral("fit"), QStringLiteral("rows of this page are still wider than the window"));
+        pages.append({QStringLiteral("settings: ") + page, Frame::Framed, [page](QWidget *) {
+                          KvConf::ConfigurationWindow *shownWindow = openPage(page);
+                          return Opened{shownWindow, [shownWindow] { shownWindow->hide(); }};
+                      }, known});
+    }
+    window->hide();
+    return pages;
+}
+
+QVector<Row> rows()
+{
+    QVector<Row> all;
+    // Windows and dialogs.
+    all.append({QStringLiteral("message box"), Frame::None, [](QWidget *) {
+                    auto *box = new ZorMsgBox;
+                    box->setTitle(QStringLiteral("Update failed"));
+                    box->setMessage(QStringLiteral("Failed to download the update. Please try again later."));
+                    box->setButton(ZorMsgBox::Confirm, QStringLiteral("Retry"), ZorMsgBox::Main);
+                    box->setButton(ZorMsgBox::Cancel, QStringLiteral("Cancel"));
+                    return shown(box);
+                }, {}});
+    all.append({QStringLiteral("file dialog"), Frame::Framed, [](QWidget *) {
+                    auto *dialog = new QFileDialog(nullptr, QStringLiteral("Save Formula"));
+                    dialog->setOption(QFileDialog::DontUseNativeDialog);
+                    dialog->setAcceptMode(QFileDialog::AcceptSave);
+                    return shown(dialog);
+                }, {}});
+    all.append({QStringLiteral("comment text dialog"), Frame::Framed, commentTextDialog, {}});
+    all.append({QStringLiteral("watermark text dialog"), Frame::Framed, watermarkTextDialog, {}});
+    all.append({QStringLiteral("QR code dialog"), Frame::Framed, qrCodeDialog, {}});
+    all.append({QStringLiteral("language pack dialog"), Frame::Framed, languagePackDialog, {}});
+    all.append({QStringLiteral("desk bar close dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorDesktopBarCloseConfirmDialog(1.0, ZorDesktopBarCloseConfirmDialog::CloseConfirm));
+                }, {}});
+    all.append({QStringLiteral("desk bar upgrade prompt"), Frame::None, [](QWidget *) {
+                    return shown(new ZorDesktopBarCloseConfirmDialog(1.0, ZorDesktopBarCloseConfirmDialog::UpgradePrompt));
+                }, {}});
+    all.append({QStringLiteral("customize buttons dialog"), Frame::Framed, [](QWidget *) {
+                    static QList<ZorDesktopBar::ActionInfo> actions;
+                    static QString shownKeys, more, hidden;
+                    actions = deskBarActions();
+                    shownKeys = QStringLiteral("screenshot,pin");
+                    more = QStringLiteral("ocr");
+                    hidden = QStringLiteral("record");
+                    return shown(new EditToolBallActionsDialog(&actions, &shownKeys, &more, &hidden));
+                }, {{QStringLiteral("contrast/light"), QStringLiteral("the main button draws white on white until hovered")}}});
+    all.append({QStringLiteral("formula dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()));
+                }, {}});
+    all.append({QStringLiteral("countdown"), Frame::None, [](QWidget *) {
+                    ZorCountdownDialog::Params params;
+                    params.seconds = 3;
+                    params.text = QStringLiteral("Recording in %1s");
+                    return shown(new ZorCountdownDialog(params));
+                }, {}});
+    all.append({QStringLiteral("permission dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorPermissionDialog(
+                        {ZorPermissionDialog::ScreenRecording, ZorPermissionDialog::Accessibility}, QStringLiteral("Screenshot")));
+                }, {}});
+    all.append({QStringLiteral("process select dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorProcessSelectDialog(QStringLiteral("firefox-esr,games/*")));
+                }, {}});
+    all.append({QStringLiteral("colour picker"), Frame::Framed, [](QWidget *) {
+                    return shown(new ZorColorPicker(QColor(200, 60, 40)));
+                }, {}});
+    all.append({QStringLiteral("colour formats dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new ColorFormatManageDialog(QString(), nullptr));
+                }, {}});
+    all.append({QStringLiteral("save name variables help"), Frame::None, [](QWidget *) {
+                    return shown(new KvConf::ManualSaveVarHelpDialog);
+                }, {}});
+    all.append({QStringLiteral("pin group create dialog"), Frame::None, [](QWidget *) {
+                    return shown(new PinGroupCreateDialog(nullptr, true));
+                }, {}});
+    all.append({QStringLiteral("clear record dialog"), Frame::Framed, [](QWidget *) {
+                    ClearRecordDialog::showDialog(nullptr);
+                    QPointer<ClearRecordDialog> dialog = ClearRecordDialog::current();
+                    return Opened{dialog, [dialog] { delete dialog; }};
+                }, {}});
+    all.append({QStringLiteral("about: debug dialog"), Frame::Framed, [](QWidget *) { return shown(new DebugDialog); }, {}});
+    all.append({QStringLiteral("about: licences dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new ThirdLicenseDialog);
+                }, {}});
+    all.append({QStringLiteral("debug info dialog"), Frame::Framed, [](QWidget *) { return shown(new DebugInfoDialog); }, {}});
+    all.append({QStringLiteral("update window"), Frame::Framed, [](QWidget *) { return shown(new UpdateWindow); }, {}});
+    all.append({QStringLiteral("edit action dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new EditActionDialog(QJsonObject()));
+                }, {}});
+    all.append({QStringLiteral("capture bar buttons dialog"), Frame::Framed, [](QWidget *) {
+                    static QList<BtnActionInfo *> noActions;
+                    return shown(new EditButtonsDialog(&noActions));
+                }, {}});
+    all.append({QStringLiteral("chat capture tips"), Frame::Framed, [](QWidget *) {
+                    return shown(new WechatCaptureTipsDialog);
+                }, {}});
+    all.append({QStringLiteral("long shot save progress"), Frame::None, [](QWidget *) {
+                    return shown(new LongShotSaveProgressDialog);
+                }, {}});
+    all.append({QStringLiteral("quick export progress"), Frame::Framed, [](QWidget *) {
+                    return shown(new QuickExportProgressDialog);
+                }, {}});
+    all.append({QStringLiteral("save folder name dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new ZorPathTagNameDialog(QStringLiteral("Pictures"), QDir::homePath()));
+                }, {}});
+    all.append({QStringLiteral("serial number dialog"), Frame::None, [](QWidget *) {
+                    return shown(new SerialIndexDialog);
+                }, {}});
+    all.append({QStringLiteral("table dialog"), Frame::None, [](QWidget *) {
+                    return shown(new ZorTableRecDialog(ZorTableRecDialogParam()));
+                }, {}});
+    all.append({QStringLiteral("text recognition dialog"), Frame::None, [](QWidget *) {
+                    OcrConfirmedDialogParam param;
+                    param.text = QStringLiteral("Recognised text\nsecond line");
+                    param.showLanguage = true;
+                    return shown(new OcrConfirmedDialog(param));
+                }, {}});
+    all.append({QStringLiteral("translation dialog"), Frame::None, [](QWidget *) {
+                    ZorTranslateDialog::TextParams params;
+                    params.text = QStringLiteral("Hello world");
+                    params.targetLanguage = QStringLiteral("zh-cn");
+                    params.fallbackLanguage = QStringLiteral("en");
+                    return shown(new ZorTranslateDialog(params));
+                }, {}});
+    all.append({QStringLiteral("image editor"), Frame::None, [](QWidget *) {
+                    QImage image(480, 320, QImage::Format_RGB32);
+                    image.fill(QColor(90, 140, 200));
+                    return shown(new ImageEditWindow(image));
+                }, {}});
+    all.append({QStringLiteral("save dialog"), Frame::None, [](QWidget *) {
+                    QImage image(480, 320, QImage::Format_RGB32);
+                    image.fill(QColor(90, 140, 200));
+                    return shown(new ZorSaveDialogWindow(image, nullptr, QStringLiteral("Zorbel_$yyyy-MM-dd_HH-mm-ss$"), 90));
+                }, {}});
+    all.append({QStringLiteral("capture preset dialog"), Frame::None, [](QWidget *) {
+                    return shown(new CustomPresetDialog);
+                }, {}});
+    all.append({QStringLiteral("notification"), Frame::None, [](QWidget *) {
+                    ZorNotificationParams params;
+                    params.message = QStringLiteral("Saved to Pictures");
+                    params.mainButtonText = QStringLiteral("Open");
+                    params.onMainButton = [] {};
+                    ZorNotificationShow(params);
+                    QPointer<ZorNotificationWindow> window = ZorNotification::CurrentWindow();
+                    return Opened{window, [] { ZorNotificationClear(); }};
+                }, {}});
+    // Menus, pop-ups and float panels.
+    all.append({QStringLiteral("feature guide panel"), Frame::None, [](QWidget *host) {
+                    auto *panel = new ZorFeatureGuidePanel(host);
+                    panel->move(host->mapToGlobal(QPoint(20, 40)));
+                    panel->show();
+                    return Opened{panel, [panel] { delete panel; }};
+                }, {}});
+    // Drawn in the capture's graphics view, as the code layer puts it.
+    all.append({QStringLiteral("QR code pop-up"), Frame::Framed, [](QWidget *) {
+                    auto *view = new QGraphicsView(new QGraphicsScene);
+                    view->scene()->setParent(view);
+                    view->setWindowTitle(QStringLiteral("Capture"));
+                    auto *popup = new QRCodePopupWidget(QStringLiteral("https://example.com/a"), 1.0, CodeType::QRCode);
+                    popup->refreshLayout();
+                    view->scene()->addWidget(popup);
+                    view->resize(popup->width() + 40, popup->height() + 40);
+                    view->move(500, 200);
+                    return shown(view);
+                }, {}});
+    all.append({QStringLiteral("text options bar"), Frame::None, [](QWidget *) {
+                    auto *bar = new ActionsBar(1, ActionsBar::ActionsBarModeIndenpWindow);
+                    new EmbeddedTextActions(bar, 0, false, {});
+                    bar->updateLimitRefRectGlobal(QRect(0, 0, 1280, 800));
+                    bar->updatePrimaryRefRectGlobal(QRect(200, 150, 700, 350));
+                    bar->show();
+                    bar->prepareReAdjustSize(true);
+                    return Opened{bar, [bar] { delete bar; }};
+                }, {}});
+    all.append({QStringLiteral("tray menu"), Frame::None, [](QWidget *) {
+                    QMenu *menu = trayMenu();
+                    menu->popup(QPoint(900, 300));
+                    return Opened{menu, [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("desk bar menu"), Frame::None, [](QWidget *) {
+                    auto *menu = new ToolBallMenu(nullptr);
+                    menu->setActions(deskBarActions(), QStringLiteral("screenshot,pin"), QStringLiteral("ocr"), QString());
+                    menu->move(700, 200);
+                    return shown(menu);
+                }, {}});
+    all.append({QStringLiteral("tooltip"), Frame::None, [](QWidget *host) {
+                    QToolTip::showText(host->mapToGlobal(QPoint(60, 40)), QStringLiteral("Copy to the clipboard"), host,
+                                       QRect(), 60000);
+                    QWidget *tip = nullptr;
+                    for (QWidget *widget : QApplication::topLevelWidgets()) {
+                        if (widget->inherits("QTipLabel"))
+                            tip = widget;
+                    }
+                    return Opened{tip, [] { QToolTip::hideText(); }};
+                }, {}});
+    all.append({QStringLiteral("desk bar ball"), Frame::None, [](QWidget *) {
+                    ZorDesktopBar::Params params;
+                    params.actions = deskBarActions();
+                    params.alwaysShowActions = QStringLiteral("screenshot,pin");
+                    params.morePanelActions = QStringLiteral("ocr");
+                    params.hideOnFullscreen = false;
+                    ZorDesktopBar::create(params);
+                    QPointer<ToolBall> ball = ZorDesktopBar::getInstance()->ball();
+                    return Opened{ball, [] { ZorDesktopBar::destroy(); }};
+                }, {}});
+    all.append({QStringLiteral("desk bar more panel"), Frame::None, [](QWidget *) {
+                    auto *menu = new ToolBallMenu(nullptr);
+                    menu->setActions(deskBarActions(), QStringLiteral("screenshot"), QStringLiteral("pin,ocr,record"), QString());
+                    menu->move(700, 200);
+                    menu->show();
+                    menu->morePanel()->showPanel(QPoint(760, 260), QRect(700, 200, menu->width(), menu->height()));
+                    return Opened{menu->morePanel(), [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("text outline panel"), Frame::None, panelOf<FloatPanelTextOutline>(), {}});
+    all.append({QStringLiteral("highlight stroke panel"), Frame::None, panelOf<FloatPanelHighLightStroke>(), {}});
+    all.append({QStringLiteral("watermark panel"), Frame::None, panelOf<FloatPanelWatermarkParams>(), {}});
+    all.append({QStringLiteral("shadow panel"), Frame::None, panelOf<FloatPanelShadow>(), {}});
+    all.append({QStringLiteral("selection size panel"), Frame::None, panelOf<FloatRectInfo>(), {}});
+    all.append({QStringLiteral("pen width panel"), Frame::None, penWidthPanel, {}});
+    all.append({QStringLiteral("more panel of an action bar"), Frame::None, actionBarMorePanel, {}});
+    all.append({QStringLiteral("bubble menu"), Frame::None, bubbleMenu, {}});
+    all.append({QStringLiteral("formula copy menu"), Frame::None, formulaCopyMenu, {}});
+    all.append({QStringLiteral("styled drop-down list"), Frame::None, styledDropDown, {}});
+    all.append({QStringLiteral("drop-down given the style-sheet look"), Frame::None, styleSheetDropDown, {}});
+    return all;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(Frame)
+Q_DECLARE_METATYPE(Known)
+
+class TestWindowLookX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void looksRight_data();
+    void looksRight();
+
+private:
+    void check(const QString &name, const QStringList &faults);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ZorXcbConnection> m_xcb;
+    // An ordinary window hosting the controls that carry panels and lists.
+    std::unique_ptr<QWidget> m_host;
+    // A grey backdrop over the whole screen, so black left round a body
+    // stands out from what is behind it.
+    std::unique_ptr<QWidget> m_backdrop;
+    QString m_artifacts;
+    QStringList m_table;
+    Known m_known;
+    int m_mode = 0;
+};
+
+void TestWindowLookX11::initTestCase()
+{
+    m_xcb = std::make_unique<ZorXcbConnection>();
+    QVERIFY(m_xcb->isValid());
+    QVERIFY2(!ZorHasCompositor(), "these checks are about a display without a compositor");
+    declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    m_backdrop = zorShowTestWindow(QStringLiteral("Backdrop"), QRect(0, 0, 1280, 800), QColor(0x80, 0x90, 0xa0),
+                                   Qt::Window | Qt::FramelessWindowHint);
+    QVERIFY(QTest::qWaitForWindowExposed(m_backdrop.get()));
+    m_backdrop->lower();
+    m_artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(m_artifacts);
+}
+
+void TestWindowLookX11::cleanupTestCase()
+{
+    QFile table(QDir(m_artifacts).filePath(QStringLiteral("windowlook-faults.txt")));
+    if (table.open(QIODevice::WriteOnly | QIODevice::Text))
+        table.write(m_table.join(QLatin1Char('\n')).toUtf8() + '\n');
+}
+
+void TestWindowLookX11::init()
+{
+    m_host = std::make_unique<QWidget>();
+    m_host->setWindowTitle(QStringLiteral("Host"));
+    m_host->setGeometry(40, 60, 420, 120);
+    new QHBoxLayout(m_host.get());
+}
+
+void TestWindowLookX11::cleanup()
+{
+    m_host.reset();
+    QTest::qWait(30);
+}
+
+void TestWindowLookX11::looksRight_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<Opener>("open");
+    QTest::addColumn<Frame>("frame");
+    QTest::addColumn<Known>("known");
+    for (const Row &row : settingsPages() + rows()) {
+        for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+            Known known = row.known;
+            const QHash<QString, QStringList> listed = kKnownFaults.value(row.name);
+            for (auto it = listed.begin(); it != listed.end(); ++it)
+                known.insert(it.key(), it.value().join(QStringLiteral("; ")));
+            QTest::addRow("%s/%s", qPrintable(row.name), themeName(mode)) << mode << row.open << row.frame << known;
+        }
+    }
+}
+
+// One check's faults: listed in the table, and failing unless the row is
+// known to show them (then failing once they are gone).
+void TestWindowLookX11::check(const QString &name, const QStringList &faults)
+{
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    for (const QString &fault : faults)
+        m_table << QStringLiteral("%1\t%2\t%3").arg(tag, name, fault);
+    const QString reason =
+        m_known.value(name + QLatin1Char('/') + QString::fromLatin1(themeName(m_mode)), m_known.value(name));
+    const QByteArray why = reason.toUtf8();
+    if (!why.isEmpty())
+        QEXPECT_FAIL("", why.constData(), Continue);
+    QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("\n    "))));
+}
+
+void TestWindowLookX11::looksRight()
+{
+    QFETCH(int, mode);
+    QFETCH(Opener, open);
+    QFETCH(Frame, frame);
+    QFETCH(Known, known);
+    m_mode = mode;
+    m_known = known;
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    // The pointer rests in a corner, away from every row's window, so no
+    // row is judged in a hover look the row before left it in.
+    QCursor::setPos(QPoint(1270, 790));
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    QScreen *screen = m_host->screen();
+    // What is behind, once the windows of the row before have gone.
+    QImage before;
+    for (int tries = 0; tries < 20; ++tries) {
+        QTest::qWait(50);
+        const QImage now = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        if (now == before)
+            break;
+        before = now;
+    }
+
+    const Opened opened = open(m_host.get());
+    // Closed also when a step below fails, so the next row starts clean.
+    const auto closeAtEnd = qScopeGuard([&opened] { opened.close(); });
+    QPointer<QWidget> window = opened.window;
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    xcb_connection_t *c = m_xcb->get();
+    // The platform window as it is now: one recreated after the widget
+    // first got its id keeps the widget's old id.
+    const auto id = xcb_window_t(window->windowHandle()->winId());
+    // A managed window gets its frame extents once the window manager took
+    // it; pop-ups typed as such may get none.
+    if (!zorFrameSeen(c, id).frameless())
+        QTRY_COMPARE(zorFrameSeen(c, id).extents.size(), 4);
+    // What the server shows once the window has painted and any opening
+    // animation ended: two grabs a moment apart agree.
+    QRect area;
+    QImage shownImage;
+    for (int tries = 0; tries < 20; ++tries) {
+        QTest::qWait(100);
+        area = zorServerGeometry(c, m_xcb->root(), window);
+        const QImage now = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+        if (tries > 1 && now == shownImage)
+            break;
+        shownImage = now;
+    }
+    QVERIFY(!area.isEmpty());
+    QVERIFY2(window, "closed itself while the test looked at it");
+    QString file = QStringLiteral("windowlook-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
+    QVERIFY(shownImage.save(QDir(m_artifacts).filePath(file)));
+
+    QStringList shownFaults;
+    const bool exposed = window->windowHandle() && window->windowHandle()->isExposed();
+    if (!exposed)
+        shownFaults << QStringLiteral("no longer exposed a moment after it opened");
+    const ZorFrameSeen seen = zorFrameSeen(c, id);
+    QStringList frameFaults;
+    if (frame == Frame::None && !seen.frameless())
+        frameFaults << QStringLiteral("framed by the window manager: ") + seen.describe();
+    if (frame == Frame::Framed && seen.overrideRedirect)
+        frameFaults << QStringLiteral("meant to be framed, but unmanaged: ") + seen.describe();
+    QStringList bodyFaults;
+    if (exposed && window->testAttribute(Qt::WA_TranslucentBackground)) {
+        QImage painted(area.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        // The window's own painting, then each child at its place: a child's
+        // drop shadow (off without a compositor) would shift the whole render.
+        window->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->isWindow())
+                child->render(&painted, child->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        // The server shows nothing of a shaped window outside its shape.
+        if (!window->mask().isEmpty()) {
+            QPainter clear(&painted);
+            clear.setCompositionMode(QPainter::CompositionMode_Clear);
+            clear.setClipRegion(QRegion(painted.rect()) - window->mask());
+            clear.fillRect(painted.rect(), Qt::transparent);
+        }
+        painted.save(QDir(m_artifacts).filePath(file.replace(QLatin1String(".png"), QLatin1String("-painted.png"))));
+        const ZorBodyCut cut = zorBodyCut(shownImage, before.copy(area), painted);
+        if (cut.black)
+            bodyFaults << QStringLiteral("%1 pixels left transparent show black").arg(cut.black);
+        if (cut.cut)
+            bodyFaults << QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut.cut);
+    }
+    const QStringList fit = zorOverflowFaults(window);
+    // What a window not on the screen shows is not its own.
+    const QStringList contrast = exposed ? zorContrastFaults(window, shownImage) : QStringList();
+    const QStringList icons = zorSilentIconButtons(window);
+    const QStringList glyphs = zorMissingGlyphs(window);
+
+    check(QStringLiteral("shown"), shownFaults);
+    check(QStringLiteral("frame"), frameFaults);
+    check(QStringLiteral("fit"), fit);
+    check(QStringLiteral("contrast"), contrast);
+    check(QStringLiteral("icons"), icons);
+    check(QStringLiteral("body"), bodyFaults);
+    check(QStringLiteral("glyphs"), glyphs);
+}
+
+// A temporary home, the settings declared as the program does.
+ZOR_SETTINGS_PAGES_TEST_MAIN(TestWindowLookX11)
+#include "test_windowlook_x11.moc"
