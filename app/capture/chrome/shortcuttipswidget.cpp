@@ -256,6 +256,10 @@ bool ShortcutTipsWidget::updateScreenGeometry()
         setPixelRatio(getPixelRatio(cursor));
         mCurrentScreen = s;
     }
+    // Rows shown, hidden or restyled lay out again only later: until then the
+    // panel keeps the minimum size of its former rows and would not take the
+    // size it is given, standing off its place.
+    mFormLayout->activate();
     const QSize hint = sizeHint();
     mTipsRect = QRect(QPoint(s.left() + 10, s.bottom() - hint.height() - 10),
                       QPoint(s.left() + hint.width() + 9, s.bottom() - 11));
@@ -268,6 +272,16 @@ bool ShortcutTipsWidget::updateScreenGeometry()
         setGeometry(mTipsRect);
     }
     return true;
+}
+
+bool ShortcutTipsWidget::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // A row's new text or font lays the rows out again: the panel takes
+    // their new size at its corner.
+    if (event->type() == QEvent::LayoutRequest && !isHidden())
+        updateScreenGeometry();
+    return handled;
 }
 
 void ShortcutTipsWidget::refreshVisibleState()
