@@ -1,5 +1,6 @@
 #include "shortcuttipswidget.h"
 
+#include "laidoutsizehint.h"
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorcommandroute.h"
@@ -256,11 +257,7 @@ bool ShortcutTipsWidget::updateScreenGeometry()
         setPixelRatio(getPixelRatio(cursor));
         mCurrentScreen = s;
     }
-    // Rows shown, hidden or restyled lay out again only later: until then the
-    // panel keeps the minimum size of its former rows and would not take the
-    // size it is given, standing off its place.
-    mFormLayout->activate();
-    const QSize hint = sizeHint();
+    const QSize hint = laidOutSizeHint(this);
     mTipsRect = QRect(QPoint(s.left() + 10, s.bottom() - hint.height() - 10),
                       QPoint(s.left() + hint.width() + 9, s.bottom() - 11));
     if (QGraphicsProxyWidget *proxy = graphicsProxyWidget()) {

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void tipsRepaintWholeDuringADrag();
     void noSizeLabelWhileAPolygonIsDrawn();
     void infoBarFollowsTheSelection();
+    void infoBarShrinksWithItsText();
     void finishingActionsOnTheBar();
     void optionColumnWritesAtOnce();
     void optionColumnInPathMode();
@@ -437,6 +438,23 @@ void TestCaptureChrome::tipsRepaintWholeDuringADrag()
                                          .arg(stale)
                                          .arg(first.x())
                                          .arg(first.y())));
+}
+
+// From a long "x,y  w × h" text to a short one the bar takes the new
+// text's size at once: no strip of the longer bar stays beside it.
+void TestCaptureChrome::infoBarShrinksWithItsText()
+{
+    ZorTestScreens::install({QRect(0, 0, 1600, 1000)});
+    ScreenShotView *view = openCapture();
+    ShotInfoBar *bar = view->infoBar();
+    view->setShotRect(QRect(1000, 400, 555, 444));
+    QTRY_VERIFY(bar->isVisible());
+    const int longWidth = bar->width();
+    view->setShotRect(QRect(300, 300, 9, 9));
+    QCOMPARE(bar->rectText().trimmed(), QStringLiteral("300,300  9 × 9  px"));
+    QVERIFY(bar->sizeHint().width() < longWidth);
+    QCOMPARE(bar->size(), bar->sizeHint());
+    QCOMPARE(view->infoBarProxy()->size(), QSizeF(bar->sizeHint()));
 }
 
 void TestCaptureChrome::infoBarFollowsTheSelection()
