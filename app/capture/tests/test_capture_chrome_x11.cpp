@@ -161,6 +161,14 @@ void saveArtifact(const QImage &image, const QString &name)
     image.save(QDir(artifacts).filePath(name));
 }
 
+// The plain desktop shown and Zorbel started over it, ready for the hot key.
+bool startOverPlainDesktop(const QByteArray &display, PatternWindow &desktop, RunningZorbel &zorbel)
+{
+    QImage plain(4096, 4096, QImage::Format_RGB32);
+    plain.fill(kDesktop);
+    return desktop.show(plain) && zorbel.start(display) && zorbel.waitUntilReady();
+}
+
 // A capture by the hot key that has painted its dimmed desktop.
 bool openPaintedCapture(const QByteArray &display, PatternWindow &desktop)
 {
@@ -206,12 +214,8 @@ void TestCaptureChromeX11::tipsFitTheirRowsDuringADrag()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow desktop(display);
-    QImage plain(4096, 4096, QImage::Format_RGB32);
-    plain.fill(kDesktop);
-    QVERIFY(desktop.show(plain));
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(startOverPlainDesktop(display, desktop, zorbel), qPrintable(zorbel.log()));
     key(display, {QStringLiteral("mousemove"), QStringLiteral("20"), QStringLiteral("20")});
     QVERIFY2(openPaintedCapture(display, desktop), qPrintable(zorbel.log()));
     // Below where the magnifier goes at the drag's end.
@@ -241,12 +245,8 @@ void TestCaptureChromeX11::barsTipsAndModeSwitch()
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow desktop(display);
-    QImage plain(4096, 4096, QImage::Format_RGB32);
-    plain.fill(kDesktop);
-    QVERIFY(desktop.show(plain));
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(startOverPlainDesktop(display, desktop, zorbel), qPrintable(zorbel.log()));
 
     // Bars and tips around a rectangle.
     key(display, {QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("100")});
