@@ -365,6 +365,12 @@ void TestCaptureChrome::tipsBackgroundCoversEveryRow()
     QVERIFY(shown >= 3);
     QCOMPARE(panel->graphicsProxyWidget()->size(), QSizeF(panel->size()));
     QCOMPARE(panel->tipsRect().size(), panel->size());
+    // A longer text on a row: the panel widens at its corner by itself.
+    const int widthBefore = panel->width();
+    panel->setShortcutDesc(panel->row(Tip::TipSelectMode), QStringLiteral("Switch to a select mode with a much longer name"));
+    QTRY_VERIFY(panel->width() > widthBefore);
+    QCOMPARE(panel->tipsRect().size(), panel->size());
+    QCOMPARE(panel->graphicsProxyWidget()->pos(), QPointF(panel->tipsRect().topLeft()));
     // In the picture: the last row's text ends above the panel's bottom.
     QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
