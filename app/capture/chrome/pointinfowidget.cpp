@@ -21,7 +21,10 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -199,6 +202,24 @@ void CenterColorBlock::paintEvent(QPaintEvent *)
     painter.drawRect(QRect(QPoint(1, 1), QPoint(width() - 2, height() - 2)));
 }
 
+// --- ReadoutBackground ------------------------------------------------------
+
+ReadoutBackground::ReadoutBackground(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void ReadoutBackground::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(event->rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
 // --- PointInfoWidget --------------------------------------------------------
 
 QString PointInfoWidget::coordinateModeStorageKey()
@@ -267,9 +288,8 @@ void PointInfoWidget::buildForm()
     mZoom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     outer->addWidget(mZoom);
 
-    mLabelBg = new QWidget(this);
+    mLabelBg = new ReadoutBackground(this);
     mLabelBg->setObjectName(QStringLiteral("widLabelBg"));
-    mLabelBg->setAttribute(Qt::WA_StyledBackground, true);
     outer->addWidget(mLabelBg);
 
     mLabelLayout = new QVBoxLayout(mLabelBg);
@@ -321,6 +341,7 @@ void PointInfoWidget::setUpHints()
     mLblTips2->setText(tr("%1: Switch color format").arg(shortcutText(kSwitchFormatShortcut)));
     mCoordinateModeHint = new QLabel(tr("%1: Switch global/relative coordinates").arg(shortcutText(kSwitchCoordinateShortcut)),
                                      mLabelBg);
+    mCoordinateModeHint->setObjectName(QStringLiteral("lblCoordinateTip"));
     mCoordinateModeHint->setAlignment(Qt::AlignCenter);
     mCoordinateModeHint->hide();
     mLabelLayout->addWidget(mCoordinateModeHint);

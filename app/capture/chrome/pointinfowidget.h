@@ -73,6 +73,19 @@ private:
     QColor mColor = Qt::white;
 };
 
+// The dark box behind the read-outs, styled by the magnifier's style
+// sheet. The window is translucent and its partly transparent background
+// would blend with what the box showed before: each repaint first clears
+// its area, so a shorter text leaves nothing of the longer one.
+class ReadoutBackground : public QWidget
+{
+public:
+    explicit ReadoutBackground(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class PointInfoWidget : public QWidget
 {
 public:

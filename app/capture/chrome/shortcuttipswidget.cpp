@@ -1,5 +1,6 @@
 #include "shortcuttipswidget.h"
 
+#include "laidoutsizehint.h"
 #include "screenshotview.h"
 #include "trigergraphicrectselectitem.h"
 #include "zorcommandroute.h"
@@ -256,7 +257,7 @@ bool ShortcutTipsWidget::updateScreenGeometry()
         setPixelRatio(getPixelRatio(cursor));
         mCurrentScreen = s;
     }
-    const QSize hint = sizeHint();
+    const QSize hint = laidOutSizeHint(this);
     mTipsRect = QRect(QPoint(s.left() + 10, s.bottom() - hint.height() - 10),
                       QPoint(s.left() + hint.width() + 9, s.bottom() - 11));
     if (QGraphicsProxyWidget *proxy = graphicsProxyWidget()) {
@@ -268,6 +269,16 @@ bool ShortcutTipsWidget::updateScreenGeometry()
         setGeometry(mTipsRect);
     }
     return true;
+}
+
+bool ShortcutTipsWidget::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // A row's new text or font lays the rows out again: the panel takes
+    // their new size at its corner.
+    if (event->type() == QEvent::LayoutRequest && !isHidden())
+        updateScreenGeometry();
+    return handled;
 }
 
 void ShortcutTipsWidget::refreshVisibleState()

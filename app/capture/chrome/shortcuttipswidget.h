@@ -79,6 +79,9 @@ public:
     QString rowKeys(int row) const;
     QRect tipsRect() const { return mTipsRect; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void initShortcutTips();
     bool drawsPolygon() const;

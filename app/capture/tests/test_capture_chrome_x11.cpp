@@ -70,6 +70,63 @@ int darkPixelsBottomLeft(const QImage &screen)
     return dark;
 }
 
+// The tips panel in the bottom-left corner, below `fromY`: the box of its
+// dark background and the box of its light key caps and texts.
+struct TipsBoxes
+{
+    QRect dark;
+    QRect light;
+};
+
+TipsBoxes tipsBoxes(const QImage &screen, int fromY)
+{
+    const int plain = qGray(dimmedColour(screen));
+    TipsBoxes boxes;
+    for (int y = fromY; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width() / 2; ++x) {
+            const int gray = qGray(screen.pixel(x, y));
+            if (gray < plain / 2)
+                boxes.dark |= QRect(x, y, 1, 1);
+        }
+    }
+    for (int y = boxes.dark.top(); y <= boxes.dark.bottom(); ++y) {
+        for (int x = boxes.dark.left(); x <= boxes.dark.right(); ++x) {
+            if (qGray(screen.pixel(x, y)) > 200)
+                boxes.light |= QRect(x, y, 1, 1);
+        }
+    }
+    return boxes;
+}
+
+// The dark background holds its rows with a margin, and no more: a place
+// the larger panel left and nothing painted again stays dark beside them.
+QString tipsFitFault(const TipsBoxes &boxes)
+{
+    if (boxes.dark.isEmpty() || boxes.light.isEmpty())
+        return QStringLiteral("no tips panel");
+    const int left = boxes.light.left() - boxes.dark.left();
+    const int right = boxes.dark.right() - boxes.light.right();
+    const int top = boxes.light.top() - boxes.dark.top();
+    const int bottom = boxes.dark.bottom() - boxes.light.bottom();
+    for (const int margin : {left, right, top, bottom}) {
+        if (margin < 3 || margin > 30)
+            return QStringLiteral("panel %1,%2 %3x%4, rows %5,%6 %7x%8: margins left %9 right %10 top %11 bottom %12")
+                .arg(boxes.dark.x())
+                .arg(boxes.dark.y())
+                .arg(boxes.dark.width())
+                .arg(boxes.dark.height())
+                .arg(boxes.light.x())
+                .arg(boxes.light.y())
+                .arg(boxes.light.width())
+                .arg(boxes.light.height())
+                .arg(left)
+                .arg(right)
+                .arg(top)
+                .arg(bottom);
+    }
+    return QString();
+}
+
 // The mode buttons: squares at nine tenths of the screen's height.
 bool modeButtonsShown(const QImage &screen)
 {
@@ -102,6 +159,14 @@ void saveArtifact(const QImage &image, const QString &name)
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
     image.save(QDir(artifacts).filePath(name));
+}
+
+// The plain desktop shown and Zorbel started over it, ready for the hot key.
+bool startOverPlainDesktop(const QByteArray &display, PatternWindow &desktop, RunningZorbel &zorbel)
+{
+    QImage plain(4096, 4096, QImage::Format_RGB32);
+    plain.fill(kDesktop);
+    return desktop.show(plain) && zorbel.start(display) && zorbel.waitUntilReady();
 }
 
 // A capture by the hot key that has painted its dimmed desktop.
@@ -139,19 +204,49 @@ class TestCaptureChromeX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void barsTipsAndModeSwitch();
+    void tipsFitTheirRowsDuringADrag();
 };
+
+// The button held down hides rows: at every step of the drag the panel's
+// background is just as large as the rows it shows.
+void TestCaptureChromeX11::tipsFitTheirRowsDuringADrag()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow desktop(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOverPlainDesktop(display, desktop, zorbel), qPrintable(zorbel.log()));
+    key(display, {QStringLiteral("mousemove"), QStringLiteral("20"), QStringLiteral("20")});
+    QVERIFY2(openPaintedCapture(display, desktop), qPrintable(zorbel.log()));
+    // Below where the magnifier goes at the drag's end.
+    const int fromY = 520;
+    QVERIFY(waitFor([&] { return tipsFitFault(tipsBoxes(desktop.rootImage(), fromY)).isEmpty(); }));
+    const TipsBoxes before = tipsBoxes(desktop.rootImage(), fromY);
+    saveArtifact(desktop.rootImage(), QStringLiteral("capture_tips_x11_before_drag.png"));
+    key(display, {QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 6; ++step) {
+        key(display, {QStringLiteral("mousemove"), QString::number(20 + step * 100), QString::number(20 + step * 40)});
+        waitWithEvents(300);
+        const QImage screen = desktop.rootImage();
+        saveArtifact(screen, QStringLiteral("capture_tips_x11_drag_%1.png").arg(step));
+        const TipsBoxes during = tipsBoxes(screen, fromY);
+        const QString fault = tipsFitFault(during);
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(fault)));
+        QVERIFY(during.dark.height() < before.dark.height());
+    }
+    key(display, {QStringLiteral("mouseup"), QStringLiteral("1")});
+    key(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }));
+    QVERIFY(zorbel.isRunning());
+}
 
 void TestCaptureChromeX11::barsTipsAndModeSwitch()
 {
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow desktop(display);
-    QImage plain(4096, 4096, QImage::Format_RGB32);
-    plain.fill(kDesktop);
-    QVERIFY(desktop.show(plain));
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(startOverPlainDesktop(display, desktop, zorbel), qPrintable(zorbel.log()));
 
     // Bars and tips around a rectangle.
     key(display, {QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("100")});

@@ -46,6 +46,8 @@
 #include <QSemaphore>
 #include <QGraphicsProxyWidget>
 #include <QTemporaryDir>
+#include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 using Tip = ShortcutTipsWidget::Tip;
@@ -135,8 +137,13 @@ private Q_SLOTS:
     void tipsRowsFollowTheStatus();
     void tipsWithoutUiLevels();
     void tipsKeepClearOfTheSelection();
+    void tipsBackgroundCoversEveryRow_data();
+    void tipsBackgroundCoversEveryRow();
+    void tipsRepaintWholeDuringADrag_data() { renderChrome_data(); }
+    void tipsRepaintWholeDuringADrag();
     void noSizeLabelWhileAPolygonIsDrawn();
     void infoBarFollowsTheSelection();
+    void infoBarShrinksWithItsText();
     void finishingActionsOnTheBar();
     void optionColumnWritesAtOnce();
     void optionColumnInPathMode();
@@ -312,6 +319,148 @@ void TestCaptureChrome::tipsKeepClearOfTheSelection()
     QCursor::setPos(panel->tipsRect().center());
     panel->refreshVisibleState();
     QVERIFY(!panel->isVisible());
+}
+
+void TestCaptureChrome::tipsBackgroundCoversEveryRow_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 1.25") << 1.25;
+    QTest::newRow("ratio 1.5") << 1.5;
+    QTest::newRow("ratio 2") << 2.0;
+}
+
+// Every shown row's key cap and text lies inside the panel's dark
+// background with a margin, in the widget's geometry and in its pixels.
+void TestCaptureChrome::tipsBackgroundCoversEveryRow()
+{
+    QFETCH(double, ratio);
+    ZorTestScreens::install({QRect(0, 0, 1600, 1000)});
+    QCursor::setPos(QPoint(1200, 100));
+    ScreenShotView *view = openCapture();
+    ShortcutTipsWidget *panel = view->shortcutTips();
+    panel->setPixelRatio(ratio);
+    panel->refreshVisibleState();
+    QVERIFY(panel->isVisible());
+    const QRect inner = panel->rect().adjusted(4, 4, -4, -4);
+    int shown = 0;
+    for (int row = 0; row < panel->rowCount(); ++row) {
+        if (!panel->isRowVisible(row))
+            continue;
+        ++shown;
+        for (QLabel *cell : panel->findChildren<QLabel *>()) {
+            if (cell->isHidden() || (cell->text() != panel->rowKeys(row) && cell->text() != panel->rowText(row)))
+                continue;
+            QVERIFY2(inner.contains(cell->geometry()),
+                     qPrintable(QStringLiteral("\"%1\" at %2,%3 %4x%5 outside the panel %6x%7")
+                                    .arg(cell->text())
+                                    .arg(cell->x())
+                                    .arg(cell->y())
+                                    .arg(cell->width())
+                                    .arg(cell->height())
+                                    .arg(panel->width())
+                                    .arg(panel->height())));
+        }
+    }
+    QVERIFY(shown >= 3);
+    QCOMPARE(panel->graphicsProxyWidget()->size(), QSizeF(panel->size()));
+    QCOMPARE(panel->tipsRect().size(), panel->size());
+    // A longer text on a row: the panel widens at its corner by itself.
+    const int widthBefore = panel->width();
+    panel->setShortcutDesc(panel->row(Tip::TipSelectMode), QStringLiteral("Switch to a select mode with a much longer name"));
+    QTRY_VERIFY(panel->width() > widthBefore);
+    QCOMPARE(panel->tipsRect().size(), panel->size());
+    QCOMPARE(panel->graphicsProxyWidget()->pos(), QPointF(panel->tipsRect().topLeft()));
+    // In the picture: the last row's text ends above the panel's bottom.
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view->viewport()->render(&image);
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(image.save(dir + QStringLiteral("/capture-tips-ratio-%1.png").arg(ratio)));
+    }
+}
+
+// Holding the button down hides rows: the panel shrinks, and what it leaves
+// is painted again, so no dark strip of the larger panel stays on the
+// screen beside the smaller one.
+void TestCaptureChrome::tipsRepaintWholeDuringADrag()
+{
+    QFETCH(int, mode);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    ZorTestScreens::install({QRect(0, 0, 1200, 700)});
+    QCursor::setPos(QPoint(20, 20));
+    ScreenShotView *view = openCapture();
+    QWidget *viewport = view->viewport();
+    ShortcutTipsWidget *panel = view->shortcutTips();
+    panel->refreshVisibleState();
+    QTest::qWait(100);
+    const QRect before = panel->tipsRect();
+    QWindow *window = viewport->window()->windowHandle();
+    QVERIFY(window);
+    send(viewport, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+    QImage screen;
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at(20 + step * 100, 20 + step * 66);
+        QCursor::setPos(viewport->mapToGlobal(at));
+        send(viewport, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    const QRect after = panel->tipsRect();
+    QVERIFY2(after.height() < before.height(), "the drag hides rows of the panel");
+    // What the window shows: the backing store as it was painted, not a new render.
+    const QPoint viewportAt = viewport->mapTo(viewport->window(), QPoint(0, 0));
+    screen = window->screen()
+                 ->grabWindow(window->winId())
+                 .toImage()
+                 .copy(QRect(viewportAt, viewport->size()))
+                 .convertToFormat(QImage::Format_RGB32);
+    QImage fresh(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(Qt::black);
+    viewport->render(&fresh);
+    fresh = fresh.convertToFormat(QImage::Format_RGB32);
+    send(viewport, QEvent::MouseButtonRelease, QPoint(420, 284), Qt::LeftButton, Qt::NoButton);
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    const QString name = mode == ZorStyleTheme::Light ? QStringLiteral("light") : QStringLiteral("dark");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(screen.save(dir + QStringLiteral("/capture-tips-during-drag-%1.png").arg(name)));
+    }
+    QCOMPARE(screen.size(), fresh.size());
+    int stale = 0;
+    QPoint first;
+    for (int y = before.top(); y <= before.bottom(); ++y) {
+        for (int x = before.left(); x <= before.right(); ++x) {
+            if (after.contains(x, y))
+                continue;
+            if (qAbs(qGray(screen.pixel(x, y)) - qGray(fresh.pixel(x, y))) > 24) {
+                if (!stale++)
+                    first = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY2(stale == 0, qPrintable(QStringLiteral("%1 stale pixels of the larger panel, first at %2,%3")
+                                         .arg(stale)
+                                         .arg(first.x())
+                                         .arg(first.y())));
+}
+
+// From a long "x,y  w × h" text to a short one the bar takes the new
+// text's size at once: no strip of the longer bar stays beside it.
+void TestCaptureChrome::infoBarShrinksWithItsText()
+{
+    ZorTestScreens::install({QRect(0, 0, 1600, 1000)});
+    ScreenShotView *view = openCapture();
+    ShotInfoBar *bar = view->infoBar();
+    view->setShotRect(QRect(1000, 400, 555, 444));
+    QTRY_VERIFY(bar->isVisible());
+    const int longWidth = bar->width();
+    view->setShotRect(QRect(300, 300, 9, 9));
+    QCOMPARE(bar->rectText().trimmed(), QStringLiteral("300,300  9 × 9  px"));
+    QVERIFY(bar->sizeHint().width() < longWidth);
+    QCOMPARE(bar->size(), bar->sizeHint());
+    QCOMPARE(view->infoBarProxy()->size(), QSizeF(bar->sizeHint()));
 }
 
 void TestCaptureChrome::infoBarFollowsTheSelection()

@@ -22,6 +22,9 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +70,8 @@ private Q_SLOTS:
     void sceneFlagsFollowContent();
     void viewCopiesOnlyWithMagnifier();
     void captureMagnifierShowsUndimmedDesktop();
+    void textsStayInsideTheBox_data();
+    void textsStayInsideTheBox();
 
 private:
     std::unique_ptr<QTemporaryDir> mStore;
@@ -358,6 +363,127 @@ void TestPointInfoWidget::captureMagnifierShowsUndimmedDesktop()
     view->copyMouseCoordinate();
     QCOMPARE(QApplication::clipboard()->text(), PointToString(QPoint(130, 50)));
     QTRY_VERIFY(!window);
+}
+
+void TestPointInfoWidget::textsStayInsideTheBox_data()
+{
+    QTest::addColumn<int>("power");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QString>("format");
+    const QString hsl = QStringLiteral("1:HSL:hsl(%Hu, %Sl%, %Li%)");
+    const QString rgb = QStringLiteral("1:RGB:rgb(%Re, %Gr, %Bl)");
+    const QString hex = QStringLiteral("1:#HEX:#%Rex%Grx%Blx");
+    QTest::newRow("power 11, ratio 1, rgb") << 11 << 1.0 << rgb;
+    QTest::newRow("power 11, ratio 1.25, rgb") << 11 << 1.25 << rgb;
+    QTest::newRow("power 11, ratio 1.5, hsl") << 11 << 1.5 << hsl;
+    QTest::newRow("power 11, ratio 2, rgb") << 11 << 2.0 << rgb;
+    QTest::newRow("power 22 is narrower, rgb") << 22 << 1.0 << rgb;
+    QTest::newRow("power 40 is narrower still, hex") << 40 << 1.0 << hex;
+    QTest::newRow("power 40 at ratio 2, hsl") << 40 << 2.0 << hsl;
+}
+
+// From a white pixel to a black one the colour text gets shorter: the box
+// shows exactly the new text, nothing of the former one, and every line of
+// text lies inside the dark box with a margin, in the labels' geometry and
+// in the pixels the window holds.
+void TestPointInfoWidget::textsStayInsideTheBox()
+{
+    QFETCH(int, power);
+    QFETCH(double, ratio);
+    QFETCH(QString, format);
+    MagnifierSettings restore;
+    gSet.screenshotMagnifierPower = power;
+    gSet.screenshotMagnifierColorFormat = format;
+    gSet.screenshotMagnifyingShortCutTips = true;
+    QImage desktop(400, 300, QImage::Format_RGB32);
+    desktop.fill(Qt::black);
+    QPainter(&desktop).fillRect(0, 0, 200, 300, QColor(255, 255, 255));
+    QGraphicsScene scene;
+    scene.addPixmap(QPixmap::fromImage(desktop));
+    PointInfoWidget info(nullptr, &scene);
+    info.setScreenOffset(QPoint(0, 0), true);
+    info.setShotRect(QRect(100, 50, 300, 200)); // shows the coordinate hint too
+    const QPoint white(150, 120);
+    const QPoint black(260, 120);
+    QCursor::setPos(white);
+    // Placed once on the screen, the magnifier keeps the ratio it is given.
+    info.refreshMagnifier(white);
+    info.applyPixelRatio(ratio);
+    info.refreshMagnifier(white);
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    QTest::qWait(50);
+    QCursor::setPos(black);
+    info.refreshMagnifier(black);
+    QTest::qWait(100);
+    // The next refresh over the same pixel changes nothing.
+    const QSize settled = info.size();
+    info.refreshMagnifier(black);
+    QTest::qWait(50);
+    QCOMPARE(info.size(), settled);
+
+    const QString text = info.colorText(QColor(0, 0, 0));
+    QVERIFY(text.size() <= info.colorText(QColor(255, 255, 255)).size());
+    QCOMPARE(info.colorLabel()->text(), text);
+    QVERIFY(info.coordinateModeHint() && info.coordinateModeHint()->isVisible());
+
+    // What the window shows: its backing store as it was painted.
+    QWindow *window = info.windowHandle();
+    QVERIFY(window);
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
+    QDir().mkpath(folder);
+    QVERIFY(shown.save(QDir(folder).filePath(QStringLiteral("pointinfowidget_texts_%1_%2.png").arg(power).arg(ratio))));
+    QCOMPARE(shown.size(), info.size() * info.devicePixelRatioF());
+
+    // Light pixels are text; the box is dark and the desktop round it clear.
+    auto light = [&](int x, int y) {
+        const QRgb p = shown.pixel(x, y);
+        return qAlpha(p) > 128 && qGray(p) > 128;
+    };
+    // The colour row holds the swatch and the new text, nothing right of it.
+    QLabel *color = info.colorLabel();
+    const QRect row = color->geometry().translated(color->parentWidget()->mapTo(&info, QPoint(0, 0)));
+    // A digit's width of slack for the last glyph's edge.
+    const QFontMetrics metrics = color->fontMetrics();
+    const int textEnd = row.left() + color->contentsRect().left() + metrics.horizontalAdvance(text)
+                        + metrics.horizontalAdvance(QLatin1Char('0'));
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = textEnd; x < shown.width(); ++x) {
+            // Even the former text faded under the box's dark background.
+            QVERIFY2(qGray(shown.pixel(x, y)) <= 16, qPrintable(QStringLiteral("a pixel of the former text at %1,%2, right of \"%3\" ending at %4")
+                                                  .arg(x)
+                                                  .arg(y)
+                                                  .arg(text)
+                                                  .arg(textEnd)));
+        }
+    }
+    const int margin = 2;
+    const QRect box = info.rect();
+    const int textTop = info.zoomWidget()->geometry().bottom() + 1;
+    for (QLabel *label : info.findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        const QRect contents = label->contentsRect().translated(label->mapTo(&info, QPoint(0, 0)));
+        const int advance = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(advance <= contents.width(),
+                 qPrintable(QStringLiteral("\"%1\" is %2 px wide in %3 px").arg(label->text()).arg(advance).arg(contents.width())));
+        const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, label->alignment(),
+                                                QSize(advance, contents.height()), contents);
+        QVERIFY2(drawn.left() >= box.left() + margin && drawn.right() <= box.right() - margin,
+                 qPrintable(QStringLiteral("\"%1\" spans %2..%3 in a box of %4 px")
+                                .arg(label->text())
+                                .arg(drawn.left())
+                                .arg(drawn.right())
+                                .arg(box.width())));
+    }
+    // No text pixel in the box's side margins below the picture.
+    for (int y = textTop; y < shown.height(); ++y) {
+        for (int x = 0; x < margin; ++x) {
+            QVERIFY2(!light(x, y) && !light(shown.width() - 1 - x, y),
+                     qPrintable(QStringLiteral("text pixel at the box's edge, row %1").arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(TestPointInfoWidget)

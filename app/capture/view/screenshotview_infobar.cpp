@@ -1,6 +1,7 @@
 // The capture's chrome around the selection: the info bar's visibility and
 // place, and the shortcut tips panel.
 #include "infobarplacement.h"
+#include "laidoutsizehint.h"
 #include "screenshotedit.h"
 #include "screenshotview.h"
 #include "shortcuttipswidget.h"
@@ -147,7 +148,7 @@ void ScreenShotView::readjustPixInfoBar()
         mInfoButtonBar->setEditButtonsVisible(mShotStatus > ShotProposed);
     const QPoint centre((screenShot.left() + screenShot.right()) / 2, (screenShot.top() + screenShot.bottom()) / 2);
     mInfoBar->refreshStyle(getPixelRatio(centre));
-    const QSize size = mInfoBar->sizeHint();
+    const QSize size = laidOutSizeHint(mInfoBar);
     if (mInfoBar->size() != size)
         mInfoBar->resize(size);
     const double gap = mSelectItem ? mSelectItem->borderMargin() + mSelectItem->borderWidth() : 0.0;
@@ -211,8 +212,9 @@ void ScreenShotView::placeInfoButtonBar(const QRect &shot, const QRect &markBar,
     mInfoButtonBar->refreshStyle(getPixelRatio(centre));
     if (!showColumn)
         return;
-    if (mInfoButtonBar->size() != mInfoButtonBar->sizeHint())
-        mInfoButtonBar->resize(mInfoButtonBar->sizeHint());
+    const QSize columnSize = laidOutSizeHint(mInfoButtonBar);
+    if (mInfoButtonBar->size() != columnSize)
+        mInfoButtonBar->resize(columnSize);
     InfoBarPlacement::ColumnInput in;
     in.shot = shot;
     in.screen = placementScreenRect();
