@@ -219,8 +219,7 @@ QMenu *trayMenu()
 QVector<Row> settingsPages()
 {
     // Pages whose rows are still laid out on one line wider than the window.
-    const QStringList stillTooWide = {QStringLiteral("Appearance"), QStringLiteral("Pin"),
-                                      QStringLiteral("Shortcuts/Actions"), QStringLiteral("Mouse")};
+    const QStringList stillTooWide = {QStringLiteral("Appearance"), QStringLiteral("Pin"), QStringLiteral("Mouse")};
     QVector<Row> pages;
     KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
     auto *list = window ? window->findChild<QListView *>(QStringLiteral("configList")) : nullptr;
@@ -276,7 +275,7 @@ QVector<Row> rows()
                     more = QStringLiteral("ocr");
                     hidden = QStringLiteral("record");
                     return shown(new EditToolBallActionsDialog(&actions, &shownKeys, &more, &hidden));
-                }, {{QStringLiteral("contrast/light"), QStringLiteral("the main button draws white on white until hovered")}}});
+                }, {{QStringLiteral("contrast"), kWhiteOnMain}}});
     all.append({QStringLiteral("formula dialog"), Frame::None, [](QWidget *) {
                     return shown(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()));
                 }, {}});
