@@ -15,6 +15,7 @@
 #include "zortranslatelanguage.h"
 
 #include <zorbelicon.h>
+#include <zorfileutils.h>
 #include <zoriconbutton.h>
 #include <zorlocalstorage.h>
 #include <zornetwork.h>
@@ -163,7 +164,7 @@ int speechRun(int rounds)
         return 2;
     }
     QStandardPaths::setTestModeEnabled(true);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+    removeTreeWithoutFollowingLinks(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
     LocalStorage.init(QDir::temp().filePath(QStringLiteral("bench_translate_view_local.ini")));
     setTranslateLanguageList(defaultTranslateLanguageCodes());
     ZorbelIcon::Init();
