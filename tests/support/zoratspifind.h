@@ -27,43 +27,92 @@ struct Found
     bool found = false;
 };
 
-// Depth-first through one application's tree: the first showing element
-// whose name matches.
-inline Found findIn(AtspiAccessible *node, const std::function<bool(const QString &)> &matches, int depth)
+// Whether an element is shown now.
+inline bool isShowing(AtspiAccessible *node)
 {
-    Found result;
-    if (!node || depth > 40)
-        return result;
-    gchar *own = atspi_accessible_get_name(node, nullptr);
-    const QString name = own ? QString::fromUtf8(own) : QString();
-    g_free(own);
-    if (own && matches(name)) {
-        AtspiStateSet *states = atspi_accessible_get_state_set(node);
-        const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
-        if (states)
-            g_object_unref(states);
-        AtspiComponent *component = atspi_accessible_get_component_iface(node);
-        if (showing && component) {
-            AtspiRect *extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
-            if (extents) {
-                result.rect = QRect(extents->x, extents->y, extents->width, extents->height);
-                result.name = name;
-                result.found = extents->width > 0 && extents->height > 0;
-                g_free(extents);
-            }
-        }
-        if (component)
-            g_object_unref(component);
-        if (result.found)
-            return result;
+    AtspiStateSet *states = atspi_accessible_get_state_set(node);
+    const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    if (states)
+        g_object_unref(states);
+    return showing;
+}
+
+// An element's area on the screen; empty when it has none.
+inline QRect extentsOf(AtspiAccessible *node)
+{
+    QRect rect;
+    AtspiComponent *component = atspi_accessible_get_component_iface(node);
+    if (!component)
+        return rect;
+    AtspiRect *extents = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    if (extents) {
+        rect = QRect(extents->x, extents->y, extents->width, extents->height);
+        g_free(extents);
     }
+    g_object_unref(component);
+    return rect;
+}
+
+// Depth-first through one application's tree: the first showing element
+// with an area whose name matches, with a reference the caller drops; null
+// when there is none.
+inline AtspiAccessible *findNodeIn(AtspiAccessible *node, const std::function<bool(const QString &)> &matches,
+                                   int depth)
+{
+    if (!node || depth > 40)
+        return nullptr;
+    gchar *own = atspi_accessible_get_name(node, nullptr);
+    const bool named = own && matches(QString::fromUtf8(own));
+    g_free(own);
+    if (named && isShowing(node) && !extentsOf(node).isEmpty())
+        return static_cast<AtspiAccessible *>(g_object_ref(node));
     const int count = atspi_accessible_get_child_count(node, nullptr);
-    for (int i = 0; i < count && !result.found; ++i) {
+    AtspiAccessible *found = nullptr;
+    for (int i = 0; i < count && !found; ++i) {
         AtspiAccessible *child = atspi_accessible_get_child_at_index(node, i, nullptr);
-        result = findIn(child, matches, depth + 1);
+        found = findNodeIn(child, matches, depth + 1);
         if (child)
             g_object_unref(child);
     }
+    return found;
+}
+
+// The first showing element whose name matches.
+inline Found findIn(AtspiAccessible *node, const std::function<bool(const QString &)> &matches, int depth)
+{
+    Found result;
+    AtspiAccessible *found = findNodeIn(node, matches, depth);
+    if (!found)
+        return result;
+    gchar *name = atspi_accessible_get_name(found, nullptr);
+    result.name = QString::fromUtf8(name ? name : "");
+    g_free(name);
+    result.rect = extentsOf(found);
+    result.found = true;
+    g_object_unref(found);
+    return result;
+}
+
+// The showing element of a role that comes last before `node` among its
+// parent's children: a control without a name of its own (a bare radio
+// button) found by the named one beside it.
+inline Found findBefore(AtspiAccessible *node, AtspiRole role)
+{
+    Found result;
+    AtspiAccessible *parent = atspi_accessible_get_parent(node, nullptr);
+    if (!parent)
+        return result;
+    for (int i = atspi_accessible_get_index_in_parent(node, nullptr) - 1; i >= 0 && !result.found; --i) {
+        AtspiAccessible *sibling = atspi_accessible_get_child_at_index(parent, i, nullptr);
+        if (!sibling)
+            continue;
+        if (atspi_accessible_get_role(sibling, nullptr) == role && isShowing(sibling)) {
+            result.rect = extentsOf(sibling);
+            result.found = !result.rect.isEmpty();
+        }
+        g_object_unref(sibling);
+    }
+    g_object_unref(parent);
     return result;
 }
 
@@ -113,9 +162,9 @@ inline void stopRegistry(const QByteArray &display)
     atspi_exit();
 }
 
-// The showing element whose name matches in the program whose process is
-// pid, looked up again until it appears.
-inline Found findMatching(qint64 pid, const std::function<bool(const QString &)> &matches, int timeoutMs = 20000)
+// What `look` finds in the tree of the program whose process is pid,
+// looked again until it finds something.
+inline Found findInProgram(qint64 pid, const std::function<Found(AtspiAccessible *)> &look, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -131,7 +180,7 @@ inline Found findMatching(qint64 pid, const std::function<bool(const QString &)>
                 // Windows the program opened since the last look are missing
                 // from a cached tree.
                 atspi_accessible_clear_cache(app);
-                found = findIn(app, matches, 0);
+                found = look(app);
             }
             g_object_unref(app);
             if (found.found) {
@@ -144,6 +193,29 @@ inline Found findMatching(qint64 pid, const std::function<bool(const QString &)>
         waitWithEvents(200);
     }
     return Found();
+}
+
+// The showing element whose name matches in the program whose process is
+// pid, looked up again until it appears.
+inline Found findMatching(qint64 pid, const std::function<bool(const QString &)> &matches, int timeoutMs = 20000)
+{
+    return findInProgram(pid, [&matches](AtspiAccessible *app) { return findIn(app, matches, 0); }, timeoutMs);
+}
+
+// The showing element of a role last before the one named `name` among
+// their parent's children, in the program whose process is pid.
+inline QRect findBeforeElement(qint64 pid, const QString &name, AtspiRole role, int timeoutMs = 20000)
+{
+    const auto look = [&name, role](AtspiAccessible *app) {
+        Found found;
+        AtspiAccessible *named = findNodeIn(app, [&name](const QString &own) { return own == name; }, 0);
+        if (named) {
+            found = findBefore(named, role);
+            g_object_unref(named);
+        }
+        return found;
+    };
+    return findInProgram(pid, look, timeoutMs).rect;
 }
 
 // The screen rectangle of the showing element of that name.

@@ -111,7 +111,6 @@ const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in
 const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
 const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
 const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
-const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
 const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
 
@@ -162,15 +161,11 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
       {QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
     {QStringLiteral("settings: Export/Import"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Global Mouse"), {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Mark"),
-     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
-      {QStringLiteral("fit"), {kPageTooWide}}}},
+    {QStringLiteral("settings: Mark"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Mouse"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Pin"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Save"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Screenshot"),
-     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
-      {QStringLiteral("fit"), {kPageTooWide}}}},
+    {QStringLiteral("settings: Screenshot"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Shortcuts/Actions"),
      {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}},
       {QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
@@ -218,8 +213,6 @@ QMenu *trayMenu()
 // Every page of the settings window, each a window of its own to the user.
 QVector<Row> settingsPages()
 {
-    // Pages whose rows are still laid out on one line wider than the window.
-    const QStringList stillTooWide = {QStringLiteral("Appearance"), QStringLiteral("Pin"), QStringLiteral("Mouse")};
     QVector<Row> pages;
     KvConf::ConfigurationWindow *window = openPage(QStringLiteral("System"));
     auto *list = window ? window->findChild<QListView *>(QStringLiteral("configList")) : nullptr;
@@ -227,13 +220,10 @@ QVector<Row> settingsPages()
         return pages;
     for (int row = 0; row < list->model()->rowCount(); ++row) {
         const QString page = list->model()->index(row, 0).data(Qt::UserRole + 1).toString();
-        Known known;
-        if (stillTooWide.contains(page))
-            known.insert(QStringLiteral("fit"), QStringLiteral("rows of this page are still wider than the window"));
         pages.append({QStringLiteral("settings: ") + page, Frame::Framed, [page](QWidget *) {
                           KvConf::ConfigurationWindow *shownWindow = openPage(page);
                           return Opened{shownWindow, [shownWindow] { shownWindow->hide(); }};
-                      }, known});
+                      }, {}});
     }
     window->hide();
     return pages;

@@ -2,23 +2,24 @@
 // keyboard: adds a global action and gives it a hot key that then runs its
 // script, types a quick-save template that the next quick save follows, and
 // gives the selection border a colour of its own that the settings file keeps.
-// Where the controls sit comes from the same page built here on the same
-// display at the real window's size.
+// Where most controls sit comes from the same page built here on the same
+// display at the real window's size; the selection border's come from the
+// running program itself.
 
 #include "confwidgetactions.h"
-#include "confwidgetcolormode.h"
-#include "zorcolorbuttons.h"
 #include "confwidgetpindesktop.h"
 #include "confwidgetsave.h"
 #include "editactiondialog.h"
 #include "keysequenceedit.h"
 #include "settingspagesx11support.h"
+#include "zoratspifind.h"
 #include "zorsuffixcombolineedit.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QDate>
 #include <QLineEdit>
 #include <QListView>
@@ -199,28 +200,48 @@ void TestSettingsPagesX11::desktopListIsTheWindowManagers()
 }
 
 // "Appearance": the selection border's own colour, typed into the colour
-// dialog's hex field; the program's settings file holds both.
+// dialog's hex field; the program's settings file holds both. The controls
+// are found where the running program lays them out, told over the
+// accessibility bus: the button by its text, the radio button without a
+// text as the one in front of it.
 void TestSettingsPagesX11::selectionBorderTakesTheChosenColour()
 {
     const QByteArray display = qgetenv("DISPLAY");
+    if (!ZorAtspi::startRegistry(display))
+        QSKIP("no accessibility bus");
+    const auto stopRegistry = qScopeGuard([&display] { ZorAtspi::stopRegistry(display); });
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const auto quietAgain = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
     const QString borderKey = QStringLiteral("Appearance.Screenshot.SelectionBorderColorMode");
     RunningZorbel zorbel;
     PatternWindow screen(display);
     const QRect real = startOnPage(zorbel, screen, QStringLiteral("Appearance"), "{}");
     QVERIFY2(!real.isEmpty(), qPrintable(zorbel.log()));
 
-    KvConf::ConfigurationWindow *replica = replicaAt(QStringLiteral("Appearance"), real.size());
-    auto *row = rowFor<KvConf::ConfWidgetSerialOutlineColor>(replica, borderKey);
-    QVERIFY(row);
-    scrollReplicaToEnd(replica);
-    const QPoint ownRadio = onScreen(row->colorRadio(), replica, real);
-    // The button is enabled once the radio is on; its place does not change.
-    const QPoint colourButton = onScreen(row->colorButton(), replica, real);
-    replica->hide();
-    waitWithEvents(300);
+    // The row is near the page's end.
     wheelToEnd(display, real.center());
-    click(display, ownRadio);
-    click(display, colourButton);
+    const QString buttonName = QStringLiteral("Change color");
+    const QRect colourButton = ZorAtspi::findElement(zorbel.processId(), buttonName);
+    const QRect ownRadio = ZorAtspi::findBeforeElement(zorbel.processId(), buttonName, ATSPI_ROLE_RADIO_BUTTON);
+    saveScreen(screen, QStringLiteral("settings-pages-e2e-selection-border-row.png"));
+    QVERIFY2(real.contains(colourButton) && real.contains(ownRadio),
+             qPrintable(QStringLiteral("button %1,%2 %3x%4, radio %5,%6 %7x%8 in the window at %9,%10 %11x%12; %13")
+                            .arg(colourButton.x())
+                            .arg(colourButton.y())
+                            .arg(colourButton.width())
+                            .arg(colourButton.height())
+                            .arg(ownRadio.x())
+                            .arg(ownRadio.y())
+                            .arg(ownRadio.width())
+                            .arg(ownRadio.height())
+                            .arg(real.x())
+                            .arg(real.y())
+                            .arg(real.width())
+                            .arg(real.height())
+                            .arg(ZorAtspi::describeApplications(zorbel.processId()))));
+    click(display, ownRadio.center());
+    // The button is enabled once the radio is on; its place does not change.
+    click(display, colourButton.center());
 
     const QString dialogId = waitForWindow(display, QStringLiteral("^Select Color$"), 10000);
     if (dialogId.isEmpty())

@@ -1,10 +1,13 @@
-// Every settings page at the window's default size, in both themes: the page
-// lays out to the window's width (no horizontal scroll bar, no row or button
-// cut at the right), also after a button's text grew; the images its style
-// sheets name exist, its spin boxes show their arrows and its icons their
-// glyphs.
+// Every settings page at the window's default size on the test display, in
+// both themes: the page lays out to the window's width (no horizontal scroll
+// bar, no row or button cut at the right), also after a button's text grew;
+// the images its style sheets name exist, its spin boxes show their arrows
+// and its icons their glyphs. The pages are measured on the real display
+// with its fonts, as the user sees them: text measured elsewhere is wider or
+// narrower.
 
 #include "confsync.h"
+#include "confwidgetupdate.h"
 #include "settingspagestestsupport.h"
 #include "zorlookcheck.h"
 
@@ -12,22 +15,15 @@
 #include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
-#include <QSet>
 
 using namespace SettingsPagesTest;
 
 namespace {
-
-// Pages whose rows are still laid out on one line wider than the window at
-// its default size (Appearance: its longest label beside the tray-icon row;
-// Pin; the mouse action rows). Each
-// leaves this list as its rows learn to wrap; one that fits already makes the
-// test fail, so the list only shrinks.
-const QSet<QString> kPagesStillTooWide = {"Appearance", "Pin", "Mouse", "Global Mouse"};
 
 // The pages of the settings window, in its list's order.
 QStringList pageNames()
@@ -100,25 +96,43 @@ void TestSettingsPagesFit::pagesFitTheWindow_data()
 {
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("afterUpdateCheck");
     const QStringList pages = pageNames();
     QVERIFY(!pages.isEmpty());
     for (const QString &page : pages) {
         for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)})
-            QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode;
+            QTest::addRow("%s-%s", qPrintable(page), qPrintable(themeName(mode))) << page << mode << false;
     }
+    // The update button's text grows once a check found nothing new.
+    QTest::newRow("System-after-an-update-check") << QStringLiteral("System") << int(ZorStyleTheme::Light) << true;
 }
 
 void TestSettingsPagesFit::pagesFitTheWindow()
 {
     QFETCH(QString, page);
     QFETCH(int, mode);
+    QFETCH(bool, afterUpdateCheck);
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
     KvConf::ConfigurationWindow *window = openPage(page);
     QVERIFY(window);
-    window->resize(800, 650);
+    // The size the window takes on its own on this screen, nothing stored.
+    QScreen *screen = window->screen();
+    const QSize defaultSize = KvConf::ConfigurationWindow::placementRect(screen->availableGeometry(),
+                                                                         screen->geometry(), 1.0, {})
+                                  .size();
+    QTRY_COMPARE(window->size(), defaultSize);
+    if (afterUpdateCheck) {
+        auto *row = rowFor<KvConf::ConfWidgetUpdate>(window, QStringLiteral("System.Update.UpgradeMode"));
+        QVERIFY(row);
+        row->updateButton()->click();
+        emit ZorUpgrade::getInstance()->sigCheckVersionResult(ZorUpgrade::NoNewVersion);
+        QCOMPARE(row->updateButton()->text(), QStringLiteral("Already the latest version"));
+    }
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QString file = QStringLiteral("settings-fit-%1-%2").arg(page.toLower(), themeName(mode));
+    QString file = QStringLiteral("settings-fit-%1-%2%3")
+                       .arg(page.toLower(), themeName(mode),
+                            afterUpdateCheck ? QStringLiteral("-after-check") : QString());
     file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
     QStringList faults;
     for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
@@ -136,8 +150,6 @@ void TestSettingsPagesFit::pagesFitTheWindow()
         faults << cutWidgets(area);
     }
     QVERIFY(window->grab().save(artifactPath(file + QStringLiteral(".png"))));
-    if (kPagesStillTooWide.contains(page))
-        QEXPECT_FAIL("", "rows of this page are still wider than the window", Continue);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
 }
 
@@ -198,7 +210,6 @@ void TestSettingsPagesFit::spinBoxShowsItsArrows()
     ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(mode));
     KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Appearance"));
     QVERIFY(window);
-    window->resize(800, 650);
     QCoreApplication::processEvents();
     QSpinBox *box = nullptr;
     for (QSpinBox *each : window->findChildren<QSpinBox *>()) {

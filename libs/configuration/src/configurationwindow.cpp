@@ -387,8 +387,15 @@ void ConfigurationWindow::addItemWidget(ConfItem *item, QGroupBox *box, QGridLay
     ConfigItemWidget *row = item->widgetFactory(item, box);
     const int gridRow = grid->rowCount();
     if (QWidget *label = row->getLabelWidget()) {
-        grid->addWidget(row, gridRow, 1, Qt::AlignLeft);
-        grid->addWidget(label, gridRow, 0, Qt::AlignLeft);
+        // A long label takes more lines rather than widening the page past
+        // the window at its default size. It fills its cell, so the row is
+        // as tall as the lines the label needs at the cell's width; the
+        // editor keeps its own height in a taller row.
+        auto *text = qobject_cast<QLabel *>(label);
+        if (text)
+            text->setWordWrap(true);
+        grid->addWidget(row, gridRow, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(label, gridRow, 0, text ? Qt::Alignment() : Qt::AlignLeft);
         // A label with nothing beside it (a check box row) runs under the
         // editor column, so a long one does not widen the label column. The
         // row is measured once the label has left it.
