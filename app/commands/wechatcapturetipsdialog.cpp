@@ -3,9 +3,12 @@
 #include "zorstyletheme.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -90,6 +93,7 @@ WechatCaptureTipsDialog::WechatCaptureTipsDialog(QWidget *parent)
     m_form->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    fitScreen();
     connect(m_form->cancelButton, &QPushButton::clicked, this, &WechatCaptureTipsDialog::onCancelClicked);
     connect(m_form->continueButton, &QPushButton::clicked, this, &WechatCaptureTipsDialog::onContinueClicked);
 }
@@ -113,6 +117,20 @@ void WechatCaptureTipsDialog::setDemonstrationImage(const QPixmap &pixmap)
     m_form->imageLabel->setPixmap(
         pixmap.scaled(m_form->imageLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_form->imageLabel->setAlignment(Qt::AlignCenter);
+}
+
+// The window manager's frame is not known before the dialog is shown: room
+// is kept for a title bar and borders of any common size.
+void WechatCaptureTipsDialog::fitScreen()
+{
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize frameRoom(16, 48);
+    const QSize usable = (screen->availableGeometry().size() - frameRoom).expandedTo(minimumSizeHint());
+    resize(size().boundedTo(usable));
 }
 
 bool WechatCaptureTipsDialog::isDontShowAgainChecked() const

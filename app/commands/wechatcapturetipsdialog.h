@@ -32,5 +32,8 @@ private slots:
     void onContinueClicked();
 
 private:
+    // No taller nor wider than the screen it opens on, with its frame.
+    void fitScreen();
+
     std::unique_ptr<WechatCaptureTipsForm> m_form;
 };

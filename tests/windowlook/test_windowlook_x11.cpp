@@ -95,12 +95,10 @@ struct Row
 // Why a row is on the list below: one kind of fault a line.
 const QString kWhiteOnMain = QStringLiteral("white text on the main colour is below 4.5:1");
 const QString kMainOnLight = QStringLiteral("main-colour text on a light background is below 4.5:1");
-const QString kTallerThanScreen = QStringLiteral("the dialog is taller than the screen with its frame");
 const QString kWhiteOnDanger = QStringLiteral("white text on the danger or warning colour is below 4.5:1");
 const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
 const QString kCountdownText = QStringLiteral("white countdown text on the light main colour");
 const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
-const QString kFileDialogSideBar = QStringLiteral("the side bar of Qt's file dialog shows a horizontal scroll bar");
 const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
 const QString kRedText = QStringLiteral("red text is below 4.5:1");
 const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
@@ -122,9 +120,7 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("about: debug dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
     {QStringLiteral("about: licences dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
     {QStringLiteral("capture bar buttons dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain, kMainOnLight}}}},
-    {QStringLiteral("chat capture tips"),
-     {{QStringLiteral("contrast"), {kWhiteOnMain}},
-      {QStringLiteral("fit"), {kTallerThanScreen}}}},
+    {QStringLiteral("chat capture tips"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("clear record dialog"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("colour formats dialog"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnMain}}}},
     {QStringLiteral("colour picker"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
@@ -136,7 +132,6 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
      {{QStringLiteral("contrast"), {kWhiteOnMain}},
       {QStringLiteral("icons"), {kSilentClose}}}},
     {QStringLiteral("edit action dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
-    {QStringLiteral("file dialog"), {{QStringLiteral("fit"), {kFileDialogSideBar}}}},
     {QStringLiteral("formula dialog"), {{QStringLiteral("contrast/light"), {kLightOnMain, kMainOnLight}}}},
     {QStringLiteral("image editor"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
     {QStringLiteral("language pack dialog"), {{QStringLiteral("contrast"), {kRedText}}}},

@@ -2,7 +2,8 @@
 
 // The application style: the platform style, except for check boxes, radio
 // buttons, menu check marks and item-view drop indicators, which are drawn in
-// the theme's colours.
+// the theme's colours, and the side bar of Qt's own file dialog, which
+// elides a long place name instead of scrolling sideways.
 
 #include "zorstyle_export.h"
 
@@ -13,6 +14,9 @@ class ZORSTYLE_EXPORT ZorProxyStyle : public QProxyStyle
     Q_OBJECT
 public:
     using QProxyStyle::QProxyStyle;
+    using QProxyStyle::polish;
+
+    void polish(QWidget *widget) override;
 
     void drawPrimitive(QStyle::PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;

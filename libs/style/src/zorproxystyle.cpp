@@ -3,6 +3,7 @@
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
@@ -156,4 +157,21 @@ void ZorProxyStyle::drawPrimitive(QStyle::PrimitiveElement element, const QStyle
 
 void SetWindowDarkTitlebar(QWidget *, bool)
 {
+}
+
+// Every file dialog of the program is Qt's own, wherever it is opened. Its
+// side bar lays its places out as wide as the longest name (a long home
+// folder name), so a horizontal scroll bar showed: with every entry as wide
+// as the first, short one, each is drawn across the bar and a long name is
+// elided in the middle.
+void ZorProxyStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (!widget->inherits("QSidebar"))
+        return;
+    if (auto *places = qobject_cast<QListView *>(widget)) {
+        places->setUniformItemSizes(true);
+        places->setTextElideMode(Qt::ElideMiddle);
+        places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 }
