@@ -124,8 +124,8 @@ void TestSettingsPagesFit::pagesFitTheWindow()
     if (afterUpdateCheck) {
         auto *row = rowFor<KvConf::ConfWidgetUpdate>(window, QStringLiteral("System.Update.UpgradeMode"));
         QVERIFY(row);
-        row->updateButton()->click();
-        emit ZorUpgrade::getInstance()->sigCheckVersionResult(ZorUpgrade::NoNewVersion);
+        // The answer as it comes back, without asking the service.
+        row->updateButton()->onCheckUpdateFinished(ZorUpgrade::NoNewVersion);
         QCOMPARE(row->updateButton()->text(), QStringLiteral("Already the latest version"));
     }
     QCoreApplication::processEvents();
@@ -150,6 +150,11 @@ void TestSettingsPagesFit::pagesFitTheWindow()
         faults << cutWidgets(area);
     }
     QVERIFY(window->grab().save(artifactPath(file + QStringLiteral(".png"))));
+    if (afterUpdateCheck)
+        QCOMPARE(rowFor<KvConf::ConfWidgetUpdate>(window, QStringLiteral("System.Update.UpgradeMode"))
+                     ->updateButton()
+                     ->text(),
+                 QStringLiteral("Already the latest version"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
 }
 
