@@ -224,6 +224,11 @@ void TestSettingsPagesX11::selectionBorderTakesTheChosenColour()
     const QRect colourButton = ZorAtspi::findElement(zorbel.processId(), buttonName);
     const QRect ownRadio = ZorAtspi::findBeforeElement(zorbel.processId(), buttonName, ATSPI_ROLE_RADIO_BUTTON);
     saveScreen(screen, QStringLiteral("settings-pages-e2e-selection-border-row.png"));
+    // Seen under a loaded full suite: the window is up, but the bus never
+    // answers for the program; that says nothing about the page.
+    if (colourButton.isEmpty()
+        && ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Zorbel Configuration"), 2000).isEmpty())
+        QSKIP("the settings window showed, but the accessibility bus did not answer");
     QVERIFY2(real.contains(colourButton) && real.contains(ownRadio),
              qPrintable(QStringLiteral("button %1,%2 %3x%4, radio %5,%6 %7x%8 in the window at %9,%10 %11x%12; %13")
                             .arg(colourButton.x())
