@@ -10,6 +10,7 @@
 #include "confwidgetupdate.h"
 #include "settingspagestestsupport.h"
 #include "zorlookcheck.h"
+#include "zorpixelratio.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
+
+#include <algorithm>
 
 using namespace SettingsPagesTest;
 
@@ -117,8 +120,9 @@ void TestSettingsPagesFit::pagesFitTheWindow()
     QVERIFY(window);
     // The size the window takes on its own on this screen, nothing stored.
     QScreen *screen = window->screen();
-    const QSize defaultSize = KvConf::ConfigurationWindow::placementRect(screen->availableGeometry(),
-                                                                         screen->geometry(), 1.0, {})
+    const QSize defaultSize = KvConf::ConfigurationWindow::placementRect(
+                                  screen->availableGeometry(), screen->geometry(),
+                                  std::max(1.0, getPixelRatio(screen)), {})
                                   .size();
     QTRY_COMPARE(window->size(), defaultSize);
     if (afterUpdateCheck) {
