@@ -4,11 +4,47 @@
 #include "zorstyletheme.h"
 
 #include <QListView>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace {
+
+// An item view's own delegate, except that no entry asks for more width
+// than the view shows.
+class WithinViewWidth : public QAbstractItemDelegate
+{
+public:
+    WithinViewWidth(QAbstractItemDelegate *own, QAbstractItemView *view)
+        : QAbstractItemDelegate(view), m_own(own), m_view(view)
+    {
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (m_own)
+            m_own->paint(painter, option, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize own = m_own ? m_own->sizeHint(option, index) : QSize();
+        return QSize(std::max(1, std::min(own.width(), m_view->viewport()->width())), own.height());
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        return m_own ? m_own->helpEvent(event, view, option, index) : false;
+    }
+
+private:
+    QPointer<QAbstractItemDelegate> m_own;
+    QAbstractItemView *m_view;
+};
 
 const QColor kRadioRingGrey(188, 193, 204);
 
@@ -161,17 +197,17 @@ void SetWindowDarkTitlebar(QWidget *, bool)
 
 // Every file dialog of the program is Qt's own, wherever it is opened. Its
 // side bar lays its places out as wide as the longest name (a long home
-// folder name), so a horizontal scroll bar showed: with every entry as wide
-// as the first, short one, each is drawn across the bar and a long name is
-// elided in the middle.
+// folder name), so a horizontal scroll bar showed. Its entries now ask for
+// no more than the bar's width, laid out again as the bar is resized; each
+// is still drawn across the bar, a long name elided in the middle.
 void ZorProxyStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
-    if (!widget->inherits("QSidebar"))
+    auto *places = widget->inherits("QSidebar") ? qobject_cast<QListView *>(widget) : nullptr;
+    if (!places || dynamic_cast<WithinViewWidth *>(places->itemDelegate()))
         return;
-    if (auto *places = qobject_cast<QListView *>(widget)) {
-        places->setUniformItemSizes(true);
-        places->setTextElideMode(Qt::ElideMiddle);
-        places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    places->setItemDelegate(new WithinViewWidth(places->itemDelegate(), places));
+    places->setResizeMode(QListView::Adjust);
+    places->setTextElideMode(Qt::ElideMiddle);
+    places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

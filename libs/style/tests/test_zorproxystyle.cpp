@@ -2,7 +2,11 @@
 #include "zorstyletheme.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QListView>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QStyleOption>
 #include <QtTest>
@@ -18,6 +22,7 @@ private slots:
     void radioButton();
     void dropIndicatorBetweenRows();
     void otherElementsPassThrough();
+    void fileDialogSideBarElidesLongNames();
 
 private:
     QImage render(QStyle::PrimitiveElement element, QStyle::State state, const QRect &rect, const QSize &size);
@@ -116,6 +121,30 @@ void TestZorProxyStyle::otherElementsPassThrough()
         plain.drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &pb);
     }
     QCOMPARE(a, b);
+}
+
+// A place with a long name in Qt's own file dialog: the side bar shows it
+// within its width, elided, and no horizontal scroll bar.
+void TestZorProxyStyle::fileDialogSideBarElidesLongNames()
+{
+    QTemporaryDir root;
+    const QString longName = root.filePath(QStringLiteral("a-folder-whose-name-is-much-longer-than-the-side-bar"));
+    QVERIFY(QDir().mkpath(longName));
+    QFileDialog dialog(nullptr, QStringLiteral("Save"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setSidebarUrls({QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(longName)});
+    dialog.resize(600, 400);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *sideBar = dialog.findChild<QListView *>(QStringLiteral("sidebar"));
+    QVERIFY(sideBar);
+    QCoreApplication::processEvents();
+    const QModelIndex place = sideBar->model()->index(1, 0);
+    QVERIFY2(sideBar->fontMetrics().horizontalAdvance(place.data().toString()) > sideBar->viewport()->width(),
+             "the name is meant to be longer than the side bar is wide");
+    QVERIFY(!sideBar->horizontalScrollBar()->isVisible());
+    QCOMPARE(sideBar->textElideMode(), Qt::ElideMiddle);
+    QVERIFY(sideBar->visualRect(place).right() <= sideBar->viewport()->width());
 }
 
 QTEST_MAIN(TestZorProxyStyle)
