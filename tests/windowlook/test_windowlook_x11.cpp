@@ -21,6 +21,7 @@
 #include "floatpanelwatermarkparams.h"
 #include "imageeditwindow.h"
 #include "longshotsaveprogressdialog.h"
+#include "mainapplication.h"
 #include "manualsavevarhelpdialog.h"
 #include "ocrconfirmeddialog.h"
 #include "pingroupdialogs.h"
@@ -103,7 +104,6 @@ const QString kSilentClose = QStringLiteral("the close button has no tooltip nor
 const QString kFileDialogSideBar = QStringLiteral("the side bar of Qt's file dialog shows a horizontal scroll bar");
 const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
 const QString kRedText = QStringLiteral("red text is below 4.5:1");
-const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
 const QString kNotExposed = QStringLiteral("the dialog that does not raise itself is not exposed once open");
 const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
 const QString kOrangeText = QStringLiteral("orange hint text is below 4.5:1");
@@ -112,7 +112,6 @@ const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no too
 const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
 const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
 const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
-const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
 
 // Faults the check finds today, by row and check ("check" for both themes,
@@ -142,9 +141,7 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("image editor"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
     {QStringLiteral("language pack dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
     {QStringLiteral("long shot save progress"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
-    {QStringLiteral("message box"),
-     {{QStringLiteral("body"), {kBlackBody}},
-      {QStringLiteral("contrast"), {kBlackBody, kWhiteOnMain}}}},
+    {QStringLiteral("message box"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("notification"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("permission dialog"), {{QStringLiteral("shown"), {kNotExposed}}}},
     {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
@@ -180,7 +177,6 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("translation dialog"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
     {QStringLiteral("shadow panel"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("selection size panel"), {{QStringLiteral("contrast"), {kGreyText}}}},
-    {QStringLiteral("tray menu"), {{QStringLiteral("body"), {kMenuBlackCorners}}}},
     {QStringLiteral("update window"), {{QStringLiteral("contrast/light"), {kGreenText}}}},
     {QStringLiteral("watermark text dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
 };
@@ -203,16 +199,42 @@ QList<ZorDesktopBar::ActionInfo> deskBarActions()
     return actions;
 }
 
-// The tray's menu as the application builds it: frameless, translucent,
-// one entry a line.
+// The tray's menu as the application makes it, with its entries.
 QMenu *trayMenu()
 {
-    auto *menu = new QMenu;
-    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
+    QMenu *menu = MainApplication::createTrayMenu();
     for (const char *text : {"Capture", "Pin", "Clear record", "Configuration", "User Guide", "Exit"})
         menu->addAction(QString::fromLatin1(text));
     return menu;
+}
+
+// A menu a window builds for itself, found by its name and opened clear of
+// the window, so its corners show the backdrop.
+Opened menuOf(QWidget *window, const char *name)
+{
+    window->move(20, 20);
+    window->show();
+    auto *menu = window->findChild<QMenu *>(QLatin1String(name));
+    if (menu)
+        menu->popup(QPoint(960, 240));
+    return Opened{menu, [window] { delete window; }};
+}
+
+ZorTranslateDialog *translateDialog()
+{
+    ZorTranslateDialog::TextParams params;
+    params.text = QStringLiteral("Hello world");
+    params.targetLanguage = QStringLiteral("zh-cn");
+    params.fallbackLanguage = QStringLiteral("en");
+    return new ZorTranslateDialog(params);
+}
+
+OcrConfirmedDialog *ocrDialog()
+{
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Recognised text\nsecond line");
+    param.showLanguage = true;
+    return new OcrConfirmedDialog(param);
 }
 
 // Every page of the settings window, each a window of its own to the user.
@@ -341,17 +363,10 @@ QVector<Row> rows()
                     return shown(new ZorTableRecDialog(ZorTableRecDialogParam()));
                 }, {}});
     all.append({QStringLiteral("text recognition dialog"), Frame::None, [](QWidget *) {
-                    OcrConfirmedDialogParam param;
-                    param.text = QStringLiteral("Recognised text\nsecond line");
-                    param.showLanguage = true;
-                    return shown(new OcrConfirmedDialog(param));
+                    return shown(ocrDialog());
                 }, {}});
     all.append({QStringLiteral("translation dialog"), Frame::None, [](QWidget *) {
-                    ZorTranslateDialog::TextParams params;
-                    params.text = QStringLiteral("Hello world");
-                    params.targetLanguage = QStringLiteral("zh-cn");
-                    params.fallbackLanguage = QStringLiteral("en");
-                    return shown(new ZorTranslateDialog(params));
+                    return shown(translateDialog());
                 }, {}});
     all.append({QStringLiteral("image editor"), Frame::None, [](QWidget *) {
                     QImage image(480, 320, QImage::Format_RGB32);
@@ -407,6 +422,21 @@ QVector<Row> rows()
                     QMenu *menu = trayMenu();
                     menu->popup(QPoint(900, 300));
                     return Opened{menu, [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("text recognition layout menu"), Frame::None, [](QWidget *) {
+                    return menuOf(ocrDialog(), "ocrLayoutMenu");
+                }, {}});
+    all.append({QStringLiteral("text recognition copy settings menu"), Frame::None, [](QWidget *) {
+                    return menuOf(ocrDialog(), "ocrCopySettingsMenu");
+                }, {}});
+    all.append({QStringLiteral("table settings menu"), Frame::None, [](QWidget *) {
+                    return menuOf(new ZorTableRecDialog(ZorTableRecDialogParam()), "tableSettingsMenu");
+                }, {}});
+    all.append({QStringLiteral("translation settings menu"), Frame::None, [](QWidget *) {
+                    return menuOf(translateDialog(), "translateSettingsMenu");
+                }, {}});
+    all.append({QStringLiteral("translation settings submenu"), Frame::None, [](QWidget *) {
+                    return menuOf(translateDialog(), "translateSettingsSubMenu");
                 }, {}});
     all.append({QStringLiteral("desk bar menu"), Frame::None, [](QWidget *) {
                     auto *menu = new ToolBallMenu(nullptr);
