@@ -104,7 +104,6 @@ const QString kSilentClose = QStringLiteral("the close button has no tooltip nor
 const QString kFileDialogSideBar = QStringLiteral("the side bar of Qt's file dialog shows a horizontal scroll bar");
 const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
 const QString kRedText = QStringLiteral("red text is below 4.5:1");
-const QString kNotExposed = QStringLiteral("the dialog that does not raise itself is not exposed once open");
 const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
 const QString kOrangeText = QStringLiteral("orange hint text is below 4.5:1");
 const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in a disabled-looking grey");
@@ -143,7 +142,9 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("long shot save progress"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
     {QStringLiteral("message box"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("notification"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("permission dialog"), {{QStringLiteral("shown"), {kNotExposed}}}},
+    {QStringLiteral("permission dialog"),
+     {{QStringLiteral("contrast/light"), {kMainOnLight, kGreyText, kWhiteOnMain}},
+      {QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
     {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
     {QStringLiteral("save dialog"),
      {{QStringLiteral("contrast"), {kGreyText, kOrangeText, kMainOnLight, kWhiteOnMain}}}},
@@ -307,9 +308,18 @@ QVector<Row> rows()
                     params.text = QStringLiteral("Recording in %1s");
                     return shown(new ZorCountdownDialog(params));
                 }, {}});
+    // The program opens it only while a permission is missing; with every
+    // one granted it accepts itself at once.
     all.append({QStringLiteral("permission dialog"), Frame::None, [](QWidget *) {
-                    return shown(new ZorPermissionDialog(
+                    ZorPermissionDialog::Sources missing;
+                    missing.status = [](int, bool) { return 2; };
+                    ZorPermissionDialog::setSources(missing);
+                    const Opened opened = shown(new ZorPermissionDialog(
                         {ZorPermissionDialog::ScreenRecording, ZorPermissionDialog::Accessibility}, QStringLiteral("Screenshot")));
+                    return Opened{opened.window, [opened] {
+                                      opened.close();
+                                      ZorPermissionDialog::resetSources();
+                                  }};
                 }, {}});
     all.append({QStringLiteral("process select dialog"), Frame::None, [](QWidget *) {
                     return shown(new ZorProcessSelectDialog(QStringLiteral("firefox-esr,games/*")));
