@@ -64,6 +64,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QListView>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -238,6 +239,31 @@ OcrConfirmedDialog *ocrDialog()
     return new OcrConfirmedDialog(param);
 }
 
+// Qt's own save dialog opened from a window, as that window opens it: the
+// window's style sheets reach it.
+Opened saveDialogOf(QWidget *window, const QString &caption)
+{
+    window->move(20, 20);
+    window->show();
+    auto *dialog = new QFileDialog(window, caption);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    return Opened{dialog, [window] { delete window; }};
+}
+
+// Qt's own message box over a window, which the window's sheets reach.
+Opened messageOf(QWidget *window)
+{
+    window->move(20, 20);
+    window->show();
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Export Error"),
+                                QStringLiteral("The video could not be written."), QMessageBox::Ok, window);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+    return Opened{box, [window] { delete window; }};
+}
+
 // Every page of the settings window, each a window of its own to the user.
 QVector<Row> settingsPages()
 {
@@ -279,6 +305,15 @@ QVector<Row> rows()
                     dialog->setOption(QFileDialog::DontUseNativeDialog);
                     dialog->setAcceptMode(QFileDialog::AcceptSave);
                     return shown(dialog);
+                }, {}});
+    all.append({QStringLiteral("table window's save dialog"), Frame::Framed, [](QWidget *) {
+                    return saveDialogOf(new ZorTableRecDialog(ZorTableRecDialogParam()), QStringLiteral("Save Excel File"));
+                }, {{QStringLiteral("fit"), kFileDialogSideBar}}});
+    all.append({QStringLiteral("formula window's save dialog"), Frame::Framed, [](QWidget *) {
+                    return saveDialogOf(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()), QStringLiteral("Save Formula"));
+                }, {{QStringLiteral("fit"), kFileDialogSideBar}}});
+    all.append({QStringLiteral("Qt message box over the translation window"), Frame::Framed, [](QWidget *) {
+                    return messageOf(translateDialog());
                 }, {}});
     all.append({QStringLiteral("comment text dialog"), Frame::Framed, commentTextDialog, {}});
     all.append({QStringLiteral("watermark text dialog"), Frame::Framed, watermarkTextDialog, {}});
