@@ -119,6 +119,7 @@ private:
     ZorStyleTheme();
     void setMainColorOf(QMap<QString, QString> &map, ThemeMode owner, const QColor &color);
     QString mainQssPath() const;
+    void applyPendingMainQss(const QWidget *widget);
 
     QTimer m_mainQssTimer;
 };
