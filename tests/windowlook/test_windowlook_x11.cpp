@@ -64,8 +64,8 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QListView>
-#include <QMessageBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -307,10 +307,12 @@ QVector<Row> rows()
                     return shown(dialog);
                 }, {}});
     all.append({QStringLiteral("table window's save dialog"), Frame::Framed, [](QWidget *) {
-                    return saveDialogOf(new ZorTableRecDialog(ZorTableRecDialogParam()), QStringLiteral("Save Excel File"));
+                    return saveDialogOf(new ZorTableRecDialog(ZorTableRecDialogParam()),
+                                        QStringLiteral("Save Excel File"));
                 }, {{QStringLiteral("fit"), kFileDialogSideBar}}});
     all.append({QStringLiteral("formula window's save dialog"), Frame::Framed, [](QWidget *) {
-                    return saveDialogOf(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()), QStringLiteral("Save Formula"));
+                    return saveDialogOf(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()),
+                                        QStringLiteral("Save Formula"));
                 }, {{QStringLiteral("fit"), kFileDialogSideBar}}});
     all.append({QStringLiteral("Qt message box over the translation window"), Frame::Framed, [](QWidget *) {
                     return messageOf(translateDialog());

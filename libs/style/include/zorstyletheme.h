@@ -102,6 +102,8 @@ public:
     void appleStyleTo(QWidget *widget, AppleStyleParams params);
     QString getCommonWindowQssPath() const;
     void setWindowTitleStyle(QWidget *widget);
+    // A menu's look only; ZorWidget::PrepareThemedMenu adds the cut to its
+    // body that a display without a compositor needs.
     void preProcess(QMenu *menu, bool secondary);
     static int ptToPx(double points, double ratio);
     QPalette themePalette();
