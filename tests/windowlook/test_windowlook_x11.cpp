@@ -25,6 +25,7 @@
 #include "manualsavevarhelpdialog.h"
 #include "ocrconfirmeddialog.h"
 #include "pingroupdialogs.h"
+#include "pingroupwindows.h"
 #include "qrcodepopupwidget.h"
 #include "quickexportprogressdialog.h"
 #include "savedialogwindow.h"
@@ -464,6 +465,10 @@ QVector<Row> rows()
                     bar->show();
                     bar->prepareReAdjustSize(true);
                     return Opened{bar, [bar] { delete bar; }};
+                }, {}});
+    all.append({QStringLiteral("pin group switcher"), Frame::None, [](QWidget *) {
+                    QPointer<PinGroupWindow> window = new PinGroupWindow(0);
+                    return Opened{window, [window] { delete window; }};
                 }, {}});
     all.append({QStringLiteral("tray menu"), Frame::None, [](QWidget *) {
                     QMenu *menu = trayMenu();
