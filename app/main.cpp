@@ -56,6 +56,7 @@
 #include "zortranslatelanguage.h"
 #include "zortraymessage.h"
 #include "zorupgrade.h"
+#include "zortranslucency.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -114,12 +115,10 @@ void addPinTrayMenus(QMenu *tray)
 {
     auto submenu = [tray] {
         auto *menu = new QMenu(tray);
-        menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-        menu->setAttribute(Qt::WA_TranslucentBackground);
+        ZorWidget::PrepareThemedMenu(menu, true);
         return menu;
     };
     QMenu *pins = submenu();
-    pins->setProperty("class", QStringLiteral("SecondaryMenu"));
     pins->addAction(QCoreApplication::translate("MainApplication", "Move pins onto the screen"), [] {
         if (PinWindowManager *manager = PinWindowManager::manager())
             manager->makeAllPinWindowDispaly();

@@ -6,6 +6,7 @@
 #include "ocrspeechjob.h"
 #include "recognitionwindowframe.h"
 #include "zorsettings.h"
+#include "zortranslucency.h"
 
 #include <confstorage.h>
 #include <zorflatbutton.h>
@@ -96,7 +97,7 @@ void applyMenuStyleSheets(QMenu *menu, double ratio)
     menu->style()->polish(menu);
     for (QAction *action : menu->actions()) {
         if (QMenu *sub = action->menu()) {
-            ZorStyleTheme::instance()->preProcess(sub, true);
+            ZorWidget::PrepareThemedMenu(sub, true);
             applyMenuStyleSheets(sub, ratio);
         }
     }
@@ -359,7 +360,7 @@ void OcrConfirmedDialog::initLayoutMenu()
 {
     m_layoutMenu = new QMenu(tr("Layout"), this);
     m_layoutMenu->setObjectName(QStringLiteral("ocrLayoutMenu"));
-    ZorStyleTheme::instance()->preProcess(m_layoutMenu, false);
+    ZorWidget::PrepareThemedMenu(m_layoutMenu, false);
     addChoices(m_layoutMenu, QString(), {tr("Auto"), tr("Remove Line Breaks"), tr("MultiLine")}, m_layoutType,
                [this](int layout) {
                    m_layoutType = layout;
@@ -411,7 +412,7 @@ void OcrConfirmedDialog::initCopySettingsMenu()
 {
     m_copySettingsMenu = new QMenu(m_copySettingsButton);
     m_copySettingsMenu->setObjectName(QStringLiteral("ocrCopySettingsMenu"));
-    ZorStyleTheme::instance()->preProcess(m_copySettingsMenu, false);
+    ZorWidget::PrepareThemedMenu(m_copySettingsMenu, false);
     auto *autoClose = new QMenu(tr("Auto-close Window"), m_copySettingsMenu);
     autoClose->setObjectName(QStringLiteral("ocrCopySettingsSubMenu"));
     m_copySettingsMenu->addMenu(autoClose);
@@ -433,9 +434,7 @@ void OcrConfirmedDialog::initCopySettingsMenu()
 void OcrConfirmedDialog::initLanguageMenu(const QString &code)
 {
     m_languageMenu = new QMenu(tr("Language"), this);
-    m_languageMenu->setWindowFlags(m_languageMenu->windowFlags() | Qt::FramelessWindowHint
-                                   | Qt::NoDropShadowWindowHint);
-    m_languageMenu->setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::PrepareThemedMenu(m_languageMenu);
     auto *languages = new OcrLanguageMenu(code, m_languageMenu, this);
     connect(languages, &OcrLanguageMenu::sigLanguageChanged, this, &OcrConfirmedDialog::startOcr);
 }
@@ -793,7 +792,7 @@ bool OcrConfirmedDialog::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::ContextMenu) {
             auto *menuEvent = static_cast<QContextMenuEvent *>(event);
             QMenu *menu = m_textEdit->createStandardContextMenu();
-            ZorStyleTheme::instance()->preProcess(menu, false);
+            ZorWidget::PrepareThemedMenu(menu, false);
             menu->exec(menuEvent->globalPos());
             delete menu;
             return true;
@@ -864,7 +863,7 @@ void OcrConfirmedDialog::setupTTSMenu()
                               | Qt::NoDropShadowWindowHint);
     m_ttsMenu->setAttribute(Qt::WA_ShowWithoutActivating);
     m_ttsMenu->setFocusPolicy(Qt::NoFocus);
-    ZorStyleTheme::instance()->preProcess(m_ttsMenu, true);
+    ZorWidget::PrepareThemedMenu(m_ttsMenu, true);
     QAction *download = m_ttsMenu->addAction(tr("Download speech audio"));
     connect(download, &QAction::triggered, this, [this] {
         m_ttsMenu->hide();
@@ -970,7 +969,7 @@ void OcrConfirmedDialog::showTTSMenu()
     if (m_speech && m_speech->state() == OcrSpeechJob::State::Requesting)
         return;
     m_ttsMenu->setStyleSheet(QString());
-    ZorStyleTheme::instance()->preProcess(m_ttsMenu, true);
+    ZorWidget::PrepareThemedMenu(m_ttsMenu, true);
     applyMenuStyleSheets(m_ttsMenu, m_frame->pixelRatio());
     m_ttsMenu->ensurePolished();
     const QPoint anchor = m_speakButton->mapToGlobal(QPoint(0, m_speakButton->height()));

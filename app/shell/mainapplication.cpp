@@ -27,6 +27,7 @@
 #include "zorscreenmanager.h"
 #include "zorservicesettings.h"
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 #include "zorupgrade.h"
 #include "zw2themecontrol.h"
 
@@ -340,11 +341,16 @@ bool MainApplication::isTrayIconVisible() const
     return m_trayIcon && m_trayIcon->isVisible();
 }
 
+QMenu *MainApplication::createTrayMenu()
+{
+    auto *menu = new QMenu;
+    ZorWidget::PrepareThemedMenu(menu);
+    return menu;
+}
+
 void MainApplication::initTrayMenu()
 {
-    m_trayMenu = new QMenu;
-    m_trayMenu->setWindowFlags(m_trayMenu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    m_trayMenu->setAttribute(Qt::WA_TranslucentBackground);
+    m_trayMenu = createTrayMenu();
 
     if (shellSlots().addGlobalActions) {
         shellSlots().addGlobalActions(m_trayMenu);

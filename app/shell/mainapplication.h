@@ -43,6 +43,9 @@ public:
     static void bindUpgradeSettings(int *mode, int *type);
     // The user guide's address for the current region.
     static QString userGuideUrl();
+    // The tray icon's menu, still empty, in the theme's menu look and cut to
+    // its rounded body where no compositor runs; the application fills it.
+    static QMenu *createTrayMenu();
 
     // Tells the user which global shortcuts another program holds; nothing
     // while global shortcuts are off.

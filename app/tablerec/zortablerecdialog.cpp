@@ -9,6 +9,7 @@
 #include "zortablerecundomanager.h"
 #include "zortablerecworkbook.h"
 #include "zortablerecxlsxapplication.h"
+#include "zortranslucency.h"
 
 #include <zorbelicon.h>
 #include <zordialogutils.h>
@@ -846,11 +847,11 @@ void ZorTableRecDialog::initSettingsMenu()
     m_contentAlignment = writerAlignment(LocalStorage.get(kContentAlignmentKey, 0).toInt());
     m_settingsMenu = new QMenu(m_settingsButton);
     m_settingsMenu->setObjectName(QStringLiteral("tableSettingsMenu"));
-    ZorStyleTheme::instance()->preProcess(m_settingsMenu, false);
+    ZorWidget::PrepareThemedMenu(m_settingsMenu, false);
     auto addChoices = [this](const QString &title, const QStringList &entries, int checked,
                              void (ZorTableRecDialog::*handler)(int)) {
         auto *sub = new QMenu(title, m_settingsMenu);
-        ZorStyleTheme::instance()->preProcess(sub, true);
+        ZorWidget::PrepareThemedMenu(sub, true);
         auto *group = new QActionGroup(sub);
         group->setExclusive(true);
         for (int i = 0; i < entries.size(); ++i) {
@@ -916,7 +917,7 @@ QMenu *ZorTableRecDialog::buildTableContextMenu()
     const bool rectangular = m_tableView->rectangularSelectionRange().isValid();
     QAbstractItemModel *model = m_tableView->model();
     auto *menu = new QMenu(m_tableView);
-    ZorStyleTheme::instance()->preProcess(menu, false);
+    ZorWidget::PrepareThemedMenu(menu, false);
     menu->addAction(tr("Clear Contents"), this, [this] { clearCells(false); });
     QAction *merge = menu->addAction(tr("Merge Cells"), this, &ZorTableRecDialog::mergeSelectedCells);
     merge->setEnabled(valid && rectangular && !merged && b.rowCount() * b.columnCount() > 1);

@@ -3,6 +3,7 @@
 #include "zortablerecexceltableview.h"
 #include "zortablerecnumberformat.h"
 #include "zortablerecworkbook.h"
+#include "zortranslucency.h"
 
 #include <zorstyletheme.h>
 
@@ -311,7 +312,7 @@ bool ZorTableRecExcelItemDelegate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ContextMenu) {
         if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
             if (QMenu *menu = edit->createStandardContextMenu()) {
-                ZorStyleTheme::instance()->preProcess(menu, false);
+                ZorWidget::PrepareThemedMenu(menu, false);
                 AppleStyleParams params;
                 params.qssFiles = QStringList{QStringLiteral(":/ZorTableRecDialog/ZorTableRecDialog")};
                 params.pixelRatio = m_pixelRatio;

@@ -194,8 +194,7 @@ void ToolBall::showContextMenu(const QPoint &globalPos, bool toolbarForm)
 
     for (QMenu *each : {menu.data(), delay, idle, close}) {
         ApplyDeskBarStyle(each, m_ratio);
-        ZorStyleTheme::instance()->preProcess(each, each != menu);
-        ZorWidget::PreparePopupWindow(each);
+        ZorWidget::PrepareThemedMenu(each, each != menu);
     }
     menu->exec(globalPos);
     if (self && menu)
@@ -216,8 +215,7 @@ void ToolBall::showCloseMenuAt(const QPoint &globalPos, bool toolbarForm)
     addModeEntry(menu, source, toolbarForm);
     addSettingsEntry(menu, source, displayMode);
     ApplyDeskBarStyle(menu, m_ratio);
-    ZorStyleTheme::instance()->preProcess(menu, false);
-    ZorWidget::PreparePopupWindow(menu);
+    ZorWidget::PrepareThemedMenu(menu, false);
     menu->exec(globalPos);
     if (self && menu)
         delete menu;

@@ -21,9 +21,11 @@
 #include "floatpanelwatermarkparams.h"
 #include "imageeditwindow.h"
 #include "longshotsaveprogressdialog.h"
+#include "mainapplication.h"
 #include "manualsavevarhelpdialog.h"
 #include "ocrconfirmeddialog.h"
 #include "pingroupdialogs.h"
+#include "pingroupwindows.h"
 #include "qrcodepopupwidget.h"
 #include "quickexportprogressdialog.h"
 #include "savedialogwindow.h"
@@ -64,6 +66,7 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
@@ -101,15 +104,12 @@ const QString kCountdownText = QStringLiteral("white countdown text on the light
 const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
 const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
 const QString kRedText = QStringLiteral("red text is below 4.5:1");
-const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
-const QString kNotExposed = QStringLiteral("the dialog that does not raise itself is not exposed once open");
 const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
 const QString kOrangeText = QStringLiteral("orange hint text is below 4.5:1");
 const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in a disabled-looking grey");
 const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
 const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
 const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
-const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
 
 // Faults the check finds today, by row and check ("check" for both themes,
@@ -136,11 +136,11 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("image editor"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
     {QStringLiteral("language pack dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
     {QStringLiteral("long shot save progress"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
-    {QStringLiteral("message box"),
-     {{QStringLiteral("body"), {kBlackBody}},
-      {QStringLiteral("contrast"), {kBlackBody, kWhiteOnMain}}}},
+    {QStringLiteral("message box"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("notification"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("permission dialog"), {{QStringLiteral("shown"), {kNotExposed}}}},
+    {QStringLiteral("permission dialog"),
+     {{QStringLiteral("contrast/light"), {kMainOnLight, kGreyText, kWhiteOnMain}},
+      {QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
     {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
     {QStringLiteral("save dialog"),
      {{QStringLiteral("contrast"), {kGreyText, kOrangeText, kMainOnLight, kWhiteOnMain}}}},
@@ -170,7 +170,6 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("translation dialog"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
     {QStringLiteral("shadow panel"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("selection size panel"), {{QStringLiteral("contrast"), {kGreyText}}}},
-    {QStringLiteral("tray menu"), {{QStringLiteral("body"), {kMenuBlackCorners}}}},
     {QStringLiteral("update window"), {{QStringLiteral("contrast/light"), {kGreenText}}}},
     {QStringLiteral("watermark text dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
 };
@@ -193,16 +192,67 @@ QList<ZorDesktopBar::ActionInfo> deskBarActions()
     return actions;
 }
 
-// The tray's menu as the application builds it: frameless, translucent,
-// one entry a line.
+// The tray's menu as the application makes it, with its entries.
 QMenu *trayMenu()
 {
-    auto *menu = new QMenu;
-    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
+    QMenu *menu = MainApplication::createTrayMenu();
     for (const char *text : {"Capture", "Pin", "Clear record", "Configuration", "User Guide", "Exit"})
         menu->addAction(QString::fromLatin1(text));
     return menu;
+}
+
+// A menu a window builds for itself, found by its name and opened clear of
+// the window, so its corners show the backdrop.
+Opened menuOf(QWidget *window, const char *name)
+{
+    window->move(20, 20);
+    window->show();
+    auto *menu = window->findChild<QMenu *>(QLatin1String(name));
+    if (menu)
+        menu->popup(QPoint(960, 240));
+    return Opened{menu, [window] { delete window; }};
+}
+
+ZorTranslateDialog *translateDialog()
+{
+    ZorTranslateDialog::TextParams params;
+    params.text = QStringLiteral("Hello world");
+    params.targetLanguage = QStringLiteral("zh-cn");
+    params.fallbackLanguage = QStringLiteral("en");
+    return new ZorTranslateDialog(params);
+}
+
+OcrConfirmedDialog *ocrDialog()
+{
+    OcrConfirmedDialogParam param;
+    param.text = QStringLiteral("Recognised text\nsecond line");
+    param.showLanguage = true;
+    return new OcrConfirmedDialog(param);
+}
+
+// Qt's own save dialog opened from a window, as that window opens it: the
+// window's style sheets reach it.
+Opened saveDialogOf(QWidget *window, const QString &caption)
+{
+    window->move(20, 20);
+    window->show();
+    auto *dialog = new QFileDialog(window, caption);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    return Opened{dialog, [window] { delete window; }};
+}
+
+// Qt's own message box over a window, which the window's sheets reach.
+Opened messageOf(QWidget *window)
+{
+    window->move(20, 20);
+    window->show();
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Export Error"),
+                                QStringLiteral("The video could not be written."), QMessageBox::Ok, window);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+    return Opened{box, [window] { delete window; }};
 }
 
 // Every page of the settings window, each a window of its own to the user.
@@ -242,6 +292,17 @@ QVector<Row> rows()
                     dialog->setAcceptMode(QFileDialog::AcceptSave);
                     return shown(dialog);
                 }, {}});
+    all.append({QStringLiteral("table window's save dialog"), Frame::Framed, [](QWidget *) {
+                    return saveDialogOf(new ZorTableRecDialog(ZorTableRecDialogParam()),
+                                        QStringLiteral("Save Excel File"));
+                }, {}});
+    all.append({QStringLiteral("formula window's save dialog"), Frame::Framed, [](QWidget *) {
+                    return saveDialogOf(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()),
+                                        QStringLiteral("Save Formula"));
+                }, {}});
+    all.append({QStringLiteral("Qt message box over the translation window"), Frame::Framed, [](QWidget *) {
+                    return messageOf(translateDialog());
+                }, {}});
     all.append({QStringLiteral("comment text dialog"), Frame::Framed, commentTextDialog, {}});
     all.append({QStringLiteral("watermark text dialog"), Frame::Framed, watermarkTextDialog, {}});
     all.append({QStringLiteral("QR code dialog"), Frame::Framed, qrCodeDialog, {}});
@@ -270,9 +331,18 @@ QVector<Row> rows()
                     params.text = QStringLiteral("Recording in %1s");
                     return shown(new ZorCountdownDialog(params));
                 }, {}});
+    // The program opens it only while a permission is missing; with every
+    // one granted it accepts itself at once.
     all.append({QStringLiteral("permission dialog"), Frame::None, [](QWidget *) {
-                    return shown(new ZorPermissionDialog(
+                    ZorPermissionDialog::Sources missing;
+                    missing.status = [](int, bool) { return 2; };
+                    ZorPermissionDialog::setSources(missing);
+                    const Opened opened = shown(new ZorPermissionDialog(
                         {ZorPermissionDialog::ScreenRecording, ZorPermissionDialog::Accessibility}, QStringLiteral("Screenshot")));
+                    return Opened{opened.window, [opened] {
+                                      opened.close();
+                                      ZorPermissionDialog::resetSources();
+                                  }};
                 }, {}});
     all.append({QStringLiteral("process select dialog"), Frame::None, [](QWidget *) {
                     return shown(new ZorProcessSelectDialog(QStringLiteral("firefox-esr,games/*")));
@@ -326,17 +396,10 @@ QVector<Row> rows()
                     return shown(new ZorTableRecDialog(ZorTableRecDialogParam()));
                 }, {}});
     all.append({QStringLiteral("text recognition dialog"), Frame::None, [](QWidget *) {
-                    OcrConfirmedDialogParam param;
-                    param.text = QStringLiteral("Recognised text\nsecond line");
-                    param.showLanguage = true;
-                    return shown(new OcrConfirmedDialog(param));
+                    return shown(ocrDialog());
                 }, {}});
     all.append({QStringLiteral("translation dialog"), Frame::None, [](QWidget *) {
-                    ZorTranslateDialog::TextParams params;
-                    params.text = QStringLiteral("Hello world");
-                    params.targetLanguage = QStringLiteral("zh-cn");
-                    params.fallbackLanguage = QStringLiteral("en");
-                    return shown(new ZorTranslateDialog(params));
+                    return shown(translateDialog());
                 }, {}});
     all.append({QStringLiteral("image editor"), Frame::None, [](QWidget *) {
                     QImage image(480, 320, QImage::Format_RGB32);
@@ -388,10 +451,29 @@ QVector<Row> rows()
                     bar->prepareReAdjustSize(true);
                     return Opened{bar, [bar] { delete bar; }};
                 }, {}});
+    all.append({QStringLiteral("pin group switcher"), Frame::None, [](QWidget *) {
+                    QPointer<PinGroupWindow> window = new PinGroupWindow(0);
+                    return Opened{window, [window] { delete window; }};
+                }, {}});
     all.append({QStringLiteral("tray menu"), Frame::None, [](QWidget *) {
                     QMenu *menu = trayMenu();
                     menu->popup(QPoint(900, 300));
                     return Opened{menu, [menu] { delete menu; }};
+                }, {}});
+    all.append({QStringLiteral("text recognition layout menu"), Frame::None, [](QWidget *) {
+                    return menuOf(ocrDialog(), "ocrLayoutMenu");
+                }, {}});
+    all.append({QStringLiteral("text recognition copy settings menu"), Frame::None, [](QWidget *) {
+                    return menuOf(ocrDialog(), "ocrCopySettingsMenu");
+                }, {}});
+    all.append({QStringLiteral("table settings menu"), Frame::None, [](QWidget *) {
+                    return menuOf(new ZorTableRecDialog(ZorTableRecDialogParam()), "tableSettingsMenu");
+                }, {}});
+    all.append({QStringLiteral("translation settings menu"), Frame::None, [](QWidget *) {
+                    return menuOf(translateDialog(), "translateSettingsMenu");
+                }, {}});
+    all.append({QStringLiteral("translation settings submenu"), Frame::None, [](QWidget *) {
+                    return menuOf(translateDialog(), "translateSettingsSubMenu");
                 }, {}});
     all.append({QStringLiteral("desk bar menu"), Frame::None, [](QWidget *) {
                     auto *menu = new ToolBallMenu(nullptr);

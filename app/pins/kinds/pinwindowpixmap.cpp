@@ -28,6 +28,7 @@
 #include "zormsgbox.h"
 #include "zorsettings.h"
 #include "zortoastsmessage.h"
+#include "zortranslucency.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -669,7 +670,7 @@ void PinWindowPixmap::addTypeSpMenu(QContextMenuEvent *, QMenu *menu)
     auto insert = [menu, &first](QAction *action) { menu->insertAction(first, action); };
     auto subMenu = [this](const QString &title, QWidget *parent) {
         auto *sub = new KeyPassMenu(title, this, parent);
-        ZorStyleTheme::instance()->preProcess(sub, true);
+        ZorWidget::PrepareThemedMenu(sub, true);
         return sub;
     };
     if (!m_processingMenu) {

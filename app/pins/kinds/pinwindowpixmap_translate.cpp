@@ -15,6 +15,7 @@
 #include "zortranslatedialog.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatelanguagemenu.h"
+#include "zortranslucency.h"
 
 #include <QAction>
 #include <QDebug>
@@ -250,7 +251,7 @@ void PinWindowPixmap::addTranslateMenu(QMenu *menu, QAction *before)
     rightMenuAddAction(menu, actionTranslate(), before);
     delete m_translateMenu.data();
     m_translateMenu = new KeyPassMenu(tr("Translate to"), this, menu);
-    ZorStyleTheme::instance()->preProcess(m_translateMenu, true);
+    ZorWidget::PrepareThemedMenu(m_translateMenu, true);
     const bool imageToImage = ZorTranslate::getTranslateMode() == kImageToImage;
     QString current;
     if (!imageToImage)

@@ -11,6 +11,7 @@
 #include "zorcolordesc.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -385,6 +386,8 @@ PinGroupWindow::PinGroupWindow(int, QWidget *parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
     raiseToPinGroupWindowLevel(this);
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its rounded body, without a compositor, shows no black corners.
+    ZorWidget::CutToPaintedBody(this);
     setWindowOpacity(0.0);
     initAnimation();
     updateQss();

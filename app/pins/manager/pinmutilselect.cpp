@@ -16,6 +16,7 @@
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
 #include "zorsettings.h"
+#include "zortranslucency.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -83,8 +84,7 @@ void setShortcutById(QAction *action, int id, QObject *pin)
 
 void preparePopup(QMenu *menu)
 {
-    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::PrepareThemedMenu(menu);
 }
 
 void showTip(PinWindow *pin, const QString &text)

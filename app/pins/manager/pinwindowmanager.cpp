@@ -23,6 +23,7 @@
 #include "zorsettings.h"
 #include "zortrack.h"
 #include "zorwindowfocus.h"
+#include "zortranslucency.h"
 
 #include <QAction>
 #include <QApplication>
@@ -918,8 +919,7 @@ void PinWindowManager::popupCreateGroupDialog()
 void PinWindowManager::fillMoveToGroupMenu(QMenu *menu, PinWindow *pin)
 {
     auto *groups = new QMenu(tr("Move to group"), menu);
-    groups->setWindowFlags(groups->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    groups->setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::PrepareThemedMenu(groups);
     const int pinId = pin->dataItem().ID();
     const QString current = currentGroupId();
     for (QAction *action : m_pinGroupManage.genActions(groups)) {

@@ -439,7 +439,7 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
     }
     QPointer<PinWindowMenu> self(this);
     auto *menu = new KeyPassMenu(this);
-    ZorStyleTheme::instance()->preProcess(menu, false);
+    ZorWidget::PrepareThemedMenu(menu, false);
     buildMenu(menu, event);
 
     QPoint point = event->globalPos().isNull() ? QCursor::pos() : event->globalPos();
@@ -464,7 +464,6 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
 
     const bool hideShortcuts = QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, !gSet.pinShowMenuShortcut);
-    ZorWidget::PreparePopupWindow(menu);
     QPointer<KeyPassMenu> guard(menu);
     QAction *chosen = menuRunner() ? menuRunner()(menu, point) : menu->exec(point);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, hideShortcuts);

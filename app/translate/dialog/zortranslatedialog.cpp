@@ -5,6 +5,7 @@
 #include "zortranslaterecognizer.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
+#include "zortranslucency.h"
 
 #include <confstorage.h>
 #include <zorauthapplication.h>
@@ -522,7 +523,7 @@ QFrame *ZorTranslateDialog::buildPane(bool source)
     auto *menu = new QMenu(this);
     menu->setObjectName(side + QStringLiteral("TTSMenu"));
     QAction *download = menu->addAction(tr("Download speech audio"));
-    ZorStyleTheme::instance()->preProcess(menu, true);
+    ZorWidget::PrepareThemedMenu(menu, true);
     speak->installEventFilter(this);
 
     if (source) {
@@ -1625,7 +1626,7 @@ bool ZorTranslateDialog::eventFilter(QObject *watched, QEvent *event)
                 QMenu *menu = edit->createStandardContextMenu();
                 if (!menu)
                     return true;
-                ZorStyleTheme::instance()->preProcess(menu, false);
+                ZorWidget::PrepareThemedMenu(menu, false);
                 menu->exec(contextEvent->globalPos());
                 delete menu;
                 return true;

@@ -7,6 +7,7 @@
 #include "zortranslatedialog.h"
 #include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
+#include "zortranslucency.h"
 
 #include <confstorage.h>
 #include <kvconfmanage.h>
@@ -184,7 +185,7 @@ void ZorTranslateDialog::createSettingsMenu()
     connect(m_autoCloseAction, &QAction::toggled, this,
             [](bool checked) { LocalStorage.set(kCloseSourcePinKey, checked); });
 
-    ZorStyleTheme::instance()->preProcess(m_translateSettingsMenu, false);
+    ZorWidget::PrepareThemedMenu(m_translateSettingsMenu, false);
     connect(m_translateSettingsButton, &QAbstractButton::clicked, this, &ZorTranslateDialog::popUpSettingsMenu);
 }
 
@@ -206,7 +207,7 @@ QMenu *ZorTranslateDialog::createDefaultLanguageMenu(const QString &title, QComb
                 setDefaultTargetLanguage(action->data().toInt());
         });
     }
-    ZorStyleTheme::instance()->preProcess(menu, true);
+    ZorWidget::PrepareThemedMenu(menu, true);
     m_translateSettingsMenu->addMenu(menu);
     return menu;
 }

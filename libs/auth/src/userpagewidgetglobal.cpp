@@ -9,6 +9,7 @@
 #include "zorauthresources_p.h"
 #include "zormsgbox.h"
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -96,8 +97,7 @@ void BindButton::mouseReleaseEvent(QMouseEvent *event)
     }
     if (!m_menu) {
         m_menu = new QMenu(this);
-        m_menu->setWindowFlags(m_menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-        m_menu->setAttribute(Qt::WA_TranslucentBackground);
+        ZorWidget::PrepareThemedMenu(m_menu);
         QString text;
         switch (m_bindType) {
         case Phone: text = tr("Change Phone"); break;

@@ -1,4 +1,5 @@
 #include "formulamenustyle_p.h"
+#include "zortranslucency.h"
 
 #include <zorstyletheme.h>
 
@@ -17,8 +18,7 @@ QString formulaDialogSheetPath()
 
 void styleFormulaContextMenu(QMenu *menu, double pixelRatio)
 {
-    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::PrepareThemedMenu(menu);
     AppleStyleParams params;
     params.qssFiles = QStringList{QStringLiteral(":/ZorFormulaRec/ZorFormulaRecDialog.qss")};
     params.pixelRatio = pixelRatio;

@@ -10,6 +10,7 @@
 #include "mathml/zorlatex2mathml.h"
 #include "zorformularender.h"
 #include "zorformulatext.h"
+#include "zortranslucency.h"
 
 #include <zorflatbutton.h>
 #include <zorlocalstorage.h>
@@ -506,7 +507,7 @@ void ZorFormulaRecDialog::styleMenu(QMenu *menu, double ratio)
     menu->update();
     for (QAction *action : menu->actions()) {
         if (QMenu *submenu = action->menu()) {
-            ZorStyleTheme::instance()->preProcess(submenu, true);
+            ZorWidget::PrepareThemedMenu(submenu, true);
             styleMenu(submenu, ratio);
         }
     }
@@ -548,13 +549,12 @@ void ZorFormulaRecDialog::initSettingsMenu()
     if (uint(m_latexFormat) > 6)
         m_latexFormat = 2;
 
-    ZorStyleTheme *theme = ZorStyleTheme::instance();
     m_settingsMenu = new QMenu(m_btnSettings);
     m_settingsMenu->setObjectName(QStringLiteral("formulaSettingsMenu"));
-    theme->preProcess(m_settingsMenu, false);
+    ZorWidget::PrepareThemedMenu(m_settingsMenu, false);
 
     QMenu *formats = m_settingsMenu->addMenu(tr("LaTeX Format"));
-    theme->preProcess(formats, true);
+    ZorWidget::PrepareThemedMenu(formats, true);
     auto *group = new QActionGroup(formats);
     group->setExclusive(true);
     for (int value = 0; value < 7; ++value) {
@@ -589,7 +589,7 @@ void ZorFormulaRecDialog::initSettingsMenu()
         });
     };
     QMenu *autoClose = m_settingsMenu->addMenu(tr("Auto-close Window"));
-    theme->preProcess(autoClose, true);
+    ZorWidget::PrepareThemedMenu(autoClose, true);
     addToggle(autoClose, tr("Copy with Current Format"), m_closeAfterCopyCurrentFormat, kCloseAfterFormatKey);
     addToggle(autoClose, tr("Copy Selected Text"), m_closeAfterCopySelectedText, kCloseAfterSelectionKey);
     addToggle(m_settingsMenu, tr("Single window mode"), m_closeOtherWindowsOnNewRecognition, kSingleWindowKey);

@@ -53,6 +53,8 @@ public:
     bool toggleActionButtonFocus(Qt::FocusReason reason);
 
     int exec() override;
+    // However the box is shown (exec, open or show), it is styled first.
+    void setVisible(bool visible) override;
     void updateQSS();
     double pixelRatio() const { return m_pixelRatio; }
 
@@ -94,6 +96,7 @@ private:
     bool m_cancelClicked = false;
     double m_pixelRatio = 1.0;
     bool m_paintedShadow = false;
+    bool m_styled = false;
     bool m_notAskAgainChecked = false;
     bool m_confirmAutoClose = true;
     bool m_cancelAutoClose = true;

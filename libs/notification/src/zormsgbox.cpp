@@ -65,6 +65,8 @@ struct ZorMsgBoxForm
         btnCloseIcon->setObjectName(QStringLiteral("btnCloseIcon"));
         btnCloseIcon->setFlat(false);
         btnCloseIcon->setText(QStringLiteral("x"));
+        btnCloseIcon->setToolTip(QCoreApplication::translate("ZorMsgBox", "Close"));
+        btnCloseIcon->setAccessibleName(QCoreApplication::translate("ZorMsgBox", "Close"));
         horizontalLayout->addWidget(btnCloseIcon);
         verticalLayout_2->addLayout(horizontalLayout);
 
@@ -289,8 +291,16 @@ bool ZorMsgBox::focusNextPrevChild(bool next)
     return QDialog::focusNextPrevChild(next);
 }
 
+void ZorMsgBox::setVisible(bool visible)
+{
+    if (visible && !m_styled)
+        updateQSS();
+    QDialog::setVisible(visible);
+}
+
 void ZorMsgBox::updateQSS()
 {
+    m_styled = true;
     const double r = getPixelRatio(QCursor::pos());
     m_pixelRatio = r;
     const QString sheet = ZorNotificationDetail::sheetPath("./ZorNotification/res/ZorMsgBox.qss",

@@ -102,6 +102,8 @@ public:
     void appleStyleTo(QWidget *widget, AppleStyleParams params);
     QString getCommonWindowQssPath() const;
     void setWindowTitleStyle(QWidget *widget);
+    // A menu's look only; ZorWidget::PrepareThemedMenu adds the cut to its
+    // body that a display without a compositor needs.
     void preProcess(QMenu *menu, bool secondary);
     static int ptToPx(double points, double ratio);
     QPalette themePalette();
@@ -119,6 +121,7 @@ private:
     ZorStyleTheme();
     void setMainColorOf(QMap<QString, QString> &map, ThemeMode owner, const QColor &color);
     QString mainQssPath() const;
+    void applyPendingMainQss(const QWidget *widget);
 
     QTimer m_mainQssTimer;
 };

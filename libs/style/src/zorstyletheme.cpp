@@ -190,14 +190,28 @@ QString ZorStyleTheme::handleQssFile(const QString &path, double ratio)
     return text.isNull() ? QString() : handleQss(text, ratio);
 }
 
+// A window built while a reload is pending would take the new theme in its
+// own sheet and the old one from the application's sheet and palette (a
+// panel's white text on the old light grey): the reload is done first.
+// Shown widgets restyled on a change keep to the one delayed reload.
+void ZorStyleTheme::applyPendingMainQss(const QWidget *widget)
+{
+    if (widget->isVisible() || !m_mainQssTimer.isActive())
+        return;
+    m_mainQssTimer.stop();
+    realLoadMainQss();
+}
+
 void ZorStyleTheme::handleQssFile(QWidget *widget, const QString &path, double ratio)
 {
+    applyPendingMainQss(widget);
     widget->setStyleSheet(handleQssFile(path, ratio));
     SetWindowDarkTitlebar(widget, themeMode == Dark);
 }
 
 void ZorStyleTheme::handleQssFile(QWidget *widget, const QStringList &paths, double ratio)
 {
+    applyPendingMainQss(widget);
     QString sheet;
     for (const QString &path : paths) {
         sheet += QLatin1Char('\n');

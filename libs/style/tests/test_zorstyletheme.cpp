@@ -40,6 +40,7 @@ private slots:
     void installsProxyStyle();
     void qtsOwnWindowsFollowTheTheme_data();
     void qtsOwnWindowsFollowTheTheme();
+    void windowStyledRightAfterAChangeFindsItsPalette();
 
 private:
     ZorStyleTheme *theme = nullptr;
@@ -275,6 +276,23 @@ void TestZorStyleTheme::qtsOwnWindowsFollowTheTheme()
         if (label->isVisible() && !label->text().isEmpty())
             QCOMPARE(label->palette().color(QPalette::WindowText).name(), theme->color(theme->ColorFg0).name());
     }
+}
+
+// A window built at once after a theme change (the first one after dark
+// settings are imported) finds the application's palette and sheet in the
+// theme its own sheet has, not in the one before.
+void TestZorStyleTheme::windowStyledRightAfterAChangeFindsItsPalette()
+{
+    theme->setThemeMode(ZorStyleTheme::Light);
+    theme->realLoadMainQss();
+    theme->setThemeMode(ZorStyleTheme::Dark);
+    QLabel window(QStringLiteral("Format"));
+    AppleStyleParams params;
+    params.addCommonQss = true;
+    params.pixelRatio = 1.0;
+    theme->appleStyleTo(&window, params);
+    QCOMPARE(QApplication::palette().color(QPalette::Window).name(), theme->color(theme->ColorBg0).name());
+    QCOMPARE(QApplication::palette().color(QPalette::WindowText).name(), theme->color(theme->ColorFg0).name());
 }
 
 QTEST_MAIN(TestZorStyleTheme)

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+class QMenu;
 class QWidget;
 
 namespace ZorWidget {
@@ -34,6 +35,12 @@ ZORWIDGET_EXPORT void SetWindowOpacitySafe(QWidget *window, double opacity, bool
 // A window that already exists keeps its kind. Either way it is cut to what
 // it paints (CutToPaintedBody).
 ZORWIDGET_EXPORT void PreparePopupWindow(QWidget *popup);
+
+// A menu in the theme's look: frameless, translucent, of the secondary
+// menus' class when asked or when it hangs from another menu, and prepared
+// as a pop-up (PreparePopupWindow), so its rounded body shows no black
+// corners without a compositor. Every translucent menu is made so here.
+ZORWIDGET_EXPORT void PrepareThemedMenu(QMenu *menu, bool secondary = false);
 
 // A window whose shape only its painting knows (a style sheet's rounded
 // border): each time it shows or changes size without a compositor, it is

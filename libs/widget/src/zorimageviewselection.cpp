@@ -4,6 +4,7 @@
 #include "zorimageview.h"
 
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -294,7 +295,7 @@ void ZorImageView::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QMenu menu;
-    ZorStyleTheme::instance()->preProcess(&menu, false);
+    ZorWidget::PrepareThemedMenu(&menu, false);
     QAction *copy = menu.addAction(tr("Copy"));
     if (menu.exec(event->globalPos()) == copy)
         copySelectedText();

@@ -4,6 +4,7 @@
 #include "zorstyletheme.h"
 #include "zorsvgpath.h"
 #include "zorwindowlist.h"
+#include "zortranslucency.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -315,8 +316,7 @@ ZorPopupMenu::ZorPopupMenu(const QList<ZorPopupButton::Item> &items, QAbstractBu
                            const QSet<QString> &blocked, QWidget *parent)
     : QMenu(parent)
 {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    ZorWidget::PrepareThemedMenu(this);
     const QString current = currentValueOf(iconButton);
     const bool selected = iconButton && iconButton->isChecked();
     for (const ZorPopupButton::Item &item : items) {

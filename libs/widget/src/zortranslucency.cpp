@@ -1,9 +1,11 @@
 #include "zortranslucency.h"
 
 #include "zorcompositor.h"
+#include "zorstyletheme.h"
 
 #include <QEvent>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QWidget>
 
@@ -172,6 +174,14 @@ void PreparePopupWindow(QWidget *popup)
         return;
     if (!TranslucencyAvailable())
         popup->setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
+void PrepareThemedMenu(QMenu *menu, bool secondary)
+{
+    if (!menu)
+        return;
+    ZorStyleTheme::instance()->preProcess(menu, secondary);
+    PreparePopupWindow(menu);
 }
 
 } // namespace ZorWidget
