@@ -43,6 +43,11 @@ public:
     const QString ColorMainFg = QStringLiteral("ColorMainFg");
     const QString ColorMainHover = QStringLiteral("ColorMainHover");
     const QString ColorMainPress = QStringLiteral("ColorMainPress");
+    // Shades of the main colour that text reads on (fill) or that read as
+    // text on the mode's backgrounds.
+    const QString ColorMainFill = QStringLiteral("ColorMainFill");
+    const QString ColorMainText = QStringLiteral("ColorMainText");
+    const QString ColorFgMuted = QStringLiteral("ColorFgMuted");
     const QString ColorBg0 = QStringLiteral("ColorBg0");
     const QString ColorBg0Transparent = QStringLiteral("ColorBg0Transparent");
     const QString ColorBg1 = QStringLiteral("ColorBg1");
@@ -60,6 +65,11 @@ public:
     const QString ColorSuccess = QStringLiteral("ColorSuccess");
     const QString ColorFailed = QStringLiteral("ColorFailed");
     const QString ColorWarning = QStringLiteral("ColorWarning");
+    const QString ColorFailedFill = QStringLiteral("ColorFailedFill");
+    const QString ColorFailedText = QStringLiteral("ColorFailedText");
+    const QString ColorWarningFill = QStringLiteral("ColorWarningFill");
+    const QString ColorWarningText = QStringLiteral("ColorWarningText");
+    const QString ColorSuccessText = QStringLiteral("ColorSuccessText");
 
     // Read directly by the widget kits and the main program.
     int themeMode = Dark;

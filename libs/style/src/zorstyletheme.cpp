@@ -4,6 +4,7 @@
 #include "zorpixelratio.h"
 #include "zorproxystyle.h"
 #include "zorqssexpander.h"
+#include "zorreadableshades_p.h"
 #include "zorstylecolorvars.h"
 
 #include <QApplication>
@@ -164,12 +165,11 @@ void ZorStyleTheme::refreshHoverPressColor()
 {
     // Both maps take their shades from the current mode's main colour; the
     // program sets both main colours from one setting.
+    // The setting stays as the user chose it; where text meets it, shades
+    // of it that reach a readable contrast are used.
     const QColor main = mainColor();
-    for (QMap<QString, QString> *map : {&lightVarMap, &darkVarMap}) {
-        map->insert(ColorMainHover, main.lighter(110).name());
-        map->insert(ColorMainPress, main.darker(110).name());
-        map->insert(ColorMainFg, QStringLiteral("#ffffff"));
-    }
+    for (QMap<QString, QString> *map : {&lightVarMap, &darkVarMap})
+        ZorStyle::Detail::addReadableShades(*map, main);
 }
 
 QString ZorStyleTheme::handleQss(const QString &qss, double ratio, const QMap<QString, QString> &vars)
@@ -266,9 +266,9 @@ QPalette ZorStyleTheme::themePalette()
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::BrightText, text);
         palette.setColor(group, QPalette::PlaceholderText, disabled);
-        palette.setColor(group, QPalette::Highlight, mainColor());
+        palette.setColor(group, QPalette::Highlight, color(ColorMainFill));
         palette.setColor(group, QPalette::HighlightedText, color(ColorMainFg));
-        palette.setColor(group, QPalette::Link, mainColor());
+        palette.setColor(group, QPalette::Link, color(ColorMainText));
         palette.setColor(group, QPalette::Light, raised.lighter(120));
         palette.setColor(group, QPalette::Midlight, raised);
         palette.setColor(group, QPalette::Mid, border);

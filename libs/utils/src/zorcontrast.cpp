@@ -24,7 +24,9 @@ double worstRatio(const QColor &color, const QVector<QColor> &others)
 QColor withLightness(const QColor &color, double lightness)
 {
     const QColor hsl = color.toHsl();
-    return QColor::fromHslF(std::max(0.0, hsl.hslHueF()), hsl.hslSaturationF(), lightness, color.alphaF()).toRgb();
+    const QColor shade = QColor::fromHslF(std::max(0.0, hsl.hslHueF()), hsl.hslSaturationF(), lightness).toRgb();
+    // Whole 8-bit channels, as the shade is written and drawn.
+    return QColor(shade.red(), shade.green(), shade.blue(), color.alpha());
 }
 
 } // namespace

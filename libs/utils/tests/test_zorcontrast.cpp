@@ -53,7 +53,8 @@ void TestZorContrast::shades()
 {
     QFETCH(QColor, color);
     QFETCH(QColor, other);
-    const QColor shade = ZorContrast::readableShade(color, other);
+    // As written to a style sheet: whole 8-bit channels.
+    const QColor shade(ZorContrast::readableShade(color, other).name());
     QVERIFY2(ZorContrast::ratio(shade, other) >= ZorContrast::kTextMinimum,
              qPrintable(QStringLiteral("%1 on %2 is %3").arg(shade.name(), other.name())
                             .arg(ZorContrast::ratio(shade, other))));

@@ -1,0 +1,66 @@
+#include "zorreadableshades_p.h"
+
+#include "zorcontrast.h"
+
+#include <QVector>
+
+namespace ZorStyle {
+namespace Detail {
+
+namespace {
+
+QColor valueOf(const QMap<QString, QString> &map, const QString &name)
+{
+    QColor color;
+    color.setNamedColor(map.value(name));
+    return color;
+}
+
+// The opaque backgrounds text of this mode is drawn on.
+QVector<QColor> backgroundsOf(const QMap<QString, QString> &map)
+{
+    QVector<QColor> backgrounds;
+    for (const char *name : {"ColorBg0", "ColorBg1", "ColorBg2", "ColorBg3", "background/background",
+                             "background/background-secondary", "surface/surface", "surface/surface-secondary"}) {
+        const QColor color = valueOf(map, QString::fromLatin1(name));
+        if (color.isValid())
+            backgrounds.append(color);
+    }
+    return backgrounds;
+}
+
+} // namespace
+
+void addReadableShades(QMap<QString, QString> &map, const QColor &main)
+{
+    const QColor white(Qt::white);
+    const QVector<QColor> backgrounds = backgroundsOf(map);
+    const QColor fill = ZorContrast::readableShade(main, white);
+    map.insert(QStringLiteral("ColorMainFg"), white.name());
+    map.insert(QStringLiteral("ColorMainFill"), fill.name());
+    // Hover and press deepen the fill, so white text stays readable on them.
+    map.insert(QStringLiteral("ColorMainHover"), fill.darker(110).name());
+    map.insert(QStringLiteral("ColorMainPress"), fill.darker(122).name());
+    map.insert(QStringLiteral("ColorMainText"), ZorContrast::readableShade(main, backgrounds).name());
+    // Status colours: a fill for white text, a shade for text of that colour.
+    for (const char *status : {"ColorFailed", "ColorWarning", "ColorSuccess"}) {
+        const QString name = QString::fromLatin1(status);
+        const QColor base = valueOf(map, name);
+        const QColor statusFill = ZorContrast::readableShade(base, white);
+        map.insert(name + QStringLiteral("Fill"), statusFill.name());
+        map.insert(name + QStringLiteral("FillHover"), statusFill.darker(110).name());
+        map.insert(name + QStringLiteral("Text"), ZorContrast::readableShade(base, backgrounds).name());
+    }
+    // Secondary texts, lighter than the main text yet readable.
+    map.insert(QStringLiteral("ColorFgMuted"),
+               ZorContrast::readableShade(valueOf(map, QStringLiteral("ColorDisable")), backgrounds).name());
+    for (const char *muted : {"foreground/muted", "form-field/placeholder"}) {
+        const QString name = QString::fromLatin1(muted);
+        const QColor color = valueOf(map, name);
+        if (color.isValid())
+            map.insert(name, ZorContrast::readableShade(color, backgrounds).name());
+    }
+}
+
+} // namespace Detail
+} // namespace ZorStyle
