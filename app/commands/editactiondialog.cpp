@@ -2,6 +2,7 @@
 
 #include "confstorage.h"
 #include "zoractionapproval.h"
+#include "zorstyletheme.h"
 #include "zorbelaction.h"
 #include "zorbelscript.h"
 #include "zormetadataclass.h"
@@ -76,8 +77,11 @@ EditActionDialog::EditActionDialog(const QJsonObject &record, QWidget *parent)
         }
     }
     updateIgnoreProgramButtonText();
-    lblDoc->setText(QStringLiteral("<a style=\"color: #3388ff;text-decoration: none;\" href=\"%1\">%2</a>")
-                        .arg(scriptDocumentationUrl(), tr("Documentation")));
+    ZorStyleTheme::instance()->followTheme(lblDoc, [this] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        lblDoc->setText(QStringLiteral("<a style=\"color: %1;text-decoration: none;\" href=\"%2\">%3</a>")
+                            .arg(theme->color(theme->ColorMainText).name(), scriptDocumentationUrl(), tr("Documentation")));
+    });
 }
 
 void EditActionDialog::buildForm()

@@ -11,6 +11,7 @@
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
 #include "zorshellintegration.h"
+#include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
 #include <QAbstractSpinBox>
@@ -264,8 +265,12 @@ void ZorSaveDialogWindow::initUI()
     useClassicDialogLink->setProperty("NoWindowDrag", true);
     useClassicDialogLink->setTextFormat(Qt::RichText);
     useClassicDialogLink->setOpenExternalLinks(false);
-    useClassicDialogLink->setText(tr("<a href=\"switchToClassic\"><span style=\"text-decoration: underline; "
-                                     "color:#83838b;\">Use classic dialog</span></a>"));
+    ZorStyleTheme::instance()->followTheme(useClassicDialogLink, [this] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        useClassicDialogLink->setText(
+            QStringLiteral("<a href=\"switchToClassic\"><span style=\"text-decoration: underline; color:%1;\">%2</span></a>")
+                .arg(theme->color(QStringLiteral("foreground/muted")).name(), tr("Use classic dialog")));
+    });
     switchLayout->addWidget(useClassicDialogLink, 0, Qt::AlignRight | Qt::AlignVCenter);
     config->addWidget(switchBlock, 0, Qt::AlignBottom);
     rightStack->addWidget(configPage);

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QComboBox;
 class QMenu;
 class QWidget;
@@ -115,6 +117,12 @@ public:
     void preProcess(QMenu *menu, bool secondary);
     static int ptToPx(double points, double ratio);
     QPalette themePalette();
+    // Runs `apply` now and after every theme change while `context` lives:
+    // for colours a widget's own sheet or rich text spells out.
+    void followTheme(QObject *context, const std::function<void()> &apply);
+    // The theme colour `name` as the text colour of `widget`, with `extraSheet`
+    // (further declarations of its own sheet), following theme changes.
+    void setTextColorFromTheme(QWidget *widget, const QString &name, const QString &extraSheet = QString());
 
 public Q_SLOTS:
     // Asks for a reload of the application sheet; a burst gives one reload

@@ -35,7 +35,19 @@ void addReadableShades(QMap<QString, QString> &map, const QColor &main)
 {
     const QColor white(Qt::white);
     const QVector<QColor> backgrounds = backgroundsOf(map);
-    const QColor fill = ZorContrast::readableShade(main, white);
+    // A fill holds white text, and on light backgrounds it stands out of them
+    // as text would (a selection of white text is seen as a block of fill).
+    QVector<QColor> underWhite = {white};
+    // The kit's sheets write near-white text on fills as well.
+    const QColor kitForeground = valueOf(map, QStringLiteral("accent/accent-foreground"));
+    if (kitForeground.isValid())
+        underWhite.append(kitForeground);
+    for (const QColor &background : backgrounds) {
+        if (ZorContrast::luminance(background) > 0.5)
+            underWhite.append(background);
+    }
+    const auto fillOf = [&underWhite](const QColor &color) { return ZorContrast::readableShade(color, underWhite); };
+    const QColor fill = fillOf(main);
     map.insert(QStringLiteral("ColorMainFg"), white.name());
     map.insert(QStringLiteral("ColorMainFill"), fill.name());
     // Hover and press deepen the fill, so white text stays readable on them.
@@ -46,10 +58,18 @@ void addReadableShades(QMap<QString, QString> &map, const QColor &main)
     for (const char *status : {"ColorFailed", "ColorWarning", "ColorSuccess"}) {
         const QString name = QString::fromLatin1(status);
         const QColor base = valueOf(map, name);
-        const QColor statusFill = ZorContrast::readableShade(base, white);
+        const QColor statusFill = fillOf(base);
         map.insert(name + QStringLiteral("Fill"), statusFill.name());
         map.insert(name + QStringLiteral("FillHover"), statusFill.darker(110).name());
         map.insert(name + QStringLiteral("Text"), ZorContrast::readableShade(base, backgrounds).name());
+    }
+    // The kit's fixed accent, likewise.
+    const QColor accent = valueOf(map, QStringLiteral("accent/accent"));
+    if (accent.isValid()) {
+        const QColor accentFill = fillOf(accent);
+        map.insert(QStringLiteral("accent/accent-fill"), accentFill.name());
+        map.insert(QStringLiteral("accent/accent-fill-hover"), accentFill.darker(110).name());
+        map.insert(QStringLiteral("accent/accent-text"), ZorContrast::readableShade(accent, backgrounds).name());
     }
     // Secondary texts, lighter than the main text yet readable.
     map.insert(QStringLiteral("ColorFgMuted"),

@@ -278,6 +278,19 @@ QPalette ZorStyleTheme::themePalette()
     return palette;
 }
 
+void ZorStyleTheme::followTheme(QObject *context, const std::function<void()> &apply)
+{
+    apply();
+    connect(this, &ZorStyleTheme::sigThemeChanged, context, apply);
+}
+
+void ZorStyleTheme::setTextColorFromTheme(QWidget *widget, const QString &name, const QString &extraSheet)
+{
+    followTheme(widget, [this, widget, name, extraSheet] {
+        widget->setStyleSheet(QStringLiteral("color: %1; %2").arg(color(name).name(), extraSheet));
+    });
+}
+
 void ZorStyleTheme::realLoadMainQss()
 {
     qInfo("[ZorStyleTheme::realLoadMainQss] Loading main QSS");

@@ -62,9 +62,11 @@ void TestZorStyleTheme::freshThemeIsDarkWithMainColour()
     QCOMPARE(theme->themeMode, int(ZorStyleTheme::Dark));
     QCOMPARE(theme->mainColor(), QColor("#3388ff"));
     QCOMPARE(theme->lightVarMap.value("ColorMainFg"), QString("#ffffff"));
-    QCOMPARE(theme->darkVarMap.value("ColorMainFill"), QString("#066dff"));
-    QCOMPARE(theme->darkVarMap.value("ColorMainHover"), QColor("#066dff").darker(110).name());
-    QCOMPARE(theme->lightVarMap.value("ColorMainPress"), QColor("#066dff").darker(122).name());
+    QCOMPARE(theme->darkVarMap.value("ColorMainFill"), QString("#016bff"));
+    QCOMPARE(theme->darkVarMap.value("ColorMainHover"), QColor("#016bff").darker(110).name());
+    // On light backgrounds the fill also stands out of them as text would.
+    QCOMPARE(theme->lightVarMap.value("ColorMainFill"), QString("#0061ea"));
+    QCOMPARE(theme->lightVarMap.value("ColorMainPress"), QColor("#0061ea").darker(122).name());
 }
 
 void TestZorStyleTheme::baseColours_data()
@@ -161,7 +163,7 @@ void TestZorStyleTheme::lightMainColourInDarkModeIsSilent()
     QCOMPARE(spy.count(), 0);
     QCOMPARE(theme->lightVarMap.value("ColorMain"), QString("#00ff00"));
     // Shades of both maps follow the current (dark) main colour.
-    QCOMPARE(theme->lightVarMap.value("ColorMainFill"), QString("#066dff"));
+    QCOMPARE(theme->lightVarMap.value("ColorMainFill"), QString("#0061ea"));
     theme->setDarkMainColor(QColor("#00ff00"));
     QCOMPARE(spy.count(), 1);
 }
