@@ -306,12 +306,8 @@ void ZorCountdownDialog::paintEvent(QPaintEvent *)
             painter.setClipping(false);
         }
     }
-    QColor crossColor = QColor(Qt::black);
-    if (!m_closeHovered) {
-        crossColor = ZorStyleTheme::instance()->color("foreground/muted");
-        if (!crossColor.isValid())
-            crossColor = QColor(128, 128, 128);
-    }
+    // Like the text, white on the fill; a little softer until hovered.
+    const QColor crossColor = m_closeHovered ? QColor(Qt::white) : QColor(255, 255, 255, 190);
     painter.setPen(QPen(crossColor, 2 * r, Qt::SolidLine, Qt::SquareCap));
     const QRect c = closeButtonRect();
     const int s = c.width();
