@@ -2,11 +2,11 @@
 
 #include "confstorage.h"
 #include "zoractionapproval.h"
-#include "zorstyletheme.h"
 #include "zorbelaction.h"
 #include "zorbelscript.h"
 #include "zormetadataclass.h"
 #include "zormsgbox.h"
+#include "zorstyletheme.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

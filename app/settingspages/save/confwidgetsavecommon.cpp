@@ -2,12 +2,12 @@
 
 #include "confstorage.h"
 #include "manualsavevarhelpdialog.h"
-#include "zorstyletheme.h"
 #include "singlewindow.h"
 #include "zordialogutils.h"
 #include "zorfileutils.h"
 #include "zormsgbox.h"
 #include "zorpathformat.h"
+#include "zorstyletheme.h"
 #include "zorsuffixcombolineedit.h"
 
 #include <QApplication>

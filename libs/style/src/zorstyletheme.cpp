@@ -164,9 +164,8 @@ void ZorStyleTheme::setMainFont(QString family)
 void ZorStyleTheme::refreshHoverPressColor()
 {
     // Both maps take their shades from the current mode's main colour; the
-    // program sets both main colours from one setting.
-    // The setting stays as the user chose it; where text meets it, shades
-    // of it that reach a readable contrast are used.
+    // program sets both main colours from one setting. The colour stays as
+    // the user chose it; where text meets it, readable shades of it are used.
     const QColor main = mainColor();
     for (QMap<QString, QString> *map : {&lightVarMap, &darkVarMap})
         ZorStyle::Detail::addReadableShades(*map, main);

@@ -43,6 +43,7 @@ private slots:
     void qtsOwnWindowsFollowTheTheme();
     void textReadsWhereItMeetsTheTheme_data();
     void textReadsWhereItMeetsTheTheme();
+    void textColourFollowsTheTheme();
 
 private:
     ZorStyleTheme *theme = nullptr;
@@ -322,6 +323,17 @@ void TestZorStyleTheme::textReadsWhereItMeetsTheTheme()
                                     "surface/surface"})
             expectReads(QString::fromLatin1(text), QString::fromLatin1(back));
     }
+}
+
+void TestZorStyleTheme::textColourFollowsTheTheme()
+{
+    theme->setThemeMode(ZorStyleTheme::Light);
+    QLabel label(QStringLiteral("Tip"));
+    theme->setTextColorFromTheme(&label, theme->ColorFgMuted, QStringLiteral("font-size: 11px;"));
+    QCOMPARE(label.styleSheet(), QStringLiteral("color: %1; font-size: 11px;").arg(theme->lightVarMap.value("ColorFgMuted")));
+    theme->setThemeMode(ZorStyleTheme::Dark);
+    QCOMPARE(label.styleSheet(), QStringLiteral("color: %1; font-size: 11px;").arg(theme->darkVarMap.value("ColorFgMuted")));
+    QVERIFY(theme->lightVarMap.value("ColorFgMuted") != theme->darkVarMap.value("ColorFgMuted"));
 }
 
 QTEST_MAIN(TestZorStyleTheme)
