@@ -642,9 +642,12 @@ void ZorSaveDialogWindow::showSaveFailed(const QString &path, const QString &rea
         because = tq("The file could not be saved for an unknown reason. Please try a different save location and "
                      "try again.");
     // One substitution pass, so a "%" in the path stays as it is.
+    // The grey of the translated text becomes the theme's readable muted colour.
+    const QString muted = ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorFgMuted).name();
     const QString message =
         tq("Location:<br/><span style=\"color:#8C8C8C;\">%1</span><br/><br/>Reason:<br/><span "
            "style=\"color:#8C8C8C;\">%2</span>")
+            .replace(QStringLiteral("#8C8C8C"), muted)
             .arg(WrappablePathText(path).toHtmlEscaped(), because.toHtmlEscaped());
     QPointer<ZorMsgBox> box = new ZorMsgBox(this);
     box->setObjectName(QStringLiteral("saveFailedBox"));
