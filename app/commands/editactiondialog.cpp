@@ -6,6 +6,7 @@
 #include "zorbelscript.h"
 #include "zormetadataclass.h"
 #include "zormsgbox.h"
+#include "zorstyletheme.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -76,8 +77,11 @@ EditActionDialog::EditActionDialog(const QJsonObject &record, QWidget *parent)
         }
     }
     updateIgnoreProgramButtonText();
-    lblDoc->setText(QStringLiteral("<a style=\"color: #3388ff;text-decoration: none;\" href=\"%1\">%2</a>")
-                        .arg(scriptDocumentationUrl(), tr("Documentation")));
+    ZorStyleTheme::instance()->followTheme(lblDoc, [this] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        lblDoc->setText(QStringLiteral("<a style=\"color: %1;text-decoration: none;\" href=\"%2\">%3</a>")
+                            .arg(theme->color(theme->ColorMainText).name(), scriptDocumentationUrl(), tr("Documentation")));
+    });
 }
 
 void EditActionDialog::buildForm()

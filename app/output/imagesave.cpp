@@ -17,6 +17,7 @@
 #include "zorsettings.h"
 #include "zorshellintegration.h"
 #include "zorshellsettings.h"
+#include "zorstyletheme.h"
 #include "zortraymessage.h"
 
 #include <QApplication>
@@ -133,12 +134,13 @@ void showAutoSaveFailureBox(const QString &location, const QString &reason)
     if (because.isEmpty())
         because = QCoreApplication::translate("PixmapUtils", "The file could not be saved for an unknown reason. "
                                                              "Please try a different save location and try again.");
+    const QString muted = ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorFgMuted).name();
     const QString message =
-        QStringLiteral("<b>%1</b><br/><br/>%2<br/><span style=\"color:#8C8C8C;\">%3</span><br/><br/>%4<br/>"
-                       "<span style=\"color:#8C8C8C;\">%5</span>")
+        QStringLiteral("<b>%1</b><br/><br/>%2<br/><span style=\"color:%6;\">%3</span><br/><br/>%4<br/>"
+                       "<span style=\"color:%6;\">%5</span>")
             .arg(QCoreApplication::translate("PixmapUtils", "Automatic save failed."),
                  QCoreApplication::translate("PixmapUtils", "Location:"), wrappableLocation(location),
-                 QCoreApplication::translate("PixmapUtils", "Reason:"), because.toHtmlEscaped());
+                 QCoreApplication::translate("PixmapUtils", "Reason:"), because.toHtmlEscaped(), muted);
     gFailureBoxOpen = true;
     ZorMsgBox box;
     box.setTitle(QCoreApplication::translate("PixmapUtils", "Auto Save Failed"));

@@ -253,11 +253,7 @@ double zorContrastRatio(QRgb a, QRgb b)
 
 namespace {
 
-// The contrast of a text drawn in `region` of `shown`: the background is the
-// region's commonest colour, the text's colour `palette` where the region
-// holds it, else the pixel that stands out most (the box's corners outside a
-// rounded button would outdo any text). Zero for an empty region.
-double measuredContrast(const QImage &shown, const QRegion &region, QRgb palette, QRgb *text, QRgb *background)
+QHash<QRgb, int> colourCounts(const QImage &shown, const QRegion &region)
 {
     QHash<QRgb, int> counts;
     for (const QRect &r : region & shown.rect()) {
@@ -266,11 +262,27 @@ double measuredContrast(const QImage &shown, const QRegion &region, QRgb palette
                 ++counts[shown.pixel(x, y) | 0xff000000];
         }
     }
+    return counts;
+}
+
+// The contrast of a text drawn in `region` of `shown`: the background is the
+// commonest colour of `inside` (the region less the box's outline: a focus
+// ring of one colour would outnumber each row of a gradient fill), or of the
+// whole region when that is empty; the text's colour `palette` where the
+// region holds it, else the pixel that stands out most (the box's corners
+// outside a rounded button would outdo any text). Zero for an empty region.
+double measuredContrast(const QImage &shown, const QRegion &region, const QRegion &inside, QRgb palette, QRgb *text,
+                        QRgb *background)
+{
+    const QHash<QRgb, int> counts = colourCounts(shown, region);
     if (counts.isEmpty())
         return 0;
-    QRgb common = counts.begin().key();
-    for (auto it = counts.begin(); it != counts.end(); ++it) {
-        if (it.value() > counts.value(common))
+    QHash<QRgb, int> backs = colourCounts(shown, inside);
+    if (backs.isEmpty())
+        backs = counts;
+    QRgb common = backs.begin().key();
+    for (auto it = backs.begin(); it != backs.end(); ++it) {
+        if (it.value() > backs.value(common))
             common = it.key();
     }
     int paletteSeen = 0;
@@ -285,6 +297,9 @@ double measuredContrast(const QImage &shown, const QRegion &region, QRgb palette
     *background = common;
     return zorContrastRatio(*text, common);
 }
+
+// How far in from a box's edge its outline (border, focus ring) may reach.
+constexpr int kOutline = 3;
 
 QString contrastFault(const QString &what, QRgb text, QRgb background, double ratio)
 {
@@ -314,7 +329,8 @@ QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minim
         }
         QRgb textColour = 0, background = 0;
         const QRgb palette = widget->palette().color(QPalette::Active, widget->foregroundRole()).rgb();
-        const double ratio = measuredContrast(shown, own, palette, &textColour, &background);
+        const QRegion inside = own & clip.adjusted(kOutline, kOutline, -kOutline, -kOutline);
+        const double ratio = measuredContrast(shown, own, inside, palette, &textColour, &background);
         if (ratio > 0 && ratio < minimum)
             faults << contrastFault(describe(widget, text), textColour, background, ratio);
     }
@@ -326,7 +342,8 @@ QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minim
                 continue;
             QRgb textColour = 0, background = 0;
             const QRgb palette = menu->palette().color(QPalette::Active, QPalette::Text).rgb();
-            const double ratio = measuredContrast(shown, menu->actionGeometry(action), palette, &textColour, &background);
+            const QRect entry = menu->actionGeometry(action);
+            const double ratio = measuredContrast(shown, entry, entry, palette, &textColour, &background);
             if (ratio > 0 && ratio < minimum)
                 faults << contrastFault(QStringLiteral("menu entry \"%1\"").arg(text), textColour, background, ratio);
         }

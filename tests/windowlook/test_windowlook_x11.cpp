@@ -96,82 +96,28 @@ struct Row
 };
 
 // Why a row is on the list below: one kind of fault a line.
-const QString kWhiteOnMain = QStringLiteral("white text on the main colour is below 4.5:1");
-const QString kMainOnLight = QStringLiteral("main-colour text on a light background is below 4.5:1");
-const QString kWhiteOnDanger = QStringLiteral("white text on the danger or warning colour is below 4.5:1");
-const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
-const QString kCountdownText = QStringLiteral("white countdown text on the light main colour");
 const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
-const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
-const QString kRedText = QStringLiteral("red text is below 4.5:1");
 const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
-const QString kOrangeText = QStringLiteral("orange hint text is below 4.5:1");
-const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in a disabled-looking grey");
+const QString kGreyRadioLabel =
+    QStringLiteral("the \"Hide\" radio button's label lies beyond the page's right edge: only its grey ring is seen");
 const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
 const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
 const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
-const QString kGreenText = QStringLiteral("green text is below 4.5:1");
 
 // Faults the check finds today, by row and check ("check" for both themes,
 // "check/theme" for one), each with its reasons. A row leaves this list when
 // its window is mended: a mended row fails until then.
 const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
-    {QStringLiteral("QR code dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("about: debug dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
-    {QStringLiteral("about: licences dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
-    {QStringLiteral("capture bar buttons dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain, kMainOnLight}}}},
-    {QStringLiteral("chat capture tips"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("clear record dialog"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("colour formats dialog"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnMain}}}},
-    {QStringLiteral("colour picker"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("countdown"), {{QStringLiteral("contrast"), {kCountdownText}}}},
-    {QStringLiteral("desk bar close dialog"),
-     {{QStringLiteral("contrast"), {kWhiteOnMain}},
-      {QStringLiteral("icons"), {kSilentClose}}}},
-    {QStringLiteral("desk bar upgrade prompt"),
-     {{QStringLiteral("contrast"), {kWhiteOnMain}},
-      {QStringLiteral("icons"), {kSilentClose}}}},
-    {QStringLiteral("edit action dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
-    {QStringLiteral("formula dialog"), {{QStringLiteral("contrast/light"), {kLightOnMain, kMainOnLight}}}},
-    {QStringLiteral("image editor"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
-    {QStringLiteral("language pack dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
-    {QStringLiteral("long shot save progress"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
-    {QStringLiteral("message box"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("notification"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("permission dialog"),
-     {{QStringLiteral("contrast/light"), {kMainOnLight, kGreyText, kWhiteOnMain}},
-      {QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
+    {QStringLiteral("desk bar close dialog"), {{QStringLiteral("icons"), {kSilentClose}}}},
+    {QStringLiteral("desk bar upgrade prompt"), {{QStringLiteral("icons"), {kSilentClose}}}},
     {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
-    {QStringLiteral("save dialog"),
-     {{QStringLiteral("contrast"), {kGreyText, kOrangeText, kMainOnLight, kWhiteOnMain}}}},
-    {QStringLiteral("save folder name dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
     {QStringLiteral("serial number dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
-    {QStringLiteral("settings: About"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Account"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Appearance"),
-     {{QStringLiteral("contrast"), {kWhiteOnDanger, kGreyRadioLabel}},
+     {{QStringLiteral("contrast/light"), {kGreyRadioLabel}},
       {QStringLiteral("icons"), {kSilentRadio}}}},
     {QStringLiteral("settings: Built-in Shortcut"),
-     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
-      {QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
-    {QStringLiteral("settings: Export/Import"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Global Mouse"), {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Mark"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Mouse"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Pin"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Save"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Screenshot"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Shortcuts/Actions"),
-     {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}},
-      {QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
-    {QStringLiteral("settings: System"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("table dialog"), {{QStringLiteral("contrast/light"), {kMainOnLight}}}},
-    {QStringLiteral("text recognition dialog"), {{QStringLiteral("contrast/light"), {kGreyText, kMainOnLight}}}},
-    {QStringLiteral("translation dialog"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
-    {QStringLiteral("shadow panel"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("selection size panel"), {{QStringLiteral("contrast"), {kGreyText}}}},
-    {QStringLiteral("update window"), {{QStringLiteral("contrast/light"), {kGreenText}}}},
-    {QStringLiteral("watermark text dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+     {{QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
+    {QStringLiteral("settings: Shortcuts/Actions"), {{QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
@@ -321,7 +267,7 @@ QVector<Row> rows()
                     more = QStringLiteral("ocr");
                     hidden = QStringLiteral("record");
                     return shown(new EditToolBallActionsDialog(&actions, &shownKeys, &more, &hidden));
-                }, {{QStringLiteral("contrast"), kWhiteOnMain}}});
+                }, {}});
     all.append({QStringLiteral("formula dialog"), Frame::None, [](QWidget *) {
                     return shown(new ZorFormulaRecDialog(ZorFormulaRecDialog::Params()));
                 }, {}});

@@ -11,6 +11,7 @@
 #include "trigergraphiceditmanage.h"
 #include "zorcursor.h"
 #include "zorslider.h"
+#include "zorstyletheme.h"
 
 #include <QLabel>
 #include <QWheelEvent>
@@ -52,7 +53,9 @@ void HighLightActions::setActionsBar(ActionsBar *bar, int layer)
     saveTypeParamsToConfig();
     setRectEllipseGroup(bar, layer);
     bar->addGapLine(layer);
-    bar->addLabel(tr("Opacity"), -1, layer)->setStyleSheet(QStringLiteral("color: gray; font-weight: 100;"));
+    ZorStyleTheme::instance()->setTextColorFromTheme(bar->addLabel(tr("Opacity"), -1, layer),
+                                                     ZorStyleTheme::instance()->ColorFgMuted,
+                                                     QStringLiteral("font-weight: 100;"));
     mOpacitySlider = new ZorSlider(layerWidget);
     mOpacitySlider->setMouseTracking(false);
     mOpacitySlider->setTicksVisible(false);

@@ -11,6 +11,7 @@
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
 #include "zorshellintegration.h"
+#include "zorstyletheme.h"
 #include "zortoastsmessage.h"
 
 #include <QAbstractSpinBox>
@@ -264,8 +265,12 @@ void ZorSaveDialogWindow::initUI()
     useClassicDialogLink->setProperty("NoWindowDrag", true);
     useClassicDialogLink->setTextFormat(Qt::RichText);
     useClassicDialogLink->setOpenExternalLinks(false);
-    useClassicDialogLink->setText(tr("<a href=\"switchToClassic\"><span style=\"text-decoration: underline; "
-                                     "color:#83838b;\">Use classic dialog</span></a>"));
+    ZorStyleTheme::instance()->followTheme(useClassicDialogLink, [this] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        useClassicDialogLink->setText(
+            QStringLiteral("<a href=\"switchToClassic\"><span style=\"text-decoration: underline; color:%1;\">%2</span></a>")
+                .arg(theme->color(QStringLiteral("foreground/muted")).name(), tr("Use classic dialog")));
+    });
     switchLayout->addWidget(useClassicDialogLink, 0, Qt::AlignRight | Qt::AlignVCenter);
     config->addWidget(switchBlock, 0, Qt::AlignBottom);
     rightStack->addWidget(configPage);
@@ -637,9 +642,12 @@ void ZorSaveDialogWindow::showSaveFailed(const QString &path, const QString &rea
         because = tq("The file could not be saved for an unknown reason. Please try a different save location and "
                      "try again.");
     // One substitution pass, so a "%" in the path stays as it is.
+    // The grey of the translated text becomes the theme's readable muted colour.
+    const QString muted = ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorFgMuted).name();
     const QString message =
         tq("Location:<br/><span style=\"color:#8C8C8C;\">%1</span><br/><br/>Reason:<br/><span "
            "style=\"color:#8C8C8C;\">%2</span>")
+            .replace(QStringLiteral("#8C8C8C"), muted)
             .arg(WrappablePathText(path).toHtmlEscaped(), because.toHtmlEscaped());
     QPointer<ZorMsgBox> box = new ZorMsgBox(this);
     box->setObjectName(QStringLiteral("saveFailedBox"));

@@ -150,8 +150,11 @@ QWidget *DownloadImageWindow::createFailedPage()
     copyLink->setObjectName(QStringLiteral("copyLinkLabel"));
     copyLink->setAlignment(Qt::AlignCenter);
     copyLink->setTextFormat(Qt::RichText);
-    copyLink->setText(QStringLiteral("<a href=\"copy\" style=\"color:#8c8c8c; text-decoration:none;\">%1</a>")
-                          .arg(tr("Copy image link")));
+    ZorStyleTheme::instance()->followTheme(copyLink, [this, copyLink] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        copyLink->setText(QStringLiteral("<a href=\"copy\" style=\"color:%1; text-decoration:none;\">%2</a>")
+                              .arg(theme->color(theme->ColorFgMuted).name(), tr("Copy image link")));
+    });
     copyLink->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                       | Qt::LinksAccessibleByKeyboard);
     copyLink->setOpenExternalLinks(false);

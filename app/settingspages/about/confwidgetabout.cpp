@@ -13,6 +13,7 @@
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
 #include "zorqrcodewidget.h"
+#include "zorstyletheme.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -196,8 +197,12 @@ ConfWidgetAbout::ConfWidgetAbout(QWidget *parent) : QWidget(parent)
     mLblExportLogs->setAlignment(Qt::AlignCenter);
     mLblExportLogs->setOpenExternalLinks(false);
     mLblExportLogs->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    mLblExportLogs->setText(QStringLiteral("<a style=\"color: gray;\" href=\"%1\">%2</a>")
-                                .arg(QStringLiteral("ExportLogs"), tr("Export Logs")));
+    ZorStyleTheme::instance()->followTheme(mLblExportLogs, [this] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        mLblExportLogs->setText(QStringLiteral("<a style=\"color: %1;\" href=\"%2\">%3</a>")
+                                    .arg(theme->color(theme->ColorFgMuted).name(), QStringLiteral("ExportLogs"),
+                                         tr("Export Logs")));
+    });
     mLayout->addWidget(mLblExportLogs);
     mLayout->addStretch();
 
@@ -219,10 +224,15 @@ ConfWidgetAbout::ConfWidgetAbout(QWidget *parent) : QWidget(parent)
     mLblPolicy = new QLabel(this);
     mLblPolicy->setObjectName(QStringLiteral("lblPolicy"));
     mLblPolicy->setAlignment(Qt::AlignCenter);
-    const QString link = QStringLiteral("<a style=\"color: gray;\" href=\"%1\">%2</a>");
-    mLblPolicy->setText(link.arg(region->termsOfServiceUrl, tr("Terms of Service")) + QStringLiteral("&nbsp;&nbsp;&nbsp;")
-                        + link.arg(region->privacyPolicyUrl, tr("Privacy Policy")) + QStringLiteral("&nbsp;&nbsp;&nbsp;")
-                        + link.arg(QStringLiteral("ThirdLicenseDialog"), tr("Third Party Copyright")));
+    ZorStyleTheme::instance()->followTheme(mLblPolicy, [this, region] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        const QString link = QStringLiteral("<a style=\"color: %1;\" href=\"%2\">%3</a>");
+        const QString muted = theme->color(theme->ColorFgMuted).name();
+        mLblPolicy->setText(link.arg(muted, region->termsOfServiceUrl, tr("Terms of Service"))
+                            + QStringLiteral("&nbsp;&nbsp;&nbsp;") + link.arg(muted, region->privacyPolicyUrl, tr("Privacy Policy"))
+                            + QStringLiteral("&nbsp;&nbsp;&nbsp;")
+                            + link.arg(muted, QStringLiteral("ThirdLicenseDialog"), tr("Third Party Copyright")));
+    });
     mLayout->addWidget(mLblPolicy);
 
     connect(mLblPolicy, &QLabel::linkActivated, this, &ConfWidgetAbout::onLinkClicked);

@@ -93,7 +93,8 @@ ColorFormatManageDialog::ColorFormatManageDialog(const QString &formatsString, Q
 
     auto *tip = new QLabel(tr("Tip: Check to enable format, double-click to edit, right-click for menu, drag to reorder"),
                            this);
-    tip->setStyleSheet(QStringLiteral("color: gray; font-size: 11px;"));
+    ZorStyleTheme::instance()->setTextColorFromTheme(tip, ZorStyleTheme::instance()->ColorFgMuted,
+                                                     QStringLiteral("font-size: 11px;"));
     layout->addWidget(tip);
 
     auto *buttons = new QHBoxLayout;

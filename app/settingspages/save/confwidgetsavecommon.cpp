@@ -7,6 +7,7 @@
 #include "zorfileutils.h"
 #include "zormsgbox.h"
 #include "zorpathformat.h"
+#include "zorstyletheme.h"
 #include "zorsuffixcombolineedit.h"
 
 #include <QApplication>
@@ -78,8 +79,12 @@ void ConfWidgetSaveCommon::addVariableReferenceLink(QBoxLayout *layout, QWidget 
 {
     auto *link = new QLabel(this);
     link->setObjectName(QStringLiteral("variableReferenceLink"));
-    link->setText(QStringLiteral("<a href=\"varHelp\" style=\"color: gray;\">%1</a>")
-                      .arg(QCoreApplication::translate("KvConf::ConfWidgetManualSave", "Variable Reference")));
+    ZorStyleTheme::instance()->followTheme(link, [link] {
+        ZorStyleTheme *theme = ZorStyleTheme::instance();
+        link->setText(QStringLiteral("<a href=\"varHelp\" style=\"color: %1;\">%2</a>")
+                          .arg(theme->color(theme->ColorFgMuted).name(),
+                               QCoreApplication::translate("KvConf::ConfWidgetManualSave", "Variable Reference")));
+    });
     link->setOpenExternalLinks(false);
     connect(link, &QLabel::linkActivated, this, [] { showVariableHelp(); });
     layout->removeWidget(title);

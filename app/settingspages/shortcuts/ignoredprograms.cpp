@@ -22,7 +22,7 @@ void showCount(QPushButton *button, int count)
 {
     button->setText(QCoreApplication::translate(kContext, "Ignore Process List(%1)").arg(count));
     button->setProperty("DangerButton", QVariant());
-    button->setStyleSheet(QStringLiteral("color: #e63f32;"));
+    button->setProperty("DangerText", QStringLiteral("1"));
     button->style()->unpolish(button);
     button->style()->polish(button);
 }

@@ -357,7 +357,7 @@ void TestSettingsPagesActions::ignoreListCounts()
     QVERIFY(page);
     page->updateIgnoreProcessButtonText();
     QCOMPARE(page->ignoreProcessButton()->text(), text);
-    QCOMPARE(page->ignoreProcessButton()->styleSheet(), QStringLiteral("color: #e63f32;"));
+    QCOMPARE(page->ignoreProcessButton()->property("DangerText").toString(), QStringLiteral("1"));
 
     ConfStorage::instance()->set(QStringLiteral("Global Mouse.ignoreProcessList"), list);
     KvConf::ConfigurationWindow *window = openPage(QStringLiteral("Global Mouse"));

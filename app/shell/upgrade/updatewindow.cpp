@@ -117,7 +117,7 @@ void UpdateWindow::buildWidgets()
     QFont boldFont = m_lblNewVersion->font();
     boldFont.setBold(true);
     m_lblNewVersion->setFont(boldFont);
-    m_lblNewVersion->setStyleSheet(QStringLiteral("color: rgb(0, 170, 0);"));
+    ZorStyleTheme::instance()->setTextColorFromTheme(m_lblNewVersion, ZorStyleTheme::instance()->ColorSuccessText);
     verticalLayout_2->addWidget(m_lblNewVersion);
     horizontalLayout_2->addLayout(verticalLayout_2);
     verticalLayout->addLayout(horizontalLayout_2);

@@ -189,9 +189,8 @@ struct ConfigurationWindowForm {
         btnRestoreAllDefault = new QPushButton(central);
         btnRestoreAllDefault->setObjectName(QStringLiteral("btnRestoreAllDefault"));
         btnRestoreAllDefault->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        btnRestoreAllDefault->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#f56c6c;color:white;border:none;}"
-            "QPushButton:hover{background:#f78989;}QPushButton:pressed{background:#dd6161;}"));
+        // Drawn by the window's sheet in the theme's readable danger fill.
+        btnRestoreAllDefault->setProperty("DangerButton", QStringLiteral("1"));
         layoutList->addWidget(btnRestoreAllDefault);
         layoutMain->addLayout(layoutList);
 
@@ -214,9 +213,7 @@ struct ConfigurationWindowForm {
         buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         btnRestoreDefault = new QPushButton(board);
         btnRestoreDefault->setObjectName(QStringLiteral("btnRestoreDefault"));
-        btnRestoreDefault->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#e6a23c;color:white;border:none;}"
-            "QPushButton:hover{background:#ebb563;}QPushButton:pressed{background:#cf9236;}"));
+        btnRestoreDefault->setProperty("WarnButton", QStringLiteral("1"));
         buttonRow->addWidget(btnRestoreDefault);
         boardLayout->addLayout(buttonRow);
         scrollArea->setWidget(board);

@@ -45,6 +45,6 @@ void FormulaCountBadgeLabel::paintEvent(QPaintEvent *)
     const int d = std::min(width(), height());
     painter.drawEllipse(QRectF((width() - d) / 2 + 0.5, (height() - d) / 2 + 0.5, d - 1, d - 1));
     painter.setFont(font());
-    painter.setPen(m_text);
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), int(alignment()), text());
 }

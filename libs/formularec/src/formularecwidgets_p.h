@@ -43,12 +43,16 @@ class FormulaCountBadgeLabel : public QLabel
 public:
     using QLabel::QLabel;
     void setFillColor(const QColor &color) { m_fill = color; update(); }
-    void setTextColor(const QColor &color) { m_text = color; update(); }
+    // Its own sheet's colour, so the label's palette tells the colour it draws.
+    // Bold: thin strokes of a small digit never reach the full colour.
+    void setTextColor(const QColor &color)
+    {
+        setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QColor m_fill = QColor(QStringLiteral("#3388ff"));
-    QColor m_text = Qt::white;
 };

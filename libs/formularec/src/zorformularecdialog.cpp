@@ -432,7 +432,7 @@ void ZorFormulaRecDialog::updateFormulaCountBadgeShape()
         return;
     m_badge->setFixedSize(units(20), units(20));
     ZorStyleTheme *theme = ZorStyleTheme::instance();
-    m_badge->setFillColor(theme->color(QStringLiteral("accent/accent")));
+    m_badge->setFillColor(theme->color(QStringLiteral("accent/accent-fill")));
     m_badge->setTextColor(theme->color(theme->ColorMainFg));
     m_badge->update();
     m_badge->updateGeometry();

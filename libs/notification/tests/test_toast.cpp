@@ -1,6 +1,7 @@
 // Toasts: type to colour class, where they sit, how long they live and
 // how they end.
 
+#include "zorcontrast.h"
 #include "zortoastsmessage.h"
 
 #include <QApplication>
@@ -53,6 +54,14 @@ void TestToast::typeChoosesClasses()
     QCOMPARE(toast->mainFrame()->property("class").toString(), frame);
     QCOMPARE(toast->messageLabel()->property("class").toString(), text);
     QCOMPARE(toast->messageLabel()->text(), QString("Copied"));
+    // The message reads on its tint.
+    toast->ensurePolished();
+    toast->mainFrame()->ensurePolished();
+    toast->messageLabel()->ensurePolished();
+    const QColor ink = toast->messageLabel()->palette().color(QPalette::WindowText);
+    const QColor tint = toast->mainFrame()->palette().color(QPalette::Window);
+    QVERIFY2(ZorContrast::ratio(ink, tint) >= ZorContrast::kTextMinimum,
+             qPrintable(QStringLiteral("%1 on %2 is %3:1").arg(ink.name(), tint.name()).arg(ZorContrast::ratio(ink, tint), 0, 'f', 2)));
     delete toast;
 }
 

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QComboBox;
 class QMenu;
 class QWidget;
@@ -43,6 +45,11 @@ public:
     const QString ColorMainFg = QStringLiteral("ColorMainFg");
     const QString ColorMainHover = QStringLiteral("ColorMainHover");
     const QString ColorMainPress = QStringLiteral("ColorMainPress");
+    // Shades of the main colour that text reads on (fill) or that read as
+    // text on the mode's backgrounds.
+    const QString ColorMainFill = QStringLiteral("ColorMainFill");
+    const QString ColorMainText = QStringLiteral("ColorMainText");
+    const QString ColorFgMuted = QStringLiteral("ColorFgMuted");
     const QString ColorBg0 = QStringLiteral("ColorBg0");
     const QString ColorBg0Transparent = QStringLiteral("ColorBg0Transparent");
     const QString ColorBg1 = QStringLiteral("ColorBg1");
@@ -60,6 +67,11 @@ public:
     const QString ColorSuccess = QStringLiteral("ColorSuccess");
     const QString ColorFailed = QStringLiteral("ColorFailed");
     const QString ColorWarning = QStringLiteral("ColorWarning");
+    const QString ColorFailedFill = QStringLiteral("ColorFailedFill");
+    const QString ColorFailedText = QStringLiteral("ColorFailedText");
+    const QString ColorWarningFill = QStringLiteral("ColorWarningFill");
+    const QString ColorWarningText = QStringLiteral("ColorWarningText");
+    const QString ColorSuccessText = QStringLiteral("ColorSuccessText");
 
     // Read directly by the widget kits and the main program.
     int themeMode = Dark;
@@ -107,6 +119,12 @@ public:
     void preProcess(QMenu *menu, bool secondary);
     static int ptToPx(double points, double ratio);
     QPalette themePalette();
+    // Runs `apply` now and after every theme change while `context` lives:
+    // for colours a widget's own sheet or rich text spells out.
+    void followTheme(QObject *context, const std::function<void()> &apply);
+    // The theme colour `name` as the text colour of `widget`, with `extraSheet`
+    // (further declarations of its own sheet), following theme changes.
+    void setTextColorFromTheme(QWidget *widget, const QString &name, const QString &extraSheet = QString());
 
 public Q_SLOTS:
     // Asks for a reload of the application sheet; a burst gives one reload

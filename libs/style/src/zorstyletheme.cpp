@@ -4,6 +4,7 @@
 #include "zorpixelratio.h"
 #include "zorproxystyle.h"
 #include "zorqssexpander.h"
+#include "zorreadableshades_p.h"
 #include "zorstylecolorvars.h"
 
 #include <QApplication>
@@ -163,13 +164,11 @@ void ZorStyleTheme::setMainFont(QString family)
 void ZorStyleTheme::refreshHoverPressColor()
 {
     // Both maps take their shades from the current mode's main colour; the
-    // program sets both main colours from one setting.
+    // program sets both main colours from one setting. The colour stays as
+    // the user chose it; where text meets it, readable shades of it are used.
     const QColor main = mainColor();
-    for (QMap<QString, QString> *map : {&lightVarMap, &darkVarMap}) {
-        map->insert(ColorMainHover, main.lighter(110).name());
-        map->insert(ColorMainPress, main.darker(110).name());
-        map->insert(ColorMainFg, QStringLiteral("#ffffff"));
-    }
+    for (QMap<QString, QString> *map : {&lightVarMap, &darkVarMap})
+        ZorStyle::Detail::addReadableShades(*map, main);
 }
 
 QString ZorStyleTheme::handleQss(const QString &qss, double ratio, const QMap<QString, QString> &vars)
@@ -280,9 +279,9 @@ QPalette ZorStyleTheme::themePalette()
         palette.setColor(group, QPalette::ToolTipText, text);
         palette.setColor(group, QPalette::BrightText, text);
         palette.setColor(group, QPalette::PlaceholderText, disabled);
-        palette.setColor(group, QPalette::Highlight, mainColor());
+        palette.setColor(group, QPalette::Highlight, color(ColorMainFill));
         palette.setColor(group, QPalette::HighlightedText, color(ColorMainFg));
-        palette.setColor(group, QPalette::Link, mainColor());
+        palette.setColor(group, QPalette::Link, color(ColorMainText));
         palette.setColor(group, QPalette::Light, raised.lighter(120));
         palette.setColor(group, QPalette::Midlight, raised);
         palette.setColor(group, QPalette::Mid, border);
@@ -290,6 +289,19 @@ QPalette ZorStyleTheme::themePalette()
         palette.setColor(group, QPalette::Shadow, QColor(0, 0, 0, 120));
     }
     return palette;
+}
+
+void ZorStyleTheme::followTheme(QObject *context, const std::function<void()> &apply)
+{
+    apply();
+    connect(this, &ZorStyleTheme::sigThemeChanged, context, apply);
+}
+
+void ZorStyleTheme::setTextColorFromTheme(QWidget *widget, const QString &name, const QString &extraSheet)
+{
+    followTheme(widget, [this, widget, name, extraSheet] {
+        widget->setStyleSheet(QStringLiteral("color: %1; %2").arg(color(name).name(), extraSheet));
+    });
 }
 
 void ZorStyleTheme::realLoadMainQss()

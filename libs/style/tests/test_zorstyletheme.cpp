@@ -1,3 +1,4 @@
+#include "zorcontrast.h"
 #include "zorfontfamilies.h"
 #include "zorstylecolorvars.h"
 #include "zorstyletheme.h"
@@ -41,6 +42,9 @@ private slots:
     void qtsOwnWindowsFollowTheTheme_data();
     void qtsOwnWindowsFollowTheTheme();
     void windowStyledRightAfterAChangeFindsItsPalette();
+    void textReadsWhereItMeetsTheTheme_data();
+    void textReadsWhereItMeetsTheTheme();
+    void textColourFollowsTheTheme();
 
 private:
     ZorStyleTheme *theme = nullptr;
@@ -59,9 +63,12 @@ void TestZorStyleTheme::freshThemeIsDarkWithMainColour()
     // init() only restores the construction values.
     QCOMPARE(theme->themeMode, int(ZorStyleTheme::Dark));
     QCOMPARE(theme->mainColor(), QColor("#3388ff"));
-    QCOMPARE(theme->darkVarMap.value("ColorMainHover"), QColor("#3388ff").lighter(110).name());
-    QCOMPARE(theme->lightVarMap.value("ColorMainPress"), QColor("#3388ff").darker(110).name());
     QCOMPARE(theme->lightVarMap.value("ColorMainFg"), QString("#ffffff"));
+    QCOMPARE(theme->darkVarMap.value("ColorMainFill"), QString("#016bff"));
+    QCOMPARE(theme->darkVarMap.value("ColorMainHover"), QColor("#016bff").darker(110).name());
+    // On light backgrounds the fill also stands out of them as text would.
+    QCOMPARE(theme->lightVarMap.value("ColorMainFill"), QString("#0061ea"));
+    QCOMPARE(theme->lightVarMap.value("ColorMainPress"), QColor("#0061ea").darker(122).name());
 }
 
 void TestZorStyleTheme::baseColours_data()
@@ -97,12 +104,12 @@ void TestZorStyleTheme::semanticColours_data()
     QTest::newRow("accent") << "accent/accent" << "#0485f7" << "#0485f7";
     QTest::newRow("surface") << "surface/surface" << "#ffffff" << "#18181b";
     QTest::newRow("surface hover") << "surface/surfaceHover" << "#e7e7e8" << "#29292c";
-    QTest::newRow("muted") << "foreground/muted" << "#71717a" << "#a1a1aa";
+    QTest::newRow("muted") << "foreground/muted" << "#696972" << "#a1a1aa";
     QTest::newRow("warning soft") << "warning/warning-soft" << "rgba(245, 165, 36, 38)" << "rgba(247, 183, 80, 38)";
     QTest::newRow("form bg hover") << "form-field/bg-hover" << "rgba(249, 249, 249, 234)" << "#333333";
     QTest::newRow("segment") << "segment" << "#ffffff" << "rgba(230, 235, 255, 40)";
     QTest::newRow("overlay") << "overlay" << "#ffffff" << "#222326";
-    QTest::newRow("placeholder") << "form-field/placeholder" << "#71717a" << "#a1a1aa";
+    QTest::newRow("placeholder") << "form-field/placeholder" << "#696972" << "#a1a1aa";
     QTest::newRow("default active") << "default/default-active" << "rgba(225, 225, 227, 230)" << "rgba(52, 52, 56, 230)";
 }
 
@@ -158,7 +165,7 @@ void TestZorStyleTheme::lightMainColourInDarkModeIsSilent()
     QCOMPARE(spy.count(), 0);
     QCOMPARE(theme->lightVarMap.value("ColorMain"), QString("#00ff00"));
     // Shades of both maps follow the current (dark) main colour.
-    QCOMPARE(theme->lightVarMap.value("ColorMainHover"), QColor("#3388ff").lighter(110).name());
+    QCOMPARE(theme->lightVarMap.value("ColorMainFill"), QString("#0061ea"));
     theme->setDarkMainColor(QColor("#00ff00"));
     QCOMPARE(spy.count(), 1);
 }
@@ -293,6 +300,58 @@ void TestZorStyleTheme::windowStyledRightAfterAChangeFindsItsPalette()
     theme->appleStyleTo(&window, params);
     QCOMPARE(QApplication::palette().color(QPalette::Window).name(), theme->color(theme->ColorBg0).name());
     QCOMPARE(QApplication::palette().color(QPalette::WindowText).name(), theme->color(theme->ColorFg0).name());
+}
+
+// Whatever main colour the user picks, in either mode: white text reads on
+// the main fills and the status fills, and the text shades read on every
+// background; the picked colour itself stays as it was set.
+void TestZorStyleTheme::textReadsWhereItMeetsTheTheme_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QColor>("main");
+    const QStringList mains = {"#3388ff", "#0485f7", "#e0f0ff", "#ffff66", "#fafafa", "#0a1a40",
+                               "#000000", "#4caf50", "#ff4081", "#808080"};
+    for (int mode : {int(ZorStyleTheme::Light), int(ZorStyleTheme::Dark)}) {
+        for (const QString &main : mains)
+            QTest::addRow("%s %s", mode == ZorStyleTheme::Light ? "light" : "dark", qPrintable(main)) << mode << QColor(main);
+    }
+}
+
+void TestZorStyleTheme::textReadsWhereItMeetsTheTheme()
+{
+    QFETCH(int, mode);
+    QFETCH(QColor, main);
+    theme->setThemeMode(ZorStyleTheme::ThemeMode(mode));
+    theme->setLightMainColor(main);
+    theme->setDarkMainColor(main);
+    QCOMPARE(theme->mainColor(), main);
+    auto expectReads = [this](const QString &text, const QString &back) {
+        QVERIFY2(theme->color(text).isValid() && theme->color(back).isValid(), qPrintable(text + QLatin1Char(' ') + back));
+        const double ratio = ZorContrast::ratio(theme->color(text), theme->color(back));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 %2 on %3 %4 is %5:1")
+                                              .arg(text, theme->color(text).name(), back, theme->color(back).name())
+                                              .arg(ratio, 0, 'f', 2)));
+    };
+    for (const char *fill : {"ColorMainFill", "ColorMainHover", "ColorMainPress", "ColorFailedFill",
+                                "ColorFailedFillHover", "ColorWarningFill", "ColorWarningFillHover", "ColorSuccessFill"})
+        expectReads(QStringLiteral("ColorMainFg"), QString::fromLatin1(fill));
+    for (const char *text : {"ColorMainText", "ColorFailedText", "ColorWarningText", "ColorSuccessText",
+                                "ColorFgMuted", "foreground/muted", "form-field/placeholder"}) {
+        for (const char *back : {"ColorBg0", "ColorBg1", "ColorBg2", "ColorBg3", "background/background",
+                                    "surface/surface"})
+            expectReads(QString::fromLatin1(text), QString::fromLatin1(back));
+    }
+}
+
+void TestZorStyleTheme::textColourFollowsTheTheme()
+{
+    theme->setThemeMode(ZorStyleTheme::Light);
+    QLabel label(QStringLiteral("Tip"));
+    theme->setTextColorFromTheme(&label, theme->ColorFgMuted, QStringLiteral("font-size: 11px;"));
+    QCOMPARE(label.styleSheet(), QStringLiteral("color: %1; font-size: 11px;").arg(theme->lightVarMap.value("ColorFgMuted")));
+    theme->setThemeMode(ZorStyleTheme::Dark);
+    QCOMPARE(label.styleSheet(), QStringLiteral("color: %1; font-size: 11px;").arg(theme->darkVarMap.value("ColorFgMuted")));
+    QVERIFY(theme->lightVarMap.value("ColorFgMuted") != theme->darkVarMap.value("ColorFgMuted"));
 }
 
 QTEST_MAIN(TestZorStyleTheme)

@@ -191,7 +191,7 @@ void TestZorThemeLook::panel()
     QCOMPARE(rgb(probes.iconGlyph), theme->color(theme->ColorFgIcon).rgb());
     QCOMPARE(rgb(probes.checkedIconGlyph), theme->color(theme->ColorMain).rgb());
     QCOMPARE(rgb(probes.menuBackground), theme->color(theme->ColorBg2).rgb());
-    QCOMPARE(rgb(probes.menuSelected), theme->color(theme->ColorMain).rgb());
+    QCOMPARE(rgb(probes.menuSelected), theme->color(theme->ColorMainFill).rgb());
     // The shadow darkens the background below the panel.
     const QColor below = image.pixelColor(probes.shadow);
     QVERIFY(below.lightness() < theme->color(theme->ColorBg1).lightness());

@@ -1,5 +1,7 @@
 #include "zorcolordesc.h"
 
+#include "zorcontrast.h"
+
 #include <QPainter>
 #include <QStringList>
 
@@ -111,19 +113,6 @@ QPen swatchPen(const QColor &color, double width)
     return pen;
 }
 
-double relativeLuminance(const QColor &c)
-{
-    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = relativeLuminance(a);
-    const double lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 } // namespace
 
 QColor ColorWithAlpha(QColor color, int alpha)
@@ -228,18 +217,18 @@ QColor clacBackgroudColorAuto(const QColor &color, const QColor &tone)
 QColor clacBackgroudColorAuto(const QColor &color, const QColor &tone, const QColor &third)
 {
     const QColor white(Qt::white);
-    const double whiteContrast = contrast(color, white);
-    const double darkContrast = contrast(color, kDarkGrey);
+    const double whiteContrast = ZorContrast::ratio(color, white);
+    const double darkContrast = ZorContrast::ratio(color, kDarkGrey);
     double whiteScore = whiteContrast;
     double darkScore = darkContrast;
     if (tone.isValid()) {
-        const double t = 2 * relativeLuminance(tone) - 1;
+        const double t = 2 * ZorContrast::luminance(tone) - 1;
         darkScore *= 1 + 4 * std::max(0.0, -t);
         whiteScore *= 1 + 4 * std::max(0.0, t);
     }
     if (third.isValid()) {
-        const double w3 = contrast(third, white);
-        const double d3 = contrast(third, kDarkGrey);
+        const double w3 = ZorContrast::ratio(third, white);
+        const double d3 = ZorContrast::ratio(third, kDarkGrey);
         whiteScore *= 1 + (w3 - 1) / 20;
         darkScore *= 1 + (d3 - 1) / 20;
         const bool whiteEnough = whiteContrast >= 2 && w3 >= 3;

@@ -161,7 +161,9 @@ void ColorRadioButtonProxyStyle::drawPrimitive(PrimitiveElement element, const Q
     }
     const QRect rect = option->rect;
     painter->save();
-    painter->setPen(QPen(QColor("#a0a0a4"), rect.width() * 0.0625, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    // Checked, the swatch sits on the main fill and is outlined like the text on it.
+    const QColor outline = (option->state & State_On) ? QColor(Qt::white) : QColor("#a0a0a4");
+    painter->setPen(QPen(outline, rect.width() * 0.0625, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(button->kind == 1 ? QColor(Qt::white) : button->color());
     painter->drawRect(rect);
     if (button->kind == 1) {

@@ -292,23 +292,22 @@ void ZorCountdownDialog::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(0, 0, w, h), 25 * r, 25 * r);
     const int i = int(2 * r);
     const QRect inner(i, i, w - 2 * i, h - 2 * i);
-    painter.setBrush(QColor(51, 136, 255, 102));
+    // The white text reads on the track and on the progress over it alike.
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    const QColor progress = theme->color(theme->ColorMainFill);
+    painter.setBrush(progress.darker(150));
     painter.drawRoundedRect(inner, 23 * r, 23 * r);
     if (m_totalMs > 0) {
         const int pw = int(std::lround((1.0 - double(m_elapsedMs) / m_totalMs) * inner.width()));
         if (pw > 0) {
             painter.setClipRect(QRect(inner.left(), inner.top(), pw, inner.height()));
-            painter.setBrush(QColor(51, 136, 255));
+            painter.setBrush(progress);
             painter.drawRoundedRect(inner, 23 * r, 23 * r);
             painter.setClipping(false);
         }
     }
-    QColor crossColor = QColor(Qt::black);
-    if (!m_closeHovered) {
-        crossColor = ZorStyleTheme::instance()->color("foreground/muted");
-        if (!crossColor.isValid())
-            crossColor = QColor(128, 128, 128);
-    }
+    // Like the text, white on the fill; a little softer until hovered.
+    const QColor crossColor = m_closeHovered ? QColor(Qt::white) : QColor(255, 255, 255, 190);
     painter.setPen(QPen(crossColor, 2 * r, Qt::SolidLine, Qt::SquareCap));
     const QRect c = closeButtonRect();
     const int s = c.width();

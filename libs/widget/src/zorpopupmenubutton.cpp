@@ -220,6 +220,8 @@ void ZorPopupMenuButton::createMenu()
     m_menu->setAttribute(Qt::WA_TranslucentBackground);
     ZorWidget::CutToPaintedBody(m_menu);
     const QColor main = ZorStyleTheme::instance()->mainColor();
+    // Main-coloured titles on the light tints: the shade that reads as text.
+    const QColor mainText = themeColor("ColorMainText");
     const QColor background = orElse(m_menuBackgroundColor, themeColor("ColorBg0"));
     MenuItemWidget::Colours normal;
     normal.title = orElse(m_menuTextColor, themeColor("ColorFg0"));
@@ -227,12 +229,12 @@ void ZorPopupMenuButton::createMenu()
     normal.shortcut = orElse(m_menuShortcutColor, normal.title);
     MenuItemWidget::Colours hover;
     hover.background = orElse(m_menuHoverBackgroundColor, withAlpha(themeColor("ColorMainHover"), 0.15));
-    hover.title = orElse(m_menuHoverTextColor, main);
+    hover.title = orElse(m_menuHoverTextColor, mainText);
     hover.glyph = orElse(m_menuHoverIconColor, hover.title);
     hover.shortcut = orElse(m_menuHoverShortcutColor, hover.title);
     MenuItemWidget::Colours selected;
     selected.background = orElse(m_menuSelectedBackgroundColor, withAlpha(main, 0.2));
-    selected.title = orElse(m_menuSelectedTextColor, main);
+    selected.title = orElse(m_menuSelectedTextColor, mainText);
     selected.glyph = orElse(m_menuSelectedIconColor, selected.title);
     selected.shortcut = orElse(m_menuSelectedShortcutColor, selected.title);
     m_menu->setStyleSheet(QString("QMenu {   background-color: %1;   border: none;   border-radius: %2px;   padding: "

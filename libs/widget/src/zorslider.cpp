@@ -468,7 +468,7 @@ void ZorSlider::setValueFromPointer(const QPointF &pos)
 
 void ZorSlider::updateTooltipValue()
 {
-    m_tooltip->setBackgroundColor(colorOr(m_tooltipBackgroundColor, "ColorMain"));
+    m_tooltip->setBackgroundColor(colorOr(m_tooltipBackgroundColor, "ColorMainFill"));
     m_tooltip->setTextColor(m_tooltipTextColor.isValid() ? m_tooltipTextColor : QColor(Qt::white));
     m_tooltip->setBorderRadius(m_tooltipBorderRadius);
     m_tooltip->setFontSize(m_tooltipFontSize);

@@ -2,6 +2,7 @@
 
 #include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
+#include "zorcontrast.h"
 #include "zordialogutils.h"
 
 #include <QColorDialog>
@@ -19,11 +20,6 @@ namespace ZorWidget2 {
 namespace {
 
 const QColor kDefaultColor(0x33, 0x9C, 0xFF);
-
-double linearChannel(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
 
 void fillCheckerboard(QPainter &painter, const QPainterPath &clip, const QRectF &rect, double cell)
 {
@@ -94,7 +90,7 @@ QColor ColorPicker::contrastingTextColor(const QColor &color, const QColor &back
     const double red = backdrop.redF() * (1 - a) + color.redF() * a;
     const double green = backdrop.greenF() * (1 - a) + color.greenF() * a;
     const double blue = backdrop.blueF() * (1 - a) + color.blueF() * a;
-    const double l = 0.2126 * linearChannel(red) + 0.7152 * linearChannel(green) + 0.0722 * linearChannel(blue);
+    const double l = ZorContrast::luminance(QColor::fromRgbF(red, green, blue));
     return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
 }
 

@@ -1,6 +1,6 @@
 #include "zw2semantictheme.h"
 
-#include <QtMath>
+#include "zorcontrast.h"
 
 namespace ZorWidget2 {
 
@@ -16,17 +16,6 @@ QColor grey(double fraction)
     return QColor::fromRgbF(fraction, fraction, fraction, 1.0);
 }
 
-double linearChannel(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : qPow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &color)
-{
-    return 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF())
-        + 0.0722 * linearChannel(color.blueF());
-}
-
 } // namespace
 
 static_assert(sizeof(SemanticTheme) == SemanticTheme::RoleCount * sizeof(QColor), "one QColor per role");
@@ -39,9 +28,7 @@ const QColor &SemanticTheme::role(int index) const
 
 double contrastRatio(const QColor &a, const QColor &b)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    return ZorContrast::ratio(a, b);
 }
 
 SemanticTheme genLightSemanticTheme()
