@@ -98,8 +98,6 @@ struct Row
 // Why a row is on the list below: one kind of fault a line.
 const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
 const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
-const QString kGreyRadioLabel =
-    QStringLiteral("the \"Hide\" radio button's label lies beyond the page's right edge: only its grey ring is seen");
 const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
 const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
 const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
@@ -112,9 +110,7 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("desk bar upgrade prompt"), {{QStringLiteral("icons"), {kSilentClose}}}},
     {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
     {QStringLiteral("serial number dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
-    {QStringLiteral("settings: Appearance"),
-     {{QStringLiteral("contrast/light"), {kGreyRadioLabel}},
-      {QStringLiteral("icons"), {kSilentRadio}}}},
+    {QStringLiteral("settings: Appearance"), {{QStringLiteral("icons"), {kSilentRadio}}}},
     {QStringLiteral("settings: Built-in Shortcut"),
      {{QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
     {QStringLiteral("settings: Shortcuts/Actions"), {{QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
