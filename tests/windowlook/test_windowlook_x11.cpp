@@ -99,18 +99,13 @@ const QString kTallerThanScreen = QStringLiteral("the dialog is taller than the 
 const QString kWhiteOnDanger = QStringLiteral("white text on the danger or warning colour is below 4.5:1");
 const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
 const QString kCountdownText = QStringLiteral("white countdown text on the light main colour");
-const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
 const QString kFileDialogSideBar = QStringLiteral("the side bar of Qt's file dialog shows a horizontal scroll bar");
 const QString kLightOnMain = QStringLiteral("light text on the main colour is below 4.5:1");
 const QString kRedText = QStringLiteral("red text is below 4.5:1");
 const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
 const QString kNotExposed = QStringLiteral("the dialog that does not raise itself is not exposed once open");
-const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
 const QString kOrangeText = QStringLiteral("orange hint text is below 4.5:1");
 const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in a disabled-looking grey");
-const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
-const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
-const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
 const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
 const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
@@ -130,12 +125,8 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("colour formats dialog"), {{QStringLiteral("contrast"), {kGreyText, kWhiteOnMain}}}},
     {QStringLiteral("colour picker"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("countdown"), {{QStringLiteral("contrast"), {kCountdownText}}}},
-    {QStringLiteral("desk bar close dialog"),
-     {{QStringLiteral("contrast"), {kWhiteOnMain}},
-      {QStringLiteral("icons"), {kSilentClose}}}},
-    {QStringLiteral("desk bar upgrade prompt"),
-     {{QStringLiteral("contrast"), {kWhiteOnMain}},
-      {QStringLiteral("icons"), {kSilentClose}}}},
+    {QStringLiteral("desk bar close dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("desk bar upgrade prompt"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("edit action dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
     {QStringLiteral("file dialog"), {{QStringLiteral("fit"), {kFileDialogSideBar}}}},
     {QStringLiteral("formula dialog"), {{QStringLiteral("contrast/light"), {kLightOnMain, kMainOnLight}}}},
@@ -147,19 +138,13 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
       {QStringLiteral("contrast"), {kBlackBody, kWhiteOnMain}}}},
     {QStringLiteral("notification"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("permission dialog"), {{QStringLiteral("shown"), {kNotExposed}}}},
-    {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
     {QStringLiteral("save dialog"),
      {{QStringLiteral("contrast"), {kGreyText, kOrangeText, kMainOnLight, kWhiteOnMain}}}},
     {QStringLiteral("save folder name dialog"), {{QStringLiteral("contrast/dark"), {kWhiteOnMain}}}},
-    {QStringLiteral("serial number dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
     {QStringLiteral("settings: About"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Account"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("settings: Appearance"),
-     {{QStringLiteral("contrast"), {kWhiteOnDanger, kGreyRadioLabel}},
-      {QStringLiteral("icons"), {kSilentRadio}}}},
-    {QStringLiteral("settings: Built-in Shortcut"),
-     {{QStringLiteral("contrast"), {kWhiteOnDanger}},
-      {QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
+    {QStringLiteral("settings: Appearance"), {{QStringLiteral("contrast"), {kWhiteOnDanger, kGreyRadioLabel}}}},
+    {QStringLiteral("settings: Built-in Shortcut"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Export/Import"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("settings: Global Mouse"), {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}}}},
     {QStringLiteral("settings: Mark"),
@@ -171,9 +156,7 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("settings: Screenshot"),
      {{QStringLiteral("contrast"), {kWhiteOnDanger}},
       {QStringLiteral("fit"), {kPageTooWide}}}},
-    {QStringLiteral("settings: Shortcuts/Actions"),
-     {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}},
-      {QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
+    {QStringLiteral("settings: Shortcuts/Actions"), {{QStringLiteral("contrast"), {kRedText, kWhiteOnDanger}}}},
     {QStringLiteral("settings: System"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
     {QStringLiteral("table dialog"), {{QStringLiteral("contrast/light"), {kMainOnLight}}}},
     {QStringLiteral("text recognition dialog"), {{QStringLiteral("contrast/light"), {kGreyText, kMainOnLight}}}},

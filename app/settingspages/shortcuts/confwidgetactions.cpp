@@ -138,7 +138,8 @@ void ZorActionsWidget::onShortcutStateChange(int state)
     mStatus->setIcon(ZorbelIcon::Icon(QChar(look->glyph), look->colour, 32));
     mStatus->setToolTip(*look->tip ? trActions(look->tip) : QString());
     mStatus->setEnabled(look->enabled);
-    mStatus->setVisible(true);
+    // No shortcut, nothing to say: the status shows no icon at all.
+    mStatus->setVisible(state != QxtGlobalShortcut::StateEmpty);
 }
 
 void ZorActionsWidget::onConfChanged()
