@@ -24,6 +24,7 @@
 #include "manualsavevarhelpdialog.h"
 #include "ocrconfirmeddialog.h"
 #include "pingroupdialogs.h"
+#include "programwindows.h"
 #include "qrcodepopupwidget.h"
 #include "quickexportprogressdialog.h"
 #include "savedialogwindow.h"
@@ -46,8 +47,10 @@
 #include "zorformularecdialog.h"
 #include "zornotification.h"
 #include "zorpermissiondialog.h"
+#include "zorpopupbutton.h"
 #include "zorpopupopeners.h"
 #include "zorprocessselectdialog.h"
+#include "zorslider.h"
 #include "zortablerecdialog.h"
 #include "zortestwindow.h"
 #include "zortranslatedialog.h"
@@ -76,6 +79,7 @@
 
 using namespace SettingsPagesTest;
 using namespace ZorPopupOpeners;
+using namespace ProgramWindows;
 
 namespace {
 
@@ -109,6 +113,9 @@ const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in
 const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
 const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
+const QString kRenderApart = QStringLiteral(
+    "the check's own render of the window is not what the screen shows (a graphics view's item, a live magnifier),"
+    " so its count is the check's, not the window's");
 
 // Faults the check finds today, by row and check ("check" for both themes,
 // "check/theme" for one), each with its reasons. A row leaves this list when
@@ -166,6 +173,15 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("tray menu"), {{QStringLiteral("body"), {kMenuBlackCorners}}}},
     {QStringLiteral("update window"), {{QStringLiteral("contrast/light"), {kGreenText}}}},
     {QStringLiteral("watermark text dialog"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("tool pop-up menu"),
+     {{QStringLiteral("body"), {kMenuBlackCorners}},
+      {QStringLiteral("contrast/dark"), {kGreyText}}}},
+    {QStringLiteral("slider value tip"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("capture window"), {{QStringLiteral("body"), {kRenderApart}}}},
+    {QStringLiteral("text pin"), {{QStringLiteral("body/light"), {kRenderApart}}}},
+    {QStringLiteral("pin group manager"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("long shot bar"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("playback bar"), {{QStringLiteral("body"), {kBlackBody}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
@@ -220,6 +236,13 @@ QVector<Row> settingsPages()
     }
     window->hide();
     return pages;
+}
+
+// Where the playback rows write their recordings.
+QTemporaryDir &recordings()
+{
+    static QTemporaryDir dir;
+    return dir;
 }
 
 QVector<Row> rows()
@@ -436,6 +459,58 @@ QVector<Row> rows()
     all.append({QStringLiteral("formula copy menu"), Frame::None, formulaCopyMenu, {}});
     all.append({QStringLiteral("styled drop-down list"), Frame::None, styledDropDown, {}});
     all.append({QStringLiteral("drop-down given the style-sheet look"), Frame::None, styleSheetDropDown, {}});
+    // A tool's menu, opened from its button on a bar, whose sheet styles it.
+    all.append({QStringLiteral("tool pop-up menu"), Frame::None, [](QWidget *) {
+                    auto *bar = new ActionsBar(1, ActionsBar::ActionsBarModeIndenpWindow);
+                    ZorPopupButton::Params params;
+                    params.items = {
+                        {QChar(0xE613), "Rectangle", QStringLiteral("R"), QStringLiteral("rect"), QKeySequence("R")},
+                        {QChar(0xE602), "Ellipse", QStringLiteral("E"), QStringLiteral("ellipse"), QKeySequence("E")},
+                        {QChar(0xE62A), "Arrow", QStringLiteral("A"), QStringLiteral("arrow"), QKeySequence("A")}};
+                    params.value = QStringLiteral("ellipse");
+                    auto *button = new ZorPopupButton(params);
+                    bar->addWidget(button, 0);
+                    bar->updateLimitRefRectGlobal(QRect(0, 0, 1280, 800));
+                    bar->updatePrimaryRefRectGlobal(QRect(200, 150, 700, 350));
+                    bar->show();
+                    bar->prepareReAdjustSize(true);
+                    if (!QTest::qWaitForWindowExposed(bar))
+                        return Opened{};
+                    button->expandMenu();
+                    return Opened{button->dropdownButton()->menu(), [bar] { delete bar; }};
+                }, {}});
+    all.append({QStringLiteral("slider value tip"), Frame::None, [](QWidget *host) {
+                    auto *slider = new ZorSlider;
+                    slider->setFixedSize(227, 32);
+                    host->layout()->addWidget(slider);
+                    slider->show();
+                    if (!QTest::qWaitForWindowExposed(slider->window()))
+                        return Opened{};
+                    // The tip shows while the handle is held.
+                    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 16));
+                    return Opened{slider->valueTooltip(), [slider] {
+                                      QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 16));
+                                      delete slider;
+                                  }};
+                }, {}});
+    // The program's large windows.
+    all.append({QStringLiteral("capture window"), Frame::None, captureWindow, {}});
+    all.append({QStringLiteral("picture pin"), Frame::None, [](QWidget *) { return pinWindow(picturePin()); }, {}});
+    all.append({QStringLiteral("picture pin menu"), Frame::None, [](QWidget *) { return pinMenu(picturePin()); }, {}});
+    all.append({QStringLiteral("text pin"), Frame::None, [](QWidget *) { return pinWindow(textPin()); }, {}});
+    all.append({QStringLiteral("text pin menu"), Frame::None, [](QWidget *) { return pinMenu(textPin()); }, {}});
+    all.append({QStringLiteral("pin group manager"), Frame::Framed, pinGroupManager, {}});
+    all.append({QStringLiteral("long shot window"), Frame::None, [](QWidget *) { return longShot(false); }, {}});
+    all.append({QStringLiteral("long shot bar"), Frame::None, [](QWidget *) { return longShot(true); }, {}});
+    all.append({QStringLiteral("recording frame"), Frame::None, [](QWidget *) { return recordingFrame(false); }, {}});
+    all.append({QStringLiteral("recording bar"), Frame::None, [](QWidget *) { return recordingFrame(true); }, {}});
+    all.append({QStringLiteral("playback window"), Frame::None, [](QWidget *) {
+                    return playbackWindow(recordings(), false);
+                }, {}});
+    all.append({QStringLiteral("playback bar"), Frame::None, [](QWidget *) { return playbackWindow(recordings(), true); }, {}});
+    all.append({QStringLiteral("playback export dialog"), Frame::Framed, [](QWidget *) {
+                    return playbackExport(recordings());
+                }, {}});
     return all;
 }
 

@@ -405,6 +405,15 @@ void PinWindowMenu::buildMenu(KeyPassMenu *menu, QContextMenuEvent *event)
         rightMenuAddAction(menu, action);
 }
 
+KeyPassMenu *PinWindowMenu::createMenu(QContextMenuEvent *event)
+{
+    auto *menu = new KeyPassMenu(this);
+    ZorStyleTheme::instance()->preProcess(menu, false);
+    buildMenu(menu, event);
+    ZorWidget::PreparePopupWindow(menu);
+    return menu;
+}
+
 QPoint PinWindowMenu::menuPosition(const QPoint &point, const QSize &size, const QRect &available)
 {
     if (available.right() < available.left() || available.bottom() < available.top())
@@ -438,9 +447,7 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
         return;
     }
     QPointer<PinWindowMenu> self(this);
-    auto *menu = new KeyPassMenu(this);
-    ZorStyleTheme::instance()->preProcess(menu, false);
-    buildMenu(menu, event);
+    KeyPassMenu *menu = createMenu(event);
 
     QPoint point = event->globalPos().isNull() ? QCursor::pos() : event->globalPos();
     // A thumbnail chosen here centres on the point the user clicked, even
@@ -464,7 +471,6 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
 
     const bool hideShortcuts = QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, !gSet.pinShowMenuShortcut);
-    ZorWidget::PreparePopupWindow(menu);
     QPointer<KeyPassMenu> guard(menu);
     QAction *chosen = menuRunner() ? menuRunner()(menu, point) : menu->exec(point);
     QCoreApplication::setAttribute(Qt::AA_DontShowShortcutsInContextMenus, hideShortcuts);
