@@ -9,6 +9,7 @@
 #include "actionsbar.h"
 #include "capturetestmouse.h"
 #include "clipmetadata.h"
+#include "cropfloatpanel.h"
 #include "keypassmenu.h"
 #include "longshotwindow.h"
 #include "opentestcapture.h"
@@ -159,6 +160,26 @@ inline Opened longShot(bool bar)
     auto *window = new LongShotWindow(QRect(360, 160, 480, 360));
     window->show();
     return frameOrBar(window, bar);
+}
+
+// The long shot's crop panel, as hovering its button on the bar opens it.
+inline Opened longShotCropPanel(QWidget *)
+{
+    auto *window = new LongShotWindow(QRect(360, 160, 480, 360));
+    window->show();
+    QPointer<LongShotWindow> guard(window);
+    if (!QTest::qWaitForWindowExposed(window) || !window->getCropFloatPanel())
+        return Opened{nullptr, [guard] { delete guard.data(); }};
+    window->getCropFloatPanel()->onParentHoverEvent(true);
+    return Opened{window->getCropFloatPanel(), [guard] { delete guard.data(); }};
+}
+
+// The switcher a pin group hot key opens, counting down to the next group.
+inline Opened pinGroupSwitcher(QWidget *)
+{
+    auto *manager = qobject_cast<PinWindowManager *>(pinManager());
+    manager->triggerPinGroupSwitch();
+    return Opened{manager->groupSwitchWindow(), [] { closePins(); }};
 }
 
 inline Opened recordingFrame(bool bar)

@@ -10,13 +10,19 @@
 #include "actionsbar.h"
 #include "clearrecorddialog.h"
 #include "colorformatdialogs.h"
+#include "confwidgetcolorpalette.h"
+#include "cropfloatpanel.h"
 #include "custompresetdialog.h"
 #include "debuginfodialog.h"
+#include "downloadimagewindow.h"
 #include "editactiondialog.h"
 #include "editbuttonsdialog.h"
+#include "editctrlsizectrl.h"
 #include "edittoolballactionsdialog.h"
 #include "embeddedtextactions.h"
+#include "embedtextinputdialog.h"
 #include "floatpanelhighlightstroke.h"
+#include "floatpanelroundradius.h"
 #include "floatpaneltextoutline.h"
 #include "floatpanelwatermarkparams.h"
 #include "imageeditwindow.h"
@@ -34,6 +40,7 @@
 #include "shotinfobar.h"
 #include "shotinfobuttonbar.h"
 #include "toolball.h"
+#include "toolballdropzone.h"
 #include "toolballmenu.h"
 #include "toolballmorepanel.h"
 #include "updatewindow.h"
@@ -53,6 +60,7 @@
 #include "zorslider.h"
 #include "zortablerecdialog.h"
 #include "zortestwindow.h"
+#include "zortoastsmessage.h"
 #include "zortranslatedialog.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
@@ -182,6 +190,14 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("pin group manager"), {{QStringLiteral("contrast"), {kRedText}}}},
     {QStringLiteral("long shot bar"), {{QStringLiteral("body"), {kBlackBody}}}},
     {QStringLiteral("playback bar"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("toast"), {{QStringLiteral("contrast"), {kGreyText}}}},
+    {QStringLiteral("desk bar drop zone"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("palette dialog"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("colour format edit dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
+    {QStringLiteral("pin group remove dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("pin group clear dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("image download window"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
+    {QStringLiteral("pin group switcher"), {{QStringLiteral("body"), {kBlackBody}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
@@ -493,6 +509,49 @@ QVector<Row> rows()
                                       delete slider;
                                   }};
                 }, {}});
+    all.append({QStringLiteral("text style panel"), Frame::None, panelOf<FloatPanelEmbedTextStyle>(), {}});
+    all.append({QStringLiteral("round radius panel"), Frame::None, [](QWidget *host) {
+                    auto *label = new LabelWidthFloatPanel(host);
+                    label->setText(QStringLiteral("hover"));
+                    host->layout()->addWidget(label);
+                    label->show();
+                    auto *panel = new FloatPanelRoundRadius(label, 0, 50);
+                    label->setPanel(panel);
+                    return hoverPanel(label, panel);
+                }, {}});
+    all.append({QStringLiteral("pen size panel"), Frame::None, [](QWidget *host) {
+                    auto *ctrl = new EditCtrl::PenSizeCtrl;
+                    host->layout()->addWidget(ctrl);
+                    ctrl->show();
+                    return hoverPanel(ctrl, ctrl->findChild<EditCtrl::FloatPanelSizeCtrl *>());
+                }, {}});
+    all.append({QStringLiteral("toast"), Frame::None, [](QWidget *) {
+                    ZorToastsMessage::Params params;
+                    params.message = QStringLiteral("Copied to the clipboard");
+                    params.duration = 0;
+                    QPointer<ZorToastsMessage> toast = ZorToastsMessage::showMessage(params);
+                    return Opened{toast, [toast] { delete toast.data(); }};
+                }, {}});
+    all.append({QStringLiteral("desk bar drop zone"), Frame::None, [](QWidget *) {
+                    auto *zone = new ToolBallDropZone;
+                    zone->move(300, 150);
+                    return shown(zone);
+                }, {}});
+    all.append({QStringLiteral("palette dialog"), Frame::Framed, [](QWidget *) { return shown(new EditPaletteDialog); }, {}});
+    all.append({QStringLiteral("colour format edit dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new ColorFormatEditDialog(ColorFormatItem(), nullptr));
+                }, {}});
+    all.append({QStringLiteral("pin group remove dialog"), Frame::Framed, [](QWidget *) {
+                    pinManager();
+                    return shown(new RemoveConfirmDialog(QStringLiteral("default"), nullptr));
+                }, {}});
+    all.append({QStringLiteral("pin group clear dialog"), Frame::Framed, [](QWidget *) {
+                    pinManager();
+                    return shown(new ClearConfirmDialog(QStringLiteral("default"), nullptr));
+                }, {}});
+    all.append({QStringLiteral("image download window"), Frame::Framed, [](QWidget *) {
+                    return shown(new DownloadImageWindow(QStringLiteral("http://127.0.0.1:9/picture.png")));
+                }, {}});
     // The program's large windows.
     all.append({QStringLiteral("capture window"), Frame::None, captureWindow, {}});
     all.append({QStringLiteral("picture pin"), Frame::None, [](QWidget *) { return pinWindow(picturePin()); }, {}});
@@ -502,6 +561,8 @@ QVector<Row> rows()
     all.append({QStringLiteral("pin group manager"), Frame::Framed, pinGroupManager, {}});
     all.append({QStringLiteral("long shot window"), Frame::None, [](QWidget *) { return longShot(false); }, {}});
     all.append({QStringLiteral("long shot bar"), Frame::None, [](QWidget *) { return longShot(true); }, {}});
+    all.append({QStringLiteral("long shot crop panel"), Frame::None, longShotCropPanel, {}});
+    all.append({QStringLiteral("pin group switcher"), Frame::None, pinGroupSwitcher, {}});
     all.append({QStringLiteral("recording frame"), Frame::None, [](QWidget *) { return recordingFrame(false); }, {}});
     all.append({QStringLiteral("recording bar"), Frame::None, [](QWidget *) { return recordingFrame(true); }, {}});
     all.append({QStringLiteral("playback window"), Frame::None, [](QWidget *) {
