@@ -45,6 +45,7 @@
 #include "toolballmorepanel.h"
 #include "updatewindow.h"
 #include "wechatcapturetipsdialog.h"
+#include "zoraccountwindows.h"
 #include "zorcolorpicker.h"
 #include "zorcompositor.h"
 #include "zorcountdowndialog.h"
@@ -68,6 +69,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsScene>
@@ -80,6 +82,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 
 #include <functional>
@@ -121,6 +124,7 @@ const QString kGreyRadioLabel = QStringLiteral("a radio button label is drawn in
 const QString kPageTooWide = QStringLiteral("rows of this page are wider than the window at its default size");
 const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
+const QString kWhiteOnGreen = QStringLiteral("white text on the WeChat green is below 4.5:1");
 const QString kRenderApart = QStringLiteral(
     "the check's own render of the window is not what the screen shows (a graphics view's item, a live magnifier),"
     " so its count is the check's, not the window's");
@@ -198,6 +202,13 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
     {QStringLiteral("pin group clear dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
     {QStringLiteral("image download window"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
     {QStringLiteral("pin group switcher"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("account: sign-in"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnGreen}}}},
+    {QStringLiteral("account: bind email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: unbind email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: change email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: unbind WeChat"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: devices"), {{QStringLiteral("contrast/light"), {kRedText}}}},
+    {QStringLiteral("account: delete account"), {{QStringLiteral("contrast"), {kRedText}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
@@ -252,6 +263,29 @@ QVector<Row> settingsPages()
     }
     window->hide();
     return pages;
+}
+
+// Without an account service the first request of a verification page
+// fails at once and says so in a modal message box: it is closed as the
+// user would close it, and the row judges the window behind it.
+void dismissMessageBoxes()
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<ZorMsgBox *>(widget); box && box->isVisible())
+                box->reject();
+        }
+        if (clock->elapsed() < 3000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+    });
+    timer->start();
 }
 
 // Where the playback rows write their recordings.
@@ -552,6 +586,23 @@ QVector<Row> rows()
     all.append({QStringLiteral("image download window"), Frame::Framed, [](QWidget *) {
                     return shown(new DownloadImageWindow(QStringLiteral("http://127.0.0.1:9/picture.png")));
                 }, {}});
+    // The account windows: the sign-in and password reset draw their own
+    // frame; the others are ordinary titled dialogs.
+    const QStringList accountNames = {QStringLiteral("sign-in"),      QStringLiteral("password reset"),
+                                      QStringLiteral("bind phone"),   QStringLiteral("bind email"),
+                                      QStringLiteral("unbind email"), QStringLiteral("change email"),
+                                      QStringLiteral("bind WeChat"),  QStringLiteral("unbind WeChat"),
+                                      QStringLiteral("devices"),      QStringLiteral("delete account")};
+    const QList<ZorAuth::AccountWindow> accountWindows = ZorAuth::allAccountWindows();
+    for (int i = 0; i < accountWindows.size() && i < accountNames.size(); ++i) {
+        const ZorAuth::AccountWindow kind = accountWindows.at(i);
+        const bool ownFrame = kind == ZorAuth::AccountWindow::SignIn || kind == ZorAuth::AccountWindow::ResetPassword;
+        all.append({QStringLiteral("account: ") + accountNames.at(i), ownFrame ? Frame::None : Frame::Framed,
+                    [kind](QWidget *) {
+                        dismissMessageBoxes();
+                        return shown(ZorAuth::createAccountWindow(kind));
+                    }, {}});
+    }
     // The program's large windows.
     all.append({QStringLiteral("capture window"), Frame::None, captureWindow, {}});
     all.append({QStringLiteral("picture pin"), Frame::None, [](QWidget *) { return pinWindow(picturePin()); }, {}});
