@@ -13,6 +13,7 @@
 #include "confwidgetcolorpalette.h"
 #include "cropfloatpanel.h"
 #include "custompresetdialog.h"
+#include "customscreenshot.h"
 #include "debuginfodialog.h"
 #include "downloadimagewindow.h"
 #include "editactiondialog.h"
@@ -54,6 +55,7 @@
 #include "zorfeatureguidepanel.h"
 #include "zorformularecdialog.h"
 #include "zornotification.h"
+#include "zoronboardingwindow.h"
 #include "zorpermissiondialog.h"
 #include "zorpopupbutton.h"
 #include "zorpopupopeners.h"
@@ -65,6 +67,7 @@
 #include "zortranslatedialog.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
+#include "zw2tooltip.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -603,6 +606,25 @@ QVector<Row> rows()
                         return shown(ZorAuth::createAccountWindow(kind));
                     }, {}});
     }
+    // The program's own tooltip, which stands in for Qt's in the program.
+    all.append({QStringLiteral("kit tooltip"), Frame::None, [](QWidget *host) {
+                    ZorWidget2::ZorTooltip::showText(host->mapToGlobal(QPoint(60, 40)), QStringLiteral("Copy to the clipboard"),
+                                                     host, QRect(), 60000, QKeySequence(QStringLiteral("Ctrl+C")));
+                    QWidget *tip = nullptr;
+                    for (QWidget *widget : QApplication::topLevelWidgets()) {
+                        if (qobject_cast<ZorWidget2::ZorTooltip *>(widget) && widget->isVisible())
+                            tip = widget;
+                    }
+                    return Opened{tip, [] { ZorWidget2::ZorTooltip::hideText(); }};
+                }, {}});
+    all.append({QStringLiteral("capture presets window"), Frame::None, [](QWidget *) {
+                    CustomScreenshot::popup();
+                    QPointer<CustomScreenshot> window = CustomScreenshot::standaloneWindow();
+                    return Opened{window, [window] { delete window.data(); }};
+                }, {}});
+    all.append({QStringLiteral("onboarding window"), Frame::None, [](QWidget *) {
+                    return shown(ZorTutorial::OnboardingWindow::create());
+                }, {}});
     // The program's large windows.
     all.append({QStringLiteral("capture window"), Frame::None, captureWindow, {}});
     all.append({QStringLiteral("picture pin"), Frame::None, [](QWidget *) { return pinWindow(picturePin()); }, {}});
