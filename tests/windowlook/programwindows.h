@@ -30,11 +30,13 @@
 #include "zorpopupopeners.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace ProgramWindows {
 
@@ -109,6 +111,22 @@ inline PinWindow *textPin()
 {
     QMimeData mime;
     mime.setText(QStringLiteral("A pinned note\nwith a second line"));
+    return pinFrom(&mime, QPoint(300, 200));
+}
+
+inline PinWindow *colourPin()
+{
+    QMimeData mime;
+    mime.setText(QStringLiteral("#3388ff"));
+    return pinFrom(&mime, QPoint(300, 200));
+}
+
+// A pin of two files: the test program and its folder.
+inline PinWindow *filePin()
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QCoreApplication::applicationFilePath()),
+                  QUrl::fromLocalFile(QCoreApplication::applicationDirPath())});
     return pinFrom(&mime, QPoint(300, 200));
 }
 

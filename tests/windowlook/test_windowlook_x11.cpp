@@ -129,7 +129,7 @@ const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows bla
 const QString kGreenText = QStringLiteral("green text is below 4.5:1");
 const QString kWhiteOnGreen = QStringLiteral("white text on the WeChat green is below 4.5:1");
 const QString kRenderApart = QStringLiteral(
-    "the check's own render of the window is not what the screen shows (a graphics view's item, a live magnifier),"
+    "the magnifier shows the live screen, which the check's own render of the window does not,"
     " so its count is the check's, not the window's");
 
 // Faults the check finds today, by row and check ("check" for both themes,
@@ -193,7 +193,6 @@ const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
       {QStringLiteral("contrast/dark"), {kGreyText}}}},
     {QStringLiteral("slider value tip"), {{QStringLiteral("body"), {kBlackBody}}}},
     {QStringLiteral("capture window"), {{QStringLiteral("body"), {kRenderApart}}}},
-    {QStringLiteral("text pin"), {{QStringLiteral("body/light"), {kRenderApart}}}},
     {QStringLiteral("pin group manager"), {{QStringLiteral("contrast"), {kRedText}}}},
     {QStringLiteral("long shot bar"), {{QStringLiteral("body"), {kBlackBody}}}},
     {QStringLiteral("playback bar"), {{QStringLiteral("body"), {kBlackBody}}}},
@@ -631,6 +630,10 @@ QVector<Row> rows()
     all.append({QStringLiteral("picture pin menu"), Frame::None, [](QWidget *) { return pinMenu(picturePin()); }, {}});
     all.append({QStringLiteral("text pin"), Frame::None, [](QWidget *) { return pinWindow(textPin()); }, {}});
     all.append({QStringLiteral("text pin menu"), Frame::None, [](QWidget *) { return pinMenu(textPin()); }, {}});
+    all.append({QStringLiteral("colour pin"), Frame::None, [](QWidget *) { return pinWindow(colourPin()); }, {}});
+    all.append({QStringLiteral("colour pin menu"), Frame::None, [](QWidget *) { return pinMenu(colourPin()); }, {}});
+    all.append({QStringLiteral("file pin"), Frame::None, [](QWidget *) { return pinWindow(filePin()); }, {}});
+    all.append({QStringLiteral("file pin menu"), Frame::None, [](QWidget *) { return pinMenu(filePin()); }, {}});
     all.append({QStringLiteral("pin group manager"), Frame::Framed, pinGroupManager, {}});
     all.append({QStringLiteral("long shot window"), Frame::None, [](QWidget *) { return longShot(false); }, {}});
     all.append({QStringLiteral("long shot bar"), Frame::None, [](QWidget *) { return longShot(true); }, {}});
@@ -825,10 +828,18 @@ void TestWindowLookX11::looksRight()
         // The window's own painting, then each child at its place: a child's
         // drop shadow (off without a compositor) would shift the whole render.
         window->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        // Each child is rendered alone and then placed: rendered straight at
+        // its offset, a child under a graphics effect lands twice as far.
+        QPainter placing(&painted);
         for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (child->isVisible() && !child->isWindow())
-                child->render(&painted, child->pos(), QRegion(), QWidget::DrawChildren);
+            if (!child->isVisible() || child->isWindow())
+                continue;
+            QImage own(child->size(), QImage::Format_ARGB32_Premultiplied);
+            own.fill(Qt::transparent);
+            child->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+            placing.drawImage(child->pos(), own);
         }
+        placing.end();
         // The server shows nothing of a shaped window outside its shape.
         if (!window->mask().isEmpty()) {
             QPainter clear(&painted);
