@@ -138,8 +138,7 @@ void ZorActionsWidget::onShortcutStateChange(int state)
     mStatus->setIcon(ZorbelIcon::Icon(QChar(look->glyph), look->colour, 32));
     mStatus->setToolTip(*look->tip ? trActions(look->tip) : QString());
     mStatus->setEnabled(look->enabled);
-    // No shortcut, nothing to say: the status shows no icon at all.
-    mStatus->setVisible(state != QxtGlobalShortcut::StateEmpty);
+    mStatus->setVisible(true);
 }
 
 void ZorActionsWidget::onConfChanged()
