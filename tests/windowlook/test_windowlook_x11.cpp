@@ -8,6 +8,7 @@
 
 #include "aboutdialogs.h"
 #include "actionsbar.h"
+#include "cameraoverlaywidget.h"
 #include "clearrecorddialog.h"
 #include "colorformatdialogs.h"
 #include "confwidgetcolorpalette.h"
@@ -54,6 +55,7 @@
 #include "zordesktopbarcloseconfirmdialog.h"
 #include "zorfeatureguidepanel.h"
 #include "zorformularecdialog.h"
+#include "zormovieconfig.h"
 #include "zornotification.h"
 #include "zoronboardingwindow.h"
 #include "zorpermissiondialog.h"
@@ -67,6 +69,8 @@
 #include "zortranslatedialog.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
+#include "zw2dropdownselect.h"
+#include "zw2dropdownselectpopup.h"
 #include "zw2tooltip.h"
 
 #include <QAbstractItemView>
@@ -623,6 +627,30 @@ QVector<Row> rows()
                 }, {}});
     all.append({QStringLiteral("onboarding window"), Frame::None, [](QWidget *) {
                     return shown(ZorTutorial::OnboardingWindow::create());
+                }, {}});
+    all.append({QStringLiteral("drop-down select list"), Frame::None, [](QWidget *host) {
+                    auto *select = new ZorWidget2::DropdownSelect(ZorWidget2::DropdownSelect::Single);
+                    quint64 value = 0;
+                    for (const char *text : {"Full screen", "Active window", "Last region"})
+                        select->addItem({QString::fromLatin1(text), ++value, QString()});
+                    select->setValue(2);
+                    host->layout()->addWidget(select);
+                    select->show();
+                    if (!QTest::qWaitForWindowExposed(host))
+                        return Opened{};
+                    select->openPopup(false);
+                    return Opened{select->popup(), [select] { delete select; }};
+                }, {}});
+    // The camera's picture while recording: no camera here, so its stand-in.
+    all.append({QStringLiteral("camera overlay"), Frame::None, [](QWidget *) {
+                    auto *overlay = new CameraOverlayWidget;
+                    const ZorCameraConfig config = gZorMovieConfig.camera[0];
+                    overlay->setCameraConfig(0, config.shape, config.size, config.borderColor, config.borderWidth,
+                                             config.rotation, config.mirror);
+                    overlay->applyConfig();
+                    overlay->setRecordArea(QRect(360, 160, 480, 360));
+                    overlay->repositionToBottomRight();
+                    return shown(overlay);
                 }, {}});
     // The program's large windows.
     all.append({QStringLiteral("capture window"), Frame::None, captureWindow, {}});
