@@ -92,6 +92,7 @@ void ZorDesktopBarCloseConfirmDialog::buildUi()
     close->setFixedSize(n(28), n(28));
     close->setIconChar(QChar(kCloseGlyph));
     close->setIconSize(n(16));
+    close->setToolTip(tr("Close"));
     close->setCursor(Qt::PointingHandCursor);
     m_closeButton = close;
     header->addWidget(close, 0, Qt::AlignTop);

@@ -351,6 +351,26 @@ QStringList zorContrastFaults(QWidget *window, const QImage &shown, double minim
     return faults;
 }
 
+namespace {
+
+// A button whose only icon is fully transparent shows nothing to name.
+bool drawsNothing(const QAbstractButton *button)
+{
+    if (button->icon().isNull() || !button->text().isEmpty())
+        return false;
+    const QSize size = button->iconSize().isValid() ? button->iconSize() : QSize(16, 16);
+    const QImage image = button->icon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QStringList zorSilentIconButtons(QWidget *window)
 {
     QStringList faults;
@@ -367,7 +387,8 @@ QStringList zorSilentIconButtons(QWidget *window)
         // A plain push button without text nor icon shows nothing; a switch
         // that shows no icon is named by the label beside it.
         const bool glyphless = button->text().isEmpty() && button->icon().isNull() && !qobject_cast<ZorIconButton *>(button);
-        if (glyphless && (button->metaObject() == &QPushButton::staticMetaObject || button->isCheckable()))
+        if ((glyphless && (button->metaObject() == &QPushButton::staticMetaObject || button->isCheckable()))
+            || drawsNothing(button))
             continue;
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
         const QString name = face ? readable(face->text(QAccessible::Name)) : QString();

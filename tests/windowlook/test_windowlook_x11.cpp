@@ -8,15 +8,23 @@
 
 #include "aboutdialogs.h"
 #include "actionsbar.h"
+#include "cameraoverlaywidget.h"
 #include "clearrecorddialog.h"
 #include "colorformatdialogs.h"
+#include "confwidgetcolorpalette.h"
+#include "cropfloatpanel.h"
 #include "custompresetdialog.h"
+#include "customscreenshot.h"
 #include "debuginfodialog.h"
+#include "downloadimagewindow.h"
 #include "editactiondialog.h"
 #include "editbuttonsdialog.h"
+#include "editctrlsizectrl.h"
 #include "edittoolballactionsdialog.h"
 #include "embeddedtextactions.h"
+#include "embedtextinputdialog.h"
 #include "floatpanelhighlightstroke.h"
+#include "floatpanelroundradius.h"
 #include "floatpaneltextoutline.h"
 #include "floatpanelwatermarkparams.h"
 #include "imageeditwindow.h"
@@ -26,6 +34,7 @@
 #include "ocrconfirmeddialog.h"
 #include "pingroupdialogs.h"
 #include "pingroupwindows.h"
+#include "programwindows.h"
 #include "qrcodepopupwidget.h"
 #include "quickexportprogressdialog.h"
 #include "savedialogwindow.h"
@@ -35,10 +44,12 @@
 #include "shotinfobar.h"
 #include "shotinfobuttonbar.h"
 #include "toolball.h"
+#include "toolballdropzone.h"
 #include "toolballmenu.h"
 #include "toolballmorepanel.h"
 #include "updatewindow.h"
 #include "wechatcapturetipsdialog.h"
+#include "zoraccountwindows.h"
 #include "zorcolorpicker.h"
 #include "zorcompositor.h"
 #include "zorcountdowndialog.h"
@@ -46,19 +57,28 @@
 #include "zordesktopbarcloseconfirmdialog.h"
 #include "zorfeatureguidepanel.h"
 #include "zorformularecdialog.h"
+#include "zormovieconfig.h"
 #include "zornotification.h"
+#include "zoronboardingwindow.h"
 #include "zorpermissiondialog.h"
+#include "zorpopupbutton.h"
 #include "zorpopupopeners.h"
 #include "zorprocessselectdialog.h"
+#include "zorslider.h"
 #include "zortablerecdialog.h"
 #include "zortestwindow.h"
+#include "zortoastsmessage.h"
 #include "zortranslatedialog.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
+#include "zw2dropdownselect.h"
+#include "zw2dropdownselectpopup.h"
+#include "zw2tooltip.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsScene>
@@ -72,6 +92,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 
 #include <functional>
@@ -79,6 +100,7 @@
 
 using namespace SettingsPagesTest;
 using namespace ZorPopupOpeners;
+using namespace ProgramWindows;
 
 namespace {
 
@@ -96,24 +118,45 @@ struct Row
 };
 
 // Why a row is on the list below: one kind of fault a line.
-const QString kSilentClose = QStringLiteral("the close button has no tooltip nor accessible name");
-const QString kSilentIcon = QStringLiteral("an icon-only button has no tooltip or accessible name");
-const QString kSilentRadio = QStringLiteral("icon-only radio buttons have no tooltip nor accessible name");
-const QString kSilentClearButton = QStringLiteral("the line edit's own clear button has no accessible name");
-const QString kSilentTabArrows = QStringLiteral("the tab bar's scroll arrows have no tooltip");
+const QString kWhiteOnMain = QStringLiteral("white text on the main colour is below 4.5:1");
+const QString kMainOnLight = QStringLiteral("main-colour text on a light background is below 4.5:1");
+const QString kWhiteOnDanger = QStringLiteral("white text on the danger or warning colour is below 4.5:1");
+const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
+const QString kRedText = QStringLiteral("red text is below 4.5:1");
+const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
+const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
+const QString kWhiteOnGreen = QStringLiteral("white text on the WeChat green is below 4.5:1");
+const QString kRenderApart = QStringLiteral(
+    "the magnifier shows the live screen, which the check's own render of the window does not,"
+    " so its count is the check's, not the window's");
 
 // Faults the check finds today, by row and check ("check" for both themes,
 // "check/theme" for one), each with its reasons. A row leaves this list when
 // its window is mended: a mended row fails until then.
 const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
-    {QStringLiteral("desk bar close dialog"), {{QStringLiteral("icons"), {kSilentClose}}}},
-    {QStringLiteral("desk bar upgrade prompt"), {{QStringLiteral("icons"), {kSilentClose}}}},
-    {QStringLiteral("process select dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
-    {QStringLiteral("serial number dialog"), {{QStringLiteral("icons"), {kSilentIcon}}}},
-    {QStringLiteral("settings: Appearance"), {{QStringLiteral("icons"), {kSilentRadio}}}},
-    {QStringLiteral("settings: Built-in Shortcut"),
-     {{QStringLiteral("icons"), {kSilentClearButton, kSilentTabArrows, kSilentIcon}}}},
-    {QStringLiteral("settings: Shortcuts/Actions"), {{QStringLiteral("icons"), {kSilentClearButton, kSilentIcon}}}},
+    {QStringLiteral("tool pop-up menu"),
+     {{QStringLiteral("body"), {kMenuBlackCorners}},
+      {QStringLiteral("contrast/dark"), {kGreyText}}}},
+    {QStringLiteral("slider value tip"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("capture window"), {{QStringLiteral("body"), {kRenderApart}}}},
+    {QStringLiteral("pin group manager"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("long shot bar"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("playback bar"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("toast"), {{QStringLiteral("contrast"), {kGreyText}}}},
+    {QStringLiteral("desk bar drop zone"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("palette dialog"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
+    {QStringLiteral("colour format edit dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
+    {QStringLiteral("pin group remove dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("pin group clear dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("image download window"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
+    {QStringLiteral("pin group switcher"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("account: sign-in"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnGreen}}}},
+    {QStringLiteral("account: bind email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: unbind email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: change email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: unbind WeChat"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
+    {QStringLiteral("account: devices"), {{QStringLiteral("contrast/light"), {kRedText}}}},
+    {QStringLiteral("account: delete account"), {{QStringLiteral("contrast"), {kRedText}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
@@ -214,6 +257,36 @@ QVector<Row> settingsPages()
     }
     window->hide();
     return pages;
+}
+
+// Without an account service the first request of a verification page
+// fails at once and says so in a modal message box: it is closed as the
+// user would close it, and the row judges the window behind it.
+void dismissMessageBoxes()
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<ZorMsgBox *>(widget); box && box->isVisible())
+                box->reject();
+        }
+        if (clock->elapsed() < 3000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+    });
+    timer->start();
+}
+
+// Where the playback rows write their recordings.
+QTemporaryDir &recordings()
+{
+    static QTemporaryDir dir;
+    return dir;
 }
 
 QVector<Row> rows()
@@ -462,6 +535,167 @@ QVector<Row> rows()
     all.append({QStringLiteral("formula copy menu"), Frame::None, formulaCopyMenu, {}});
     all.append({QStringLiteral("styled drop-down list"), Frame::None, styledDropDown, {}});
     all.append({QStringLiteral("drop-down given the style-sheet look"), Frame::None, styleSheetDropDown, {}});
+    // A tool's menu, opened from its button on a bar, whose sheet styles it.
+    all.append({QStringLiteral("tool pop-up menu"), Frame::None, [](QWidget *) {
+                    auto *bar = new ActionsBar(1, ActionsBar::ActionsBarModeIndenpWindow);
+                    ZorPopupButton::Params params;
+                    params.items = {
+                        {QChar(0xE613), "Rectangle", QStringLiteral("R"), QStringLiteral("rect"), QKeySequence("R")},
+                        {QChar(0xE602), "Ellipse", QStringLiteral("E"), QStringLiteral("ellipse"), QKeySequence("E")},
+                        {QChar(0xE62A), "Arrow", QStringLiteral("A"), QStringLiteral("arrow"), QKeySequence("A")}};
+                    params.value = QStringLiteral("ellipse");
+                    auto *button = new ZorPopupButton(params);
+                    bar->addWidget(button, 0);
+                    bar->updateLimitRefRectGlobal(QRect(0, 0, 1280, 800));
+                    bar->updatePrimaryRefRectGlobal(QRect(200, 150, 700, 350));
+                    bar->show();
+                    bar->prepareReAdjustSize(true);
+                    if (!QTest::qWaitForWindowExposed(bar))
+                        return Opened{};
+                    button->expandMenu();
+                    return Opened{button->dropdownButton()->menu(), [bar] { delete bar; }};
+                }, {}});
+    all.append({QStringLiteral("slider value tip"), Frame::None, [](QWidget *host) {
+                    auto *slider = new ZorSlider;
+                    slider->setFixedSize(227, 32);
+                    host->layout()->addWidget(slider);
+                    slider->show();
+                    if (!QTest::qWaitForWindowExposed(slider->window()))
+                        return Opened{};
+                    // The tip shows while the handle is held.
+                    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 16));
+                    return Opened{slider->valueTooltip(), [slider] {
+                                      QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(100, 16));
+                                      delete slider;
+                                  }};
+                }, {}});
+    all.append({QStringLiteral("text style panel"), Frame::None, panelOf<FloatPanelEmbedTextStyle>(), {}});
+    all.append({QStringLiteral("round radius panel"), Frame::None, [](QWidget *host) {
+                    auto *label = new LabelWidthFloatPanel(host);
+                    label->setText(QStringLiteral("hover"));
+                    host->layout()->addWidget(label);
+                    label->show();
+                    auto *panel = new FloatPanelRoundRadius(label, 0, 50);
+                    label->setPanel(panel);
+                    return hoverPanel(label, panel);
+                }, {}});
+    all.append({QStringLiteral("pen size panel"), Frame::None, [](QWidget *host) {
+                    auto *ctrl = new EditCtrl::PenSizeCtrl;
+                    host->layout()->addWidget(ctrl);
+                    ctrl->show();
+                    return hoverPanel(ctrl, ctrl->findChild<EditCtrl::FloatPanelSizeCtrl *>());
+                }, {}});
+    all.append({QStringLiteral("toast"), Frame::None, [](QWidget *) {
+                    ZorToastsMessage::Params params;
+                    params.message = QStringLiteral("Copied to the clipboard");
+                    params.duration = 0;
+                    QPointer<ZorToastsMessage> toast = ZorToastsMessage::showMessage(params);
+                    return Opened{toast, [toast] { delete toast.data(); }};
+                }, {}});
+    all.append({QStringLiteral("desk bar drop zone"), Frame::None, [](QWidget *) {
+                    auto *zone = new ToolBallDropZone;
+                    zone->move(300, 150);
+                    return shown(zone);
+                }, {}});
+    all.append({QStringLiteral("palette dialog"), Frame::Framed, [](QWidget *) { return shown(new EditPaletteDialog); }, {}});
+    all.append({QStringLiteral("colour format edit dialog"), Frame::Framed, [](QWidget *) {
+                    return shown(new ColorFormatEditDialog(ColorFormatItem(), nullptr));
+                }, {}});
+    all.append({QStringLiteral("pin group remove dialog"), Frame::Framed, [](QWidget *) {
+                    pinManager();
+                    return shown(new RemoveConfirmDialog(QStringLiteral("default"), nullptr));
+                }, {}});
+    all.append({QStringLiteral("pin group clear dialog"), Frame::Framed, [](QWidget *) {
+                    pinManager();
+                    return shown(new ClearConfirmDialog(QStringLiteral("default"), nullptr));
+                }, {}});
+    all.append({QStringLiteral("image download window"), Frame::Framed, [](QWidget *) {
+                    return shown(new DownloadImageWindow(QStringLiteral("http://127.0.0.1:9/picture.png")));
+                }, {}});
+    // The account windows: the sign-in and password reset draw their own
+    // frame; the others are ordinary titled dialogs.
+    const QStringList accountNames = {QStringLiteral("sign-in"),      QStringLiteral("password reset"),
+                                      QStringLiteral("bind phone"),   QStringLiteral("bind email"),
+                                      QStringLiteral("unbind email"), QStringLiteral("change email"),
+                                      QStringLiteral("bind WeChat"),  QStringLiteral("unbind WeChat"),
+                                      QStringLiteral("devices"),      QStringLiteral("delete account")};
+    const QList<ZorAuth::AccountWindow> accountWindows = ZorAuth::allAccountWindows();
+    for (int i = 0; i < accountWindows.size() && i < accountNames.size(); ++i) {
+        const ZorAuth::AccountWindow kind = accountWindows.at(i);
+        const bool ownFrame = kind == ZorAuth::AccountWindow::SignIn || kind == ZorAuth::AccountWindow::ResetPassword;
+        all.append({QStringLiteral("account: ") + accountNames.at(i), ownFrame ? Frame::None : Frame::Framed,
+                    [kind](QWidget *) {
+                        dismissMessageBoxes();
+                        return shown(ZorAuth::createAccountWindow(kind));
+                    }, {}});
+    }
+    // The program's own tooltip, which stands in for Qt's in the program.
+    all.append({QStringLiteral("kit tooltip"), Frame::None, [](QWidget *host) {
+                    ZorWidget2::ZorTooltip::showText(host->mapToGlobal(QPoint(60, 40)), QStringLiteral("Copy to the clipboard"),
+                                                     host, QRect(), 60000, QKeySequence(QStringLiteral("Ctrl+C")));
+                    QWidget *tip = nullptr;
+                    for (QWidget *widget : QApplication::topLevelWidgets()) {
+                        if (qobject_cast<ZorWidget2::ZorTooltip *>(widget) && widget->isVisible())
+                            tip = widget;
+                    }
+                    return Opened{tip, [] { ZorWidget2::ZorTooltip::hideText(); }};
+                }, {}});
+    all.append({QStringLiteral("capture presets window"), Frame::None, [](QWidget *) {
+                    CustomScreenshot::popup();
+                    QPointer<CustomScreenshot> window = CustomScreenshot::standaloneWindow();
+                    return Opened{window, [window] { delete window.data(); }};
+                }, {}});
+    all.append({QStringLiteral("onboarding window"), Frame::None, [](QWidget *) {
+                    return shown(ZorTutorial::OnboardingWindow::create());
+                }, {}});
+    all.append({QStringLiteral("drop-down select list"), Frame::None, [](QWidget *host) {
+                    auto *select = new ZorWidget2::DropdownSelect(ZorWidget2::DropdownSelect::Single);
+                    quint64 value = 0;
+                    for (const char *text : {"Full screen", "Active window", "Last region"})
+                        select->addItem({QString::fromLatin1(text), ++value, QString()});
+                    select->setValue(2);
+                    host->layout()->addWidget(select);
+                    select->show();
+                    if (!QTest::qWaitForWindowExposed(host))
+                        return Opened{};
+                    select->openPopup(false);
+                    return Opened{select->popup(), [select] { delete select; }};
+                }, {}});
+    // The camera's picture while recording: no camera here, so its stand-in.
+    all.append({QStringLiteral("camera overlay"), Frame::None, [](QWidget *) {
+                    auto *overlay = new CameraOverlayWidget;
+                    const ZorCameraConfig config = gZorMovieConfig.camera[0];
+                    overlay->setCameraConfig(0, config.shape, config.size, config.borderColor, config.borderWidth,
+                                             config.rotation, config.mirror);
+                    overlay->applyConfig();
+                    overlay->setRecordArea(QRect(360, 160, 480, 360));
+                    overlay->repositionToBottomRight();
+                    return shown(overlay);
+                }, {}});
+    // The program's large windows.
+    all.append({QStringLiteral("capture window"), Frame::None, captureWindow, {}});
+    all.append({QStringLiteral("picture pin"), Frame::None, [](QWidget *) { return pinWindow(picturePin()); }, {}});
+    all.append({QStringLiteral("picture pin menu"), Frame::None, [](QWidget *) { return pinMenu(picturePin()); }, {}});
+    all.append({QStringLiteral("text pin"), Frame::None, [](QWidget *) { return pinWindow(textPin()); }, {}});
+    all.append({QStringLiteral("text pin menu"), Frame::None, [](QWidget *) { return pinMenu(textPin()); }, {}});
+    all.append({QStringLiteral("colour pin"), Frame::None, [](QWidget *) { return pinWindow(colourPin()); }, {}});
+    all.append({QStringLiteral("colour pin menu"), Frame::None, [](QWidget *) { return pinMenu(colourPin()); }, {}});
+    all.append({QStringLiteral("file pin"), Frame::None, [](QWidget *) { return pinWindow(filePin()); }, {}});
+    all.append({QStringLiteral("file pin menu"), Frame::None, [](QWidget *) { return pinMenu(filePin()); }, {}});
+    all.append({QStringLiteral("pin group manager"), Frame::Framed, pinGroupManager, {}});
+    all.append({QStringLiteral("long shot window"), Frame::None, [](QWidget *) { return longShot(false); }, {}});
+    all.append({QStringLiteral("long shot bar"), Frame::None, [](QWidget *) { return longShot(true); }, {}});
+    all.append({QStringLiteral("long shot crop panel"), Frame::None, longShotCropPanel, {}});
+    all.append({QStringLiteral("pin group switcher"), Frame::None, pinGroupSwitcher, {}});
+    all.append({QStringLiteral("recording frame"), Frame::None, [](QWidget *) { return recordingFrame(false); }, {}});
+    all.append({QStringLiteral("recording bar"), Frame::None, [](QWidget *) { return recordingFrame(true); }, {}});
+    all.append({QStringLiteral("playback window"), Frame::None, [](QWidget *) {
+                    return playbackWindow(recordings(), false);
+                }, {}});
+    all.append({QStringLiteral("playback bar"), Frame::None, [](QWidget *) { return playbackWindow(recordings(), true); }, {}});
+    all.append({QStringLiteral("playback export dialog"), Frame::Framed, [](QWidget *) {
+                    return playbackExport(recordings());
+                }, {}});
     return all;
 }
 
@@ -642,10 +876,18 @@ void TestWindowLookX11::looksRight()
         // The window's own painting, then each child at its place: a child's
         // drop shadow (off without a compositor) would shift the whole render.
         window->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        // Each child is rendered alone and then placed: rendered straight at
+        // its offset, a child under a graphics effect lands twice as far.
+        QPainter placing(&painted);
         for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (child->isVisible() && !child->isWindow())
-                child->render(&painted, child->pos(), QRegion(), QWidget::DrawChildren);
+            if (!child->isVisible() || child->isWindow())
+                continue;
+            QImage own(child->size(), QImage::Format_ARGB32_Premultiplied);
+            own.fill(Qt::transparent);
+            child->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+            placing.drawImage(child->pos(), own);
         }
+        placing.end();
         // The server shows nothing of a shaped window outside its shape.
         if (!window->mask().isEmpty()) {
             QPainter clear(&painted);

@@ -146,7 +146,9 @@ ZorPathTagBar::ZorPathTagBar(QWidget *parent) : QWidget(parent)
     m_addButton->setToolTip(tr("Add path tag"));
     connect(m_addButton, &QAbstractButton::clicked, this, [this] { emit sigAddButtonClicked(m_currentPath); });
     m_closeButton = glyphButton(this, QStringLiteral("pathTagCloseButton"), kCloseGlyph, 14);
+    m_closeButton->setToolTip(tr("Remove path tag"));
     m_editButton = glyphButton(this, QStringLiteral("pathTagEditButton"), kEditGlyph, 14);
+    m_editButton->setToolTip(tr("Edit path tag"));
     for (ZorIconButton *button : {m_closeButton, m_editButton})
         button->hide();
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] {

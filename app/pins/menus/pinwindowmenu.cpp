@@ -405,6 +405,14 @@ void PinWindowMenu::buildMenu(KeyPassMenu *menu, QContextMenuEvent *event)
         rightMenuAddAction(menu, action);
 }
 
+KeyPassMenu *PinWindowMenu::createMenu(QContextMenuEvent *event)
+{
+    auto *menu = new KeyPassMenu(this);
+    ZorWidget::PrepareThemedMenu(menu, false);
+    buildMenu(menu, event);
+    return menu;
+}
+
 QPoint PinWindowMenu::menuPosition(const QPoint &point, const QSize &size, const QRect &available)
 {
     if (available.right() < available.left() || available.bottom() < available.top())
@@ -438,9 +446,7 @@ void PinWindowMenu::popupMenu(QContextMenuEvent *event)
         return;
     }
     QPointer<PinWindowMenu> self(this);
-    auto *menu = new KeyPassMenu(this);
-    ZorWidget::PrepareThemedMenu(menu, false);
-    buildMenu(menu, event);
+    KeyPassMenu *menu = createMenu(event);
 
     QPoint point = event->globalPos().isNull() ? QCursor::pos() : event->globalPos();
     // A thumbnail chosen here centres on the point the user clicked, even

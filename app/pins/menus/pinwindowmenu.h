@@ -34,6 +34,8 @@ public:
 
     // Builds the menu for the event: the entries the pin offers now.
     void buildMenu(KeyPassMenu *menu, QContextMenuEvent *event);
+    // The menu for the event, built and styled as it opens; the caller owns it.
+    KeyPassMenu *createMenu(QContextMenuEvent *event);
     void popupMenu(QContextMenuEvent *event);
     // Where a menu of that size opens for a point: inside the available area.
     static QPoint menuPosition(const QPoint &point, const QSize &size, const QRect &available);

@@ -80,6 +80,8 @@ void ConfWidgetTrayConfig::retranslateUi()
     mAuto->setText(tr("Auto"));
     mColorButton->setText(tr("Custom"));
     mHide->setText(tr("Hide"));
+    // The program's own icon, shown as the choice's only face.
+    mSrc->setToolTip(tr("Program icon"));
 }
 
 // An unknown stored value shows as "Auto" and stays as it is until the

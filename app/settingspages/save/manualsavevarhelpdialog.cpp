@@ -78,6 +78,7 @@ public:
         mCopy->setObjectName(QStringLiteral("manualSaveCopyButton"));
         mCopy->setIconChar(QChar(0xE607));
         mCopy->setIconSize(14);
+        mCopy->setToolTip(trHelp("Copy"));
         mCopy->hide();
         connect(mCopy, &ZorIconButton::clicked, this, [this] { copy(); });
         slotLayout->addWidget(mCopy);

@@ -50,6 +50,7 @@ void FramedAccountDialog::createCloseButton()
     m_closeButton->setFixedSize(side, side);
     m_closeButton->setIconChar(QChar(0xE62E));
     m_closeButton->setIconSize(int(16 * m_ratio));
+    m_closeButton->setToolTip(tr("Close"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setGeometry(int(int(400 * m_ratio) + m_margin - side - 12 * m_ratio), int(m_margin + 12 * m_ratio),
                                side, side);

@@ -49,6 +49,7 @@ ZorColorPalette::ZorColorPalette(Params params, QWidget *parent)
         m_addButton = new QPushButton(this);
         m_addButton->setText(QString(QChar(0xEAF3)));
         m_addButton->setProperty("SmallIconFont", "1");
+        m_addButton->setToolTip(tr("Add color"));
         m_addButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
         connect(m_addButton, &QPushButton::clicked, this, &ZorColorPalette::onAddColorButtonClicked);
         m_row->addWidget(m_addButton);
@@ -335,6 +336,8 @@ ZorColorDeleteButton::ZorColorDeleteButton(ZorColorPalette *palette)
     setProperty("SmallIconFont", "1");
     setStyleSheet(QStringLiteral("QPushButton{color: red;}"));
     setText(QString(QChar(0xEAFB)));
+    // A colour dropped on the button goes too.
+    setToolTip(tr("Delete color"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     setAcceptDrops(true);
     connect(this, &QPushButton::clicked, this, &ZorColorDeleteButton::onClicked);

@@ -64,6 +64,7 @@ ZorToastsMessage::ZorToastsMessage(Params params, QWidget *parent)
     inner->addWidget(m_closeButton);
 
     m_closeButton->setText(QString(QChar(0xE62E)));
+    m_closeButton->setToolTip(tr("Close"));
     m_label->setText(m_params.message);
     m_closeButton->hide();
     if (m_params.showCloseButton || m_params.duration == 0) {

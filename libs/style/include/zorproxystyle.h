@@ -3,7 +3,10 @@
 // The application style: the platform style, except for check boxes, radio
 // buttons, menu check marks and item-view drop indicators, which are drawn in
 // the theme's colours, and the side bar of Qt's own file dialog, which
-// elides a long place name instead of scrolling sideways.
+// elides a long place name instead of scrolling sideways. It also names the
+// buttons that show only an icon: each takes its tooltip as its accessible
+// name, and Qt's own icon buttons (a line edit's clear button, a tab bar's
+// scroll arrows) get a tooltip.
 
 #include "zorstyle_export.h"
 
@@ -14,12 +17,16 @@ class ZORSTYLE_EXPORT ZorProxyStyle : public QProxyStyle
     Q_OBJECT
 public:
     using QProxyStyle::QProxyStyle;
-    using QProxyStyle::polish;
-
-    void polish(QWidget *widget) override;
 
     void drawPrimitive(QStyle::PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    void polish(QWidget *widget) override;
+    void unpolish(QWidget *widget) override;
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // Would make a window's system title bar dark; X11 window managers draw their

@@ -5,9 +5,16 @@
 
 #include <QListView>
 #include <QPointer>
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -164,7 +171,92 @@ void drawDropIndicator(const QStyleOption *option, QPainter *painter, const QWid
         painter->drawRect(r);
 }
 
+// The accessible name a button last took from its tooltip.
+const char kNameFromToolTip[] = "zorNameFromToolTip";
+
+// No text but blanks, mnemonic marks and icon-font glyphs, which a screen
+// reader cannot say.
+bool showsOnlyIcon(const QAbstractButton *button)
+{
+    for (QChar ch : button->text()) {
+        const bool iconCode = ch.unicode() >= 0xE000 && ch.unicode() <= 0xF8FF;
+        if (!iconCode && !ch.isSpace() && ch != QLatin1Char('&'))
+            return false;
+    }
+    return true;
+}
+
+// A name the button's owner gave it stays; one taken from an earlier
+// tooltip follows the tooltip.
+void nameAfterToolTip(QAbstractButton *button)
+{
+    if (!showsOnlyIcon(button))
+        return;
+    const QString name = button->accessibleName();
+    if (!name.isEmpty() && name != button->property(kNameFromToolTip).toString())
+        return;
+    button->setAccessibleName(button->toolTip());
+    button->setProperty(kNameFromToolTip, button->toolTip());
+}
+
+// Qt makes these icon buttons itself and gives them no tooltip: a line
+// edit's clear button and a tab bar's scroll arrows (named by Qt).
+void giveQtButtonToolTip(QAbstractButton *button)
+{
+    auto *tool = qobject_cast<QToolButton *>(button);
+    if (!tool || !tool->toolTip().isEmpty())
+        return;
+    QAction *action = tool->defaultAction();
+    if (qobject_cast<QLineEdit *>(tool->parentWidget()) && action
+        && action->objectName() == QLatin1String("_q_qlineeditclearaction"))
+        // The button follows its action's tooltip.
+        action->setToolTip(QCoreApplication::translate("ZorProxyStyle", "Clear"));
+    else if (qobject_cast<QTabBar *>(tool->parentWidget()) && !tool->accessibleName().isEmpty())
+        tool->setToolTip(tool->accessibleName());
+}
+
 } // namespace
+
+void ZorProxyStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        // Tooltips set once the button shows reach its name too.
+        button->removeEventFilter(this);
+        button->installEventFilter(this);
+        giveQtButtonToolTip(button);
+        nameAfterToolTip(button);
+        return;
+    }
+    // Every file dialog of the program is Qt's own, wherever it is opened. Its
+    // side bar lays its places out as wide as the longest name (a long home
+    // folder name) and would scroll sideways, so its entries ask for
+    // no more than the bar's width, laid out again as the bar is resized; each
+    // is still drawn across the bar, a long name elided in the middle.
+    auto *places = widget->inherits("QSidebar") ? qobject_cast<QListView *>(widget) : nullptr;
+    if (!places || dynamic_cast<WithinViewWidth *>(places->itemDelegate()))
+        return;
+    places->setItemDelegate(new WithinViewWidth(places->itemDelegate(), places));
+    places->setResizeMode(QListView::Adjust);
+    places->setTextElideMode(Qt::ElideMiddle);
+    places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void ZorProxyStyle::unpolish(QWidget *widget)
+{
+    if (qobject_cast<QAbstractButton *>(widget))
+        widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool ZorProxyStyle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTipChange) {
+        if (auto *button = qobject_cast<QAbstractButton *>(watched))
+            nameAfterToolTip(button);
+    }
+    return QProxyStyle::eventFilter(watched, event);
+}
 
 void ZorProxyStyle::drawPrimitive(QStyle::PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                   const QWidget *widget) const
@@ -193,21 +285,4 @@ void ZorProxyStyle::drawPrimitive(QStyle::PrimitiveElement element, const QStyle
 
 void SetWindowDarkTitlebar(QWidget *, bool)
 {
-}
-
-// Every file dialog of the program is Qt's own, wherever it is opened. Its
-// side bar lays its places out as wide as the longest name (a long home
-// folder name), so a horizontal scroll bar showed. Its entries now ask for
-// no more than the bar's width, laid out again as the bar is resized; each
-// is still drawn across the bar, a long name elided in the middle.
-void ZorProxyStyle::polish(QWidget *widget)
-{
-    QProxyStyle::polish(widget);
-    auto *places = widget->inherits("QSidebar") ? qobject_cast<QListView *>(widget) : nullptr;
-    if (!places || dynamic_cast<WithinViewWidth *>(places->itemDelegate()))
-        return;
-    places->setItemDelegate(new WithinViewWidth(places->itemDelegate(), places));
-    places->setResizeMode(QListView::Adjust);
-    places->setTextElideMode(Qt::ElideMiddle);
-    places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }

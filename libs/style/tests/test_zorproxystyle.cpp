@@ -1,12 +1,17 @@
 #include "zorproxystyle.h"
 #include "zorstyletheme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QPainter>
 #include <QStyleOption>
 #include <QtTest>
@@ -23,6 +28,8 @@ private slots:
     void dropIndicatorBetweenRows();
     void otherElementsPassThrough();
     void fileDialogSideBarElidesLongNames();
+    void iconButtonNamedAfterItsToolTip();
+    void qtIconButtonsGetToolTips();
 
 private:
     QImage render(QStyle::PrimitiveElement element, QStyle::State state, const QRect &rect, const QSize &size);
@@ -145,6 +152,52 @@ void TestZorProxyStyle::fileDialogSideBarElidesLongNames()
     QVERIFY(!sideBar->horizontalScrollBar()->isVisible());
     QCOMPARE(sideBar->textElideMode(), Qt::ElideMiddle);
     QVERIFY(sideBar->visualRect(place).right() <= sideBar->viewport()->width());
+}
+
+// A button showing only an icon-font glyph is named by its tooltip, also
+// when the tooltip changes once shown; a name of its own and a text stay.
+void TestZorProxyStyle::iconButtonNamedAfterItsToolTip()
+{
+    QPushButton glyph(QString(QChar(0xE62E)));
+    glyph.setToolTip(QStringLiteral("Close"));
+    QPushButton text(QStringLiteral("Save"));
+    text.setToolTip(QStringLiteral("Save the picture"));
+    QPushButton named(QString(QChar(0xE603)));
+    named.setAccessibleName(QStringLiteral("Edit action"));
+    named.setToolTip(QStringLiteral("Edit"));
+    for (QWidget *button : {static_cast<QWidget *>(&glyph), static_cast<QWidget *>(&text), static_cast<QWidget *>(&named)})
+        button->ensurePolished();
+    QCOMPARE(glyph.accessibleName(), QStringLiteral("Close"));
+    glyph.setToolTip(QStringLiteral("Delete action"));
+    QCOMPARE(glyph.accessibleName(), QStringLiteral("Delete action"));
+    QCOMPARE(text.accessibleName(), QString());
+    QCOMPARE(named.accessibleName(), QStringLiteral("Edit action"));
+}
+
+// Qt's own icon buttons: a line edit's clear button and a tab bar's scroll
+// arrows get a tooltip, and the clear button a name.
+void TestZorProxyStyle::qtIconButtonsGetToolTips()
+{
+    QLineEdit edit;
+    edit.setClearButtonEnabled(true);
+    edit.ensurePolished();
+    QList<QToolButton *> clear;
+    for (QToolButton *button : edit.findChildren<QToolButton *>()) {
+        if (button->defaultAction() && button->defaultAction()->objectName() == QLatin1String("_q_qlineeditclearaction"))
+            clear << button;
+    }
+    QCOMPARE(clear.size(), 1);
+    QCOMPARE(clear.first()->toolTip(), QStringLiteral("Clear"));
+    QCOMPARE(clear.first()->accessibleName(), QStringLiteral("Clear"));
+
+    QTabBar tabs;
+    tabs.ensurePolished();
+    const QList<QToolButton *> arrows = tabs.findChildren<QToolButton *>();
+    QCOMPARE(arrows.size(), 2);
+    for (QToolButton *arrow : arrows) {
+        QVERIFY(!arrow->accessibleName().isEmpty());
+        QCOMPARE(arrow->toolTip(), arrow->accessibleName());
+    }
 }
 
 QTEST_MAIN(TestZorProxyStyle)

@@ -221,6 +221,8 @@ ZorPopupDropdownButton::ZorPopupDropdownButton(const QList<ZorPopupButton::Item>
     connect(this, &QAbstractButton::clicked, this, &ZorPopupDropdownButton::onClicked);
     setObjectName(QStringLiteral("ZorPopupButton_DropdownButton"));
     setText(QStringLiteral(" "));
+    // The button draws only its arrow.
+    setToolTip(tr("More options"));
     setCheckable(true);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Minimum);
 }
