@@ -33,7 +33,6 @@
 #include "manualsavevarhelpdialog.h"
 #include "ocrconfirmeddialog.h"
 #include "pingroupdialogs.h"
-#include "pingroupwindows.h"
 #include "programwindows.h"
 #include "qrcodepopupwidget.h"
 #include "quickexportprogressdialog.h"
@@ -120,11 +119,9 @@ struct Row
 // Why a row is on the list below: one kind of fault a line.
 const QString kWhiteOnMain = QStringLiteral("white text on the main colour is below 4.5:1");
 const QString kMainOnLight = QStringLiteral("main-colour text on a light background is below 4.5:1");
-const QString kWhiteOnDanger = QStringLiteral("white text on the danger or warning colour is below 4.5:1");
 const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
 const QString kRedText = QStringLiteral("red text is below 4.5:1");
 const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
-const QString kMenuBlackCorners = QStringLiteral("the translucent menu shows black corners without a compositor");
 const QString kWhiteOnGreen = QStringLiteral("white text on the WeChat green is below 4.5:1");
 const QString kRenderApart = QStringLiteral(
     "the magnifier shows the live screen, which the check's own render of the window does not,"
@@ -134,27 +131,14 @@ const QString kRenderApart = QStringLiteral(
 // "check/theme" for one), each with its reasons. A row leaves this list when
 // its window is mended: a mended row fails until then.
 const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
-    {QStringLiteral("tool pop-up menu"),
-     {{QStringLiteral("body"), {kMenuBlackCorners}},
-      {QStringLiteral("contrast/dark"), {kGreyText}}}},
+    {QStringLiteral("tool pop-up menu"), {{QStringLiteral("contrast/dark"), {kGreyText}}}},
     {QStringLiteral("slider value tip"), {{QStringLiteral("body"), {kBlackBody}}}},
     {QStringLiteral("capture window"), {{QStringLiteral("body"), {kRenderApart}}}},
-    {QStringLiteral("pin group manager"), {{QStringLiteral("contrast"), {kRedText}}}},
     {QStringLiteral("long shot bar"), {{QStringLiteral("body"), {kBlackBody}}}},
     {QStringLiteral("playback bar"), {{QStringLiteral("body"), {kBlackBody}}}},
-    {QStringLiteral("toast"), {{QStringLiteral("contrast"), {kGreyText}}}},
     {QStringLiteral("desk bar drop zone"), {{QStringLiteral("body"), {kBlackBody}}}},
-    {QStringLiteral("palette dialog"), {{QStringLiteral("contrast"), {kWhiteOnDanger}}}},
-    {QStringLiteral("colour format edit dialog"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnMain}}}},
-    {QStringLiteral("pin group remove dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
-    {QStringLiteral("pin group clear dialog"), {{QStringLiteral("contrast"), {kRedText}}}},
-    {QStringLiteral("image download window"), {{QStringLiteral("contrast/light"), {kGreyText}}}},
-    {QStringLiteral("pin group switcher"), {{QStringLiteral("body"), {kBlackBody}}}},
+    {QStringLiteral("colour format edit dialog"), {{QStringLiteral("contrast/light"), {kMainOnLight, kWhiteOnMain}}}},
     {QStringLiteral("account: sign-in"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnGreen}}}},
-    {QStringLiteral("account: bind email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("account: unbind email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("account: change email"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
-    {QStringLiteral("account: unbind WeChat"), {{QStringLiteral("contrast"), {kWhiteOnMain}}}},
     {QStringLiteral("account: devices"), {{QStringLiteral("contrast/light"), {kRedText}}}},
     {QStringLiteral("account: delete account"), {{QStringLiteral("contrast"), {kRedText}}}},
 };
@@ -465,10 +449,6 @@ QVector<Row> rows()
                     bar->show();
                     bar->prepareReAdjustSize(true);
                     return Opened{bar, [bar] { delete bar; }};
-                }, {}});
-    all.append({QStringLiteral("pin group switcher"), Frame::None, [](QWidget *) {
-                    QPointer<PinGroupWindow> window = new PinGroupWindow(0);
-                    return Opened{window, [window] { delete window; }};
                 }, {}});
     all.append({QStringLiteral("tray menu"), Frame::None, [](QWidget *) {
                     QMenu *menu = trayMenu();
