@@ -27,11 +27,13 @@ namespace {
 
 // Libraries idle never uses, each pulling in many more: image codecs that
 // bring GDAL, Poppler and Xerces, the filter graph with its speech voices,
-// the model runtime, the SVG renderer and the script engine.
-const QStringList kHeavyLibraries{QStringLiteral("libgdal"),        QStringLiteral("libavfilter"),
-                                  QStringLiteral("libonnxruntime"), QStringLiteral("libopencv_imgcodecs"),
-                                  QStringLiteral("libpoppler"),     QStringLiteral("librsvg"),
-                                  QStringLiteral("libQt5Qml")};
+// the model runtime, the SVG renderer, the script engine, and OpenCV with
+// the linear algebra and Fortran run-times its core brings.
+const QStringList kHeavyLibraries{
+    QStringLiteral("libgdal"),         QStringLiteral("libavfilter"),       QStringLiteral("libonnxruntime"),
+    QStringLiteral("libopencv_imgcodecs"), QStringLiteral("libpoppler"),    QStringLiteral("librsvg"),
+    QStringLiteral("libQt5Qml"),       QStringLiteral("libopencv_core"),    QStringLiteral("libopencv_imgproc"),
+    QStringLiteral("liblapack"),       QStringLiteral("libblas"),           QStringLiteral("libgfortran")};
 
 // The heavy libraries a process maps, by file name, each once.
 QStringList heavyLibrariesMapped(qint64 pid)
