@@ -27,13 +27,15 @@ namespace {
 
 // Libraries idle never uses, each pulling in many more: image codecs that
 // bring GDAL, Poppler and Xerces, the filter graph with its speech voices,
-// the model runtime, the SVG renderer, the script engine, and OpenCV with
-// the linear algebra and Fortran run-times its core brings.
+// the model runtime, the SVG renderer, the script engine, OpenCV with the
+// linear algebra and Fortran run-times its core brings, and the tutorial's
+// window with its lessons and artwork.
 const QStringList kHeavyLibraries{
     QStringLiteral("libgdal"),         QStringLiteral("libavfilter"),       QStringLiteral("libonnxruntime"),
     QStringLiteral("libopencv_imgcodecs"), QStringLiteral("libpoppler"),    QStringLiteral("librsvg"),
     QStringLiteral("libQt5Qml"),       QStringLiteral("libopencv_core"),    QStringLiteral("libopencv_imgproc"),
-    QStringLiteral("liblapack"),       QStringLiteral("libblas"),           QStringLiteral("libgfortran")};
+    QStringLiteral("liblapack"),       QStringLiteral("libblas"),           QStringLiteral("libgfortran"),
+    QStringLiteral("libzorbel-tutorial")};
 
 // The heavy libraries a process maps, by file name, each once.
 QStringList heavyLibrariesMapped(qint64 pid)

@@ -1,8 +1,11 @@
 #include "zoronboardingwindow.h"
 
+#include "zormodulepath.h"
 #include "zorwindowfocus.h"
 
+#include <QDebug>
 #include <QEvent>
+#include <QLibrary>
 #include <QTimer>
 
 namespace ZorTutorial {
@@ -24,11 +27,28 @@ void OnboardingWindow::registerFactory(Factory windowFactory)
 
 bool OnboardingWindow::isAvailable()
 {
+    if (!factory())
+        loadWindowModule();
     return bool(factory());
+}
+
+// The window's module registers its factory as it loads. Tried once; it is
+// never unloaded, as the windows it makes may live until the process ends.
+void OnboardingWindow::loadWindowModule()
+{
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    QLibrary module(zorModulePath(QStringLiteral("libzorbel-tutorial.so")));
+    if (!module.load())
+        qWarning().noquote() << "[OnboardingWindow] The tutorial window could not be loaded:" << module.errorString();
 }
 
 OnboardingWindow *OnboardingWindow::create(QWidget *parent)
 {
+    if (!isAvailable())
+        return nullptr;
     const Factory make = factory();
     return make ? make(parent) : nullptr;
 }
