@@ -36,6 +36,7 @@ public:
     using Factory = std::function<OnboardingWindow *(QWidget *parent)>;
 
     // Replaces the factory registered before; an empty one unregisters it.
+    // Either way the window's module is not loaded after.
     static void registerFactory(Factory factory);
     static bool isAvailable();
     // A new window, or null while no factory is registered.

@@ -18,10 +18,18 @@ OnboardingWindow::Factory &factory()
     return instance;
 }
 
+// Whether the window's module was loaded or a factory was given otherwise.
+bool &moduleSettled()
+{
+    static bool settled = false;
+    return settled;
+}
+
 } // namespace
 
 void OnboardingWindow::registerFactory(Factory windowFactory)
 {
+    moduleSettled() = true;
     factory() = std::move(windowFactory);
 }
 
@@ -32,14 +40,14 @@ bool OnboardingWindow::isAvailable()
     return bool(factory());
 }
 
-// The window's module registers its factory as it loads. Tried once; it is
-// never unloaded, as the windows it makes may live until the process ends.
+// The window's module registers its factory as it loads. Tried once, and
+// not after a factory was registered otherwise; it is never unloaded, as the
+// windows it makes may live until the process ends.
 void OnboardingWindow::loadWindowModule()
 {
-    static bool tried = false;
-    if (tried)
+    if (moduleSettled())
         return;
-    tried = true;
+    moduleSettled() = true;
     QLibrary module(zorModulePath(QStringLiteral("libzorbel-tutorial.so")));
     if (!module.load())
         qWarning().noquote() << "[OnboardingWindow] The tutorial window could not be loaded:" << module.errorString();
