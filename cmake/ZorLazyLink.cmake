@@ -64,3 +64,11 @@ if(TARGET ZorOpenCV::core AND TARGET ZorOpenCV::imgproc)
   zor_lazy_link_library(ZorOpenCVOnFirstUse CXX HEADERS ZorOpenCV::core
     LIBRARIES ${ZOR_OPENCV_core_LIBRARY} ${ZOR_OPENCV_imgproc_LIBRARY})
 endif()
+
+# Qt Multimedia with the sound server's client library: the program plays
+# and records sound only in features. Its signals are connected by name
+# (zorsignalrelay.h).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Multimedia)
+get_target_property(ZOR_QT_MULTIMEDIA_LIBRARY Qt5::Multimedia LOCATION)
+zor_lazy_link_library(ZorQtMultimediaOnFirstUse CXX HEADERS Qt5::Multimedia
+  LIBRARIES ${ZOR_QT_MULTIMEDIA_LIBRARY})
