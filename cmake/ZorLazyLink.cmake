@@ -72,3 +72,25 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Multimedia)
 get_target_property(ZOR_QT_MULTIMEDIA_LIBRARY Qt5::Multimedia LOCATION)
 zor_lazy_link_library(ZorQtMultimediaOnFirstUse CXX HEADERS Qt5::Multimedia
   LIBRARIES ${ZOR_QT_MULTIMEDIA_LIBRARY})
+
+# zor_lazy_link_project_library(<name> <library target> [LIBS <interface libraries>...])
+#   The same for a C++ shared library of the project: <name> links in place
+#   of <library target> and carries its include folders and the interface
+#   libraries given.
+function(zor_lazy_link_project_library name library)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LIBS")
+  set(script ${ZOR_LAZY_LINK_DIR}/make_lazy_stubs.py)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/lazylink/${library}_stubs.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lazylink
+    COMMAND ${Python3_EXECUTABLE} ${script} --cxx ${library} $<TARGET_FILE:${library}> ${output}
+    DEPENDS ${script} ${library}
+    COMMENT "Stubs for ${library}, loaded on first use")
+  add_library(${name} STATIC ${output})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON LINKER_LANGUAGE CXX)
+  target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+  target_link_libraries(${name} PUBLIC ZorLazyLoader ${arg_LIBS})
+  # The library is still built with whatever links the stubs.
+  add_dependencies(${name} ${library})
+endfunction()
