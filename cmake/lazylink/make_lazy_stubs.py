@@ -9,9 +9,10 @@ jumps through a table; with --cxx its C++ functions too (mangled names). A
 C++ library reached this way must not be reached through its data: no
 static meta-objects (connections to its signals by member pointer), no
 type information (classes derived from its classes, catching its
-exceptions), and no comparing the addresses of its functions. The table first holds per-function entries that load
-the library, fill the table from it and carry on to the function called,
-with the caller's argument registers as they were."""
+exceptions), and no comparing the addresses of its functions. The table
+first holds per-function entries that load the library, fill the table from
+it and carry on to the function called, with the caller's argument
+registers as they were."""
 
 import re
 import subprocess
