@@ -1,15 +1,33 @@
+# Shared libraries loaded when one of their functions is first called, not
+# when the program starts: the linking target gets generated stubs instead
+# of the library (cmake/lazylink/zorlazylibrary.h). x86-64 only.
+#
 # zor_link_on_first_use(<target> <headers target> <library file>...)
-# Links <target> to the shared libraries through generated stubs instead of
-# the libraries themselves: each is loaded when one of its functions is first
-# called (cmake/lazylink/zorlazylibrary.h). <headers target> gives the
-# include folders and compile flags (a pkg-config imported target). The
-# stubs cover every function a library exports; its data cannot be reached
-# this way. x86-64 only.
+#   Stubs for the libraries' C functions, compiled into <target>.
+#   <headers target> gives the include folders and compile flags (a
+#   pkg-config imported target). Their data cannot be reached this way.
+#
+# zor_lazy_link_library(<name> [CXX] HEADERS <headers target> LIBRARIES <library file>...)
+#   A static library <name> that holds the stubs, linked in place of the
+#   libraries by everything that uses them (one copy per binary). With CXX
+#   the stubs also cover C++ functions; see make_lazy_stubs.py for what such
+#   a library must not be reached through.
 set(ZOR_LAZY_LINK_DIR ${CMAKE_CURRENT_LIST_DIR}/lazylink)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-function(zor_link_on_first_use target headers)
+# The loader the stubs call, hidden in every binary that links it, so each
+# loads its libraries on its own.
+add_library(ZorLazyLoader STATIC ${ZOR_LAZY_LINK_DIR}/zorlazylibrary.h ${ZOR_LAZY_LINK_DIR}/zorlazylibrary.cpp)
+set_target_properties(ZorLazyLoader PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
+target_include_directories(ZorLazyLoader PUBLIC ${ZOR_LAZY_LINK_DIR})
+target_link_libraries(ZorLazyLoader PRIVATE ${CMAKE_DL_LIBS})
+
+function(_zor_lazy_stubs target cxx)
   set(script ${ZOR_LAZY_LINK_DIR}/make_lazy_stubs.py)
+  set(flags)
+  if(cxx)
+    set(flags --cxx)
+  endif()
   foreach(library ${ARGN})
     get_filename_component(name ${library} NAME)
     string(REGEX REPLACE "^lib([^.]+).*" "\\1" key ${name})
@@ -17,14 +35,62 @@ function(zor_link_on_first_use target headers)
     set(output ${CMAKE_CURRENT_BINARY_DIR}/lazylink/${key}_stubs.cpp)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lazylink
-      COMMAND ${Python3_EXECUTABLE} ${script} ${key} ${library} ${output}
+      COMMAND ${Python3_EXECUTABLE} ${script} ${flags} ${key} ${library} ${output}
       DEPENDS ${script} ${library}
       COMMENT "Stubs for ${name}, loaded on first use")
     target_sources(${target} PRIVATE ${output})
   endforeach()
-  target_sources(${target} PRIVATE ${ZOR_LAZY_LINK_DIR}/zorlazylibrary.h ${ZOR_LAZY_LINK_DIR}/zorlazylibrary.cpp)
-  target_include_directories(${target} PRIVATE ${ZOR_LAZY_LINK_DIR}
-    $<TARGET_PROPERTY:${headers},INTERFACE_INCLUDE_DIRECTORIES>)
+endfunction()
+
+function(zor_link_on_first_use target headers)
+  _zor_lazy_stubs(${target} OFF ${ARGN})
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${headers},INTERFACE_INCLUDE_DIRECTORIES>)
   target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:${headers},INTERFACE_COMPILE_OPTIONS>)
-  target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  target_link_libraries(${target} PRIVATE ZorLazyLoader)
+endfunction()
+
+function(zor_lazy_link_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CXX" "HEADERS" "LIBRARIES")
+  add_library(${name} STATIC ${ZOR_LAZY_LINK_DIR}/zorlazylibrary.h)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON LINKER_LANGUAGE CXX)
+  _zor_lazy_stubs(${name} "${arg_CXX}" ${arg_LIBRARIES})
+  target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${arg_HEADERS},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(${name} PUBLIC ZorLazyLoader)
+endfunction()
+
+# OpenCV's core and image processing, with the LAPACK, BLAS and Fortran
+# run-times core pulls in: the program's OpenCV users link this instead.
+if(TARGET ZorOpenCV::core AND TARGET ZorOpenCV::imgproc)
+  zor_lazy_link_library(ZorOpenCVOnFirstUse CXX HEADERS ZorOpenCV::core
+    LIBRARIES ${ZOR_OPENCV_core_LIBRARY} ${ZOR_OPENCV_imgproc_LIBRARY})
+endif()
+
+# Qt Multimedia with the sound server's client library: the program plays
+# and records sound only in features. Its signals are connected by name
+# (zorsignalrelay.h).
+find_package(Qt5 5.15 REQUIRED COMPONENTS Multimedia)
+get_target_property(ZOR_QT_MULTIMEDIA_LIBRARY Qt5::Multimedia LOCATION)
+zor_lazy_link_library(ZorQtMultimediaOnFirstUse CXX HEADERS Qt5::Multimedia
+  LIBRARIES ${ZOR_QT_MULTIMEDIA_LIBRARY})
+
+# zor_lazy_link_project_library(<name> <library target> [LIBS <interface libraries>...])
+#   The same for a C++ shared library of the project: <name> links in place
+#   of <library target> and carries its include folders and the interface
+#   libraries given.
+function(zor_lazy_link_project_library name library)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LIBS")
+  set(script ${ZOR_LAZY_LINK_DIR}/make_lazy_stubs.py)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/lazylink/${library}_stubs.cpp)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lazylink
+    COMMAND ${Python3_EXECUTABLE} ${script} --cxx ${library} $<TARGET_FILE:${library}> ${output}
+    DEPENDS ${script} ${library}
+    COMMENT "Stubs for ${library}, loaded on first use")
+  add_library(${name} STATIC ${output})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON LINKER_LANGUAGE CXX)
+  target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
+  target_link_libraries(${name} PUBLIC ZorLazyLoader ${arg_LIBS})
+  # The library is still built with whatever links the stubs.
+  add_dependencies(${name} ${library})
 endfunction()

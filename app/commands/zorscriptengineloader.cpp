@@ -1,7 +1,7 @@
 #include "zorscriptengineloader.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "zormodulepath.h"
+
 #include <QFileInfo>
 #include <QPluginLoader>
 
@@ -14,7 +14,7 @@ QString moduleFileName()
 
 QString modulePath(const QString &applicationFolder)
 {
-    return QDir(applicationFolder).absoluteFilePath(QStringLiteral("../lib/zorbel/modules/") + moduleFileName());
+    return zorModulePath(applicationFolder, moduleFileName());
 }
 
 std::unique_ptr<ZorScriptEngine> createEngine(const QString &path, QString *reason)
@@ -35,7 +35,7 @@ std::unique_ptr<ZorScriptEngine> createEngine(const QString &path, QString *reas
 
 std::unique_ptr<ZorScriptEngine> createEngine(QString *reason)
 {
-    return createEngine(QDir::cleanPath(modulePath(QCoreApplication::applicationDirPath())), reason);
+    return createEngine(zorModulePath(moduleFileName()), reason);
 }
 
 } // namespace ZorScriptEngineLoader

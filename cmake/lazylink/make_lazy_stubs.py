@@ -2,12 +2,17 @@
 """Writes the x86-64 stubs through which a library links a shared library
 that is loaded on first use instead of at start (see zorlazylibrary.h).
 
-    make_lazy_stubs.py <key> <library file> <output .cpp>
+    make_lazy_stubs.py [--cxx] <key> <library file> <output .cpp>
 
 Every function the library exports gets a hidden stub of the same name that
-jumps through a table. The table first holds per-function entries that load
-the library, fill the table from it and carry on to the function called,
-with the caller's argument registers as they were."""
+jumps through a table; with --cxx its C++ functions too (mangled names). A
+C++ library reached this way must not be reached through its data: no
+static meta-objects (connections to its signals by member pointer), no
+type information (classes derived from its classes, catching its
+exceptions), and no comparing the addresses of its functions. The table
+first holds per-function entries that load the library, fill the table from
+it and carry on to the function called, with the caller's argument
+registers as they were."""
 
 import re
 import subprocess
@@ -22,7 +27,7 @@ def soname(path):
     return match.group(1)
 
 
-def functions(path):
+def functions(path, cxx):
     out = subprocess.run(["nm", "-D", "--defined-only", path], check=True, capture_output=True, text=True).stdout
     names = set()
     for line in out.splitlines():
@@ -30,17 +35,21 @@ def functions(path):
         if len(parts) != 3 or parts[1] not in ("T", "i"):
             continue
         name = parts[2].split("@")[0]
-        if name.startswith("_"):
+        if name.startswith("_") and not (cxx and name.startswith("_Z")):
             continue
         names.add(name)
     return sorted(names)
 
 
 def main():
-    key, path, output = sys.argv[1:4]
+    arguments = sys.argv[1:]
+    cxx = arguments[:1] == ["--cxx"]
+    if cxx:
+        arguments = arguments[1:]
+    key, path, output = arguments[:3]
     if not re.fullmatch(r"[A-Za-z0-9_]+", key):
         sys.exit(f"bad key {key}")
-    names = functions(path)
+    names = functions(path, cxx)
     table = f"zor_lazy_{key}_table"
     out = ["    .text"]
     for index, name in enumerate(names):

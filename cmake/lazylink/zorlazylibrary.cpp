@@ -19,15 +19,15 @@ std::mutex gLoadMutex;
     std::abort();
 }
 
-bool load(ZorLazyLibrary *library, std::string *reason)
+bool load(ZorLazyLibrary *library, std::string *error)
 {
     const std::lock_guard<std::mutex> lock(gLoadMutex);
     if (library->handle)
         return true;
     void *handle = dlopen(library->soname, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        const char *error = dlerror();
-        *reason = std::string(library->soname) + " could not be loaded: " + (error ? error : "unknown error");
+        const char *message = dlerror();
+        *error = message ? message : "unknown error";
         return false;
     }
     for (std::size_t i = 0; i < library->count; ++i) {
@@ -42,9 +42,15 @@ bool load(ZorLazyLibrary *library, std::string *reason)
 
 extern "C" void zor_lazy_library_load(ZorLazyLibrary *library)
 {
-    std::string reason;
-    if (load(library, &reason))
+    std::string error;
+    if (load(library, &error))
         return;
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::fprintf(stderr, "%s, loaded on first use, could not be loaded: %s\n", library->soname, error.c_str());
     std::abort();
+}
+
+bool zorLoadLazyLibrary(ZorLazyLibrary &library, std::string *error)
+{
+    std::string ignored;
+    return load(&library, error ? error : &ignored);
 }

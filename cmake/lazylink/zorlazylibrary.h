@@ -2,12 +2,15 @@
 
 // A shared library linked through stubs (zor_link_on_first_use in
 // cmake/ZorLazyLink.cmake) is loaded when one of its functions is first
-// called, not when the program starts. It is for libraries the program
-// depends on (a package dependency), which are always there: a call into a
-// library that cannot be loaded ends the program with the loader's message,
-// as a missing linked library would have ended its start.
+// called, not when the program starts. A feature loads its libraries with
+// zorLoadLazyLibrary before its first call into them, so a library that
+// cannot be loaded is reported where it is used and the program carries on;
+// a call that comes first and finds the library missing ends the program
+// with the loader's message, as a missing linked library would have ended
+// its start.
 
 #include <cstddef>
+#include <string>
 
 extern "C" {
 
@@ -25,3 +28,10 @@ struct ZorLazyLibrary
 // standard error and ends the program. Called by the stubs.
 void zor_lazy_library_load(ZorLazyLibrary *library);
 }
+
+// The record of the library whose stubs were made under `key`: its file
+// name without "lib" and what follows the first dot ("avcodec").
+#define ZOR_LAZY_LIBRARY(key) zor_lazy_##key##_library
+
+// Loads the library now, once; false with the loader's message.
+bool zorLoadLazyLibrary(ZorLazyLibrary &library, std::string *error);

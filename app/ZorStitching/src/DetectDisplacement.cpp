@@ -13,6 +13,8 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,6 +145,22 @@ struct Candidate
     float score;
 };
 
+// Runs `body` over [0, count) in contiguous ranges, one per hardware thread.
+// Plain threads rather than OpenCV's loop, whose body type ties the caller
+// to OpenCV's type information (the library loads on first use).
+void forRangesInParallel(int count, const std::function<void(int, int)> &body)
+{
+    const int threads = std::max(1, std::min(count, int(std::thread::hardware_concurrency())));
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(threads - 1));
+    const int step = (count + threads - 1) / std::max(1, threads);
+    for (int start = step; start < count; start += step)
+        workers.emplace_back(body, start, std::min(count, start + step));
+    body(0, std::min(count, step));
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
 } // namespace
 
 void normalizeDisplacementInput(cv::Mat &image)
@@ -233,8 +251,8 @@ cv::Mat calcOffsetScoreMat(cv::Mat &img1, cv::Mat &img2, cv::Mat &cmpMask, cv::M
 
     cv::Mat score = cv::Mat::zeros(n, 1, CV_32F);
     const int middle = liveOffsets.rows / 2;
-    cv::parallel_for_(cv::Range(0, n), [&](const cv::Range &range) {
-        for (int i = range.start; i < range.end; ++i) {
+    forRangesInParallel(n, [&](int start, int end) {
+        for (int i = start; i < end; ++i) {
             const int offset = i - size.height;
             const int maskRow = middle + offset;
             const bool live = maskRow >= 0 && maskRow < liveOffsets.rows && liveOffsets.at<uchar>(maskRow) != 0;

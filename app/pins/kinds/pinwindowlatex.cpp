@@ -98,9 +98,9 @@ PinGraphicsLatexItem::PinGraphicsLatexItem(ZorFormulaRender *renderer, QGraphics
     : QGraphicsItem(parent)
     , m_renderer(renderer)
 {
+    // By name: the formula library loads with the first formula.
     if (m_renderer)
-        connect(m_renderer, &ZorFormulaRender::sigLatexFormulaChanged, this,
-                &PinGraphicsLatexItem::invalidateBoundingRect);
+        connect(m_renderer, SIGNAL(sigLatexFormulaChanged()), this, SLOT(invalidateBoundingRect()));
 }
 
 QRectF PinGraphicsLatexItem::boundingRect() const

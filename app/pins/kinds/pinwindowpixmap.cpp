@@ -812,7 +812,8 @@ void PinWindowPixmap::latexRecongnition()
 {
     auto *dialog = new ZorFormulaRecDialog(ZorFormulaRecDialog::Params(), nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ZorFormulaRecDialog::sigCloseSourcePinRequested, this, &PinWindowPixmap::closePinNoConfirm);
+    // By name: the formula library loads with the first recognition.
+    connect(dialog, SIGNAL(sigCloseSourcePinRequested()), this, SLOT(closePinNoConfirm()));
     dialog->recognize(sourceImageForRecognition());
     showAbovePin(dialog);
 }

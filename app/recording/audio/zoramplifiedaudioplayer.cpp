@@ -26,9 +26,10 @@ public:
     {
         mOutput->setBufferSize(32768);
         mOutput->setNotifyInterval(kRefillIntervalMs);
-        QObject::connect(mOutput, &QAudioOutput::stateChanged, player, &ZorAmplifiedAudioPlayer::onAudioOutputStateChanged);
-        QObject::connect(mOutput, &QAudioOutput::notify, player, &ZorAmplifiedAudioPlayer::processAudioData,
-                         Qt::UniqueConnection);
+        // By name: Qt Multimedia loads with the first playback.
+        QObject::connect(mOutput, SIGNAL(stateChanged(QAudio::State)), player,
+                         SLOT(onAudioOutputStateChanged(QAudio::State)));
+        QObject::connect(mOutput, SIGNAL(notify()), player, SLOT(processAudioData()), Qt::UniqueConnection);
     }
     ~QtAudioSink() override
     {

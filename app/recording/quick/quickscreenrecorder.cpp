@@ -3,6 +3,7 @@
 #include "quickframegrabber.h"
 #include "zorasyncencoder.h"
 #include "zoraudiotracks.h"
+#include "zorffmpeglibraries.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 #include "zorrecordfolder.h"
@@ -216,6 +217,11 @@ bool QuickScreenRecorder::startRecording()
     }
     if (m_config.outputDir.isEmpty()) {
         emit recordingError(tr("Output directory not set"));
+        return false;
+    }
+    const QString missing = ZorFfmpegLibraries::missingMessage(tr("Recording"));
+    if (!missing.isEmpty()) {
+        emit recordingError(missing);
         return false;
     }
     if (!createCapturePipeline()) {

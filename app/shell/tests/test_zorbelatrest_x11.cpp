@@ -27,11 +27,20 @@ namespace {
 
 // Libraries idle never uses, each pulling in many more: image codecs that
 // bring GDAL, Poppler and Xerces, the filter graph with its speech voices,
-// the model runtime, the SVG renderer and the script engine.
-const QStringList kHeavyLibraries{QStringLiteral("libgdal"),        QStringLiteral("libavfilter"),
-                                  QStringLiteral("libonnxruntime"), QStringLiteral("libopencv_imgcodecs"),
-                                  QStringLiteral("libpoppler"),     QStringLiteral("librsvg"),
-                                  QStringLiteral("libQt5Qml")};
+// the model runtime, the SVG renderer, the script engine, OpenCV with the
+// linear algebra and Fortran run-times its core brings, the formula code,
+// the tutorial's window with its lessons and artwork, the crash reports'
+// HTTP client with its TLS, LDAP, SSH and RTMP libraries, Qt Multimedia,
+// the sound server's client and the camera's capture library.
+const QStringList kHeavyLibraries{
+    QStringLiteral("libgdal"),         QStringLiteral("libavfilter"),       QStringLiteral("libonnxruntime"),
+    QStringLiteral("libopencv_imgcodecs"), QStringLiteral("libpoppler"),    QStringLiteral("librsvg"),
+    QStringLiteral("libQt5Qml"),       QStringLiteral("libopencv_core"),    QStringLiteral("libopencv_imgproc"),
+    QStringLiteral("liblapack"),       QStringLiteral("libblas"),           QStringLiteral("libgfortran"),
+    QStringLiteral("libzorbel-tutorial"), QStringLiteral("libcurl"),        QStringLiteral("libgnutls"),
+    QStringLiteral("libldap"),         QStringLiteral("libssh2"),           QStringLiteral("libQt5Multimedia"),
+    QStringLiteral("librtmp"),         QStringLiteral("libnghttp2"),        QStringLiteral("libpulse"),
+    QStringLiteral("libv4l2"),         QStringLiteral("libZorFormulaRec")};
 
 // The heavy libraries a process maps, by file name, each once.
 QStringList heavyLibrariesMapped(qint64 pid)

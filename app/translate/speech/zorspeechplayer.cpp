@@ -1,5 +1,7 @@
 #include "zorspeechplayer.h"
 
+#include "zorsignalrelay.h"
+
 #include <QMediaPlayer>
 #include <QUrl>
 
@@ -9,16 +11,17 @@ ZorMediaSpeechPlayer::ZorMediaSpeechPlayer(QObject *parent)
     : ZorSpeechPlayer(parent)
     , m_player(new QMediaPlayer(this))
 {
-    // Statuses and errors after stop() belong to no play() call.
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    // Statuses and errors after stop() belong to no play() call. Connected
+    // by name: Qt Multimedia loads with the first player.
+    ZorSignalRelay::connect(m_player, SIGNAL(mediaStatusChanged(QMediaPlayer::MediaStatus)), this, [this] {
+        const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
         if (status == QMediaPlayer::EndOfMedia)
             end(Ending::Finished);
         else if (status == QMediaPlayer::InvalidMedia)
             end(Ending::Unplayable);
     });
     // A missing decoder or sound device reports an error without InvalidMedia.
-    connect(m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this,
-            [this](QMediaPlayer::Error) { end(Ending::Unplayable); });
+    ZorSignalRelay::connect(m_player, SIGNAL(error(QMediaPlayer::Error)), this, [this] { end(Ending::Unplayable); });
 }
 
 void ZorMediaSpeechPlayer::play(const QString &path)

@@ -1,5 +1,7 @@
 #include "zorffmpeg_p.h"
 
+#include "zorffmpeglibraries.h"
+
 extern "C" {
 #include <libavutil/hwcontext.h>
 }
@@ -35,8 +37,21 @@ QString safePath(const QString &path)
     return QStringLiteral("pathHash=%1 suffix=%2").arg(QString::fromLatin1(hash), QFileInfo(path).suffix());
 }
 
+bool librariesLoaded(QString *error)
+{
+    QString library;
+    QString message;
+    if (ZorFfmpegLibraries::load(&library, &message))
+        return true;
+    if (error)
+        *error = QStringLiteral("FFmpeg (%1) could not be loaded: %2").arg(library, message);
+    return false;
+}
+
 InputPtr openInput(const QString &path, QString *error)
 {
+    if (!librariesLoaded(error))
+        return nullptr;
     AVFormatContext *raw = nullptr;
     int rc = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
     if (rc < 0) {
@@ -105,6 +120,8 @@ bool VideoWriter::open(const Config &config, QString *error)
             *error = text;
         return false;
     };
+    if (!librariesLoaded(error))
+        return false;
     const AVCodec *codec = avcodec_find_encoder_by_name(config.codec);
     if (!codec)
         return failWith(QStringLiteral("encoder %1 not available").arg(QString::fromLatin1(config.codec)));

@@ -38,6 +38,9 @@ using BufferPtr = std::unique_ptr<AVBufferRef, BufferDeleter>;
 QString errorText(int code);
 // A hash and suffix of a path, never the path itself.
 QString safePath(const QString &path);
+// Loads FFmpeg's libraries; false with an error text when one cannot be
+// loaded. Every way into FFmpeg asks first.
+bool librariesLoaded(QString *error);
 // Opens a file for reading; null with an error text on failure.
 InputPtr openInput(const QString &path, QString *error);
 // A VAAPI device on the first render node, or null (no node, no driver).

@@ -1,5 +1,6 @@
 #include "zormultitrackrecorder.h"
 
+#include "zorffmpeglibraries.h"
 #include "zorlogsanitizer.h"
 #include "zorrecordinputtap_p.h"
 #include "zorrecordfolder.h"
@@ -442,6 +443,8 @@ bool ZorMultiTrackRecorder::startRecording()
         error = tr("Record area not set");
     else if (config.folder.isEmpty())
         error = tr("Output directory not set");
+    else if (!ZorFfmpegLibraries::load())
+        error = ZorFfmpegLibraries::missingMessage(tr("Recording"));
     else if (!makePrivateFolder(config.folder) || !makePrivateFolder(config.folder + ZorRecordFolder::kScreenDir) ||
              (config.recordMouse &&
               !makePrivateFolder(config.folder + ZorRecordFolder::kMouseDir + ZorRecordFolder::kCursorImagesDir)) ||

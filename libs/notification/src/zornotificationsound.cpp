@@ -2,6 +2,7 @@
 // effect and played through the sound server without waiting.
 
 #include "zornotification.h"
+#include "zorsignalrelay.h"
 
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
@@ -39,11 +40,12 @@ QSoundEffect *chime()
     if (!effect) {
         // Parented to the application so it goes before the sound backend does.
         effect = new QSoundEffect(QCoreApplication::instance());
-        QObject::connect(effect, &QSoundEffect::statusChanged, effect, [] {
+        // By name: Qt Multimedia loads with the first sound.
+        ZorSignalRelay::connect(effect, SIGNAL(statusChanged()), effect, [] {
             if (effect->status() == QSoundEffect::Error)
                 warnOnce();
         });
-        QObject::connect(effect, &QSoundEffect::loadedChanged, effect, [] {
+        ZorSignalRelay::connect(effect, SIGNAL(loadedChanged()), effect, [] {
             if (effect->isLoaded() && playWhenLoaded()) {
                 playWhenLoaded() = false;
                 effect->play();

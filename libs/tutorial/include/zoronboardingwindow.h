@@ -2,8 +2,9 @@
 
 // The onboarding window as the program sees it: a themed top-level window
 // with the lesson queries and the signals a tutorial run is recorded from.
-// The tutorial library registers the factory that makes its window; until
-// then there is no window to show.
+// The window's module (loaded with the first question for the window)
+// registers the factory that makes it; until then there is no window to
+// show.
 
 #include "zorbeltutorial_export.h"
 #include "zortutorialfeature.h"
@@ -35,6 +36,7 @@ public:
     using Factory = std::function<OnboardingWindow *(QWidget *parent)>;
 
     // Replaces the factory registered before; an empty one unregisters it.
+    // Either way the window's module is not loaded after.
     static void registerFactory(Factory factory);
     static bool isAvailable();
     // A new window, or null while no factory is registered.
@@ -80,6 +82,7 @@ protected:
 
 private:
     void attemptActivation();
+    static void loadWindowModule();
 
     bool m_activationScheduled = false;
 };

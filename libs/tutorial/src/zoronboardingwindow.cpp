@@ -1,8 +1,11 @@
 #include "zoronboardingwindow.h"
 
+#include "zormodulepath.h"
 #include "zorwindowfocus.h"
 
+#include <QDebug>
 #include <QEvent>
+#include <QLibrary>
 #include <QTimer>
 
 namespace ZorTutorial {
@@ -15,20 +18,45 @@ OnboardingWindow::Factory &factory()
     return instance;
 }
 
+// Whether the window's module was loaded or a factory was given otherwise.
+bool &moduleSettled()
+{
+    static bool settled = false;
+    return settled;
+}
+
 } // namespace
 
 void OnboardingWindow::registerFactory(Factory windowFactory)
 {
+    moduleSettled() = true;
     factory() = std::move(windowFactory);
 }
 
 bool OnboardingWindow::isAvailable()
 {
+    if (!factory())
+        loadWindowModule();
     return bool(factory());
+}
+
+// The window's module registers its factory as it loads. Tried once, and
+// not after a factory was registered otherwise; it is never unloaded, as the
+// windows it makes may live until the process ends.
+void OnboardingWindow::loadWindowModule()
+{
+    if (moduleSettled())
+        return;
+    moduleSettled() = true;
+    QLibrary module(zorModulePath(QStringLiteral("libzorbel-tutorial.so")));
+    if (!module.load())
+        qWarning().noquote() << "[OnboardingWindow] The tutorial window could not be loaded:" << module.errorString();
 }
 
 OnboardingWindow *OnboardingWindow::create(QWidget *parent)
 {
+    if (!isAvailable())
+        return nullptr;
     const Factory make = factory();
     return make ? make(parent) : nullptr;
 }

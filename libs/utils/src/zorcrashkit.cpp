@@ -121,6 +121,10 @@ private:
 
     static void post(const State &state, const QByteArray &envelope)
     {
+        // curl (and the TLS stack it brings) loads with the first event sent,
+        // not with the program.
+        static std::once_flag curlReady;
+        std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         CURL *curl = curl_easy_init();
         if (!curl)
             return;
@@ -156,7 +160,7 @@ ZorCrashKit &ZorCrashKit::instance()
     return kit;
 }
 
-ZorCrashKit::ZorCrashKit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+ZorCrashKit::ZorCrashKit() = default;
 
 ZorCrashKit::~ZorCrashKit() { close(); }
 

@@ -417,6 +417,8 @@ private Q_SLOTS:
     void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
+    void missingFfmpegIsReported_data();
+    void missingFfmpegIsReported();
 };
 
 void TestRecordingX11::quickRecordingByHotKey_data()
@@ -1210,6 +1212,60 @@ void TestRecordingX11::interruptedRecordingRecovered()
     while (!reader.read().isNull())
         ++decoded;
     QCOMPARE(decoded, reader.imageCount());
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestRecordingX11::missingFfmpegIsReported_data()
+{
+    QTest::addColumn<QByteArray>("recordMode");
+    QTest::newRow("quick") << QByteArray("1");
+    QTest::newRow("multi-track") << QByteArray("0");
+}
+
+// FFmpeg loads with the first recording. Where it cannot be loaded (an
+// empty file under its name first on the library path), starting a
+// recording says so, and the program carries on.
+void TestRecordingX11::missingFfmpegIsReported()
+{
+    QFETCH(QByteArray, recordMode);
+    const QByteArray display = qgetenv("DISPLAY");
+    QTemporaryDir libraries;
+    QVERIFY(libraries.isValid());
+    QFile broken(libraries.filePath(QStringLiteral("libavcodec.so.59")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.close();
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=" + recordMode);
+    const QByteArray libraryPath = qgetenv("LD_LIBRARY_PATH");
+    const bool libraryPathSet = qEnvironmentVariableIsSet("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(libraries.path()));
+    const bool started =
+        zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
+                                config(zorbel.home() + QStringLiteral("/Videos/never.mp4"))},
+                               {QStringLiteral("LocalStorage.data"), store}});
+    restoreVariable("LD_LIBRARY_PATH", libraryPathSet, libraryPath);
+    QVERIFY(started);
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    const QString expected = QStringLiteral("Recording needs FFmpeg (libavcodec.so.59), which could not be loaded: ");
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log().contains(expected) || !zorbel.isRunning(), qPrintable(zorbel.log()), 15000);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QStringLiteral("%1/recording-ffmpeg-missing-%2.png").arg(artifacts, QString::fromLatin1(QTest::currentDataTag())));
+    }
+    QVERIFY2(zorbel.isRunning(), qPrintable(zorbel.log()));
+    QVERIFY2(zorbel.log().contains(expected), qPrintable(zorbel.log()));
+    // It still answers a script.
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("1")}));
     QVERIFY(zorbel.isRunning());
 }
 
