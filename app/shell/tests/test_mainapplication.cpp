@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -32,6 +33,7 @@ class TestMainApplication : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void iconLoadsNoImagePlugin();
     void themeMode_data();
     void themeMode();
     void startUpRunsStepsInOrder();
@@ -77,6 +79,38 @@ QString TestMainApplication::artifact(const QString &name) const
         folder = QDir::currentPath() + QStringLiteral("/test-artifacts");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
+}
+
+// The image format plug-ins this process has mapped, by file name.
+static QStringList imagePluginsMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList plugins;
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(maps unreadable)")};
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int at = line.indexOf("/imageformats/");
+        const QString file = at < 0 ? QString() : QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+        if (!file.isEmpty() && !plugins.contains(file))
+            plugins << file;
+    }
+    return plugins;
+}
+
+// The icon is drawn before it can dock: its artwork needs no image format
+// plug-in (and none of the codec libraries they bring). Run first, before
+// any other test has read an image.
+void TestMainApplication::iconLoadsNoImagePlugin()
+{
+    const QStringList before = imagePluginsMapped();
+    for (const int theme : {0, 1, 2}) {
+        TrayIconEngine engine([theme] { return TrayIconLook{QStringLiteral("auto"), QColor(), theme, true}; });
+        QVERIFY(!engine.pixmap(QSize(22, 22), QIcon::Normal, QIcon::Off).isNull());
+    }
+    QStringList loaded = imagePluginsMapped();
+    for (const QString &plugin : before)
+        loaded.removeAll(plugin);
+    QVERIFY2(loaded.isEmpty(), qPrintable(QStringLiteral("loaded to draw the icon: ") + loaded.join(QStringLiteral(", "))));
 }
 
 void TestMainApplication::themeMode_data()
