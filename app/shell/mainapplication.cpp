@@ -104,7 +104,6 @@ MainApplication::MainApplication()
     lifecycle.quitCallback = &quitProgram;
     ZorProgramManage::init(lifecycle);
 
-    runStep(shellSlots().initOcrLanguages);
     runStep(shellSlots().initTranslationLanguages);
     if (shellSetting<QString>(kProxySetting, QString()).isEmpty())
         ApplyConfigProxyToAppliction();
@@ -133,6 +132,8 @@ MainApplication::MainApplication()
 void MainApplication::startAfterTrayIcon()
 {
     m_startSteps = {
+        [] { InitProgramFonts(); },
+        [] { runStep(shellSlots().initOcrLanguages); },
         [] { runStep(shellSlots().openPinDatabase); },
         [this] {
             refreshThemeMode();

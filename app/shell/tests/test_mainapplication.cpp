@@ -10,6 +10,7 @@
 #include "zorsystemtheme.h"
 
 #include "confstorage.h"
+#include "zorbelicon.h"
 #include "zornotification.h"
 #include "zorscreenmanager.h"
 #include "zortesthttpserver.h"
@@ -168,13 +169,16 @@ void TestMainApplication::startUpRunsStepsInOrder()
     QCOMPARE(gMainApplication, &application);
     // Up to the tray icon and what the hot key needs; the rest waits for the
     // event loop (here no tray paints an icon) and runs a step per turn.
-    const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initOcrLanguages"),
-        QStringLiteral("initTranslationLanguages"), QStringLiteral("prepareRecordingRecovery"),
-        QStringLiteral("addGlobalActions"), QStringLiteral("initGlobalMouseAndUrlHandler")};
+    const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initTranslationLanguages"),
+        QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"),
+        QStringLiteral("initGlobalMouseAndUrlHandler")};
     QCOMPARE(m_trace, constructor);
-    const QStringList afterIcon{QStringLiteral("openPinDatabase"), QStringLiteral("restorePins"),
+    // The program's fonts (the icon font among them) wait for the icon too.
+    QVERIFY2(ZorbelIcon::IconFontName().isEmpty(), "the icon font was loaded before the tray icon");
+    const QStringList afterIcon{QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"), QStringLiteral("restorePins"),
         QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
     QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
+    QVERIFY(!ZorbelIcon::IconFontName().isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + afterIcon.size() + 5, 3000);
     QVERIFY2(clock.elapsed() - tutorialAt >= MainApplication::kDelayInitMs, "the delayed start came early");
