@@ -12,15 +12,18 @@ extern "C" {
 
 namespace ZorFfmpeg {
 
-namespace {
-
 // The codecs' own chatter stays out of the program's log; errors still show.
-const int kQuietLog = [] {
-    av_log_set_level(AV_LOG_ERROR);
-    return 0;
-}();
-
-} // namespace
+// Set where the codecs are first opened rather than as this library loads:
+// FFmpeg's libraries are loaded on their first use, and a call made while
+// this library loads would load them with the program's start.
+void quietLog()
+{
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    (void)quiet;
+}
 
 QString errorText(int code)
 {
@@ -37,6 +40,7 @@ QString safePath(const QString &path)
 
 InputPtr openInput(const QString &path, QString *error)
 {
+    quietLog();
     AVFormatContext *raw = nullptr;
     int rc = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
     if (rc < 0) {
@@ -99,6 +103,7 @@ VideoWriter::~VideoWriter()
 
 bool VideoWriter::open(const Config &config, QString *error)
 {
+    quietLog();
     mConfig = config;
     auto failWith = [error](const QString &text) {
         if (error)
