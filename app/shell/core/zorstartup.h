@@ -13,8 +13,7 @@ void InitializeAfterQApp();
 // Log file and message handler, folders, local store.
 void InitUtils();
 // The icon font and the program's own fonts. The tray icon needs neither:
-// they are registered after it is on the screen, which spares the start the
-// font database's first scan of the system's fonts.
+// they are registered once it is on the screen.
 void InitProgramFonts();
 // Once, 500 ms after the application object was built.
 void InitializeDelayed1s();

@@ -175,8 +175,8 @@ void TestMainApplication::startUpRunsStepsInOrder()
     QCOMPARE(m_trace, constructor);
     // The program's fonts (the icon font among them) wait for the icon too.
     QVERIFY2(ZorbelIcon::IconFontName().isEmpty(), "the icon font was loaded before the tray icon");
-    const QStringList afterIcon{QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"), QStringLiteral("restorePins"),
-        QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
+    const QStringList afterIcon{QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
+        QStringLiteral("restorePins"), QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
     QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
     QVERIFY(!ZorbelIcon::IconFontName().isEmpty());
 
