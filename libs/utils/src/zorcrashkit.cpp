@@ -121,6 +121,9 @@ private:
 
     static void post(const State &state, const QByteArray &envelope)
     {
+        // Here, on the sending thread, the first event loads the library.
+        static std::once_flag initialised;
+        std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         CURL *curl = curl_easy_init();
         if (!curl)
             return;
@@ -156,7 +159,7 @@ ZorCrashKit &ZorCrashKit::instance()
     return kit;
 }
 
-ZorCrashKit::ZorCrashKit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+ZorCrashKit::ZorCrashKit() = default;
 
 ZorCrashKit::~ZorCrashKit() { close(); }
 
