@@ -16,7 +16,7 @@ private slots:
     void envelopeItemHeadersAreJson();
 };
 
-// The transfer library (and the twenty libraries it brings) loads when an
+// The transfer library (and the many libraries it brings) loads when an
 // event is first sent, not with every program that links this library nor
 // when the kit starts.
 void TestZorCrashKit::curlWaitsForTheFirstEvent()
