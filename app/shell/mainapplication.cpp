@@ -105,7 +105,6 @@ MainApplication::MainApplication()
     lifecycle.quitCallback = &quitProgram;
     ZorProgramManage::init(lifecycle);
 
-    runStep(shellSlots().initOcrLanguages);
     runStep(shellSlots().initTranslationLanguages);
     if (shellSetting<QString>(kProxySetting, QString()).isEmpty())
         ApplyConfigProxyToAppliction();
@@ -134,6 +133,8 @@ MainApplication::MainApplication()
 void MainApplication::startAfterTrayIcon()
 {
     m_startSteps = {
+        [] { InitProgramFonts(); },
+        [] { runStep(shellSlots().initOcrLanguages); },
         [] { runStep(shellSlots().openPinDatabase); },
         [this] {
             refreshThemeMode();

@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QSvgRenderer>
 
 namespace {
 
@@ -20,6 +21,25 @@ QImage readFitted(const QString &path, const QSize &size)
     QImage image = reader.read();
     if (!image.isNull() && image.size() != image.size().scaled(size, Qt::KeepAspectRatio))
         image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// The program's own artwork is SVG: drawn by the SVG renderer directly, it
+// is on the screen without Qt's image reader, which for a file name without
+// a suffix loads every image format plug-in of the system to find one that
+// reads it (each with its codec libraries) before the icon can dock.
+QImage renderArtwork(const QString &resource, const QSize &size)
+{
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid())
+        return QImage();
+    const QSize fitted = renderer.defaultSize().scaled(size, Qt::KeepAspectRatio);
+    if (fitted.isEmpty())
+        return QImage();
+    QImage image(fitted, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
     return image;
 }
 
@@ -59,12 +79,12 @@ void TrayIconEngine::refreshIcon(const QSize &size)
         const QColor tint = look.setting == QLatin1String("color") ? look.color
             : look.systemTheme == 0                               ? QColor(Qt::black)
                                                                   : QColor(Qt::white);
-        image = readFitted(QStringLiteral(":/icon/TrayIconMacos"), size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image = renderArtwork(QStringLiteral(":/icon/TrayIconMacos"), size);
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), tint);
     } else if (look.setting == QLatin1String("auto") || look.setting == QLatin1String("src")) {
-        image = readFitted(QStringLiteral(":/icon/AppIcon"), size);
+        image = renderArtwork(QStringLiteral(":/icon/AppIcon"), size);
     } else {
         image = readFitted(look.setting, size);
     }
@@ -80,7 +100,7 @@ void TrayIconEngine::refreshIcon(const QSize &size)
     if (look.shortcutsOff) {
         const QRect quarter(size.width() / 2, size.height() / 2, size.width() / 2, size.height() / 2);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(quarter, readFitted(QStringLiteral(":/icon/DisableKey"), quarter.size()));
+        painter.drawImage(quarter, renderArtwork(QStringLiteral(":/icon/DisableKey"), quarter.size()));
     }
     painter.end();
     m_pixmap = canvas;

@@ -125,8 +125,6 @@ void InitUtils()
     set_rotating_log(logPath, kLogFileSize, kLogFileCopies);
     qInstallMessageHandler(QtLogOutputMessage);
 
-    ZorbelIcon::Init();
-    FontUtilsInit();
     fileUtilsInit();
 
     LocalStorage.init(pathAppend(getAppDataPath(AppDataDir), QStringLiteral("LocalStorage.data")));
@@ -135,6 +133,12 @@ void InitUtils()
         LocalStorage.remove(obsoleteKey);
         LocalStorage.save();
     }
+}
+
+void InitProgramFonts()
+{
+    ZorbelIcon::Init();
+    FontUtilsInit();
 }
 
 QJsonObject trackIdentity(bool firstRun, qint64 nowMs)

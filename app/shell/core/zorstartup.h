@@ -10,8 +10,11 @@
 void InitializeBeforeQApp(int &argc, char **argv);
 // Account library, endpoints, UI attributes, InitUtils, tooltips.
 void InitializeAfterQApp();
-// Log file and message handler, icon font, fonts and folders, local store.
+// Log file and message handler, folders, local store.
 void InitUtils();
+// The icon font and the program's own fonts. The tray icon needs neither:
+// they are registered once it is on the screen.
+void InitProgramFonts();
 // Once, 500 ms after the application object was built.
 void InitializeDelayed1s();
 void InitZorTrackIdentifierAndEvent();

@@ -10,6 +10,7 @@
 #include "zorsystemtheme.h"
 
 #include "confstorage.h"
+#include "zorbelicon.h"
 #include "zornotification.h"
 #include "zorscreenmanager.h"
 #include "zortesthttpserver.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -32,6 +34,7 @@ class TestMainApplication : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    void iconLoadsNoImagePlugin();
     void themeMode_data();
     void themeMode();
     void startUpRunsStepsInOrder();
@@ -77,6 +80,38 @@ QString TestMainApplication::artifact(const QString &name) const
         folder = QDir::currentPath() + QStringLiteral("/test-artifacts");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
+}
+
+// The image format plug-ins this process has mapped, by file name.
+static QStringList imagePluginsMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList plugins;
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(maps unreadable)")};
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int at = line.indexOf("/imageformats/");
+        const QString file = at < 0 ? QString() : QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+        if (!file.isEmpty() && !plugins.contains(file))
+            plugins << file;
+    }
+    return plugins;
+}
+
+// The icon is drawn before it can dock: its artwork needs no image format
+// plug-in (and none of the codec libraries they bring). Run first, before
+// any other test has read an image.
+void TestMainApplication::iconLoadsNoImagePlugin()
+{
+    const QStringList before = imagePluginsMapped();
+    for (const int theme : {0, 1, 2}) {
+        TrayIconEngine engine([theme] { return TrayIconLook{QStringLiteral("auto"), QColor(), theme, true}; });
+        QVERIFY(!engine.pixmap(QSize(22, 22), QIcon::Normal, QIcon::Off).isNull());
+    }
+    QStringList loaded = imagePluginsMapped();
+    for (const QString &plugin : before)
+        loaded.removeAll(plugin);
+    QVERIFY2(loaded.isEmpty(), qPrintable(QStringLiteral("loaded to draw the icon: ") + loaded.join(QStringLiteral(", "))));
 }
 
 void TestMainApplication::themeMode_data()
@@ -134,13 +169,16 @@ void TestMainApplication::startUpRunsStepsInOrder()
     QCOMPARE(gMainApplication, &application);
     // Up to the tray icon and what the hot key needs; the rest waits for the
     // event loop (here no tray paints an icon) and runs a step per turn.
-    const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initOcrLanguages"),
-        QStringLiteral("initTranslationLanguages"), QStringLiteral("prepareRecordingRecovery"),
-        QStringLiteral("addGlobalActions"), QStringLiteral("initGlobalMouseAndUrlHandler")};
+    const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initTranslationLanguages"),
+        QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"),
+        QStringLiteral("initGlobalMouseAndUrlHandler")};
     QCOMPARE(m_trace, constructor);
-    const QStringList afterIcon{QStringLiteral("openPinDatabase"), QStringLiteral("restorePins"),
-        QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
+    // The program's fonts (the icon font among them) wait for the icon too.
+    QVERIFY2(ZorbelIcon::IconFontName().isEmpty(), "the icon font was loaded before the tray icon");
+    const QStringList afterIcon{QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
+        QStringLiteral("restorePins"), QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
     QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
+    QVERIFY(!ZorbelIcon::IconFontName().isEmpty());
 
     QTRY_VERIFY_WITH_TIMEOUT(m_trace.size() == constructor.size() + afterIcon.size() + 5, 3000);
     QVERIFY2(clock.elapsed() - tutorialAt >= MainApplication::kDelayInitMs, "the delayed start came early");

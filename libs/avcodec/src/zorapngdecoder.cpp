@@ -83,6 +83,7 @@ struct ZorApngDecoder::Private
 
 bool ZorApngDecoder::Private::open()
 {
+    quietLog();
     // The apng demuxer whatever the file's name: by its suffix a ".png"
     // would go to the still-image reader.
     // A frame of delay 0 shows for a tenth of a second, as browsers do.

@@ -92,6 +92,7 @@ bool decodeAudio(const QString &path, int *sampleRate, int *channels, QVector<fl
 bool AudioStreamWriter::open(AVFormatContext *format, const char *codecName, int sampleRate, int channels,
     int bitRate, QString *error)
 {
+    quietLog();
     mFormat = format;
     mRate = sampleRate;
     mChannels = channels;

@@ -172,6 +172,7 @@ bool MixAudioVideoTracks(const QString &videoPath, const QList<AudioTrack> &trac
 
 bool ZorAudioConverter::ConvertWavToMp3(const QString &wavPath, const QString &mp3Path, QString *error)
 {
+    quietLog();
     QString text;
     auto fail = [&](const QString &why) {
         if (error)

@@ -14,15 +14,21 @@ extern "C" {
 
 namespace ZorFfmpeg {
 
-namespace {
-
 // The codecs' own chatter stays out of the program's log; errors still show.
-const int kQuietLog = [] {
-    av_log_set_level(AV_LOG_ERROR);
-    return 0;
-}();
-
-} // namespace
+// Set where the codecs are first opened rather than as this library loads:
+// FFmpeg's libraries are loaded on their first use, and a call made while
+// this library loads would load them with the program's start.
+void quietLog()
+{
+    // A missing FFmpeg is reported by the caller's own open, not ended here.
+    if (!ZorFfmpegLibraries::load())
+        return;
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    (void)quiet;
+}
 
 QString errorText(int code)
 {
@@ -52,6 +58,7 @@ InputPtr openInput(const QString &path, QString *error)
 {
     if (!librariesLoaded(error))
         return nullptr;
+    quietLog();
     AVFormatContext *raw = nullptr;
     int rc = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
     if (rc < 0) {
@@ -122,6 +129,7 @@ bool VideoWriter::open(const Config &config, QString *error)
     };
     if (!librariesLoaded(error))
         return false;
+    quietLog();
     const AVCodec *codec = avcodec_find_encoder_by_name(config.codec);
     if (!codec)
         return failWith(QStringLiteral("encoder %1 not available").arg(QString::fromLatin1(config.codec)));

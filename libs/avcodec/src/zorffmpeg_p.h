@@ -35,6 +35,8 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 using InputPtr = std::unique_ptr<AVFormatContext, InputDeleter>;
 using BufferPtr = std::unique_ptr<AVBufferRef, BufferDeleter>;
 
+// The codecs log errors only; called before a file or codec is opened.
+void quietLog();
 QString errorText(int code);
 // A hash and suffix of a path, never the path itself.
 QString safePath(const QString &path);

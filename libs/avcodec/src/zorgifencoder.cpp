@@ -146,6 +146,7 @@ struct zorGifEncoder::Private
 
 bool zorGifEncoder::Private::openPaletteGraph(QString *error)
 {
+    quietLog();
     paletteGraph.reset(avfilter_graph_alloc());
     const QByteArray args = sourceArgs(params.frameSize, AV_PIX_FMT_BGRA, params.fps);
     int rc = avfilter_graph_create_filter(&paletteSource, avfilter_get_by_name("buffer"), "in", args.constData(),
@@ -231,6 +232,7 @@ int zorGifEncoder::Private::openCodec(bool globalPalette)
 
 bool zorGifEncoder::Private::openOutput(QString *error)
 {
+    quietLog();
     const QByteArray path = QFile::encodeName(params.outputPath);
     int rc = avformat_alloc_output_context2(&format, nullptr, "gif", path.constData());
     if (rc < 0) {

@@ -195,6 +195,18 @@ class TestAvCodec : public QObject
 private slots:
     void initTestCase() { QVERIFY(mDir.isValid()); }
 
+    // Run first, before any test has used a codec: linking this library
+    // loads none of FFmpeg's, so a program that links it starts without them.
+    void codecLibrariesWaitForFirstUse()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray text = maps.readAll();
+        for (const char *library : {"/libavutil.so", "/libavcodec.so", "/libavformat.so", "/libavfilter.so",
+                                    "/libswscale.so", "/libswresample.so"})
+            QVERIFY2(!text.contains(library), library);
+    }
+
     void roundTrip_data();
     void roundTrip();
     void oddSizeIsPaddedToEven();

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,7 +54,11 @@ QString endpointForLog(const QString &endpoint)
 class ZorNetworkPrivate
 {
 public:
+    // Made by the first request: Qt's manager loads the bearer plug-ins and
+    // asks the system about its connections as it is built, work that the
+    // program's start, which only declares endpoints, can do without.
     QNetworkAccessManager *manager = nullptr;
+    std::optional<QNetworkProxy> proxy;
     ZorNetwork::FetchJWTFactory jwtFactory;
     std::map<QString, ZorNetwork::EndpointInfo> endpoints;
     std::map<QString, Variable> variables;
@@ -84,10 +89,7 @@ ZorNetwork *ZorNetwork::instance()
     return g_instance;
 }
 
-ZorNetwork::ZorNetwork() : d(std::make_unique<ZorNetworkPrivate>())
-{
-    d->manager = new QNetworkAccessManager(this);
-}
+ZorNetwork::ZorNetwork() : d(std::make_unique<ZorNetworkPrivate>()) {}
 
 ZorNetwork::~ZorNetwork()
 {
@@ -98,6 +100,11 @@ ZorNetwork::~ZorNetwork()
 
 QNetworkAccessManager *ZorNetwork::networkAccessManager() const
 {
+    if (!d->manager) {
+        d->manager = new QNetworkAccessManager(const_cast<ZorNetwork *>(this));
+        if (d->proxy)
+            d->manager->setProxy(*d->proxy);
+    }
     return d->manager;
 }
 
@@ -247,7 +254,9 @@ ZorNetworkReply *ZorNetwork::post(PostParams params, QObject *parent)
 
 void ZorNetwork::setProxy(const QNetworkProxy &proxy)
 {
-    d->manager->setProxy(proxy);
+    d->proxy = proxy;
+    if (d->manager)
+        d->manager->setProxy(proxy);
 }
 
 void ZorNetwork::verifyProxy(const QNetworkProxy &proxy, const QString &host, quint16 port, int timeoutMs,

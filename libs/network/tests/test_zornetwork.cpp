@@ -3,7 +3,9 @@
 #include "zorservicesettings.h"
 #include "zortesthttpserver.h"
 
+#include <QFile>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ class TestZorNetwork : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void networkWaitsForTheFirstRequest();
     void resolve_data();
     void resolve();
     void endpointLookup_data();
@@ -53,6 +56,17 @@ void TestZorNetwork::initTestCase()
     client->registerVariableCallback("invoiceId", [](const QString &) { return QStringLiteral("a b/c?d"); });
     client->registerVariableCallback("{odd", [](const QString &) { return QStringLiteral("v"); });
     client->registerVariableCallback("itemId", [this](const QString &) { return m_itemId; });
+}
+
+// Run before any request: the client and its endpoints are set up at the
+// program's start, and Qt's network manager (which loads the bearer plug-ins
+// and asks the system about its connections) waits for the first request.
+void TestZorNetwork::networkWaitsForTheFirstRequest()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY2(!maps.readAll().contains("/bearer/"), "a bearer plug-in is loaded before any request");
+    QVERIFY(!ZorNetwork::instance()->findChild<QNetworkAccessManager *>());
 }
 
 void TestZorNetwork::resolve_data()

@@ -11,9 +11,21 @@ class TestZorCrashKit : public QObject
     Q_OBJECT
 private slots:
     void cleanup();
+    void curlWaitsForTheFirstEvent();
     void envelopeItemHeadersAreJson_data();
     void envelopeItemHeadersAreJson();
 };
+
+// The transfer library (and the many libraries it brings) loads when an
+// event is first sent, not with every program that links this library nor
+// when the kit starts.
+void TestZorCrashKit::curlWaitsForTheFirstEvent()
+{
+    ZorCrashKit::instance();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY2(!maps.readAll().contains("/libcurl"), "libcurl is mapped before any event was sent");
+}
 
 void TestZorCrashKit::cleanup()
 {
