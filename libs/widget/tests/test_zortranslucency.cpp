@@ -54,6 +54,16 @@ protected:
     }
 };
 
+// The first corner of `r` the mask keeps, as a message; empty when none.
+QString keptCorner(const QRegion &mask, const QRect &r)
+{
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        if (mask.contains(corner))
+            return QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y());
+    }
+    return QString();
+}
+
 } // namespace
 
 void TestZorTranslucency::bodyRegionLeavesOutTheRim_data()
@@ -200,8 +210,8 @@ void TestZorTranslucency::roundedListIsCutToWhatItPaints()
         return;
     }
     const QRect r = popup->rect();
-    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    const QString kept = keptCorner(mask, r);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
     QVERIFY(mask.contains(r.center()));
     QVERIFY(mask.contains(QPoint(r.center().x(), r.top() + 1)));
     QVERIFY(mask.contains(QPoint(r.left() + 1, r.center().y())));
@@ -226,8 +236,8 @@ void TestZorTranslucency::colourButtonMenuIsCutToWhatItPaints()
     const QRegion mask = menu->mask();
     const QRect r = menu->rect();
     menu->hide();
-    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    const QString kept = keptCorner(mask, r);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
     QVERIFY(mask.contains(r.center()));
 }
 
@@ -267,8 +277,8 @@ void TestZorTranslucency::dragSnapshotIsCutToItsPicture()
     QTRY_VERIFY(!snapshot->mask().isEmpty());
     const QRegion mask = snapshot->mask();
     const QRect r = snapshot->rect();
-    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    const QString kept = keptCorner(mask, r);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
     QVERIFY(mask.contains(r.center()));
 }
 
