@@ -119,7 +119,12 @@ struct Row
 // Faults the check finds today, by row and check ("check" for both themes,
 // "check/theme" for one), each with its reasons. A row leaves this list when
 // its window is mended: a mended row fails until then.
-const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {};
+const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
+    {QStringLiteral("playback bar"),
+     {{QStringLiteral("body"),
+       {QStringLiteral("the bar cuts its progress row as a rectangle: the rounded top corner of each range"
+                       " handle leaves a pixel that shows black")}}}},
+};
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
 
@@ -868,7 +873,9 @@ void TestWindowLookX11::looksRight()
     QStringList bodyFaults;
     if (!painted.isNull()) {
         // Behind it: the screen now without it, the row's other windows too.
-        const ZorBodyCut cut = zorBodyCut(shownImage, zorScreenWithout(c, id, screen, area), painted);
+        const QImage behind = zorScreenWithout(c, id, screen, area);
+        behind.save(QDir(m_artifacts).filePath(file.replace(QLatin1String("-painted.png"), QLatin1String("-behind.png"))));
+        const ZorBodyCut cut = zorBodyCut(shownImage, behind, painted);
         if (cut.black)
             bodyFaults << QStringLiteral("%1 pixels left transparent show black").arg(cut.black);
         if (cut.cut)
