@@ -3,6 +3,7 @@
 #include "btnactiongroupresources.h"
 #include "btnactioninfo.h"
 #include "confstorage.h"
+#include "zordragsnapshot.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
@@ -208,11 +209,7 @@ void EditButtonsDialog::onItemDragStarted(ActionItemWidget *item)
     mDragItem = item;
     mDragSourceIndex = mItemWidgets.indexOf(item);
     mDragHotSpot = item->mapFromGlobal(QCursor::pos());
-    mDragLabel = new QLabel;
-    mDragLabel->setPixmap(item->grab());
-    mDragLabel->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    mDragLabel->setAttribute(Qt::WA_TranslucentBackground);
-    mDragLabel->setWindowOpacity(0.9);
+    mDragLabel = ZorWidget::NewDragSnapshot(item->grab(), 0.9);
     mDragLabel->move(QCursor::pos() - mDragHotSpot);
     mDragLabel->show();
     item->hide();

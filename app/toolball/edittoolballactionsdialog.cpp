@@ -4,6 +4,7 @@
 
 #include "zorbelicon.h"
 #include "zorcombobox.h"
+#include "zordragsnapshot.h"
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 
@@ -324,11 +325,7 @@ void EditToolBallActionsDialog::onItemDragStarted(ToolBallActionItemWidget *widg
     m_dragged = widget;
     m_dragStart = m_rows.indexOf(widget);
     m_dragOffset = widget->mapFromGlobal(QCursor::pos());
-    m_snapshot = new QLabel;
-    m_snapshot->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    m_snapshot->setAttribute(Qt::WA_TranslucentBackground);
-    m_snapshot->setWindowOpacity(0.9);
-    m_snapshot->setPixmap(widget->grab());
+    m_snapshot = ZorWidget::NewDragSnapshot(widget->grab(), 0.9);
     m_snapshot->move(QCursor::pos() - m_dragOffset);
     m_snapshot->show();
     widget->hide();

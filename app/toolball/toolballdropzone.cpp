@@ -5,6 +5,7 @@
 
 #include "zorbelicon.h"
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -25,6 +26,8 @@ ToolBallDropZone::ToolBallDropZone(QWidget *parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Without a compositor only the highlight it paints shows.
+    ZorWidget::CutToPaintedBody(this);
     setAcceptDrops(true);
     applyStyle();
     connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, [this] {

@@ -22,9 +22,13 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QWidget>
+#include <QTest>
 #include <QWindow>
 
+#include <xcb/shape.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -138,6 +142,20 @@ int textOverrun(QWidget *widget)
     return 0;
 }
 
+// Height a plain label's text needs, at the label's width, beyond what its
+// box gives it: lines wrapped past its bottom are cut off, at the top and
+// bottom when centred. A quarter line is allowed for the font's leading.
+int textHeightOverrun(QWidget *widget)
+{
+    auto *label = qobject_cast<QLabel *>(widget);
+    if (!label || label->metaObject() != &QLabel::staticMetaObject || label->textFormat() == Qt::RichText
+        || Qt::mightBeRichText(label->text()) || readable(label->text()).trimmed().isEmpty() || !label->pixmap().isNull())
+        return 0;
+    const int need = label->heightForWidth(label->width());
+    const int over = need - label->height();
+    return over > label->fontMetrics().lineSpacing() / 4 ? over : 0;
+}
+
 // sRGB relative luminance.
 double luminance(QRgb c)
 {
@@ -241,6 +259,9 @@ QStringList zorOverflowFaults(QWidget *window)
         const int overrun = textOverrun(widget);
         if (overrun > 0)
             faults << QStringLiteral("%1 cut: its text needs %2 px more").arg(describe(widget)).arg(overrun);
+        const int taller = textHeightOverrun(widget);
+        if (taller > 0)
+            faults << QStringLiteral("%1 clipped: its text needs %2 px more height").arg(describe(widget)).arg(taller);
     }
     return faults;
 }
@@ -444,9 +465,10 @@ ZorBodyCut zorBodyCut(const QImage &shown, const QImage &behind, const QImage &p
             const QRgb own = painted.pixel(x, y);
             const bool dark = qRed(now) + qGreen(now) + qBlue(now) < 60;
             // Left transparent and not showing what is behind, or painted
-            // light and shown black.
-            result.black += (alpha == 0 && now != behind.pixel(x, y) && dark)
-                            || (alpha == 255 && qRed(own) + qGreen(own) + qBlue(own) >= 180 && dark);
+            // light and shown black; a window above it shows the same with
+            // or without it, so its pixels are not this window's.
+            const bool itsOwn = now != behind.pixel(x, y);
+            result.black += itsOwn && dark && (alpha == 0 || (alpha == 255 && qRed(own) + qGreen(own) + qBlue(own) >= 180));
             if (alpha == 255)
                 body |= QRect(x, y, 1, 1);
         }
@@ -459,4 +481,48 @@ ZorBodyCut zorBodyCut(const QImage &shown, const QImage &behind, const QImage &p
         result.cut += qAlpha(painted.pixel(p)) == 255 && shown.pixel(p) == behind.pixel(p)
                       && painted.pixel(p) != shown.pixel(p);
     return result;
+}
+
+QImage zorScreenWithout(xcb_connection_t *c, xcb_window_t window, QScreen *screen, const QRect &area)
+{
+    const auto grab = [screen, &area] {
+        return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The window's own shape, to put back: none, or its rectangles.
+    xcb_shape_query_extents_reply_t *extents =
+        xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, window), nullptr);
+    const bool shaped = extents && extents->bounding_shaped;
+    free(extents);
+    QVector<xcb_rectangle_t> kept;
+    if (shaped) {
+        xcb_shape_get_rectangles_reply_t *rects = xcb_shape_get_rectangles_reply(
+            c, xcb_shape_get_rectangles(c, window, XCB_SHAPE_SK_BOUNDING), nullptr);
+        if (rects) {
+            const xcb_rectangle_t *first = xcb_shape_get_rectangles_rectangles(rects);
+            kept = QVector<xcb_rectangle_t>(first, first + xcb_shape_get_rectangles_rectangles_length(rects));
+            free(rects);
+        }
+    }
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0,
+                         nullptr);
+    xcb_flush(c);
+    // The windows under it repaint what it uncovered: two grabs a moment
+    // apart agree.
+    QImage behind;
+    for (int tries = 0; tries < 20; ++tries) {
+        QTest::qWait(100);
+        const QImage now = grab();
+        if (tries > 0 && now == behind)
+            break;
+        behind = now;
+    }
+    if (shaped)
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0,
+                             uint32_t(kept.size()), kept.constData());
+    else
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window, 0, 0, XCB_NONE);
+    xcb_flush(c);
+    return behind;
 }

@@ -13,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+class QScreen;
 class QWidget;
 
 // The window manager's view of a window.
@@ -31,7 +32,8 @@ ZorFrameSeen zorFrameSeen(xcb_connection_t *c, xcb_window_t window);
 QRect zorServerGeometry(xcb_connection_t *c, xcb_window_t root, QWidget *window);
 
 // Horizontal scroll bars, children that end beyond the window's visible area
-// (or their scroll area's viewport) and texts wider than their box.
+// (or their scroll area's viewport), texts wider than their box and labels
+// whose text needs more height than they have.
 QStringList zorOverflowFaults(QWidget *window);
 
 // Every enabled visible text of the window against the pixels around it in
@@ -59,3 +61,10 @@ struct ZorBodyCut
     int cut = 0;
 };
 ZorBodyCut zorBodyCut(const QImage &shown, const QImage &behind, const QImage &painted);
+
+// What the screen shows in `area` with the window taken out of it, while
+// every other window stays as it is now: the window's bounding shape is
+// emptied for the grab and then put back as it was. What is behind a window
+// includes the program's other windows (a frame under its bar, a magnifier
+// above a capture view), which the screen before the window opened lacks.
+QImage zorScreenWithout(xcb_connection_t *c, xcb_window_t window, QScreen *screen, const QRect &area);

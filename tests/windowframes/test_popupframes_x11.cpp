@@ -196,7 +196,10 @@ void TestPopupFramesX11::noBlackOutsideBody()
     // What the window paints, alone, on transparency.
     QImage painted(area.size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
-    window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    // A masked window renders only its mask, placing the mask's corner at
+    // the given point.
+    const QRegion kept = window->mask().isEmpty() ? QRegion() : QRegion(window->rect()) & window->mask();
+    window->render(&painted, kept.boundingRect().topLeft(), QRegion(), QWidget::DrawChildren);
     QString file = QString::fromLatin1(QTest::currentDataTag());
     file.replace(QLatin1Char(' '), QLatin1Char('_'));
     shown.save(QDir(m_artifacts).filePath(QStringLiteral("popupshape_%1_screen.png").arg(file)));

@@ -116,31 +116,14 @@ struct Row
     Known known;
 };
 
-// Why a row is on the list below: one kind of fault a line.
-const QString kWhiteOnMain = QStringLiteral("white text on the main colour is below 4.5:1");
-const QString kMainOnLight = QStringLiteral("main-colour text on a light background is below 4.5:1");
-const QString kGreyText = QStringLiteral("grey secondary text is below 4.5:1");
-const QString kRedText = QStringLiteral("red text is below 4.5:1");
-const QString kBlackBody = QStringLiteral("its body shows black without a compositor");
-const QString kWhiteOnGreen = QStringLiteral("white text on the WeChat green is below 4.5:1");
-const QString kRenderApart = QStringLiteral(
-    "the magnifier shows the live screen, which the check's own render of the window does not,"
-    " so its count is the check's, not the window's");
-
 // Faults the check finds today, by row and check ("check" for both themes,
 // "check/theme" for one), each with its reasons. A row leaves this list when
 // its window is mended: a mended row fails until then.
 const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
-    {QStringLiteral("tool pop-up menu"), {{QStringLiteral("contrast/dark"), {kGreyText}}}},
-    {QStringLiteral("slider value tip"), {{QStringLiteral("body"), {kBlackBody}}}},
-    {QStringLiteral("capture window"), {{QStringLiteral("body"), {kRenderApart}}}},
-    {QStringLiteral("long shot bar"), {{QStringLiteral("body"), {kBlackBody}}}},
-    {QStringLiteral("playback bar"), {{QStringLiteral("body"), {kBlackBody}}}},
-    {QStringLiteral("desk bar drop zone"), {{QStringLiteral("body"), {kBlackBody}}}},
-    {QStringLiteral("colour format edit dialog"), {{QStringLiteral("contrast/light"), {kMainOnLight, kWhiteOnMain}}}},
-    {QStringLiteral("account: sign-in"), {{QStringLiteral("contrast"), {kMainOnLight, kWhiteOnGreen}}}},
-    {QStringLiteral("account: devices"), {{QStringLiteral("contrast/light"), {kRedText}}}},
-    {QStringLiteral("account: delete account"), {{QStringLiteral("contrast"), {kRedText}}}},
+    {QStringLiteral("playback bar"),
+     {{QStringLiteral("body"),
+       {QStringLiteral("the bar cuts its progress row as a rectangle: the rounded top corner of each range"
+                       " handle leaves a pixel that shows black")}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
@@ -849,13 +832,16 @@ void TestWindowLookX11::looksRight()
         frameFaults << QStringLiteral("framed by the window manager: ") + seen.describe();
     if (frame == Frame::Framed && seen.overrideRedirect)
         frameFaults << QStringLiteral("meant to be framed, but unmanaged: ") + seen.describe();
-    QStringList bodyFaults;
+    QImage painted;
     if (exposed && window->testAttribute(Qt::WA_TranslucentBackground)) {
-        QImage painted(area.size(), QImage::Format_ARGB32_Premultiplied);
+        painted = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
         painted.fill(Qt::transparent);
         // The window's own painting, then each child at its place: a child's
         // drop shadow (off without a compositor) would shift the whole render.
-        window->render(&painted, QPoint(), QRegion(), QWidget::RenderFlags());
+        // A masked window renders only its mask, placing the mask's corner
+        // at the given point.
+        const QRegion kept = window->mask().isEmpty() ? QRegion() : QRegion(window->rect()) & window->mask();
+        window->render(&painted, kept.boundingRect().topLeft(), QRegion(), QWidget::RenderFlags());
         // Each child is rendered alone and then placed: rendered straight at
         // its offset, a child under a graphics effect lands twice as far.
         QPainter placing(&painted);
@@ -876,17 +862,25 @@ void TestWindowLookX11::looksRight()
             clear.fillRect(painted.rect(), Qt::transparent);
         }
         painted.save(QDir(m_artifacts).filePath(file.replace(QLatin1String(".png"), QLatin1String("-painted.png"))));
-        const ZorBodyCut cut = zorBodyCut(shownImage, before.copy(area), painted);
-        if (cut.black)
-            bodyFaults << QStringLiteral("%1 pixels left transparent show black").arg(cut.black);
-        if (cut.cut)
-            bodyFaults << QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut.cut);
     }
     const QStringList fit = zorOverflowFaults(window);
     // What a window not on the screen shows is not its own.
     const QStringList contrast = exposed ? zorContrastFaults(window, shownImage) : QStringList();
     const QStringList icons = zorSilentIconButtons(window);
     const QStringList glyphs = zorMissingGlyphs(window);
+    // Last, as it waits while the window is taken out of the screen: a
+    // window that closes itself (a countdown) may be gone by then.
+    QStringList bodyFaults;
+    if (!painted.isNull()) {
+        // Behind it: the screen now without it, the row's other windows too.
+        const QImage behind = zorScreenWithout(c, id, screen, area);
+        behind.save(QDir(m_artifacts).filePath(file.replace(QLatin1String("-painted.png"), QLatin1String("-behind.png"))));
+        const ZorBodyCut cut = zorBodyCut(shownImage, behind, painted);
+        if (cut.black)
+            bodyFaults << QStringLiteral("%1 pixels left transparent show black").arg(cut.black);
+        if (cut.cut)
+            bodyFaults << QStringLiteral("%1 of the body's edge middles and centre are cut away").arg(cut.cut);
+    }
 
     check(QStringLiteral("shown"), shownFaults);
     check(QStringLiteral("frame"), frameFaults);

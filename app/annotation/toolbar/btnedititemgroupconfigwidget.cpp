@@ -5,6 +5,7 @@
 #include "edititemcolumn.h"
 #include "edititemmeta.h"
 #include "edititemorder.h"
+#include "zordragsnapshot.h"
 #include "zorlocalstorage.h"
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
@@ -585,10 +586,7 @@ void BtnEditItemGroupConfigWidget::onColumnDragStarted(EditItemColumn *column)
     picture.fill(Qt::transparent);
     column->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     delete mDragPreview;
-    mDragPreview = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-    mDragPreview->setAttribute(Qt::WA_TranslucentBackground);
-    mDragPreview->setPixmap(picture);
-    mDragPreview->setWindowOpacity(0.8);
+    mDragPreview = ZorWidget::NewDragSnapshot(picture, 0.8);
     mDragPreview->move(QCursor::pos() - mGrabOffset);
     mDragPreview->show();
 

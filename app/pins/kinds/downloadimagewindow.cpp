@@ -250,6 +250,11 @@ void DownloadImageWindow::showFailedPage(const QString &reason)
     m_failedMessage->setText(reason.isEmpty() ? tr("Unable to download the image.")
                                               : tr("Unable to download the image.\n%1").arg(reason));
     m_pages->setCurrentIndex(1);
+    // A reason on its own line, or one that wraps, needs more than the
+    // window's usual height: the window grows to show all of it.
+    const int need = layout()->totalHeightForWidth(width());
+    if (need > height())
+        setFixedHeight(need);
 }
 
 void DownloadImageWindow::cleanupReply()

@@ -21,6 +21,7 @@
 #include "scaleopacityindicateitem.h"
 #include "imageprint.h"
 #include "zorbelscript.h"
+#include "zorcompositor.h"
 #include "zorconfirmonclose.h"
 #include "zorfileutils.h"
 #include "zormsgbox.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPinchGesture>
 #include <QPrinter>
 #include <QProcess>
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void indicatorRestarts();
     void titleBelowOrAbove_data();
     void titleBelowOrAbove();
+    void titleCornersCutWithoutCompositor();
     void emptyTitleRemovesIt();
     void titleStyleOverrideOnlyInDevelopment();
 
@@ -626,6 +629,22 @@ void TestPinInteraction::titleBelowOrAbove()
     pin->moveWindowBy(0, 40);
     QTRY_COMPARE(title->geometry().center().x(), pin->geometry().center().x());
     QCOMPARE(title->geometry().top() - window.top(), title->geometry().top() - pin->geometry().top() + 40);
+}
+
+void TestPinInteraction::titleCornersCutWithoutCompositor()
+{
+    ZorSetCompositorOverride(0);
+    const auto askServer = qScopeGuard([] { ZorSetCompositorOverride(-1); });
+    PinWindowPixmap *pin = makePin();
+    pin->setTitle(QStringLiteral("Notes"));
+    PinTitle *title = pin->titleWidget();
+    QVERIFY(title);
+    QTRY_VERIFY(!title->mask().isEmpty());
+    const QRegion mask = title->mask();
+    const QRect r = title->rect();
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    QVERIFY(mask.contains(r.center()));
 }
 
 void TestPinInteraction::emptyTitleRemovesIt()

@@ -4,9 +4,11 @@
 #include "zorpixelratio.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zortranslucency.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainterPath>
 #include <QFile>
 #include <QInputDialog>
 #include <QPointer>
@@ -81,6 +83,17 @@ void PinTitle::updateQss()
         return;
     m_stylePixelRatio = ratio;
     setStyleSheet(ZorStyleTheme::instance()->handleQss(styleSource(), ratio));
+}
+
+void PinTitle::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    // Its box is rounded as its sheet says: without a compositor the
+    // corners would show black, so the window is cut to the box.
+    const double radius = 4 * getPixelRatio(static_cast<const QWidget *>(this));
+    QPainterPath body;
+    body.addRoundedRect(QRectF(rect()), radius, radius);
+    ZorWidget::ApplyBodyMask(this, body, ZorWidget::TranslucencyAvailable());
 }
 
 void PinTitle::updateGeo()

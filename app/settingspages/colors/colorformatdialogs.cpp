@@ -315,17 +315,23 @@ QString ColorFormatEditDialog::helpText()
         }
         return html + QStringLiteral("</table>");
     };
+    // The theme's text colours, read on either theme's window.
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    const QString text = theme->color(theme->ColorFg0).name();
+    const QString param = theme->color(theme->ColorMainText).name();
+    const QString muted = theme->color(theme->ColorFgMuted).name();
     return QStringLiteral(
-               "<style>* { margin: 0; padding: 0; }body { color: #ffffff; line-height: 1.3; }table { width: 100%; "
+               "<style>* { margin: 0; padding: 0; }body { color: %1; line-height: 1.3; }table { width: 100%; "
                "border-collapse: collapse; margin: 0; }td { padding: 2px 4px; vertical-align: top; }.col1 { width: "
-               "33%; }.col2 { width: 33%; }.col3 { width: 34%; }.param { color: #3388dd; font-weight: 500; }.desc { "
-               "color: #b0b0b0; margin-left: 2px; }</style>")
+               "33%; }.col2 { width: 33%; }.col3 { width: 34%; }.param { color: %2; font-weight: 500; }.desc { "
+               "color: %3; margin-left: 2px; }</style>")
+               .arg(text, param, muted)
         + table(placeholders, int(std::size(placeholders)))
-        + QStringLiteral("<div style=\"color: #b0b0b0; margin-top: 10px; margin-bottom: 4px;\">%1</div>")
-              .arg(tr("The red, green, blue and alpha values can be formatted to the following formats:"))
+        + QStringLiteral("<div style=\"color: %1; margin-top: 10px; margin-bottom: 4px;\">%2</div>")
+              .arg(muted, tr("The red, green, blue and alpha values can be formatted to the following formats:"))
         + table(letters, int(std::size(letters)))
-        + QStringLiteral("<div style=\"color: #b0b0b0; margin-top: 10px;\">%1</div>")
-              .arg(tr("Example: %ReX means red value in hex uppercase two digits format."));
+        + QStringLiteral("<div style=\"color: %1; margin-top: 10px;\">%2</div>")
+              .arg(muted, tr("Example: %ReX means red value in hex uppercase two digits format."));
 }
 
 void ColorFormatEditDialog::setupUI()
@@ -344,7 +350,8 @@ void ColorFormatEditDialog::setupUI()
     connect(mPatternEdit, &QLineEdit::textChanged, this, &ColorFormatEditDialog::onFormatChanged);
     mPreview = new QLabel(this);
     mPreview->setWordWrap(true);
-    mPreview->setStyleSheet(QStringLiteral("padding: 5px 0px; font-family: monospace; color: #4fc3f7;"));
+    ZorStyleTheme::instance()->setTextColorFromTheme(mPreview, ZorStyleTheme::instance()->ColorMainText,
+                                                     QStringLiteral("padding: 5px 0px; font-family: monospace;"));
     form->addRow(tr("Name:"), mNameEdit);
     form->addRow(tr("Format:"), mPatternEdit);
     form->addRow(new QLabel(this), mPreview);
@@ -352,10 +359,8 @@ void ColorFormatEditDialog::setupUI()
 
     layout->addSpacing(8);
     auto *title = new QLabel(tr("Available Parameters"), this);
-    // White would vanish on the light theme's window; there it keeps the text colour.
-    title->setStyleSheet(ZorStyleTheme::instance()->themeMode == ZorStyleTheme::Dark
-                             ? QStringLiteral("font-weight: bold; color: #ffffff; padding: 0px;")
-                             : QStringLiteral("font-weight: bold; padding: 0px;"));
+    ZorStyleTheme::instance()->setTextColorFromTheme(title, ZorStyleTheme::instance()->ColorFg0,
+                                                     QStringLiteral("font-weight: bold; padding: 0px;"));
     layout->addWidget(title);
     layout->addSpacing(4);
     auto *help = new QLabel(this);
@@ -363,7 +368,7 @@ void ColorFormatEditDialog::setupUI()
     help->setWordWrap(true);
     help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     help->setStyleSheet(QStringLiteral("QLabel { background: transparent; padding: 0px; }"));
-    help->setText(helpText());
+    ZorStyleTheme::instance()->followTheme(help, [help] { help->setText(helpText()); });
     layout->addWidget(help);
 
     layout->addSpacing(12);

@@ -255,7 +255,7 @@ void DeviceManageDialog::onSessionListError(const QString &error)
 {
     m_loading->hide();
     auto *label = new QLabel(tr("Failed to load device list: %1").arg(error), m_list);
-    label->setStyleSheet(QStringLiteral("color: #ff0000;"));
+    ZorStyleTheme::instance()->setTextColorFromTheme(label, ZorStyleTheme::instance()->ColorFailedText);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     m_listLayout->insertWidget(0, label);

@@ -5,6 +5,7 @@
 #include "signinwidget_p.h"
 #include "signinwithwidget_p.h"
 #include "zorauthapplication.h"
+#include "zorauthformparts_p.h"
 #include "zorauthresources_p.h"
 #include "zormetadataclass.h"
 #include "zormsgbox.h"
@@ -101,9 +102,9 @@ void LoginWidget::updateRegionLabel()
 {
     const bool cn = ZorMetaDataClass::instance()->region == QLatin1String("cn");
     const QString text = cn ? tr("Switch to Global Account") : tr("Switch to China Mainland Account");
-    m_region->setText(QStringLiteral("<p><a href=\"switchRegion\"><span style=\"color: #3388ff; text-decoration: "
-                                     "none;\">%1</span></a></p>")
-                          .arg(text.toHtmlEscaped()));
+    m_region->setText(QStringLiteral("<p><a href=\"switchRegion\"><span style=\"color: %1; text-decoration: "
+                                     "none;\">%2</span></a></p>")
+                          .arg(ZorAuth::linkColor(), text.toHtmlEscaped()));
 }
 
 void LoginWidget::switchRegion()

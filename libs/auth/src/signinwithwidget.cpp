@@ -221,11 +221,11 @@ void SignInWithWidget::showBrowserTips(const QString &headline)
 {
     m_tips->setText(QStringLiteral("<html><head/><body><p align=\"center\"><span style=\" font-size:14pt; "
                                    "font-weight:600;\">%1</span></p><p align=\"center\">%2<a href=\"OpenManally\"><span "
-                                   "style=\" text-decoration: underline; color:#3388ff;\">%3</span></a>%4<a "
+                                   "style=\" text-decoration: underline; color:%6;\">%3</span></a>%4<a "
                                    "href=\"CopyUrl\"><span style=\" text-decoration: underline; "
-                                   "color:#3388ff;\">%5</span></a></p></body></html>")
+                                   "color:%6;\">%5</span></a></p></body></html>")
                         .arg(headline.toHtmlEscaped(), tr("If your browser does not open the login page, "),
-                             tr("open it manually"), tr(" or "), tr("copy the URL")));
+                             tr("open it manually"), tr(" or "), tr("copy the URL"), ZorAuth::linkColor()));
 }
 
 void SignInWithWidget::onFetchLoginResultTimeout()

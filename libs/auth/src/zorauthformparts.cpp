@@ -1,6 +1,7 @@
 #include "zorauthformparts_p.h"
 
 #include "zorauth.h"
+#include "zorstyletheme.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,15 +14,21 @@
 
 namespace ZorAuth {
 
+QString linkColor()
+{
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    return theme->color(theme->ColorMainText).name();
+}
+
 QString linkHtml(const QString &text, const QString &color, const QString &extraStyle)
 {
     return QStringLiteral("<a href=\"#\"><span style=\"color: %1; text-decoration: none;%2\">%3</span></a>")
-        .arg(color, extraStyle, text.toHtmlEscaped());
+        .arg(color.isEmpty() ? linkColor() : color, extraStyle, text.toHtmlEscaped());
 }
 
 void setCodeLinkOffered(QLabel *label, const QString &text)
 {
-    label->setText(linkHtml(text, QStringLiteral("#3388ff"), QStringLiteral(" font-size: 12pt;")));
+    label->setText(linkHtml(text, QString(), QStringLiteral(" font-size: 12pt;")));
     label->setEnabled(true);
 }
 
@@ -36,9 +43,10 @@ QString agreementHtml(const char *context)
     const auto text = [context](const char *source) { return QCoreApplication::translate(context, source); };
     const AuthConfig &region = config();
     return QStringLiteral("<html><head><body><p><span style=\"color:#6e757c;\">%1</span><a href=\"%2\"><span "
-                          "style=\"color:#3388ff;\">%3</span></a><span style=\"color:#6e757c;\">%4</span><a "
-                          "href=\"%5\"><span style=\"color:#3388ff;\">%6</span></a><span "
+                          "style=\"color:LINK;\">%3</span></a><span style=\"color:#6e757c;\">%4</span><a "
+                          "href=\"%5\"><span style=\"color:LINK;\">%6</span></a><span "
                           "style=\"color:#6e757c;\">%7</span></p></body></html>")
+        .replace(QLatin1String("LINK"), linkColor())
         .arg(text(QT_TRANSLATE_NOOP("SignInWidget", "Please read the ")), region.termsOfServiceUrl.toHtmlEscaped(),
              text(QT_TRANSLATE_NOOP("SignInWidget", "Terms of Service")), text(QT_TRANSLATE_NOOP("SignInWidget", " and ")),
              region.privacyPolicyUrl.toHtmlEscaped(), text(QT_TRANSLATE_NOOP("SignInWidget", "Privacy Policy")),

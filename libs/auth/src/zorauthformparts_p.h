@@ -14,8 +14,12 @@ class QWidget;
 
 namespace ZorAuth {
 
-// An active rich-text link in the account blue, without underline.
-ZORAUTH_TESTS_EXPORT QString linkHtml(const QString &text, const QString &color = QStringLiteral("#3388ff"),
+// The colour of the account windows' links: the theme's main colour as a
+// shade that reads on the theme's backgrounds.
+ZORAUTH_TESTS_EXPORT QString linkColor();
+// An active rich-text link, in the link colour unless given one, without
+// underline.
+ZORAUTH_TESTS_EXPORT QString linkHtml(const QString &text, const QString &color = QString(),
                                       const QString &extraStyle = QString());
 // The code label as an active 12 pt link, or grey and inactive.
 ZORAUTH_TESTS_EXPORT void setCodeLinkOffered(QLabel *label, const QString &text);

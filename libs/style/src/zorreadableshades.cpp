@@ -63,13 +63,17 @@ void addReadableShades(QMap<QString, QString> &map, const QColor &main)
         map.insert(name + QStringLiteral("FillHover"), statusFill.darker(110).name());
         map.insert(name + QStringLiteral("Text"), ZorContrast::readableShade(base, backgrounds).name());
     }
-    // The kit's fixed accent, likewise.
-    const QColor accent = valueOf(map, QStringLiteral("accent/accent"));
-    if (accent.isValid()) {
-        const QColor accentFill = fillOf(accent);
-        map.insert(QStringLiteral("accent/accent-fill"), accentFill.name());
-        map.insert(QStringLiteral("accent/accent-fill-hover"), accentFill.darker(110).name());
-        map.insert(QStringLiteral("accent/accent-text"), ZorContrast::readableShade(accent, backgrounds).name());
+    // The kit's fixed accent and status colours, likewise ("accent/accent"
+    // gives "accent/accent-fill", "-fill-hover" and "-text").
+    for (const char *kit : {"accent/accent", "success/success", "danger/danger"}) {
+        const QString name = QString::fromLatin1(kit);
+        const QColor base = valueOf(map, name);
+        if (!base.isValid())
+            continue;
+        const QColor kitFill = fillOf(base);
+        map.insert(name + QStringLiteral("-fill"), kitFill.name());
+        map.insert(name + QStringLiteral("-fill-hover"), kitFill.darker(110).name());
+        map.insert(name + QStringLiteral("-text"), ZorContrast::readableShade(base, backgrounds).name());
     }
     // Secondary texts, lighter than the main text yet readable.
     map.insert(QStringLiteral("ColorFgMuted"),

@@ -333,10 +333,13 @@ void TestZorStyleTheme::textReadsWhereItMeetsTheTheme()
                                               .arg(ratio, 0, 'f', 2)));
     };
     for (const char *fill : {"ColorMainFill", "ColorMainHover", "ColorMainPress", "ColorFailedFill",
-                                "ColorFailedFillHover", "ColorWarningFill", "ColorWarningFillHover", "ColorSuccessFill"})
+                                "ColorFailedFillHover", "ColorWarningFill", "ColorWarningFillHover", "ColorSuccessFill",
+                                "accent/accent-fill", "success/success-fill", "success/success-fill-hover",
+                                "danger/danger-fill", "danger/danger-fill-hover"})
         expectReads(QStringLiteral("ColorMainFg"), QString::fromLatin1(fill));
     for (const char *text : {"ColorMainText", "ColorFailedText", "ColorWarningText", "ColorSuccessText",
-                                "ColorFgMuted", "foreground/muted", "form-field/placeholder"}) {
+                                "ColorFgMuted", "foreground/muted", "form-field/placeholder", "success/success-text",
+                                "danger/danger-text"}) {
         for (const char *back : {"ColorBg0", "ColorBg1", "ColorBg2", "ColorBg3", "background/background",
                                     "surface/surface"})
             expectReads(QString::fromLatin1(text), QString::fromLatin1(back));

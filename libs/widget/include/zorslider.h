@@ -44,7 +44,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     QFont textFont() const;
@@ -58,7 +57,6 @@ private:
     int m_fontSize = 12;
     ZorShadowCache *m_shadowCache = nullptr;
     bool m_cacheStale = true;
-    bool m_composited = true;
 };
 
 class ZORWIDGET_EXPORT ZorSlider : public QWidget

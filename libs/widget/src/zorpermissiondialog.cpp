@@ -434,7 +434,12 @@ QWidget *ZorPermissionDialog::createPermissionCard(const PermissionItem &item)
     // At least 96 high: a description that wraps to a third line grows the
     // card instead of being cut off.
     card->setMinimumHeight(s(96));
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its height follows its width: a hint taken at another width would give
+    // the wrapped description too few lines. The list's stretch below takes
+    // the room left over.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    card->setSizePolicy(policy);
     auto *layout = new QHBoxLayout(card);
     layout->setContentsMargins(s(16), s(14), s(12), s(14));
     layout->setSpacing(s(12));

@@ -37,6 +37,8 @@ ValueTooltip::ValueTooltip(QWidget *)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(calculateSize());
+    // Without a compositor it shows only the bubble its shadow paints.
+    ZorWidget::CutToPaintedBody(this);
     m_cacheStale = true;
     update();
 }
@@ -87,8 +89,6 @@ QPainterPath ValueTooltip::bubbleShape() const
 void ValueTooltip::markStale()
 {
     m_cacheStale = true;
-    if (isVisible())
-        ZorWidget::ApplyBodyMask(this, bubbleShape().translated(8, 8), m_composited);
     update();
 }
 
@@ -142,13 +142,6 @@ void ValueTooltip::updateContent()
 {
     setFixedSize(calculateSize());
     markStale();
-}
-
-void ValueTooltip::showEvent(QShowEvent *event)
-{
-    m_composited = ZorWidget::TranslucencyAvailable();
-    ZorWidget::ApplyBodyMask(this, bubbleShape().translated(8, 8), m_composited);
-    QMainWindow::showEvent(event);
 }
 
 void ValueTooltip::paintEvent(QPaintEvent *)

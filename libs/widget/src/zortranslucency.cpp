@@ -127,7 +127,15 @@ QRegion PaintedBodyRegion(QWidget *window)
     // fills it with the palette, which is not part of the drawn shape.
     QImage painted(window->size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
+    // A masked window renders only inside its mask, with the mask's corner at
+    // the target's origin: the cut it had would shift and bound the new one.
+    // It is painted whole, unmasked, and its mask is put back.
+    const QRegion mask = window->mask();
+    if (!mask.isEmpty())
+        window->clearMask();
     window->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (!mask.isEmpty())
+        window->setMask(mask);
     return opaqueRuns(painted.convertToFormat(QImage::Format_Alpha8), QPoint());
 }
 

@@ -1,13 +1,17 @@
 #include "zorcolorbuttons.h"
 #include "zorcombobox.h"
+#include "zordragsnapshot.h"
 #include "zortranslucency.h"
 #include "zorwidgettest.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QImage>
 #include <QPainter>
+
+#include <memory>
 
 class TestZorTranslucency : public QObject
 {
@@ -24,7 +28,43 @@ private slots:
     void roundedListIsCutToWhatItPaints_data();
     void roundedListIsCutToWhatItPaints();
     void colourButtonMenuIsCutToWhatItPaints();
+    void cutFollowsTheBodyAsTheWindowGrows();
+    void dragSnapshotIsCutToItsPicture();
 };
+
+namespace {
+
+// A window that paints a white body inset by a margin, as a bubble inside its
+// shadow's room does.
+class InsetBody : public QWidget
+{
+public:
+    InsetBody()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        ZorWidget::CutToPaintedBody(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(8, 8, -8, -8), Qt::white);
+    }
+};
+
+// The first corner of `r` the mask keeps, as a message; empty when none.
+QString keptCorner(const QRegion &mask, const QRect &r)
+{
+    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        if (mask.contains(corner))
+            return QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y());
+    }
+    return QString();
+}
+
+} // namespace
 
 void TestZorTranslucency::bodyRegionLeavesOutTheRim_data()
 {
@@ -170,8 +210,8 @@ void TestZorTranslucency::roundedListIsCutToWhatItPaints()
         return;
     }
     const QRect r = popup->rect();
-    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    const QString kept = keptCorner(mask, r);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
     QVERIFY(mask.contains(r.center()));
     QVERIFY(mask.contains(QPoint(r.center().x(), r.top() + 1)));
     QVERIFY(mask.contains(QPoint(r.left() + 1, r.center().y())));
@@ -196,8 +236,49 @@ void TestZorTranslucency::colourButtonMenuIsCutToWhatItPaints()
     const QRegion mask = menu->mask();
     const QRect r = menu->rect();
     menu->hide();
-    for (const QPoint &corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
-        QVERIFY2(!mask.contains(corner), qPrintable(QStringLiteral("corner %1,%2 kept").arg(corner.x()).arg(corner.y())));
+    const QString kept = keptCorner(mask, r);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
+    QVERIFY(mask.contains(r.center()));
+}
+
+void TestZorTranslucency::cutFollowsTheBodyAsTheWindowGrows()
+{
+    ZorSetCompositorOverride(0);
+    InsetBody window;
+    window.resize(60, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.mask().boundingRect(), QRect(8, 8, 44, 24));
+    // Cut again once it is already cut: the new cut is where the body now
+    // is, neither shifted by the old one nor bounded by it.
+    window.resize(100, 50);
+    QTRY_COMPARE(window.mask().boundingRect(), QRect(8, 8, 84, 34));
+    QCOMPARE(window.mask(), QRegion(8, 8, 84, 34));
+}
+
+void TestZorTranslucency::dragSnapshotIsCutToItsPicture()
+{
+    ZorSetCompositorOverride(0);
+    QPixmap picture(80, 30);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(picture.rect()), 8, 8);
+    }
+    std::unique_ptr<QLabel> snapshot(ZorWidget::NewDragSnapshot(picture, 0.9));
+    QVERIFY(snapshot->isWindow());
+    QVERIFY(snapshot->testAttribute(Qt::WA_TranslucentBackground));
+    snapshot->move(40, 40);
+    snapshot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(snapshot.get()));
+    QTRY_VERIFY(!snapshot->mask().isEmpty());
+    const QRegion mask = snapshot->mask();
+    const QRect r = snapshot->rect();
+    const QString kept = keptCorner(mask, r);
+    QVERIFY2(kept.isEmpty(), qPrintable(kept));
     QVERIFY(mask.contains(r.center()));
 }
 

@@ -3,6 +3,8 @@
 #include "zw2iconbutton.h"
 #include "zw2inputsupport_p.h"
 
+#include "zortranslucency.h"
+
 #include <QAccessible>
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
@@ -321,6 +323,8 @@ ZorFolderDragPreview::ZorFolderDragPreview(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // Without a compositor only its rounded badge shows.
+    ZorWidget::CutToPaintedBody(this);
     hide();
 }
 

@@ -3,6 +3,8 @@
 #include "zw2basewidget.h"
 #include "zw2basewindow.h"
 
+#include "zorstyletheme.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -57,6 +59,12 @@ ThemeControl::ThemeControl()
         m_font = QApplication::font();
         qApp->installEventFilter(this);
     }
+    // The kit's windows change with the program's theme: a window of the kit
+    // opened after a switch to dark is dark like the rest.
+    ZorStyleTheme *program = ZorStyleTheme::instance();
+    connect(program, &ZorStyleTheme::sigThemeChanged, this, [this, program] {
+        setThemeMode(program->themeMode == ZorStyleTheme::Dark ? Dark : Light);
+    });
 }
 
 const SemanticTheme &ThemeControl::currentColorTheme() const

@@ -3,6 +3,8 @@
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
 
+#include "zorstyletheme.h"
+
 #include <QSignalSpy>
 #include <limits>
 
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void pixelRatioOfWidgets();
     void themeWalkSkipsNestedWindows();
     void kitFontReachesEveryWidget();
+    void followsTheProgramTheme();
 };
 
 void TestTheme::cleanup()
@@ -286,4 +289,16 @@ void TestTheme::kitFontReachesEveryWidget()
 }
 
 ZW2_TEST_MAIN(TestTheme)
+void TestTheme::followsTheProgramTheme()
+{
+    ThemeControl *control = ThemeControl::instance();
+    ZorStyleTheme *program = ZorStyleTheme::instance();
+    program->setThemeMode(ZorStyleTheme::Light);
+    QCOMPARE(control->currentThemeMode(), ThemeControl::Light);
+    program->setThemeMode(ZorStyleTheme::Dark);
+    QCOMPARE(control->currentThemeMode(), ThemeControl::Dark);
+    program->setThemeMode(ZorStyleTheme::Light);
+    QCOMPARE(control->currentThemeMode(), ThemeControl::Light);
+}
+
 #include "test_zw2theme.moc"
