@@ -269,10 +269,10 @@ void ConfWidgetAbout::openFeedback()
     const QString hint = QStringLiteral("<br/><div style=\"text-align: center;\"><i>%1</i></div>")
                              .arg(tr("If you encounter software issues, you can record the operation process with "
                                      "your phone, which will help us troubleshoot the problem faster"));
-    const QString mail = QStringLiteral("<div style=\"text-align: center;\"><a style=\"color: #3388ff; "
+    const QString mail = QStringLiteral("<div style=\"text-align: center;\"><a style=\"color: %2; "
                                         "text-decoration: none; font-weight: bold; font-size: 16pt;\" "
                                         "href=\"mailto:%1\">%1</a></div>")
-                             .arg(address);
+                             .arg(address, ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorMainText).name());
     box->setRichMessage(tr("If you encounter any problems or have any suggestions while using Zorbel, you can "
                            "contact us by email \n%1\n\n%2")
                             .arg(mail, hint));

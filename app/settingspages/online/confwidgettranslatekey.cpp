@@ -5,6 +5,7 @@
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
 #include "zormsgbox.h"
+#include "zorstyletheme.h"
 #include "zortranslate.h"
 
 #include <QCheckBox>
@@ -79,8 +80,11 @@ ConfWidgetTranslateKey::ConfWidgetTranslateKey(ConfItem *item, QWidget *parent) 
 
     const QString docUrl = QStringLiteral("https://%1/docs/configuration/translate-key.html")
                                .arg(ZorMetaDataClass::instance()->website);
-    mLblDoc->setText(QStringLiteral("<a style=\"color: #3388ff;text-decoration: none;\" href=\"%1\">%2</a>")
-                         .arg(docUrl, tr("Setup Tutorial")));
+    ZorStyleTheme *theme = ZorStyleTheme::instance();
+    theme->followTheme(mLblDoc, [this, theme, docUrl] {
+        mLblDoc->setText(QStringLiteral("<a style=\"color: %3;text-decoration: none;\" href=\"%1\">%2</a>")
+                             .arg(docUrl, tr("Setup Tutorial"), theme->color(theme->ColorMainText).name()));
+    });
     retranslateUi();
 
     for (QWidget *field : {static_cast<QWidget *>(mCmbService), static_cast<QWidget *>(mEdtId),

@@ -5,6 +5,7 @@
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
 #include "zormsgbox.h"
+#include "zorstyletheme.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -27,10 +28,10 @@ QString channelText(int index) { return QCoreApplication::translate("KvConf::Con
 bool confirmBeta()
 {
     const QString address = ZorMetaDataClass::instance()->feedbackEmail;
-    const QString mail = QStringLiteral("<div style=\"text-align: center;\"><a style=\"color: #3388ff; "
+    const QString mail = QStringLiteral("<div style=\"text-align: center;\"><a style=\"color: %2; "
                                         "text-decoration: none; font-weight: bold; font-size: 16pt;\" "
                                         "href=\"mailto:%1\">%1</a></div>")
-                             .arg(address);
+                             .arg(address, ZorStyleTheme::instance()->color(ZorStyleTheme::instance()->ColorMainText).name());
     const QString hint = QStringLiteral("<br/><div style=\"text-align: center;\"><i>%1</i></div>")
                              .arg(QCoreApplication::translate(
                                  "KvConf::ConfWidgetUpdate",
