@@ -7,6 +7,7 @@
 // take on the picture: a label's, a list item's or a text block's rectangle.
 
 #include "zorocrparagraphpages.h"
+#include "zorocrtestwidgetstyle.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -111,18 +111,7 @@ inline ZorOcrParagraphPages::Page screen(int index)
     const int pixelSize = 12 + (index * 5) % 9;
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
-    QStyle *style = QStyleFactory::create(QStringLiteral("Fusion"));
-    window.setStyle(style);
-    QPalette palette = style->standardPalette();
-    if (index % 2 == 1) {
-        palette.setColor(QPalette::Window, QColor(45, 45, 48));
-        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        palette.setColor(QPalette::Base, QColor(30, 30, 32));
-        palette.setColor(QPalette::Text, QColor(235, 235, 235));
-        palette.setColor(QPalette::Button, QColor(60, 60, 64));
-        palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-    }
-    window.setPalette(palette);
+    ZorOcrTestWidgetStyle::styleAsFusion(window, index % 2 == 1);
     QFont font(families.at(index % families.size()));
     font.setPixelSize(pixelSize);
     window.setFont(font);
