@@ -9,14 +9,12 @@ paragraph graph of each: three features per line and, per edge between two
 lines, two base and seventeen further features. The model is a small MLP over
 each edge's 25 values (both lines' features, then the edge's): standardised,
 24 hidden units with ReLU, one sigmoid output, the probability that the two
-lines belong to one paragraph. Training is full-batch Adam on a weighted
+lines belong to one paragraph. Training is full-batch Adam on the
 cross-entropy from a fixed seed (numpy only), so a run gives the same model
 on the same machine; the file is committed beside its library and the build
-installs it, so no build trains it.
-
-The grouping joins lines over their edges, so one edge scored too high
-between the near lines of two paragraphs joins them whole; those edges weigh
-more in training.
+installs it, so no build trains it. (Weighting the edges between the near
+lines of two paragraphs more, or balancing the classes, only moved the
+grouping along its precision-recall curve, to a worse worst figure.)
 
 The pages of seed 1 train the model. The grouping joins lines from the
 "clustering threshold" on, through rules of its own, so the threshold is
@@ -45,11 +43,6 @@ HELD_OUT_SEED, HELD_OUT_PAGES = 2, 150
 HIDDEN = 24
 STEPS = 1500
 THRESHOLDS = [round(0.30 + 0.05 * k, 2) for k in range(13)]
-# An edge row's column of the lines' distance across the text over their mean
-# height (the first edge feature after the two lines' three and the two base
-# ones); edges across a paragraph break nearer than NEAR weigh NEAR_WEIGHT.
-ACROSS = 8
-NEAR, NEAR_WEIGHT = 3.5, 4.0
 
 
 def samples(tool, detection, seed, pages):
@@ -67,15 +60,7 @@ def samples(tool, detection, seed, pages):
     return np.array(rows, dtype=np.float64), np.array(answers, dtype=np.float64)
 
 
-def weights(x, y):
-    """One paragraph joined to the next is the costly mistake: the edges that
-    could make it, between near lines of two paragraphs, weigh more."""
-    w = np.ones(len(y))
-    w[(np.abs(x[:, ACROSS]) < NEAR) & (y < 0.5)] = NEAR_WEIGHT
-    return w / w.sum()
-
-
-def train(x, y, w):
+def train(x, y):
     rng = np.random.default_rng(0)
     mean = x.mean(axis=0)
     scale = 1.0 / np.maximum(x.std(axis=0), 1e-6)
@@ -90,7 +75,7 @@ def train(x, y, w):
     for step in range(1, STEPS + 1):
         h = np.maximum(z @ w1 + b1, 0.0)
         p = 1.0 / (1.0 + np.exp(-(h @ w2 + b2)[:, 0]))
-        d = (p - y) * w
+        d = (p - y) / len(y)
         g2 = h.T @ d[:, None]
         gb2 = np.array([d.sum()])
         dh = (d[:, None] @ w2.T) * (h > 0)
@@ -168,7 +153,7 @@ def main():
         sys.exit(__doc__)
     tool, detection, out = sys.argv[1:]
     x, y = samples(tool, detection, TRAIN_SEED, TRAIN_PAGES)
-    mean, scale, params = train(x, y, weights(x, y))
+    mean, scale, params = train(x, y)
     with tempfile.TemporaryDirectory() as folder:
         trial = os.path.join(folder, "paragraph_recognition.onnx")
         write(trial, mean, scale, params, THRESHOLDS[0])
