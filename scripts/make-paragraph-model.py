@@ -12,16 +12,23 @@ each edge's 25 values (both lines' features, then the edge's): standardised,
 lines belong to one paragraph. Training is full-batch Adam on the
 cross-entropy from a fixed seed (numpy only), so a run gives the same model
 on the same machine; the file is committed beside its library and the build
-installs it, so no build trains it.
+installs it, so no build trains it. (Weighting the edges between the near
+lines of two paragraphs more, or balancing the classes, only moved the
+grouping along its precision-recall curve, to a worse worst figure.)
 
-The pages of seed 1 train the model; those of seed 2, which it never saw,
-give the edge accuracy printed at the end (the grouping's pairwise precision
-and recall are measured by test_zorocrparagraphmodel).
+The pages of seed 1 train the model. The grouping joins lines from the
+"clustering threshold" on, through rules of its own, so the threshold is
+chosen where the engine's grouping (zor_paragraph_samples --measure) does
+best on the pages of seed 3: the highest worst of the pairwise precision and
+recall of "same paragraph" on documents and on screens. The pages of seed 2,
+used for neither, give the figures printed at the end (and
+test_zorocrparagraphmodel's).
 
-Metadata: "clustering_threshold" (the probability the grouping starts from)
-and "paragraph_output_is_probability" ("true").
+Metadata: "clustering_threshold" and "paragraph_output_is_probability"
+("true").
 """
 import json
+import os
 import subprocess
 import sys
 import tempfile
@@ -30,14 +37,12 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
-TRAIN_SEED, TRAIN_PAGES = 1, 600
+TRAIN_SEED, TRAIN_PAGES = 1, 900
+CHOICE_SEED, CHOICE_PAGES = 3, 150
 HELD_OUT_SEED, HELD_OUT_PAGES = 2, 150
 HIDDEN = 24
 STEPS = 1500
-# The grouping joins lines from this probability on; at 0.5 lines of two
-# neighbouring paragraphs joined (pairwise precision 0.76 on documents), at
-# 0.7 a screen's wrapped description came apart (recall 0.89).
-THRESHOLD = 0.65
+THRESHOLDS = [round(0.30 + 0.05 * k, 2) for k in range(13)]
 
 
 def samples(tool, detection, seed, pages):
@@ -83,13 +88,7 @@ def train(x, y):
     return mean, scale, params
 
 
-def predict(x, mean, scale, params):
-    w1, b1, w2, b2 = params
-    h = np.maximum(((x - mean) * scale) @ w1 + b1, 0.0)
-    return 1.0 / (1.0 + np.exp(-(h @ w2 + b2)[:, 0]))
-
-
-def write(path, mean, scale, params):
+def write(path, mean, scale, params, threshold):
     w1, b1, w2, b2 = [np.asarray(p, dtype=np.float32) for p in params]
     f32 = lambda name, a: numpy_helper.from_array(np.asarray(a, dtype=np.float32), name)
     initialisers = [
@@ -127,11 +126,26 @@ def write(path, mean, scale, params):
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 13)],
                               producer_name="make-paragraph-model.py")
     model.ir_version = 7
-    for key, value in (("clustering_threshold", "%g" % THRESHOLD), ("paragraph_output_is_probability", "true")):
+    for key, value in (("clustering_threshold", "%g" % threshold), ("paragraph_output_is_probability", "true")):
         entry = model.metadata_props.add()
         entry.key, entry.value = key, value
     onnx.checker.check_model(model)
     onnx.save(model, path)
+
+
+def measure(tool, detection, model, seed, pages, thresholds):
+    """The engine's grouping with `model` at each threshold: per threshold,
+    (precision, recall) on documents and on screens."""
+    out = subprocess.run([tool, "--measure", detection, model, str(seed), "0", str(pages)]
+                         + ["%g" % t for t in thresholds], check=True, capture_output=True, text=True).stdout
+    figures = {}
+    for line in out.split("\n"):
+        if line.strip():
+            t, *counts = line.split()
+            pairs = [int(c) for c in counts]
+            figures[float(t)] = [(both / max(found, 1), both / max(true, 1))
+                                 for true, found, both in (pairs[0:3], pairs[3:6])]
+    return figures
 
 
 def main():
@@ -140,13 +154,18 @@ def main():
     tool, detection, out = sys.argv[1:]
     x, y = samples(tool, detection, TRAIN_SEED, TRAIN_PAGES)
     mean, scale, params = train(x, y)
-    write(out, mean, scale, params)
-    hx, hy = samples(tool, detection, HELD_OUT_SEED, HELD_OUT_PAGES)
-    said = predict(hx, mean, scale, params) >= THRESHOLD
-    same = hy > 0.5
-    print("make-paragraph-model: %d training edges; held-out edges %d, accuracy %.4f, precision %.4f, recall %.4f"
-          % (len(y), len(hy), (said == same).mean(), (said & same).sum() / max(said.sum(), 1),
-             (said & same).sum() / max(same.sum(), 1)))
+    with tempfile.TemporaryDirectory() as folder:
+        trial = os.path.join(folder, "paragraph_recognition.onnx")
+        write(trial, mean, scale, params, THRESHOLDS[0])
+        figures = measure(tool, detection, trial, CHOICE_SEED, CHOICE_PAGES, THRESHOLDS)
+    # The worst figure decides; of equals, the threshold nearest the middle.
+    threshold = max(THRESHOLDS, key=lambda t: (round(min(min(f) for f in figures[t]), 4), -abs(t - 0.5)))
+    write(out, mean, scale, params, threshold)
+    held = measure(tool, detection, out, HELD_OUT_SEED, HELD_OUT_PAGES, [threshold])[threshold]
+    print("make-paragraph-model: %d training edges; threshold %g (seed %d: worst figure %.4f); held-out pages "
+          "(seed %d): documents precision %.4f recall %.4f, screens precision %.4f recall %.4f"
+          % (len(y), threshold, CHOICE_SEED, min(min(f) for f in figures[threshold]), HELD_OUT_SEED,
+             held[0][0], held[0][1], held[1][0], held[1][1]))
 
 
 if __name__ == "__main__":

@@ -55,6 +55,7 @@
 #include "zorocrmodels.h"
 #include "zorocrprofile_p.h"
 #include "zorocrtestpages.h"
+#include "zorocrtestwidgetstyle.h"
 
 #include "zorcapturedesktop_x11.h"
 
@@ -378,17 +379,7 @@ Page renderScreen(const Screen &screen)
 {
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    if (screen.dark) {
-        palette.setColor(QPalette::Window, QColor(45, 45, 48));
-        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        palette.setColor(QPalette::Base, QColor(30, 30, 32));
-        palette.setColor(QPalette::Text, QColor(235, 235, 235));
-        palette.setColor(QPalette::Button, QColor(60, 60, 64));
-        palette.setColor(QPalette::ButtonText, QColor(235, 235, 235));
-    }
-    window.setPalette(palette);
+    ZorOcrTestWidgetStyle::styleAsFusion(window, screen.dark);
     QFont font(screen.family);
     font.setPixelSize(screen.pixelSize);
     window.setFont(font);

@@ -3,6 +3,11 @@
 //   zor_paragraph_samples <detection model> <seed> <first page> <pages> <out.jsonl>
 // Each line: {"nodes": [[3]...], "edges": [[u, v]...], "base": [[2]...],
 // "adv": [[17]...], "same": [0/1 per edge], "paragraphs": [per line]}.
+//   zor_paragraph_samples --measure <detection model> <paragraph model> <seed> <first page> <pages> <threshold>...
+// Groups the pages' lines with the paragraph model at each clustering
+// threshold and prints, per threshold, the pairs of lines in one paragraph
+// (true, found, both) on documents and on screens:
+//   <threshold> <true> <found> <both> <true> <found> <both>
 
 #include "zorocrparagraphsamples.h"
 
@@ -30,6 +35,36 @@ QJsonArray rows(const QVector<QVector<float>> &values)
     return out;
 }
 
+// Pairs of lines in one paragraph, by the truth and as grouped at each
+// threshold, on documents and on screens.
+int measure(const QString &detection, const QString &paragraphModel, quint32 seed, int first, int count,
+            const QVector<float> &thresholds)
+{
+    ZorOcr::ParagraphModelParams params;
+    params.modelPath = paragraphModel;
+    QVector<ZorOcrParagraphSamples::PairCounts> counts(thresholds.size() * 2);
+    for (int index = first; index < first + count; ++index) {
+        const ZorOcrParagraphSamples::Sample sample =
+            ZorOcrParagraphSamples::read(ZorOcrParagraphPages::page(seed, index), detection);
+        if (sample.graph.edges.isEmpty())
+            continue;
+        ZorOcr::ParagraphOnnxResult result = ZorOcr::RunParagraphOnnx(sample.graph, params);
+        result.hasClusteringThreshold = true;
+        for (int t = 0; t < thresholds.size(); ++t) {
+            result.clusteringThreshold = thresholds.at(t);
+            ZorOcrParagraphSamples::countPairs(sample.paragraphs,
+                                               ZorOcr::BuildParagraphGroups(sample.graph, result, params),
+                                               counts[t * 2 + (ZorOcrParagraphPages::isScreen(index) ? 1 : 0)]);
+        }
+    }
+    for (int t = 0; t < thresholds.size(); ++t) {
+        const ZorOcrParagraphSamples::PairCounts &d = counts.at(t * 2), &s = counts.at(t * 2 + 1);
+        printf("%g %lld %lld %lld %lld %lld %lld\n", double(thresholds.at(t)), d.truePairs, d.foundPairs, d.bothPairs,
+               s.truePairs, s.foundPairs, s.bothPairs);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -37,8 +72,20 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc >= 8 && QByteArray(argv[1]) == "--measure") {
+        QVector<float> thresholds;
+        for (int i = 7; i < argc; ++i)
+            thresholds.append(QByteArray(argv[i]).toFloat());
+        const int status = measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                   QByteArray(argv[4]).toUInt(), QByteArray(argv[5]).toInt(),
+                                   QByteArray(argv[6]).toInt(), thresholds);
+        ZorModelRunner::releaseFreedMemory();
+        return status;
+    }
     if (argc != 6) {
-        fprintf(stderr, "usage: zor_paragraph_samples <detection model> <seed> <first page> <pages> <out.jsonl>\n");
+        fprintf(stderr, "usage: zor_paragraph_samples <detection model> <seed> <first page> <pages> <out.jsonl>\n"
+                        "       zor_paragraph_samples --measure <detection model> <paragraph model> <seed> <first page>"
+                        " <pages> <threshold>...\n");
         return 2;
     }
     const QString model = QString::fromLocal8Bit(argv[1]);

@@ -2,8 +2,8 @@
 
 // Pages with known paragraphs, drawn with QPainter from a seed: documents of
 // one or two columns (a heading, wrapped paragraphs, sometimes an indented
-// first line) and screens (form rows of a label and a value, a wrapped
-// description, buttons). The same seed draws the same pages everywhere: the
+// first line) and screens (settings forms of labels and values over a wrapped
+// description, message boxes, lists beside wrapped text; buttons). The same seed draws the same pages everywhere: the
 // choices come from a xorshift sequence of their own.
 
 #include <QFont>
@@ -80,7 +80,8 @@ inline int column(Pen &pen, Choices &choices, const QFont &font, int left, int w
                   int &paragraph)
 {
     const QFontMetrics metrics(font);
-    const int pitch = metrics.height() * choices.between(110, 150) / 100;
+    // From a label's single spacing to a document's loose one.
+    const int pitch = metrics.height() * choices.between(100, 150) / 100;
     const int spacing = metrics.height() * choices.between(60, 140) / 100;
     const bool indent = choices.chance(30);
     int y = top;
@@ -152,18 +153,38 @@ inline Page document(Choices &choices, const QSize &size)
     return page;
 }
 
-inline Page screen(Choices &choices, const QSize &size)
+// A row of buttons from `x` at `y`, each label its own paragraph.
+inline void buttons(Pen &pen, Choices &choices, const QFont &font, int x, int y, int &paragraph)
 {
-    Page page;
-    QPainter painter;
-    const bool dark = choices.chance(40);
-    openPage(page, painter, size, dark ? QColor(40, 42, 48) : QColor(246, 246, 246),
-             dark ? QColor(220, 220, 220) : QColor(30, 30, 30));
-    Pen pen{ &painter, &page };
-    const int pixelSize = choices.between(12, 18);
-    const QFont font = fontOf(choices, pixelSize);
     const QFontMetrics metrics(font);
-    int paragraph = 0;
+    for (int b = 0; b < choices.between(2, 3) && y + metrics.height() < pen.page->image.height(); ++b) {
+        const QString label = words(choices, 1);
+        pen.painter->drawRect(x - 10, y - 6, metrics.horizontalAdvance(label) + 20, metrics.height() + 12);
+        pen.draw(font, x, y, label, paragraph++);
+        x += metrics.horizontalAdvance(label) + choices.between(40, 80);
+    }
+}
+
+// Short lines one under another, each a paragraph of its own: the items of
+// a list view, a menu or a sidebar, at the pitch of their rows.
+inline int items(Pen &pen, Choices &choices, const QFont &font, int left, int top, int bottom, int &paragraph)
+{
+    const QFontMetrics metrics(font);
+    const int pitch = metrics.height() * choices.between(120, 240) / 100;
+    int y = top;
+    for (int i = choices.between(4, 12); i > 0 && y + pitch < bottom; --i) {
+        pen.draw(font, left, y, words(choices, choices.between(1, 3)), paragraph++);
+        y += pitch;
+    }
+    return y;
+}
+
+// A settings page: form rows of a label and a value, a wrapped description
+// and buttons.
+inline void formScreen(Pen &pen, Choices &choices, const QFont &font, int &paragraph)
+{
+    const QSize size = pen.page->image.size();
+    const QFontMetrics metrics(font);
     const int left = choices.between(20, 60);
     const int valueAt = left + choices.between(160, 260);
     int y = choices.between(20, 50);
@@ -176,21 +197,81 @@ inline Page screen(Choices &choices, const QSize &size)
     y += metrics.height();
     const int width = std::min(size.width() - 2 * left, choices.between(300, 700));
     y = column(pen, choices, font, left, width, y, std::min(size.height() - metrics.height() * 4, y + 200), paragraph);
-    int x = left;
-    for (int b = 0; b < choices.between(2, 3) && y + metrics.height() < size.height(); ++b) {
-        const QString label = words(choices, 1);
-        painter.drawRect(x - 10, y - 6, metrics.horizontalAdvance(label) + 20, metrics.height() + 12);
-        pen.draw(font, x, y, label, paragraph++);
-        x += metrics.horizontalAdvance(label) + choices.between(40, 80);
+    buttons(pen, choices, font, left, y, paragraph);
+}
+
+// A message box: a bold title, a message of wrapped paragraphs at a
+// dialog's pitch, sometimes a check box's line, buttons at the bottom.
+inline void dialogScreen(Pen &pen, Choices &choices, const QFont &font, int &paragraph)
+{
+    const QSize size = pen.page->image.size();
+    const QFontMetrics metrics(font);
+    QFont title = font;
+    title.setPixelSize(font.pixelSize() * choices.between(110, 150) / 100);
+    title.setBold(true);
+    const int left = choices.between(20, 90);
+    int y = choices.between(20, 50);
+    pen.draw(title, left, y, words(choices, choices.between(2, 6)), paragraph++);
+    y += QFontMetrics(title).height() * choices.between(150, 250) / 100;
+    const int width = std::min(size.width() - left - 20, choices.between(260, 640));
+    y = column(pen, choices, font, left, width, y, size.height() - metrics.height() * 5, paragraph);
+    if (choices.chance(50)) {
+        pen.painter->drawRect(left, y + 2, metrics.height() - 4, metrics.height() - 4);
+        pen.draw(font, left + metrics.height() + 4, y, words(choices, choices.between(2, 5)), paragraph++);
+        y += metrics.height() * 2;
+    }
+    buttons(pen, choices, font, std::max(left, size.width() - choices.between(220, 320)), y + metrics.height() / 2,
+            paragraph);
+}
+
+// A window with a list down its side (items of one line) and, beside it, a
+// heading over wrapped text.
+inline void listScreen(Pen &pen, Choices &choices, const QFont &font, int &paragraph)
+{
+    const QSize size = pen.page->image.size();
+    const QFontMetrics metrics(font);
+    const int left = choices.between(12, 40);
+    const int top = choices.between(16, 50);
+    items(pen, choices, font, left, top, size.height() - 10, paragraph);
+    const int pane = left + choices.between(150, 240);
+    pen.painter->drawLine(pane - 16, 0, pane - 16, size.height());
+    QFont heading = font;
+    heading.setBold(true);
+    pen.draw(heading, pane, top, words(choices, choices.between(1, 4)), paragraph++);
+    const int width = std::max(120, std::min(size.width() - pane - 20, choices.between(260, 600)));
+    column(pen, choices, font, pane, width, top + metrics.height() * 2, size.height() - 20, paragraph);
+}
+
+inline Page screen(Choices &choices, const QSize &size)
+{
+    Page page;
+    QPainter painter;
+    const bool dark = choices.chance(40);
+    openPage(page, painter, size, dark ? QColor(40, 42, 48) : QColor(246, 246, 246),
+             dark ? QColor(220, 220, 220) : QColor(30, 30, 30));
+    Pen pen{ &painter, &page };
+    const QFont font = fontOf(choices, choices.between(12, 18));
+    int paragraph = 0;
+    switch (choices.between(0, 2)) {
+    case 0: formScreen(pen, choices, font, paragraph); break;
+    case 1: dialogScreen(pen, choices, font, paragraph); break;
+    default: listScreen(pen, choices, font, paragraph); break;
     }
     return page;
 }
 
-// Page `index` of the sequence `seed`: documents and screens in turn.
+// Pages of a sequence are documents and screens in turn: two documents, then
+// a screen.
+inline bool isScreen(int index)
+{
+    return index % 3 == 2;
+}
+
+// Page `index` of the sequence `seed`.
 inline Page page(quint32 seed, int index)
 {
     Choices choices(seed * 7919u + quint32(index));
-    if (index % 3 == 2)
+    if (isScreen(index))
         return screen(choices, QSize(choices.between(500, 1000), choices.between(360, 640)));
     return document(choices, QSize(choices.between(600, 1200), choices.between(500, 1100)));
 }
