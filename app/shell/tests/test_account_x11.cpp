@@ -9,6 +9,7 @@
 #include "zorauth.h"
 #include "zorcapturedesktop_x11.h"
 #include "zorlocalstorage.h"
+#include "zorstyletheme.h"
 #include "zortesthttpserver.h"
 
 #include <QCryptographicHash>
@@ -203,7 +204,9 @@ void TestAccountX11::signInOnTheAccountPage()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zorbel-account-test");
 
     // The form as the program lays it out, built here on the same display
-    // with the program's sign-in methods.
+    // with the program's sign-in methods and in its theme (a fresh program
+    // starts light; each theme has its own shade of the button).
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::Light);
     ZorAuth::AuthConfig mainland;
     mainland.loginMethods = 0x26;
     ZorAuth::AuthConfig international;
