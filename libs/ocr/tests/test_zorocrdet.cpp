@@ -98,6 +98,8 @@ private slots:
     void tinyBlobsAreDropped();
     void mapOfTheWrongSizeFails();
     void tilesRunOneAtATime();
+    void backgroundPicturesKeepTheWorkingMemory_data();
+    void backgroundPicturesKeepTheWorkingMemory();
     void pictureOverThePixelCapIsRefused();
     void smallImageBoxesComeBackInItsCoordinates();
     void scaledPictureBoxesComeBackInItsCoordinates();
@@ -493,6 +495,45 @@ void TestZorOcrDet::tilesRunOneAtATime()
     const int handBack = ZorModelRunner::threadCount() > 1 ? 1 : 0;
     QCOMPARE(calls.size(), int(tiles) + handBack);
     QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles) + handBack);
+}
+
+void TestZorOcrDet::backgroundPicturesKeepTheWorkingMemory_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<int>("handBackRuns");
+    QTest::newRow("1080p screen, foreground") << QSize(1920, 1080) << false << 1;
+    QTest::newRow("1080p screen, background") << QSize(1920, 1080) << true << 0;
+    QTest::newRow("1440p screen, background") << QSize(2560, 1440) << true << 0;
+    // A 4K screen's tiles hold too much to keep waiting for the next picture.
+    QTest::newRow("4K screen, background") << QSize(3840, 2160) << true << 1;
+}
+
+// The pictures of new pins, read one after another on the background road,
+// share the detection's working memory: no smallest tile runs alone to hand
+// it back after each (the runner hands it back once no picture follows). A
+// user's own request hands back a tiled picture's at once.
+void TestZorOcrDet::backgroundPicturesKeepTheWorkingMemory()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, background);
+    QFETCH(int, handBackRuns);
+    const ThreadLimit threads(4);
+    const cv::Mat image(size.height(), size.width(), CV_8UC3, cv::Scalar(250, 250, 250));
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    ZorLogCapture log;
+    std::thread reader([&] {
+        if (background)
+            ZorModelRunner::makeThisThreadBackground();
+        ZorOcrDetSplitRaw(image, params);
+    });
+    reader.join();
+    ZorModelRunner::getInstance()->handBackWorkingMemory();
+    const QStringList calls = log.lines().filter("Starting inference.");
+    QVERIFY(calls.size() > 1);
+    // The hand-back run reads a 32x32 tile: 3 * 32 * 32 floats.
+    QCOMPARE(calls.filter("inputTensorBytes: 12288 ").size(), handBackRuns);
 }
 
 void TestZorOcrDet::pictureOverThePixelCapIsRefused()
