@@ -320,16 +320,23 @@ std::vector<int> partCounts(int side)
 
 qint64 runningTilePixels(int W, int H)
 {
-    if (W >= kSingleTileLimit || H >= kSingleTileLimit)
+    if (W > kSingleTileLimit || H > kSingleTileLimit)
         return kRunningTilePixels;
     const auto tiled = qint64(double(W) * double(H) * kMaxTiledWork);
     return std::clamp(tiled, kRunningTilePixels, kMaxRunningTilePixels);
+}
+
+bool readsAsOneTile(int W, int H)
+{
+    return W <= kSingleTileLimit && H <= kSingleTileLimit && qint64(W) * H > kRunningTilePixels;
 }
 
 std::vector<cv::Rect> readingTiles(int W, int H, bool smallTiles)
 {
     if (smallTiles)
         return tileLayout(W, H, smallTiles);
+    if (readsAsOneTile(W, H))
+        return { cv::Rect(0, 0, W, H) };
     const qint64 budget = runningTilePixels(W, H);
     struct Grid
     {
@@ -399,7 +406,7 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     // their system time on it).
     const bool queuedPictures = ZorModelRunner::isBackgroundThread() && !smallTiles
         && qint64(padded.width) * padded.height <= kHandBackPixels;
-    const bool handsBack = threads > 1 && tiled && !queuedPictures;
+    const bool handsBack = threads > 1 && tiled && !queuedPictures && tiles.size() > 1;
     // A picture of one tile keeps it for the next picture, which spent two
     // fifths of its detection time fetching it again; the runner hands it
     // back once no picture follows. A long screenshot's bands hand it back
