@@ -172,6 +172,15 @@ function(zor_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark zor_build_flags ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+  # The models are looked up beside the running program, as the program
+  # does: the benchmarks' folder links to the program's, so they read with
+  # the models the program reads with (the paragraph model among them).
+  if(DEFINED ZOR_OCR_MODEL_DIR)
+    file(RELATIVE_PATH models ${CMAKE_BINARY_DIR}/benchmarks ${ZOR_OCR_MODEL_DIR})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${models} ${CMAKE_BINARY_DIR}/benchmarks/model
+      VERBATIM)
+  endif()
 endfunction()
 
 # Stops the configuration when target links (directly or through the

@@ -1197,7 +1197,7 @@ int main(int argc, char **argv)
     const int n = threads.toInt();
     const QString recModel = QDir(modelFolder()).filePath(getModelParams(QStringLiteral("zh-cn")).recModelFileName);
     printf("recognition model: %s\n",
-           runnableRecModelPath(recModel) == recModel ? "float" : "8-bit (VNNI processor, 8-bit file beside the float one)");
+           runnableRecModelPath(recModel) == recModel ? "float" : "8-bit (the 8-bit file beside the float one)");
     setStageSink([](const StageTime &time) { stageProfile().add(time); });
     const QStringList only = qEnvironmentVariable("ZORBEL_BENCH_SETS").split(',', Qt::SkipEmptyParts);
     struct Set

@@ -3,6 +3,7 @@
 #include "zorocrmodelfiles_p.h"
 #include "zorocrparallel_p.h"
 #include "zorocrprofile_p.h"
+#include "zorocrrec_p.h"
 
 #include "zormodelrunner.h"
 
@@ -319,16 +320,23 @@ std::vector<int> partCounts(int side)
 
 qint64 runningTilePixels(int W, int H)
 {
-    if (W >= kSingleTileLimit || H >= kSingleTileLimit)
+    if (W > kSingleTileLimit || H > kSingleTileLimit)
         return kRunningTilePixels;
     const auto tiled = qint64(double(W) * double(H) * kMaxTiledWork);
     return std::clamp(tiled, kRunningTilePixels, kMaxRunningTilePixels);
+}
+
+bool readsAsOneTile(int W, int H)
+{
+    return W <= kSingleTileLimit && H <= kSingleTileLimit && qint64(W) * H > kRunningTilePixels;
 }
 
 std::vector<cv::Rect> readingTiles(int W, int H, bool smallTiles)
 {
     if (smallTiles)
         return tileLayout(W, H, smallTiles);
+    if (readsAsOneTile(W, H))
+        return { cv::Rect(0, 0, W, H) };
     const qint64 budget = runningTilePixels(W, H);
     struct Grid
     {
@@ -392,12 +400,18 @@ cv::Mat probabilityMap(const cv::Mat &image, const DetParams &params, bool small
     // (a 4K screen's tiles left 250 MB behind). Done after every screenshot,
     // the next one's tiles took 20 ms more to fetch the memory again.
     const bool tiled = padded.width >= kSingleTileLimit || padded.height >= kSingleTileLimit;
-    const bool handsBack = threads > 1 && tiled;
+    // The background road reads the pictures of new pins one after another:
+    // a tiled one up to a screen's size keeps the memory for the next too,
+    // which fetched it again page by page (five 1080p pins spent a third of
+    // their system time on it).
+    const bool queuedPictures = ZorModelRunner::isBackgroundThread() && !smallTiles
+        && qint64(padded.width) * padded.height <= kHandBackPixels;
+    const bool handsBack = threads > 1 && tiled && !queuedPictures && tiles.size() > 1;
     // A picture of one tile keeps it for the next picture, which spent two
     // fifths of its detection time fetching it again; the runner hands it
     // back once no picture follows. A long screenshot's bands hand it back
     // tile by tile, as their bound needs.
-    const bool keptForNext = !tiled && !smallTiles;
+    const bool keptForNext = (!tiled && !smallTiles) || queuedPictures;
     cv::Mat canvas = cv::Mat::zeros(padded, CV_8UC1);
     // A long screenshot's small tiles OR their maps into the canvas; a grid
     // keeps them for the seams.

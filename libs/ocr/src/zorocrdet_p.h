@@ -68,6 +68,11 @@ ZOROCR2_TESTS_EXPORT std::vector<cv::Rect> readingTiles(int paddedWidth, int pad
 constexpr qint64 kRunningTilePixels = 1024 * 1024;
 constexpr qint64 kMaxRunningTilePixels = 1440 * 1440;
 ZOROCR2_TESTS_EXPORT qint64 runningTilePixels(int paddedWidth, int paddedHeight);
+// A picture over kRunningTilePixels up to one tile's size limit (a 1080p
+// screen, read at 1440x810) is one tile: a 1080p screen's grid read eight
+// tiles in two rounds, 1.44 times its pixels with the overlaps, which a
+// pin's reading pays in processor time (322 ms against 285 for one tile).
+ZOROCR2_TESTS_EXPORT bool readsAsOneTile(int paddedWidth, int paddedHeight);
 // The 8-bit probability map of a picture read at its own size, in its
 // readingTiles() on ZorModelRunner::threadCount() workers; empty once
 // `cancel` said so.

@@ -19,17 +19,19 @@ constexpr const char kInt8DetModelFile[] = "eb3405569236e6dcc5d7a29646f91318.bin
 constexpr const char kDefaultRecModelFile[] = "affe35e538edd529cb9c2b90442ac833.bin";
 // PP-OCRv4 recognition with its convolutional backbone in 8 bits, which
 // recognition reads in place of the default model where both share a folder
-// (see runnableRecModelPath).
+// (see runnableRecModelPath). A quarter less work a line, and the same text
+// as the float model: its first convolution stays float.
 constexpr const char kInt8RecModelFile[] = "db6f5e2c29f4a9c91c3b4a11439a9cb2.bin";
 
 // Whether the CPU has the VNNI dot products, with which ONNX Runtime's 8-bit
 // convolutions sum exactly. Its other x86 path adds pairs of products in 16
-// bits, which saturate: recognition then misreads more characters than the
-// float model (1.4 % against 0.9 % on mixed Chinese and English screens).
+// bits, which saturate: the 8-bit detection model's box edges move further.
 ZOROCR2_TESTS_EXPORT bool cpuHasVnni();
 
 // The file recognition reads for `filePath`: the 8-bit twin of the default
-// model when it lies beside it and the CPU has VNNI; `filePath` otherwise.
+// model when it lies beside it, on every processor; `filePath` otherwise.
+// Every road reads with the same model, so a pin's text is the text the
+// recognition window shows for the same picture.
 ZOROCR2_TESTS_EXPORT QString runnableRecModelPath(const QString &filePath);
 
 // getDecFileData, but a missing or empty file throws "Model file missing: <name>".

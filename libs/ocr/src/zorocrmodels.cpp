@@ -214,7 +214,7 @@ bool cpuHasVnni()
 QString runnableRecModelPath(const QString &filePath)
 {
     const QFileInfo file(filePath);
-    if (!cpuHasVnni() || file.fileName() != QLatin1String(kDefaultRecModelFile))
+    if (file.fileName() != QLatin1String(kDefaultRecModelFile))
         return filePath;
     const QString int8 = file.dir().filePath(QString::fromLatin1(kInt8RecModelFile));
     return QFileInfo(int8).isFile() ? int8 : filePath;

@@ -79,6 +79,8 @@ private slots:
     void tiles();
     void parallelTiles_data();
     void parallelTiles();
+    void readingTilesOfAScreen_data();
+    void readingTilesOfAScreen();
     void sameMapAtEveryThreadCount_data();
     void sameMapAtEveryThreadCount();
     void cancelStopsBeforeTheNextTile();
@@ -98,6 +100,8 @@ private slots:
     void tinyBlobsAreDropped();
     void mapOfTheWrongSizeFails();
     void tilesRunOneAtATime();
+    void backgroundPicturesKeepTheWorkingMemory_data();
+    void backgroundPicturesKeepTheWorkingMemory();
     void pictureOverThePixelCapIsRefused();
     void smallImageBoxesComeBackInItsCoordinates();
     void scaledPictureBoxesComeBackInItsCoordinates();
@@ -213,8 +217,11 @@ void TestZorOcrDet::parallelTiles()
         inside(cv::Rect(left, top, right - left, bottom - top)).setTo(255);
     }
     QCOMPARE(cv::countNonZero(inside), W * H);
-    // A picture of several 256 tiles' width is shared out, without a tile more than the workers.
-    if (qint64(W) * H >= 4 * 256 * 256 && W >= 512 && H >= 256)
+    // A picture of several 256 tiles' width is shared out, without a tile
+    // more than the workers, unless it reads as one tile.
+    if (DetDetail::readsAsOneTile(W, H))
+        QCOMPARE(tiles, std::vector<cv::Rect>{ cv::Rect(0, 0, W, H) });
+    else if (qint64(W) * H >= 4 * 256 * 256 && W >= 512 && H >= 256)
         QVERIFY(tiles.size() > 1);
     // The overlaps add at most half the picture's reading.
     qint64 read = 0;
@@ -223,12 +230,31 @@ void TestZorOcrDet::parallelTiles()
     QVERIFY2(read <= qint64(W) * H * 3 / 2, qPrintable(QString::number(double(read) / (double(W) * H))));
 }
 
+void TestZorOcrDet::readingTilesOfAScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("tiles");
+    // A 1080p screen is read at 1440x810, padded to 1440x832: one tile.
+    QTest::newRow("1080p screen") << QSize(1920, 1080) << 1;
+    QTest::newRow("1440p screen") << QSize(2560, 1440) << 12;
+}
+
+// The tiles a screen is read in, the same on every road and thread count.
+void TestZorOcrDet::readingTilesOfAScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, tiles);
+    const cv::Size read = DetDetail::detectionSize(screen.width(), screen.height());
+    const cv::Size padded = DetDetail::paddedSize(read.width, read.height);
+    QCOMPARE(int(DetDetail::readingTiles(padded.width, padded.height, false).size()), tiles);
+}
+
 void TestZorOcrDet::sameMapAtEveryThreadCount_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("pixelSize");
     QTest::newRow("1280x720 screen, 14 px") << QSize(1280, 720) << 14;
-    QTest::newRow("900x1200 page, 16 px") << QSize(900, 1200) << 16;
+    QTest::newRow("800x1200 page, 16 px") << QSize(800, 1200) << 16;
 }
 
 // The map, and so every box, does not depend on the thread count: a
@@ -493,6 +519,47 @@ void TestZorOcrDet::tilesRunOneAtATime()
     const int handBack = ZorModelRunner::threadCount() > 1 ? 1 : 0;
     QCOMPARE(calls.size(), int(tiles) + handBack);
     QCOMPARE(calls.filter("inputTensorCount: 1 ").size(), int(tiles) + handBack);
+}
+
+void TestZorOcrDet::backgroundPicturesKeepTheWorkingMemory_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<int>("handBackRuns");
+    // A 1080p screen is one tile, which hands the memory back itself.
+    QTest::newRow("1080p screen, foreground") << QSize(1920, 1080) << false << 0;
+    QTest::newRow("1440p screen, foreground") << QSize(2560, 1440) << false << 1;
+    QTest::newRow("1080p screen, background") << QSize(1920, 1080) << true << 0;
+    QTest::newRow("1440p screen, background") << QSize(2560, 1440) << true << 0;
+    // A 4K screen's tiles hold too much to keep waiting for the next picture.
+    QTest::newRow("4K screen, background") << QSize(3840, 2160) << true << 1;
+}
+
+// The pictures of new pins, read one after another on the background road,
+// share the detection's working memory: no smallest tile runs alone to hand
+// it back after each (the runner hands it back once no picture follows). A
+// user's own request hands back a tiled picture's at once.
+void TestZorOcrDet::backgroundPicturesKeepTheWorkingMemory()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, background);
+    QFETCH(int, handBackRuns);
+    const ThreadLimit threads(4);
+    const cv::Mat image(size.height(), size.width(), CV_8UC3, cv::Scalar(250, 250, 250));
+    DetParams params;
+    params.modelPath = ZorOcrTestText::modelPath(getDefaultDetModelFileName());
+    ZorLogCapture log;
+    std::thread reader([&] {
+        if (background)
+            ZorModelRunner::makeThisThreadBackground();
+        ZorOcrDetSplitRaw(image, params);
+    });
+    reader.join();
+    ZorModelRunner::getInstance()->handBackWorkingMemory();
+    const QStringList calls = log.lines().filter("Starting inference.");
+    QVERIFY(!calls.isEmpty());
+    // The hand-back run reads a 32x32 tile: 3 * 32 * 32 floats.
+    QCOMPARE(calls.filter("inputTensorBytes: 12288 ").size(), handBackRuns);
 }
 
 void TestZorOcrDet::pictureOverThePixelCapIsRefused()

@@ -197,7 +197,7 @@ void TestZorOcrModels::recognitionReadsTheEightBitTwin_data()
     const QString rec = QString::fromLatin1(kDefaultRecModelFile);
     const QString int8 = QString::fromLatin1(kInt8RecModelFile);
     QTest::newRow("alone") << rec << QStringList{ rec } << false;
-    QTest::newRow("with its twin") << rec << QStringList{ rec, int8 } << cpuInfoHasVnni();
+    QTest::newRow("with its twin") << rec << QStringList{ rec, int8 } << true;
     QTest::newRow("another language") << QStringLiteral("96c3bf4edef4a24b4786d5d0a7217814.bin")
                                       << QStringList{ QStringLiteral("96c3bf4edef4a24b4786d5d0a7217814.bin"), int8 } << false;
     QTest::newRow("twin itself") << int8 << QStringList{ rec, int8 } << false;

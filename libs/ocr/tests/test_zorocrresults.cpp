@@ -1,4 +1,3 @@
-#include "zorocrmodelfiles_p.h"
 #include "zorocrmodels.h"
 #include "zorocrobject.h"
 #include "zorocrtestpages.h"
@@ -115,20 +114,18 @@ QImage largeScreen()
 
 // A picture is read in the same tiles and the same batches at any thread
 // count, so one machine's results are every machine's: each picture at 1, 2
-// and 8 threads gives the kept results. Where recognition reads its 8-bit
-// model, the results are those of data/results/8bit.
+// and 8 threads gives the kept results. Recognition reads its 8-bit model,
+// which reads these pictures as the float model did.
 void TestZorOcrResults::sameResultsAsKept_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("threads");
-    const QString rec = ZorOcrTestText::modelPath(getModelParams(QStringLiteral("zh-cn")).recModelFileName);
-    const QString folder = runnableRecModelPath(rec) == rec ? QString() : QStringLiteral("8bit/");
     for (const int threads : { 1, 2, 8 }) {
-        QTest::addRow("mixed, %d threads", threads) << mixedPage() << folder + "mixed" << threads;
-        QTest::addRow("columns, %d threads", threads) << columnsPage() << folder + "columns" << threads;
-        QTest::addRow("long, %d threads", threads) << longPage() << folder + "long" << threads;
-        QTest::addRow("4k, %d threads", threads) << largeScreen() << folder + "4k" << threads;
+        QTest::addRow("mixed, %d threads", threads) << mixedPage() << QStringLiteral("mixed") << threads;
+        QTest::addRow("columns, %d threads", threads) << columnsPage() << QStringLiteral("columns") << threads;
+        QTest::addRow("long, %d threads", threads) << longPage() << QStringLiteral("long") << threads;
+        QTest::addRow("4k, %d threads", threads) << largeScreen() << QStringLiteral("4k") << threads;
     }
 }
 
