@@ -2,13 +2,12 @@
 // targets offered, the pixels pasted, and the image plug-ins the copy leaves
 // loaded (the clipboard must not make Qt open every one of them).
 #include "clipboardoutput.h"
+#include "zorimageplugins.h"
 #include "zorsettings.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -41,22 +40,6 @@ QByteArray paste(const QString &target) {
   return xclip.readAllStandardOutput();
 }
 
-// Image format plug-ins mapped into this process, by file name.
-QStringList loadedImagePlugins() {
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  if (!maps.open(QIODevice::ReadOnly))
-    return {QStringLiteral("(maps unreadable)")};
-  QStringList names;
-  const QRegularExpression plugin(QStringLiteral("/imageformats/([^/\\s]+)$"));
-  for (const QByteArray &line : maps.readAll().split('\n')) {
-    const QRegularExpressionMatch match =
-        plugin.match(QString::fromLocal8Bit(line.trimmed()));
-    if (match.hasMatch() && !names.contains(match.captured(1)))
-      names << match.captured(1);
-  }
-  return names;
-}
-
 } // namespace
 
 class TestClipImageX11 : public QObject {
@@ -83,7 +66,7 @@ private Q_SLOTS:
 
     // The built-in PNG and BMP writers and the JPEG plug-in serve all of it.
     QStringList others;
-    for (const QString &name : loadedImagePlugins())
+    for (const QString &name : ZorImagePlugins::loaded())
       if (name != QLatin1String("libqjpeg.so"))
         others << name;
     QVERIFY2(others.isEmpty(), qPrintable(QStringLiteral("loaded: ") +
