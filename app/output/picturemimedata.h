@@ -8,22 +8,22 @@
 #include <QMimeData>
 #include <QStringList>
 
-class PictureMimeData : public QMimeData {
-  Q_OBJECT
+class PictureMimeData : public QMimeData
+{
+    Q_OBJECT
 public:
-  explicit PictureMimeData(const QImage &picture);
+    explicit PictureMimeData(const QImage &picture);
 
-  // The picture types, in the order offered.
-  static QStringList pictureTypes();
+    // The picture types, in the order offered.
+    static QStringList pictureTypes();
 
-  bool hasFormat(const QString &mimeType) const override;
-  QStringList formats() const override;
+    bool hasFormat(const QString &mimeType) const override;
+    QStringList formats() const override;
 
 protected:
-  QVariant retrieveData(const QString &mimeType,
-                        QVariant::Type type) const override;
+    QVariant retrieveData(const QString &mimeType, QVariant::Type type) const override;
 
 private:
-  QImage m_picture;
-  mutable QHash<QString, QByteArray> m_encoded;
+    QImage m_picture;
+    mutable QHash<QString, QByteArray> m_encoded;
 };
