@@ -2,6 +2,7 @@
 
 #include "clipfilecache.h"
 #include "imagesave.h"
+#include "picturemimedata.h"
 #include "savenamereservations.h"
 #include "threadworker.h"
 #include "zorfileutils.h"
@@ -176,23 +177,21 @@ bool ClipSetImage(const QImage &image, const ClipMetaData *metaData, const QStri
         qWarning() << "[ClipboardUtils::ClipSetImageQtFormat] Cannot copy an empty image";
         return false;
     }
-    auto *mimeData = new QMimeData;
-    SetClipMetaDataToMimeData(mimeData, metaData);
-    EnsureMacPasteboardMimeRegistered();
     const QString extension = filePath.isEmpty() ? ClipImageFileExtension(gSet.systemCopyImageFileFormat, image)
                                                  : QString();
-    // Qt converts the image data to its other targets: they state the same
-    // resolution as the encoded bytes.
+    // The other picture targets are encoded from this image: they state the
+    // same resolution as the PNG bytes.
     QImage stated = image;
     QFApplyHiDpiSaveMetadata(stated, image, true);
+    auto *mimeData = new PictureMimeData(stated);
+    SetClipMetaDataToMimeData(mimeData, metaData);
+    EnsureMacPasteboardMimeRegistered();
     if (!filePath.isEmpty()) {
         mimeData->setUrls({QUrl::fromLocalFile(filePath)});
-        mimeData->setImageData(stated);
         setClipboard(mimeData);
         return true;
     }
     if (extension.isEmpty()) {
-        mimeData->setImageData(stated);
         QString error;
         const QByteArray png = EncodeImageOutput(image, "png", 100, false, &error);
         if (!png.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "dynamicimagedecodethread.h"
 #include "pingraphicview.h"
+#include "picturemimedata.h"
 #include "trigergraphicscene.h"
 #include "zorapngdecoder.h"
 #include "zorimagedecode.h"
@@ -529,11 +530,12 @@ void PinWindowDynamicPicture::setupPlaybackActions(QMenu *menu)
 
 QMimeData *PinWindowDynamicPicture::getSpecificMimeData(QMouseEvent *, QPixmap *pixmap)
 {
-    auto *mime = new QMimeData;
+    QImage picture;
     if (pixmap && !pixmap->isNull())
-        mime->setImageData(pixmap->toImage());
+        picture = pixmap->toImage();
     else if (m_item && m_item->isValid())
-        mime->setImageData(m_item->currentImage());
+        picture = m_item->currentImage();
+    auto *mime = new PictureMimeData(picture);
     if (!m_mediaPath.isEmpty() && QFileInfo::exists(m_mediaPath))
         mime->setUrls({QUrl::fromLocalFile(m_mediaPath)});
     return mime;

@@ -5,6 +5,7 @@
 
 #include "mousethroughctrl.h"
 #include "pingraphicview.h"
+#include "picturemimedata.h"
 #include "pinhooks.h"
 #include "pintitle.h"
 #include "pinwindowanimation.h"
@@ -540,9 +541,7 @@ QMimeData *PinWindowTransfer::getSpecificMimeData(QMouseEvent *, QPixmap *pixmap
 {
     if (!pixmap || pixmap->isNull())
         return nullptr;
-    auto *mime = new QMimeData;
-    mime->setImageData(pixmap->toImage());
-    return mime;
+    return new PictureMimeData(pixmap->toImage());
 }
 
 QMimeData *PinWindowTransfer::getExportMimeData(QMouseEvent *event, QPixmap *pixmap)

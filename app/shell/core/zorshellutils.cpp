@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSoundEffect>
 #include <QTimer>
@@ -164,7 +165,11 @@ const QBrush &getTranstiledBrush()
 {
     static const QBrush brush = [] {
         initShellResources();
-        return QBrush(QPixmap(QStringLiteral(":/brush/transtiled")));
+        // Qt opens every image plug-in to ask whether one reads the tile
+        // unless the reader keeps to the format named.
+        QImageReader reader(QStringLiteral(":/brush/transtiled"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return QBrush(QPixmap::fromImage(reader.read()));
     }();
     return brush;
 }

@@ -2,6 +2,7 @@
 #include "zorshellsettings.h"
 
 #include "zorfileutils.h"
+#include "zorimageplugins.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +176,8 @@ void TestZorShellUtils::transtiledBrush()
     const QImage tile = brush.texture().toImage();
     QCOMPARE(tile.size(), QSize(16, 16));
     QVERIFY(tile.pixelColor(0, 0) != tile.pixelColor(8, 0));
+    // Named as a PNG, the tile opens no image plug-in to find its format.
+    QCOMPARE(ZorImagePlugins::loaded(), QStringList());
 }
 
 void TestZorShellUtils::markSetting()
