@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QtEndian>
 
+#include <limits>
+
 namespace {
 
 const QString kQtImageType = QStringLiteral("application/x-qt-image");
@@ -25,8 +27,12 @@ void appendLittleEndian(QByteArray &out, T value)
 QByteArray encodeBmp(const QImage &picture)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    const int rowBytes = (rgb.width() * 3 + 3) & ~3;
-    const quint32 pixelBytes = quint32(rowBytes) * quint32(rgb.height());
+    // A picture whose file would not fit a byte array (a very long
+    // screenshot) is not offered as BMP rather than written past its end.
+    const qint64 rowBytes = (qint64(rgb.width()) * 3 + 3) & ~qint64(3);
+    if (rgb.isNull() || rowBytes * rgb.height() > std::numeric_limits<int>::max() - 54)
+        return QByteArray();
+    const quint32 pixelBytes = quint32(rowBytes * rgb.height());
     QByteArray out;
     out.reserve(int(54 + pixelBytes));
     out.append("BM", 2);
@@ -44,7 +50,7 @@ QByteArray encodeBmp(const QImage &picture)
     appendLittleEndian<qint32>(out, picture.dotsPerMeterY());
     appendLittleEndian<quint32>(out, 0);
     appendLittleEndian<quint32>(out, 0);
-    QByteArray row(rowBytes, '\0');
+    QByteArray row(int(rowBytes), '\0');
     for (int y = rgb.height() - 1; y >= 0; --y) {
         const uchar *source = rgb.constScanLine(y);
         for (int x = 0; x < rgb.width(); ++x) {
