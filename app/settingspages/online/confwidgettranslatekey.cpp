@@ -39,6 +39,9 @@ ConfWidgetTranslateKey::ConfWidgetTranslateKey(ConfItem *item, QWidget *parent) 
     grid->setContentsMargins(0, 0, 0, 0);
     mLblService = new QLabel(this);
     mLblService->setObjectName(QStringLiteral("label"));
+    // The first line holds four controls side by side: its label takes a
+    // second line rather than widening the page past the window.
+    mLblService->setWordWrap(true);
     grid->addWidget(mLblService, 0, 1);
     auto *serviceRow = new QHBoxLayout;
     mCmbService = new ZorComboBox(this, 1);
@@ -47,8 +50,9 @@ ConfWidgetTranslateKey::ConfWidgetTranslateKey(ConfItem *item, QWidget *parent) 
     mCmbService->addItem(tr("Baidu"), QStringLiteral("baidu"));
     mChkCustomApiKey = new QCheckBox(this);
     mChkCustomApiKey->setObjectName(QStringLiteral("chkCustomApiKey"));
-    serviceRow->addWidget(mCmbService);
-    serviceRow->addWidget(mChkCustomApiKey);
+    // Both keep their height when the label beside them takes two lines.
+    serviceRow->addWidget(mCmbService, 0, Qt::AlignVCenter);
+    serviceRow->addWidget(mChkCustomApiKey, 0, Qt::AlignVCenter);
     serviceRow->addStretch();
     grid->addLayout(serviceRow, 0, 2);
     mLblDoc = new QLabel(this);

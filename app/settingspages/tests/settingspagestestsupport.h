@@ -138,12 +138,15 @@ inline QString artifactPath(const QString &file)
 
 } // namespace SettingsPagesTest
 
-#define ZOR_SETTINGS_PAGES_TEST_MAIN(TestClass)                                                                        \
+// The test process at 96 DPI unless QT_FONT_DPI says otherwise, for the
+// same pictures on every display; with `ownDpi` at the display's own
+// resolution, as the program runs on it.
+#define ZOR_SETTINGS_PAGES_TEST_MAIN_AT(TestClass, ownDpi)                                                             \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
         QTemporaryDir home;                                                                                            \
         qputenv("HOME", home.path().toUtf8());                                                                         \
-        if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))                                                                 \
+        if (!(ownDpi) && qEnvironmentVariableIsEmpty("QT_FONT_DPI"))                                                    \
             qputenv("QT_FONT_DPI", "96");                                                                                \
         qunsetenv("XDG_CONFIG_HOME");                                                                                  \
         qunsetenv("XDG_DATA_HOME");                                                                                    \
@@ -152,3 +155,5 @@ inline QString artifactPath(const QString &file)
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
+
+#define ZOR_SETTINGS_PAGES_TEST_MAIN(TestClass) ZOR_SETTINGS_PAGES_TEST_MAIN_AT(TestClass, false)

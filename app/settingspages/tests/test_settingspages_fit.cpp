@@ -2,15 +2,16 @@
 // both themes: the page lays out to the window's width (no horizontal scroll
 // bar, no row or button cut at the right), also after a button's text grew;
 // the images its style sheets name exist, its spin boxes show their arrows
-// and its icons their glyphs. The pages are measured on the real display
-// with its fonts, as the user sees them: text measured elsewhere is wider or
-// narrower.
+// and its icons their glyphs. The pages are measured as the user sees
+// them: on the real display at its own resolution, with the fonts the
+// program installs at start; text measured elsewhere is wider or narrower.
 
 #include "confsync.h"
 #include "confwidgetupdate.h"
 #include "settingspagestestsupport.h"
 #include "zorlookcheck.h"
 #include "zorpixelratio.h"
+#include "zorstartup.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -92,6 +93,7 @@ private:
 void TestSettingsPagesFit::initTestCase()
 {
     declareSettings(m_dir.filePath(QStringLiteral("LocalStorage.data")));
+    InitProgramFonts();
     SettingsPages::connectSyncAndAboutPage();
 }
 
@@ -125,6 +127,14 @@ void TestSettingsPagesFit::pagesFitTheWindow()
                                   std::max(1.0, getPixelRatio(screen)), {})
                                   .size();
     QTRY_COMPARE(window->size(), defaultSize);
+    // The main style sheet comes on a timer and the window sets its
+    // smallest size once the page list took its sheet: neither grows it.
+    QTest::qWait(200);
+    QCOMPARE(window->size(), defaultSize);
+    QVERIFY2(window->minimumSize().width() <= defaultSize.width() && window->minimumSize().height() <= defaultSize.height(),
+             qPrintable(QStringLiteral("smallest size %1x%2")
+                            .arg(window->minimumSize().width())
+                            .arg(window->minimumSize().height())));
     if (afterUpdateCheck) {
         auto *row = rowFor<KvConf::ConfWidgetUpdate>(window, QStringLiteral("System.Update.UpgradeMode"));
         QVERIFY(row);
@@ -134,7 +144,8 @@ void TestSettingsPagesFit::pagesFitTheWindow()
     }
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QString file = QStringLiteral("settings-fit-%1-%2%3")
+    QString file = QStringLiteral("settings-fit-%1dpi-%2-%3%4")
+                       .arg(qRound(screen->logicalDotsPerInch()))
                        .arg(page.toLower(), themeName(mode),
                             afterUpdateCheck ? QStringLiteral("-after-check") : QString());
     file.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-'));
@@ -260,5 +271,5 @@ void TestSettingsPagesFit::spinBoxShowsItsArrows()
                             .arg(down.height())));
 }
 
-ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesFit)
+ZOR_SETTINGS_PAGES_TEST_MAIN_AT(TestSettingsPagesFit, true)
 #include "test_settingspages_fit.moc"
