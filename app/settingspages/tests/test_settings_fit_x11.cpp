@@ -2,12 +2,14 @@
 // user opens from the command line takes its default size, and each page
 // picked in its list lays out to the window's width. What is laid out where
 // comes from the program itself over the accessibility bus: no horizontal
-// scroll bar shows and nothing the page shows reaches past the window.
+// scroll bar shows and nothing the page shows reaches past the window, also
+// once "Check for updates" has its answer and the button's text grew.
 
 #include "configurationwindow.h"
 #include "settingspagesx11support.h"
 #include "zoratspifind.h"
 #include "zorpixelratio.h"
+#include "zortesthttpserver.h"
 
 #include <QScopeGuard>
 #include <QScreen>
@@ -137,6 +139,12 @@ void TestSettingsFitX11::everyPageFitsTheOpenedWindow()
     const auto stopRegistry = qScopeGuard([&display] { ZorAtspi::stopRegistry(display); });
     qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     const auto quietAgain = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+    // The update service knows of nothing newer.
+    ZorTestHttpServer updates;
+    QVERIFY(updates.listen());
+    updates.setHandler([](const ZorTestHttpRequest &) { return ZorTestHttpResponse::json("[]"); });
+    qputenv("ZORBEL_UPDATE_URL", updates.url().toUtf8());
+    const auto noUpdates = qScopeGuard([] { qunsetenv("ZORBEL_UPDATE_URL"); });
     RunningZorbel zorbel;
     PatternWindow screen(display);
     QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
@@ -171,6 +179,27 @@ void TestSettingsFitX11::everyPageFitsTheOpenedWindow()
         for (const QString &fault : faultsIn(elements, window))
             faults << page.name + QStringLiteral(": ") + fault;
     }
+
+    // "Check for updates" on the first page, and its answer.
+    ZorAtspi::click(display, pages.first().rect.center());
+    // The row is far down the page: wheeled into view over the page.
+    QRect check = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Check for updates"));
+    for (int turn = 0; turn < 20 && !check.isEmpty() && !window.contains(check); ++turn) {
+        run(display, QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(window.center().x() + window.width() / 4),
+             QString::number(window.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+             QStringLiteral("3"), QStringLiteral("5")});
+        waitWithEvents(300);
+        check = ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Check for updates"));
+    }
+    QVERIFY2(window.contains(check), qPrintable(ZorAtspi::describeApplications(zorbel.processId())));
+    ZorAtspi::click(display, check.center());
+    QVERIFY2(!ZorAtspi::findElement(zorbel.processId(), QStringLiteral("Already the latest version")).isEmpty(),
+             qPrintable(zorbel.log()));
+    waitWithEvents(500);
+    saveScreen(screen, fileNameOf(pages.first().name + QStringLiteral("-after-an-update-check")));
+    for (const QString &fault : faultsIn(settingsWindowElements(zorbel.processId()), window))
+        faults << pages.first().name + QStringLiteral(" after an update check: ") + fault;
     QCOMPARE(clientRect(screen.connection(), id).size(), defaultSize);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n    "))));
     QVERIFY(zorbel.isRunning());

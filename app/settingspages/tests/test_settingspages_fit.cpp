@@ -14,6 +14,7 @@
 #include "zorstartup.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 
 #include <algorithm>
@@ -67,6 +69,29 @@ QStringList cutWidgets(QScrollArea *area)
                        .arg(right)
                        .arg(viewport->width());
         }
+    }
+    return cut;
+}
+
+// The drop-downs of the page whose shown text is wider than the field
+// their style leaves it: the text is cut at the right.
+QStringList cutDropDowns(QScrollArea *area)
+{
+    QStringList cut;
+    for (QComboBox *box : area->widget()->findChildren<QComboBox *>()) {
+        if (!box->isVisibleTo(area->widget()) || box->isEditable() || box->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.currentText = box->currentText();
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        // The label keeps a pixel from each side of the field.
+        const int needed = box->fontMetrics().horizontalAdvance(box->currentText()) + 2;
+        if (needed > field.width())
+            cut << QStringLiteral("%1 \"%2\" needs %3 px in a field of %4")
+                       .arg(QString::fromLatin1(box->metaObject()->className()), box->currentText().left(30))
+                       .arg(needed)
+                       .arg(field.width());
     }
     return cut;
 }
@@ -162,7 +187,7 @@ void TestSettingsPagesFit::pagesFitTheWindow()
             faults << QStringLiteral("horizontal scroll bar (page %1 wide in %2)")
                           .arg(area->widget()->width())
                           .arg(area->viewport()->width());
-        faults << cutWidgets(area);
+        faults << cutWidgets(area) << cutDropDowns(area);
     }
     QVERIFY(window->grab().save(artifactPath(file + QStringLiteral(".png"))));
     if (afterUpdateCheck)

@@ -13,6 +13,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QStyleOptionComboBox;
 class QWheelEvent;
 
 // The drop-down the style sheets draw: over the plain Windows style, and
@@ -34,11 +35,19 @@ public:
     void setFixedWidth(int width);
     void setFixedHeight(int height);
     void showPopup() override;
+    // Wide enough for the widest item's text in the field the style leaves it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
+    // A box narrower than its text shows the text shortened at its end.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    QSize withRoomForText(QSize hint) const;
+    int textRoom(const QStyleOptionComboBox &option) const;
+
     int m_options = 0;
     int m_fixedWidth = -1;
     int m_fixedHeight = -1;

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -86,6 +87,57 @@ void ZorComboBox::showPopup()
         SetMacPopupWindowOwner(view()->window(), window());
     }
     QComboBox::showPopup();
+}
+
+// The width the text has inside the box: its style's field, less the pixel
+// the label keeps from each of the field's sides and the icon's place.
+int ZorComboBox::textRoom(const QStyleOptionComboBox &option) const
+{
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+    return field.width() - 2 - icon;
+}
+
+// Qt reckons a box's width from its texts plus the style's frame; with the
+// style sheet's padding and drop-down that falls a few pixels short of the
+// field at some resolutions, and the text was cut.
+QSize ZorComboBox::withRoomForText(QSize hint) const
+{
+    if (isEditable() || count() == 0)
+        return hint;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(QPoint(0, 0), hint);
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        const int icon = itemIcon(i).isNull() ? 0 : iconSize().width() + 4;
+        widest = std::max(widest, fontMetrics().horizontalAdvance(itemText(i)) + icon);
+    }
+    option.currentIcon = QIcon();
+    const int missing = widest - textRoom(option);
+    if (missing > 0)
+        hint.rwidth() += missing;
+    return hint;
+}
+
+QSize ZorComboBox::sizeHint() const { return withRoomForText(QComboBox::sizeHint()); }
+
+QSize ZorComboBox::minimumSizeHint() const { return withRoomForText(QComboBox::minimumSizeHint()); }
+
+void ZorComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.brush(QPalette::ButtonText).color().lighter());
+        option.currentText = placeholderText();
+    }
+    if (!isEditable())
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, textRoom(option)));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void ZorComboBox::wheelEvent(QWheelEvent *event)

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -25,6 +26,23 @@ QWheelEvent wheelAt(const QPoint &angle, const QPointF &global = QPointF(5, 5))
 {
     return QWheelEvent(QPointF(5, 5), global, QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                        false);
+}
+
+// The drop-down look of the program's common sheet.
+QString dropDownSheet()
+{
+    return QStringLiteral("QComboBox { border: 1px solid #d4d4d8; padding: 2px 8px; }"
+                          "QComboBox::drop-down { border: none; width: 20px; }");
+}
+
+// The width the box's label has for its text at the box's size.
+int textField(QComboBox *combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.currentText = combo->currentText();
+    // The label keeps a pixel from each side of the field.
+    return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width() - 2;
 }
 
 QComboBox *comboWithItems(int n, QWidget *parent = nullptr)
@@ -46,6 +64,7 @@ private slots:
 
     void comboFixedSizesFromSheet();
     void comboWheelOption();
+    void comboNarrowerThanItsTextShortensIt();
     void styledPopupFitsItems();
     void multiSelectText();
     void multiSelectSetAndReset();
@@ -114,6 +133,31 @@ void TestZorControls::comboWheelOption()
     QWheelEvent again = wheelAt(QPoint(0, -120));
     QApplication::sendEvent(&own, &again);
     QCOMPARE(own.currentIndex(), 1);
+}
+
+// Given less room than its text needs, the box shows the text shortened
+// with an ellipsis, as the same box holding that shorter text shows it.
+void TestZorControls::comboNarrowerThanItsTextShortensIt()
+{
+    QWidget window;
+    auto *narrow = new ZorComboBox(&window);
+    narrow->setStyleSheet(dropDownSheet());
+    const QString text = QStringLiteral("Displayed when the mouse is hovered over the pin");
+    narrow->addItem(text);
+    narrow->setFixedWidth(120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString shortened = narrow->fontMetrics().elidedText(text, Qt::ElideRight, textField(narrow));
+    QVERIFY(shortened != text && shortened.endsWith(QChar(0x2026)));
+    auto *shortBox = new ZorComboBox(&window);
+    shortBox->setStyleSheet(dropDownSheet());
+    shortBox->addItem(shortened);
+    shortBox->setFixedWidth(120);
+    shortBox->move(0, 40);
+    shortBox->show();
+    const QImage shown = narrow->grab().toImage();
+    QVERIFY(shown.save(zorArtifactPath(QStringLiteral("combo-narrower-than-its-text.png"))));
+    QCOMPARE(shown, shortBox->grab().toImage());
 }
 
 void TestZorControls::styledPopupFitsItems()
