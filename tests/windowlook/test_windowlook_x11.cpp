@@ -59,6 +59,7 @@
 #include "zormovieconfig.h"
 #include "zornotification.h"
 #include "zoronboardingwindow.h"
+#include "zortutorialhost.h"
 #include "zorpermissiondialog.h"
 #include "zorpopupbutton.h"
 #include "zorpopupopeners.h"
@@ -608,8 +609,18 @@ QVector<Row> rows()
                     QPointer<CustomScreenshot> window = CustomScreenshot::standaloneWindow();
                     return Opened{window, [window] { delete window.data(); }};
                 }, {}});
+    // With the first lesson's task done, as the user sees it on the way to
+    // the next one; its demonstration held in its first step, where the
+    // picture's texts are not dimmed by the capture it shows.
     all.append({QStringLiteral("onboarding window"), Frame::None, [](QWidget *) {
-                    return shown(ZorTutorial::OnboardingWindow::create());
+                    Opened opened = shown(ZorTutorial::OnboardingWindow::create());
+                    auto *window = static_cast<ZorTutorial::OnboardingWindow *>(opened.window);
+                    ZorTutorial::TrackFeatureUsage(window->currentFeature());
+                    if (QObject *demonstration = window->findChild<QObject *>(QStringLiteral("lessonAnimation"))) {
+                        demonstration->setProperty("playbackRate", 0.1);
+                        demonstration->setProperty("currentTime", 0);
+                    }
+                    return opened;
                 }, {}});
     all.append({QStringLiteral("drop-down select list"), Frame::None, [](QWidget *host) {
                     auto *select = new ZorWidget2::DropdownSelect(ZorWidget2::DropdownSelect::Single);
