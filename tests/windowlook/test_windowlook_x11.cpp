@@ -121,10 +121,6 @@ struct Row
 // "check/theme" for one), each with its reasons. A row leaves this list when
 // its window is mended: a mended row fails until then.
 const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
-    {QStringLiteral("playback bar"),
-     {{QStringLiteral("body"),
-       {QStringLiteral("the bar cuts its progress row as a rectangle: the rounded top corner of each range"
-                       " handle leaves a pixel that shows black")}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
