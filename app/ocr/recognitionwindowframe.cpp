@@ -6,6 +6,7 @@
 #include <zoriconbutton.h>
 #include <zorimageview.h>
 #include <zorpixelratio.h>
+#include <zorresourcepicture.h>
 #include <zorrotatinglabel.h>
 #include <zorwidgetutils.h>
 
@@ -138,7 +139,7 @@ RecognitionFrameMetrics RecognitionFrameMetrics::textWindow()
     metrics.splitterName = QStringLiteral("ocrContentSplitter");
     metrics.showImageKey = QStringLiteral("Ocr.ShowOriginalImage");
     metrics.loadingText = QObject::tr("Recognizing text, please wait...");
-    metrics.spinnerResource = QStringLiteral(":/ZorOcrUI/transBall");
+    metrics.spinnerResource = QStringLiteral(":/ZorOcrUI/transBall.png");
     metrics.loadingSize = QSize(824, 612);
     metrics.minimumBeside = QSize(520, 360);
     metrics.minimumAbove = QSize(560, 440);
@@ -155,7 +156,7 @@ RecognitionFrameMetrics RecognitionFrameMetrics::tableWindow()
     metrics.splitterName = QStringLiteral("tableRecContentSplitter");
     metrics.showImageKey = QStringLiteral("TableRec.ShowOriginalImage");
     metrics.loadingText = QObject::tr("AI is recognizing the table, please wait...");
-    metrics.spinnerResource = QStringLiteral(":/ZorTableRecDialog/transBall");
+    metrics.spinnerResource = QStringLiteral(":/ZorTableRecDialog/transBall.png");
     metrics.loadingSize = QSize(960, 720);
     metrics.minimumBeside = QSize(620, 420);
     metrics.minimumAbove = QSize(620, 480);
@@ -576,7 +577,7 @@ void RecognitionWindowFrame::refreshLayoutForRatio(double ratio)
     ZorWidget::RefreshSplitterHandles(m_splitter, r);
     const int spinnerSize = scaled(24, r);
     m_spinner->setFixedSize(spinnerSize, spinnerSize);
-    QPixmap picture(m_metrics.spinnerResource);
+    QPixmap picture = ZorResourcePicture::pixmap(m_metrics.spinnerResource);
     if (!picture.isNull())
         static_cast<RotatingLabel *>(m_spinner)->picture =
             picture.scaled(spinnerSize, spinnerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -11,6 +11,7 @@
 #include "cameraoverlaywidget.h"
 #include "clearrecorddialog.h"
 #include "colorformatdialogs.h"
+#include "confwidgetabout.h"
 #include "confwidgetcolorpalette.h"
 #include "cropfloatpanel.h"
 #include "custompresetdialog.h"
@@ -56,10 +57,10 @@
 #include "zordesktopbarcloseconfirmdialog.h"
 #include "zorfeatureguidepanel.h"
 #include "zorformularecdialog.h"
+#include "zorimageplugins.h"
 #include "zormovieconfig.h"
 #include "zornotification.h"
 #include "zoronboardingwindow.h"
-#include "zortutorialhost.h"
 #include "zorpermissiondialog.h"
 #include "zorpopupbutton.h"
 #include "zorpopupopeners.h"
@@ -69,6 +70,7 @@
 #include "zortestwindow.h"
 #include "zortoastsmessage.h"
 #include "zortranslatedialog.h"
+#include "zortutorialhost.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
 #include "zw2dropdownselect.h"
@@ -683,6 +685,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void shippedPicturesOpenOnlyTheirReader();
     void looksRight_data();
     void looksRight();
 
@@ -735,6 +738,46 @@ void TestWindowLookX11::cleanup()
 {
     m_host.reset();
     QTest::qWait(30);
+}
+
+// The windows that show pictures the program ships (the program icon, the
+// drop-downs' arrows, the busy ball, the chat tips, the permission pictures,
+// the transparency tile) read each with the reader of its own format, SVG or
+// WebP or the built-in PNG one: no other image plug-in is loaded. First,
+// before rows that open pictures of other kinds. (The settings window is
+// left out: Qt's own line-edit clear button reads Qt's pictures by asking
+// every plug-in.)
+void TestWindowLookX11::shippedPicturesOpenOnlyTheirReader()
+{
+    const QStringList users = {QStringLiteral("update window"),       QStringLiteral("chat capture tips"),
+                               QStringLiteral("formula dialog"),      QStringLiteral("text recognition dialog"),
+                               QStringLiteral("table dialog"),        QStringLiteral("translation dialog"),
+                               QStringLiteral("permission dialog"),   QStringLiteral("colour picker"),
+                               QStringLiteral("styled drop-down list"), QStringLiteral("palette dialog")};
+    int opened = 0;
+    for (const Row &row : rows()) {
+        if (!users.contains(row.name))
+            continue;
+        const Opened shown = row.open(m_host.get());
+        if (shown.window && QTest::qWaitForWindowExposed(shown.window))
+            ++opened;
+        QTest::qWait(100);
+        if (shown.close)
+            shown.close();
+    }
+    QCOMPARE(opened, users.size());
+    // The About page with the program's logo and the social buttons' icons.
+    auto *about = new KvConf::ConfWidgetAbout;
+    m_host->layout()->addWidget(about);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    QTest::qWait(100);
+    delete about;
+    QStringList others = ZorImagePlugins::loaded();
+    QVERIFY2(others.contains(QStringLiteral("libqsvg.so")), "no SVG picture was read");
+    others.removeAll(QStringLiteral("libqsvg.so"));
+    others.removeAll(QStringLiteral("libqwebp.so"));
+    QCOMPARE(others, QStringList());
 }
 
 void TestWindowLookX11::looksRight_data()

@@ -13,6 +13,7 @@
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
 #include "zorqrcodewidget.h"
+#include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 
 #include <QButtonGroup>
@@ -91,13 +92,13 @@ void SocialMediaQrcode::setupUi()
         button->setCheckable(true);
         return button;
     };
-    mWechat = makeCheck(tr("WeChat"), QStringLiteral(":/icon/icon/wechat.webp"));
-    mXhs = makeCheck(tr("Xiaohongshu"), QStringLiteral(":/icon/icon/xhs.webp"));
+    mWechat = makeCheck(tr("WeChat"), QStringLiteral(":/icon/icon/wechat.svg"));
+    mXhs = makeCheck(tr("Xiaohongshu"), QStringLiteral(":/icon/icon/xhs.svg"));
     mGroup = new QButtonGroup(this);
     mGroup->setExclusive(true);
     mGroup->addButton(mWechat);
     mGroup->addButton(mXhs);
-    mX = new QPushButton(QIcon(QStringLiteral(":/icon/icon/x.webp")), tr("Follow Zorbel on X"), this);
+    mX = new QPushButton(QIcon(QStringLiteral(":/icon/icon/x.svg")), tr("Follow Zorbel on X"), this);
     mX->setIconSize(iconSize);
     mX->setCursor(Qt::PointingHandCursor);
     buttonRow->addStretch();
@@ -158,8 +159,8 @@ ConfWidgetAbout::ConfWidgetAbout(QWidget *parent) : QWidget(parent)
     logoLayout->setSpacing(int(8 * r));
     mLogo = new LogoLabel(this);
     mLogo->setObjectName(QStringLiteral("lblLogo"));
-    mLogo->setPixmap(QPixmap(QStringLiteral(":/icon/AppIcon")).scaled(int(128 * r), int(128 * r), Qt::KeepAspectRatio,
-                                                                     Qt::SmoothTransformation));
+    mLogo->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/icon/AppIcon.svg"))
+                         .scaled(int(128 * r), int(128 * r), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     mLogo->setScaledContents(true);
     mLogo->setAlignment(Qt::AlignCenter);
     mLogo->setMaximumSize(int(64 * r), int(64 * r));

@@ -314,7 +314,7 @@ void TestTranslateFront::keyRoundTrip()
 void TestTranslateFront::helloImageShipped()
 {
     ZorTranslate translate(nullptr, true);
-    const QImage hello(QStringLiteral(":/testdata/helloImage"));
+    const QImage hello(QStringLiteral(":/testdata/helloImage.png"));
     QVERIFY(!hello.isNull());
     QVERIFY(hello.width() > hello.height());
 }

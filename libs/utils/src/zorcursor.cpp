@@ -1,5 +1,6 @@
 #include "zorcursor.h"
 
+#include "zorresourcepicture.h"
 #include "zorscreenutils.h"
 
 #include <QGuiApplication>
@@ -28,12 +29,12 @@ struct ImageCursor
 
 // Indexed by type - 1.
 constexpr ImageCursor kImageCursors[] = {
-    {":/Cursor/RotateAngle0", 0.5, 0.5},   {":/Cursor/RotateAngle45", 0.5, 0.5},
-    {":/Cursor/RotateAngle90", 0.5, 0.5},  {":/Cursor/RotateAngle135", 0.5, 0.5},
-    {":/Cursor/RotateAngle180", 0.5, 0.5}, {":/Cursor/RotateAngle225", 0.5, 0.5},
-    {":/Cursor/RotateAngle270", 0.5, 0.5}, {":/Cursor/RotateAngle315", 0.5, 0.5},
-    {":/Cursor/RectRound", 1.0 / 12, 1.0 / 12},
-    {":/Cursor/DragCopy", 0.0703125, 0.23478260869565218},
+    {":/Cursor/RotateAngle0.webp", 0.5, 0.5},   {":/Cursor/RotateAngle45.webp", 0.5, 0.5},
+    {":/Cursor/RotateAngle90.webp", 0.5, 0.5},  {":/Cursor/RotateAngle135.webp", 0.5, 0.5},
+    {":/Cursor/RotateAngle180.webp", 0.5, 0.5}, {":/Cursor/RotateAngle225.webp", 0.5, 0.5},
+    {":/Cursor/RotateAngle270.webp", 0.5, 0.5}, {":/Cursor/RotateAngle315.webp", 0.5, 0.5},
+    {":/Cursor/RectRound.webp", 1.0 / 12, 1.0 / 12},
+    {":/Cursor/DragCopy.webp", 0.0703125, 0.23478260869565218},
 };
 
 // Entries are kept by pointer so a returned reference survives other kinds
@@ -69,7 +70,7 @@ QCursor crossCursor(double scale)
 
 QCursor imageCursor(const ImageCursor &source, double scale)
 {
-    const QPixmap image(QString::fromLatin1(source.resource));
+    const QPixmap image = ZorResourcePicture::pixmap(QString::fromLatin1(source.resource));
     if (image.isNull())
         return QCursor(Qt::ArrowCursor);
     const int w = qRound(qRound(image.width() * scale) * 0.25);
