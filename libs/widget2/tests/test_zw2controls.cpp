@@ -7,6 +7,7 @@
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
+#include "zorlookcheck.h"
 
 #include <QAccessible>
 #include <QHash>
@@ -269,16 +270,10 @@ void TestControls::pushButtonLabelReads()
         if (it.value() > counts.value(background))
             background = it.key();
     }
-    double ratio = 0;
-    QRgb text = background;
-    for (auto it = counts.begin(); it != counts.end(); ++it) {
-        if (contrastRatio(QColor(it.key()), QColor(background)) > ratio) {
-            ratio = contrastRatio(QColor(it.key()), QColor(background));
-            text = it.key();
-        }
-    }
+    const QColor text = ZorLookCheck::mostDistinct(image, QColor(background), inner);
+    const double ratio = contrastRatio(text, QColor(background));
     QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1")
-                                          .arg(QColor(text).name(), QColor(background).name())
+                                          .arg(text.name(), QColor(background).name())
                                           .arg(ratio, 0, 'f', 2)));
 }
 
