@@ -1,7 +1,6 @@
 #include "zw2taskcompletion.h"
 
 #include "zorcontrast.h"
-
 #include "zw2buttoninteraction.h"
 
 #include <QAccessible>
