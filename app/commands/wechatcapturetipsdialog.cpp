@@ -51,7 +51,7 @@ struct WechatCaptureTipsForm
         verticalLayout->addWidget(descriptionLabel);
         imageLabel = new QLabel(dialog);
         imageLabel->setObjectName(QStringLiteral("imageLabel"));
-        imageLabel->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/tips/WechatSettingTips.svg")));
+        imageLabel->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/tips/WechatSettingTips")));
         imageLabel->setAlignment(Qt::AlignCenter);
         verticalLayout->addWidget(imageLabel);
         bottomLayout = new QHBoxLayout();

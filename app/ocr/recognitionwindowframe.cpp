@@ -139,7 +139,7 @@ RecognitionFrameMetrics RecognitionFrameMetrics::textWindow()
     metrics.splitterName = QStringLiteral("ocrContentSplitter");
     metrics.showImageKey = QStringLiteral("Ocr.ShowOriginalImage");
     metrics.loadingText = QObject::tr("Recognizing text, please wait...");
-    metrics.spinnerResource = QStringLiteral(":/ZorOcrUI/transBall.png");
+    metrics.spinnerResource = QStringLiteral(":/ZorOcrUI/transBall");
     metrics.loadingSize = QSize(824, 612);
     metrics.minimumBeside = QSize(520, 360);
     metrics.minimumAbove = QSize(560, 440);
@@ -156,7 +156,7 @@ RecognitionFrameMetrics RecognitionFrameMetrics::tableWindow()
     metrics.splitterName = QStringLiteral("tableRecContentSplitter");
     metrics.showImageKey = QStringLiteral("TableRec.ShowOriginalImage");
     metrics.loadingText = QObject::tr("AI is recognizing the table, please wait...");
-    metrics.spinnerResource = QStringLiteral(":/ZorTableRecDialog/transBall.png");
+    metrics.spinnerResource = QStringLiteral(":/ZorTableRecDialog/transBall");
     metrics.loadingSize = QSize(960, 720);
     metrics.minimumBeside = QSize(620, 420);
     metrics.minimumAbove = QSize(620, 480);

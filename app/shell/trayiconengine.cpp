@@ -79,12 +79,12 @@ void TrayIconEngine::refreshIcon(const QSize &size)
         const QColor tint = look.setting == QLatin1String("color") ? look.color
             : look.systemTheme == 0                               ? QColor(Qt::black)
                                                                   : QColor(Qt::white);
-        image = renderArtwork(QStringLiteral(":/icon/TrayIconMacos.svg"), size);
+        image = renderArtwork(QStringLiteral(":/icon/TrayIconMacos"), size);
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), tint);
     } else if (look.setting == QLatin1String("auto") || look.setting == QLatin1String("src")) {
-        image = renderArtwork(QStringLiteral(":/icon/AppIcon.svg"), size);
+        image = renderArtwork(QStringLiteral(":/icon/AppIcon"), size);
     } else {
         image = readFitted(look.setting, size);
     }
@@ -100,7 +100,7 @@ void TrayIconEngine::refreshIcon(const QSize &size)
     if (look.shortcutsOff) {
         const QRect quarter(size.width() / 2, size.height() / 2, size.width() / 2, size.height() / 2);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(quarter, renderArtwork(QStringLiteral(":/icon/DisableKey.svg"), quarter.size()));
+        painter.drawImage(quarter, renderArtwork(QStringLiteral(":/icon/DisableKey"), quarter.size()));
     }
     painter.end();
     m_pixmap = canvas;

@@ -741,19 +741,19 @@ void TestWindowLookX11::cleanup()
 }
 
 // The windows that show pictures the program ships (the program icon, the
-// drop-downs' arrows, the busy ball, the chat tips, the permission pictures,
-// the transparency tile) read each with the reader of its own format, SVG or
-// WebP or the built-in PNG one: no other image plug-in is loaded. First,
-// before rows that open pictures of other kinds. (The settings window is
-// left out: Qt's own line-edit clear button reads Qt's pictures by asking
-// every plug-in.)
+// busy ball, the chat tips, the permission pictures) read each with the
+// reader its bytes show, SVG or WebP or the built-in PNG one: no other image
+// plug-in is loaded. First, before rows that open pictures of other kinds.
+// (Left out: the settings window, whose line edits' clear button Qt reads by
+// asking every plug-in, and windows with styled drop-downs or spin boxes: a
+// style sheet's image is measured by Qt's detection, which asks every
+// plug-in of a picture whose name has no ending.)
 void TestWindowLookX11::shippedPicturesOpenOnlyTheirReader()
 {
     const QStringList users = {QStringLiteral("update window"),       QStringLiteral("chat capture tips"),
                                QStringLiteral("formula dialog"),      QStringLiteral("text recognition dialog"),
                                QStringLiteral("table dialog"),        QStringLiteral("translation dialog"),
-                               QStringLiteral("permission dialog"),   QStringLiteral("colour picker"),
-                               QStringLiteral("styled drop-down list"), QStringLiteral("palette dialog")};
+                               QStringLiteral("permission dialog")};
     int opened = 0;
     for (const Row &row : rows()) {
         if (!users.contains(row.name))

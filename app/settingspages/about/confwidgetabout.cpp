@@ -86,19 +86,20 @@ void SocialMediaQrcode::setupUi()
     const auto makeCheck = [this, iconSize](const QString &text, const QString &icon) {
         auto *button = new QToolButton(this);
         button->setText(text);
-        button->setIcon(QIcon(icon));
+        button->setIcon(ZorResourcePicture::icon(icon));
         button->setIconSize(iconSize);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
         return button;
     };
-    mWechat = makeCheck(tr("WeChat"), QStringLiteral(":/icon/icon/wechat.svg"));
-    mXhs = makeCheck(tr("Xiaohongshu"), QStringLiteral(":/icon/icon/xhs.svg"));
+    mWechat = makeCheck(tr("WeChat"), QStringLiteral(":/icon/icon/wechat.webp"));
+    mXhs = makeCheck(tr("Xiaohongshu"), QStringLiteral(":/icon/icon/xhs.webp"));
     mGroup = new QButtonGroup(this);
     mGroup->setExclusive(true);
     mGroup->addButton(mWechat);
     mGroup->addButton(mXhs);
-    mX = new QPushButton(QIcon(QStringLiteral(":/icon/icon/x.svg")), tr("Follow Zorbel on X"), this);
+    mX = new QPushButton(ZorResourcePicture::icon(QStringLiteral(":/icon/icon/x.webp")), tr("Follow Zorbel on X"),
+                         this);
     mX->setIconSize(iconSize);
     mX->setCursor(Qt::PointingHandCursor);
     buttonRow->addStretch();
@@ -159,7 +160,7 @@ ConfWidgetAbout::ConfWidgetAbout(QWidget *parent) : QWidget(parent)
     logoLayout->setSpacing(int(8 * r));
     mLogo = new LogoLabel(this);
     mLogo->setObjectName(QStringLiteral("lblLogo"));
-    mLogo->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/icon/AppIcon.svg"))
+    mLogo->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/icon/AppIcon"))
                          .scaled(int(128 * r), int(128 * r), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     mLogo->setScaledContents(true);
     mLogo->setAlignment(Qt::AlignCenter);

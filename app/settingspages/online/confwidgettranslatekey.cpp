@@ -188,7 +188,7 @@ void ConfWidgetTranslateKey::onVerify()
         mTranslator->deleteLater();
     mTranslator = new ZorTranslate(this, true);
     connect(mTranslator, &ZorTranslate::sigTranslateFinished, this, &ConfWidgetTranslateKey::onVerifyFinish);
-    mTranslator->translate(ZorResourcePicture::pixmap(QStringLiteral(":/testdata/helloImage.png")),
+    mTranslator->translate(ZorResourcePicture::pixmap(QStringLiteral(":/testdata/helloImage")),
                            QStringLiteral("zh-cn"), QStringLiteral("auto"));
 }
 

@@ -27,7 +27,7 @@ ConfWidgetTrayConfig::ConfWidgetTrayConfig(ConfItem *item, QWidget *parent)
     };
     mAuto = radio("radioAuto");
     mSrc = radio("radioSrc");
-    mSrc->setIcon(QIcon(QStringLiteral(":/icon/AppIcon.svg")));
+    mSrc->setIcon(QIcon(QStringLiteral(":/icon/AppIcon")));
     mSrc->setIconSize(QSize(24, 24));
     mColor = radio("radioColor");
     mColor->setChecked(true);

@@ -165,7 +165,7 @@ const QBrush &getTranstiledBrush()
 {
     static const QBrush brush = [] {
         initShellResources();
-        return QBrush(ZorResourcePicture::pixmap(QStringLiteral(":/brush/transtiled.png")));
+        return QBrush(ZorResourcePicture::pixmap(QStringLiteral(":/brush/transtiled")));
     }();
     return brush;
 }

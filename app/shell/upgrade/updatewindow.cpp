@@ -29,7 +29,7 @@ namespace {
 // The program's icon; a plain badge while none is packaged.
 QPixmap logoPixmap()
 {
-    QPixmap icon = ZorResourcePicture::pixmap(QStringLiteral(":/icon/AppIcon.svg"));
+    QPixmap icon = ZorResourcePicture::pixmap(QStringLiteral(":/icon/AppIcon"));
     if (!icon.isNull())
         return icon;
     icon = QApplication::windowIcon().pixmap(128, 128);

@@ -314,7 +314,7 @@ void TestTranslateFront::keyRoundTrip()
 void TestTranslateFront::helloImageShipped()
 {
     ZorTranslate translate(nullptr, true);
-    const QImage hello(QStringLiteral(":/testdata/helloImage.png"));
+    const QImage hello(QStringLiteral(":/testdata/helloImage"));
     QVERIFY(!hello.isNull());
     QVERIFY(hello.width() > hello.height());
 }

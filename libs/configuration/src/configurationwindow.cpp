@@ -244,7 +244,7 @@ ConfigurationWindow::ConfigurationWindow(KvConfManage *registry)
     connect(mRegistry, &KvConfManage::sigLanguageChange, this, &ConfigurationWindow::retranslateUi);
     connect(mForm->configList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ConfigurationWindow::onClassItemChange);
-    setWindowIcon(QIcon(QStringLiteral(":/icon/AppIcon.svg")));
+    setWindowIcon(QIcon(QStringLiteral(":/icon/AppIcon")));
     retranslateUi();
     new AttachScrollWhenHover(mForm->configList);
     new AttachScrollWhenHover(mForm->scrollArea);

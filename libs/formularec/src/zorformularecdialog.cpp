@@ -381,7 +381,7 @@ void ZorFormulaRecDialog::loadTransBall()
 {
     const int side = units(24);
     m_loadingIcon->setFixedSize(side, side);
-    const QPixmap picture = ZorResourcePicture::pixmap(QStringLiteral(":/ZorFormulaRec/transBall.webp"));
+    const QPixmap picture = ZorResourcePicture::pixmap(QStringLiteral(":/ZorFormulaRec/transBall"));
     m_loadingIcon->picture = picture.isNull() ? QPixmap()
                                               : picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

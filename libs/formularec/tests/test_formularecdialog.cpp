@@ -1018,7 +1018,7 @@ void TestFormulaRecDialog::developerSheetOnlyInDebugBuilds()
     QCOMPARE(path, QStringLiteral("./res/ZorFormulaRecDialog.qss"));
 #endif
     QVERIFY(QFile::exists(QStringLiteral(":/ZorFormulaRec/ZorFormulaRecDialog.qss")));
-    QCOMPARE(QImageReader(QStringLiteral(":/ZorFormulaRec/transBall.webp")).size(), QSize(93, 93));
+    QCOMPARE(QImageReader(QStringLiteral(":/ZorFormulaRec/transBall")).size(), QSize(93, 93));
 }
 
 // ---- pictures ----

@@ -29,12 +29,12 @@ struct ImageCursor
 
 // Indexed by type - 1.
 constexpr ImageCursor kImageCursors[] = {
-    {":/Cursor/RotateAngle0.webp", 0.5, 0.5},   {":/Cursor/RotateAngle45.webp", 0.5, 0.5},
-    {":/Cursor/RotateAngle90.webp", 0.5, 0.5},  {":/Cursor/RotateAngle135.webp", 0.5, 0.5},
-    {":/Cursor/RotateAngle180.webp", 0.5, 0.5}, {":/Cursor/RotateAngle225.webp", 0.5, 0.5},
-    {":/Cursor/RotateAngle270.webp", 0.5, 0.5}, {":/Cursor/RotateAngle315.webp", 0.5, 0.5},
-    {":/Cursor/RectRound.webp", 1.0 / 12, 1.0 / 12},
-    {":/Cursor/DragCopy.webp", 0.0703125, 0.23478260869565218},
+    {":/Cursor/RotateAngle0", 0.5, 0.5},   {":/Cursor/RotateAngle45", 0.5, 0.5},
+    {":/Cursor/RotateAngle90", 0.5, 0.5},  {":/Cursor/RotateAngle135", 0.5, 0.5},
+    {":/Cursor/RotateAngle180", 0.5, 0.5}, {":/Cursor/RotateAngle225", 0.5, 0.5},
+    {":/Cursor/RotateAngle270", 0.5, 0.5}, {":/Cursor/RotateAngle315", 0.5, 0.5},
+    {":/Cursor/RectRound", 1.0 / 12, 1.0 / 12},
+    {":/Cursor/DragCopy", 0.0703125, 0.23478260869565218},
 };
 
 // Entries are kept by pointer so a returned reference survives other kinds

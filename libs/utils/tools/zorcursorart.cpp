@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     QTextStream stream(&qrc);
     stream << "<RCC>\n  <qresource prefix=\"/Cursor\">\n";
     for (const QString &name : names)
-        stream << "    <file>" << name << ".webp</file>\n";
+        stream << "    <file alias=\"" << name << "\">" << name << ".webp</file>\n";
     stream << "  </qresource>\n</RCC>\n";
     return 0;
 }

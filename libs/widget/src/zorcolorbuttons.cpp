@@ -21,7 +21,7 @@ namespace {
 const QBrush &checkerboardBrush()
 {
     static const QBrush brush = [] {
-        const QImage tile = ZorResourcePicture::image(QStringLiteral(":/brush/transtiled.png"));
+        const QImage tile = ZorResourcePicture::image(QStringLiteral(":/brush/transtiled"));
         if (tile.isNull()) {
             qCritical() << "transtiled brush is null";
             return QBrush();
