@@ -45,6 +45,15 @@ QByteArray pngBytes()
     return QByteArray(png, sizeof(png) - 1);
 }
 
+// The image plug-ins loaded so far other than the SVG one, which the SVG
+// rows load by name.
+QStringList pluginsBesideSvg()
+{
+    QStringList others = ZorImagePlugins::loaded();
+    others.removeAll(QStringLiteral("libqsvg.so"));
+    return others;
+}
+
 } // namespace
 
 void TestZorResourcePicture::initTestCase()
@@ -116,9 +125,7 @@ void TestZorResourcePicture::readsByContent()
     const QImage read = ZorResourcePicture::image(path);
     QCOMPARE(read.size(), size);
     QCOMPARE(ZorResourcePicture::pixmap(path).size(), size);
-    QStringList others = ZorImagePlugins::loaded();
-    others.removeAll(QStringLiteral("libqsvg.so"));
-    QCOMPARE(others, QStringList());
+    QCOMPARE(pluginsBesideSvg(), QStringList());
     if (!plugin.isEmpty())
         QVERIFY(ZorImagePlugins::loaded().contains(plugin));
 }
@@ -143,9 +150,7 @@ void TestZorResourcePicture::unknownBytesGiveNullPicture()
     QVERIFY(!path.isEmpty());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     QVERIFY(ZorResourcePicture::image(path).isNull());
-    QStringList others = ZorImagePlugins::loaded();
-    others.removeAll(QStringLiteral("libqsvg.so"));
-    QCOMPARE(others, QStringList());
+    QCOMPARE(pluginsBesideSvg(), QStringList());
 }
 
 void TestZorResourcePicture::svgFitsSizeAsked()
@@ -172,9 +177,7 @@ void TestZorResourcePicture::iconDrawsAtEachSize()
     icon.paint(&painter, canvas.rect());
     painter.end();
     QCOMPARE(QColor(canvas.pixel(20, 20)), QColor(Qt::red));
-    QStringList others = ZorImagePlugins::loaded();
-    others.removeAll(QStringLiteral("libqsvg.so"));
-    QCOMPARE(others, QStringList());
+    QCOMPARE(pluginsBesideSvg(), QStringList());
 }
 
 QTEST_MAIN(TestZorResourcePicture)
