@@ -1,5 +1,6 @@
 #include "wechatcapturetipsdialog.h"
 
+#include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 
 #include <QCheckBox>
@@ -50,7 +51,7 @@ struct WechatCaptureTipsForm
         verticalLayout->addWidget(descriptionLabel);
         imageLabel = new QLabel(dialog);
         imageLabel->setObjectName(QStringLiteral("imageLabel"));
-        imageLabel->setPixmap(QPixmap(QStringLiteral(":/tips/WechatSettingTips")));
+        imageLabel->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/tips/WechatSettingTips")));
         imageLabel->setAlignment(Qt::AlignCenter);
         verticalLayout->addWidget(imageLabel);
         bottomLayout = new QHBoxLayout();

@@ -6,6 +6,7 @@
 #include <zoriconbutton.h>
 #include <zorimageview.h>
 #include <zorpixelratio.h>
+#include <zorresourcepicture.h>
 #include <zorrotatinglabel.h>
 #include <zorwidgetutils.h>
 
@@ -576,7 +577,7 @@ void RecognitionWindowFrame::refreshLayoutForRatio(double ratio)
     ZorWidget::RefreshSplitterHandles(m_splitter, r);
     const int spinnerSize = scaled(24, r);
     m_spinner->setFixedSize(spinnerSize, spinnerSize);
-    QPixmap picture(m_metrics.spinnerResource);
+    QPixmap picture = ZorResourcePicture::pixmap(m_metrics.spinnerResource);
     if (!picture.isNull())
         static_cast<RotatingLabel *>(m_spinner)->picture =
             picture.scaled(spinnerSize, spinnerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);

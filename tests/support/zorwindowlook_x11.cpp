@@ -4,6 +4,7 @@
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
 #include "zorxcb_x11.h"
+#include "zw2pushbutton.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -62,6 +63,9 @@ QString shownText(const QWidget *widget)
     if (auto *label = qobject_cast<const QLabel *>(widget))
         return plainText(label);
     if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    // The kit's buttons paint their own text.
+    if (auto *button = qobject_cast<const ZorWidget2::PushButton *>(widget))
         return button->text();
     if (auto *combo = qobject_cast<const QComboBox *>(widget))
         return combo->isEditable() ? QString() : combo->currentText();

@@ -11,6 +11,7 @@
 #include "cameraoverlaywidget.h"
 #include "clearrecorddialog.h"
 #include "colorformatdialogs.h"
+#include "confwidgetabout.h"
 #include "confwidgetcolorpalette.h"
 #include "cropfloatpanel.h"
 #include "custompresetdialog.h"
@@ -56,6 +57,7 @@
 #include "zordesktopbarcloseconfirmdialog.h"
 #include "zorfeatureguidepanel.h"
 #include "zorformularecdialog.h"
+#include "zorimageplugins.h"
 #include "zormovieconfig.h"
 #include "zornotification.h"
 #include "zoronboardingwindow.h"
@@ -68,6 +70,7 @@
 #include "zortestwindow.h"
 #include "zortoastsmessage.h"
 #include "zortranslatedialog.h"
+#include "zortutorialhost.h"
 #include "zorwindowlook_x11.h"
 #include "zorxcb_x11.h"
 #include "zw2dropdownselect.h"
@@ -120,10 +123,6 @@ struct Row
 // "check/theme" for one), each with its reasons. A row leaves this list when
 // its window is mended: a mended row fails until then.
 const QHash<QString, QHash<QString, QStringList>> kKnownFaults = {
-    {QStringLiteral("playback bar"),
-     {{QStringLiteral("body"),
-       {QStringLiteral("the bar cuts its progress row as a rectangle: the rounded top corner of each range"
-                       " handle leaves a pixel that shows black")}}}},
 };
 
 const char *themeName(int mode) { return mode == ZorStyleTheme::Dark ? "dark" : "light"; }
@@ -608,8 +607,18 @@ QVector<Row> rows()
                     QPointer<CustomScreenshot> window = CustomScreenshot::standaloneWindow();
                     return Opened{window, [window] { delete window.data(); }};
                 }, {}});
+    // With the first lesson's task done, as the user sees it on the way to
+    // the next one; its demonstration held in its first step, where the
+    // picture's texts are not dimmed by the capture it shows.
     all.append({QStringLiteral("onboarding window"), Frame::None, [](QWidget *) {
-                    return shown(ZorTutorial::OnboardingWindow::create());
+                    Opened opened = shown(ZorTutorial::OnboardingWindow::create());
+                    auto *window = static_cast<ZorTutorial::OnboardingWindow *>(opened.window);
+                    ZorTutorial::TrackFeatureUsage(window->currentFeature());
+                    if (QObject *demonstration = window->findChild<QObject *>(QStringLiteral("lessonAnimation"))) {
+                        demonstration->setProperty("playbackRate", 0.1);
+                        demonstration->setProperty("currentTime", 0);
+                    }
+                    return opened;
                 }, {}});
     all.append({QStringLiteral("drop-down select list"), Frame::None, [](QWidget *host) {
                     auto *select = new ZorWidget2::DropdownSelect(ZorWidget2::DropdownSelect::Single);
@@ -676,6 +685,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void shippedPicturesOpenOnlyTheirReader();
     void looksRight_data();
     void looksRight();
 
@@ -728,6 +738,46 @@ void TestWindowLookX11::cleanup()
 {
     m_host.reset();
     QTest::qWait(30);
+}
+
+// The windows that show pictures the program ships (the program icon, the
+// busy ball, the chat tips, the permission pictures) read each with the
+// reader its bytes show, SVG or WebP or the built-in PNG one: no other image
+// plug-in is loaded. First, before rows that open pictures of other kinds.
+// (Left out: the settings window, whose line edits' clear button Qt reads by
+// asking every plug-in, and windows with styled drop-downs or spin boxes: a
+// style sheet's image is measured by Qt's detection, which asks every
+// plug-in of a picture whose name has no ending.)
+void TestWindowLookX11::shippedPicturesOpenOnlyTheirReader()
+{
+    const QStringList users = {QStringLiteral("update window"),       QStringLiteral("chat capture tips"),
+                               QStringLiteral("formula dialog"),      QStringLiteral("text recognition dialog"),
+                               QStringLiteral("table dialog"),        QStringLiteral("translation dialog"),
+                               QStringLiteral("permission dialog")};
+    int opened = 0;
+    for (const Row &row : rows()) {
+        if (!users.contains(row.name))
+            continue;
+        const Opened shown = row.open(m_host.get());
+        if (shown.window && QTest::qWaitForWindowExposed(shown.window))
+            ++opened;
+        QTest::qWait(100);
+        if (shown.close)
+            shown.close();
+    }
+    QCOMPARE(opened, users.size());
+    // The About page with the program's logo and the social buttons' icons.
+    auto *about = new KvConf::ConfWidgetAbout;
+    m_host->layout()->addWidget(about);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    QTest::qWait(100);
+    delete about;
+    QStringList others = ZorImagePlugins::loaded();
+    QVERIFY2(others.contains(QStringLiteral("libqsvg.so")), "no SVG picture was read");
+    others.removeAll(QStringLiteral("libqsvg.so"));
+    others.removeAll(QStringLiteral("libqwebp.so"));
+    QCOMPARE(others, QStringList());
 }
 
 void TestWindowLookX11::looksRight_data()

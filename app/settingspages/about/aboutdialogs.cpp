@@ -1,6 +1,7 @@
 #include "aboutdialogs.h"
 
 #include "zorpixelratio.h"
+#include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
 
@@ -65,7 +66,8 @@ void ThirdLicenseDialog::showAboutQt()
                            "the GNU LGPL version 3. See <a href=\"https://www.qt.io/licensing/\">qt.io/licensing</a> "
                            "for an overview of Qt licensing.</p><p>Qt and the Qt logo are trademarks of The Qt "
                            "Company Ltd.</p>"));
-        mAboutQt->setIconPixmap(QPixmap(QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png")));
+        mAboutQt->setIconPixmap(
+            ZorResourcePicture::pixmap(QStringLiteral(":/qt-project.org/qmessagebox/images/qtlogo-64.png")));
         mAboutQt->setStandardButtons(QMessageBox::Ok);
         mAboutQt->setModal(false);
     }

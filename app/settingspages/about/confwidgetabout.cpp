@@ -13,6 +13,7 @@
 #include "zormsgbox.h"
 #include "zorpixelratio.h"
 #include "zorqrcodewidget.h"
+#include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 
 #include <QButtonGroup>
@@ -85,7 +86,7 @@ void SocialMediaQrcode::setupUi()
     const auto makeCheck = [this, iconSize](const QString &text, const QString &icon) {
         auto *button = new QToolButton(this);
         button->setText(text);
-        button->setIcon(QIcon(icon));
+        button->setIcon(ZorResourcePicture::icon(icon));
         button->setIconSize(iconSize);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
@@ -97,7 +98,8 @@ void SocialMediaQrcode::setupUi()
     mGroup->setExclusive(true);
     mGroup->addButton(mWechat);
     mGroup->addButton(mXhs);
-    mX = new QPushButton(QIcon(QStringLiteral(":/icon/icon/x.webp")), tr("Follow Zorbel on X"), this);
+    mX = new QPushButton(ZorResourcePicture::icon(QStringLiteral(":/icon/icon/x.webp")), tr("Follow Zorbel on X"),
+                         this);
     mX->setIconSize(iconSize);
     mX->setCursor(Qt::PointingHandCursor);
     buttonRow->addStretch();
@@ -158,8 +160,8 @@ ConfWidgetAbout::ConfWidgetAbout(QWidget *parent) : QWidget(parent)
     logoLayout->setSpacing(int(8 * r));
     mLogo = new LogoLabel(this);
     mLogo->setObjectName(QStringLiteral("lblLogo"));
-    mLogo->setPixmap(QPixmap(QStringLiteral(":/icon/AppIcon")).scaled(int(128 * r), int(128 * r), Qt::KeepAspectRatio,
-                                                                     Qt::SmoothTransformation));
+    mLogo->setPixmap(ZorResourcePicture::pixmap(QStringLiteral(":/icon/AppIcon"))
+                         .scaled(int(128 * r), int(128 * r), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     mLogo->setScaledContents(true);
     mLogo->setAlignment(Qt::AlignCenter);
     mLogo->setMaximumSize(int(64 * r), int(64 * r));

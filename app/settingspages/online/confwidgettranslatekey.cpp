@@ -5,6 +5,7 @@
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
 #include "zormsgbox.h"
+#include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 #include "zortranslate.h"
 
@@ -191,8 +192,8 @@ void ConfWidgetTranslateKey::onVerify()
         mTranslator->deleteLater();
     mTranslator = new ZorTranslate(this, true);
     connect(mTranslator, &ZorTranslate::sigTranslateFinished, this, &ConfWidgetTranslateKey::onVerifyFinish);
-    mTranslator->translate(QPixmap(QStringLiteral(":/testdata/helloImage")), QStringLiteral("zh-cn"),
-                           QStringLiteral("auto"));
+    mTranslator->translate(ZorResourcePicture::pixmap(QStringLiteral(":/testdata/helloImage")),
+                           QStringLiteral("zh-cn"), QStringLiteral("auto"));
 }
 
 void ConfWidgetTranslateKey::onVerifyFinish()

@@ -2,6 +2,7 @@
 
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zorresourcepicture.h"
 #include "zorsavefile.h"
 #include "zorshellresources.h"
 #include "zorshellsettings.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QPixmap>
 #include <QSoundEffect>
 #include <QTimer>
@@ -165,11 +165,7 @@ const QBrush &getTranstiledBrush()
 {
     static const QBrush brush = [] {
         initShellResources();
-        // Qt opens every image plug-in to ask whether one reads the tile
-        // unless the reader keeps to the format named.
-        QImageReader reader(QStringLiteral(":/brush/transtiled"), "png");
-        reader.setAutoDetectImageFormat(false);
-        return QBrush(QPixmap::fromImage(reader.read()));
+        return QBrush(ZorResourcePicture::pixmap(QStringLiteral(":/brush/transtiled")));
     }();
     return brush;
 }

@@ -7,6 +7,7 @@
 #include "zordeviceinfo.h"
 #include "zordownloaditem.h"
 #include "zorpixelratio.h"
+#include "zorresourcepicture.h"
 #include "zorscreenutils.h"
 #include "zorstyletheme.h"
 
@@ -28,7 +29,7 @@ namespace {
 // The program's icon; a plain badge while none is packaged.
 QPixmap logoPixmap()
 {
-    QPixmap icon(QStringLiteral(":/icon/AppIcon"));
+    QPixmap icon = ZorResourcePicture::pixmap(QStringLiteral(":/icon/AppIcon"));
     if (!icon.isNull())
         return icon;
     icon = QApplication::windowIcon().pixmap(128, 128);

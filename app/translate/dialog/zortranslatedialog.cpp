@@ -1,6 +1,7 @@
 #include "zortranslatedialog.h"
 
 #include "zorimagetranslateresultwidget.h"
+#include "zorresourcepicture.h"
 #include "zortranslatedialogwidgets.h"
 #include "zortranslaterecognizer.h"
 #include "zortranslatelanguage.h"
@@ -389,7 +390,7 @@ void ZorTranslateDialog::buildWaitingFrame(QWidget *body)
     m_waitingIconLabel->setObjectName(QStringLiteral("waitingIconLabel"));
     const int icon = nearestPixels(24 * r);
     m_waitingIconLabel->setFixedSize(icon, icon);
-    const QPixmap ball(QStringLiteral(":/ZorTranslateEngine/transBall"));
+    const QPixmap ball = ZorResourcePicture::pixmap(QStringLiteral(":/ZorTranslateEngine/transBall"));
     if (!ball.isNull())
         m_waitingIconLabel->picture = ball.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     auto *text = new QLabel(tr("AI translating, please wait..."), block);

@@ -4,6 +4,7 @@
 // shown or hidden or a result arrives.
 
 #include "zorimagetranslateresultwidget.h"
+#include "zorresourcepicture.h"
 #include "zortranslatedialog.h"
 #include "zortranslatedialogwidgets.h"
 
@@ -123,7 +124,7 @@ void ZorTranslateDialog::applyPixelRatio(double ratio)
     if (m_waitingIconLabel) {
         const int icon = px(24);
         m_waitingIconLabel->setFixedSize(icon, icon);
-        const QPixmap ball(QStringLiteral(":/ZorTranslateEngine/transBall"));
+        const QPixmap ball = ZorResourcePicture::pixmap(QStringLiteral(":/ZorTranslateEngine/transBall"));
         if (!ball.isNull())
             m_waitingIconLabel->picture = ball.scaled(icon, icon, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

@@ -8,6 +8,7 @@
 #include "zoractionsbar_export.h"
 
 #include <QFrame>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
@@ -73,6 +74,9 @@ public:
     void reAdjustSize();
     QSize adjustedSizeHint() const;
     void updateShadowCache();
+    // What the layer fills: one rounded box round the panel and the rows
+    // above and below it, inside the room its shadow takes.
+    QPainterPath bodyPath() const;
 
     // In the order they are shown, row after row.
     const QList<QWidget *> &rowWidgets() const { return m_rowWidgets; }

@@ -261,10 +261,15 @@ void ActionsBarLayer::updateShadowCache()
     m_shadowRect = r;
     if (width() - 1 < 0 || height() - 1 < 0)
         return;
+    m_shadowCache->generateShadowCache(bodyPath(), m_shadowSize, ZorStyleTheme::instance()->color("surface/surface"));
+}
+
+QPainterPath ActionsBarLayer::bodyPath() const
+{
     const double s = m_shadowSize;
     QPainterPath path;
     path.addRoundedRect(QRectF(s, s, width() - 2 * s, height() - 2 * s), m_borderRadius, m_borderRadius);
-    m_shadowCache->generateShadowCache(path, m_shadowSize, ZorStyleTheme::instance()->color("surface/surface"));
+    return path;
 }
 
 bool ActionsBarLayer::event(QEvent *event)

@@ -82,19 +82,15 @@ void ActionsBar::readjustSize(bool force)
 void ActionsBar::maskToLayers()
 {
     // Without a compositor the transparent room beside and around the
-    // panels would show black: the window is cut to the panels and to the
-    // rows shown above or below them.
+    // panels would show black: the window is cut to what each layer fills,
+    // the rounded box round its panel and the rows above or below it. A
+    // row's own drawing (a seek bar's handles) stays inside that box, so no
+    // click on the row falls through it.
     if (m_mode != ActionsBarModeIndenpWindow && m_mode != ActionsBarModeSubWindow)
         return;
     QPainterPath body;
-    for (ActionsBarLayer *layer : qAsConst(m_layers)) {
-        const QRect panel(layer->mainWidget()->mapTo(this, QPoint(0, 0)), layer->mainWidget()->size());
-        body.addRoundedRect(QRectF(panel), layer->borderRadius(), layer->borderRadius());
-        for (QWidget *row : layer->verticalWidgets()) {
-            if (!row->isHidden())
-                body.addRect(QRectF(QRect(row->mapTo(this, QPoint(0, 0)), row->size())));
-        }
-    }
+    for (ActionsBarLayer *layer : qAsConst(m_layers))
+        body.addPath(layer->bodyPath().translated(layer->mapTo(this, QPoint(0, 0))));
     body.setFillRule(Qt::WindingFill);
     ZorWidget::ApplyBodyMask(this, body, ZorWidget::TranslucencyAvailable());
 }

@@ -1,6 +1,7 @@
 // An independent bar on a real display: it lands where the placement rule
 // says, and dragging its marker with the pointer moves it and makes it
-// manual.
+// manual; a row above its panel is cut with the bar's rounded body and
+// takes the clicks made anywhere on it.
 
 #include "actionsbar.h"
 #include "actionsbarplacement.h"
@@ -8,13 +9,44 @@
 #include "zorxtestdesktop_x11.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QtTest>
+
+namespace {
+
+// A seek bar's stand-in: it paints a handle at its left end, the way the
+// playback bar's range handle sits in the bar's corner, and counts presses.
+class HandleRow : public QWidget
+{
+public:
+    HandleRow()
+    {
+        setFixedHeight(24);
+        setMinimumWidth(300);
+    }
+    QList<QPoint> presses;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRect(0, 2, 8, height() - 4), 2, 2);
+    }
+    void mousePressEvent(QMouseEvent *event) override { presses << event->pos(); }
+};
+
+} // namespace
 
 class TestActionsBarX11 : public QObject
 {
     Q_OBJECT
 private slots:
     void landsAtTheComputedPlaceAndDrags();
+    void rowAboveThePanelFollowsTheRoundedBody();
 };
 
 void TestActionsBarX11::landsAtTheComputedPlaceAndDrags()
@@ -66,6 +98,50 @@ void TestActionsBarX11::landsAtTheComputedPlaceAndDrags()
     desktop.button(false);
     QTRY_COMPARE(bar.posMode(), ActionsBar::PosModeManual);
     QTRY_COMPARE(desktop.rootGeometry(window).topLeft(), expected + QPoint(40, -32));
+}
+
+void TestActionsBarX11::rowAboveThePanelFollowsTheRoundedBody()
+{
+    ZorXTestDesktop desktop;
+    QVERIFY(desktop.isValid());
+    ActionsBar bar(1, ActionsBar::ActionsBarModeIndenpWindow);
+    bar.addButton(QChar(0xE62E), "Close", 0);
+    bar.addButton(QChar(0xEAF3), "Add", 0);
+    auto *row = new HandleRow;
+    bar.addVerticalWidget(row, 0, true);
+    bar.updateLimitRefRectGlobal(QRect(0, 0, 1280, 800));
+    bar.updatePrimaryRefRectGlobal(QRect(QPoint(200, 150), QPoint(899, 499)));
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.prepareReAdjustSize(true);
+    QVERIFY(!ZorWidget::TranslucencyAvailable());
+    QTRY_VERIFY(row->isVisible() && !bar.mask().isEmpty());
+    ActionsBarLayer *layer = bar.getLayer(0);
+    const QRect box(row->mapTo(&bar, QPoint()), row->size());
+    // The row's outer corners are the body's rounded corners: the bar fills
+    // nothing there, so it shows nothing there either.
+    QVERIFY2(!bar.mask().contains(box.topLeft()), "the row's top left corner is left transparent yet kept");
+    QVERIFY2(!bar.mask().contains(box.topRight()), "the row's top right corner is left transparent yet kept");
+    // Inside the rounding the whole row is kept: its handle's edge, its
+    // middle and the empty room above its track.
+    const int radius = layer->borderRadius();
+    for (const QPoint &point : {QPoint(box.left(), box.center().y()), box.center(),
+                                QPoint(box.center().x(), box.top()), QPoint(box.left() + radius, box.top()),
+                                QPoint(box.right(), box.center().y())}) {
+        QVERIFY2(bar.mask().contains(point), qPrintable(QStringLiteral("(%1,%2) cut away").arg(point.x()).arg(point.y())));
+    }
+    // Clicks there reach the row through the real server.
+    const QRect shown = desktop.rootGeometry(xcb_window_t(bar.winId()));
+    QVERIFY(!shown.isEmpty());
+    for (const QPoint &point : {QPoint(box.left() + 1, box.center().y()), QPoint(box.center().x(), box.top() + 1)}) {
+        const int before = row->presses.size();
+        desktop.move(shown.topLeft() + point);
+        QTest::qWait(50);
+        desktop.button(true);
+        desktop.button(false);
+        QTRY_COMPARE(row->presses.size(), before + 1);
+        QCOMPARE(row->presses.last(), row->mapFrom(&bar, point));
+    }
 }
 
 QTEST_MAIN(TestActionsBarX11)

@@ -8,6 +8,7 @@
 #include "zorformularecinterface.h"
 #include "zorformularender.h"
 #include "zorformulatext.h"
+#include "zorresourcepicture.h"
 
 #include <zorbelicon.h>
 #include <zorflatbutton.h>
@@ -380,7 +381,7 @@ void ZorFormulaRecDialog::loadTransBall()
 {
     const int side = units(24);
     m_loadingIcon->setFixedSize(side, side);
-    const QPixmap picture(QStringLiteral(":/ZorFormulaRec/transBall"));
+    const QPixmap picture = ZorResourcePicture::pixmap(QStringLiteral(":/ZorFormulaRec/transBall"));
     m_loadingIcon->picture = picture.isNull() ? QPixmap()
                                               : picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

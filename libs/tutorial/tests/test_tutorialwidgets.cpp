@@ -335,21 +335,27 @@ void TestTutorialWidgets::progressDotColours()
     const QPointF ring(-(progress.dotDiameter() / 2 - ratio()), 0);
     QImage image = grabImage(&progress);
     const auto pixel = [&](int step) { return image.pixelColor(((centres.at(step - 1) + ring) * dpr).toPoint()); };
+    // The dots take the shades of the accent and the success colour their
+    // white numbers read on.
+    const QColor accent = ZorWidget2::readableFill(theme.accent, theme.accentForeground);
+    const QColor success = ZorWidget2::readableFill(theme.success, theme.successForeground);
+    QVERIFY(ZorWidget2::contrastRatio(accent, theme.accentForeground) >= 4.5);
+    QVERIFY(ZorWidget2::contrastRatio(success, theme.successForeground) >= 4.5);
     // The first step is done (solid success); the third, being left, is
     // halfway between its accent and the success of a done step.
-    QCOMPARE(pixel(1), theme.success);
+    QCOMPARE(pixel(1), success);
     const QColor leaving = pixel(3);
-    QVERIFY2(qAbs(leaving.red() - (theme.accent.red() + theme.success.red()) / 2) <= 2, qPrintable(leaving.name()));
+    QVERIFY2(qAbs(leaving.red() - (accent.red() + success.red()) / 2) <= 2, qPrintable(leaving.name()));
     progress.finishTransition();
     image = grabImage(&progress);
-    QCOMPARE(pixel(4), theme.success);
+    QCOMPARE(pixel(4), success);
     progress.setStepCount(5);
     progress.setStep(1);
     progress.finishTransition();
     image = grabImage(&progress);
     // Upcoming steps are a ring in the track's colour; the current one is accent.
     QCOMPARE(pixel(3), theme.surfaceQuaternary);
-    QCOMPARE(pixel(1), theme.accent);
+    QCOMPARE(pixel(1), accent);
 }
 
 void TestTutorialWidgets::progressRenders_data()

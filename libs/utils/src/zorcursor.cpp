@@ -1,5 +1,6 @@
 #include "zorcursor.h"
 
+#include "zorresourcepicture.h"
 #include "zorscreenutils.h"
 
 #include <QGuiApplication>
@@ -69,7 +70,7 @@ QCursor crossCursor(double scale)
 
 QCursor imageCursor(const ImageCursor &source, double scale)
 {
-    const QPixmap image(QString::fromLatin1(source.resource));
+    const QPixmap image = ZorResourcePicture::pixmap(QString::fromLatin1(source.resource));
     if (image.isNull())
         return QCursor(Qt::ArrowCursor);
     const int w = qRound(qRound(image.width() * scale) * 0.25);

@@ -1,4 +1,5 @@
 #include "zorcursor.h"
+#include "zorimageplugins.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ private slots:
     void imageCursors();
     void unknownTypesAreArrows();
     void screenScaleWhenZero();
+    void imagesOpenOnlyTheirReader();
     void contactSheet();
 };
 
@@ -103,6 +105,16 @@ void TestZorCursor::contactSheet()
     const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath());
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(sheet.save(QDir(folder).filePath("cursors.png")));
+}
+
+// Every image cursor made: their pictures are WebP files read by the WebP
+// plug-in alone, not by asking every installed one. (Before the contact
+// sheet: Qt's PNG writer that saves it asks them all.)
+void TestZorCursor::imagesOpenOnlyTheirReader()
+{
+    for (int type = ZorCursor::RotateAngle0; type <= ZorCursor::DragCopy; ++type)
+        QVERIFY(!ZorCursor::getZorCursor(ZorCursor::CursorType(type), 1.5).pixmap().isNull());
+    QCOMPARE(ZorImagePlugins::loaded(), QStringList{QStringLiteral("libqwebp.so")});
 }
 
 QTEST_MAIN(TestZorCursor)

@@ -3,6 +3,7 @@
 #include "floatpanel.h"
 #include "zorcolordesc.h"
 #include "zordialogutils.h"
+#include "zorresourcepicture.h"
 #include "zortranslucency.h"
 
 #include <QDebug>
@@ -20,7 +21,7 @@ namespace {
 const QBrush &checkerboardBrush()
 {
     static const QBrush brush = [] {
-        const QImage tile(QStringLiteral(":/brush/transtiled"));
+        const QImage tile = ZorResourcePicture::image(QStringLiteral(":/brush/transtiled"));
         if (tile.isNull()) {
             qCritical() << "transtiled brush is null";
             return QBrush();

@@ -7,6 +7,7 @@
 #include "zoriconlabel.h"
 #include "zorpermissions.h"
 #include "zorpixelratio.h"
+#include "zorresourcepicture.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
 
@@ -325,7 +326,8 @@ QWidget *ZorPermissionDialog::createLeftPanel()
     // Shorter than the picture itself so that the help link below it keeps
     // its room in a dialog of the minimum size; the picture scales to fit.
     picture->setMinimumSize(s(350), s(300));
-    picture->setImage(QPixmap(QString(":/ZorWidget/ZorPermissionDialog/MacSettingsMock%1.png").arg(suffix)));
+    picture->setImage(
+        ZorResourcePicture::pixmap(QString(":/ZorWidget/ZorPermissionDialog/MacSettingsMock%1.png").arg(suffix)));
     layout->addWidget(picture, 1);
 
     auto *link = plainLabel(tr("Settings not working?"), "permissionHelpLink", false);
@@ -366,7 +368,7 @@ void ZorPermissionDialog::setupHelpPanel(QLabel *link)
     auto *image = new RoundedImageLabel;
     image->setObjectName("permissionHelpPanelImage");
     image->setFixedSize(s(252), s(132));
-    image->setImage(QPixmap(
+    image->setImage(ZorResourcePicture::pixmap(
         QString(":/ZorWidget/ZorPermissionDialog/Container%1.png").arg(pictureSuffix(getPixelRatio(this)))));
     layout->addWidget(image);
     layout->addStretch();

@@ -86,4 +86,15 @@ ZORWIDGET2_EXPORT SemanticTheme genDarkSemanticTheme();
 // WCAG 2 contrast ratio of the RGB channels; alpha is ignored.
 ZORWIDGET2_EXPORT double contrastRatio(const QColor &a, const QColor &b);
 
+// The roles keep the kit's fixed colours, several too light for text (the
+// accent, the status colours). Text painted in one of them, or on a fill of
+// one, takes these shades instead: the nearest of the same hue that reads at
+// 4.5:1.
+// `colour` as text on the record's page and surface colours.
+ZORWIDGET2_EXPORT QColor readableText(const SemanticTheme &theme, const QColor &colour);
+// A fill of `fill`'s hue that `label` reads on.
+ZORWIDGET2_EXPORT QColor readableFill(const QColor &fill, const QColor &label);
+// What a translucent `colour` shows as over the opaque `backdrop`.
+ZORWIDGET2_EXPORT QColor shownOver(const QColor &colour, const QColor &backdrop);
+
 } // namespace ZorWidget2

@@ -3,6 +3,7 @@
 #include "zw2buttonbehaviour_p.h"
 #include "zw2buttoninteraction.h"
 #include "zorbelicon.h"
+#include "zorcontrast.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -52,6 +53,21 @@ StatusColors statusColors(const SemanticTheme &t, PushButton::Status status)
         break;
     }
     return {t.formFieldBg, t.formFieldBgHover, t.foreground, t.divider, t.divider};
+}
+
+// A status fill too light for its label gives way to a readable shade of
+// it, hovered a little deeper.
+StatusColors readableStatusColors(const SemanticTheme &t, PushButton::Status status)
+{
+    StatusColors colors = statusColors(t, status);
+    if (status == PushButton::Normal)
+        return colors;
+    const QColor rest = readableFill(colors.rest, colors.label);
+    if (rest != colors.rest) {
+        colors.rest = colors.border = rest;
+        colors.hover = colors.borderHover = rest.darker(110);
+    }
+    return colors;
 }
 
 } // namespace
@@ -257,7 +273,7 @@ void PushButton::paintEvent(QPaintEvent *)
 
     if (m_appearance == Link) {
         painter.setOpacity(enabled ? 1.0 : 0.45);
-        painter.setPen(enabled ? blendColor(theme.accent, theme.accentHover, a) : theme.muted);
+        painter.setPen(enabled ? readableText(theme, blendColor(theme.accent, theme.accentHover, a)) : theme.muted);
         QFont f = labelFont();
         f.setUnderline(enabled && (m_behaviour->hovered || m_behaviour->focusVisible));
         painter.setFont(f);
@@ -265,7 +281,7 @@ void PushButton::paintEvent(QPaintEvent *)
         return;
     }
 
-    const StatusColors colors = statusColors(theme, m_status);
+    const StatusColors colors = readableStatusColors(theme, m_status);
     QColor fill = blendColor(colors.rest, colors.hover, a);
     if (m_appearance == Toolbar)
         fill = blendColor(fill, colors.hover.darker(110), b);
@@ -315,7 +331,13 @@ void PushButton::paintEvent(QPaintEvent *)
     }
 
     const QFont f = labelFont();
-    const QColor labelColor = embedded ? (enabled ? theme.accent : theme.muted) : colors.label;
+    QColor labelColor = colors.label;
+    if (embedded && enabled) {
+        // The accent reads on the page and on the soft fill shown over it.
+        labelColor = ZorContrast::readableShade(readableText(theme, theme.accent), shownOver(fill, theme.surface));
+    } else if (embedded) {
+        labelColor = theme.muted;
+    }
     const double y = m_appearance == Filled ? 0.5 * r * b : 0;
     QRectF labelRect(m_horizontalPadding * r, y, w - 2 * m_horizontalPadding * r, h);
     if (!m_iconChar.isNull()) {

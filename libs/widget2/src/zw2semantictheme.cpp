@@ -31,6 +31,25 @@ double contrastRatio(const QColor &a, const QColor &b)
     return ZorContrast::ratio(a, b);
 }
 
+QColor readableText(const SemanticTheme &theme, const QColor &colour)
+{
+    return ZorContrast::readableShade(colour, {theme.background, theme.surface, theme.backgroundSecondary,
+                                               theme.surfaceSecondary});
+}
+
+QColor readableFill(const QColor &fill, const QColor &label)
+{
+    return ZorContrast::readableShade(fill, label);
+}
+
+QColor shownOver(const QColor &colour, const QColor &backdrop)
+{
+    const double a = colour.alphaF();
+    return QColor::fromRgbF(backdrop.redF() * (1 - a) + colour.redF() * a,
+                            backdrop.greenF() * (1 - a) + colour.greenF() * a,
+                            backdrop.blueF() * (1 - a) + colour.blueF() * a);
+}
+
 SemanticTheme genLightSemanticTheme()
 {
     return SemanticTheme{

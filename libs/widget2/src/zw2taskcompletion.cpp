@@ -1,5 +1,6 @@
 #include "zw2taskcompletion.h"
 
+#include "zorcontrast.h"
 #include "zw2buttoninteraction.h"
 
 #include <QAccessible>
@@ -399,7 +400,9 @@ void TaskCompletion::paintEvent(QPaintEvent *)
     const double top = (height() - (nameHeight + r + statusHeight(t))) / 2;
     painter.setPen(theme.foreground);
     layoutText(m_taskName, true, t, &painter, QPointF(56 * r, top));
-    painter.setPen(status);
+    // The status colour (the accent, the success colour) as a shade that
+    // reads on the card as it shows over the surface.
+    painter.setPen(ZorContrast::readableShade(status, shownOver(cardFill, theme.surface)));
     layoutText(statusText(displayedState()), false, t, &painter, QPointF(56 * r, top + nameHeight + r));
 }
 

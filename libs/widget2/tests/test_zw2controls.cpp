@@ -7,8 +7,12 @@
 #include "zw2themecontrol.h"
 #include "zw2testsupport.h"
 #include "zorbelicon.h"
+#include "zorlookcheck.h"
 
 #include <QAccessible>
+#include <QHash>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <limits>
 
@@ -64,6 +68,8 @@ private Q_SLOTS:
     void pushButtonFocusRing();
     void pushButtonSetters();
     void pushButtonAccessibleName();
+    void pushButtonLabelReads_data();
+    void pushButtonLabelReads();
     void transitionDurations();
     void iconButtonSize_data();
     void iconButtonSize();
@@ -202,6 +208,73 @@ void TestControls::pushButtonFocusRing()
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(&button, &out);
     QVERIFY(!button.isFocusVisible());
+}
+
+void TestControls::pushButtonLabelReads_data()
+{
+    QTest::addColumn<int>("appearance");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("progress");
+    const struct
+    {
+        const char *name;
+        PushButton::Appearance appearance;
+        PushButton::Status status;
+    } kinds[] = {
+        {"normal", PushButton::Filled, PushButton::Normal},
+        {"recommended", PushButton::Filled, PushButton::Recommended},
+        {"warning", PushButton::Filled, PushButton::Warning},
+        {"error", PushButton::Filled, PushButton::Error},
+        {"success", PushButton::Filled, PushButton::Success},
+        {"recommended toolbar", PushButton::Toolbar, PushButton::Recommended},
+        {"link", PushButton::Link, PushButton::Normal},
+        {"embedded", PushButton::EmbeddedAccent, PushButton::Normal},
+    };
+    for (const auto &kind : kinds) {
+        for (bool dark : {false, true}) {
+            for (double progress : {0.0, 1.0}) {
+                QTest::addRow("%s/%s/%s", kind.name, dark ? "dark" : "light", progress > 0 ? "hover" : "rest")
+                    << int(kind.appearance) << int(kind.status) << dark << progress;
+            }
+        }
+    }
+}
+
+// The label against the commonest colour of the button as it shows on the
+// surface: at least 4.5:1 whatever the kit's role colours are.
+void TestControls::pushButtonLabelReads()
+{
+    QFETCH(int, appearance);
+    QFETCH(int, status);
+    QFETCH(bool, dark);
+    QFETCH(double, progress);
+    ThemeControl::instance()->setThemeMode(dark ? ThemeControl::Dark : ThemeControl::Light);
+    const auto restore = qScopeGuard([] { ThemeControl::instance()->setThemeMode(ThemeControl::Light); });
+    PushButton button(QStringLiteral("Enter next step"), PushButton::Status(status));
+    button.setAppearance(PushButton::Appearance(appearance));
+    button.setInteractionProgress(progress);
+    const SemanticTheme &theme = button.ColorTheme();
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(theme.surface);
+    button.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    // The inner box, clear of the border and the rounded corners.
+    const QRect inner = image.rect().adjusted(4, 4, -4, -4);
+    QHash<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = counts.begin().key();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value() > counts.value(background))
+            background = it.key();
+    }
+    const QColor text = ZorLookCheck::mostDistinct(image, QColor(background), inner);
+    const double ratio = contrastRatio(text, QColor(background));
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2 is %3:1")
+                                          .arg(text.name(), QColor(background).name())
+                                          .arg(ratio, 0, 'f', 2)));
 }
 
 void TestControls::pushButtonSetters()

@@ -176,7 +176,7 @@ void TestZorShellUtils::transtiledBrush()
     const QImage tile = brush.texture().toImage();
     QCOMPARE(tile.size(), QSize(16, 16));
     QVERIFY(tile.pixelColor(0, 0) != tile.pixelColor(8, 0));
-    // Named as a PNG, the tile opens no image plug-in to find its format.
+    // A PNG by its bytes, the tile opens no image plug-in to find its format.
     QCOMPARE(ZorImagePlugins::loaded(), QStringList());
 }
 

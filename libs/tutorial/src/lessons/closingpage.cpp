@@ -137,9 +137,9 @@ void ClosingActionButton::paintEvent(QPaintEvent *)
         painter.scale(shrink, shrink);
         painter.translate(-centre);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(blend(theme.accent, theme.accentHover, t));
-        painter.drawRoundedRect(QRectF(0, 0, width(), 52 * r), 8 * r, 8 * r);
         textColour = theme.accentForeground;
+        painter.setBrush(ZorWidget2::readableFill(blend(theme.accent, theme.accentHover, t), textColour));
+        painter.drawRoundedRect(QRectF(0, 0, width(), 52 * r), 8 * r, 8 * r);
     } else {
         textColour = blend(theme.muted, theme.foreground, t);
         underline = isEnabled() && (t > 0 || hasFocus());

@@ -253,7 +253,7 @@ void FloatingBallPreference::onThemeChanged()
     const ZorWidget2::SemanticTheme &theme = ColorTheme();
     setTextColour(titleLabel, theme.foreground);
     setTextColour(descriptionLabel, theme.muted);
-    setTextColour(errorLabel, theme.danger);
+    setTextColour(errorLabel, ZorWidget2::readableText(theme, theme.danger));
 }
 
 } // namespace ZorTutorial

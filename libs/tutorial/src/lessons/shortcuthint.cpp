@@ -282,15 +282,15 @@ void ShortcutHint::updatePresentation()
         break;
     case State::Saved:
         status = message.isEmpty() ? tr("Shortcut updated") : message;
-        statusColour = theme.success;
+        statusColour = ZorWidget2::readableText(theme, theme.success);
         break;
     case State::Conflict:
         status = message.isEmpty() ? tr("Shortcut already in use") : message;
-        statusColour = theme.danger;
+        statusColour = ZorWidget2::readableText(theme, theme.danger);
         break;
     case State::Error:
         status = message.isEmpty() ? tr("Could not update shortcut") : message;
-        statusColour = theme.danger;
+        statusColour = ZorWidget2::readableText(theme, theme.danger);
         break;
     }
     input->setConflict(currentState == State::Conflict || currentState == State::Error);

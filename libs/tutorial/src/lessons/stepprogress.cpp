@@ -381,7 +381,13 @@ void StepProgress::paintEvent(QPaintEvent *)
     const double lastWeight = weights.last();
     const QPointF first = centres.first();
     const double lastX = centres.last().x();
-    const QColor progressColour = blend({{theme.accent, 1 - lastWeight}, {theme.success, lastWeight}});
+    // The kit's accent and success are too light for the labels and for
+    // the numbers on the dots: each takes its readable shade.
+    const QColor accentText = ZorWidget2::readableText(theme, theme.accent);
+    const QColor successText = ZorWidget2::readableText(theme, theme.success);
+    const QColor accentDot = ZorWidget2::readableFill(theme.accent, theme.accentForeground);
+    const QColor successDot = ZorWidget2::readableFill(theme.success, theme.successForeground);
+    const QColor progressColour = blend({{accentDot, 1 - lastWeight}, {successDot, lastWeight}});
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -405,7 +411,7 @@ void StepProgress::paintEvent(QPaintEvent *)
     const QFont text = textFont(10);
     const double lineHeight = textLineHeight();
     painter.setFont(text);
-    painter.setPen(progressColour);
+    painter.setPen(blend({{accentText, 1 - lastWeight}, {successText, lastWeight}}));
     painter.drawText(QRectF(12 * r, 2 * r, width() - 24 * r, lineHeight),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, headerText());
 
@@ -418,7 +424,8 @@ void StepProgress::paintEvent(QPaintEvent *)
     double before = 0;
     for (int i = 0; i < centres.size(); ++i) {
         const bool last = i == centres.size() - 1;
-        const QColor stepColour = last ? theme.success : theme.accent;
+        const QColor stepColour = last ? successDot : accentDot;
+        const QColor stepText = last ? successText : accentText;
         const double u = before;
         const double w = weights.at(i);
         const double c = std::max(0.0, 1 - u - w);
@@ -429,10 +436,10 @@ void StepProgress::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(haloColour);
         painter.drawEllipse(centre, halo / 2, halo / 2);
-        painter.setBrush(blend({{theme.surfaceQuaternary, u}, {stepColour, w}, {theme.success, c}}));
+        painter.setBrush(blend({{theme.surfaceQuaternary, u}, {stepColour, w}, {successDot, c}}));
         painter.drawEllipse(centre, dot / 2, dot / 2);
         const double inner = (dot - 4 * r) / 2;
-        painter.setBrush(blend({{theme.surface, u}, {stepColour, w}, {theme.success, c}}));
+        painter.setBrush(blend({{theme.surface, u}, {stepColour, w}, {successDot, c}}));
         painter.drawEllipse(centre, inner, inner);
 
         const QColor numberColour = last ? theme.successForeground : theme.accentForeground;
@@ -441,7 +448,7 @@ void StepProgress::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(centre.x() - dot / 2, centre.y() - numberHeight / 2, dot, numberHeight),
                          Qt::AlignCenter | Qt::TextSingleLine, QString::number(i + 1));
         painter.setFont(text);
-        painter.setPen(blend({{theme.muted, u}, {stepColour, w}, {theme.success, c}}));
+        painter.setPen(blend({{theme.muted, u}, {stepText, w}, {successText, c}}));
         painter.drawText(QRectF(centre.x() - widths.at(i) / 2, first.y() + halo / 2 + 6 * r, widths.at(i), lineHeight),
                          Qt::AlignCenter | Qt::TextSingleLine, shown.at(i));
     }
