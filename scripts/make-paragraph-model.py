@@ -12,11 +12,12 @@ between its ends, is out of its sight; the model therefore first gathers,
 over each line's own edges, its nearest line above and below in its column
 with the gaps to them, and follows the chain of nearest lines below from
 the edge's upper line to its lower one: the edge then sees the widest and
-narrowest gap it crosses and the gaps just outside it (context(), computed
-the same way in the ONNX graph). Those 12 values join both lines' features
-and the edge's: a small MLP over the 37 values (standardised, 64 hidden
-units with ReLU, one sigmoid output) gives the probability that the two
-lines belong to one paragraph. Training is Adam on the cross-entropy in
+narrowest gap it crosses and the gaps just outside it, and the same for the
+distances between the lines' centres (context(), computed the same way in
+the ONNX graph). Those 15 values join both lines' features and the edge's:
+a small MLP over the 40 values (standardised, 64 hidden units with ReLU,
+one sigmoid output) gives the probability that the two lines belong to one
+paragraph. Training is Adam on the cross-entropy in
 mini-batches from a fixed seed (numpy only), so a run gives the same model
 on the same machine; the file is committed beside its library and the build
 installs it, so no build trains it.
@@ -43,7 +44,7 @@ import onnx
 from onnx import TensorProto, helper, numpy_helper
 
 TRAIN_SEED, TRAIN_PAGES = 1, 900
-CHOICE_SEED, CHOICE_PAGES = 3, 150
+CHOICE_SEED, CHOICE_PAGES = 3, 300
 HELD_OUT_SEED, HELD_OUT_PAGES = 2, 150
 HIDDEN = 64
 EPOCHS = 100
@@ -72,17 +73,17 @@ def read_pages(tool, detection, seed, pages):
 
 
 def context(edges, base, adv, lines):
-    """Per edge, what lies around it in its column of lines: how far the
-    upper line's nearest line below and the lower line's nearest line above
-    are (so an edge that passes over a line between its ends shows it), and
-    the gaps above and below both ends, beside the edge's own gap (so a gap a
-    little wider than the lines' own spacing shows as a break). Taken over
-    each line's own edges; the ONNX graph computes the same (see write)."""
+    """Per edge, what lies around it in its column of lines, from each
+    line's own edges: how far the upper line's nearest line below and the
+    lower line's nearest line above are (an edge that passes over a line
+    between its ends shows it), the gaps above and below both ends beside the
+    edge's own, and the widest and narrowest gap and centre distance it
+    crosses against those just outside it (a break a little wider than the
+    lines' own spacing shows). The ONNX graph computes the same (see write)."""
     u, v = edges[:, 0], edges[:, 1]
     stacked = base[:, 1] >= COLUMN_OVERLAP
     below = stacked & (adv[:, 0] > HALF_LINE)
     above = stacked & (adv[:, 0] < -HALF_LINE)
-
     own_edge = np.arange(lines)[:, None] == u[None, :]
 
     def table(mask, values):
@@ -99,23 +100,38 @@ def context(edges, base, adv, lines):
     # upper line, as far as its lower line.
     line, travelled = np.arange(lines), np.zeros(lines)
     widest, narrowest = np.zeros(lines), np.full(lines, CAP)
+    longest, shortest = np.zeros(lines), np.full(lines, CAP)
     crossed, inner = np.zeros(len(u)), np.zeros(len(u))
+    crossed_pitch, inner_pitch = np.zeros(len(u)), np.zeros(len(u))
     for hop in range(HOPS):
-        travelled = travelled + np.where(down_to[line] < CAP, down_to[line], FAR)
+        step = np.where(down_to[line] < CAP, down_to[line], FAR)
+        travelled = travelled + step
         widest, narrowest = np.maximum(widest, gap_below[line]), np.minimum(narrowest, gap_below[line])
+        longest, shortest = np.maximum(longest, step), np.minimum(shortest, step)
         line = next_below[line]
         reached = travelled[upper] <= apart + HALF_LINE
         crossed, inner = np.where(reached, widest[upper], crossed), np.where(reached, narrowest[upper], inner)
+        crossed_pitch = np.where(reached, longest[upper], crossed_pitch)
+        inner_pitch = np.where(reached, shortest[upper], inner_pitch)
     # A break between paragraphs is wider than the spacing of the lines
     # around it: the widest gap crossed against the narrowest just outside
     # the edge and the narrowest crossed.
     outside = np.minimum(gap_above[upper], gap_below[lower])
+    # The same with the distances between the lines' centres, which a
+    # line's descenders move less than its gaps.
+    outside_pitch = np.minimum(up_to[upper], down_to[lower])
+    features = np.stack([
+        apart - down_to[upper], apart - up_to[lower],
+        gap_above[upper], gap_below[upper], gap_above[lower], gap_below[lower],
+        gap - gap_above[upper], gap - gap_below[lower],
+        crossed, inner,
+        np.log((crossed + RATIO_FLOOR) / (outside + RATIO_FLOOR)),
+        np.log((crossed + RATIO_FLOOR) / (inner + RATIO_FLOOR)),
+        crossed_pitch,
+        np.log((crossed_pitch + RATIO_FLOOR) / (outside_pitch + RATIO_FLOOR)),
+        np.log((crossed_pitch + RATIO_FLOOR) / (inner_pitch + RATIO_FLOOR))], axis=1)
     # Only lines of one column have a context to compare; for others it is 0.
-    return stacked[:, None] * np.stack([apart - down_to[upper], apart - up_to[lower], gap_above[upper], gap_below[upper],
-                     gap_above[lower], gap_below[lower], gap - gap_above[upper], gap - gap_below[lower],
-                     crossed, inner,
-                     np.log((crossed + RATIO_FLOOR) / (outside + RATIO_FLOOR)),
-                     np.log((crossed + RATIO_FLOOR) / (inner + RATIO_FLOOR))], axis=1)
+    return stacked[:, None] * features
 
 
 def samples(pages):
@@ -164,7 +180,8 @@ def train(x, y):
             for i, g in enumerate([g1 + 1e-4 * w1, gb1, g2 + 1e-4 * w2, gb2]):
                 moments[i] = 0.9 * moments[i] + 0.1 * g
                 squares[i] = 0.999 * squares[i] + 0.001 * g * g
-                params[i] -= rate * (moments[i] / (1 - 0.9 ** step)) / (np.sqrt(squares[i] / (1 - 0.999 ** step)) + 1e-8)
+                params[i] -= rate * (moments[i] / (1 - 0.9 ** step)) / (
+                    np.sqrt(squares[i] / (1 - 0.999 ** step)) + 1e-8)
     return mean, scale, params
 
 
@@ -241,6 +258,8 @@ def write(path, mean, scale, params, threshold):
         node("Where", ["has_below", "down_to", "far"], ["hop_length"]),
         node("Mul", ["apart", "origin"], ["crossed_0"]),
         node("Mul", ["apart", "origin"], ["inner_0"]),
+        node("Mul", ["apart", "origin"], ["crossed_pitch_0"]),
+        node("Mul", ["apart", "origin"], ["inner_pitch_0"]),
         node("Add", ["apart", "half_line"], ["reach"]),
     ]
     line = "line_ids"
@@ -252,11 +271,14 @@ def write(path, mean, scale, params, threshold):
         ]
         if hop == 0:
             nodes += [node("Identity", ["step_0"], ["travelled_1"]), node("Identity", ["hop_gap_0"], ["widest_1"]),
-                      node("Identity", ["hop_gap_0"], ["narrowest_1"])]
+                      node("Identity", ["hop_gap_0"], ["narrowest_1"]), node("Identity", ["step_0"], ["longest_1"]),
+                      node("Identity", ["step_0"], ["shortest_1"])]
         else:
             nodes += [node("Add", ["travelled_" + h, "step_" + h], ["travelled_" + n]),
                       node("Max", ["widest_" + h, "hop_gap_" + h], ["widest_" + n]),
-                      node("Min", ["narrowest_" + h, "hop_gap_" + h], ["narrowest_" + n])]
+                      node("Min", ["narrowest_" + h, "hop_gap_" + h], ["narrowest_" + n]),
+                      node("Max", ["longest_" + h, "step_" + h], ["longest_" + n]),
+                      node("Min", ["shortest_" + h, "step_" + h], ["shortest_" + n])]
         nodes += [
             node("Gather", ["next_below", line], ["line_" + n], axis=0),
             node("Gather", ["travelled_" + n, "upper"], ["upper_travelled_" + n], axis=0),
@@ -265,13 +287,24 @@ def write(path, mean, scale, params, threshold):
             node("Gather", ["narrowest_" + n, "upper"], ["upper_narrowest_" + n], axis=0),
             node("Where", ["reached_" + n, "upper_widest_" + n, "crossed_" + h], ["crossed_" + n]),
             node("Where", ["reached_" + n, "upper_narrowest_" + n, "inner_" + h], ["inner_" + n]),
+            node("Gather", ["longest_" + n, "upper"], ["upper_longest_" + n], axis=0),
+            node("Gather", ["shortest_" + n, "upper"], ["upper_shortest_" + n], axis=0),
+            node("Where", ["reached_" + n, "upper_longest_" + n, "crossed_pitch_" + h], ["crossed_pitch_" + n]),
+            node("Where", ["reached_" + n, "upper_shortest_" + n, "inner_pitch_" + h], ["inner_pitch_" + n]),
         ]
         line = "line_" + n
     nodes += [
         node("Identity", ["crossed_%d" % HOPS], ["crossed"]),
         node("Identity", ["inner_%d" % HOPS], ["inner"]),
+        node("Identity", ["crossed_pitch_%d" % HOPS], ["crossed_pitch"]),
+        node("Identity", ["inner_pitch_%d" % HOPS], ["inner_pitch"]),
+        node("Gather", ["up_to", "upper"], ["upper_up_to"], axis=0),
+        node("Gather", ["down_to", "lower"], ["lower_down_to"], axis=0),
+        node("Min", ["upper_up_to", "lower_down_to"], ["outside_pitch"]),
     ]
-    for name, over, under in (("break_outside", "crossed", "outside"), ("break_inside", "crossed", "inner")):
+    for name, over, under in (("break_outside", "crossed", "outside"), ("break_inside", "crossed", "inner"),
+                              ("pitch_outside", "crossed_pitch", "outside_pitch"),
+                              ("pitch_inside", "crossed_pitch", "inner_pitch")):
         nodes += [
             node("Add", [over, "ratio_floor"], [name + "_over"]),
             node("Add", [under, "ratio_floor"], [name + "_under"]),
@@ -280,7 +313,7 @@ def write(path, mean, scale, params, threshold):
         ]
     context_names = ["passes_down", "passes_up", "upper_gap_above", "upper_gap_below", "lower_gap_above",
                      "lower_gap_below", "wider_than_above", "wider_than_below", "crossed", "inner", "break_outside",
-                     "break_inside"]
+                     "break_inside", "crossed_pitch", "pitch_outside", "pitch_inside"]
     for name in context_names:
         nodes += [node("Where", ["stacked", name, "origin"], [name + "_in_column"]),
                   node("Unsqueeze", [name + "_in_column", "columns"], [name + "_column"])]

@@ -59,12 +59,11 @@ void TestZorOcrParagraphModel::groupsHeldOutPages_data()
     QTest::addColumn<int>("kind"); // 0 drawn documents, 1 drawn screens, 2 pictures of widgets
     QTest::addColumn<double>("precision");
     QTest::addColumn<double>("recall");
-    // On the widget pictures the shipped model still joins some paragraphs a
-    // short space apart (a message box's two labels, a text view's last
-    // line to the paragraph above it).
+    // Paragraphs a short space apart stay apart (a message box's two labels,
+    // a text view's paragraphs) and a wrapped paragraph stays whole.
     QTest::newRow("documents") << 0 << 0.95 << 0.95;
     QTest::newRow("screens") << 1 << 0.95 << 0.95;
-    QTest::newRow("widget screens") << 2 << 0.85 << 0.95;
+    QTest::newRow("widget screens") << 2 << 0.95 << 0.95;
 }
 
 void TestZorOcrParagraphModel::groupsHeldOutPages()
