@@ -59,12 +59,11 @@ void TestZorOcrParagraphModel::groupsHeldOutPages_data()
     QTest::addColumn<int>("kind"); // 0 drawn documents, 1 drawn screens, 2 pictures of widgets
     QTest::addColumn<double>("precision");
     QTest::addColumn<double>("recall");
-    // What the shipped model reaches: lines of two paragraphs a short space
-    // apart are still joined, on the widget pictures most of all (a message
-    // box's two labels, a text view's paragraphs).
-    QTest::newRow("documents") << 0 << 0.93 << 0.95;
-    QTest::newRow("screens") << 1 << 0.93 << 0.87;
-    QTest::newRow("widget screens") << 2 << 0.45 << 0.95;
+    // Paragraphs a short space apart stay apart (a message box's two labels,
+    // a text view's paragraphs) and a wrapped paragraph stays whole.
+    QTest::newRow("documents") << 0 << 0.95 << 0.95;
+    QTest::newRow("screens") << 1 << 0.95 << 0.95;
+    QTest::newRow("widget screens") << 2 << 0.95 << 0.95;
 }
 
 void TestZorOcrParagraphModel::groupsHeldOutPages()

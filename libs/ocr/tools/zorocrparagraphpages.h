@@ -3,7 +3,8 @@
 // Pages with known paragraphs, drawn with QPainter from a seed: documents of
 // one or two columns (a heading, wrapped paragraphs, sometimes an indented
 // first line) and screens (settings forms of labels and values over a wrapped
-// description, message boxes, lists beside wrapped text; buttons). The same seed draws the same pages everywhere: the
+// description, message boxes, text views, lists beside wrapped text;
+// buttons). The same seed draws the same pages everywhere: the
 // choices come from a xorshift sequence of their own.
 
 #include <QFont>
@@ -80,9 +81,11 @@ inline int column(Pen &pen, Choices &choices, const QFont &font, int left, int w
                   int &paragraph)
 {
     const QFontMetrics metrics(font);
-    // From a label's single spacing to a document's loose one.
-    const int pitch = metrics.height() * choices.between(100, 150) / 100;
-    const int spacing = metrics.height() * choices.between(60, 140) / 100;
+    // From a label's single spacing to a document's loose one; between
+    // paragraphs from a dialog's layout spacing (under half a line) to a
+    // blank line and more.
+    const int pitch = metrics.height() * choices.between(100, 135) / 100;
+    const int spacing = metrics.height() * choices.between(30, 120) / 100;
     const bool indent = choices.chance(30);
     int y = top;
     while (y + pitch * 2 < bottom) {
@@ -242,6 +245,25 @@ inline void listScreen(Pen &pen, Choices &choices, const QFont &font, int &parag
     column(pen, choices, font, pane, width, top + metrics.height() * 2, size.height() - 20, paragraph);
 }
 
+// A text view: paragraphs in a framed pane that cuts its last line off,
+// often through the line, and buttons under it.
+inline void viewScreen(Pen &pen, Choices &choices, const QFont &font, int &paragraph)
+{
+    const QSize size = pen.page->image.size();
+    const QFontMetrics metrics(font);
+    const int left = choices.between(10, 40);
+    const int top = choices.between(10, 40);
+    const int width = std::min(size.width() - 2 * left, choices.between(300, 720));
+    const int bottom = size.height() - metrics.height() * choices.between(3, 5);
+    const QRect pane(left - 6, top - 6, width + 12, bottom - top + 12);
+    pen.painter->drawRect(pane);
+    pen.painter->setClipRect(pane.adjusted(1, 1, -1, -1));
+    column(pen, choices, font, left, width, top, bottom + metrics.height() * choices.between(0, 100) / 100, paragraph);
+    pen.painter->setClipping(false);
+    buttons(pen, choices, font, std::max(left, size.width() - choices.between(160, 320)), bottom + metrics.height(),
+            paragraph);
+}
+
 inline Page screen(Choices &choices, const QSize &size)
 {
     Page page;
@@ -252,9 +274,10 @@ inline Page screen(Choices &choices, const QSize &size)
     Pen pen{ &painter, &page };
     const QFont font = fontOf(choices, choices.between(12, 18));
     int paragraph = 0;
-    switch (choices.between(0, 2)) {
+    switch (choices.between(0, 3)) {
     case 0: formScreen(pen, choices, font, paragraph); break;
     case 1: dialogScreen(pen, choices, font, paragraph); break;
+    case 2: viewScreen(pen, choices, font, paragraph); break;
     default: listScreen(pen, choices, font, paragraph); break;
     }
     return page;
