@@ -21,25 +21,6 @@
 
 using ZorLogSanitizer::SafePathForLog;
 
-void zorOrtInitApi()
-{
-    // The runtime is large and only a model run needs it: it is loaded on
-    // the first run, not with the program. A runtime that cannot be loaded
-    // fails every run with the same reason.
-    static const QString failure = [] {
-        QString reason;
-        const OrtApiBase *base = zorLoadOnnxRuntime(&reason);
-        const OrtApi *api = base ? base->GetApi(23) : nullptr;
-        if (base && !api)
-            reason = QStringLiteral("ONNX Runtime %1 lacks API version 23").arg(QString::fromUtf8(base->GetVersionString()));
-        if (api)
-            Ort::InitApi(api);
-        return reason;
-    }();
-    if (!failure.isEmpty())
-        throw std::runtime_error(failure.toStdString());
-}
-
 namespace {
 
 constexpr int kScrambledBytes = 16384;
@@ -271,9 +252,7 @@ private:
 
 ZorModelRunnerPrivate::ZorModelRunnerPrivate()
 {
-    // A runtime that cannot be loaded fails here, and the runner stays
-    // uninitialised; the environment itself waits for the first session.
-    zorOrtInitApi();
+    // The runtime and its environment wait for the first session.
     zorBoundTensorHeap();
     qInfo() << "[ZorModelRunnerPrivate::ZorModelRunnerPrivate] Private runner created.";
 }
@@ -285,14 +264,32 @@ ZorModelRunnerPrivate::~ZorModelRunnerPrivate()
     delete statsAllocator;
 }
 
+namespace {
+
+// Ends an environment, then lets go of the runtime it was made by.
+struct EnvEnd
+{
+    mutable ZorOrtHold runtime;
+
+    void operator()(Ort::Env *env) const
+    {
+        delete env;
+        runtime.reset();
+    }
+};
+
+} // namespace
+
 std::shared_ptr<Ort::Env> ZorModelRunnerPrivate::createOnnxRuntimeEnv(bool sharedPool)
 {
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment."
             << "sharedPool:" << sharedPool;
+    ZorOrtHold runtime = zorHoldOnnxRuntime();
     const TemporaryFolderOverride scratch(scratchFolder().prepare());
     if (!sharedPool)
-        return std::make_shared<Ort::Env>(ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate", onnxRuntimeLogCallback,
-                                          nullptr);
+        return std::shared_ptr<Ort::Env>(
+            new Ort::Env(ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate", onnxRuntimeLogCallback, nullptr),
+            EnvEnd{ runtime });
     OrtThreadingOptions *threadingOptions = nullptr;
     Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
     if (!threadingOptions)
@@ -311,8 +308,9 @@ std::shared_ptr<Ort::Env> ZorModelRunnerPrivate::createOnnxRuntimeEnv(bool share
         // would only hold a thread per core that never works.
         Ort::ThrowOnError(Ort::GetApi().SetGlobalInterOpNumThreads(threadingOptions, 1));
         Ort::ThrowOnError(Ort::GetApi().SetGlobalSpinControl(threadingOptions, 0));
-        env = std::make_shared<Ort::Env>(threadingOptions, onnxRuntimeLogCallback, nullptr, ORT_LOGGING_LEVEL_WARNING,
-                                         "ZorModelRunnerPrivate");
+        env = std::shared_ptr<Ort::Env>(new Ort::Env(threadingOptions, onnxRuntimeLogCallback, nullptr,
+                                                     ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate"),
+                                        EnvEnd{ runtime });
     } catch (...) {
         Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
         throw;
@@ -800,6 +798,7 @@ void ZorModelRunner::setScratchFolder(const QString &folder)
 
 void ZorModelRunner::setSessionCacheCount(int count)
 {
+    zorNoteOnnxRuntimeThread();
     ZorModelRunner *runner = getInstance();
     if (!runner->d) {
         qWarning() << "[ZorModelRunner::setSessionCacheCount] ZorModelRunner is not initialized.";
@@ -815,6 +814,7 @@ bool ZorModelRunner::holdsWorkingMemory() const
 
 void ZorModelRunner::handBackWorkingMemory()
 {
+    zorNoteOnnxRuntimeThread();
     if (d)
         d->handBackWorkingMemory();
 }
@@ -852,6 +852,7 @@ int ZorModelRunner::cachedSessionCount() const
 
 void ZorModelRunner::releaseSessions()
 {
+    zorNoteOnnxRuntimeThread();
     if (d)
         d->releaseSessions();
 }
@@ -863,10 +864,11 @@ void ZorModelRunner::releaseFreedMemory()
 
 ZorModelRunner::Result ZorModelRunner::inference(const Params &params)
 {
+    zorNoteOnnxRuntimeThread();
     if (!d) {
         qWarning() << "[ZorModelRunner::inference] ZorModelRunner is not initialized.";
         // A runtime that could not be loaded is the usual cause: its reason is the message.
-        zorOrtInitApi();
+        zorHoldOnnxRuntime();
         throw std::runtime_error("ZorModelRunner is not initialized.");
     }
     const QString safePath = SafePathForLog(params.modelPath);

@@ -34,15 +34,11 @@ int threadCount()
     return ZorTestThreads::states().size();
 }
 
-// A thread the runtime starts with its first environment and keeps until the
-// process ends, whatever the sessions.
-constexpr int kRuntimeOwnThreads = 1;
-
 } // namespace
 
-// The runtime's pools live as long as the sessions that use them: once the
+// The runtime's threads live as long as the sessions that use them: once the
 // last session is released the process is back to the threads it had before
-// any model ran, and the runtime's own.
+// any model ran.
 class TestZorModelRunnerThreads : public QObject
 {
     Q_OBJECT
@@ -83,10 +79,10 @@ void TestZorModelRunnerThreads::threadsEndWithTheLastSession()
     if (background)
         QVERIFY(runOn(true));
     QVERIFY(runner->cachedSessionCount() > 0);
-    QVERIFY(threadCount() > m_idleThreads + kRuntimeOwnThreads); // the cached sessions' pools
+    QVERIFY(threadCount() > m_idleThreads); // the cached sessions' pools
     runner->releaseSessions();
     QCOMPARE(runner->cachedSessionCount(), 0);
-    QTRY_COMPARE(threadCount(), m_idleThreads + kRuntimeOwnThreads);
+    QTRY_COMPARE(threadCount(), m_idleThreads);
 }
 
 QTEST_GUILESS_MAIN(TestZorModelRunnerThreads)

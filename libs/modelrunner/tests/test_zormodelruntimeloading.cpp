@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -58,6 +59,7 @@ class TestZorModelRuntimeLoading : public QObject
 {
     Q_OBJECT
 private slots:
+    void runtimeIsUnloadedWithTheLastSession();
     void runtimeIsLoadedByTheFirstRun();
     void missingRuntimeFailsTheRun();
 };
@@ -68,6 +70,27 @@ void TestZorModelRuntimeLoading::runtimeIsLoadedByTheFirstRun()
     const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(doublerCall());
     QVERIFY(runtimeMapped());
     QCOMPARE(result.outputTensors.size(), 1);
+}
+
+// Released sessions take the runtime's pages and its own data along, once
+// the threads that ran them have ended; the next run loads it again.
+void TestZorModelRuntimeLoading::runtimeIsUnloadedWithTheLastSession()
+{
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    ZorModelRunner::setSessionCacheCount(2);
+    for (int round = 0; round < 2; ++round) {
+        ZorModelRunner::Result result;
+        std::thread([&] { result = runner->inference(doublerCall()); }).join();
+        QVector<qint64> shape;
+        QVector<float> data;
+        result.outputTensors.value(0).getFloatData(0, shape, data);
+        QCOMPARE(data, (QVector<float>{2.f, 4.f, 6.f}));
+        QCOMPARE(runner->cachedSessionCount(), 1);
+        QVERIFY(runtimeMapped());
+        std::thread([&] { runner->releaseSessions(); }).join();
+        QVERIFY2(!runtimeMapped(), "the runtime stays mapped after the last session");
+    }
+    ZorModelRunner::setSessionCacheCount(0);
 }
 
 // The runner's library alone in a folder, found first: no runtime beside it
