@@ -78,7 +78,9 @@ public:
     int cachedSessionCount() const;
     // Drops every cached session with its weights, arena and own threads,
     // then hands back the freed heap pages: once no call is expected for a
-    // while. Calls in flight keep their session until they end.
+    // while. Calls in flight keep their session until they end. The last
+    // session to end takes the runtime's environment, its shared pool and
+    // the runtime library along; the next call loads them again.
     void releaseSessions();
 
     // Whether a call that kept its working memory left it in a session.
