@@ -55,15 +55,18 @@ public:
     // getInstance(). Unset: a folder of this process under the system's
     // temporary folder, removed at exit.
     static void setScratchFolder(const QString &folder);
-    // Threads that calls from one background thread use together.
-    static constexpr int kBackgroundThreads = 2;
+    // Threads that calls from one background thread use together: the
+    // calling thread alone. Five 1080p pins read on two threads took a tenth
+    // more processor time, on a busy machine, than on one.
+    static constexpr int kBackgroundThreads = 1;
     // Threads a call may use: ZORBEL_OCR_THREADS, at most the CPUs this
     // process may run on; on a background thread at most kBackgroundThreads.
     static int threadCount();
     // Makes the calling thread a background one for the rest of its life:
     // it gets the processor only when nothing else wants it, and its calls
-    // use at most kBackgroundThreads threads, a pool of their session's own
-    // (made on this thread, so of this priority) instead of the shared one.
+    // use at most kBackgroundThreads threads: sessions of their own, whose
+    // pool, if any, is made on this thread and so of this priority, instead
+    // of the shared one.
     // Threads it starts afterwards inherit its priority.
     static void makeThisThreadBackground();
     static bool isBackgroundThread();
@@ -78,7 +81,9 @@ public:
     int cachedSessionCount() const;
     // Drops every cached session with its weights, arena and own threads,
     // then hands back the freed heap pages: once no call is expected for a
-    // while. Calls in flight keep their session until they end.
+    // while. Calls in flight keep their session until they end. The last
+    // session to end takes the runtime's environment, its shared pool and
+    // the runtime library along; the next call loads them again.
     void releaseSessions();
 
     // Whether a call that kept its working memory left it in a session.

@@ -21,25 +21,6 @@
 
 using ZorLogSanitizer::SafePathForLog;
 
-void zorOrtInitApi()
-{
-    // The runtime is large and only a model run needs it: it is loaded on
-    // the first run, not with the program. A runtime that cannot be loaded
-    // fails every run with the same reason.
-    static const QString failure = [] {
-        QString reason;
-        const OrtApiBase *base = zorLoadOnnxRuntime(&reason);
-        const OrtApi *api = base ? base->GetApi(23) : nullptr;
-        if (base && !api)
-            reason = QStringLiteral("ONNX Runtime %1 lacks API version 23").arg(QString::fromUtf8(base->GetVersionString()));
-        if (api)
-            Ort::InitApi(api);
-        return reason;
-    }();
-    if (!failure.isEmpty())
-        throw std::runtime_error(failure.toStdString());
-}
-
 namespace {
 
 constexpr int kScrambledBytes = 16384;
@@ -271,33 +252,44 @@ private:
 
 ZorModelRunnerPrivate::ZorModelRunnerPrivate()
 {
-    qInfo() << "[ZorModelRunnerPrivate::ZorModelRunnerPrivate] Creating private runner.";
-    createOnnxRuntimeEnv();
-    qInfo() << "[ZorModelRunnerPrivate::ZorModelRunnerPrivate] Private runner created." << "env:"
-            << static_cast<const void *>(env.get());
+    // The runtime and its environment wait for the first session.
+    zorBoundTensorHeap();
+    qInfo() << "[ZorModelRunnerPrivate::ZorModelRunnerPrivate] Private runner created.";
 }
 
 ZorModelRunnerPrivate::~ZorModelRunnerPrivate()
 {
     QMutexLocker locker(&mutex);
     sessionCache.clear();
-    if (env && statsAllocator) {
-        try {
-            Ort::ThrowOnError(Ort::GetApi().UnregisterAllocator(*env, statsAllocator->info()));
-        } catch (const std::exception &e) {
-            qWarning() << "[ZorModelRunnerPrivate::~ZorModelRunnerPrivate] Failed to unregister custom stats allocator:"
-                       << e.what();
-        }
-    }
     delete statsAllocator;
-    env.reset();
 }
 
-void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
+namespace {
+
+// Ends an environment, then lets go of the runtime it was made by.
+struct EnvEnd
 {
-    qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment.";
-    zorOrtInitApi();
-    zorBoundTensorHeap();
+    mutable ZorOrtHold runtime;
+
+    void operator()(Ort::Env *env) const
+    {
+        delete env;
+        runtime.reset();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Ort::Env> ZorModelRunnerPrivate::createOnnxRuntimeEnv(bool sharedPool)
+{
+    qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment."
+            << "sharedPool:" << sharedPool;
+    ZorOrtHold runtime = zorHoldOnnxRuntime();
+    const TemporaryFolderOverride scratch(scratchFolder().prepare());
+    if (!sharedPool)
+        return std::shared_ptr<Ort::Env>(
+            new Ort::Env(ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate", onnxRuntimeLogCallback, nullptr),
+            EnvEnd{ runtime });
     OrtThreadingOptions *threadingOptions = nullptr;
     Ort::ThrowOnError(Ort::GetApi().CreateThreadingOptions(&threadingOptions));
     if (!threadingOptions)
@@ -309,28 +301,41 @@ void ZorModelRunnerPrivate::createOnnxRuntimeEnv()
     // shared, and spinning workers starve the very threads they wait for
     // (eight threads on a busy machine read five times slower than one).
     const int threads = zorModelRunnerThreadCount();
+    std::shared_ptr<Ort::Env> env;
     try {
         Ort::ThrowOnError(Ort::GetApi().SetGlobalIntraOpNumThreads(threadingOptions, threads));
         // Runs go through a model's nodes in order: a pool for nodes at once
         // would only hold a thread per core that never works.
         Ort::ThrowOnError(Ort::GetApi().SetGlobalInterOpNumThreads(threadingOptions, 1));
         Ort::ThrowOnError(Ort::GetApi().SetGlobalSpinControl(threadingOptions, 0));
+        env = std::shared_ptr<Ort::Env>(new Ort::Env(threadingOptions, onnxRuntimeLogCallback, nullptr,
+                                                     ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate"),
+                                        EnvEnd{ runtime });
     } catch (...) {
         Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
         throw;
     }
-    try {
-        const TemporaryFolderOverride scratch(scratchFolder().prepare());
-        env = std::make_unique<Ort::Env>(threadingOptions, onnxRuntimeLogCallback, nullptr,
-                                         ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate");
-    } catch (...) {
-        Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
-        throw;
-    }
-    qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] ONNX Runtime environment created." << "env:"
-            << static_cast<const void *>(env.get()) << "threadingOptions:" << static_cast<const void *>(threadingOptions)
-            << "intraOpThreads:" << threads;
     Ort::GetApi().ReleaseThreadingOptions(threadingOptions);
+    qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] ONNX Runtime environment created." << "env:"
+            << static_cast<const void *>(env.get()) << "intraOpThreads:" << threads;
+    return env;
+}
+
+std::shared_ptr<Ort::Env> ZorModelRunnerPrivate::environment(bool &sharedPool)
+{
+    const std::lock_guard<std::mutex> lock(envMutex);
+    std::shared_ptr<Ort::Env> env = liveEnv.lock();
+    if (!env) {
+        // A pool started from a background thread would run at its lowest
+        // priority for every later foreground call: the background's sessions
+        // bring pools of their own, and foreground sessions made while this
+        // environment lives do too.
+        liveEnvSharedPool = !ZorModelRunner::isBackgroundThread();
+        env = createOnnxRuntimeEnv(liveEnvSharedPool);
+        liveEnv = env;
+    }
+    sharedPool = liveEnvSharedPool;
+    return env;
 }
 
 void ZorModelRunnerPrivate::setSessionCacheCount(int count)
@@ -393,13 +398,35 @@ QString ZorModelRunnerPrivate::knownDataKey(const QByteArray &modelBytes, const 
     return QString();
 }
 
-std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes,
-                                                                   bool singleThreaded, int ownThreads) const
+namespace {
+
+// Ends a session, then lets go of the environment it was made in.
+struct SessionEnd
 {
+    std::mutex *envMutex;
+    mutable std::shared_ptr<Ort::Env> env;
+
+    void operator()(Ort::Session *session) const
+    {
+        delete session;
+        const std::lock_guard<std::mutex> lock(*envMutex);
+        env.reset();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteArray &modelBytes,
+                                                                   bool singleThreaded, int ownThreads)
+{
+    bool sharedPool = false;
+    const std::shared_ptr<Ort::Env> env = environment(sharedPool);
     Ort::SessionOptions options;
     options.SetGraphOptimizationLevel(ORT_ENABLE_ALL);
     options.SetLogId("ZorOcrRecInfer");
     options.SetLogSeverityLevel(4);
+    if (!singleThreaded && ownThreads == 0 && !sharedPool)
+        ownThreads = zorModelRunnerThreadCount();
     if (singleThreaded || ownThreads > 0) {
         // One intra-op thread makes no pool: every run works on its caller's
         // thread. More make a pool of the session's own, whose threads start
@@ -418,7 +445,9 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::createSession(const QByteAr
     options.EnableCpuMemArena();
     options.DisableMemPattern();
     options.AddConfigEntry("session.use_env_allocators", "1");
-    return std::make_shared<Ort::Session>(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
+    auto *session = new Ort::Session(*env, modelBytes.constData(), size_t(modelBytes.size()), options);
+    // The session keeps its environment alive; the last to end releases it.
+    return std::shared_ptr<Ort::Session>(session, SessionEnd{ &envMutex, env });
 }
 
 QMap<QString, QString> ZorModelRunnerPrivate::readMetadata(Ort::Session &session, const QStringList &keys) const
@@ -675,10 +704,6 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
 ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Params &params)
 {
     ZorModelRunner::Result result;
-    if (!env) {
-        qWarning() << "[ZorModelRunnerPrivate::inference] ONNX Runtime environment is null.";
-        throw std::runtime_error("ONNX Runtime environment is null.");
-    }
 
     // The closing memory line is written however the call ends.
     QString outcome = QStringLiteral("finished");
@@ -773,6 +798,7 @@ void ZorModelRunner::setScratchFolder(const QString &folder)
 
 void ZorModelRunner::setSessionCacheCount(int count)
 {
+    zorNoteOnnxRuntimeThread();
     ZorModelRunner *runner = getInstance();
     if (!runner->d) {
         qWarning() << "[ZorModelRunner::setSessionCacheCount] ZorModelRunner is not initialized.";
@@ -788,6 +814,7 @@ bool ZorModelRunner::holdsWorkingMemory() const
 
 void ZorModelRunner::handBackWorkingMemory()
 {
+    zorNoteOnnxRuntimeThread();
     if (d)
         d->handBackWorkingMemory();
 }
@@ -808,8 +835,6 @@ void ZorModelRunner::makeThisThreadBackground()
 {
     if (backgroundThread)
         return;
-    // The environment's shared pool starts with the environment: made from
-    // here after the priority drops, its threads would all run idle.
     getInstance();
     backgroundThread = true;
     zorLowerThisThreadPriority();
@@ -827,6 +852,7 @@ int ZorModelRunner::cachedSessionCount() const
 
 void ZorModelRunner::releaseSessions()
 {
+    zorNoteOnnxRuntimeThread();
     if (d)
         d->releaseSessions();
 }
@@ -838,10 +864,11 @@ void ZorModelRunner::releaseFreedMemory()
 
 ZorModelRunner::Result ZorModelRunner::inference(const Params &params)
 {
+    zorNoteOnnxRuntimeThread();
     if (!d) {
         qWarning() << "[ZorModelRunner::inference] ZorModelRunner is not initialized.";
         // A runtime that could not be loaded is the usual cause: its reason is the message.
-        zorOrtInitApi();
+        zorHoldOnnxRuntime();
         throw std::runtime_error("ZorModelRunner is not initialized.");
     }
     const QString safePath = SafePathForLog(params.modelPath);

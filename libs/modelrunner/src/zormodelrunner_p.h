@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class ZorModelRunnerStatsAllocator;
 
@@ -35,7 +36,6 @@ public:
     int cachedSessionCount() const;
     void releaseSessions();
 
-    std::unique_ptr<Ort::Env> env;
     ZorModelRunnerStatsAllocator *statsAllocator = nullptr;
     mutable QMutex mutex;
     std::atomic<int> sessionCacheCount{ 0 };
@@ -44,14 +44,18 @@ public:
     QList<std::weak_ptr<Ort::Session>> keptMemory;
 
 private:
-    void createOnnxRuntimeEnv();
+    // The environment of the live sessions, made with the first of them:
+    // every session holds it, and the last one to end takes it and its
+    // threads along. Made on a background thread it has no shared pool.
+    std::shared_ptr<Ort::Env> environment(bool &sharedPool);
+    static std::shared_ptr<Ort::Env> createOnnxRuntimeEnv(bool sharedPool);
     void trimSessionCache();
     std::shared_ptr<Ort::Session> findCachedSession(const QString &key);
     void cacheSession(const QString &key, const std::shared_ptr<Ort::Session> &session,
                       const QByteArray &digestedBytes, const QString &variant);
     QString knownDataKey(const QByteArray &modelBytes, const QString &variant) const;
     // Threads of its own for a session of a background thread, else 0.
-    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, bool singleThreaded, int ownThreads) const;
+    std::shared_ptr<Ort::Session> createSession(const QByteArray &modelBytes, bool singleThreaded, int ownThreads);
     std::shared_ptr<Ort::Session> session(const ZorModelRunner::Params &params, QString &outcome);
     QMap<QString, QString> readMetadata(Ort::Session &session, const QStringList &keys) const;
     QVector<QVector<qint64>> declaredOutputShapes(Ort::Session &session) const;
@@ -59,4 +63,10 @@ private:
     ZorModelTensor runOnce(Ort::Session &session, const ZorModelTensor &inputs, bool shrinkArena) const;
     void logMemoryStats(const QString &phase) const;
     void noteKeptMemory(const std::shared_ptr<Ort::Session> &session);
+
+    // Guards the two below; ending the last session takes it to let go of
+    // the environment, so a new one is never made while the old one ends.
+    std::mutex envMutex;
+    std::weak_ptr<Ort::Env> liveEnv;
+    bool liveEnvSharedPool = false;
 };

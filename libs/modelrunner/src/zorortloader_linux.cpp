@@ -1,13 +1,18 @@
 #include "zorortloader_p.h"
+#include "zorort_p.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
 
+#include <mutex>
+#include <stdexcept>
+
 namespace {
 
 constexpr const char *kRuntimeName = "libonnxruntime.so.1";
+constexpr uint32_t kApiVersion = 23;
 
 using GetApiBase = const OrtApiBase *(*)();
 
@@ -20,48 +25,127 @@ QString ownFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
-void *openRuntime(QString *reason)
+// What to hand dlopen: the runtime beside the runner, else its bare name.
+QByteArray runtimeFile()
 {
     const QString folder = ownFolder();
     if (!folder.isEmpty()) {
         const QString beside = QDir(folder).filePath(QString::fromLatin1(kRuntimeName));
-        if (QFileInfo::exists(beside)) {
-            if (void *handle = dlopen(QFile::encodeName(beside).constData(), RTLD_NOW | RTLD_LOCAL))
-                return handle;
-            *reason = QString::fromLocal8Bit(dlerror());
-            return nullptr;
-        }
+        if (QFileInfo::exists(beside))
+            return QFile::encodeName(beside);
     }
-    if (void *handle = dlopen(kRuntimeName, RTLD_NOW | RTLD_LOCAL))
+    return QByteArray(kRuntimeName);
+}
+
+void *openRuntime(const QByteArray &file, QString *reason)
+{
+    if (void *handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL))
         return handle;
     *reason = QString::fromLocal8Bit(dlerror());
     return nullptr;
 }
 
+// The API table of an opened runtime, or null with the reason.
+const OrtApi *apiOf(void *handle, QString *reason)
+{
+    const auto entry = reinterpret_cast<GetApiBase>(dlsym(handle, "OrtGetApiBase"));
+    if (!entry) {
+        *reason = QStringLiteral("%1 has no OrtGetApiBase").arg(QString::fromLatin1(kRuntimeName));
+        return nullptr;
+    }
+    const OrtApiBase *base = entry();
+    const OrtApi *api = base ? base->GetApi(kApiVersion) : nullptr;
+    if (!api)
+        *reason = QStringLiteral("ONNX Runtime %1 lacks API version %2")
+                      .arg(QString::fromUtf8(base ? base->GetVersionString() : "?"))
+                      .arg(kApiVersion);
+    return api;
+}
+
+struct Library
+{
+    std::mutex mutex;
+    std::weak_ptr<const OrtApi> loaded;
+    QByteArray file;  // as it was opened
+    QString failure; // a runtime that could not be loaded stays so
+};
+
+Library &library()
+{
+    static Library *instance = new Library; // holds may end during exit
+    return *instance;
+}
+
+// Unloads the runtime when its last hold ends. A hold taken meanwhile opened
+// the same library again, so it stays mapped for that one.
+struct Unload
+{
+    void *handle;
+    void operator()(const OrtApi *) const
+    {
+        const std::lock_guard<std::mutex> lock(library().mutex);
+        dlclose(handle);
+    }
+};
+
 } // namespace
 
-const OrtApiBase *zorLoadOnnxRuntime(QString *reason)
+ZorOrtHold zorHoldOnnxRuntime()
 {
-    struct Loaded
-    {
-        const OrtApiBase *base = nullptr;
-        QString failure;
-    };
-    static const Loaded loaded = [] {
-        Loaded result;
+    Library &lib = library();
+    const std::lock_guard<std::mutex> lock(lib.mutex);
+    if (ZorOrtHold hold = lib.loaded.lock())
+        return hold;
+    if (lib.failure.isEmpty()) {
         QString why;
-        if (void *handle = openRuntime(&why)) {
-            if (const auto entry = reinterpret_cast<GetApiBase>(dlsym(handle, "OrtGetApiBase")))
-                result.base = entry();
-            else
-                why = QStringLiteral("%1 has no OrtGetApiBase").arg(QString::fromLatin1(kRuntimeName));
+        if (lib.file.isEmpty())
+            lib.file = runtimeFile();
+        if (void *handle = openRuntime(lib.file, &why)) {
+            if (const OrtApi *api = apiOf(handle, &why)) {
+                Ort::InitApi(api);
+                ZorOrtHold hold(api, Unload{ handle });
+                lib.loaded = hold;
+                return hold;
+            }
+            dlclose(handle);
         }
-        if (!result.base)
-            result.failure = QStringLiteral("The model runtime (%1) could not be loaded: %2")
-                                 .arg(QString::fromLatin1(kRuntimeName), why);
-        return result;
-    }();
-    if (!loaded.base && reason)
-        *reason = loaded.failure;
-    return loaded.base;
+        lib.failure = QStringLiteral("The model runtime (%1) could not be loaded: %2")
+                          .arg(QString::fromLatin1(kRuntimeName), why);
+    }
+    throw std::runtime_error(lib.failure.toStdString());
+}
+
+namespace {
+
+// Closing the runtime once more, while no hold uses it, lets the system
+// unload it now that no live thread pins it.
+struct UnloadAtThreadEnd
+{
+    ~UnloadAtThreadEnd()
+    {
+        Library &lib = library();
+        const std::lock_guard<std::mutex> lock(lib.mutex);
+        if (lib.file.isEmpty() || !lib.loaded.expired())
+            return;
+        if (void *handle = dlopen(lib.file.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD))
+            dlclose(handle);
+    }
+};
+
+} // namespace
+
+void zorNoteOnnxRuntimeThread()
+{
+    // Made before the runtime's own per-thread data, so it ends after it.
+    static thread_local UnloadAtThreadEnd atEnd;
+    Q_UNUSED(atEnd);
+}
+
+void zorOrtInitApi()
+{
+    static std::mutex mutex;
+    static ZorOrtHold hold;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!hold)
+        hold = zorHoldOnnxRuntime();
 }

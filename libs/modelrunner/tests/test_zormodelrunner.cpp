@@ -616,15 +616,18 @@ void TestZorModelRunner::backgroundThreadRunsLowOnAPoolOfItsOwn()
     QCOMPARE(threads, qMin(ZorModelRunner::kBackgroundThreads, zorModelRunnerThreadCount()));
     QCOMPARE(ZorModelRunner::threadCount(), zorModelRunnerThreadCount());
     QVERIFY(!ZorModelRunner::isBackgroundThread());
-    // The background session's own pool: one thread beside its caller.
+    // The background session's own pool: its threads beside the caller, all
+    // at the caller's priority.
     QStringList started;
     const QHash<int, ZorTestThreads::ThreadState> after = ZorTestThreads::states();
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (!before.contains(it.key()))
             started << QStringLiteral("nice %1 policy %2").arg(it.value().nice).arg(it.value().policy);
     }
-    if (zorModelRunnerThreadCount() > 1)
-        QCOMPARE(started, QStringList{ QStringLiteral("nice 19 policy %1").arg(SCHED_IDLE) });
+    QStringList expected;
+    for (int i = 1; i < threads; ++i)
+        expected << QStringLiteral("nice 19 policy %1").arg(SCHED_IDLE);
+    QCOMPARE(started, expected);
     QCOMPARE(runner->cachedSessionCount(), 2);
 }
 

@@ -1,8 +1,10 @@
 // The model runtime is not mapped until the first model run, which loads it;
 // a runtime that cannot be found fails the run with a message that names it,
-// and the program carries on.
+// and the program carries on. Its threads and its pages live as long as the
+// sessions that use them.
 
 #include "zormodelrunner.h"
+#include "zortestthreads.h"
 
 #include <QFile>
 #include <QProcess>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -31,6 +34,24 @@ ZorModelRunner::Params doublerCall()
     set.addData({3}, QVector<float>{1.f, 2.f, 3.f});
     params.inputTensors = {set};
     return params;
+}
+
+// A run on a thread of its own, background or not, which ends with it.
+ZorModelRunner::Result runOnThread(bool background)
+{
+    ZorModelRunner::Result result;
+    std::thread caller([&] {
+        if (background)
+            ZorModelRunner::makeThisThreadBackground();
+        result = ZorModelRunner::getInstance()->inference(doublerCall());
+    });
+    caller.join();
+    return result;
+}
+
+int threadCount()
+{
+    return ZorTestThreads::states().size();
 }
 
 // In the child started by missingRuntimeFailsTheRun: one run, its message on
@@ -58,9 +79,25 @@ class TestZorModelRuntimeLoading : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void runtimeIsUnloadedWithTheLastSession();
+    void threadsEndWithTheLastSession_data();
+    void threadsEndWithTheLastSession();
+    // Last of those that run models: a run on this thread keeps the runtime
+    // mapped while the thread lives.
     void runtimeIsLoadedByTheFirstRun();
     void missingRuntimeFailsTheRun();
+
+private:
+    int m_idleThreads = 0;
 };
+
+void TestZorModelRuntimeLoading::initTestCase()
+{
+    // Pools of several threads, whatever the machine.
+    qputenv("ZORBEL_OCR_THREADS", "4");
+    m_idleThreads = threadCount();
+}
 
 void TestZorModelRuntimeLoading::runtimeIsLoadedByTheFirstRun()
 {
@@ -68,6 +105,56 @@ void TestZorModelRuntimeLoading::runtimeIsLoadedByTheFirstRun()
     const ZorModelRunner::Result result = ZorModelRunner::getInstance()->inference(doublerCall());
     QVERIFY(runtimeMapped());
     QCOMPARE(result.outputTensors.size(), 1);
+}
+
+// Released sessions take the runtime's pages and its own data along, once
+// the threads that ran them have ended; the next run loads it again.
+void TestZorModelRuntimeLoading::runtimeIsUnloadedWithTheLastSession()
+{
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    ZorModelRunner::setSessionCacheCount(2);
+    for (int round = 0; round < 2; ++round) {
+        const ZorModelRunner::Result result = runOnThread(false);
+        QVector<qint64> shape;
+        QVector<float> data;
+        result.outputTensors.value(0).getFloatData(0, shape, data);
+        QCOMPARE(data, (QVector<float>{2.f, 4.f, 6.f}));
+        QCOMPARE(runner->cachedSessionCount(), 1);
+        QVERIFY(runtimeMapped());
+        std::thread([&] { runner->releaseSessions(); }).join();
+        QVERIFY2(!runtimeMapped(), "the runtime stays mapped after the last session");
+    }
+    ZorModelRunner::setSessionCacheCount(0);
+}
+
+void TestZorModelRuntimeLoading::threadsEndWithTheLastSession_data()
+{
+    QTest::addColumn<bool>("foreground");
+    QTest::addColumn<bool>("background");
+    QTest::newRow("background") << false << true;
+    QTest::newRow("foreground") << true << false;
+    QTest::newRow("both") << true << true;
+    QTest::newRow("background again") << false << true;
+}
+
+// Once the last session is released the process is back to the threads it
+// had before any model ran: the runtime's pools and its own thread end too.
+void TestZorModelRuntimeLoading::threadsEndWithTheLastSession()
+{
+    QFETCH(bool, foreground);
+    QFETCH(bool, background);
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    ZorModelRunner::setSessionCacheCount(4);
+    if (foreground)
+        QCOMPARE(runOnThread(false).outputTensors.size(), 1);
+    if (background)
+        QCOMPARE(runOnThread(true).outputTensors.size(), 1);
+    QVERIFY(runner->cachedSessionCount() > 0);
+    QVERIFY(threadCount() > m_idleThreads); // the cached sessions' pools
+    std::thread([&] { runner->releaseSessions(); }).join();
+    QCOMPARE(runner->cachedSessionCount(), 0);
+    QTRY_COMPARE(threadCount(), m_idleThreads);
+    ZorModelRunner::setSessionCacheCount(0);
 }
 
 // The runner's library alone in a folder, found first: no runtime beside it

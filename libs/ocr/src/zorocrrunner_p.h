@@ -44,7 +44,8 @@ public:
 
     static ZorOcrRunner *instance();
     // The runner of background requests: its thread and the threads it
-    // starts run at the lowest priority, its calls use at most two threads,
+    // starts run at the lowest priority, its calls use at most
+    // ZorModelRunner::kBackgroundThreads threads,
     // and it answers a picture it read before from that reading.
     static ZorOcrRunner *backgroundInstance();
     static ZorOcrRunner *instanceFor(const ZorOcrParams &params);

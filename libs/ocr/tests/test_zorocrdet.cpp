@@ -531,8 +531,10 @@ void TestZorOcrDet::backgroundPicturesKeepTheWorkingMemory_data()
     QTest::newRow("1440p screen, foreground") << QSize(2560, 1440) << false << 1;
     QTest::newRow("1080p screen, background") << QSize(1920, 1080) << true << 0;
     QTest::newRow("1440p screen, background") << QSize(2560, 1440) << true << 0;
-    // A 4K screen's tiles hold too much to keep waiting for the next picture.
-    QTest::newRow("4K screen, background") << QSize(3840, 2160) << true << 1;
+    // A 4K screen's tiles hold too much to keep waiting for the next picture:
+    // read in parallel, a smallest tile alone hands it back; read on one
+    // thread, the last tile does itself.
+    QTest::newRow("4K screen, background") << QSize(3840, 2160) << true << (ZorModelRunner::kBackgroundThreads > 1 ? 1 : 0);
 }
 
 // The pictures of new pins, read one after another on the background road,
