@@ -421,6 +421,7 @@ void connectApplicationSteps()
         SettingsPages::installEditorFactories();
         SettingsPages::connectSyncAndAboutPage();
     };
+    shellSlots().settleFontSettings = &SettleFontFamilySettings;
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);
     };

@@ -134,6 +134,7 @@ void MainApplication::startAfterTrayIcon()
 {
     m_startSteps = {
         [] { InitProgramFonts(); },
+        [] { runStep(shellSlots().settleFontSettings); },
         [] { runStep(shellSlots().initOcrLanguages); },
         [] { runStep(shellSlots().openPinDatabase); },
         [this] {

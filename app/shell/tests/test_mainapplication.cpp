@@ -13,6 +13,7 @@
 #include "zorbelicon.h"
 #include "zornotification.h"
 #include "zorscreenmanager.h"
+#include "zorsystemfonts.h"
 #include "zortesthttpserver.h"
 
 #include <QAction>
@@ -60,6 +61,10 @@ private:
 void TestMainApplication::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // On X11 the platform theme names the application font; offscreen there
+    // is no theme and Qt would ask fontconfig, reading the font list that
+    // the program leaves until its icon is up.
+    QGuiApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
     const QByteArray closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort()).toUtf8();
     for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL", "ZORBEL_API_CN_URL", "ZORBEL_API_INTL_URL"})
         qputenv(name, closed);
@@ -140,6 +145,7 @@ void TestMainApplication::startUpRunsStepsInOrder()
     ZorShellSlots &hooks = shellSlots();
     auto trace = [this](const char *name) { return [this, name] { m_trace << QString::fromLatin1(name); }; };
     hooks.initSettings = trace("initSettings");
+    hooks.settleFontSettings = trace("settleFontSettings");
     hooks.initOcrLanguages = trace("initOcrLanguages");
     hooks.initTranslationLanguages = trace("initTranslationLanguages");
     hooks.prepareRecordingRecovery = trace("prepareRecordingRecovery");
@@ -173,9 +179,11 @@ void TestMainApplication::startUpRunsStepsInOrder()
         QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"),
         QStringLiteral("initGlobalMouseAndUrlHandler")};
     QCOMPARE(m_trace, constructor);
-    // The program's fonts (the icon font among them) wait for the icon too.
+    // The program's fonts (the icon font among them) and the system's font
+    // list wait for the icon too.
     QVERIFY2(ZorbelIcon::IconFontName().isEmpty(), "the icon font was loaded before the tray icon");
-    const QStringList afterIcon{QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
+    QVERIFY2(!ZorSystemFonts::listRead(), "the system's font list was read before the tray icon");
+    const QStringList afterIcon{QStringLiteral("settleFontSettings"), QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
         QStringLiteral("restorePins"), QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
     QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
     QVERIFY(!ZorbelIcon::IconFontName().isEmpty());

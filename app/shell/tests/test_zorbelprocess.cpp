@@ -81,7 +81,7 @@ const QStringList kFilledShellSlots{
     QStringLiteral("executePendingScript"), QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
     QStringLiteral("handleArguments"), QStringLiteral("hasLongShotWidget"), QStringLiteral("initAccount"),
     QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
-    QStringLiteral("initSettings"),
+    QStringLiteral("initSettings"), QStringLiteral("settleFontSettings"),
     QStringLiteral("initTranslationLanguages"), QStringLiteral("isFirstRun"),
     QStringLiteral("ocrRecognitionModel"), QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("openPinDatabase"),
     QStringLiteral("prepareRecordingRecovery"), QStringLiteral("promptRecordingRecovery"), QStringLiteral("quit"),

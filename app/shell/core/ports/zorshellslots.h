@@ -31,6 +31,9 @@ struct ZorShellSlots
     // The application object's steps owned by other parts, in the order its
     // constructor runs them.
     std::function<void()> initSettings;
+    // The settings naming a font family take the machine's default family
+    // (after the tray icon: finding it reads every installed font).
+    std::function<void()> settleFontSettings;
     std::function<void()> initOcrLanguages;
     std::function<void()> initTranslationLanguages;
     std::function<void()> prepareRecordingRecovery;
