@@ -120,7 +120,7 @@ MainApplication::MainApplication()
     refreshSystemTrayToolTips();
 
     // What a hot key needs is ready with the icon; the rest follows it.
-    runStep(shellSlots().initGlobalMouseAndUrlHandler);
+    runStep(shellSlots().initCommandRoad);
     connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, &MainApplication::refreshStyle);
     connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, this,
         &MainApplication::onLanguageChanged);
@@ -137,6 +137,7 @@ void MainApplication::startAfterTrayIcon()
         [] { runStep(shellSlots().settleFontSettings); },
         [] { runStep(shellSlots().initOcrLanguages); },
         [] { runStep(shellSlots().openPinDatabase); },
+        [] { runStep(shellSlots().registerUrlScheme); },
         [this] {
             refreshThemeMode();
             refreshThemeColor();

@@ -151,8 +151,9 @@ void TestMainApplication::startUpRunsStepsInOrder()
     hooks.prepareRecordingRecovery = trace("prepareRecordingRecovery");
     hooks.addGlobalActions = [this](QMenu *) { m_trace << QStringLiteral("addGlobalActions"); };
     hooks.openPinDatabase = trace("openPinDatabase");
+    hooks.registerUrlScheme = trace("registerUrlScheme");
     hooks.restorePins = trace("restorePins");
-    hooks.initGlobalMouseAndUrlHandler = trace("initGlobalMouseAndUrlHandler");
+    hooks.initCommandRoad = trace("initCommandRoad");
     hooks.refreshDesktopBar = trace("refreshDesktopBar");
     QPointer<QObject> tutorial;
     QElapsedTimer clock;
@@ -177,13 +178,14 @@ void TestMainApplication::startUpRunsStepsInOrder()
     // event loop (here no tray paints an icon) and runs a step per turn.
     const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initTranslationLanguages"),
         QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"),
-        QStringLiteral("initGlobalMouseAndUrlHandler")};
+        QStringLiteral("initCommandRoad")};
     QCOMPARE(m_trace, constructor);
     // The program's fonts (the icon font among them) and the system's font
     // list wait for the icon too.
     QVERIFY2(ZorbelIcon::IconFontName().isEmpty(), "the icon font was loaded before the tray icon");
     QVERIFY2(!ZorSystemFonts::listRead(), "the system's font list was read before the tray icon");
     const QStringList afterIcon{QStringLiteral("settleFontSettings"), QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
+        QStringLiteral("registerUrlScheme"),
         QStringLiteral("restorePins"), QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
     QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
     QVERIFY(!ZorbelIcon::IconFontName().isEmpty());

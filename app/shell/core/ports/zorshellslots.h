@@ -42,7 +42,10 @@ struct ZorShellSlots
     std::function<void()> retranslateGlobalActions;
     std::function<void()> openPinDatabase;
     std::function<void()> restorePins;
-    std::function<void()> initGlobalMouseAndUrlHandler;
+    std::function<void()> initCommandRoad;
+    // Registers the program as the desktop's handler of its links (writes
+    // the desktop's files: after the tray icon).
+    std::function<void()> registerUrlScheme;
     std::function<void()> refreshDesktopBar;
     // The desk bar follows the screens after the shell refreshed their list.
     std::function<void()> desktopBarDisplayChanged;
