@@ -91,6 +91,9 @@ MainApplication::MainApplication()
     format.setColorSpace(QSurfaceFormat::sRGBColorSpace);
     QSurfaceFormat::setDefaultFormat(format);
     gMainApplication = this;
+    // The desktop's appearance tints the icon: asked first, so the answer has
+    // usually come by the icon's first paint, which does not wait for it.
+    askSystemThemeType(this, [this] { refreshSystemTrayIcon(); });
 
     initQVariantUtils();
     runStep(shellSlots().initSettings);

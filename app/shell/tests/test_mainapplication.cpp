@@ -18,16 +18,80 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMutex>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWaitCondition>
 #include <QtTest>
+
+// The desktop portal's appearance setting on a bus connection and a thread
+// of its own: it holds every read until told to answer.
+class HeldPortal : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    HeldPortal() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kName))
+    {
+        m_thread.start();
+        moveToThread(&m_thread);
+    }
+    ~HeldPortal() override
+    {
+        m_bus.unregisterService(kService);
+        m_bus.unregisterObject(kPath);
+        m_thread.quit();
+        m_thread.wait();
+        QDBusConnection::disconnectFromBus(kName);
+    }
+    bool start() { return m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) && m_bus.registerService(kService); }
+    // Waits, without running this thread's events, for a read to be held.
+    bool waitForRead()
+    {
+        QMutexLocker lock(&m_mutex);
+        return !m_reads.isEmpty() || m_arrived.wait(&m_mutex, 3000);
+    }
+    void answer(uint colorScheme)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QVariant scheme = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme))));
+        for (const QDBusMessage &read : qAsConst(m_reads))
+            m_bus.send(read.createReply(scheme));
+        m_reads.clear();
+    }
+
+public slots:
+    QDBusVariant Read(const QString &, const QString &)
+    {
+        setDelayedReply(true);
+        QMutexLocker lock(&m_mutex);
+        m_reads << message();
+        m_arrived.wakeAll();
+        return QDBusVariant();
+    }
+
+private:
+    static constexpr const char *kName = "held-portal";
+    const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+    const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+    QDBusConnection m_bus;
+    QThread m_thread;
+    QMutex m_mutex;
+    QWaitCondition m_arrived;
+    QList<QDBusMessage> m_reads;
+};
 
 class TestMainApplication : public QObject
 {
@@ -39,6 +103,7 @@ private slots:
     void themeMode_data();
     void themeMode();
     void startUpRunsStepsInOrder();
+    void iconDrawsBeforeThePortalAnswers();
     void trayMenuEntries();
     void trayClicks_data();
     void trayClicks();
@@ -203,6 +268,34 @@ void TestMainApplication::startUpRunsStepsInOrder()
     QVERIFY(tutorial.isNull());
 }
 
+static QImage renderLook(const TrayIconLook &look, int size, int *renders = nullptr);
+
+// The desktop's appearance tints the icon, but its first paint does not wait
+// for the portal's answer: it draws untinted and again when the answer comes.
+void TestMainApplication::iconDrawsBeforeThePortalAnswers()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        QSKIP("no session bus");
+    HeldPortal portal;
+    QVERIFY(portal.start());
+    setSystemThemeType(-1);
+    {
+        MainApplication application;
+        QSystemTrayIcon *tray = application.trayIcon();
+        QVERIFY(tray);
+        const QImage untinted = renderLook(TrayIconLook{QStringLiteral("auto"), QColor(), SystemThemeNeither, false}, 22);
+        const QImage dark = renderLook(TrayIconLook{QStringLiteral("auto"), QColor(), SystemThemeDark, false}, 22);
+        QVERIFY(untinted != dark);
+        QCOMPARE(tray->icon().pixmap(QSize(22, 22)).toImage(), untinted);
+        // Answered before this thread runs its events (and the steps after
+        // the icon, which may wait for the answer).
+        QVERIFY(portal.waitForRead());
+        portal.answer(1);
+        QTRY_COMPARE_WITH_TIMEOUT(tray->icon().pixmap(QSize(22, 22)).toImage(), dark, 3000);
+    }
+    setSystemThemeType(SystemThemeNeither);
+}
+
 void TestMainApplication::trayMenuEntries()
 {
     QStringList opened;
@@ -342,7 +435,7 @@ void TestMainApplication::shortcutConflictNotice()
     QCOMPARE(ZorNotificationExists(), shown);
 }
 
-static QImage renderLook(const TrayIconLook &look, int size, int *renders = nullptr)
+static QImage renderLook(const TrayIconLook &look, int size, int *renders)
 {
     TrayIconEngine engine([look] { return look; });
     const QPixmap pixmap = engine.pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
