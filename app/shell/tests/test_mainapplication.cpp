@@ -13,6 +13,7 @@
 #include "zorbelicon.h"
 #include "zornotification.h"
 #include "zorscreenmanager.h"
+#include "zorprivatesessionbus.h"
 #include "zorsystemfonts.h"
 #include "zortesthttpserver.h"
 
@@ -542,6 +543,17 @@ void TestMainApplication::codePreheatWindow()
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
 }
 
-QTEST_MAIN(TestMainApplication)
+// In a D-Bus session of its own, where no desktop portal owns its name
+// before the held one (see zorprivatesessionbus.h).
+int main(int argc, char **argv)
+{
+    if (!zorEnterPrivateSessionBus(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMainApplication test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_mainapplication.moc"
 
