@@ -389,7 +389,6 @@ void startCommandRoad()
     ZorMinuteTasks tasks = Zorbel::instance()->minuteTasks();
     tasks.syncSettings = &SettingsPages::syncSettingsTask;
     Zorbel::instance()->setMinuteTasks(tasks);
-    Zorbel::instance()->initUrlHandler();
     RegisterScreenRecordFrame();
     RegisterScreenPlaybackFrame();
     ZorUpgrade::getInstance()->addOpenWorkQuery([] {
@@ -421,6 +420,7 @@ void connectApplicationSteps()
         SettingsPages::installEditorFactories();
         SettingsPages::connectSyncAndAboutPage();
     };
+    shellSlots().settleFontSettings = &SettleFontFamilySettings;
     shellSlots().openConfigurationWindow = [](const QString &page) {
         KvConf::KvConfManage::instance()->ShowWindow(page);
     };
@@ -431,7 +431,8 @@ void connectApplicationSteps()
     TutorialController::connectToShell();
     ConnectOcrToShell();
     SetOcrFeatureUsedReporter([](int feature) { emit Zorbel::instance()->sigFeatureUsed(feature); });
-    shellSlots().initGlobalMouseAndUrlHandler = &startCommandRoad;
+    shellSlots().initCommandRoad = &startCommandRoad;
+    shellSlots().registerUrlScheme = [] { Zorbel::instance()->initUrlHandler(); };
     connectSecondStart();
     shellSlots().areShortcutsSuspended = [] { return Zorbel::instance()->isDisableShortcuts(); };
     shellSlots().setShortcutsDisabled = [](bool disabled) { Zorbel::instance()->disableShortcuts(disabled); };

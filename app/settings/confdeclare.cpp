@@ -74,10 +74,10 @@ ConfItem *addConfQString(const char *label, QString *variable, const QString &pa
     return registry()->addConfQString(label, variable, page, name, subName);
 }
 
-ConfItem *addConfStrWithCombobox(const char *label, const QStringList &entries, QString *variable,
+ConfItem *addConfStrWithCombobox(const char *label, std::function<QStringList()> entries, QString *variable,
                                  const QString &page, const QString &name, const QString &subName)
 {
-    return registry()->addConfStrWithCombobox(label, entries, variable, page, name, subName);
+    return registry()->addConfStrWithCombobox(label, std::move(entries), variable, page, name, subName);
 }
 
 ConfItem *addConfQColor(const char *label, QColor *variable, const QString &page, const QString &name,

@@ -34,7 +34,7 @@ ConfItem *addConfInt32WithCombobox(const char *label, const QList<const char *> 
                                    const QString &subName = QString());
 ConfItem *addConfQString(const char *label, QString *variable, const QString &page, const QString &name,
                          const QString &subName = QString());
-ConfItem *addConfStrWithCombobox(const char *label, const QStringList &entries, QString *variable,
+ConfItem *addConfStrWithCombobox(const char *label, std::function<QStringList()> entries, QString *variable,
                                  const QString &page, const QString &name, const QString &subName = QString());
 ConfItem *addConfQColor(const char *label, QColor *variable, const QString &page, const QString &name,
                         const QString &subName = QString());

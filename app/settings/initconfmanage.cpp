@@ -10,7 +10,6 @@
 #include "settingspages_p.h"
 #include "zorfileutils.h"
 #include "zorfontfamilies.h"
-#include "zormovieconfig.h"
 #include "zorsettings.h"
 
 #include <QChar>
@@ -85,24 +84,6 @@ QMap<QString, QChar> pageIcons()
     };
 }
 
-bool installedFamily(const QString &family)
-{
-    return !family.isEmpty() && GetAvailableFontFamilies().contains(family);
-}
-
-void ensureInstalledThemeFont()
-{
-    if (!installedFamily(gSet.appearanceThemeFont))
-        gSet.appearanceThemeFont = GetDefaultFontFamily();
-}
-
-// The recorder's text font (its keyboard bubbles) keeps its size and style.
-void ensureInstalledRecorderFont()
-{
-    if (!installedFamily(gZorMovieConfig.keyboardFont.family()))
-        gZorMovieConfig.keyboardFont.setFamily(GetDefaultFontFamily());
-}
-
 } // namespace
 
 QMap<QString, QChar> settingsPageIcons() { return pageIcons(); }
@@ -113,8 +94,6 @@ void InitConfManage()
     auto *registry = KvConf::KvConfManage::instance();
     auto *store = ConfStorage::instance();
 
-    ensureInstalledThemeFont();
-    ensureInstalledRecorderFont();
     if (!gConfigurationIO)
         gConfigurationIO = new ConfigurationIO;
 
@@ -161,6 +140,13 @@ void InitConfManage()
     // bold unless the user switched that off.
     registry->setIconMap(settingsPageIcons());
     KvConf::ConfigItemWidget::isChangedLabelBoldEnabled = &changedLabelsBold;
+}
+
+void SettleFontFamilySettings()
+{
+    ConfStorage::instance()->settleFontFamilies(GetDefaultFontFamily(), [](const QString &family) {
+        return GetAvailableFontFamilies().contains(family);
+    });
 }
 
 void setSystemAutoRun(bool on)

@@ -3,7 +3,6 @@
 #include "confdeclare.h"
 #include "settingsowners.h"
 #include "settingspages_p.h"
-#include "zorfontfamilies.h"
 #include "zorsettings.h"
 
 using namespace ConfDeclare;
@@ -118,7 +117,8 @@ void InitPinConf()
     addConfQString("Text highlight colors", &gSet.pinImageTextHighlightColors, kPage, image,
                    QStringLiteral("TextHighlightColors"));
 
-    QFont font(GetDefaultFontFamily());
+    // The family follows once the program knows the machine's fonts.
+    QFont font{QString()};
     font.setPixelSize(16);
     gSet.pinTextFont = font;
     InitTextPinConf();
@@ -150,7 +150,9 @@ void InitTextPinConf()
     setRange(htmlWidth, 32, 9999);
     withRestyle(htmlWidth);
     withRestyle(addConfBool("Adaptive screen DPI", &gSet.pinTextAdptiveDPI, kPage, text, QStringLiteral("AdptiveDPI")));
-    withRestyle(addConfQFont("Text font", &gSet.pinTextFont, kPage, text, QStringLiteral("Font")));
+    ConfItem *font = addConfQFont("Text font", &gSet.pinTextFont, kPage, text, QStringLiteral("Font"));
+    ConfStorage::instance()->markFontFamilyDefault(font->key());
+    withRestyle(font);
     withRestyle(addConfQColor("Text color", &gSet.pinTextColor, kPage, text, QStringLiteral("Color")));
     withRestyle(
         addConfQColor("Background color", &gSet.pinTextBackgroudColor, kPage, text, QStringLiteral("BackgroudColor")));

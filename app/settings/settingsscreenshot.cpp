@@ -81,6 +81,8 @@ void addDynamicScreenshotRows()
 void InitScreenRecordConf()
 {
     ZorMovieConfigInit(gConfigurationIO);
+    // The keyboard bubbles' text font keeps its size and style.
+    ConfStorage::instance()->markFontFamilyDefault(QStringLiteral("ZorMovie.playback.keyboard.font"));
 }
 
 QString cursorCaptureTypeLabel()

@@ -121,9 +121,10 @@ void InitAppearanceConf()
                                                    &gSet.appearanceThemeMode, page, QStringLiteral("ThemeMode"));
     setConfChangeHook(themeMode, memberHook([owners] { callOwner(owners->refreshThemeMode); }));
 
-    ConfItem *themeFont = addConfStrWithCombobox("Theme Font", GetAvailableFontFamilies(), &gSet.appearanceThemeFont,
+    ConfItem *themeFont = addConfStrWithCombobox("Theme Font", &GetAvailableFontFamilies, &gSet.appearanceThemeFont,
                                                  page, QStringLiteral("ThemeFont"));
     markConfPlatformSpecific(themeFont);
+    ConfStorage::instance()->markFontFamilyDefault(themeFont->key());
     setConfChangeHook(themeFont, memberHook([owners] { callOwner(owners->refreshThemeFont); }));
 
     ConfItem *themeColor = addConfQColor("Theme Color", &gSet.appearanceThemeColor, page, QStringLiteral("Theme Color"));

@@ -277,6 +277,10 @@ extern ZorConfigView gConfigView;
 // Declares every page and item, migrates and loads the settings. Once, on
 // the GUI thread, before anything reads a setting.
 void InitConfManage();
+// The settings that name a font family take the machine's default family,
+// where the settings file gave them none. Reads every installed font: the
+// program runs it once its tray icon is up.
+void SettleFontFamilySettings();
 
 void setSystemAutoRun(bool on);
 void setSystemIgnoreCopyMacros(bool on);

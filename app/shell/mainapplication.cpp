@@ -91,6 +91,9 @@ MainApplication::MainApplication()
     format.setColorSpace(QSurfaceFormat::sRGBColorSpace);
     QSurfaceFormat::setDefaultFormat(format);
     gMainApplication = this;
+    // The desktop's appearance tints the icon: asked first, so the answer has
+    // usually come by the icon's first paint, which does not wait for it.
+    askSystemThemeType(this, [this] { refreshSystemTrayIcon(); });
 
     initQVariantUtils();
     runStep(shellSlots().initSettings);
@@ -120,7 +123,7 @@ MainApplication::MainApplication()
     refreshSystemTrayToolTips();
 
     // What a hot key needs is ready with the icon; the rest follows it.
-    runStep(shellSlots().initGlobalMouseAndUrlHandler);
+    runStep(shellSlots().initCommandRoad);
     connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, &MainApplication::refreshStyle);
     connect(KvConf::KvConfManage::instance(), &KvConf::KvConfManage::sigLanguageChange, this,
         &MainApplication::onLanguageChanged);
@@ -134,8 +137,10 @@ void MainApplication::startAfterTrayIcon()
 {
     m_startSteps = {
         [] { InitProgramFonts(); },
+        [] { runStep(shellSlots().settleFontSettings); },
         [] { runStep(shellSlots().initOcrLanguages); },
         [] { runStep(shellSlots().openPinDatabase); },
+        [] { runStep(shellSlots().registerUrlScheme); },
         [this] {
             refreshThemeMode();
             refreshThemeColor();

@@ -58,7 +58,8 @@ TrayIconLook TrayIconEngine::currentLook()
     TrayIconLook look;
     look.setting = shellSetting<QString>(ShellSettingKeys::TrayIcon, QStringLiteral("auto"));
     look.color = shellSetting<QColor>(ShellSettingKeys::TrayIconColor, QColor(Qt::white));
-    look.systemTheme = getSystemThemeType(false);
+    // The icon is not held back for the portal: it draws again on its answer.
+    look.systemTheme = knownSystemThemeType();
     look.shortcutsOff = shellSlots().areShortcutsSuspended && shellSlots().areShortcutsSuspended();
     return look;
 }

@@ -1,12 +1,8 @@
 #include "markserialconfig.h"
 
 #include "confstorage.h"
-#include "zorfontfamilies.h"
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
-
-#include <QCoreApplication>
-#include <QGuiApplication>
 
 MarkSerialConfig MarkSerialConfigApp;
 
@@ -14,9 +10,8 @@ QString MarkSerialConfig::key(const char *field) { return MarkConfigBase::key(na
 
 void MarkSerialConfig::initConf()
 {
-    // Fonts exist only for a program with a GUI.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        embeddedTextFont = QFont(GetDefaultFontFamily());
+    // The family follows once the program knows the machine's fonts.
+    embeddedTextFont = QFont(QString());
     auto *store = ConfStorage::instance();
     store->addConf<QColor>(key("Color"), &ownColor);
     store->addConf<double>(key("PenWidth"), &size);
@@ -30,6 +25,7 @@ void MarkSerialConfig::initConf()
     store->addConf<bool>(key("EmbeddedTextOutline"), &embeddedTextOutline);
     // The font names a family of this machine; other devices have their own.
     store->mConfMetas[key("EmbeddedTextFont")].flags |= ConfStorage::LocalOnlyFlag;
+    store->markFontFamilyDefault(key("EmbeddedTextFont"));
 }
 
 QColor MarkSerialConfig::color() const

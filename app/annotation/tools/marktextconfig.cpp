@@ -2,9 +2,6 @@
 
 #include "confstorage.h"
 #include "marklineconfigs.h"
-#include "zorfontfamilies.h"
-
-#include <QGuiApplication>
 
 MarkTextConfig MarkTextConfigApp;
 
@@ -12,9 +9,6 @@ QString MarkTextConfig::key(const char *field) { return MarkConfigBase::key(name
 
 void MarkTextConfig::initConf()
 {
-    // Fonts exist only for a program with a GUI.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        family = GetDefaultFontFamily();
     auto *store = ConfStorage::instance();
     store->addConf<bool>(key("Blod"), &blod);
     store->addConf<bool>(key("Italics"), &italics);
@@ -32,6 +26,7 @@ void MarkTextConfig::initConf()
     store->addConf<double>(key("BackgroundPadding"), &backgroundPadding);
     // The family names fonts of this machine; other devices have their own.
     store->mConfMetas[key("Family")].flags |= ConfStorage::LocalOnlyFlag;
+    store->markFontFamilyDefault(key("Family"));
 }
 
 QColor MarkTextConfig::color() const { return markToolColor(ownColor); }

@@ -1,10 +1,7 @@
 #include "watermarkconfig.h"
 
 #include "confstorage.h"
-#include "zorfontfamilies.h"
 #include "zorsettings.h"
-
-#include <QGuiApplication>
 
 #include <cmath>
 
@@ -26,9 +23,6 @@ QString WatermarkConfig::key(const char *field) { return MarkConfigBase::key(nam
 
 void WatermarkConfig::initConf()
 {
-    // The font list needs the GUI application; programs without one keep the field.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        fontFamily = GetDefaultFontFamily();
     auto *store = ConfStorage::instance();
     store->addConf<QString>(key("Text"), &text);
     store->addConf<QColor>(key("Color"), &color);
@@ -39,6 +33,7 @@ void WatermarkConfig::initConf()
     store->addConf<QString>(key("FontFamily"), &fontFamily);
     store->addConf<int>(key("Position"), &position);
     store->addConf<bool>(key("Outline"), &outline);
+    store->markFontFamilyDefault(key("FontFamily"));
 }
 
 QColor WatermarkConfig::colorInEffect() const

@@ -1,6 +1,7 @@
 // A start with "Config/ZorbelConfig.json": the older keys are rewritten
 // before the values are applied, hooks whose owners do not exist yet do
-// nothing, and the start-up steps keep their order.
+// nothing, the start-up steps keep their order, and none of it reads the
+// system's font list (the program does that once its tray icon is up).
 
 #include "confstorage.h"
 #include "settingsowners.h"
@@ -10,6 +11,7 @@
 #include "zormovieconfig.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zorsystemfonts.h"
 
 #include <QFile>
 
@@ -20,6 +22,7 @@ class TestSettingsLoad : public QObject
 private slots:
     void initTestCase();
     void stepsRunInOrder();
+    void declaringReadsNoFont();
     void olderKeysAreRewrittenBeforeLoading();
     void valuesReachMembersWithoutOwners();
     void otherPlatformsValuesAreIgnored();
@@ -29,6 +32,7 @@ private slots:
 private:
     QStringList m_steps;
     int m_recorderPointSize = 0;
+    bool m_fontsReadBeforeSettling = false;
 };
 
 void TestSettingsLoad::initTestCase()
@@ -64,6 +68,7 @@ void TestSettingsLoad::initTestCase()
     gZorMovieConfig.keyboardFont.setFamily(QStringLiteral("No Such Family Zorbel"));
     m_recorderPointSize = gZorMovieConfig.keyboardFont.pointSize();
     InitConfManage();
+    m_fontsReadBeforeSettling = ZorSystemFonts::listRead();
 }
 
 void TestSettingsLoad::stepsRunInOrder()
@@ -72,6 +77,11 @@ void TestSettingsLoad::stepsRunInOrder()
                                    "initAnnotationConfig", "initDesktopBarConfig", "initPresetShotRects",
                                    "migrateLegacyPresetShotRects", "pinGroupsAfterConfLoad"}));
     QVERIFY(ConfStorage::instance()->mPreprocessingFunc);
+}
+
+void TestSettingsLoad::declaringReadsNoFont()
+{
+    QVERIFY2(!m_fontsReadBeforeSettling, "the system's font list was read while the settings were declared and loaded");
 }
 
 void TestSettingsLoad::olderKeysAreRewrittenBeforeLoading()
@@ -102,12 +112,16 @@ void TestSettingsLoad::storedLanguageIsInstalled()
 }
 
 // The theme's and the recorder's text font families, when not installed,
-// are the default family after the start; the recorder font keeps its size.
+// are the default family once the program has settled the font settings;
+// the recorder font keeps its size.
 void TestSettingsLoad::missingFontFamiliesBecomeTheDefault()
 {
+    SettleFontFamilySettings();
     QCOMPARE(gSet.appearanceThemeFont, GetDefaultFontFamily());
     QCOMPARE(gZorMovieConfig.keyboardFont.family(), GetDefaultFontFamily());
     QCOMPARE(gZorMovieConfig.keyboardFont.pointSize(), m_recorderPointSize);
+    QCOMPARE(gSet.pinTextFont.family(), GetDefaultFontFamily());
+    QCOMPARE(gSet.pinTextFont.pixelSize(), 16);
 }
 
 ZOR_SETTINGS_TEST_MAIN(TestSettingsLoad)

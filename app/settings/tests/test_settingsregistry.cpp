@@ -246,6 +246,8 @@ void TestSettingsRegistry::initTestCase()
 {
     QVERIFY(!QFile::exists(getConfigFilePath()));
     InitConfManage();
+    // As the program holds them once its tray icon is up.
+    SettleFontFamilySettings();
     QVERIFY(gConfigurationIO);
     m_owners.install();
 }

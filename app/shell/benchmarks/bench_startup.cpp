@@ -8,7 +8,8 @@
 // the hot key and a second start's `-r` script to the dimmed capture, and the
 // resident memory after the first of 10 copies and after all of them. Prints
 // every round and the medians.
-//   scripts/test-session.sh build/benchmarks/bench_startup [rounds [idle seconds [Zorbel binary]]]
+//   scripts/test-session.sh build/benchmarks/bench_startup [rounds [idle seconds [Zorbel binary...]]]
+// Several binaries (two builds to compare) take their turns in each round.
 
 #include "zorprogramhome.h"
 
@@ -350,11 +351,17 @@ int main(int argc, char *argv[])
     std::printf("load before: %s, %d rounds, %d s idle\n", qPrintable(loadAverage()), rounds, idleSeconds);
     Bench bench;
     std::map<QString, std::map<QString, std::vector<double>>> all;
-    const std::vector<std::pair<QString, QString>> programs{{QStringLiteral("minimal tray"), QStringLiteral(MINIMAL_TRAY_BINARY)},
-                                                            {QStringLiteral("Zorbel"), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(ZORBEL_BINARY)}};
+    std::vector<std::pair<QString, QString>> programs{{QStringLiteral("minimal tray"), QStringLiteral(MINIMAL_TRAY_BINARY)}};
+    for (int i = 3; i < argc; ++i) {
+        const QString label = argc > 4 ? QStringLiteral("Zorbel %1").arg(i - 2) : QStringLiteral("Zorbel");
+        programs.emplace_back(label, QString::fromLocal8Bit(argv[i]));
+        std::printf("%s: %s\n", qPrintable(label), argv[i]);
+    }
+    if (programs.size() == 1)
+        programs.emplace_back(QStringLiteral("Zorbel"), QStringLiteral(ZORBEL_BINARY));
     for (int round = 0; round < rounds; ++round) {
         for (const auto &program : programs) {
-            const Figures figures = bench.round(program.second, program.first == QLatin1String("Zorbel"), idleSeconds);
+            const Figures figures = bench.round(program.second, program.first.startsWith(QLatin1String("Zorbel")), idleSeconds);
             std::printf("round %d %-12s", round + 1, qPrintable(program.first));
             for (const auto &figure : figures) {
                 std::printf("  %s %.1f", qPrintable(figure.first), figure.second);

@@ -13,20 +13,86 @@
 #include "zorbelicon.h"
 #include "zornotification.h"
 #include "zorscreenmanager.h"
+#include "zorprivatesessionbus.h"
+#include "zorsystemfonts.h"
 #include "zortesthttpserver.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMutex>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QWaitCondition>
 #include <QtTest>
+
+// The desktop portal's appearance setting on a bus connection and a thread
+// of its own: it holds every read until told to answer.
+class HeldPortal : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    HeldPortal() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kName))
+    {
+        m_thread.start();
+        moveToThread(&m_thread);
+    }
+    ~HeldPortal() override
+    {
+        m_bus.unregisterService(kService);
+        m_bus.unregisterObject(kPath);
+        m_thread.quit();
+        m_thread.wait();
+        QDBusConnection::disconnectFromBus(kName);
+    }
+    bool start() { return m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) && m_bus.registerService(kService); }
+    // Waits, without running this thread's events, for a read to be held.
+    bool waitForRead()
+    {
+        QMutexLocker lock(&m_mutex);
+        return !m_reads.isEmpty() || m_arrived.wait(&m_mutex, 3000);
+    }
+    void answer(uint colorScheme)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QVariant scheme = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme))));
+        for (const QDBusMessage &read : qAsConst(m_reads))
+            m_bus.send(read.createReply(scheme));
+        m_reads.clear();
+    }
+
+public slots:
+    QDBusVariant Read(const QString &, const QString &)
+    {
+        setDelayedReply(true);
+        QMutexLocker lock(&m_mutex);
+        m_reads << message();
+        m_arrived.wakeAll();
+        return QDBusVariant();
+    }
+
+private:
+    static constexpr const char *kName = "held-portal";
+    const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+    const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+    QDBusConnection m_bus;
+    QThread m_thread;
+    QMutex m_mutex;
+    QWaitCondition m_arrived;
+    QList<QDBusMessage> m_reads;
+};
 
 class TestMainApplication : public QObject
 {
@@ -38,6 +104,7 @@ private slots:
     void themeMode_data();
     void themeMode();
     void startUpRunsStepsInOrder();
+    void iconDrawsBeforeThePortalAnswers();
     void trayMenuEntries();
     void trayClicks_data();
     void trayClicks();
@@ -60,6 +127,10 @@ private:
 void TestMainApplication::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // On X11 the platform theme names the application font; offscreen there
+    // is no theme and Qt would ask fontconfig, reading the font list that
+    // the program leaves until its icon is up.
+    QGuiApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
     const QByteArray closed = QStringLiteral("http://127.0.0.1:%1").arg(ZorTestHttpServer::closedPort()).toUtf8();
     for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL", "ZORBEL_API_CN_URL", "ZORBEL_API_INTL_URL"})
         qputenv(name, closed);
@@ -140,13 +211,15 @@ void TestMainApplication::startUpRunsStepsInOrder()
     ZorShellSlots &hooks = shellSlots();
     auto trace = [this](const char *name) { return [this, name] { m_trace << QString::fromLatin1(name); }; };
     hooks.initSettings = trace("initSettings");
+    hooks.settleFontSettings = trace("settleFontSettings");
     hooks.initOcrLanguages = trace("initOcrLanguages");
     hooks.initTranslationLanguages = trace("initTranslationLanguages");
     hooks.prepareRecordingRecovery = trace("prepareRecordingRecovery");
     hooks.addGlobalActions = [this](QMenu *) { m_trace << QStringLiteral("addGlobalActions"); };
     hooks.openPinDatabase = trace("openPinDatabase");
+    hooks.registerUrlScheme = trace("registerUrlScheme");
     hooks.restorePins = trace("restorePins");
-    hooks.initGlobalMouseAndUrlHandler = trace("initGlobalMouseAndUrlHandler");
+    hooks.initCommandRoad = trace("initCommandRoad");
     hooks.refreshDesktopBar = trace("refreshDesktopBar");
     QPointer<QObject> tutorial;
     QElapsedTimer clock;
@@ -171,11 +244,14 @@ void TestMainApplication::startUpRunsStepsInOrder()
     // event loop (here no tray paints an icon) and runs a step per turn.
     const QStringList constructor{QStringLiteral("initSettings"), QStringLiteral("initTranslationLanguages"),
         QStringLiteral("prepareRecordingRecovery"), QStringLiteral("addGlobalActions"),
-        QStringLiteral("initGlobalMouseAndUrlHandler")};
+        QStringLiteral("initCommandRoad")};
     QCOMPARE(m_trace, constructor);
-    // The program's fonts (the icon font among them) wait for the icon too.
+    // The program's fonts (the icon font among them) and the system's font
+    // list wait for the icon too.
     QVERIFY2(ZorbelIcon::IconFontName().isEmpty(), "the icon font was loaded before the tray icon");
-    const QStringList afterIcon{QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
+    QVERIFY2(!ZorSystemFonts::listRead(), "the system's font list was read before the tray icon");
+    const QStringList afterIcon{QStringLiteral("settleFontSettings"), QStringLiteral("initOcrLanguages"), QStringLiteral("openPinDatabase"),
+        QStringLiteral("registerUrlScheme"),
         QStringLiteral("restorePins"), QStringLiteral("refreshDesktopBar"), QStringLiteral("createTutorial")};
     QTRY_COMPARE_WITH_TIMEOUT(m_trace.mid(constructor.size()), afterIcon, 3000);
     QVERIFY(!ZorbelIcon::IconFontName().isEmpty());
@@ -191,6 +267,34 @@ void TestMainApplication::startUpRunsStepsInOrder()
     QCOMPARE(application.tutorialController(), tutorial.data());
     QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     QVERIFY(tutorial.isNull());
+}
+
+static QImage renderLook(const TrayIconLook &look, int size, int *renders = nullptr);
+
+// The desktop's appearance tints the icon, but its first paint does not wait
+// for the portal's answer: it draws untinted and again when the answer comes.
+void TestMainApplication::iconDrawsBeforeThePortalAnswers()
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        QSKIP("no session bus");
+    HeldPortal portal;
+    QVERIFY(portal.start());
+    setSystemThemeType(-1);
+    {
+        MainApplication application;
+        QSystemTrayIcon *tray = application.trayIcon();
+        QVERIFY(tray);
+        const QImage untinted = renderLook(TrayIconLook{QStringLiteral("auto"), QColor(), SystemThemeNeither, false}, 22);
+        const QImage dark = renderLook(TrayIconLook{QStringLiteral("auto"), QColor(), SystemThemeDark, false}, 22);
+        QVERIFY(untinted != dark);
+        QCOMPARE(tray->icon().pixmap(QSize(22, 22)).toImage(), untinted);
+        // Answered before this thread runs its events (and the steps after
+        // the icon, which may wait for the answer).
+        QVERIFY(portal.waitForRead());
+        portal.answer(1);
+        QTRY_COMPARE_WITH_TIMEOUT(tray->icon().pixmap(QSize(22, 22)).toImage(), dark, 3000);
+    }
+    setSystemThemeType(SystemThemeNeither);
 }
 
 void TestMainApplication::trayMenuEntries()
@@ -332,7 +436,7 @@ void TestMainApplication::shortcutConflictNotice()
     QCOMPARE(ZorNotificationExists(), shown);
 }
 
-static QImage renderLook(const TrayIconLook &look, int size, int *renders = nullptr)
+static QImage renderLook(const TrayIconLook &look, int size, int *renders)
 {
     TrayIconEngine engine([look] { return look; });
     const QPixmap pixmap = engine.pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
@@ -439,6 +543,17 @@ void TestMainApplication::codePreheatWindow()
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 2000);
 }
 
-QTEST_MAIN(TestMainApplication)
+// In a D-Bus session of its own, where no desktop portal owns its name
+// before the held one (see zorprivatesessionbus.h).
+int main(int argc, char **argv)
+{
+    if (!zorEnterPrivateSessionBus(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMainApplication test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_mainapplication.moc"
 

@@ -80,12 +80,12 @@ const QStringList kFilledShellSlots{
     QStringLiteral("createTutorial"), QStringLiteral("deleteCommandObject"), QStringLiteral("desktopBarDisplayChanged"),
     QStringLiteral("executePendingScript"), QStringLiteral("fetchUserInfo"), QStringLiteral("startSettingsSync"),
     QStringLiteral("handleArguments"), QStringLiteral("hasLongShotWidget"), QStringLiteral("initAccount"),
-    QStringLiteral("initGlobalMouseAndUrlHandler"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
-    QStringLiteral("initSettings"),
+    QStringLiteral("initCommandRoad"), QStringLiteral("initImageFormats"), QStringLiteral("initOcrLanguages"),
+    QStringLiteral("initSettings"), QStringLiteral("settleFontSettings"),
     QStringLiteral("initTranslationLanguages"), QStringLiteral("isFirstRun"),
     QStringLiteral("ocrRecognitionModel"), QStringLiteral("onUrlHandler"), QStringLiteral("openConfigurationWindow"), QStringLiteral("openPinDatabase"),
     QStringLiteral("prepareRecordingRecovery"), QStringLiteral("promptRecordingRecovery"), QStringLiteral("quit"),
-    QStringLiteral("refreshDesktopBar"),
+    QStringLiteral("refreshDesktopBar"), QStringLiteral("registerUrlScheme"),
     QStringLiteral("releaseInstanceChannel"), QStringLiteral("restorePins"), QStringLiteral("retranslateGlobalActions"),
     QStringLiteral("runTrayAction"), QStringLiteral("setShortcutsDisabled"), QStringLiteral("showClearRecordDialog"),
     QStringLiteral("showTutorialOnFirstRun"),
@@ -124,6 +124,7 @@ private slots:
     void oneProgramPerDataFolder_data();
     void oneProgramPerDataFolder();
     void idleProgramMapsNoGlDriver();
+    void startedProgramHandlesItsLinks();
 };
 
 void TestZorbelProcess::terminateEndsCleanly_data()
@@ -342,6 +343,21 @@ void TestZorbelProcess::idleProgramMapsNoGlDriver()
     qInfo("idle resident: %d kB", rss.captured(1).toInt());
     QVERIFY2(!libraries.contains(QStringLiteral("libLLVM")), "libLLVM is mapped at idle");
     QVERIFY2(!libraries.contains(QStringLiteral("_dri.so")), "a GL driver is mapped at idle");
+}
+
+// Once up, the desktop opens "zorbel:" links with this program.
+void TestZorbelProcess::startedProgramHandlesItsLinks()
+{
+    QTemporaryDir home;
+    QProcess zorbel;
+    startProgram(zorbel, home);
+    QFile entry(home.filePath(QStringLiteral("data/applications/zorbel.desktop")));
+    QFile list(home.filePath(QStringLiteral("config/mimeapps.list")));
+    const bool opened = entry.open(QIODevice::ReadOnly) && list.open(QIODevice::ReadOnly);
+    stopProgram(zorbel);
+    QVERIFY(opened);
+    QVERIFY(entry.readAll().contains("MimeType=x-scheme-handler/zorbel;"));
+    QVERIFY(list.readAll().contains("x-scheme-handler/zorbel=zorbel.desktop"));
 }
 
 QTEST_GUILESS_MAIN(TestZorbelProcess)

@@ -133,6 +133,15 @@ public:
     }
 
     void declareConf(const QString &key, const ConfValue &boundValue);
+    // Settings (a text naming a font family, or a font) whose default family
+    // the machine decides: finding it reads every installed font, which the
+    // program leaves until it is up. settleFontFamilies() gives those
+    // declared with no family, or with one `installed` does not know,
+    // `family`: in their default, and in their value where they still hold
+    // the default. One marked after that is settled at once.
+    using FamilyInstalled = std::function<bool(const QString &family)>;
+    void markFontFamilyDefault(const QString &key);
+    void settleFontFamilies(const QString &family, FamilyInstalled installed);
     bool isDefault(const QString &key) const;
     void setChangeHook(const QString &key, ChangeHook hook);
     void setToDefault(const QString &key, bool stampTime);
@@ -207,10 +216,14 @@ private:
     void recordMemberChange(const LoadStep &step, int change);
     static bool parseConfText(const QString &json, QJsonObject *object);
     void moveBrokenFileAside(const QString &reason);
+    void settleFontFamily(const QString &key);
 
     Clock mClock;
     SaveFailedHandler mSaveFailedHandler;
     bool mSaveFailureReported = false;
     QSet<QString> mHooksRunning;
     MemberChanges mLastLoadChanges;
+    QStringList mFontFamilyKeys;
+    QString mSettledFontFamily;
+    FamilyInstalled mFamilyInstalled;
 };

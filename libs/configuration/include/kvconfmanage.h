@@ -90,6 +90,10 @@ public:
     ConfItem *addConfQKeySequence(QKeySequence *variable, ConfParams &params, WidgetFactory factory = {});
     ConfItem *addConfStrWithCombobox(const char *label, const QStringList &entries, QString *variable,
                                      const QString &className, const QString &name, const QString &subName);
+    // The entries are asked for when the row is first built: a list that
+    // costs to find (the installed font families) waits for the window.
+    ConfItem *addConfStrWithCombobox(const char *label, std::function<QStringList()> entries, QString *variable,
+                                     const QString &className, const QString &name, const QString &subName);
     ConfItem *addConfInt32WithCombobox(const char *label, const QList<const char *> &texts, qint32 *variable,
                                        const QString &className, const QString &name, const QString &subName);
     ConfItem *addConfInt32WithCombobox(const char *label, const QList<const char *> &texts, const QList<int> &values,

@@ -55,6 +55,66 @@ void ConfStorage::declareConf(const QString &key, const ConfValue &boundValue)
     mConfMetas.insert(key, meta);
 }
 
+namespace {
+
+// The family a text or a font names; a null text for other kinds of value.
+QString fontFamilyOf(const ConfValue &value)
+{
+    if (value.type == TypeQString)
+        return value.get<QString>();
+    if (value.type == TypeQFont)
+        return value.get<QFont>().family();
+    return QString();
+}
+
+void setFontFamily(ConfValue *value, const QString &family)
+{
+    if (value->type == TypeQString) {
+        value->set<QString>(family);
+    } else if (value->type == TypeQFont) {
+        QFont font = value->get<QFont>();
+        font.setFamily(family);
+        value->set<QFont>(font);
+    }
+}
+
+} // namespace
+
+void ConfStorage::markFontFamilyDefault(const QString &key)
+{
+    const auto meta = mConfMetas.constFind(key);
+    if (meta == mConfMetas.cend() || (meta->defaultValue.type != TypeQString && meta->defaultValue.type != TypeQFont)) {
+        qWarning().noquote() << "[ConfStorage] not a font family setting: " + keyForLog(key);
+        return;
+    }
+    if (!mFontFamilyKeys.contains(key))
+        mFontFamilyKeys.append(key);
+    if (mFamilyInstalled)
+        settleFontFamily(key);
+}
+
+void ConfStorage::settleFontFamilies(const QString &family, FamilyInstalled installed)
+{
+    mSettledFontFamily = family;
+    mFamilyInstalled = std::move(installed);
+    for (const QString &key : qAsConst(mFontFamilyKeys))
+        settleFontFamily(key);
+}
+
+// A value loaded or set keeps its family: only the default changes under it.
+void ConfStorage::settleFontFamily(const QString &key)
+{
+    const auto meta = mConfMetas.find(key);
+    if (meta == mConfMetas.end())
+        return;
+    const QString declared = fontFamilyOf(meta->defaultValue);
+    if (!declared.isEmpty() && mFamilyInstalled(declared))
+        return;
+    setFontFamily(&meta->defaultValue, mSettledFontFamily);
+    if (meta->flags & DefaultFlag)
+        mConfValues[key].set(meta->defaultValue);
+}
+
 bool ConfStorage::isDefault(const QString &key) const
 {
     const auto meta = mConfMetas.constFind(key);

@@ -92,9 +92,16 @@ ConfItem *KvConfManage::addConfQString(const char *label, QString *variable, con
 ConfItem *KvConfManage::addConfStrWithCombobox(const char *label, const QStringList &entries, QString *variable,
                                                const QString &className, const QString &name, const QString &subName)
 {
-    auto factory = [entries](ConfItem *item, QWidget *parent) -> ConfigItemWidget * {
+    return addConfStrWithCombobox(label, [entries] { return entries; }, variable, className, name, subName);
+}
+
+ConfItem *KvConfManage::addConfStrWithCombobox(const char *label, std::function<QStringList()> entries,
+                                               QString *variable, const QString &className, const QString &name,
+                                               const QString &subName)
+{
+    auto factory = [entries = std::move(entries)](ConfItem *item, QWidget *parent) -> ConfigItemWidget * {
         auto *row = new ConfWidgetCombobox(item, parent);
-        row->setSelectItem(entries);
+        row->setSelectItem(entries());
         return row;
     };
     return declare(this, variable, labelParams(label, className, name, subName), factory);

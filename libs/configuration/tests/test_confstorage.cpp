@@ -26,6 +26,9 @@ private slots:
     void nothingChangedWritesNothing();
     void realTimerSavesAfterDelay();
     void instanceIsOneStore();
+    void fontFamilyDefaultsSettle_data();
+    void fontFamilyDefaultsSettle();
+    void settledFamilyIsTheRestoredDefault();
 
 private:
     std::unique_ptr<ManualStore> m;
@@ -274,6 +277,97 @@ void TestConfStorage::instanceIsOneStore()
 {
     QVERIFY(ConfStorage::instance());
     QCOMPARE(ConfStorage::instance(), ConfStorage::mInstance);
+}
+
+void TestConfStorage::fontFamilyDefaultsSettle_data()
+{
+    QTest::addColumn<bool>("font");
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("markedAfterSettling");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("defaultFamily");
+    for (const bool font : {false, true}) {
+        const char *kind = font ? "font" : "text";
+        QTest::addRow("%s untouched", kind) << font << "" << "untouched" << false << "Settled Sans" << "Settled Sans";
+        QTest::addRow("%s declared installed", kind)
+            << font << "Installed Serif" << "untouched" << false << "Installed Serif" << "Installed Serif";
+        QTest::addRow("%s declared missing", kind)
+            << font << "Missing Face" << "untouched" << false << "Settled Sans" << "Settled Sans";
+        QTest::addRow("%s loaded", kind) << font << "" << "loaded" << false << "Loaded Serif" << "Settled Sans";
+        QTest::addRow("%s set", kind) << font << "" << "set" << false << "Chosen Mono" << "Settled Sans";
+        QTest::addRow("%s marked after settling", kind)
+            << font << "" << "untouched" << true << "Settled Sans" << "Settled Sans";
+    }
+}
+
+// A setting declared with no family, or a missing one, takes the settled
+// family as its default; the value takes it only where it still is the
+// default, with nothing stamped, hooked or saved. A font keeps its size.
+void TestConfStorage::fontFamilyDefaultsSettle()
+{
+    QFETCH(bool, font);
+    QFETCH(QString, declared);
+    QFETCH(QString, before);
+    QFETCH(bool, markedAfterSettling);
+    QFETCH(QString, family);
+    QFETCH(QString, defaultFamily);
+
+    auto withFamily = [](const QString &name) {
+        QFont result(name);
+        result.setPixelSize(16);
+        return result;
+    };
+    QFont textFont = withFamily(declared);
+    m_text = declared;
+    const QString key = font ? QStringLiteral("Pin.Text.Font") : QStringLiteral("Pin.Family");
+    if (font)
+        m->store.addConf(key, &textFont);
+    else
+        m->store.addConf(key, &m_text);
+    if (!markedAfterSettling)
+        m->store.markFontFamilyDefault(key);
+    if (before == QLatin1String("loaded")) {
+        const QString loaded = QStringLiteral("Loaded Serif");
+        m->store.loadValueFromJson(key, font ? ConfValue::unbound(withFamily(loaded)).toJson() : QJsonValue(loaded));
+    } else if (before == QLatin1String("set")) {
+        const QString chosen = QStringLiteral("Chosen Mono");
+        if (font)
+            m->store.set(key, withFamily(chosen));
+        else
+            m->store.set(key, chosen);
+    }
+    const qint64 stamped = m->secsOf(key);
+    const bool changed = m->store.mChanged;
+    int hookCalls = 0;
+    m->store.setChangeHook(key, [&](const QString &, const ConfValue *) { ++hookCalls; });
+
+    m->store.settleFontFamilies(QStringLiteral("Settled Sans"),
+                                [](const QString &name) { return name != QLatin1String("Missing Face"); });
+    if (markedAfterSettling)
+        m->store.markFontFamilyDefault(key);
+
+    QCOMPARE(font ? textFont.family() : m_text, family);
+    if (font)
+        QCOMPARE(textFont.pixelSize(), 16);
+    const ConfValue fallback = m->store.mConfMetas.value(key).defaultValue;
+    QCOMPARE(font ? fallback.get<QFont>().family() : fallback.get<QString>(), defaultFamily);
+    QCOMPARE(m->store.isDefault(key), before == QLatin1String("untouched"));
+    QCOMPARE(m->secsOf(key), stamped);
+    QCOMPARE(m->store.mChanged, changed);
+    QCOMPARE(hookCalls, 0);
+}
+
+void TestConfStorage::settledFamilyIsTheRestoredDefault()
+{
+    m_text.clear();
+    m->store.addConf("Pin.Family", &m_text);
+    m->store.markFontFamilyDefault("Pin.Family");
+    m->store.loadValueFromJson("Pin.Family", QJsonValue("Loaded Serif"));
+    m->store.settleFontFamilies(QStringLiteral("Settled Sans"), [](const QString &) { return true; });
+    m->store.setToDefault("Pin.Family", true);
+    QCOMPARE(m_text, QStringLiteral("Settled Sans"));
+    QVERIFY(m->store.isDefault("Pin.Family"));
 }
 
 QTEST_MAIN(TestConfStorage)

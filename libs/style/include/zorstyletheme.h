@@ -97,13 +97,7 @@ public:
         c.setNamedColor(currentVarMap()[name]);
         return c;
     }
-    QFont mainFont()
-    {
-        QString family = currentVarMap()[FontMain];
-        if (family.size() >= 2 && family.startsWith(QLatin1Char('"')) && family.endsWith(QLatin1Char('"')))
-            family = family.mid(1, family.size() - 2);
-        return QFont(family);
-    }
+    QFont mainFont();
 
     // Style-sheet dialect.
     QString handleQss(const QString &qss, double ratio, const QMap<QString, QString> &vars);
@@ -140,6 +134,7 @@ private:
     void setMainColorOf(QMap<QString, QString> &map, ThemeMode owner, const QColor &color);
     QString mainQssPath() const;
     void applyPendingMainQss(const QWidget *widget);
+    void fillMainFont();
 
     QTimer m_mainQssTimer;
 };

@@ -95,7 +95,6 @@ ZorStyleTheme::ZorStyleTheme()
     fillBaseColors(lightVarMap, false);
     fillBaseColors(darkVarMap, true);
     refreshHoverPressColor();
-    setMainFont(GetDefaultFontFamily());
 
     connect(this, &ZorStyleTheme::sigThemeChanged, this, &ZorStyleTheme::loadMainQss);
     m_mainQssTimer.setSingleShot(true);
@@ -161,6 +160,26 @@ void ZorStyleTheme::setMainFont(QString family)
     emit sigThemeChanged();
 }
 
+// Until the program sets its font, the machine's default family, found when
+// first asked for: finding it reads every installed font.
+void ZorStyleTheme::fillMainFont()
+{
+    if (lightVarMap.contains(FontMain))
+        return;
+    const QString family = QLatin1Char('"') + GetDefaultFontFamily() + QLatin1Char('"');
+    lightVarMap.insert(FontMain, family);
+    darkVarMap.insert(FontMain, family);
+}
+
+QFont ZorStyleTheme::mainFont()
+{
+    fillMainFont();
+    QString family = currentVarMap()[FontMain];
+    if (family.size() >= 2 && family.startsWith(QLatin1Char('"')) && family.endsWith(QLatin1Char('"')))
+        family = family.mid(1, family.size() - 2);
+    return QFont(family);
+}
+
 void ZorStyleTheme::refreshHoverPressColor()
 {
     // Both maps take their shades from the current mode's main colour; the
@@ -178,6 +197,7 @@ QString ZorStyleTheme::handleQss(const QString &qss, double ratio, const QMap<QS
 
 QString ZorStyleTheme::handleQss(const QString &qss, double ratio)
 {
+    fillMainFont();
     QMap<QString, QString> &vars = currentVarMap();
     vars.insert(QStringLiteral("PixelRatio"), QString::number(ratio, 'f', 3));
     return handleQss(qss, ratio, vars);

@@ -93,6 +93,8 @@ void TestAnnotationSerial::initTestCase()
 {
     LocalStorage.init(mDir.filePath(QStringLiteral("local.ini")));
     TrigerGraphicEditManage::initConfig();
+    // The badge's embedded text takes the machine's family, as in the program.
+    SettleFontFamilySettings();
     gSet.markUseTheSameColorForAllTools = false;
 }
 

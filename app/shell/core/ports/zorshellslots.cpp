@@ -7,7 +7,7 @@ ZorShellSlots &shellSlots()
 }
 
 // A new slot needs its name below.
-static_assert(sizeof(ZorShellSlots) == 35 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
+static_assert(sizeof(ZorShellSlots) == 37 * sizeof(std::function<void()>), "shellSlotStates() misses a slot");
 
 QMap<QString, bool> shellSlotStates()
 {
@@ -21,6 +21,7 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("initAccount"), bool(filled.initAccount)},
         {QStringLiteral("initImageFormats"), bool(filled.initImageFormats)},
         {QStringLiteral("initSettings"), bool(filled.initSettings)},
+        {QStringLiteral("settleFontSettings"), bool(filled.settleFontSettings)},
         {QStringLiteral("initOcrLanguages"), bool(filled.initOcrLanguages)},
         {QStringLiteral("initTranslationLanguages"), bool(filled.initTranslationLanguages)},
         {QStringLiteral("prepareRecordingRecovery"), bool(filled.prepareRecordingRecovery)},
@@ -28,7 +29,8 @@ QMap<QString, bool> shellSlotStates()
         {QStringLiteral("retranslateGlobalActions"), bool(filled.retranslateGlobalActions)},
         {QStringLiteral("openPinDatabase"), bool(filled.openPinDatabase)},
         {QStringLiteral("restorePins"), bool(filled.restorePins)},
-        {QStringLiteral("initGlobalMouseAndUrlHandler"), bool(filled.initGlobalMouseAndUrlHandler)},
+        {QStringLiteral("initCommandRoad"), bool(filled.initCommandRoad)},
+        {QStringLiteral("registerUrlScheme"), bool(filled.registerUrlScheme)},
         {QStringLiteral("refreshDesktopBar"), bool(filled.refreshDesktopBar)},
         {QStringLiteral("desktopBarDisplayChanged"), bool(filled.desktopBarDisplayChanged)},
         {QStringLiteral("createTutorial"), bool(filled.createTutorial)},

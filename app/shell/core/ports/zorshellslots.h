@@ -31,6 +31,9 @@ struct ZorShellSlots
     // The application object's steps owned by other parts, in the order its
     // constructor runs them.
     std::function<void()> initSettings;
+    // The settings naming a font family take the machine's default family
+    // (after the tray icon: finding it reads every installed font).
+    std::function<void()> settleFontSettings;
     std::function<void()> initOcrLanguages;
     std::function<void()> initTranslationLanguages;
     std::function<void()> prepareRecordingRecovery;
@@ -39,7 +42,10 @@ struct ZorShellSlots
     std::function<void()> retranslateGlobalActions;
     std::function<void()> openPinDatabase;
     std::function<void()> restorePins;
-    std::function<void()> initGlobalMouseAndUrlHandler;
+    std::function<void()> initCommandRoad;
+    // Registers the program as the desktop's handler of its links (writes
+    // the desktop's files: after the tray icon).
+    std::function<void()> registerUrlScheme;
     std::function<void()> refreshDesktopBar;
     // The desk bar follows the screens after the shell refreshed their list.
     std::function<void()> desktopBarDisplayChanged;
