@@ -94,3 +94,63 @@ function(zor_lazy_link_project_library name library)
   # The library is still built with whatever links the stubs.
   add_dependencies(${name} ${library})
 endfunction()
+
+# zor_lazy_link_modules(<name> [CXX] MODULES <pkg-config modules>... LIBRARIES <library names>...)
+#   zor_lazy_link_library for libraries found through pkg-config: stubs for
+#   the named libraries ("webp" for libwebp.so) among the modules' link
+#   libraries. What else the modules link (their own dependencies) is linked
+#   as it is.
+function(zor_lazy_link_modules name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CXX" "" "MODULES;LIBRARIES")
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(${name}_PKG REQUIRED IMPORTED_TARGET ${arg_MODULES})
+  set(stubbed)
+  set(others)
+  foreach(file ${${name}_PKG_LINK_LIBRARIES})
+    get_filename_component(file_name ${file} NAME)
+    set(found OFF)
+    foreach(library ${arg_LIBRARIES})
+      if(file_name MATCHES "^lib${library}\\.so")
+        set(found ON)
+      endif()
+    endforeach()
+    if(found)
+      list(APPEND stubbed ${file})
+    else()
+      list(APPEND others ${file})
+    endif()
+  endforeach()
+  list(LENGTH arg_LIBRARIES wanted)
+  list(LENGTH stubbed got)
+  if(NOT wanted EQUAL got)
+    message(FATAL_ERROR "${name}: found ${stubbed} for ${arg_LIBRARIES}")
+  endif()
+  set(cxx)
+  if(arg_CXX)
+    set(cxx CXX)
+  endif()
+  zor_lazy_link_library(${name} ${cxx} HEADERS PkgConfig::${name}_PKG LIBRARIES ${stubbed})
+  target_link_libraries(${name} INTERFACE ${others})
+endfunction()
+
+# Libraries that only a feature in use calls: WebP pictures (moving pins,
+# WebP output and encoding), AT-SPI (the element under the pointer, the
+# accessibility checks), xlsx packages, JPEG writing of long shots, printing,
+# bar code reading, QR code drawing, Lottie cursor effects and the OCR's
+# polygon offsetting. Each is mapped at its first call.
+zor_lazy_link_modules(ZorWebPOnFirstUse MODULES libwebp libwebpmux libwebpdemux LIBRARIES webp webpmux webpdemux)
+zor_lazy_link_modules(ZorAtspiOnFirstUse MODULES atspi-2 LIBRARIES atspi)
+zor_lazy_link_modules(ZorZipOnFirstUse MODULES libzip LIBRARIES zip)
+zor_lazy_link_modules(ZorJpegOnFirstUse MODULES libjpeg LIBRARIES jpeg)
+zor_lazy_link_modules(ZorZXingOnFirstUse CXX MODULES zxing LIBRARIES ZXing)
+zor_lazy_link_modules(ZorQrCodeGenOnFirstUse CXX MODULES qrcodegencpp LIBRARIES qrcodegencpp)
+zor_lazy_link_modules(ZorRlottieOnFirstUse CXX MODULES rlottie LIBRARIES rlottie)
+zor_lazy_link_modules(ZorPolyClippingOnFirstUse CXX MODULES polyclipping LIBRARIES polyclipping)
+
+# Qt's printing classes, reached only through their functions (a printer, a
+# print dialog run to its end).
+find_package(Qt5 5.15 REQUIRED COMPONENTS PrintSupport)
+get_target_property(ZOR_QT_PRINTSUPPORT_LIBRARY Qt5::PrintSupport LOCATION)
+zor_lazy_link_library(ZorQtPrintSupportOnFirstUse CXX HEADERS Qt5::PrintSupport
+  LIBRARIES ${ZOR_QT_PRINTSUPPORT_LIBRARY})
+target_compile_definitions(ZorQtPrintSupportOnFirstUse INTERFACE QT_PRINTSUPPORT_LIB)

@@ -31,7 +31,9 @@ namespace {
 // linear algebra and Fortran run-times its core brings, the formula code,
 // the tutorial's window with its lessons and artwork, the crash reports'
 // HTTP client with its TLS, LDAP, SSH and RTMP libraries, Qt Multimedia,
-// the sound server's client and the camera's capture library.
+// the sound server's client and the camera's capture library. And the
+// libraries only a feature calls: WebP, AT-SPI, zip packages, JPEG writing,
+// printing, bar code reading, QR code drawing, Lottie and polygon clipping.
 const QStringList kHeavyLibraries{
     QStringLiteral("libgdal"),         QStringLiteral("libavfilter"),       QStringLiteral("libonnxruntime"),
     QStringLiteral("libopencv_imgcodecs"), QStringLiteral("libpoppler"),    QStringLiteral("librsvg"),
@@ -40,7 +42,11 @@ const QStringList kHeavyLibraries{
     QStringLiteral("libzorbel-tutorial"), QStringLiteral("libcurl"),        QStringLiteral("libgnutls"),
     QStringLiteral("libldap"),         QStringLiteral("libssh2"),           QStringLiteral("libQt5Multimedia"),
     QStringLiteral("librtmp"),         QStringLiteral("libnghttp2"),        QStringLiteral("libpulse"),
-    QStringLiteral("libv4l2"),         QStringLiteral("libZorFormulaRec")};
+    QStringLiteral("libv4l2"),         QStringLiteral("libZorFormulaRec"),  QStringLiteral("libwebp"),
+    QStringLiteral("libwebpmux"),      QStringLiteral("libwebpdemux"),      QStringLiteral("libatspi"),
+    QStringLiteral("libzip"),          QStringLiteral("libjpeg"),           QStringLiteral("libQt5PrintSupport"),
+    QStringLiteral("libZXing"),        QStringLiteral("libqrcodegencpp"),   QStringLiteral("librlottie"),
+    QStringLiteral("libpolyclipping")};
 
 // The heavy libraries a process maps, by file name, each once.
 QStringList heavyLibrariesMapped(qint64 pid)
