@@ -65,13 +65,20 @@ if(TARGET ZorOpenCV::core AND TARGET ZorOpenCV::imgproc)
     LIBRARIES ${ZOR_OPENCV_core_LIBRARY} ${ZOR_OPENCV_imgproc_LIBRARY})
 endif()
 
+# zor_lazy_link_qt_module(<name> <module>)
+#   zor_lazy_link_library for a Qt module ("Multimedia" for Qt5::Multimedia).
+function(zor_lazy_link_qt_module name module)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS ${module})
+  get_target_property(library Qt5::${module} LOCATION)
+  zor_lazy_link_library(${name} CXX HEADERS Qt5::${module} LIBRARIES ${library})
+  string(TOUPPER ${module} upper)
+  target_compile_definitions(${name} INTERFACE QT_${upper}_LIB)
+endfunction()
+
 # Qt Multimedia with the sound server's client library: the program plays
 # and records sound only in features. Its signals are connected by name
 # (zorsignalrelay.h).
-find_package(Qt5 5.15 REQUIRED COMPONENTS Multimedia)
-get_target_property(ZOR_QT_MULTIMEDIA_LIBRARY Qt5::Multimedia LOCATION)
-zor_lazy_link_library(ZorQtMultimediaOnFirstUse CXX HEADERS Qt5::Multimedia
-  LIBRARIES ${ZOR_QT_MULTIMEDIA_LIBRARY})
+zor_lazy_link_qt_module(ZorQtMultimediaOnFirstUse Multimedia)
 
 # zor_lazy_link_project_library(<name> <library target> [LIBS <interface libraries>...])
 #   The same for a C++ shared library of the project: <name> links in place
@@ -139,7 +146,7 @@ endfunction()
 # bar code reading, QR code drawing, Lottie cursor effects and the OCR's
 # polygon offsetting. Each is mapped at its first call.
 zor_lazy_link_modules(ZorWebPOnFirstUse MODULES libwebp libwebpmux libwebpdemux LIBRARIES webp webpmux webpdemux)
-zor_lazy_link_modules(ZorAtspiOnFirstUse MODULES atspi-2 LIBRARIES atspi)
+zor_lazy_link_modules(ZorAtspiOnFirstUse MODULES atspi-2 gobject-2.0 LIBRARIES atspi gobject-2.0)
 zor_lazy_link_modules(ZorZipOnFirstUse MODULES libzip LIBRARIES zip)
 zor_lazy_link_modules(ZorJpegOnFirstUse MODULES libjpeg LIBRARIES jpeg)
 zor_lazy_link_modules(ZorZXingOnFirstUse CXX MODULES zxing LIBRARIES ZXing)
@@ -147,10 +154,7 @@ zor_lazy_link_modules(ZorQrCodeGenOnFirstUse CXX MODULES qrcodegencpp LIBRARIES 
 zor_lazy_link_modules(ZorRlottieOnFirstUse CXX MODULES rlottie LIBRARIES rlottie)
 zor_lazy_link_modules(ZorPolyClippingOnFirstUse CXX MODULES polyclipping LIBRARIES polyclipping)
 
-# Qt's printing classes, reached only through their functions (a printer, a
-# print dialog run to its end).
-find_package(Qt5 5.15 REQUIRED COMPONENTS PrintSupport)
-get_target_property(ZOR_QT_PRINTSUPPORT_LIBRARY Qt5::PrintSupport LOCATION)
-zor_lazy_link_library(ZorQtPrintSupportOnFirstUse CXX HEADERS Qt5::PrintSupport
-  LIBRARIES ${ZOR_QT_PRINTSUPPORT_LIBRARY})
-target_compile_definitions(ZorQtPrintSupportOnFirstUse INTERFACE QT_PRINTSUPPORT_LIB)
+# Qt's printing classes (a printer, a print dialog run to its end) and its
+# DOM (xlsx packages), reached only through their functions.
+zor_lazy_link_qt_module(ZorQtPrintSupportOnFirstUse PrintSupport)
+zor_lazy_link_qt_module(ZorQtXmlOnFirstUse Xml)
