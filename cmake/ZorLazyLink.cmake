@@ -102,28 +102,41 @@ function(zor_lazy_link_project_library name library)
   add_dependencies(${name} ${library})
 endfunction()
 
-# zor_lazy_link_modules(<name> [CXX] MODULES <pkg-config modules>... LIBRARIES <library names>...)
+# zor_lazy_link_modules(<name> [CXX] MODULES <pkg-config modules>... LIBRARIES <library names>...
+#                       [USES <stub libraries>...])
 #   zor_lazy_link_library for libraries found through pkg-config: stubs for
 #   the named libraries ("webp" for libwebp.so) among the modules' link
-#   libraries. What else the modules link (their own dependencies) is linked
-#   as it is.
+#   libraries. The rest of what the modules link is linked as it is, but for
+#   the libraries whose stubs the USES targets (made by this function) hold,
+#   which come with them. A library's stubs live in one target only, so a
+#   binary never holds two copies.
 function(zor_lazy_link_modules name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "CXX" "" "MODULES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CXX" "" "MODULES;LIBRARIES;USES")
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(${name}_PKG REQUIRED IMPORTED_TARGET ${arg_MODULES})
+  set(elsewhere)
+  foreach(used ${arg_USES})
+    get_target_property(names ${used} ZOR_LAZY_LIBRARIES)
+    list(APPEND elsewhere ${names})
+  endforeach()
   set(stubbed)
   set(others)
   foreach(file ${${name}_PKG_LINK_LIBRARIES})
     get_filename_component(file_name ${file} NAME)
-    set(found OFF)
+    set(kind other)
     foreach(library ${arg_LIBRARIES})
       if(file_name MATCHES "^lib${library}\\.so")
-        set(found ON)
+        set(kind stub)
       endif()
     endforeach()
-    if(found)
+    foreach(library ${elsewhere})
+      if(file_name MATCHES "^lib${library}\\.so")
+        set(kind elsewhere)
+      endif()
+    endforeach()
+    if(kind STREQUAL "stub")
       list(APPEND stubbed ${file})
-    else()
+    elseif(kind STREQUAL "other")
       list(APPEND others ${file})
     endif()
   endforeach()
@@ -137,16 +150,22 @@ function(zor_lazy_link_modules name)
     set(cxx CXX)
   endif()
   zor_lazy_link_library(${name} ${cxx} HEADERS PkgConfig::${name}_PKG LIBRARIES ${stubbed})
-  target_link_libraries(${name} INTERFACE ${others})
+  set_target_properties(${name} PROPERTIES ZOR_LAZY_LIBRARIES "${arg_LIBRARIES}")
+  target_link_libraries(${name} INTERFACE ${others} ${arg_USES})
 endfunction()
 
 # Libraries that only a feature in use calls: WebP pictures (moving pins,
 # WebP output and encoding), AT-SPI (the element under the pointer, the
-# accessibility checks), xlsx packages, JPEG writing of long shots, printing,
+# accessibility checks) with GObject, GIO (the default program for a file
+# type), the secret store (the account's keys, a proxy's password; read
+# after the icon is up), xlsx packages, JPEG writing of long shots, printing,
 # bar code reading, QR code drawing, Lottie cursor effects and the OCR's
 # polygon offsetting. Each is mapped at its first call.
 zor_lazy_link_modules(ZorWebPOnFirstUse MODULES libwebp libwebpmux libwebpdemux LIBRARIES webp webpmux webpdemux)
-zor_lazy_link_modules(ZorAtspiOnFirstUse MODULES atspi-2 gobject-2.0 LIBRARIES atspi gobject-2.0)
+zor_lazy_link_modules(ZorGObjectOnFirstUse MODULES gobject-2.0 LIBRARIES gobject-2.0)
+zor_lazy_link_modules(ZorAtspiOnFirstUse MODULES atspi-2 LIBRARIES atspi USES ZorGObjectOnFirstUse)
+zor_lazy_link_modules(ZorGioOnFirstUse MODULES gio-2.0 LIBRARIES gio-2.0 USES ZorGObjectOnFirstUse)
+zor_lazy_link_modules(ZorSecretOnFirstUse MODULES libsecret-1 LIBRARIES secret-1 USES ZorGioOnFirstUse ZorGObjectOnFirstUse)
 zor_lazy_link_modules(ZorZipOnFirstUse MODULES libzip LIBRARIES zip)
 zor_lazy_link_modules(ZorJpegOnFirstUse MODULES libjpeg LIBRARIES jpeg)
 zor_lazy_link_modules(ZorZXingOnFirstUse CXX MODULES zxing LIBRARIES ZXing)

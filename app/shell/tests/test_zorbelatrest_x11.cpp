@@ -1,8 +1,10 @@
 // The built program at rest on a real X server with a real tray host
 // (trayer): once its icon has docked and the start-up has settled, the
 // process maps none of the heavy libraries that only a feature in use needs
-// (read from /proc/<pid>/maps). A second start that hands its script to the
-// running program maps none of them either while it waits for the verdict.
+// (read from /proc/<pid>/maps), and when the icon appears it has not yet
+// mapped the secret store, which the delayed start reads. A second start that
+// hands its script to the running program maps none of the heavy libraries
+// either while it waits for the verdict.
 // The first script loads the script engine and runs; a program whose script
 // engine module is missing says so to the start that sent the script.
 
@@ -33,7 +35,8 @@ namespace {
 // HTTP client with its TLS, LDAP, SSH and RTMP libraries, Qt Multimedia,
 // the sound server's client and the camera's capture library. And the
 // libraries only a feature calls: WebP, AT-SPI, zip packages, JPEG writing,
-// printing, bar code reading, QR code drawing, Lottie and polygon clipping.
+// printing, Qt's DOM, bar code reading, QR code drawing, Lottie, polygon
+// clipping and the UI element finder.
 const QStringList kHeavyLibraries{
     QStringLiteral("libgdal"),         QStringLiteral("libavfilter"),       QStringLiteral("libonnxruntime"),
     QStringLiteral("libopencv_imgcodecs"), QStringLiteral("libpoppler"),    QStringLiteral("librsvg"),
@@ -46,10 +49,16 @@ const QStringList kHeavyLibraries{
     QStringLiteral("libwebpmux"),      QStringLiteral("libwebpdemux"),      QStringLiteral("libatspi"),
     QStringLiteral("libzip"),          QStringLiteral("libjpeg"),           QStringLiteral("libQt5PrintSupport"),
     QStringLiteral("libZXing"),        QStringLiteral("libqrcodegencpp"),   QStringLiteral("librlottie"),
-    QStringLiteral("libpolyclipping")};
+    QStringLiteral("libpolyclipping"), QStringLiteral("libQt5Xml"),         QStringLiteral("libZorLottie"),
+    QStringLiteral("libUiElementFinder")};
 
-// The heavy libraries a process maps, by file name, each once.
-QStringList heavyLibrariesMapped(qint64 pid)
+// Libraries the start-up uses only after the icon is up: the secret store
+// (the account's keys, read by the delayed start) with GIO and GObject.
+const QStringList kAfterIconLibraries{QStringLiteral("libsecret-1"), QStringLiteral("libgio-2.0"),
+                                      QStringLiteral("libgobject-2.0")};
+
+// The libraries of `libraries` a process maps, by file name, each once.
+QStringList librariesMapped(qint64 pid, const QStringList &libraries)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
@@ -61,7 +70,7 @@ QStringList heavyLibrariesMapped(qint64 pid)
         if (slash < 0)
             continue;
         const QString file = QString::fromUtf8(line.mid(slash + 1));
-        for (const QString &heavy : kHeavyLibraries) {
+        for (const QString &heavy : libraries) {
             if (file.startsWith(heavy + QLatin1Char('.')) || file.startsWith(heavy + QLatin1Char('-'))) {
                 if (!mapped.contains(file))
                     mapped << file;
@@ -69,6 +78,11 @@ QStringList heavyLibrariesMapped(qint64 pid)
         }
     }
     return mapped;
+}
+
+QStringList heavyLibrariesMapped(qint64 pid)
+{
+    return librariesMapped(pid, kHeavyLibraries);
 }
 
 bool mapsLibrary(qint64 pid, const QByteArray &library)
@@ -107,6 +121,7 @@ private slots:
     void init();
     void idleMapsNoHeavyLibrary();
     void secondStartMapsNoHeavyLibrary();
+    void iconComesBeforeTheSecretStore();
     void firstScriptLoadsTheScriptEngine();
     void missingScriptEngineIsReported();
 
@@ -178,6 +193,21 @@ void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
     QCOMPARE(second.exitCode(), 0);
     QVERIFY2(received.contains(QStringLiteral("zorbel.screenShot()")), qPrintable(received.join(QLatin1Char(' '))));
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped by the hand-over: ") + mapped.join(QStringLiteral(", "))));
+}
+
+// Read as soon as the icon is found; the delayed start that reads the
+// account's keys comes half a second after the icon at the earliest.
+void TestZorbelAtRest::iconComesBeforeTheSecretStore()
+{
+    QProcess zorbel;
+    zorbel.setProcessEnvironment(m_environment);
+    zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
+    QVERIFY(zorbel.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    const QStringList mapped = librariesMapped(zorbel.processId(), kAfterIconLibraries);
+    stopProcess(zorbel);
+    QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at the icon: ") + mapped.join(QStringLiteral(", "))));
 }
 
 void TestZorbelAtRest::startDocked(QProcess &process, const QString &binary)
