@@ -157,9 +157,8 @@ endfunction()
 # Libraries that only a feature in use calls: WebP pictures (moving pins,
 # WebP output and encoding), AT-SPI (the element under the pointer, the
 # accessibility checks) with GObject, GIO (the default program for a file
-# type), the secret store and OpenSSL's crypto library (the account's keys,
-# a proxy's password, local encryption; used after the icon is up), xlsx
-# packages, JPEG writing of long shots, printing,
+# type), the secret store (the account's keys, a proxy's password; read
+# after the icon is up), xlsx packages, JPEG writing of long shots, printing,
 # bar code reading, QR code drawing, Lottie cursor effects and the OCR's
 # polygon offsetting. Each is mapped at its first call.
 zor_lazy_link_modules(ZorWebPOnFirstUse MODULES libwebp libwebpmux libwebpdemux LIBRARIES webp webpmux webpdemux)
@@ -167,7 +166,6 @@ zor_lazy_link_modules(ZorGObjectOnFirstUse MODULES gobject-2.0 LIBRARIES gobject
 zor_lazy_link_modules(ZorAtspiOnFirstUse MODULES atspi-2 LIBRARIES atspi USES ZorGObjectOnFirstUse)
 zor_lazy_link_modules(ZorGioOnFirstUse MODULES gio-2.0 LIBRARIES gio-2.0 USES ZorGObjectOnFirstUse)
 zor_lazy_link_modules(ZorSecretOnFirstUse MODULES libsecret-1 LIBRARIES secret-1 USES ZorGioOnFirstUse ZorGObjectOnFirstUse)
-zor_lazy_link_modules(ZorCryptoOnFirstUse MODULES libcrypto LIBRARIES crypto)
 zor_lazy_link_modules(ZorZipOnFirstUse MODULES libzip LIBRARIES zip)
 zor_lazy_link_modules(ZorJpegOnFirstUse MODULES libjpeg LIBRARIES jpeg)
 zor_lazy_link_modules(ZorZXingOnFirstUse CXX MODULES zxing LIBRARIES ZXing)

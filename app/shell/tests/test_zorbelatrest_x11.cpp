@@ -53,10 +53,9 @@ const QStringList kHeavyLibraries{
     QStringLiteral("libUiElementFinder")};
 
 // Libraries the start-up uses only after the icon is up: the secret store
-// with GIO and GObject, and OpenSSL's crypto library (the account's keys,
-// read by the delayed start).
+// (the account's keys, read by the delayed start) with GIO and GObject.
 const QStringList kAfterIconLibraries{QStringLiteral("libsecret-1"), QStringLiteral("libgio-2.0"),
-                                      QStringLiteral("libgobject-2.0"), QStringLiteral("libcrypto")};
+                                      QStringLiteral("libgobject-2.0")};
 
 // The libraries of `libraries` a process maps, by file name, each once.
 QStringList librariesMapped(qint64 pid, const QStringList &libraries)
@@ -127,9 +126,6 @@ private slots:
     void missingScriptEngineIsReported();
 
 private:
-    // Starts the program, waits for its icon and `waitMs` more, and reads
-    // which of `libraries` it maps.
-    void mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped);
     // Starts the program at `binary` and waits for its icon.
     void startDocked(QProcess &process, const QString &binary);
     // A second start of `binary` with a script; its standard error.
@@ -159,7 +155,7 @@ void TestZorbelAtRest::init()
     m_environment = zorProgramEnvironment(m_home->path());
 }
 
-void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped)
+void TestZorbelAtRest::idleMapsNoHeavyLibrary()
 {
     QProcess zorbel;
     zorbel.setProcessEnvironment(m_environment);
@@ -167,16 +163,10 @@ void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs,
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
     QVERIFY(zorbel.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
-    QTest::qWait(waitMs);
-    *mapped = librariesMapped(zorbel.processId(), libraries);
-    stopProcess(zorbel);
-}
-
-void TestZorbelAtRest::idleMapsNoHeavyLibrary()
-{
-    QStringList mapped;
     // The work deferred past the icon has run by then.
-    mappedAfterIcon(kHeavyLibraries, 3000, &mapped);
+    QTest::qWait(3000);
+    const QStringList mapped = heavyLibrariesMapped(zorbel.processId());
+    stopProcess(zorbel);
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at idle: ") + mapped.join(QStringLiteral(", "))));
 }
 
@@ -209,8 +199,14 @@ void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
 // account's keys comes half a second after the icon at the earliest.
 void TestZorbelAtRest::iconComesBeforeTheSecretStore()
 {
-    QStringList mapped;
-    mappedAfterIcon(kAfterIconLibraries, 0, &mapped);
+    QProcess zorbel;
+    zorbel.setProcessEnvironment(m_environment);
+    zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
+    QVERIFY(zorbel.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
+    const QStringList mapped = librariesMapped(zorbel.processId(), kAfterIconLibraries);
+    stopProcess(zorbel);
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at the icon: ") + mapped.join(QStringLiteral(", "))));
 }
 
