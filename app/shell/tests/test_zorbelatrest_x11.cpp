@@ -126,6 +126,9 @@ private slots:
     void missingScriptEngineIsReported();
 
 private:
+    // Starts the program, waits for its icon and `waitMs` more, and reads
+    // which of `libraries` it maps.
+    void mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped);
     // Starts the program at `binary` and waits for its icon.
     void startDocked(QProcess &process, const QString &binary);
     // A second start of `binary` with a script; its standard error.
@@ -155,7 +158,7 @@ void TestZorbelAtRest::init()
     m_environment = zorProgramEnvironment(m_home->path());
 }
 
-void TestZorbelAtRest::idleMapsNoHeavyLibrary()
+void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped)
 {
     QProcess zorbel;
     zorbel.setProcessEnvironment(m_environment);
@@ -163,10 +166,16 @@ void TestZorbelAtRest::idleMapsNoHeavyLibrary()
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
     QVERIFY(zorbel.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
-    // The work deferred past the icon has run by then.
-    QTest::qWait(3000);
-    const QStringList mapped = heavyLibrariesMapped(zorbel.processId());
+    QTest::qWait(waitMs);
+    *mapped = librariesMapped(zorbel.processId(), libraries);
     stopProcess(zorbel);
+}
+
+void TestZorbelAtRest::idleMapsNoHeavyLibrary()
+{
+    QStringList mapped;
+    // The work deferred past the icon has run by then.
+    mappedAfterIcon(kHeavyLibraries, 3000, &mapped);
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at idle: ") + mapped.join(QStringLiteral(", "))));
 }
 
@@ -199,14 +208,8 @@ void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
 // account's keys comes half a second after the icon at the earliest.
 void TestZorbelAtRest::iconComesBeforeTheSecretStore()
 {
-    QProcess zorbel;
-    zorbel.setProcessEnvironment(m_environment);
-    zorbel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
-    QVERIFY(zorbel.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
-    const QStringList mapped = librariesMapped(zorbel.processId(), kAfterIconLibraries);
-    stopProcess(zorbel);
+    QStringList mapped;
+    mappedAfterIcon(kAfterIconLibraries, 0, &mapped);
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at the icon: ") + mapped.join(QStringLiteral(", "))));
 }
 
