@@ -65,13 +65,20 @@ if(TARGET ZorOpenCV::core AND TARGET ZorOpenCV::imgproc)
     LIBRARIES ${ZOR_OPENCV_core_LIBRARY} ${ZOR_OPENCV_imgproc_LIBRARY})
 endif()
 
+# zor_lazy_link_qt_module(<name> <module>)
+#   zor_lazy_link_library for a Qt module ("Multimedia" for Qt5::Multimedia).
+function(zor_lazy_link_qt_module name module)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS ${module})
+  get_target_property(library Qt5::${module} LOCATION)
+  zor_lazy_link_library(${name} CXX HEADERS Qt5::${module} LIBRARIES ${library})
+  string(TOUPPER ${module} upper)
+  target_compile_definitions(${name} INTERFACE QT_${upper}_LIB)
+endfunction()
+
 # Qt Multimedia with the sound server's client library: the program plays
 # and records sound only in features. Its signals are connected by name
 # (zorsignalrelay.h).
-find_package(Qt5 5.15 REQUIRED COMPONENTS Multimedia)
-get_target_property(ZOR_QT_MULTIMEDIA_LIBRARY Qt5::Multimedia LOCATION)
-zor_lazy_link_library(ZorQtMultimediaOnFirstUse CXX HEADERS Qt5::Multimedia
-  LIBRARIES ${ZOR_QT_MULTIMEDIA_LIBRARY})
+zor_lazy_link_qt_module(ZorQtMultimediaOnFirstUse Multimedia)
 
 # zor_lazy_link_project_library(<name> <library target> [LIBS <interface libraries>...])
 #   The same for a C++ shared library of the project: <name> links in place
@@ -94,3 +101,79 @@ function(zor_lazy_link_project_library name library)
   # The library is still built with whatever links the stubs.
   add_dependencies(${name} ${library})
 endfunction()
+
+# zor_lazy_link_modules(<name> [CXX] MODULES <pkg-config modules>... LIBRARIES <library names>...
+#                       [USES <stub libraries>...])
+#   zor_lazy_link_library for libraries found through pkg-config: stubs for
+#   the named libraries ("webp" for libwebp.so) among the modules' link
+#   libraries. The rest of what the modules link is linked as it is, but for
+#   the libraries whose stubs the USES targets (made by this function) hold,
+#   which come with them. A library's stubs live in one target only, so a
+#   binary never holds two copies.
+function(zor_lazy_link_modules name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CXX" "" "MODULES;LIBRARIES;USES")
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(${name}_PKG REQUIRED IMPORTED_TARGET ${arg_MODULES})
+  set(elsewhere)
+  foreach(used ${arg_USES})
+    get_target_property(names ${used} ZOR_LAZY_LIBRARIES)
+    list(APPEND elsewhere ${names})
+  endforeach()
+  set(stubbed)
+  set(others)
+  foreach(file ${${name}_PKG_LINK_LIBRARIES})
+    get_filename_component(file_name ${file} NAME)
+    set(kind other)
+    foreach(library ${arg_LIBRARIES})
+      if(file_name MATCHES "^lib${library}\\.so")
+        set(kind stub)
+      endif()
+    endforeach()
+    foreach(library ${elsewhere})
+      if(file_name MATCHES "^lib${library}\\.so")
+        set(kind elsewhere)
+      endif()
+    endforeach()
+    if(kind STREQUAL "stub")
+      list(APPEND stubbed ${file})
+    elseif(kind STREQUAL "other")
+      list(APPEND others ${file})
+    endif()
+  endforeach()
+  list(LENGTH arg_LIBRARIES wanted)
+  list(LENGTH stubbed got)
+  if(NOT wanted EQUAL got)
+    message(FATAL_ERROR "${name}: found ${stubbed} for ${arg_LIBRARIES}")
+  endif()
+  set(cxx)
+  if(arg_CXX)
+    set(cxx CXX)
+  endif()
+  zor_lazy_link_library(${name} ${cxx} HEADERS PkgConfig::${name}_PKG LIBRARIES ${stubbed})
+  set_target_properties(${name} PROPERTIES ZOR_LAZY_LIBRARIES "${arg_LIBRARIES}")
+  target_link_libraries(${name} INTERFACE ${others} ${arg_USES})
+endfunction()
+
+# Libraries that only a feature in use calls: WebP pictures (moving pins,
+# WebP output and encoding), AT-SPI (the element under the pointer, the
+# accessibility checks) with GObject, GIO (the default program for a file
+# type), the secret store (the account's keys, a proxy's password; read
+# after the icon is up), xlsx packages, JPEG writing of long shots, printing,
+# bar code reading, QR code drawing, Lottie cursor effects and the OCR's
+# polygon offsetting. Each is mapped at its first call.
+zor_lazy_link_modules(ZorWebPOnFirstUse MODULES libwebp libwebpmux libwebpdemux LIBRARIES webp webpmux webpdemux)
+zor_lazy_link_modules(ZorGObjectOnFirstUse MODULES gobject-2.0 LIBRARIES gobject-2.0)
+zor_lazy_link_modules(ZorAtspiOnFirstUse MODULES atspi-2 LIBRARIES atspi USES ZorGObjectOnFirstUse)
+zor_lazy_link_modules(ZorGioOnFirstUse MODULES gio-2.0 LIBRARIES gio-2.0 USES ZorGObjectOnFirstUse)
+zor_lazy_link_modules(ZorSecretOnFirstUse MODULES libsecret-1 LIBRARIES secret-1 USES ZorGioOnFirstUse ZorGObjectOnFirstUse)
+zor_lazy_link_modules(ZorZipOnFirstUse MODULES libzip LIBRARIES zip)
+zor_lazy_link_modules(ZorJpegOnFirstUse MODULES libjpeg LIBRARIES jpeg)
+zor_lazy_link_modules(ZorZXingOnFirstUse CXX MODULES zxing LIBRARIES ZXing)
+zor_lazy_link_modules(ZorQrCodeGenOnFirstUse CXX MODULES qrcodegencpp LIBRARIES qrcodegencpp)
+zor_lazy_link_modules(ZorRlottieOnFirstUse CXX MODULES rlottie LIBRARIES rlottie)
+zor_lazy_link_modules(ZorPolyClippingOnFirstUse CXX MODULES polyclipping LIBRARIES polyclipping)
+
+# Qt's printing classes (a printer, a print dialog run to its end) and its
+# DOM (xlsx packages), reached only through their functions.
+zor_lazy_link_qt_module(ZorQtPrintSupportOnFirstUse PrintSupport)
+zor_lazy_link_qt_module(ZorQtXmlOnFirstUse Xml)

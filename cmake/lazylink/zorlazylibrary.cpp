@@ -19,9 +19,9 @@ std::mutex gLoadMutex;
     std::abort();
 }
 
-bool load(ZorLazyLibrary *library, std::string *error)
+// Called with gLoadMutex held.
+bool loadLocked(ZorLazyLibrary *library, std::string *error)
 {
-    const std::lock_guard<std::mutex> lock(gLoadMutex);
     if (library->handle)
         return true;
     void *handle = dlopen(library->soname, RTLD_NOW | RTLD_LOCAL);
@@ -30,23 +30,32 @@ bool load(ZorLazyLibrary *library, std::string *error)
         *error = message ? message : "unknown error";
         return false;
     }
-    for (std::size_t i = 0; i < library->count; ++i) {
-        void *function = dlsym(handle, library->names[i]);
-        library->table[i] = function ? function : reinterpret_cast<void *>(&missingFunction);
-    }
     library->handle = handle;
     return true;
 }
 
+bool load(ZorLazyLibrary *library, std::string *error)
+{
+    const std::lock_guard<std::mutex> lock(gLoadMutex);
+    return loadLocked(library, error);
+}
+
 } // namespace
 
-extern "C" void zor_lazy_library_load(ZorLazyLibrary *library)
+extern "C" void zor_lazy_library_resolve(ZorLazyLibrary *library, std::size_t index)
 {
+    const std::lock_guard<std::mutex> lock(gLoadMutex);
     std::string error;
-    if (load(library, &error))
-        return;
-    std::fprintf(stderr, "%s, loaded on first use, could not be loaded: %s\n", library->soname, error.c_str());
-    std::abort();
+    if (!loadLocked(library, &error)) {
+        std::fprintf(stderr, "%s, loaded on first use, could not be loaded: %s\n", library->soname, error.c_str());
+        std::abort();
+    }
+    // Only the function called is looked up: a library of thousands of
+    // functions costs its users no more than the few they call.
+    void *function = dlsym(library->handle, library->names + library->offsets[index]);
+    // Other threads read the entry without the lock.
+    __atomic_store_n(&library->table[index], function ? function : reinterpret_cast<void *>(&missingFunction),
+                     __ATOMIC_RELEASE);
 }
 
 bool zorLoadLazyLibrary(ZorLazyLibrary &library, std::string *error)

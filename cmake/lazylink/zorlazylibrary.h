@@ -10,6 +10,7 @@
 // its start.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 extern "C" {
@@ -18,15 +19,19 @@ extern "C" {
 struct ZorLazyLibrary
 {
     const char *soname;
-    const char *const *names;
+    // The functions' names one after another, and where each starts.
+    const char *names;
+    const std::uint32_t *offsets;
+    // Each function's address once its first call has looked it up.
     void **table;
     std::size_t count;
     void *handle;
 };
 
-// Loads the library and fills its table; on failure writes the reason to
-// standard error and ends the program. Called by the stubs.
-void zor_lazy_library_load(ZorLazyLibrary *library);
+// Loads the library if need be and fills the table entry of function
+// `index`; on failure writes the reason to standard error and ends the
+// program. Called by the stubs.
+void zor_lazy_library_resolve(ZorLazyLibrary *library, std::size_t index);
 }
 
 // The record of the library whose stubs were made under `key`: its file

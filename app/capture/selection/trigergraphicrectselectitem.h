@@ -160,9 +160,12 @@ public:
     // The window under the selection, for the capture's metadata.
     QString getRectWinTitle();
     QString getRectWinProcessName();
+public Q_SLOTS:
     // A detector answer: the rectangle found and the point asked. Public so
     // that tests can hand in late answers.
     void onUiElementDetected(QRect rect, QPoint point);
+
+public:
     bool hasUiDetector() const { return mUiDetector != nullptr; }
     bool hasDetectedRect() const { return mHasDetectedRect; }
 

@@ -140,8 +140,10 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
         QThread::msleep(1);
     }
 
-    connect(detector, &UiElementFinderThreadWarp::sigNewRectDetected, this,
-            [this](QRect rect, QPoint point) { onUiElementDetected(rect, point); });
+    // By name: the finder's library is loaded on first use, so its
+    // meta-object is found at run time, not at link time.
+    connect(detector, SIGNAL(sigNewRectDetected(QRect, QPoint, quint64, qint64, qint64, qint64)), this,
+            SLOT(onUiElementDetected(QRect, QPoint)));
     mUiDetectionActive = true;
     return FinderStarted;
 }

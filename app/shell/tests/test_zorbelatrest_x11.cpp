@@ -1,8 +1,10 @@
 // The built program at rest on a real X server with a real tray host
 // (trayer): once its icon has docked and the start-up has settled, the
 // process maps none of the heavy libraries that only a feature in use needs
-// (read from /proc/<pid>/maps). A second start that hands its script to the
-// running program maps none of them either while it waits for the verdict.
+// (read from /proc/<pid>/maps), and when the icon appears it has not yet
+// mapped the secret store, which the delayed start reads. A second start that
+// hands its script to the running program maps none of the heavy libraries
+// either while it waits for the verdict.
 // The first script loads the script engine and runs; a program whose script
 // engine module is missing says so to the start that sent the script.
 
@@ -31,7 +33,10 @@ namespace {
 // linear algebra and Fortran run-times its core brings, the formula code,
 // the tutorial's window with its lessons and artwork, the crash reports'
 // HTTP client with its TLS, LDAP, SSH and RTMP libraries, Qt Multimedia,
-// the sound server's client and the camera's capture library.
+// the sound server's client and the camera's capture library. And the
+// libraries only a feature calls: WebP, AT-SPI, zip packages, JPEG writing,
+// printing, Qt's DOM, bar code reading, QR code drawing, Lottie, polygon
+// clipping and the UI element finder.
 const QStringList kHeavyLibraries{
     QStringLiteral("libgdal"),         QStringLiteral("libavfilter"),       QStringLiteral("libonnxruntime"),
     QStringLiteral("libopencv_imgcodecs"), QStringLiteral("libpoppler"),    QStringLiteral("librsvg"),
@@ -40,10 +45,20 @@ const QStringList kHeavyLibraries{
     QStringLiteral("libzorbel-tutorial"), QStringLiteral("libcurl"),        QStringLiteral("libgnutls"),
     QStringLiteral("libldap"),         QStringLiteral("libssh2"),           QStringLiteral("libQt5Multimedia"),
     QStringLiteral("librtmp"),         QStringLiteral("libnghttp2"),        QStringLiteral("libpulse"),
-    QStringLiteral("libv4l2"),         QStringLiteral("libZorFormulaRec")};
+    QStringLiteral("libv4l2"),         QStringLiteral("libZorFormulaRec"),  QStringLiteral("libwebp"),
+    QStringLiteral("libwebpmux"),      QStringLiteral("libwebpdemux"),      QStringLiteral("libatspi"),
+    QStringLiteral("libzip"),          QStringLiteral("libjpeg"),           QStringLiteral("libQt5PrintSupport"),
+    QStringLiteral("libZXing"),        QStringLiteral("libqrcodegencpp"),   QStringLiteral("librlottie"),
+    QStringLiteral("libpolyclipping"), QStringLiteral("libQt5Xml"),         QStringLiteral("libZorLottie"),
+    QStringLiteral("libUiElementFinder")};
 
-// The heavy libraries a process maps, by file name, each once.
-QStringList heavyLibrariesMapped(qint64 pid)
+// Libraries the start-up uses only after the icon is up: the secret store
+// (the account's keys, read by the delayed start) with GIO and GObject.
+const QStringList kAfterIconLibraries{QStringLiteral("libsecret-1"), QStringLiteral("libgio-2.0"),
+                                      QStringLiteral("libgobject-2.0")};
+
+// The libraries of `libraries` a process maps, by file name, each once.
+QStringList librariesMapped(qint64 pid, const QStringList &libraries)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
@@ -55,7 +70,7 @@ QStringList heavyLibrariesMapped(qint64 pid)
         if (slash < 0)
             continue;
         const QString file = QString::fromUtf8(line.mid(slash + 1));
-        for (const QString &heavy : kHeavyLibraries) {
+        for (const QString &heavy : libraries) {
             if (file.startsWith(heavy + QLatin1Char('.')) || file.startsWith(heavy + QLatin1Char('-'))) {
                 if (!mapped.contains(file))
                     mapped << file;
@@ -63,6 +78,11 @@ QStringList heavyLibrariesMapped(qint64 pid)
         }
     }
     return mapped;
+}
+
+QStringList heavyLibrariesMapped(qint64 pid)
+{
+    return librariesMapped(pid, kHeavyLibraries);
 }
 
 bool mapsLibrary(qint64 pid, const QByteArray &library)
@@ -101,10 +121,14 @@ private slots:
     void init();
     void idleMapsNoHeavyLibrary();
     void secondStartMapsNoHeavyLibrary();
+    void iconComesBeforeTheSecretStore();
     void firstScriptLoadsTheScriptEngine();
     void missingScriptEngineIsReported();
 
 private:
+    // Starts the program, waits for its icon and `waitMs` more, and reads
+    // which of `libraries` it maps.
+    void mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped);
     // Starts the program at `binary` and waits for its icon.
     void startDocked(QProcess &process, const QString &binary);
     // A second start of `binary` with a script; its standard error.
@@ -134,7 +158,7 @@ void TestZorbelAtRest::init()
     m_environment = zorProgramEnvironment(m_home->path());
 }
 
-void TestZorbelAtRest::idleMapsNoHeavyLibrary()
+void TestZorbelAtRest::mappedAfterIcon(const QStringList &libraries, int waitMs, QStringList *mapped)
 {
     QProcess zorbel;
     zorbel.setProcessEnvironment(m_environment);
@@ -142,10 +166,16 @@ void TestZorbelAtRest::idleMapsNoHeavyLibrary()
     zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
     QVERIFY(zorbel.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(zorFindTrayIcon().x() >= 0, 10000);
-    // The work deferred past the icon has run by then.
-    QTest::qWait(3000);
-    const QStringList mapped = heavyLibrariesMapped(zorbel.processId());
+    QTest::qWait(waitMs);
+    *mapped = librariesMapped(zorbel.processId(), libraries);
     stopProcess(zorbel);
+}
+
+void TestZorbelAtRest::idleMapsNoHeavyLibrary()
+{
+    QStringList mapped;
+    // The work deferred past the icon has run by then.
+    mappedAfterIcon(kHeavyLibraries, 3000, &mapped);
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at idle: ") + mapped.join(QStringLiteral(", "))));
 }
 
@@ -172,6 +202,15 @@ void TestZorbelAtRest::secondStartMapsNoHeavyLibrary()
     QCOMPARE(second.exitCode(), 0);
     QVERIFY2(received.contains(QStringLiteral("zorbel.screenShot()")), qPrintable(received.join(QLatin1Char(' '))));
     QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped by the hand-over: ") + mapped.join(QStringLiteral(", "))));
+}
+
+// Read as soon as the icon is found; the delayed start that reads the
+// account's keys comes half a second after the icon at the earliest.
+void TestZorbelAtRest::iconComesBeforeTheSecretStore()
+{
+    QStringList mapped;
+    mappedAfterIcon(kAfterIconLibraries, 0, &mapped);
+    QVERIFY2(mapped.isEmpty(), qPrintable(QStringLiteral("mapped at the icon: ") + mapped.join(QStringLiteral(", "))));
 }
 
 void TestZorbelAtRest::startDocked(QProcess &process, const QString &binary)
