@@ -260,5 +260,5 @@ void TestSettingsPagesFit::spinBoxShowsItsArrows()
                             .arg(down.height())));
 }
 
-ZOR_SETTINGS_PAGES_TEST_MAIN(TestSettingsPagesFit)
+ZOR_SETTINGS_PAGES_TEST_MAIN_AT_DISPLAY_DPI(TestSettingsPagesFit)
 #include "test_settingspages_fit.moc"
