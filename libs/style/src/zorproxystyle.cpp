@@ -243,7 +243,7 @@ void fitFileList(QFileDialog *dialog)
 {
     auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
     QHeaderView *header = list ? list->header() : nullptr;
-    if (!header || header->count() == 0 || header->sectionResizeMode(0) == QHeaderView::Stretch)
+    if (!header || header->count() == 0)
         return;
     int others = 0;
     int widest = 0;

@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <QImage>
 #include <QListView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -176,7 +177,7 @@ void TestZorProxyStyle::fileDialogColumnsFitTheList_data()
 
 // Qt's own file dialog at its default size in a font of each size: the
 // list's columns take its width, the name the rest, and it does not scroll
-// sideways.
+// sideways; where the columns need more, the dialog grows within the screen.
 void TestZorProxyStyle::fileDialogColumnsFitTheList()
 {
     QFETCH(int, pixelSize);
@@ -201,10 +202,11 @@ void TestZorProxyStyle::fileDialogColumnsFitTheList()
     int columns = 0;
     for (int i = 0; i < header->count(); ++i)
         columns += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
-    QVERIFY2(columns <= list->viewport()->width(),
-             qPrintable(QStringLiteral("columns %1 px in a list %2 px wide").arg(columns).arg(list->viewport()->width())));
+    const int width = list->viewport()->width();
+    QVERIFY2(columns <= width, qPrintable(QStringLiteral("columns %1 px in a list %2 px wide").arg(columns).arg(width)));
     QVERIFY(!list->horizontalScrollBar()->isVisible());
     QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+    QVERIFY(dialog.frameGeometry().width() <= dialog.screen()->availableGeometry().width());
 }
 
 // A button showing only an icon-font glyph is named by its tooltip, also

@@ -603,11 +603,11 @@ bool ZorPermissionDialog::event(QEvent *event)
     return handled;
 }
 
-// The cards' height follows their width: the font's size in whole pixels
-// does not scale with the screen's ratio as the rest does, so their wrapped
-// descriptions may need more height than the default size leaves them. The
-// dialog grows to what they need, within the screen, and keeps that as its
-// least height.
+// The cards' height follows their width, and their wrapped descriptions do
+// not scale with the screen's ratio as the fixed sizes do (fonts round to
+// whole pixels, lines break at other words): they may need more height than
+// the default size leaves them. The dialog grows to what they need, within
+// the screen, and keeps that as its least height.
 void ZorPermissionDialog::fitHeightToCards()
 {
     QWidget *panel = m_cardsLayout ? m_cardsLayout->parentWidget() : nullptr;
@@ -617,7 +617,8 @@ void ZorPermissionDialog::fitHeightToCards()
     if (missing <= 0)
         return;
     const QScreen *place = screen();
-    const int room = place ? place->availableGeometry().height() - (frameGeometry().height() - height()) : QWIDGETSIZE_MAX;
+    const int room =
+        place ? place->availableGeometry().height() - (frameGeometry().height() - height()) : QWIDGETSIZE_MAX;
     const int wanted = std::min(height() + missing, room);
     if (wanted <= height())
         return;
