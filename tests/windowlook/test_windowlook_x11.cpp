@@ -941,6 +941,7 @@ void TestWindowLookX11::looksRight()
     check(QStringLiteral("glyphs"), glyphs);
 }
 
-// A temporary home, the settings declared as the program does.
-ZOR_SETTINGS_PAGES_TEST_MAIN(TestWindowLookX11)
+// A temporary home, the settings declared as the program does; the fonts at
+// the display's own resolution, as its users see them.
+ZOR_SETTINGS_PAGES_TEST_MAIN_AT_DISPLAY_DPI(TestWindowLookX11)
 #include "test_windowlook_x11.moc"

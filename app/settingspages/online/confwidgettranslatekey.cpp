@@ -59,6 +59,9 @@ ConfWidgetTranslateKey::ConfWidgetTranslateKey(ConfItem *item, QWidget *parent) 
     mLblDoc = new QLabel(this);
     mLblDoc->setObjectName(QStringLiteral("lblDoc"));
     mLblDoc->setOpenExternalLinks(true);
+    // The row's last item: where the row is tight (larger fonts) the link
+    // wraps rather than widening the page.
+    mLblDoc->setWordWrap(true);
     grid->addWidget(mLblDoc, 0, 3);
     mLblId = new QLabel(this);
     mLblId->setObjectName(QStringLiteral("label_2"));

@@ -138,22 +138,26 @@ inline QString artifactPath(const QString &file)
 
 } // namespace SettingsPagesTest
 
-// The test process at 96 DPI unless QT_FONT_DPI says otherwise, for the
-// same pictures on every display; with `ownDpi` at the display's own
-// resolution, as the program runs on it.
-#define ZOR_SETTINGS_PAGES_TEST_MAIN_AT(TestClass, ownDpi)                                                             \
-    int main(int argc, char *argv[])                                                                                   \
-    {                                                                                                                  \
-        QTemporaryDir home;                                                                                            \
-        qputenv("HOME", home.path().toUtf8());                                                                         \
-        if (!(ownDpi) && qEnvironmentVariableIsEmpty("QT_FONT_DPI"))                                                    \
-            qputenv("QT_FONT_DPI", "96");                                                                                \
-        qunsetenv("XDG_CONFIG_HOME");                                                                                  \
-        qunsetenv("XDG_DATA_HOME");                                                                                    \
-        QStandardPaths::setTestModeEnabled(true);                                                                      \
-        QApplication app(argc, argv);                                                                                  \
-        TestClass test;                                                                                                \
-        return QTest::qExec(&test, argc, argv);                                                                        \
-    }
+// A temporary home, the settings declared as the program does. The pages'
+// tests fix the font resolution at 96 DPI unless told otherwise, so their
+// figures hold on any display; a check of what users see keeps the
+// display's own.
+template <class TestClass> int zorSettingsPagesTestMain(int argc, char *argv[], bool fixedFontDpi)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    if (fixedFontDpi && qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
+        qputenv("QT_FONT_DPI", "96");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    TestClass test;
+    return QTest::qExec(&test, argc, argv);
+}
 
-#define ZOR_SETTINGS_PAGES_TEST_MAIN(TestClass) ZOR_SETTINGS_PAGES_TEST_MAIN_AT(TestClass, false)
+#define ZOR_SETTINGS_PAGES_TEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char *argv[]) { return zorSettingsPagesTestMain<TestClass>(argc, argv, true); }
+
+#define ZOR_SETTINGS_PAGES_TEST_MAIN_AT_DISPLAY_DPI(TestClass)                                                         \
+    int main(int argc, char *argv[]) { return zorSettingsPagesTestMain<TestClass>(argc, argv, false); }

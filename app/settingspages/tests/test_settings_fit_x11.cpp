@@ -205,6 +205,6 @@ void TestSettingsFitX11::everyPageFitsTheOpenedWindow()
     QVERIFY(zorbel.isRunning());
 }
 
-ZOR_SETTINGS_PAGES_TEST_MAIN_AT(TestSettingsFitX11, true)
+ZOR_SETTINGS_PAGES_TEST_MAIN_AT_DISPLAY_DPI(TestSettingsFitX11)
 
 #include "test_settings_fit_x11.moc"

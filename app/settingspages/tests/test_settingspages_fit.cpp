@@ -296,5 +296,5 @@ void TestSettingsPagesFit::spinBoxShowsItsArrows()
                             .arg(down.height())));
 }
 
-ZOR_SETTINGS_PAGES_TEST_MAIN_AT(TestSettingsPagesFit, true)
+ZOR_SETTINGS_PAGES_TEST_MAIN_AT_DISPLAY_DPI(TestSettingsPagesFit)
 #include "test_settingspages_fit.moc"

@@ -9,12 +9,16 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -215,6 +219,50 @@ void giveQtButtonToolTip(QAbstractButton *button)
         tool->setToolTip(tool->accessibleName());
 }
 
+// A file dialog's side bar lays its places out as wide as the longest name
+// (a long home folder name) and would scroll sideways, so its entries ask
+// for no more than the bar's width, laid out again as the bar is resized;
+// each is still drawn across the bar, a long name elided in the middle.
+void fitSideBar(QListView *places)
+{
+    if (!places || dynamic_cast<WithinViewWidth *>(places->itemDelegate()))
+        return;
+    places->setItemDelegate(new WithinViewWidth(places->itemDelegate(), places));
+    places->setResizeMode(QListView::Adjust);
+    places->setTextElideMode(Qt::ElideMiddle);
+    places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// A file dialog sizes its list's columns for sample texts in its font (a
+// name of 26 "w"s, a size, a kind, a date), not for the list's width: at a
+// larger font they outgrow the list at the dialog's default size, which
+// then scrolls sideways. The name takes the width the other columns leave;
+// those keep their widths and can still be dragged. Where they leave the
+// name less than the widest of them, the dialog grows, within the screen.
+void fitFileList(QFileDialog *dialog)
+{
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QHeaderView *header = list ? list->header() : nullptr;
+    if (!header || header->count() == 0)
+        return;
+    int others = 0;
+    int widest = 0;
+    for (int i = 1; i < header->count(); ++i) {
+        if (header->isSectionHidden(i))
+            continue;
+        others += header->sectionSize(i);
+        widest = std::max(widest, header->sectionSize(i));
+    }
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int missing = others + std::max(widest, header->minimumSectionSize()) - list->viewport()->width();
+    const QScreen *screen = dialog->screen();
+    if (missing <= 0 || !screen)
+        return;
+    const int room = screen->availableGeometry().width() - (dialog->frameGeometry().width() - dialog->width());
+    dialog->resize(std::min(dialog->width() + missing, room), dialog->height());
+}
+
 } // namespace
 
 void ZorProxyStyle::polish(QWidget *widget)
@@ -228,23 +276,20 @@ void ZorProxyStyle::polish(QWidget *widget)
         nameAfterToolTip(button);
         return;
     }
-    // Every file dialog of the program is Qt's own, wherever it is opened. Its
-    // side bar lays its places out as wide as the longest name (a long home
-    // folder name) and would scroll sideways, so its entries ask for
-    // no more than the bar's width, laid out again as the bar is resized; each
-    // is still drawn across the bar, a long name elided in the middle.
-    auto *places = widget->inherits("QSidebar") ? qobject_cast<QListView *>(widget) : nullptr;
-    if (!places || dynamic_cast<WithinViewWidth *>(places->itemDelegate()))
-        return;
-    places->setItemDelegate(new WithinViewWidth(places->itemDelegate(), places));
-    places->setResizeMode(QListView::Adjust);
-    places->setTextElideMode(Qt::ElideMiddle);
-    places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every file dialog of the program is Qt's own, wherever it is opened.
+    // Its list is made, and its columns restored from Qt's saved state, when
+    // it is first shown, after the dialog is polished: it is fitted then.
+    if (qobject_cast<QFileDialog *>(widget)) {
+        widget->removeEventFilter(this);
+        widget->installEventFilter(this);
+    }
+    if (widget->inherits("QSidebar"))
+        fitSideBar(qobject_cast<QListView *>(widget));
 }
 
 void ZorProxyStyle::unpolish(QWidget *widget)
 {
-    if (qobject_cast<QAbstractButton *>(widget))
+    if (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QFileDialog *>(widget))
         widget->removeEventFilter(this);
     QProxyStyle::unpolish(widget);
 }
@@ -254,6 +299,9 @@ bool ZorProxyStyle::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ToolTipChange) {
         if (auto *button = qobject_cast<QAbstractButton *>(watched))
             nameAfterToolTip(button);
+    } else if (event->type() == QEvent::Show) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(watched))
+            fitFileList(dialog);
     }
     return QProxyStyle::eventFilter(watched, event);
 }

@@ -4,15 +4,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QImage>
 #include <QListView>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyleOption>
 #include <QtTest>
 
@@ -28,6 +34,8 @@ private slots:
     void dropIndicatorBetweenRows();
     void otherElementsPassThrough();
     void fileDialogSideBarElidesLongNames();
+    void fileDialogColumnsFitTheList_data();
+    void fileDialogColumnsFitTheList();
     void iconButtonNamedAfterItsToolTip();
     void qtIconButtonsGetToolTips();
 
@@ -38,6 +46,9 @@ private:
 
 void TestZorProxyStyle::initTestCase()
 {
+    // Qt's file dialogs keep their columns in the user's settings: these
+    // tests keep theirs apart.
+    QStandardPaths::setTestModeEnabled(true);
     theme = ZorStyleTheme::instance();
     theme->setThemeMode(ZorStyleTheme::Light);
 }
@@ -152,6 +163,50 @@ void TestZorProxyStyle::fileDialogSideBarElidesLongNames()
     QVERIFY(!sideBar->horizontalScrollBar()->isVisible());
     QCOMPARE(sideBar->textElideMode(), Qt::ElideMiddle);
     QVERIFY(sideBar->visualRect(place).right() <= sideBar->viewport()->width());
+}
+
+void TestZorProxyStyle::fileDialogColumnsFitTheList_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("12 px") << 12;
+    QTest::newRow("13 px") << 13;
+    QTest::newRow("16 px") << 16;
+    QTest::newRow("20 px") << 20;
+    QTest::newRow("24 px") << 24;
+}
+
+// Qt's own file dialog at its default size in a font of each size: the
+// list's columns take its width, the name the rest, and it does not scroll
+// sideways; where the columns need more, the dialog grows within the screen.
+void TestZorProxyStyle::fileDialogColumnsFitTheList()
+{
+    QFETCH(int, pixelSize);
+    // The columns as Qt sizes them for the font, not as a dialog shown
+    // earlier left them.
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QStringLiteral("FileDialog"));
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPixelSize(pixelSize);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([before] { QApplication::setFont(before); });
+    QTemporaryDir root;
+    QFileDialog dialog(nullptr, QStringLiteral("Save"), root.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(list);
+    QCoreApplication::processEvents();
+    const QHeaderView *header = list->header();
+    int columns = 0;
+    for (int i = 0; i < header->count(); ++i)
+        columns += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
+    const int width = list->viewport()->width();
+    QVERIFY2(columns <= width, qPrintable(QStringLiteral("columns %1 px in a list %2 px wide").arg(columns).arg(width)));
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+    QVERIFY(dialog.frameGeometry().width() <= dialog.screen()->availableGeometry().width());
 }
 
 // A button showing only an icon-font glyph is named by its tooltip, also

@@ -68,6 +68,7 @@ public:
     static QString pictureSuffix(double ratio);
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -77,6 +78,7 @@ private:
     void applyHelpPanelStyle();
     QWidget *createPermissionCard(const PermissionItem &item);
     QWidget *createOtherPermissionsDivider();
+    void fitHeightToCards();
     void onApplicationStateChanged(Qt::ApplicationState state);
     // Sizes are designed at ratio 1 and grow with the screen's ratio.
     int s(int n) const { return qRound(n * m_ratio); }

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QScreen>
 #include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -593,6 +594,38 @@ void ZorPermissionDialog::onApplicationStateChanged(Qt::ApplicationState state)
         show();
     else
         onRecheckPermissions();
+}
+
+bool ZorPermissionDialog::event(QEvent *event)
+{
+    const bool handled = ZorDialog::event(event);
+    // Laid out again (cards replaced, fonts polished): sized to the result.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeightToCards();
+    return handled;
+}
+
+// The cards' height follows their width, and their wrapped descriptions do
+// not scale with the screen's ratio as the fixed sizes do (fonts round to
+// whole pixels, lines break at other words): they may need more height than
+// the default size leaves them. The dialog grows to what they need, within
+// the screen, and keeps that as its least height.
+void ZorPermissionDialog::fitHeightToCards()
+{
+    QWidget *panel = m_cardsLayout ? m_cardsLayout->parentWidget() : nullptr;
+    if (!panel || !isVisible())
+        return;
+    const int missing = panel->heightForWidth(panel->width()) - panel->height();
+    if (missing <= 0)
+        return;
+    const QScreen *place = screen();
+    const int room =
+        place ? place->availableGeometry().height() - (frameGeometry().height() - height()) : QWIDGETSIZE_MAX;
+    const int wanted = std::min(height() + missing, room);
+    if (wanted <= height())
+        return;
+    setMinimumHeight(std::max(minimumHeight(), wanted));
+    resize(width(), wanted);
 }
 
 void ZorPermissionDialog::showEvent(QShowEvent *event)

@@ -67,6 +67,7 @@ private slots:
     void restoresAutoRaisingWhenDestroyed();
     void textsAndPictures();
     void checkWithDialogSkipsWhenGranted();
+    void descriptionsGetTheirHeight();
 };
 
 void TestZorPermissionDialog::orderAndDedupe()
@@ -184,6 +185,27 @@ void TestZorPermissionDialog::checkWithDialogSkipsWhenGranted()
     platform.status = {{P::ScreenRecording, 3}, {P::Accessibility, 3}};
     QCOMPARE(P::checkPermissionStatusWithDialog({P::ScreenRecording, P::Accessibility, P::ScreenRecording}, "x"), 3);
     QCOMPARE(platform.calls.size(), 2);
+}
+
+// Every card's wrapped description gets the height its lines need. The
+// test also runs at other font resolutions.
+void TestZorPermissionDialog::descriptionsGetTheirHeight()
+{
+    FakePlatform platform;
+    P dialog({P::Microphone}, "Screen Recording");
+    dialog.show();
+    QTRY_COMPARE(platform.calls.size(), 4);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    const QList<QLabel *> descriptions = dialog.findChildren<QLabel *>("permissionCardDescription");
+    QCOMPARE(descriptions.size(), 4);
+    for (QLabel *description : descriptions) {
+        const int need = description->heightForWidth(description->width());
+        QVERIFY2(need <= description->height(), qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                                                .arg(description->text().left(40))
+                                                                .arg(need)
+                                                                .arg(description->height())));
+    }
 }
 
 ZOR_WIDGET_TEST_MAIN(TestZorPermissionDialog)
