@@ -150,7 +150,10 @@ void TestZorModelRuntimeLoading::threadsEndWithTheLastSession()
     if (background)
         QCOMPARE(runOnThread(true).outputTensors.size(), 1);
     QVERIFY(runner->cachedSessionCount() > 0);
-    QVERIFY(threadCount() > m_idleThreads); // the cached sessions' pools
+    // A foreground session's pool has threads of its own; a background one
+    // runs on its caller's thread, so there may be nothing to count.
+    if (foreground)
+        QVERIFY(threadCount() > m_idleThreads);
     std::thread([&] { runner->releaseSessions(); }).join();
     QCOMPARE(runner->cachedSessionCount(), 0);
     QTRY_COMPARE(threadCount(), m_idleThreads);
