@@ -96,6 +96,10 @@ function(zor_add_library name)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE zor_build_flags ${ARG_PRIVATE_LIBS})
+  # Calls and vtables inside the library bind to its own functions when it
+  # is linked, as in Qt's own libraries: nothing interposes them, and each
+  # such symbol looked up at start walked every library loaded before it.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   if(ZORBEL_BUILD_TESTS)
     target_compile_definitions(${name} PUBLIC ${upper}_WITH_TESTS_EXPORT)
   endif()

@@ -173,6 +173,12 @@ zor_lazy_link_modules(ZorQrCodeGenOnFirstUse CXX MODULES qrcodegencpp LIBRARIES 
 zor_lazy_link_modules(ZorRlottieOnFirstUse CXX MODULES rlottie LIBRARIES rlottie)
 zor_lazy_link_modules(ZorPolyClippingOnFirstUse CXX MODULES polyclipping LIBRARIES polyclipping)
 
+# OpenSSL's ciphers and random bytes: the sealed account storage and the
+# device-bound encryption, both first used after the icon is up. Mapped at
+# start, the library's own symbol lookups were a third of the loader's work.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+zor_lazy_link_library(ZorCryptoOnFirstUse HEADERS OpenSSL::Crypto LIBRARIES ${OPENSSL_CRYPTO_LIBRARY})
+
 # Qt's printing classes (a printer, a print dialog run to its end) and its
 # DOM (xlsx packages), reached only through their functions.
 zor_lazy_link_qt_module(ZorQtPrintSupportOnFirstUse PrintSupport)

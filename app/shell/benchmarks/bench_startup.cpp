@@ -5,9 +5,9 @@
 // took), resident and private memory and threads 10 s after the start, the
 // heavy libraries and any OpenGL driver mapped then, and the context switches
 // (wakeups) of all its threads over the next 30 s idle. For the program also:
-// the hot key and a second start's `-r` script to the dimmed capture, and the
-// resident memory after the first of 10 copies and after all of them. Prints
-// every round and the medians.
+// the hot key to the dimmed capture, the resident memory after the first of
+// 10 copies and after all of them, and then a second start's `-r` script to
+// the dimmed capture. Prints every round and the medians.
 //   scripts/test-session.sh build/benchmarks/bench_startup [rounds [idle seconds [Zorbel binary...]]]
 // Several binaries (two builds to compare) take their turns in each round.
 
@@ -278,14 +278,6 @@ private:
         (*figures)[QStringLiteral("hot key ms")] = toCapture([&] { m_display.tap({XK_Super_L, XK_1}); });
         closeCapture({XK_Escape}, desktop);
         QThread::msleep(500);
-        QProcess second;
-        second.setProcessEnvironment(env);
-        (*figures)[QStringLiteral("-r script ms")] = toCapture([&] {
-            second.start(binary, {QStringLiteral("-r"), QStringLiteral("zorbel.screenShotAndEdit()")});
-        });
-        second.waitForFinished(5000);
-        closeCapture({XK_Escape}, desktop);
-        QThread::msleep(500);
         int copies = 0;
         for (int i = 0; i < 10; ++i) {
             if (toCapture([&] { m_display.tap({XK_Super_L, XK_1}); }) < 0)
@@ -312,6 +304,15 @@ private:
         (*figures)[QStringLiteral("RSS after 10 copies MiB")] = mib(procValue(pid, "status", QStringLiteral("VmRSS")));
         (*figures)[QStringLiteral("Pss_Anon after 10 copies MiB")]
             = mib(procValue(pid, "smaps_rollup", QStringLiteral("Pss_Anon")));
+        // The script comes last: it brings the script engine, which stays
+        // and is no part of what copies cost.
+        QProcess second;
+        second.setProcessEnvironment(env);
+        (*figures)[QStringLiteral("-r script ms")] = toCapture([&] {
+            second.start(binary, {QStringLiteral("-r"), QStringLiteral("zorbel.screenShotAndEdit()")});
+        });
+        second.waitForFinished(5000);
+        closeCapture({XK_Escape}, desktop);
     }
 
     Display m_display;

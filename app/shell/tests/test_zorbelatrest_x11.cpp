@@ -53,9 +53,10 @@ const QStringList kHeavyLibraries{
     QStringLiteral("libUiElementFinder")};
 
 // Libraries the start-up uses only after the icon is up: the secret store
-// (the account's keys, read by the delayed start) with GIO and GObject.
+// (the account's keys, read by the delayed start) with GIO and GObject, and
+// the ciphers that open what it keeps.
 const QStringList kAfterIconLibraries{QStringLiteral("libsecret-1"), QStringLiteral("libgio-2.0"),
-                                      QStringLiteral("libgobject-2.0")};
+                                      QStringLiteral("libgobject-2.0"), QStringLiteral("libcrypto")};
 
 // The libraries of `libraries` a process maps, by file name, each once.
 QStringList librariesMapped(qint64 pid, const QStringList &libraries)
