@@ -7,10 +7,111 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QMetaMethod>
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
 ZorbelScript *gScript = nullptr;
+
+// The enumerations scripts read by name: `ShotAction.Copy`.
+struct BoundEnumerations
+{
+    const char *name;
+    const QMetaObject *type;
+};
+const BoundEnumerations kEnumerations[] = {{"EditType", &EditType::staticMetaObject},
+                                           {"ZorConst", &ZorConst::staticMetaObject},
+                                           {"ShotAction", &ShotAction::staticMetaObject}};
+
+// `Holder.Key` of a bound enumeration, as the engine reads it.
+std::optional<int> enumerationValue(const QString &holder, const QString &key)
+{
+    for (const BoundEnumerations &bound : kEnumerations) {
+        if (holder != QLatin1String(bound.name))
+            continue;
+        const QByteArray name = key.toLatin1();
+        for (int i = 0; i < bound.type->enumeratorCount(); ++i) {
+            bool found = false;
+            const int value = bound.type->enumerator(i).keyToValue(name.constData(), &found);
+            if (found)
+                return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// The hot keys' and the windows' keys' texts mostly call one method of a
+// bound object, with no argument or one whole number:
+//   zorbel.screenShotAndEdit()
+//   shotview.runAction(ShotAction.Copy)
+//   shotview.simulateWheel(-1)
+// Such a call runs the public slot or invokable method directly, as the
+// engine would call it, and the engine (with Qt's QML library, 3 MiB) loads
+// with the first text that needs more. A method of another kind, of a return
+// type other than none, bool and int, or no such method, goes to the engine.
+struct PlainCall
+{
+    QObject *object = nullptr;
+    QMetaMethod method;
+    std::optional<int> argument;
+};
+
+PlainCall findPlainCall(const QString &script, const QString &contextName, QObject *context)
+{
+    static const QRegularExpression plainCall(QStringLiteral(
+        "^\\s*([A-Za-z_]\\w*)\\s*\\.\\s*([A-Za-z_]\\w*)\\s*\\(\\s*"
+        "(?:(-?[0-9]{1,9})|([A-Za-z_]\\w*)\\s*\\.\\s*([A-Za-z_]\\w*))?\\s*\\)\\s*;?\\s*$"));
+    const QRegularExpressionMatch match = plainCall.match(script);
+    if (!match.hasMatch())
+        return {};
+    const QString name = match.captured(1);
+    PlainCall call;
+    if (!contextName.isEmpty() && name == contextName)
+        call.object = context;
+    else if (name == QLatin1String("zorbel"))
+        call.object = Zorbel::instance();
+    if (!call.object)
+        return {};
+    if (match.capturedLength(3) > 0)
+        call.argument = match.captured(3).toInt();
+    else if (match.capturedLength(4) > 0 && !(call.argument = enumerationValue(match.captured(4), match.captured(5))))
+        return {};
+    const QMetaObject *meta = call.object->metaObject();
+    const QByteArray signature = match.captured(2).toLatin1() + (call.argument ? "(int)" : "()");
+    call.method = meta->method(meta->indexOfMethod(signature.constData()));
+    const bool callable = call.method.isValid() && call.method.access() == QMetaMethod::Public
+        && (call.method.methodType() == QMetaMethod::Slot || call.method.methodType() == QMetaMethod::Method);
+    const int type = call.method.returnType();
+    if (!callable || (type != QMetaType::Void && type != QMetaType::Bool && type != QMetaType::Int))
+        return {};
+    return call;
+}
+
+// Runs the call as a script would: with the script flag up, and the value
+// as the engine gives it.
+ZorScriptResult runPlainCall(const PlainCall &call)
+{
+    Zorbel::instance()->beginTrigger(Zorbel::TriggerScript);
+    const int argument = call.argument.value_or(0);
+    const QGenericArgument passed = call.argument ? Q_ARG(int, argument) : QGenericArgument();
+    ZorScriptResult result = ZorScriptResult::undefined();
+    if (call.method.returnType() == QMetaType::Bool) {
+        bool value = false;
+        call.method.invoke(call.object, Qt::DirectConnection, Q_RETURN_ARG(bool, value), passed);
+        result = ZorScriptResult::value(value ? QStringLiteral("true") : QStringLiteral("false"), value ? 1 : 0, value);
+    } else if (call.method.returnType() == QMetaType::Int) {
+        int value = 0;
+        call.method.invoke(call.object, Qt::DirectConnection, Q_RETURN_ARG(int, value), passed);
+        result = ZorScriptResult::value(QString::number(value), value, value != 0);
+    } else {
+        call.method.invoke(call.object, Qt::DirectConnection, passed);
+    }
+    Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
+    return result;
+}
 
 } // namespace
 
@@ -41,9 +142,8 @@ bool ZorbelScript::ensureEngine()
         return false;
     }
     m_engine->bindObject(QStringLiteral("zorbel"), Zorbel::instance());
-    m_engine->bindEnumerations(QStringLiteral("EditType"), &EditType::staticMetaObject);
-    m_engine->bindEnumerations(QStringLiteral("ZorConst"), &ZorConst::staticMetaObject);
-    m_engine->bindEnumerations(QStringLiteral("ShotAction"), &ShotAction::staticMetaObject);
+    for (const BoundEnumerations &bound : kEnumerations)
+        m_engine->bindEnumerations(QLatin1String(bound.name), bound.type);
     return true;
 }
 
@@ -76,6 +176,9 @@ QString ZorbelScript::errorText(const ZorScriptResult &result)
 
 ZorScriptResult ZorbelScript::runScript(const QString &script)
 {
+    const PlainCall call = findPlainCall(script, QString(), nullptr);
+    if (call.object)
+        return runPlainCall(call);
     return evaluate("runScript", QStringLiteral("global"), script);
 }
 
@@ -95,9 +198,12 @@ ZorScriptResult ZorbelScript::runWithContext(const char *operation, const char *
 {
     if (!context)
         qWarning() << missingMessage;
-    if (!ensureEngine())
-        return evaluate(operation, QLatin1String(name), script);
     const QString globalName = QLatin1String(name);
+    const PlainCall call = findPlainCall(script, globalName, context);
+    if (call.object)
+        return runPlainCall(call);
+    if (!ensureEngine())
+        return evaluate(operation, globalName, script);
     m_engine->bindObject(globalName, context);
     const ZorScriptResult result = evaluate(operation, globalName, script);
     m_engine->unbind(globalName);

@@ -53,6 +53,17 @@ public:
     }
 };
 
+// A window whose methods take a whole number.
+class NumberWindow : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE int twice(int value) { return 2 * value; }
+    Q_INVOKABLE bool isPositive(int value) { return value > 0; }
+    Q_INVOKABLE void note(int value) { noted = value; }
+    int noted = 0;
+};
+
 } // namespace
 
 class TestZorbelScript : public QObject
@@ -78,6 +89,8 @@ private slots:
     void contextBindingLastsOneRun();
     void nestedRunKeepsScriptFlag();
     void releaseGivesAFreshEngine();
+    void plainCallsAnswerAsTheEngine_data();
+    void plainCallsAnswerAsTheEngine();
 };
 
 void TestZorbelScript::init()
@@ -315,6 +328,48 @@ void TestZorbelScript::releaseGivesAFreshEngine()
     QVERIFY(ZorbelScript::instance()->runScript("leftover").isError());
     QCOMPARE(ZorbelScript::instance()->runScript("ShotAction.Copy").toInt(), 1);
     QVERIFY(ZorbelScript::instance()->runScript("typeof zorbel.genRect === 'function'").toBool());
+}
+
+// A text that only calls a method, with no argument or one whole number,
+// runs it without the engine; what it answers is what the engine answers for
+// the same call written so that only the engine takes it.
+void TestZorbelScript::plainCallsAnswerAsTheEngine_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("engineOnly");
+    QTest::addColumn<int>("noted");
+    QTest::newRow("bool") << "zorbel.isDisableShortcuts()" << "(zorbel.isDisableShortcuts())" << 0;
+    QTest::newRow("spaces and semicolon") << "  zorbel . isAllPinHide ( ) ;\n" << "(zorbel.isAllPinHide())" << 0;
+    QTest::newRow("nothing returned") << "zorbel.closeAllPin()" << "(zorbel.closeAllPin())" << 0;
+    QTest::newRow("no such method") << "zorbel.noSuchSlot()" << "(zorbel.noSuchSlot())" << 0;
+    QTest::newRow("number") << "pinwindow.twice(21)" << "(pinwindow.twice(21))" << 0;
+    QTest::newRow("negative number") << "pinwindow.isPositive(-4)" << "(pinwindow.isPositive(-4))" << 0;
+    QTest::newRow("enumeration") << "pinwindow.twice(ShotAction.Copy)" << "(pinwindow.twice(ShotAction.Copy))" << 0;
+    QTest::newRow("unknown key") << "pinwindow.twice(ShotAction.NoSuchKey)"
+                                 << "(pinwindow.twice(ShotAction.NoSuchKey))" << 0;
+    QTest::newRow("argument reaches the method") << "pinwindow.note(7)" << "(pinwindow.note(7))" << 7;
+    QTest::newRow("argument of no such method") << "pinwindow.noSuchSlot(7)" << "(pinwindow.noSuchSlot(7))" << 0;
+}
+
+void TestZorbelScript::plainCallsAnswerAsTheEngine()
+{
+    QFETCH(QString, plain);
+    QFETCH(QString, engineOnly);
+    QFETCH(int, noted);
+    NumberWindow window;
+    ZorbelScript *script = ZorbelScript::instance();
+    const ZorScriptResult direct = script->runScriptWithPinWindow(&window, plain);
+    const int notedDirectly = window.noted;
+    window.noted = 0;
+    const ZorScriptResult engine = script->runScriptWithPinWindow(&window, engineOnly);
+    QCOMPARE(direct.isError(), engine.isError());
+    QCOMPARE(direct.isUndefined(), engine.isUndefined());
+    QCOMPARE(direct.toString(), engine.toString());
+    QCOMPARE(direct.toInt(), engine.toInt());
+    QCOMPARE(direct.toBool(), engine.toBool());
+    QCOMPARE(notedDirectly, noted);
+    QCOMPARE(window.noted, noted);
+    QCOMPARE(Zorbel::instance()->triggerFlags(), 0u);
 }
 
 QTEST_MAIN(TestZorbelScript)

@@ -123,6 +123,7 @@ private slots:
     void idleMapsNoHeavyLibrary();
     void secondStartMapsNoHeavyLibrary();
     void iconComesBeforeTheSecretStore();
+    void hotKeyCaptureLoadsNoScriptEngine();
     void firstScriptLoadsTheScriptEngine();
     void missingScriptEngineIsReported();
 
@@ -238,6 +239,27 @@ QString TestZorbelAtRest::sendScript(const QString &binary, const QString &scrip
     return QString::fromUtf8(second.readAllStandardError());
 }
 
+// The hot key's action is a plain call of the command object: the capture
+// opens, copies and closes without the script engine.
+void TestZorbelAtRest::hotKeyCaptureLoadsNoScriptEngine()
+{
+    QProcess zorbel;
+    startDocked(zorbel, QStringLiteral(ZORBEL_BINARY));
+    if (QTest::currentTestFailed())
+        return;
+    zorXdotool({QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
+    zorXdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("mousedown"),
+                QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300"),
+                QStringLiteral("mouseup"), QStringLiteral("1")});
+    QTest::qWait(300);
+    zorXdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
+    QVERIFY2(!mapsLibrary(zorbel.processId(), "libQt5Qml.so"), "the hot key's capture loaded the script engine");
+    stopProcess(zorbel);
+    QCOMPARE(zorbel.exitCode(), 0);
+}
+
 void TestZorbelAtRest::firstScriptLoadsTheScriptEngine()
 {
     QProcess zorbel;
@@ -246,8 +268,9 @@ void TestZorbelAtRest::firstScriptLoadsTheScriptEngine()
         return;
     QVERIFY(!mapsLibrary(zorbel.processId(), "libQt5Qml.so"));
     int exitCode = -1;
+    // More than a plain call: only the engine runs it.
     const QString errors
-        = sendScript(QStringLiteral(ZORBEL_BINARY), QStringLiteral("zorbel.screenShotAndEdit()"), &exitCode);
+        = sendScript(QStringLiteral(ZORBEL_BINARY), QStringLiteral("var shown = zorbel.screenShotAndEdit()"), &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(errors));
     QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
     QVERIFY(mapsLibrary(zorbel.processId(), "libQt5Qml.so"));
@@ -275,13 +298,19 @@ void TestZorbelAtRest::missingScriptEngineIsReported()
     if (QTest::currentTestFailed())
         return;
     int exitCode = -1;
-    const QString errors = sendScript(binary, QStringLiteral("zorbel.screenShotAndEdit()"), &exitCode);
+    const QString errors = sendScript(binary, QStringLiteral("var shown = zorbel.screenShotAndEdit()"), &exitCode);
     QCOMPARE(exitCode, 1);
     QVERIFY2(errors.contains(QStringLiteral("Zorbel: script error, The script engine module is missing: ")),
              qPrintable(errors));
     // The program carries on, and answers the next start the same way.
     QCOMPARE(zorbel.state(), QProcess::Running);
     QVERIFY(sendScript(binary, QStringLiteral("1"), &exitCode).contains(QStringLiteral("script engine module")));
+    // A plain call, as the hot keys make, needs no engine.
+    QVERIFY(sendScript(binary, QStringLiteral("zorbel.screenShotAndEdit()"), &exitCode).isEmpty());
+    QCOMPARE(exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(showsFullScreenWindow(zorbel.processId()), 10000);
+    zorXdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY_WITH_TIMEOUT(!showsFullScreenWindow(zorbel.processId()), 5000);
     stopProcess(zorbel);
     QCOMPARE(zorbel.exitCode(), 0);
 }
