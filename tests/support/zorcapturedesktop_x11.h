@@ -477,6 +477,8 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("ZORBEL_TEST_ARTIFACTS"));
+        for (auto it = m_extraEnvironment.begin(); it != m_extraEnvironment.end(); ++it)
+            env.insert(it.key(), it.value());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.setStandardOutputFile(m_home.filePath(QStringLiteral("zorbel-output.log")));
@@ -484,6 +486,9 @@ public:
         m_process.start(QStringLiteral(ZORBEL_PROGRAM), QStringList());
         return m_process.waitForStarted(10000);
     }
+    // A variable of the program's environment at the next start(), such as
+    // QT_SCALE_FACTOR for a pixel ratio.
+    void setEnvironment(const QString &name, const QString &value) { m_extraEnvironment.insert(name, value); }
     // Whether the next start() is the program's first one (the onboarding
     // tutorial opens); off by default.
     void setFirstRun(bool firstRun) { m_firstRun = firstRun; }
@@ -558,6 +563,7 @@ private:
     QTemporaryDir m_home;
     QProcess m_process;
     QProcessEnvironment m_environment;
+    QMap<QString, QString> m_extraEnvironment;
     bool m_firstRun = false;
 };
 

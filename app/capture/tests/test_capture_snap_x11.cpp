@@ -32,6 +32,9 @@ class TestCaptureSnapX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void clickTakesWindowUnderPointer();
+    void copyIsTheWindowsDevicePixels_data();
+    void copyIsTheWindowsDevicePixels();
+    void elementModeTakesPushButton_data();
     void elementModeTakesPushButton();
     void onlyTheProposedWindowHasALabel();
 
@@ -146,11 +149,86 @@ void TestCaptureSnapX11::clickTakesWindowUnderPointer()
     QVERIFY(zorbel.isRunning());
 }
 
+void TestCaptureSnapX11::copyIsTheWindowsDevicePixels_data()
+{
+    QTest::addColumn<QString>("ratio");
+    QTest::newRow("ratio 1") << QStringLiteral("1");
+    QTest::newRow("ratio 1.5") << QStringLiteral("1.5");
+    QTest::newRow("ratio 2") << QStringLiteral("2");
+}
+
+// At every pixel ratio the window under the pointer is proposed where it is
+// and a click copies exactly its pixels: the window list speaks the server's
+// device pixels, the capture Qt's logical ones. The frame sits on pixels
+// every tested ratio divides, so the copy can be exact.
+void TestCaptureSnapX11::copyIsTheWindowsDevicePixels()
+{
+    QFETCH(QString, ratio);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow overlays(display);
+    mOverlays = &overlays;
+
+    const QRect wantedFrame(84, 120, 606, 444);
+    // A probe far from the pointer tells the decoration's size; it stays
+    // open, so the window below cannot get its identifier.
+    const QSize probeSize(100, 60);
+    ZorForeignWindows probe({spec(QStringLiteral("Probe"), "SnapProbe", 4141, QRect(QPoint(1000, 600), probeSize))});
+    QVERIFY(probe.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(probe.allManaged(), 5000);
+    // Framed where it was asked to be (not a frame the window manager still
+    // keeps for an earlier test's window).
+    QTRY_VERIFY_WITH_TIMEOUT(probe.frameOf(probe.windows().first()).topLeft() == QPoint(1000, 600)
+                                 && probe.frameOf(probe.windows().first()).size() != probeSize,
+                             5000);
+    const QSize decoration = probe.frameOf(probe.windows().first()).size() - probeSize;
+    ZorForeignWindows windows({spec(QStringLiteral("Scaled window"), "SnapScaled", 4242,
+                                    QRect(wantedFrame.topLeft(), wantedFrame.size() - decoration))});
+    QVERIFY(windows.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(windows.allManaged(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(windows.frameOf(windows.windows().first()), wantedFrame, 5000);
+    QTest::qWait(300);
+    const QImage desktop = overlays.rootImage().convertToFormat(QImage::Format_RGB32);
+
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
+    QVERIFY(zorbel.start(display));
+    const QImage copied = captureByClick(display, {wantedFrame.center()},
+                                         QStringLiteral("capture_snap_ratio_%1.png").arg(ratio));
+    if (copied.size() != wantedFrame.size())
+        qWarning().noquote() << zorbel.log();
+    QCOMPARE(copied.size(), wantedFrame.size());
+    // The decoration changes with the focus the capture takes; the client
+    // area's place in the copy is what shows the copy is the window's.
+    const auto clientArea = [](const QImage &image) {
+        QRect area;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xffffff) == 0x3070b0u)
+                    area |= QRect(x, y, 1, 1);
+            }
+        }
+        return area;
+    };
+    const QRect client = clientArea(desktop.copy(wantedFrame));
+    QVERIFY(client.width() > 500 && client.height() > 380);
+    QCOMPARE(clientArea(copied), client);
+    QVERIFY(zorbel.isRunning());
+}
+
+void TestCaptureSnapX11::elementModeTakesPushButton_data()
+{
+    QTest::addColumn<QString>("ratio");
+    QTest::newRow("ratio 1") << QStringLiteral("1");
+    QTest::newRow("ratio 2") << QStringLiteral("2");
+}
+
 // In element mode ("Detection Elements" in the settings file) the pointer over
 // a push button of an application on the accessibility bus proposes the
 // button's own rectangle, and a click takes exactly that.
 void TestCaptureSnapX11::elementModeTakesPushButton()
 {
+    QFETCH(QString, ratio);
     const QByteArray display = qgetenv("DISPLAY");
     QVERIFY(!display.isEmpty());
     PatternWindow overlays(display);
@@ -162,7 +240,8 @@ void TestCaptureSnapX11::elementModeTakesPushButton()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(ATSPI_TESTAPP), QStringList());
+    // The button on even pixels, which ratio 2 can select exactly.
+    app.start(QStringLiteral(ATSPI_TESTAPP), {QStringLiteral("--align"), QStringLiteral("2")});
     QVERIFY(app.waitForStarted(5000));
     const auto stopApp = qScopeGuard([&app] {
         app.terminate();
@@ -181,16 +260,18 @@ void TestCaptureSnapX11::elementModeTakesPushButton()
         button, 15000);
 
     RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
                                     QByteArray(R"({"Screenshot.UIDetection": {"v": 2, "t": 1700000000}})")}}));
     const QImage copied = captureByClick(display, {button.center() + QPoint(10, 0), button.center()},
-                                         QStringLiteral("capture_snap_push_button.png"));
+                                         QStringLiteral("capture_snap_push_button_ratio_%1.png").arg(ratio));
     if (copied.size() != button.size())
         qWarning().noquote() << zorbel.log();
     QCOMPARE(copied.size(), button.size());
     verifyOneCaptureWindowWasShown();
 
-    // The copy's metadata places it where the button is and names its window.
+    // The copy's metadata places it where the button is, in the program's
+    // logical coordinates, and names its window.
     const QJsonObject metadata =
         QJsonDocument::fromJson(run(display, QStringLiteral("xclip"),
                                     {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
@@ -198,7 +279,7 @@ void TestCaptureSnapX11::elementModeTakesPushButton()
             .object();
     const QJsonObject pastePos = metadata.value(QStringLiteral("pastePos")).toObject();
     QCOMPARE(QPoint(pastePos.value(QStringLiteral("x")).toInt(-1), pastePos.value(QStringLiteral("y")).toInt(-1)),
-             button.topLeft());
+             button.topLeft() / ratio.toDouble());
     QCOMPARE(metadata.value(QStringLiteral("winTitle")).toString(), QStringLiteral("Finder probe"));
     QVERIFY(zorbel.isRunning());
 }

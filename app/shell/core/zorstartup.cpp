@@ -82,7 +82,6 @@ void InitializeBeforeQApp(int &, char **)
     // its LLVM (about 50 MB) into a program that never draws with GL; a
     // window that does need GL still creates its context when it is made.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    WindowUtilsInit();
 }
 
 QString apiEndpointForRegion(const QString &region)
@@ -109,6 +108,8 @@ void InitializeAfterQApp()
         network->registerEndpoint(QLatin1String(endpoint.name), info);
     }
 
+    // The window list converts the server's pixels by the screens seen here.
+    WindowUtilsInit();
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
     QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton, true);
 

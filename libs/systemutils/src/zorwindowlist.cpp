@@ -1,6 +1,7 @@
 #include "zorwindowlist_p.h"
 
 #include "screencaptureprotection.h"
+#include "zorscreenpixels.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -164,7 +165,10 @@ bool GetWindowIsNotRecord(quint64 handle)
     return ZorWindowsX11::isNotRecord(handle);
 }
 
-void WindowUtilsInit() {}
+void WindowUtilsInit()
+{
+    zorFollowScreenPixels();
+}
 
 bool HasHDRMonitor()
 {

@@ -1,5 +1,6 @@
 #include "zorwindowlist_p.h"
 
+#include "zorscreenpixels.h"
 #include "zorxcb_x11.h"
 #include "zorxinput_x11.h"
 
@@ -180,9 +181,11 @@ private:
         WinRect &info = result.info;
         // Client rectangle on the root, grown by the decoration the window
         // manager reports, so it matches what the user sees as the window.
-        info.rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        QRect device(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         if (extents.size() == 4)
-            info.rect.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+            device.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+        // The server speaks device pixels; the program's callers Qt's logical ones.
+        info.rect = zorLogicalFromDevice(device);
         info.pid = pid.isEmpty() ? 0 : int(pid.first());
         info.title = titleOf(netName, name);
         info.ownerName = ownerNameOf(wmClass, info.pid);

@@ -1,12 +1,14 @@
 #include "uielementfinder.h"
 
 #include "uiaccessibility.h"
+#include "zorscreenpixels.h"
 
 #include <QDebug>
 #include <QHash>
 #include <QSet>
 
 #include <climits>
+#include <unistd.h>
 
 namespace {
 
@@ -45,7 +47,14 @@ public:
     QRect windowRect;
     int windowPid = -1;
     QString windowOwner;
+    // The bus gives screen coordinates in device pixels; Qt 5 applications,
+    // this one among them, answer in their logical ones.
+    bool axInDevicePixels = true;
 
+    QPointF axPoint(const QPoint &point) const
+    {
+        return QPointF(axInDevicePixels ? zorDeviceFromLogical(point) : point);
+    }
     QRect rectOf(const UiAxElement &element) const;
     QRect clippedRectOf(const UiAxElement &element) const { return rectOf(element).intersected(windowRect); }
     bool sameElement(const UiAxElement &a, const UiAxElement &b) const;
@@ -70,7 +79,8 @@ QRect UiElementFinderPrivate::rectOf(const UiAxElement &element) const
     const std::optional<QPointF> pos = size ? tree->position(element) : std::nullopt;
     if (!size || !pos)
         return QRect();
-    return QRect(int(pos->x()), int(pos->y()), int(size->width()), int(size->height()));
+    const QRect rect(int(pos->x()), int(pos->y()), int(size->width()), int(size->height()));
+    return axInDevicePixels ? zorLogicalFromDevice(rect) : rect;
 }
 
 bool UiElementFinderPrivate::sameElement(const UiAxElement &a, const UiAxElement &b) const
@@ -234,7 +244,7 @@ QRect UiElementFinderPrivate::directRect(const QPoint &point, bool onlyWindowWan
         qWarning() << "[UiElementFinder::DirectGetRect] Failed to reach the accessibility desktop";
         return QRect();
     }
-    UiAxElement element = tree->elementAtPosition(systemWide, QPointF(point));
+    UiAxElement element = tree->elementAtPosition(systemWide, axPoint(point));
     if (!element) {
         qWarning() << "[UiElementFinder::DirectGetRect] No accessible element at point:" << point.x()
                    << point.y();
@@ -259,11 +269,14 @@ QRect UiElementFinderPrivate::mainLookup(int x, int y)
 {
     const QPoint point(x, y);
     const WinRect *record = windowAt(point);
-    if (!record)
+    if (!record) {
+        axInDevicePixels = true;
         return directRect(point, onlyWindow);
+    }
     windowRect = record->rect;
     windowPid = record->pid;
     windowOwner = record->ownerName;
+    axInDevicePixels = record->pid != int(getpid());
     if (onlyWindow)
         return record->rect;
     if (elementWindowPid == record->pid && elementWindowRect == record->rect && (stepped || leaf)
@@ -271,7 +284,7 @@ QRect UiElementFinderPrivate::mainLookup(int x, int y)
         return elementRect;
 
     const UiAxElement application = applicationElement(record->pid);
-    UiAxElement found = application ? tree->elementAtPosition(application, QPointF(point)) : nullptr;
+    UiAxElement found = application ? tree->elementAtPosition(application, axPoint(point)) : nullptr;
     if (!found)
         return windowRect;
     if (record->ownerName == QLatin1String("Zorbel") && isEnclosingDialog(found)) {

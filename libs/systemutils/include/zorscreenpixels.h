@@ -1,0 +1,23 @@
+#pragma once
+
+// Between Qt's logical coordinates and the X server's device pixels. Under a
+// scale (QT_SCALE_FACTOR, automatic screen scaling) Qt keeps each screen's
+// device top-left corner as its logical one and divides distances from it by
+// the screen's device pixel ratio. The window list, the accessibility bus and
+// grabs speak device pixels; the program's windows and the capture speak
+// logical ones. Safe from any thread: worker threads read the screens the GUI
+// thread last saw.
+
+#include "zorsystemutils_export.h"
+
+#include <QPoint>
+#include <QRect>
+
+ZORSYSTEMUTILS_EXPORT QPoint zorLogicalFromDevice(const QPoint &device);
+// Edges are mapped one by one, so rectangles that touch keep touching.
+ZORSYSTEMUTILS_EXPORT QRect zorLogicalFromDevice(const QRect &device);
+ZORSYSTEMUTILS_EXPORT QPoint zorDeviceFromLogical(const QPoint &logical);
+ZORSYSTEMUTILS_EXPORT QRect zorDeviceFromLogical(const QRect &logical);
+// Starts following the application's screens; called once from the GUI
+// thread at start-up (the first conversion on the GUI thread does it too).
+ZORSYSTEMUTILS_EXPORT void zorFollowScreenPixels();

@@ -1,0 +1,189 @@
+#include "zorscreenpixels.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QScreen>
+#include <QThread>
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+struct ScreenScale
+{
+    QRect logical;
+    QRect device;
+    qreal ratio = 1.0;
+};
+
+struct ScreenScales
+{
+    QMutex mutex;
+    QVector<ScreenScale> screens;
+    bool following = false;
+};
+
+ScreenScales &scales()
+{
+    static ScreenScales s;
+    return s;
+}
+
+bool onGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return qobject_cast<QGuiApplication *>(app) && QThread::currentThread() == app->thread();
+}
+
+void readScreens()
+{
+    QVector<ScreenScale> list;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        ScreenScale s;
+        s.logical = screen->geometry();
+        s.ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+        s.device = QRect(s.logical.topLeft(), QSize(qRound(s.logical.width() * s.ratio),
+                                                    qRound(s.logical.height() * s.ratio)));
+        list << s;
+    }
+    ScreenScales &s = scales();
+    QMutexLocker lock(&s.mutex);
+    s.screens = list;
+}
+
+void followScreen(QScreen *screen)
+{
+    QObject::connect(screen, &QScreen::geometryChanged, qApp, [] { readScreens(); });
+    QObject::connect(screen, &QScreen::physicalDotsPerInchChanged, qApp, [] { readScreens(); });
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, qApp, [] { readScreens(); });
+}
+
+void ensureFollowing()
+{
+    if (!onGuiThread())
+        return;
+    ScreenScales &s = scales();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (s.following)
+            return;
+        s.following = true;
+    }
+    for (QScreen *screen : QGuiApplication::screens())
+        followScreen(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, [](QScreen *screen) {
+        followScreen(screen);
+        readScreens();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp, [] { readScreens(); });
+    readScreens();
+}
+
+// The screen a point lies on, by the given rectangle of each; the nearest one
+// for a point on none. Null without screens or under no scale at all.
+const ScreenScale *screenFor(const QVector<ScreenScale> &screens, const QPoint &point, bool byDevice)
+{
+    const ScreenScale *nearest = nullptr;
+    qint64 best = -1;
+    for (const ScreenScale &s : screens) {
+        const QRect r = byDevice ? s.device : s.logical;
+        if (r.contains(point))
+            return &s;
+        const qint64 dx = point.x() < r.left() ? r.left() - point.x() : std::max(0, point.x() - r.right());
+        const qint64 dy = point.y() < r.top() ? r.top() - point.y() : std::max(0, point.y() - r.bottom());
+        const qint64 distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = &s;
+        }
+    }
+    return nearest;
+}
+
+QVector<ScreenScale> currentScreens()
+{
+    ensureFollowing();
+    ScreenScales &s = scales();
+    {
+        QMutexLocker lock(&s.mutex);
+        if (s.following)
+            return s.screens;
+    }
+    // Asked on a worker before the GUI thread ever was: the screens as they
+    // are now, once, rather than no scale at all.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        readScreens();
+    QMutexLocker lock(&s.mutex);
+    return s.screens;
+}
+
+int toLogical(int value, int origin, qreal ratio)
+{
+    return origin + int(std::lround((value - origin) / ratio));
+}
+
+int toDevice(int value, int origin, qreal ratio)
+{
+    return origin + int(std::lround((value - origin) * ratio));
+}
+
+} // namespace
+
+void zorFollowScreenPixels()
+{
+    ensureFollowing();
+}
+
+QPoint zorLogicalFromDevice(const QPoint &device)
+{
+    const QVector<ScreenScale> screens = currentScreens();
+    const ScreenScale *s = screenFor(screens, device, true);
+    if (!s || s->ratio == 1.0)
+        return device;
+    const QPoint o = s->logical.topLeft();
+    return QPoint(toLogical(device.x(), o.x(), s->ratio), toLogical(device.y(), o.y(), s->ratio));
+}
+
+QRect zorLogicalFromDevice(const QRect &device)
+{
+    if (device.isNull())
+        return device;
+    const QVector<ScreenScale> screens = currentScreens();
+    const ScreenScale *s = screenFor(screens, device.center(), true);
+    if (!s || s->ratio == 1.0)
+        return device;
+    const QPoint o = s->logical.topLeft();
+    const int left = toLogical(device.left(), o.x(), s->ratio);
+    const int top = toLogical(device.top(), o.y(), s->ratio);
+    const int right = toLogical(device.left() + device.width(), o.x(), s->ratio);
+    const int bottom = toLogical(device.top() + device.height(), o.y(), s->ratio);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QPoint zorDeviceFromLogical(const QPoint &logical)
+{
+    const QVector<ScreenScale> screens = currentScreens();
+    const ScreenScale *s = screenFor(screens, logical, false);
+    if (!s || s->ratio == 1.0)
+        return logical;
+    const QPoint o = s->logical.topLeft();
+    return QPoint(toDevice(logical.x(), o.x(), s->ratio), toDevice(logical.y(), o.y(), s->ratio));
+}
+
+QRect zorDeviceFromLogical(const QRect &logical)
+{
+    if (logical.isNull())
+        return logical;
+    const QVector<ScreenScale> screens = currentScreens();
+    const ScreenScale *s = screenFor(screens, logical.center(), false);
+    if (!s || s->ratio == 1.0)
+        return logical;
+    const QPoint o = s->logical.topLeft();
+    const int left = toDevice(logical.left(), o.x(), s->ratio);
+    const int top = toDevice(logical.top(), o.y(), s->ratio);
+    const int right = toDevice(logical.left() + logical.width(), o.x(), s->ratio);
+    const int bottom = toDevice(logical.top() + logical.height(), o.y(), s->ratio);
+    return QRect(left, top, right - left, bottom - top);
+}
