@@ -5,6 +5,7 @@
 #include "zorfeatureguidepanel.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
+#include "zorscreenpixels.h"
 #include "zorsettings.h"
 #include "zortogglebutton.h"
 
@@ -192,9 +193,9 @@ ShotInfoBar::ShotInfoBar(ScreenShotView *view, QWidget *parent) : ZorInfoBar(par
     resize(sizeHint());
 }
 
-QString ShotInfoBar::rectInfoText(const QRect &rect, int items, int unit, double pixelRatio)
+QString ShotInfoBar::rectInfoText(const QRect &rect, int items, int unit, double scale)
 {
-    const double r = unit == 1 && pixelRatio > 0 ? pixelRatio : 1.0;
+    const double r = unit == 1 && scale > 0 ? scale : 1.0;
     QString text;
     if (items & ItemPosition)
         text += QStringLiteral("%1,%2  ").arg(roundedDiv(rect.left(), r)).arg(roundedDiv(rect.top(), r));
@@ -207,12 +208,17 @@ QString ShotInfoBar::rectInfoText(const QRect &rect, int items, int unit, double
 
 QString ShotInfoBar::rectText() const { return mRectInfoButton->text(); }
 
+QString ShotInfoBar::selectionInfoText(const QRect &logicalRect, int items, int unit)
+{
+    const QPoint centre((logicalRect.left() + logicalRect.right()) / 2,
+                        (logicalRect.top() + logicalRect.bottom()) / 2);
+    const double scale = getDevicePixelRatio(centre) * getPixelRatio(centre);
+    return rectInfoText(zorDeviceFromLogical(logicalRect), items, unit, scale);
+}
+
 void ShotInfoBar::refreshRectInfo()
 {
-    const QPoint centre((mInfoRect.left() + mInfoRect.right()) / 2, (mInfoRect.top() + mInfoRect.bottom()) / 2);
-    const int unit = gSet.screenshotSizeUnit;
-    const QString text =
-        rectInfoText(mInfoRect, gSet.screenshotSizeDisplayItems, unit, unit == 1 ? getPixelRatio(centre) : 1.0);
+    const QString text = selectionInfoText(mInfoRect, gSet.screenshotSizeDisplayItems, gSet.screenshotSizeUnit);
     if (text != mRectInfoButton->text())
         mRectInfoButton->setText(text);
 }

@@ -61,8 +61,13 @@ public:
     QPushButton *removeAreaButton() const { return mRemoveAreaButton; }
     FloatRectInfo *rectInfoPanel() const { return mRectInfoPanel; }
 
-    // The text for a desktop rectangle with these display bits and unit.
-    static QString rectInfoText(const QRect &rect, int items, int unit, double pixelRatio);
+    // The text for a rectangle of device pixels with these display bits and
+    // unit; dp divide by scale.
+    static QString rectInfoText(const QRect &rect, int items, int unit, double scale);
+    // The text for a selection in Qt's logical coordinates on today's
+    // screens: px count the device pixels it covers, dp those divided by the
+    // screen's whole scale (its device pixel ratio times its interface scale).
+    static QString selectionInfoText(const QRect &logicalRect, int items, int unit);
 
 protected:
     bool event(QEvent *event) override;

@@ -7,9 +7,11 @@
 #include "shotactioninfo.h"
 #include "shotinfobar.h"
 #include "zoractionsbarfollow.h"
+#include "zorpixelratio.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
 
+#include <QScreen>
 #include <QtTest>
 
 using namespace InfoBarPlacement;
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void actionsBarStaysOnOneScreen();
     void rectText_data();
     void rectText();
+    void selectionText_data();
+    void selectionText();
     void actionTableDefaults_data();
     void actionTableDefaults();
     void actionTableDeclaresEveryKeyAndHidesSharing();
@@ -314,6 +318,43 @@ void TestInfoBarPlacement::rectText()
     QFETCH(int, unit);
     QFETCH(QString, text);
     QCOMPARE(ShotInfoBar::rectInfoText(QRect(10, 20, 200, 100), items, unit, 2.0), text);
+}
+
+// A selection of logical coordinates reads in device pixels ("px") or in
+// those divided by the screen's whole scale, its device pixel ratio times
+// its interface scale ("dp"). The rows of the screen's ratio run: this test
+// runs again under QT_SCALE_FACTOR 1.5 and 2.
+void TestInfoBarPlacement::selectionText_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("pixels");
+    QTest::newRow("ratio 1") << 1.0 << QRect(20, 40, 600, 300) << QStringLiteral("20,40  600 × 300  px");
+    QTest::newRow("ratio 1.5") << 1.5 << QRect(20, 40, 300, 200) << QStringLiteral("30,60  450 × 300  px");
+    QTest::newRow("ratio 2") << 2.0 << QRect(40, 60, 300, 150) << QStringLiteral("80,120  600 × 300  px");
+}
+
+void TestInfoBarPlacement::selectionText()
+{
+    QFETCH(double, ratio);
+    QFETCH(QRect, rect);
+    QFETCH(QString, pixels);
+    if (!qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), ratio))
+        QSKIP("a row for another pixel ratio");
+    gSet.screenshotSizeDisplayItems = 7;
+    ShotInfoBar bar(nullptr, nullptr);
+    gSet.screenshotSizeUnit = 0;
+    bar.setInfoRect(rect, false);
+    QCOMPARE(bar.rectText(), pixels);
+
+    // The offscreen screen's interface scale is its own (100 DPI): dp divide
+    // the same device pixels by it and by the ratio.
+    const QRect device(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
+                       QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
+    const double scale = ratio * getPixelRatio(QGuiApplication::primaryScreen());
+    gSet.screenshotSizeUnit = 1;
+    bar.refreshRectInfo();
+    QCOMPARE(bar.rectText(), ShotInfoBar::rectInfoText(device, 7, 1, scale));
 }
 
 void TestInfoBarPlacement::actionTableDefaults_data()
