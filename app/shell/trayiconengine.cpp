@@ -116,8 +116,12 @@ QPixmap TrayIconEngine::pixmap(const QSize &size, QIcon::Mode, QIcon::State)
 
 void TrayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State)
 {
-    if (m_renderedSize != rect.size())
-        refreshIcon(rect.size());
+    // Drawn at the device's own pixels: the tray's slot on a scaled screen
+    // holds more pixels than its logical size.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(qRound(rect.width() * ratio), qRound(rect.height() * ratio));
+    if (m_renderedSize != pixels)
+        refreshIcon(pixels);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setCompositionMode(QPainter::CompositionMode_Source);

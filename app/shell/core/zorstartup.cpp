@@ -82,6 +82,9 @@ void InitializeBeforeQApp(int &, char **)
     // its LLVM (about 50 MB) into a program that never draws with GL; a
     // window that does need GL still creates its context when it is made.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // Icons come as pixmaps of the screen's device pixels, so a scaled screen
+    // shows them sharp rather than stretched.
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 }
 
 QString apiEndpointForRegion(const QString &region)

@@ -115,6 +115,8 @@ private slots:
     void iconLooks_data();
     void iconLooks();
     void iconRendersOncePerSize();
+    void iconPaintsDevicePixels_data();
+    void iconPaintsDevicePixels();
     void iconGrid();
     void userGuideFollowsRegion();
     void codePreheatWindow();
@@ -498,6 +500,45 @@ void TestMainApplication::iconRendersOncePerSize()
     std::unique_ptr<QIconEngine> copy(engine.clone());
     QCOMPARE(copy->pixmap(QSize(44, 44), QIcon::Normal, QIcon::Off).toImage(),
         engine.pixmap(QSize(44, 44), QIcon::Normal, QIcon::Off).toImage());
+}
+
+void TestMainApplication::iconPaintsDevicePixels_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("ratio 1") << qreal(1);
+    QTest::newRow("ratio 1.5") << qreal(1.5);
+    QTest::newRow("ratio 2") << qreal(2);
+}
+
+// The tray paints the icon into its slot; on a scaled screen the slot has
+// more pixels than its logical size, and the icon is drawn at those pixels
+// (the same picture as asked for at that size), not drawn small and
+// stretched.
+void TestMainApplication::iconPaintsDevicePixels()
+{
+    QFETCH(qreal, ratio);
+    const TrayIconLook look{QStringLiteral("src"), QColor(), 2, false};
+    const QSize logical(22, 22);
+    const QSize pixels(qRound(logical.width() * ratio), qRound(logical.height() * ratio));
+    QImage slot(pixels, QImage::Format_ARGB32_Premultiplied);
+    slot.setDevicePixelRatio(ratio);
+    slot.fill(Qt::transparent);
+    TrayIconEngine engine([look] { return look; });
+    {
+        QPainter painter(&slot);
+        engine.paint(&painter, QRect(QPoint(0, 0), logical), QIcon::Normal, QIcon::Off);
+    }
+    TrayIconEngine direct([look] { return look; });
+    QImage expected = direct.pixmap(pixels, QIcon::Normal, QIcon::Off).toImage().convertToFormat(slot.format());
+    expected.setDevicePixelRatio(ratio);
+    QVERIFY(slot.save(artifact(QStringLiteral("tray-icon-slot-r%1.png").arg(ratio))));
+    QCOMPARE(slot.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < slot.height(); ++y) {
+        for (int x = 0; x < slot.width(); ++x)
+            differing += qAbs(qAlpha(slot.pixel(x, y)) - qAlpha(expected.pixel(x, y))) > 8;
+    }
+    QCOMPARE(differing, 0);
 }
 
 void TestMainApplication::iconGrid()
