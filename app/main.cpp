@@ -59,6 +59,7 @@
 #include "zortranslucency.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMenu>
 
 #include <algorithm>
@@ -478,6 +479,23 @@ void connectApplicationSteps()
     owners.upgradeTypeChanged = [](int type) { ZorUpgrade::getInstance()->onUpgradeTypeChanged(type); };
 }
 
+// A program on another display holds the data folder: it will not end for
+// this start, so the user is told on this display at once.
+bool refuseStartFromOtherDisplay(const ZorDataFolderLock &lock)
+{
+    const QString holder = ZorSingleInstance::displayName(lock.holderDisplay());
+    const QString own = ZorSingleInstance::displayName(qEnvironmentVariable("DISPLAY"));
+    if (holder.isEmpty() || holder == own)
+        return false;
+    const QString text = QStringLiteral("Zorbel already runs on display %1 with this data folder").arg(holder);
+    std::fputs(QStringLiteral("Zorbel: %1 (pid %2); this start ends\n").arg(text).arg(lock.holderPid())
+                   .toLocal8Bit().constData(),
+               stderr);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zorbel"), text, QMessageBox::Ok);
+    box.exec();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -521,7 +539,10 @@ int main(int argc, char *argv[])
     // A start whose runtime folder differs cannot reach the socket above; it
     // meets the running program at the data folder's lock instead.
     ZorDataFolderLock dataFolderLock(getAppRootPath());
-    if (!dataFolderLock.tryLock(ZorDataFolderLock::kEndingProgramWaitMs)) {
+    const bool lockedAtOnce = dataFolderLock.tryLock(0);
+    if (!lockedAtOnce && refuseStartFromOtherDisplay(dataFolderLock))
+        return 1;
+    if (!lockedAtOnce && !dataFolderLock.tryLock(ZorDataFolderLock::kEndingProgramWaitMs)) {
         const QString text = QStringLiteral("Zorbel: another Zorbel already runs on this data folder (pid %1); "
                                             "it keeps running, this start ends\n")
                                  .arg(dataFolderLock.holderPid());

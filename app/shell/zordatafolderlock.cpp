@@ -1,6 +1,7 @@
 #include "zordatafolderlock.h"
 
 #include <QDir>
+#include <QFile>
 
 ZorDataFolderLock::ZorDataFolderLock(const QString &folder)
     : m_lock(QDir(folder).filePath(QStringLiteral("zorbel.lock")))
@@ -22,4 +23,19 @@ qint64 ZorDataFolderLock::holderPid() const
     QString host;
     QString application;
     return m_lock.getLockInfo(&pid, &host, &application) ? pid : 0;
+}
+
+QString ZorDataFolderLock::holderDisplay() const
+{
+    const qint64 pid = holderPid();
+    if (pid <= 0)
+        return QString();
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environ.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray &entry : environ.read(1 << 20).split('\0')) {
+        if (entry.startsWith("DISPLAY="))
+            return QString::fromLocal8Bit(entry.mid(8));
+    }
+    return QString();
 }

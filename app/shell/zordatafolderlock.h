@@ -23,6 +23,9 @@ public:
     bool tryLock(int waitMs);
     // The pid of the process that holds the lock, or 0 when unknown.
     qint64 holderPid() const;
+    // The display the holder runs on (its DISPLAY, read from the kernel's
+    // copy of its environment), empty when unknown.
+    QString holderDisplay() const;
 
 private:
     QLockFile m_lock;

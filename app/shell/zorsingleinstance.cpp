@@ -30,12 +30,30 @@ long long peerUidOfLocalSocket(qintptr descriptor)
     return static_cast<long long>(credentials.uid);
 }
 
+QString ZorSingleInstance::displayName(const QString &display)
+{
+    // ":0" and ":0.0" are one display: the screen number after the dot goes.
+    QString name = display.trimmed();
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (colon >= 0 && dot > colon)
+        name.truncate(dot);
+    for (QChar &c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char(':') && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    }
+    return name;
+}
+
 QString ZorSingleInstance::defaultSocketPath()
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return folder + QStringLiteral("/zorbel-instance");
+    // One runtime folder serves all of a user's sessions: each display gets
+    // a program of its own.
+    const QString display = displayName(qEnvironmentVariable("DISPLAY"));
+    return folder + QStringLiteral("/zorbel-instance") + (display.isEmpty() ? QString() : QLatin1Char('-') + display);
 }
 
 QByteArray ZorSingleInstance::encodeMessage(const QStringList &arguments)

@@ -29,9 +29,12 @@ public:
     // Handles a later start's arguments; returns the verdict sent back.
     using Handler = std::function<QString(const QStringList &arguments)>;
 
-    // The socket path of this user: "zorbel-instance" in $XDG_RUNTIME_DIR
-    // (Qt's private runtime folder when the variable is unset).
+    // The socket path of this user on this display: "zorbel-instance-" and
+    // the display's name in $XDG_RUNTIME_DIR (Qt's private runtime folder
+    // when the variable is unset); "zorbel-instance" without a display.
     static QString defaultSocketPath();
+    // A display's name as the socket carries it: ":1.0" is ":1".
+    static QString displayName(const QString &display);
 
     // Sends the arguments to the running instance; true once it acknowledged.
     // False when none listens or it refused. With `verdict`, waits briefly for

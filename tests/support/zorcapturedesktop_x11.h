@@ -544,6 +544,8 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // The program's home folder (its Desktop is the default save folder).
     QString home() const { return m_home.path(); }
+    // The environment of the last start().
+    QProcessEnvironment environment() const { return m_environment; }
     // The tail of the program's log file (its output when it wrote none);
     // a negative length gives all of it.
     QString log(int tailLength = 6000) const

@@ -4,7 +4,8 @@
 // own home, runtime, data, configuration and cache folders under `home`, an
 // earlier user's data folder (no first-start tutorial), the platform chosen
 // by the display, and the statistics and update addresses on a closed local
-// port. The runtime folder holds the instance socket "zorbel-instance".
+// port. The runtime folder holds the instance socket of each display,
+// "zorbel-instance-" and the display's name (zorInstanceSocket).
 
 #include "zorpastfirstrun.h"
 #include "zortesthttpserver.h"
@@ -32,4 +33,16 @@ inline QProcessEnvironment zorProgramEnvironment(const QString &home)
     for (const char *name : {"ZORBEL_STAT_CN_URL", "ZORBEL_STAT_INTL_URL", "ZORBEL_UPDATE_URL"})
         environment.insert(QString::fromLatin1(name), closed);
     return environment;
+}
+
+// Where the program started with zorProgramEnvironment(home) on this test's
+// display listens for later starts.
+inline QString zorInstanceSocket(const QString &home)
+{
+    QString display = qEnvironmentVariable("DISPLAY");
+    const int colon = display.lastIndexOf(QLatin1Char(':'));
+    const int dot = display.lastIndexOf(QLatin1Char('.'));
+    if (colon >= 0 && dot > colon)
+        display.truncate(dot);
+    return QDir(home).filePath(QStringLiteral("runtime/zorbel-instance-") + display);
 }

@@ -156,7 +156,7 @@ void TestZorbelAtRest::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
-    m_socket = m_home->filePath(QStringLiteral("runtime/zorbel-instance"));
+    m_socket = zorInstanceSocket(m_home->path());
     m_environment = zorProgramEnvironment(m_home->path());
 }
 

@@ -39,6 +39,7 @@ private slots:
     void badMessagesAreRefused();
     void oversizedArgumentsAreNotSent();
     void releaseFreesThePlace();
+    void defaultPathIsInRuntimeFolder_data();
     void defaultPathIsInRuntimeFolder();
     void otherUserIsRefused();
 
@@ -236,10 +237,37 @@ void TestZorSingleInstance::releaseFreesThePlace()
 
 void TestZorSingleInstance::defaultPathIsInRuntimeFolder()
 {
+    QFETCH(QByteArray, display);
+    QFETCH(QString, name);
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
     qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
-    QCOMPARE(ZorSingleInstance::defaultSocketPath(), socketPath());
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    const QString path = ZorSingleInstance::defaultSocketPath();
     qputenv("XDG_RUNTIME_DIR", saved);
+    if (hadDisplay)
+        qputenv("DISPLAY", savedDisplay);
+    else
+        qunsetenv("DISPLAY");
+    QCOMPARE(path, m_dir.filePath(name));
+}
+
+// One runtime folder holds the sockets of all the user's displays: a start
+// on one display never reaches the program of another.
+void TestZorSingleInstance::defaultPathIsInRuntimeFolder_data()
+{
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no display") << QByteArray() << QStringLiteral("zorbel-instance");
+    QTest::newRow(":0") << QByteArray(":0") << QStringLiteral("zorbel-instance-:0");
+    QTest::newRow(":0.0 is :0") << QByteArray(":0.0") << QStringLiteral("zorbel-instance-:0");
+    QTest::newRow(":1") << QByteArray(":1") << QStringLiteral("zorbel-instance-:1");
+    QTest::newRow("remote") << QByteArray("host.example:10.0") << QStringLiteral("zorbel-instance-host.example:10");
+    QTest::newRow("odd characters") << QByteArray("/tmp/x:0") << QStringLiteral("zorbel-instance-_tmp_x:0");
 }
 
 void TestZorSingleInstance::otherUserIsRefused()

@@ -1,0 +1,120 @@
+// One user on two X displays with one runtime folder (as logind gives a
+// user for all their sessions): each display gets a program of its own, a
+// start never reaches the program of another display, and a start on
+// another display with the running program's data folder is refused at once
+// with a message on its own display.
+#include "zorcapturedesktop_x11.h"
+
+#include <QtTest>
+
+using namespace ZorCaptureDesktop;
+
+class TestZorbelDisplays : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void eachDisplayHasItsOwnProgram();
+    void otherDisplayWithTheSameDataFolderIsRefusedAtOnce();
+
+private:
+    QByteArray m_display;
+    ZorPrivateXvfb m_second;
+};
+
+void TestZorbelDisplays::initTestCase()
+{
+    m_display = qgetenv("DISPLAY");
+    QVERIFY(!m_display.isEmpty());
+    QVERIFY(m_second.start("800x600x24"));
+}
+
+// The program on display 2 shares display 1's runtime folder but has data of
+// its own: it keeps running, and a capture asked for on display 2 opens there.
+void TestZorbelDisplays::eachDisplayHasItsOwnProgram()
+{
+    PatternWindow first(m_display);
+    PatternWindow second(m_second.display);
+    RunningZorbel one;
+    QVERIFY(one.start(m_display));
+    QVERIFY2(one.waitUntilReady(), qPrintable(one.log()));
+
+    RunningZorbel two;
+    two.setEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), one.home() + QStringLiteral("/runtime"));
+    QVERIFY(two.start(m_second.display));
+    QTest::qWait(2000);
+    QVERIFY2(two.isRunning(), qPrintable(QStringLiteral("the start on display 2 ended: ") + two.log()));
+    QVERIFY2(two.waitUntilReady(), qPrintable(two.log()));
+    QVERIFY(one.isRunning());
+    QVERIFY(two.isRunning());
+
+    QVERIFY(two.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.screenShotAndEdit()")}));
+    QVERIFY2(waitFor([&] { return !second.overlayWindows().isEmpty(); }, 10000), qPrintable(two.log()));
+    QVERIFY2(first.overlayWindows().isEmpty(), "the capture opened on the other display");
+    run(m_second.display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+}
+
+// A start on display 2 that shares the running program's runtime and data
+// folders: the data belong to the program on display 1, which goes on
+// undisturbed; display 2 is told so at once.
+void TestZorbelDisplays::otherDisplayWithTheSameDataFolderIsRefusedAtOnce()
+{
+    PatternWindow first(m_display);
+    PatternWindow second(m_second.display);
+    RunningZorbel one;
+    QVERIFY(one.start(m_display));
+    QVERIFY2(one.waitUntilReady(), qPrintable(one.log()));
+
+    QProcess refused;
+    QProcessEnvironment environment = one.environment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_second.display));
+    refused.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    refused.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), QStringLiteral("zorbel.screenShotAndEdit()")});
+    QVERIFY(refused.waitForStarted(5000));
+    const auto stopRefused = qScopeGuard([&refused] {
+        if (refused.state() != QProcess::NotRunning) {
+            refused.kill();
+            refused.waitForFinished(5000);
+        }
+    });
+
+    QString shown;
+    const bool appeared = waitFor(
+        [&] {
+            shown = QString::fromUtf8(run(m_second.display, QStringLiteral("xdotool"),
+                                          {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Zorbel$")}))
+                        .trimmed();
+            return !shown.isEmpty() || refused.state() == QProcess::NotRunning;
+        },
+        8000);
+    const qint64 elapsed = timer.elapsed();
+    QString said = QString::fromLocal8Bit(refused.readAllStandardError());
+    QVERIFY2(appeared && !shown.isEmpty(),
+             qPrintable(QStringLiteral("no message on display 2; the start ended with %1 after %2 ms: %3")
+                            .arg(refused.exitCode())
+                            .arg(elapsed)
+                            .arg(said)));
+    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("the message came after %1 ms").arg(elapsed)));
+    QTest::qWait(300);
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        second.rootImage().save(QDir(artifacts).filePath(QStringLiteral("displays_refused_start.png")));
+    const QString message =
+        QStringLiteral("Zorbel already runs on display %1 with this data folder").arg(QString::fromLatin1(m_display));
+    waitFor(
+        [&] {
+            refused.waitForReadyRead(100);
+            said += QString::fromLocal8Bit(refused.readAllStandardError());
+            return said.contains(message);
+        },
+        3000);
+    QVERIFY2(said.contains(message), qPrintable(said));
+
+    QVERIFY2(first.overlayWindows().isEmpty(), "the refused start opened a capture on display 1");
+    QVERIFY(one.isRunning());
+}
+
+QTEST_GUILESS_MAIN(TestZorbelDisplays)
+#include "test_zorbeldisplays_x11.moc"
