@@ -91,6 +91,11 @@ void ScreenShotEdit::initActionsBar()
     mActionsBarProxy->setFlag(QGraphicsItem::ItemStopsFocusHandling, true);
     mActionsBarProxy->setFlag(QGraphicsItem::ItemStopsClickFocusPropagation, true);
     mActionsBarProxy->setZValue(kBarZValue);
+    // The magnifier beside the cursor moves off the bar as soon as it shows.
+    connect(mActionsBarProxy, &QGraphicsWidget::geometryChanged, mShotView,
+            [view = mShotView] { view->keepPointInfoClearOfActionsBar(); });
+    connect(mActionsBarProxy, &QGraphicsObject::visibleChanged, mShotView,
+            [view = mShotView] { view->keepPointInfoClearOfActionsBar(); });
     mEditManage->addEditBthsToActionBar(bar, false, true);
     connect(mEditManage, &TrigerGraphicEditManage::sigRefreshActionBar, this, [this] { rejustActionsBar(); });
     bar->addGapLine(0, 2, 4, 0.5);
@@ -130,6 +135,11 @@ void ScreenShotEdit::onActionsBarGeometryChanged()
 QRect ScreenShotEdit::actionsBarSceneGeometry() const
 {
     return mActionsBarProxy ? mActionsBarProxy->geometry().toRect() : QRect();
+}
+
+bool ScreenShotEdit::isActionsBarVisible() const
+{
+    return mActionsBarProxy && mActionsBarProxy->isVisible();
 }
 
 bool ScreenShotEdit::actionsBarHasMouse() const

@@ -51,6 +51,7 @@ public:
     // The bar's rectangle in the scene; null without a bar.
     QRect actionsBarSceneGeometry() const;
     bool actionsBarHasMouse() const;
+    bool isActionsBarVisible() const;
     // The panel of the finishing actions kept in the more menu, or null.
     FloatPanel *shotActionFloatPanel() const;
     BtnActionGroup *shotActionGroup() const { return mShotActionGroup; }

@@ -27,6 +27,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <cmath>
 
 namespace {
@@ -473,18 +475,44 @@ void PointInfoWidget::moveNearCursor(const QPoint &globalCursor)
             mScreenRect = screen.isNull() ? QRect() : screen.geometry();
         }
     }
-    QPoint q = p + mCursorOffset;
     const QSize size = sizeHint();
-    // Off every screen there is no edge to keep clear of.
-    if (!mScreenRect.isNull()) {
-        if (q.y() + size.height() >= mScreenRect.bottom())
-            q.setY(p.y() - (mCursorOffset.y() + size.height()));
-        if (q.x() + width() >= mScreenRect.right())
-            q.setX(p.x() - (mCursorOffset.x() + size.width()));
-        q.setX(qMax(q.x(), mScreenRect.left()));
-        q.setY(qMax(q.y(), mScreenRect.top()));
+    setGeometry(QRect(placementNearCursor(p, size, mCursorOffset, mScreenRect, mKeepClear), size));
+}
+
+QPoint PointInfoWidget::placementNearCursor(const QPoint &cursor, const QSize &size, const QPoint &offset,
+                                            const QRect &screen, const QRect &keepClear)
+{
+    const auto onScreen = [&](bool left, bool above) {
+        QPoint q(left ? cursor.x() - (offset.x() + size.width()) : cursor.x() + offset.x(),
+                 above ? cursor.y() - (offset.y() + size.height()) : cursor.y() + offset.y());
+        // Off every screen there is no edge to keep clear of.
+        if (!screen.isNull()) {
+            q.setX(qMax(q.x(), screen.left()));
+            q.setY(qMax(q.y(), screen.top()));
+        }
+        return q;
+    };
+    const bool pastRight = !screen.isNull() && cursor.x() + offset.x() + size.width() >= screen.right();
+    const bool pastBottom = !screen.isNull() && cursor.y() + offset.y() + size.height() >= screen.bottom();
+    const QPoint first = onScreen(pastRight, pastBottom);
+    if (keepClear.isEmpty() || !QRect(first, size).intersects(keepClear))
+        return first;
+    // The other sides of the cursor, the nearer mirror first; one that stays
+    // on the screen and off the rectangle wins.
+    const std::pair<bool, bool> sides[] = {{pastRight, !pastBottom}, {!pastRight, pastBottom}, {!pastRight, !pastBottom}};
+    for (const auto &side : sides) {
+        const bool left = side.first;
+        const bool above = side.second;
+        const bool fits = screen.isNull()
+            || ((left ? cursor.x() - offset.x() - size.width() >= screen.left()
+                      : cursor.x() + offset.x() + size.width() <= screen.right())
+                && (above ? cursor.y() - offset.y() - size.height() >= screen.top()
+                          : cursor.y() + offset.y() + size.height() <= screen.bottom()));
+        const QPoint q = onScreen(left, above);
+        if (fits && !QRect(q, size).intersects(keepClear))
+            return q;
     }
-    setGeometry(QRect(q, size));
+    return first;
 }
 
 void PointInfoWidget::mouseMoveEvent(QMouseEvent *event)

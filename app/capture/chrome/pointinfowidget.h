@@ -125,6 +125,15 @@ public:
     void switchToNextColorFormat();
     void moveNearCursor(const QPoint &globalCursor);
     void applyPixelRatio(double ratio);
+    // A global rectangle the magnifier keeps off (the capture's actions bar);
+    // an empty one keeps none.
+    void setKeepClearRect(const QRect &rect) { mKeepClear = rect; }
+    QRect keepClearRect() const { return mKeepClear; }
+    // Where a magnifier of this size goes for the cursor: below and right of
+    // it at the offset, mirrored where the screen's edge ends it or where it
+    // would cover keepClear (an invalid screen has no edges).
+    static QPoint placementNearCursor(const QPoint &cursor, const QSize &size, const QPoint &offset,
+                                      const QRect &screen, const QRect &keepClear);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -157,5 +166,6 @@ private:
     QRect mScreenRect;
     ColorFormatItem mColorFormat;
     QRect mShotRect;
+    QRect mKeepClear;
     bool mUseRelativeCoordinate = false;
 };

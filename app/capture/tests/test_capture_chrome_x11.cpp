@@ -205,6 +205,8 @@ class TestCaptureChromeX11 : public QObject
 private Q_SLOTS:
     void barsTipsAndModeSwitch();
     void tipsFitTheirRowsDuringADrag();
+    void magnifierKeepsOffTheActionsBar_data();
+    void magnifierKeepsOffTheActionsBar();
 };
 
 // The button held down hides rows: at every step of the drag the panel's
@@ -238,6 +240,98 @@ void TestCaptureChromeX11::tipsFitTheirRowsDuringADrag()
     key(display, {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }));
     QVERIFY(zorbel.isRunning());
+}
+
+// The program's windows on the screen other than the capture's own, which
+// cover it: here the magnifier beside the pointer.
+QList<QRect> smallWindowsOf(const QByteArray &display, qint64 pid, const QSize &screen)
+{
+    QList<QRect> found;
+    const QString ids = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(pid)}));
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                                     {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}));
+        QMap<QString, int> values;
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const int eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                values.insert(line.left(eq), line.mid(eq + 1).toInt());
+        }
+        const QRect rect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+        if (rect.width() > 20 && rect.height() > 20 && rect.width() < screen.width() && rect.height() < screen.height())
+            found << rect;
+    }
+    return found;
+}
+
+void TestCaptureChromeX11::magnifierKeepsOffTheActionsBar_data()
+{
+    QTest::addColumn<QString>("ratio");
+    QTest::newRow("ratio 1") << QStringLiteral("1");
+    QTest::newRow("ratio 2") << QStringLiteral("2");
+}
+
+// A drag that ends at the selection's lower right leaves the pointer just
+// above the actions bar: the magnifier there covers no part of the bar, and
+// it shows again at every hover over the selection.
+void TestCaptureChromeX11::magnifierKeepsOffTheActionsBar()
+{
+    QFETCH(QString, ratio);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow desktop(display);
+    RunningZorbel zorbel;
+    zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), ratio);
+    QVERIFY2(startOverPlainDesktop(display, desktop, zorbel), qPrintable(zorbel.log()));
+    key(display, {QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("100")});
+    QVERIFY2(openPaintedCapture(display, desktop), qPrintable(zorbel.log()));
+    const QSize screen = desktop.rootImage().size();
+    dragWithMouse(display, kSelection.topLeft(), kSelection.bottomRight());
+    const int barRow = kSelection.bottom() + 20 * ratio.toInt();
+    QVERIFY(waitFor([&] { return changedAlong(desktop.rootImage(), barRow, kSelection.left(), kSelection.right()) > 20; }));
+    QList<QRect> magnifier;
+    QVERIFY2(waitFor([&] { return !(magnifier = smallWindowsOf(display, zorbel.processId(), screen)).isEmpty(); }),
+             "no magnifier at the pointer after the drag");
+    waitWithEvents(500);
+    magnifier = smallWindowsOf(display, zorbel.processId(), screen);
+    saveArtifact(desktop.rootImage(), QStringLiteral("capture_magnifier_after_drag_r%1.png").arg(ratio));
+
+    // The bar as it shows with the pointer away: every changed pixel below
+    // the selection.
+    key(display, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
+    waitWithEvents(800);
+    const QImage away = desktop.rootImage();
+    const QRgb plain = dimmedColour(away);
+    QRect bar;
+    for (int y = kSelection.bottom() + 3; y < qMin(screen.height(), kSelection.bottom() + 60 * ratio.toInt()); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            if (away.pixel(x, y) != plain)
+                bar |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(bar.width() > 100);
+    for (const QRect &window : magnifier)
+        QVERIFY2(!window.intersects(bar), qPrintable(QStringLiteral("the magnifier at %1,%2 %3x%4 covers the bar at "
+                                                                    "%5,%6 %7x%8")
+                                                         .arg(window.x()).arg(window.y()).arg(window.width())
+                                                         .arg(window.height()).arg(bar.x()).arg(bar.y())
+                                                         .arg(bar.width()).arg(bar.height())));
+
+    // Every hover over the selection brings it.
+    const QList<QPoint> hovers = {QPoint(400, 220), QPoint(600, 300), QPoint(360, 380)};
+    for (int i = 0; i < hovers.size(); ++i) {
+        key(display, {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("40")});
+        waitWithEvents(300);
+        key(display, {QStringLiteral("mousemove"), QString::number(hovers.at(i).x()), QString::number(hovers.at(i).y())});
+        const bool shown = ZorCaptureDesktop::waitFor(
+            [&] { return !smallWindowsOf(display, zorbel.processId(), screen).isEmpty(); }, 3000);
+        saveArtifact(desktop.rootImage(), QStringLiteral("capture_magnifier_hover_%1_r%2.png").arg(i).arg(ratio));
+        QVERIFY2(shown, qPrintable(QStringLiteral("no magnifier at hover %1").arg(i)));
+    }
+    key(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(waitFor([&] { return desktop.overlayWindows().isEmpty(); }));
 }
 
 void TestCaptureChromeX11::barsTipsAndModeSwitch()

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void zoomSize();
     void placement_data();
     void placement();
+    void placementKeepsOffTheBar_data();
+    void placementKeepsOffTheBar();
     void colorFormatSwitch_data();
     void colorFormatSwitch();
     void relativeCoordinates_data();
@@ -153,6 +155,32 @@ void TestPointInfoWidget::placement()
     QCOMPARE(info.x(), left ? cursor.x() - offset.x() - size.width() : cursor.x() + offset.x());
     QCOMPARE(info.y(), above ? cursor.y() - offset.y() - size.height() : cursor.y() + offset.y());
     QVERIFY(kBigScreen.contains(info.geometry()));
+}
+
+// After a drag that ends at the selection's lower right the cursor stands
+// just above the actions bar: the magnifier goes where it covers none of it.
+void TestPointInfoWidget::placementKeepsOffTheBar_data()
+{
+    QTest::addColumn<QPoint>("cursor");
+    QTest::addColumn<QRect>("bar");
+    QTest::newRow("bar below the cursor") << QPoint(800, 400) << QRect(380, 406, 428, 40);
+    QTest::newRow("near the right edge") << QPoint(1590, 300) << QRect(1170, 306, 428, 40);
+    QTest::newRow("bar to the cursor's lower right") << QPoint(800, 400) << QRect(790, 406, 428, 40);
+    QTest::newRow("near the bottom edge, bar above") << QPoint(700, 960) << QRect(280, 900, 428, 40);
+}
+
+void TestPointInfoWidget::placementKeepsOffTheBar()
+{
+    QFETCH(QPoint, cursor);
+    QFETCH(QRect, bar);
+    PointInfoWidget info(nullptr, &mScene);
+    info.setKeepClearRect(bar);
+    info.moveNearCursor(cursor);
+    QVERIFY2(!info.geometry().intersects(bar),
+             qPrintable(QStringLiteral("the magnifier at %1,%2 %3x%4 covers the bar")
+                            .arg(info.x()).arg(info.y()).arg(info.width()).arg(info.height())));
+    QVERIFY(kBigScreen.contains(info.geometry()));
+    QVERIFY(!info.geometry().contains(cursor));
 }
 
 void TestPointInfoWidget::colorFormatSwitch_data()

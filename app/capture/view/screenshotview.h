@@ -164,6 +164,8 @@ public:
     // Cursor magnifier.
     void setPointInfoVisible(bool visible) override;
     void refreshPointInfoVisible();
+    // The magnifier keeps off the actions bar wherever the bar is.
+    void keepPointInfoClearOfActionsBar();
     void initPointInfo();
 
 Q_SIGNALS:

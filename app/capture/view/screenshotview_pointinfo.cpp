@@ -39,6 +39,23 @@ void ScreenShotView::refreshPointInfoVisible()
     if (mShowAuxiliary && !isLoading())
         visible = gSet.screenshotAuxiliaryItem & kMagnifierAuxiliaryItem;
     setPointInfoVisible(visible);
+    keepPointInfoClearOfActionsBar();
+}
+
+void ScreenShotView::keepPointInfoClearOfActionsBar()
+{
+    PointInfoWidget *info = pointInfo();
+    if (!info)
+        return;
+    QRect bar;
+    if (mShotEdit && mShotEdit->isActionsBarVisible()) {
+        const QRect scene = mShotEdit->actionsBarSceneGeometry();
+        bar = QRect(mapToGlobal(mapFromScene(scene.topLeft())), scene.size());
+    }
+    if (bar == info->keepClearRect())
+        return;
+    info->setKeepClearRect(bar);
+    info->moveNearCursor(QCursor::pos());
 }
 
 void ScreenShotView::initPointInfo()
