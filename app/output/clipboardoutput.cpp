@@ -119,8 +119,8 @@ void startClipboardFileCopy(const QImage &image, const QByteArray &metaJson, con
                     return;
                 }
                 watchClipboardOwner();
-                SetImageFileToClipboard(path, result.pngBytes, metaJson, result.jpegBytes,
-                                        QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0);
+                // PNG bytes beside every format: GTK programs paste no other.
+                SetImageFileToClipboard(path, result.pngBytes, metaJson, result.jpegBytes, true);
             },
             Qt::QueuedConnection);
     });
@@ -249,7 +249,7 @@ bool ClipSetFileList(const QStringList &paths)
         watchClipboardOwner();
         ++gClipboardSequence;
         if (SetImageFileToClipboard(path, format == "png" ? bytes : QByteArray(), QByteArray(),
-                                    format == "jpeg" ? bytes : QByteArray(), format == "png"))
+                                    format == "jpeg" ? bytes : QByteArray(), true))
             return true;
     }
     QList<QUrl> urls;

@@ -70,6 +70,9 @@ QByteArray encodeJpeg(const QImage &picture)
     buffer.open(QIODevice::WriteOnly);
     JpegImageHandler handler;
     handler.setDevice(&buffer);
+    // A copy is no place to lose detail: full quality keeps the colour at
+    // full resolution too.
+    handler.setOption(QImageIOHandler::Quality, 100);
     if (!handler.write(picture))
         out.clear();
     return out;

@@ -10,8 +10,8 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDateTimeEdit>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QValidator>
 #include <QMenu>
 #include <QPainter>
 #include <QTableView>
@@ -59,6 +59,24 @@ bool hasCjk(const QString &text)
     }
     return false;
 }
+
+// Lets Return through only for text the cell can store as a number of its
+// kind; anything else keeps the editor open and the stored value as it was.
+class NumberCellValidator : public QValidator
+{
+public:
+    NumberCellValidator(const QString &code, QObject *parent) : QValidator(parent), m_code(code) {}
+
+    State validate(QString &input, int &) const override
+    {
+        return zorTableRecValueFromEditText(input, m_code, locale()).isValid() ? Acceptable : Intermediate;
+    }
+
+private:
+    QString m_code;
+};
+
+const char *const kInitialText = "zorInitialText";
 
 QString cssFamily(const QString &family)
 {
@@ -217,13 +235,16 @@ QWidget *ZorTableRecExcelItemDelegate::createEditor(QWidget *parent, const QStyl
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         editor = edit;
-    } else if (value.isValid() && value.canConvert<double>() && type != QMetaType::Bool
-               && type != QMetaType::QString) {
-        auto *spin = new QDoubleSpinBox(parent);
-        spin->setDecimals(6);
-        spin->setRange(-1000000000.0, 1000000000.0);
-        spin->setSingleStep(1);
-        editor = spin;
+    } else if (zorTableRecIsNumber(value)) {
+        // Numbers edit as text in the cell's format, so no digit is rounded
+        // or clamped away by the editor.
+        auto *edit = new QLineEdit(parent);
+        edit->setFont(font);
+        edit->setAutoFillBackground(true);
+        edit->setContentsMargins(0, 0, 0, 0);
+        prepareCellLineEdit(edit, font, opt, QStringLiteral("tableCellNumberEdit"));
+        edit->setValidator(new NumberCellValidator(index.data(ZorTableRecNumberFormatRole).toString(), edit));
+        return edit;
     }
     if (!editor) {
         auto *edit = new QLineEdit(parent);
@@ -275,9 +296,12 @@ void ZorTableRecExcelItemDelegate::updateEditorGeometry(QWidget *editor, const Q
 void ZorTableRecExcelItemDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QVariant value = index.data(Qt::EditRole);
-    if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
-        spin->setValue(value.toDouble());
-    else if (auto *date = qobject_cast<QDateEdit *>(editor))
+    if (editor->objectName() == QLatin1String("tableCellNumberEdit")) {
+        auto *edit = static_cast<QLineEdit *>(editor);
+        const QString text = zorTableRecEditText(value, index.data(ZorTableRecNumberFormatRole).toString(), edit->locale());
+        edit->setText(text);
+        edit->setProperty(kInitialText, text);
+    } else if (auto *date = qobject_cast<QDateEdit *>(editor))
         date->setDate(value.toDate());
     else if (auto *dateTime = qobject_cast<QDateTimeEdit *>(editor))
         dateTime->setDateTime(value.toDateTime());
@@ -291,9 +315,21 @@ void ZorTableRecExcelItemDelegate::setModelData(QWidget *editor, QAbstractItemMo
                                                 const QModelIndex &index) const
 {
     const QVariant before = index.data(Qt::EditRole);
+    QVariant typedNumber;
+    if (editor->objectName() == QLatin1String("tableCellNumberEdit")) {
+        auto *edit = static_cast<QLineEdit *>(editor);
+        // Untouched, the cell keeps its value with every digit; text that is
+        // no number of the cell's kind changes nothing.
+        if (edit->text() == edit->property(kInitialText).toString())
+            return;
+        typedNumber = zorTableRecValueFromEditText(edit->text(), index.data(ZorTableRecNumberFormatRole).toString(),
+                                                   edit->locale());
+        if (!typedNumber.isValid())
+            return;
+    }
     emit sigCellEditStarting();
-    if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
-        model->setData(index, spin->value(), Qt::EditRole);
+    if (typedNumber.isValid())
+        model->setData(index, typedNumber, Qt::EditRole);
     else if (auto *date = qobject_cast<QDateEdit *>(editor))
         model->setData(index, date->date(), Qt::EditRole);
     else if (auto *dateTime = qobject_cast<QDateTimeEdit *>(editor))

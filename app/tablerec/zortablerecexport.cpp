@@ -1,10 +1,14 @@
 #include "zortablerecexport.h"
 
+#include "zortablerecnumberformat.h"
 #include "zortablerecselection.h"
+#include "zortablerecworkbook.h"
 
 #include <QHash>
 #include <QSet>
 #include <QTableView>
+
+#include <cmath>
 
 namespace {
 
@@ -50,6 +54,29 @@ bool isTextCell(const QModelIndex &index)
 {
     const QVariant value = index.data(Qt::EditRole);
     return !index.data(Qt::CheckStateRole).isValid() && value.isValid() && value.userType() == QMetaType::QString;
+}
+
+// The true value of a number cell beside the text it shows: LibreOffice
+// reads sdval with the format in sdnum, Excel reads x:num. Without them
+// both read the shown text, so percentages and dates arrive as text and
+// decimals cut to the format.
+QString numberAttributes(const QModelIndex &index)
+{
+    const QVariant value = index.data(Qt::EditRole);
+    if (index.data(Qt::CheckStateRole).isValid() || !zorTableRecIsNumber(value))
+        return QString();
+    const double number = value.toDouble();
+    if (!std::isfinite(number))
+        return QString();
+    const QString written = value.userType() != QMetaType::Double
+            && value.userType() != QMetaType::Float
+        ? value.toString()
+        : QString::number(number, 'g', QLocale::FloatingPointShortest);
+    QString code = index.data(ZorTableRecNumberFormatRole).toString();
+    if (code.isEmpty())
+        code = QStringLiteral("General");
+    return QStringLiteral(" sdval=\"%1\" sdnum=\"1033;1033;%2\" x:num=\"%1\"")
+        .arg(written, code.toHtmlEscaped());
 }
 
 QStringList cellStyle(const QModelIndex &index, int contentAlignment)
@@ -134,6 +161,7 @@ QString ZorTableRecHtml(QTableView *view, bool selectionOnly, const ZorTableRecE
             // Excel reads the style, LibreOffice the sdnum attribute.
             if (isTextCell(model->index(r, c)))
                 html += QStringLiteral(" sdnum=\"1033;0;@\"");
+            html += numberAttributes(model->index(r, c));
             html += QLatin1Char('>');
             QString text = normalizedLineEnds(tableCellText(model, r, c)).toHtmlEscaped();
             text.replace(QLatin1Char('\n'), QStringLiteral("<br style=\"mso-data-placement:same-cell\"/>"));

@@ -3,6 +3,7 @@
 #include "clipboardoutput.h"
 #include "clipfilecache.h"
 #include "clipmetadata.h"
+#include "picturemimedata.h"
 #include "threadworker.h"
 #include "zorlogcapture.h"
 #include "zorsettings.h"
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -229,8 +232,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("imageType");
+        // Every format also offers PNG bytes, which GTK programs paste.
         QTest::newRow("png") << 0 << "image/png";
-        QTest::newRow("webp") << 2 << QString();
+        QTest::newRow("jpg") << 1 << "image/png";
+        QTest::newRow("webp") << 2 << "image/png";
+        QTest::newRow("bmp") << 3 << "image/png";
+        QTest::newRow("avif") << 7 << "image/png";
     }
     void fileCopyLands()
     {
@@ -261,6 +268,7 @@ private Q_SLOTS:
         QTest::newRow("png") << "shot.png" << "image/png";
         QTest::newRow("jpeg") << "shot.jpg" << "image/jpeg";
         QTest::newRow("webp") << "shot.webp" << "image/tiff";
+        QTest::newRow("bmp") << "shot.bmp" << "image/tiff";
         QTest::newRow("not a picture") << "clip.mp4" << QString();
     }
     void copyFileOffersPicture()
@@ -286,11 +294,36 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(QImage::fromData(mime->data(imageType)).size(), QSize(30, 20));
+        QCOMPARE(QImage::fromData(mime->data(QStringLiteral("image/png")), "PNG").size(), QSize(30, 20));
         if (imageType != QLatin1String("image/tiff")) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(mime->data(imageType), file.readAll());
         }
+    }
+
+    // The JPEG a capture copy offers is at full quality and colour
+    // resolution: one-pixel stripes of red and blue keep their colours.
+    void pictureJpegKeepsFullQuality()
+    {
+        QImage stripes(64, 32, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y)
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixel(x, y, x % 2 ? qRgb(220, 30, 30) : qRgb(30, 30, 220));
+        const PictureMimeData mime(stripes);
+        const QImage jpeg = QImage::fromData(mime.data(QStringLiteral("image/jpeg")), "JPEG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(jpeg.size(), stripes.size());
+        double squared = 0;
+        for (int y = 0; y < stripes.height(); ++y) {
+            for (int x = 0; x < stripes.width(); ++x) {
+                const QRgb a = stripes.pixel(x, y);
+                const QRgb b = jpeg.pixel(x, y);
+                for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)})
+                    squared += double(d) * d;
+            }
+        }
+        const double psnr = 10 * std::log10(255.0 * 255.0 / (squared / (3.0 * stripes.width() * stripes.height())));
+        QVERIFY2(psnr >= 35, qPrintable(QStringLiteral("%1 dB").arg(psnr)));
     }
 
     // Every clipboard target of one copy states one resolution: 96 dpi times

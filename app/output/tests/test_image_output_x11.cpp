@@ -52,6 +52,7 @@ class TestImageOutputX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void saveThroughOurWindow();
+    void copyAsPngFile_data();
     void copyAsPngFile();
 };
 
@@ -103,14 +104,29 @@ void TestImageOutputX11::saveThroughOurWindow()
     QVERIFY(zorbel.isRunning());
 }
 
+// "Copy image as file" in each format: the file for file managers, and PNG
+// bytes beside it, the picture GTK programs paste.
+void TestImageOutputX11::copyAsPngFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("png") << 0 << ".png" << QByteArray("\x89PNG");
+    QTest::newRow("webp") << 2 << ".webp" << QByteArray("RIFF");
+}
+
 void TestImageOutputX11::copyAsPngFile()
 {
+    QFETCH(int, format);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, head);
     const QByteArray display = qgetenv("DISPLAY");
     PatternWindow pattern(display);
     QVERIFY(pattern.show());
     RunningZorbel zorbel;
     QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"),
-                                    QByteArray(R"({"System.Clipboard.CopyImageFileFormat": {"v": 0, "t": 1700000000}})")}}));
+                                    QByteArray(R"({"System.Clipboard.CopyImageFileFormat": {"v": )")
+                                        + QByteArray::number(format) + QByteArray(R"(, "t": 1700000000}})")}}));
     QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"),
                                              QStringLiteral("printf old | DISPLAY=%1 xclip -selection clipboard -i")
                                                  .arg(QString::fromLatin1(display))});
@@ -135,9 +151,14 @@ void TestImageOutputX11::copyAsPngFile()
                                .trimmed();
     const QString path = QUrl(QString::fromUtf8(uri.split('\n').constFirst().trimmed())).toLocalFile();
     QVERIFY2(QFile::exists(path), uri.constData());
-    QVERIFY(path.endsWith(QLatin1String(".png")));
-    QCOMPARE(fileHead(path, 4), QByteArray("\x89PNG"));
+    QVERIFY(path.endsWith(suffix));
+    QCOMPARE(fileHead(path, 4), head);
     QCOMPARE(QImage(path).size(), QSize(159, 119));
+    QVERIFY2(targets.contains("image/png"), targets.constData());
+    const QByteArray png = run(display, QStringLiteral("xclip"),
+                               {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                QStringLiteral("image/png"), QStringLiteral("-o")});
+    QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(159, 119));
 }
 
 QTEST_MAIN(TestImageOutputX11)

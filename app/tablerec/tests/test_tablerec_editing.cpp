@@ -8,6 +8,7 @@
 #include "zortablerecdialog.h"
 #include "zortablerecexcelitemdelegate.h"
 #include "zortablerecexceltableview.h"
+#include "zortablerecnumberformat.h"
 #include "zortablerecselection.h"
 #include "zortablerecundomanager.h"
 #include "zortestmemoryceiling.h"
@@ -17,7 +18,6 @@
 #include <zorstyletheme.h>
 
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -120,6 +120,8 @@ private Q_SLOTS:
     void typedTextKeepsItsKind_data();
     void typedTextKeepsItsKind();
     void typedEditsAreUndoSteps();
+    void numberEditorKeepsWhatItShows_data();
+    void numberEditorKeepsWhatItShows();
     void numbersStandRight_data();
     void numbersStandRight();
     void saveSaysWhereItSaved();
@@ -531,11 +533,10 @@ void TestTableRecEditing::editorPerValueType()
     QStyleOptionViewItem option;
     option.widget = &view;
     std::unique_ptr<QWidget> number(delegate.createEditor(&view, option, model.index(0, 0)));
-    auto *spin = qobject_cast<QDoubleSpinBox *>(number.get());
-    QVERIFY(spin);
-    QCOMPARE(spin->decimals(), 6);
-    QCOMPARE(spin->maximum(), 1000000000.0);
-    QCOMPARE(spin->minimum(), -1000000000.0);
+    auto *numberEdit = qobject_cast<QLineEdit *>(number.get());
+    QVERIFY(numberEdit);
+    delegate.setEditorData(numberEdit, model.index(0, 0));
+    QCOMPARE(numberEdit->text(), QStringLiteral("3.5"));
     std::unique_ptr<QWidget> date(delegate.createEditor(&view, option, model.index(0, 1)));
     QVERIFY(qobject_cast<QDateEdit *>(date.get()));
     QCOMPARE(qobject_cast<QDateEdit *>(date.get())->displayFormat(), QStringLiteral("yyyy-MM-dd"));
@@ -766,6 +767,77 @@ void TestTableRecEditing::typedTextKeepsItsKind()
     const QVariant value = modelOf(dialog)->item(1, 1)->data(Qt::EditRole);
     QCOMPARE(value.userType(), stored.userType());
     QCOMPARE(value, stored);
+}
+
+void TestTableRecEditing::numberEditorKeepsWhatItShows_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("editorText");
+    QTest::addColumn<QVariant>("after");
+    QTest::addColumn<QString>("shown");
+    const QString none;
+    QTest::newRow("small number, no change") << QVariant(1e-07) << none << none << "1e-07" << QVariant(1e-07) << "1e-07";
+    QTest::newRow("large number, no change") << QVariant(123456789012.0) << none << none << "123456789012"
+                                             << QVariant(123456789012.0) << "123456789012";
+    QTest::newRow("large number typed") << QVariant(5.0) << none << "123456789012" << "5"
+                                        << QVariant(qlonglong(123456789012)) << "123456789012";
+    QTest::newRow("fraction typed") << QVariant(1.0) << "0.00" << "2.5" << "1" << QVariant(2.5) << "2.50";
+    QTest::newRow("percent typed with its sign") << QVariant(0.12) << "0.0%" << "30%" << "12%" << QVariant(0.3) << "30.0%";
+    QTest::newRow("percent typed without") << QVariant(0.12) << "0.0%" << "45" << "12%" << QVariant(0.45) << "45.0%";
+    QTest::newRow("percent, no change") << QVariant(0.1234) << "0%" << none << "12.34%" << QVariant(0.1234) << "12%";
+    QTest::newRow("date, no change") << QVariant(45418.0) << "yyyy-mm-dd" << none << "2024-05-06" << QVariant(45418.0)
+                                     << "2024-05-06";
+    QTest::newRow("date typed") << QVariant(45418.0) << "yyyy-mm-dd" << "2024-12-31" << "2024-05-06"
+                                << QVariant(45657.0) << "2024-12-31";
+    QTest::newRow("date and time typed") << QVariant(45418.5) << "yyyy-mm-dd hh:mm" << "2024-05-06 18:00"
+                                         << "2024-05-06 12:00" << QVariant(45418.75) << "2024-05-06 18:00";
+    QTest::newRow("words refused") << QVariant(3.5) << none << "abc" << "3.5" << QVariant(3.5) << "3.5";
+    QTest::newRow("overflow refused") << QVariant(3.5) << none << "1e400" << "3.5" << QVariant(3.5) << "3.5";
+    QTest::newRow("impossible date refused") << QVariant(45418.0) << "yyyy-mm-dd" << "2024-13-45" << "2024-05-06"
+                                             << QVariant(45418.0) << "2024-05-06";
+}
+
+// The grid's editor on a number cell: Return on an untouched editor keeps
+// the value, typed text is read as the cell's format shows it, and text no
+// number of that kind can hold leaves the cell as it was.
+void TestTableRecEditing::numberEditorKeepsWhatItShows()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, code);
+    QFETCH(QString, typed);
+    QFETCH(QString, editorText);
+    QFETCH(QVariant, after);
+    QFETCH(QString, shown);
+    auto dialog = windowOn(grid(2, 2));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QStandardItem *item = modelOf(dialog)->item(1, 1);
+    item->setData(stored, Qt::EditRole);
+    if (!code.isEmpty())
+        item->setData(code, ZorTableRecNumberFormatRole);
+    QTableView *view = dialog->tableView();
+    view->setCurrentIndex(item->index());
+    view->edit(item->index());
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), editorText);
+    if (!typed.isEmpty()) {
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    // Return commits through a queued call.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QVariant value = item->data(Qt::EditRole);
+    QCOMPARE(value.userType(), after.userType());
+    if (after.userType() == QMetaType::Double)
+        QVERIFY2(qFuzzyCompare(value.toDouble(), after.toDouble()), qPrintable(QString::number(value.toDouble(), 'g', 17)));
+    else
+        QCOMPARE(value, after);
+    QCOMPARE(zorTableRecCellText(value, QString(), code, QLocale()), shown);
 }
 
 void TestTableRecEditing::typedEditsAreUndoSteps()

@@ -6,6 +6,7 @@
 #include "zortablerecdialog.h"
 #include "zortablerecexceltableview.h"
 #include "zortablerecselection.h"
+#include "zortablerecworkbook.h"
 
 #include <zorlocalstorage.h>
 
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void zoomChangesWidths();
     void copyPutsBothForms();
     void libreOfficeReadsTheHtmlCopy();
+    void libreOfficeReadsTrueValuesFromTheHtmlCopy();
     void copiesShowNumberFormatsAndFormulas();
 
 private:
@@ -288,6 +290,46 @@ void TestTableRecExport::libreOfficeReadsTheHtmlCopy()
     // Quoted fields are text cells; 12 is a number.
     QCOMPARE(QString::fromUtf8(csv.readAll()).trimmed(),
              QStringLiteral("\"007\",\"two\nlines\",12\n\"a\",\"b\",\"c\""));
+}
+
+// Numbers, percentages and dates carry their stored value beside the text
+// they show, so LibreOffice reads them as numbers with every digit; a cell of
+// two lines stays one cell.
+void TestTableRecExport::libreOfficeReadsTrueValuesFromTheHtmlCopy()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs libreoffice-calc-nogui");
+    auto dialog = windowOn({{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w")},
+                            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}});
+    auto *model = static_cast<QStandardItemModel *>(dialog->tableView()->model());
+    model->item(0, 0)->setData(QStringLiteral("two\nlines"), Qt::EditRole);
+    model->item(0, 1)->setData(0.12, Qt::EditRole);
+    model->item(0, 1)->setData(QStringLiteral("0%"), ZorTableRecNumberFormatRole);
+    model->item(0, 2)->setData(45418.0, Qt::EditRole);
+    model->item(0, 2)->setData(QStringLiteral("yyyy\\-mm\\-dd"), ZorTableRecNumberFormatRole);
+    model->item(0, 3)->setData(1234.5678, Qt::EditRole);
+    model->item(0, 3)->setData(QStringLiteral("0.00"), ZorTableRecNumberFormatRole);
+    const QString html = dialog->tableHtml(false);
+    QVERIFY2(html.contains(QStringLiteral(">12%</td>")) && html.contains(QStringLiteral(">1234.57</td>")), qPrintable(html));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("copy.html")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(html.toUtf8());
+    file.close();
+    QProcess office;
+    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--infilter=HTML (StarCalc)"),
+                           QStringLiteral("--convert-to"),
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
+                           QStringLiteral("--outdir"), dir.path(), file.fileName()});
+    QVERIFY(office.waitForFinished(120000));
+    QFile csv(dir.filePath(QStringLiteral("copy.csv")));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
+    // Quoted fields are text; the others are numbers in their format, the
+    // decimal one with all its digits (CSV written not "as shown").
+    QCOMPARE(QString::fromUtf8(csv.readAll()).trimmed(),
+             QStringLiteral("\"two\nlines\",12%,2024-05-06,1234.5678\n\"a\",\"b\",\"c\",\"d\""));
 }
 
 // A copy holds what the grid shows: dates and percentages in their format,

@@ -2,13 +2,28 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 
 namespace {
 
-// The first section of a code, without quoted text, escapes, fill and
-// colour or condition brackets; elapsed-time brackets ([h]) keep their letter.
+// Text of a bare section with its escapes resolved to the characters.
+QString unescaped(const QString &bare)
+{
+    QString out;
+    for (int i = 0; i < bare.size(); ++i) {
+        if (bare.at(i) == QLatin1Char('\\') && i + 1 < bare.size())
+            ++i;
+        out += bare.at(i);
+    }
+    return out;
+}
+
+// The first section of a code without fill, padding and colour or
+// condition brackets; elapsed-time brackets ([h]) keep their letter. Literal
+// text, quoted or escaped in the code, comes out as escaped characters
+// ("\\-"), so no letter of it is read as a placeholder.
 QString bareFirstSection(const QString &code)
 {
     QString out;
@@ -18,10 +33,14 @@ QString bareFirstSection(const QString &code)
         if (c == QLatin1Char('"')) {
             quoted = !quoted;
         } else if (quoted) {
-            continue;
+            out += QLatin1Char('\\') + c;
         } else if (c == QLatin1Char(';')) {
             break;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < code.size())
+                out += QLatin1Char('\\') + code.at(i + 1);
+            ++i;
+        } else if (c == QLatin1Char('_') || c == QLatin1Char('*')) {
             ++i;
         } else if (c == QLatin1Char('[')) {
             const int close = code.indexOf(QLatin1Char(']'), i);
@@ -37,8 +56,12 @@ QString bareFirstSection(const QString &code)
 
 bool isDateCode(const QString &bare)
 {
-    for (const QChar c : bare) {
-        const QChar l = c.toLower();
+    for (int i = 0; i < bare.size(); ++i) {
+        if (bare.at(i) == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        const QChar l = bare.at(i).toLower();
         if (l == QLatin1Char('y') || l == QLatin1Char('m') || l == QLatin1Char('d') || l == QLatin1Char('h')
             || l == QLatin1Char('s'))
             return true;
@@ -54,6 +77,13 @@ QString qtDateFormat(const QString &bare)
     const bool twelveHour = bare.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive);
     QChar lastKind;
     for (int i = 0; i < bare.size();) {
+        if (bare.at(i) == QLatin1Char('\\')) {
+            // Quoted for Qt, which reads letters and quotes.
+            const QChar literal = i + 1 < bare.size() ? bare.at(i + 1) : QChar();
+            out += literal == QLatin1Char('\'') ? QStringLiteral("''") : QLatin1Char('\'') + QString(literal) + QLatin1Char('\'');
+            i += 2;
+            continue;
+        }
         const QChar l = bare.at(i).toLower();
         int run = 1;
         while (i + run < bare.size() && bare.at(i + run).toLower() == l)
@@ -68,7 +98,7 @@ QString qtDateFormat(const QString &bare)
         } else if (l == QLatin1Char('s')) {
             out += QString(std::min(run, 2), QLatin1Char('s'));
         } else if (l == QLatin1Char('m')) {
-            const QString rest = bare.mid(i + run).trimmed();
+            const QString rest = unescaped(bare.mid(i + run)).trimmed();
             const bool minutes = run <= 2
                 && (lastKind == QLatin1Char('h') || rest.startsWith(QLatin1Char(':'))
                     || rest.toLower().startsWith(QLatin1Char('s')));
@@ -99,24 +129,49 @@ QString formatDate(double serial, const QString &bare, const QLocale &locale)
     return locale.toString(moment, qtDateFormat(bare));
 }
 
+// The number between the text before its first digit placeholder and the
+// text after its last one, both kept as written ("No. 7", "12.50 kg").
 QString formatNumber(double value, const QString &bare, const QLocale &locale)
 {
-    const bool percent = bare.contains(QLatin1Char('%'));
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < bare.size(); ++i) {
+        if (bare.at(i) == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (QStringLiteral("0#?").contains(bare.at(i))) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return unescaped(bare);
+    const QString number = bare.mid(first, last - first + 1);
+    const int exponent = number.indexOf(QLatin1Char('E'), 0, Qt::CaseInsensitive);
+    const QString prefix = bare.left(first);
+    const QString suffix = bare.mid(last + 1);
+    const bool percent = unescaped(prefix + suffix).contains(QLatin1Char('%'));
     if (percent)
         value *= 100;
-    const int point = bare.indexOf(QLatin1Char('.'));
+    const int point = number.indexOf(QLatin1Char('.'));
     int decimals = 0;
     if (point >= 0) {
-        for (int i = point + 1; i < bare.size() && (bare.at(i) == QLatin1Char('0') || bare.at(i) == QLatin1Char('#'));
+        for (int i = point + 1; i < number.size() && (number.at(i) == QLatin1Char('0') || number.at(i) == QLatin1Char('#'));
              ++i)
             ++decimals;
     }
-    if (bare.contains(QLatin1Char('E'), Qt::CaseInsensitive))
-        return locale.toString(value, 'E', decimals);
-    QLocale numbers = locale;
-    numbers.setNumberOptions(bare.contains(QLatin1Char(',')) ? QLocale::NumberOptions()
-                                                            : QLocale::OmitGroupSeparator);
-    return numbers.toString(value, 'f', decimals) + (percent ? QStringLiteral("%") : QString());
+    QString written;
+    if (exponent >= 0) {
+        written = locale.toString(value, 'E', decimals);
+    } else {
+        QLocale numbers = locale;
+        numbers.setNumberOptions(number.contains(QLatin1Char(',')) ? QLocale::NumberOptions()
+                                                                  : QLocale::OmitGroupSeparator);
+        written = numbers.toString(value, 'f', decimals);
+    }
+    return unescaped(prefix) + written + unescaped(suffix);
 }
 
 } // namespace
@@ -170,7 +225,10 @@ QString zorTableRecBuiltInNumberFormat(int id)
 
 QString zorTableRecFormatValue(const QVariant &value, const QString &code, const QLocale &locale)
 {
-    const QString bare = bareFirstSection(code).trimmed();
+    QString bare = bareFirstSection(code).trimmed();
+    // An escaped blank at the end is text of the format, not padding.
+    if (bare.endsWith(QLatin1Char('\\')) && !bare.endsWith(QLatin1String("\\\\")))
+        bare += QLatin1Char(' ');
     if (!zorTableRecIsNumber(value) || bare.isEmpty() || bare == QLatin1String("@")
         || bare.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return value.toString();
@@ -188,4 +246,115 @@ QString zorTableRecCellText(const QVariant &value, const QString &formula, const
     if (!formula.isEmpty() && (!value.isValid() || value.isNull()))
         return QLatin1Char('=') + formula;
     return zorTableRecFormatValue(value, code, locale);
+}
+
+namespace {
+
+// Day 0 of the serial dates spreadsheets store (see formatDate).
+const QDate kSerialEpoch(1899, 12, 30);
+constexpr double kLastSerialDay = 2958465; // 9999-12-31
+
+bool isPercentCode(const QString &bare)
+{
+    return unescaped(bare).contains(QLatin1Char('%'));
+}
+
+QString shortestNumber(double value, const QLocale &locale)
+{
+    QLocale numbers = locale;
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return numbers.toString(qlonglong(value));
+    return numbers.toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// A number in the locale's or the C form, whole numbers as such.
+QVariant numberFromText(const QString &text, const QLocale &locale)
+{
+    for (const QLocale &reader : {locale, QLocale::c()}) {
+        bool ok = false;
+        const qlonglong whole = reader.toLongLong(text, &ok);
+        if (ok)
+            return whole;
+        const double value = reader.toDouble(text, &ok);
+        if (ok)
+            return std::isfinite(value) ? QVariant(value) : QVariant();
+    }
+    return QVariant();
+}
+
+QVariant serialFromDateText(const QString &text, const QString &bare, const QLocale &locale)
+{
+    const QStringList forms = {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd H:mm"),
+                               QStringLiteral("yyyy-MM-dd H:mm:ss"), QStringLiteral("yyyy-MM-ddTH:mm:ss"),
+                               qtDateFormat(bare)};
+    for (const QString &form : forms) {
+        QDateTime moment = QDateTime::fromString(text, form);
+        if (!moment.isValid())
+            moment = locale.toDateTime(text, form);
+        if (!moment.isValid())
+            continue;
+        const double serial = double(kSerialEpoch.daysTo(moment.date())) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+        return serial >= 0 && serial <= kLastSerialDay + 1 ? QVariant(serial) : QVariant();
+    }
+    // A time alone, as in "h:mm" formats.
+    for (const QString &form : {QStringLiteral("H:mm"), QStringLiteral("H:mm:ss")}) {
+        const QTime time = QTime::fromString(text, form);
+        if (time.isValid())
+            return time.msecsSinceStartOfDay() / 86400000.0;
+    }
+    const QVariant serial = numberFromText(text, locale);
+    return serial.isValid() && serial.toDouble() >= 0 && serial.toDouble() <= kLastSerialDay ? serial : QVariant();
+}
+
+} // namespace
+
+QString zorTableRecEditText(const QVariant &value, const QString &code, const QLocale &locale)
+{
+    if (!zorTableRecIsNumber(value))
+        return value.toString();
+    const double number = value.toDouble();
+    const QString bare = bareFirstSection(code).trimmed();
+    if (!std::isfinite(number))
+        return value.toString();
+    if (isDateCode(bare) && number >= 0 && number <= kLastSerialDay) {
+        const qint64 days = qint64(std::floor(number));
+        const qint64 milliseconds = qint64(std::llround((number - double(days)) * 86400000.0));
+        const QDateTime moment(kSerialEpoch.addDays(days), QTime(0, 0).addMSecs(int(milliseconds % 86400000)));
+        if (milliseconds == 0)
+            return moment.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString time = moment.time().second() == 0 && moment.time().msec() == 0 ? QStringLiteral("HH:mm")
+                                                                                        : QStringLiteral("HH:mm:ss");
+        return days == 0 ? moment.toString(time) : moment.toString(QStringLiteral("yyyy-MM-dd ") + time);
+    }
+    if (isPercentCode(bare)) {
+        // Fifteen digits: the hundredfold of a binary fraction has noise
+        // in its last digits (0.12 * 100 = 12.000000000000002).
+        QLocale numbers = locale;
+        numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+        return numbers.toString(number * 100, 'g', 15) + QLatin1Char('%');
+    }
+    if (value.userType() != QMetaType::Double && value.userType() != QMetaType::Float)
+        return value.toString();
+    return shortestNumber(number, locale);
+}
+
+QVariant zorTableRecValueFromEditText(const QString &text, const QString &code, const QLocale &locale)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return QString();
+    if (text.startsWith(QLatin1Char('\'')))
+        return text.mid(1);
+    const QString bare = bareFirstSection(code).trimmed();
+    if (isDateCode(bare))
+        return serialFromDateText(typed, bare, locale);
+    const bool percentSign = typed.endsWith(QLatin1Char('%'));
+    const QVariant number = numberFromText(percentSign ? typed.chopped(1).trimmed() : typed, locale);
+    if (!number.isValid())
+        return QVariant();
+    // A percent cell reads "30" as 30 %, as spreadsheets do.
+    if (percentSign || isPercentCode(bare))
+        return number.toDouble() / 100;
+    return number;
 }

@@ -24,3 +24,13 @@ QString zorTableRecFormatValue(const QVariant &value, const QString &code, const
 // the formatted value.
 QString zorTableRecCellText(const QVariant &value, const QString &formula, const QString &code,
                             const QLocale &locale);
+
+// The text a number cell's editor starts with: the value as the cell's
+// format shows it (a date, a percentage) but with every digit it has.
+QString zorTableRecEditText(const QVariant &value, const QString &code, const QLocale &locale);
+
+// The value for `text` typed into a number cell of format `code`: a date
+// for a date format, a fraction for "30%" or, in a percent format, "30";
+// an invalid QVariant for text that is no number of that kind or that a
+// number cannot hold (overflow, a date out of range).
+QVariant zorTableRecValueFromEditText(const QString &text, const QString &code, const QLocale &locale);

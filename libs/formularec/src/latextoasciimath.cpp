@@ -19,7 +19,7 @@ const LatexNameTable &letterTable()
                      {"varPsi", "Psi"}, {"varOmega", "Omega"}, {"exponentialE", "e"}, {"imaginaryI", "i"},
                      {"imaginaryJ", "j"}, {"infty", "oo"}, {"emptyset", "O/"}, {"varnothing", "O/"}});
         addPairs(t, {{"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
-        addPairs(t, {{"linebreak", "\n"}, {"quad", " "}, {"qquad", " "}, {",", " "}, {";", " "}, {":", " "},
+        addPairs(t, {{"linebreak", "\n"}, {"quad", " quad "}, {"qquad", " qquad "}, {" ", " \\  "}, {",", " "}, {";", " "}, {":", " "},
                      {"!", " "}});
         return t;
     }();
@@ -33,14 +33,16 @@ const LatexNameTable &operatorTable()
         addNamesAsThemselves(t, "lim exp sin cos tan cot sec csc arcsin arccos arctan sinh cosh tanh log ln arg max "
                                 "min det gcd sup inf");
         addPairs(t, {{"pm", "+-"}, {"mp", "-+"}, {"colon", " : "}, {"cdot", " * "}, {"cdotp", " * "},
-                     {"times", " * "}, {"ast", " ** "}, {"star", " *** "}, {"div", " -: "}, {"ltimes", " |>< "},
+                     {"times", " xx "}, {"ast", " ** "}, {"star", " *** "}, {"div", " -: "}, {"ltimes", " |>< "},
                      {"rtimes", " ><| "}, {"bowtie", " |><| "}, {"circ", "@"}});
         addPairs(t, {{"sum", " sum "}, {"prod", " prod "}, {"bigcap", " nnn "}, {"bigcup", " uuu "},
-                     {"int", " int "}, {"oint", " oint "}});
+                     {"int", " int "}, {"oint", " oint "},
+                     {"iint", " ∬ "}, {"iiint", " ∭ "}, {"oiint", " ∯ "}});
         addPairs(t, {{"ge", ">="}, {"geq", ">="}, {"geqslant", ">="}, {"le", "<="}, {"leq", "<="},
                      {"leqslant", "<="}, {"ne", "!="}, {"neq", "!="}, {"lt", "<"}, {"gt", ">"}, {"approx", "~~"},
                      {"sim", "~"}, {"equiv", "-="}, {"subset", "sub"}, {"subseteq", "sube"}, {"in", " in "},
-                     {"notin", " !in "}, {"parallel", "||"}, {"perp", "_|_"}});
+                     {"notin", " !in "}, {"parallel", "||"}, {"lVert", "||"}, {"rVert", "||"}, {"Vert", "||"}, {"lvert", "|"},
+                     {"rvert", "|"}, {"vert", "|"}, {"perp", "_|_"}});
         addPairs(t, {{"gets", "<-"}, {"leftarrow", "<-"}, {"to", "->"}, {"rightarrow", "->"}, {"Rightarrow", "rArr"},
                      {"Leftarrow", "lArr"}, {"Leftrightarrow", "hArr"}, {"leftrightarrow", "<->"},
                      {"mapsto", "|->"}, {"implies", "=>"}, {"iff", "<=>"}, {"land", " and "}, {"lor", " or "},
@@ -141,21 +143,49 @@ QString asciiRow(const QVector<LatexNode> &cells, const QString &separator)
     return written.join(separator);
 }
 
+QString matrixRows(const LatexNode &node, const QString &open, const QString &close)
+{
+    QStringList rows;
+    for (const auto &row : node.rows)
+        rows.append(open + asciiRow(row, QStringLiteral(",")) + close);
+    return rows.join(QLatin1Char(','));
+}
+
+// The matrix environment without brackets of its own that is all of
+// `children` but blanks, if there is one.
+const LatexNode *loneBareMatrix(const QVector<LatexNode> &children)
+{
+    static const QStringList bare = {QStringLiteral("matrix"), QStringLiteral("array"), QStringLiteral("smallmatrix")};
+    const LatexNode *found = nullptr;
+    for (const LatexNode &child : children) {
+        if (child.kind == LatexNodeKind::Literal && child.text.trimmed().isEmpty())
+            continue;
+        if (found || child.kind != LatexNodeKind::Environment || !bare.contains(child.text))
+            return nullptr;
+        found = &child;
+    }
+    return found;
+}
+
 QString asciiEnvironment(const LatexNode &node)
 {
     const QString &name = node.text;
     QStringList rows;
     if (isAlignLikeEnvironment(name)) {
-        for (const auto &row : node.rows)
-            rows.append(asciiRow(row, QString()));
-        return rows.join(QLatin1Char('\n'));
+        // An unbracketed matrix keeps the lines and their alignment within
+        // one formula, as "copy all" writes one formula per line.
+        for (const auto &row : node.rows) {
+            QStringList cells;
+            for (const LatexNode &cell : row)
+                cells.append(asciiFromNode(cell).trimmed());
+            rows.append(QLatin1Char('(') + cells.join(QLatin1Char(',')) + QLatin1Char(')'));
+        }
+        return QStringLiteral("{:") + rows.join(QLatin1Char(',')) + QStringLiteral(":}");
     }
     const bool square = name == QLatin1String("bmatrix") || name == QLatin1String("bmatrix*");
     const QString open = square ? QStringLiteral("[") : QStringLiteral("(");
     const QString close = square ? QStringLiteral("]") : QStringLiteral(")");
-    for (const auto &row : node.rows)
-        rows.append(open + asciiRow(row, QStringLiteral(",")) + close);
-    const QString body = rows.join(QLatin1Char(','));
+    const QString body = matrixRows(node, open, close);
     if (name == QLatin1String("cases"))
         return QLatin1Char('{') + body + QStringLiteral(":}");
     // Determinant and norm bars and braces enclose the rows themselves.
@@ -178,7 +208,7 @@ QString asciiCommandWithArgs(const LatexNode &node)
     const QString &name = node.text;
     const QString a0 = asciiArgument(node, 0);
     if (name == QLatin1String("binom") || name == QLatin1String("dbinom") || name == QLatin1String("tbinom"))
-        return QStringLiteral("((") + a0 + QStringLiteral(") choose (") + asciiArgument(node, 1) + QStringLiteral("))");
+        return QStringLiteral("((") + a0 + QStringLiteral("),(") + asciiArgument(node, 1) + QStringLiteral("))");
     if (name == QLatin1String("overset"))
         return asciiArgument(node, 1) + QStringLiteral("^(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("underset"))
@@ -196,6 +226,8 @@ QString asciiCommandWithArgs(const LatexNode &node)
         return QStringLiteral("(mod ") + a0 + QLatin1Char(')');
     if (name == QLatin1String("hspace"))
         return QStringLiteral(" ");
+    if (name == QLatin1String("middle"))
+        return node.args.isEmpty() ? QString() : asciiDelimiter(node.args.first().text, true);
     const auto accent = accentTable().constFind(name);
     if (accent != accentTable().constEnd())
         return accent.value() + QLatin1Char(' ') + scriptOperand(a0) + QLatin1Char(' ');
@@ -245,7 +277,12 @@ QString asciiFromNode(const LatexNode &node)
         QString left;
         QString right;
         splitLeftRightDelimiters(node.text, left, right);
-        return asciiDelimiter(left, true) + asciiJoinChildren(node.children) + asciiDelimiter(right, false);
+        // A bare matrix between \left and \right takes those as its own
+        // brackets; its rows alone go between them.
+        const LatexNode *matrix = loneBareMatrix(node.children);
+        const QString body = matrix ? matrixRows(*matrix, QStringLiteral("("), QStringLiteral(")"))
+                                    : asciiJoinChildren(node.children);
+        return asciiDelimiter(left, true) + body + asciiDelimiter(right, false);
     }
     case LatexNodeKind::Environment:
         return asciiEnvironment(node);

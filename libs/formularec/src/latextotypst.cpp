@@ -11,16 +11,16 @@ const LatexNameTable &symbolTable()
     static const LatexNameTable table = [] {
         LatexNameTable t;
         addNamesAsThemselves(t, "alpha beta gamma delta zeta eta iota kappa lambda mu nu xi pi rho sigma tau upsilon "
-                                "chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset");
+                                "theta chi psi omega Gamma Delta Theta Lambda Xi Pi Sigma Phi Psi Omega emptyset");
         addNamesAsThemselves(t, "aleph bet gimel dalet mod sum forall exists in times div approx equiv subset supset", " ");
-        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"theta", "theta.alt"},
-                     {"vartheta", "theta"}, {"phi", "phi.alt"}, {"varphi", "phi"}, {"varDelta", "Delta"},
+        addPairs(t, {{"epsilon", "epsilon.alt"}, {"varepsilon", "epsilon"}, {"vartheta", "theta.alt"}, {"phi", "phi.alt"}, {"varphi", "phi"}, {"varDelta", "Delta"},
                      {"varTheta", "Theta"}, {"varLambda", "Lambda"}, {"varXi", "Xi"}, {"varPi", "Pi"},
                      {"varSigma", "Sigma"}, {"varUpsilon", "Upsilon"}, {"varPhi", "Phi"}, {"varPsi", "Psi"},
                      {"varOmega", "Omega"}});
         addPairs(t, {{"exponentialE", "e"}, {"imaginaryI", "i"}, {"imaginaryJ", "j"}, {"infty", "infinity"},
                      {"varnothing", "nothing"}, {"R", "RR"}, {"N", "NN"}, {"Z", "ZZ"}, {"Q", "QQ"}, {"C", "CC"}});
-        addPairs(t, {{"vert", " | "}, {"Vert", " || "}, {"mid", " divides "}, {"lbrack", " bracket.l "},
+        addPairs(t, {{"vert", " | "}, {"Vert", " || "}, {"lvert", " | "}, {"rvert", " | "},
+                     {"lVert", " bar.v.double "}, {"rVert", " bar.v.double "}, {"mid", " divides "}, {"lbrack", " bracket.l "},
                      {"rbrack", " bracket.r "}, {"lbrace", " brace.l "}, {"rbrace", " brace.r "},
                      {"lparen", " paren.l "}, {"rparen", " paren.r "}, {"langle", " angle.l "},
                      {"rangle", " angle.r "}, {"lceil", " ceil.l "}, {"rceil", " ceil.r "},
@@ -28,7 +28,7 @@ const LatexNameTable &symbolTable()
         addPairs(t, {{"differentialD", " dif "}, {"diamond", " diamond.stroked.small "},
                      {"square", " square.stroked.small "}, {"circ", " circle.stroked.small "}, {"cdot", " dot.op "},
                      {"ast", " * "}, {"star", " star.op "}, {"ltimes", " times.l "}, {"rtimes", " times.r "},
-                     {"sim", " tilde.op "}, {"pm", "plus.minus"}, {"mp", "minus.plus"}, {"colon", " : "},
+                     {"sim", " tilde.op "}, {"pm", " plus.minus "}, {"mp", " minus.plus "}, {"colon", " : "},
                      {"setminus", " without "}, {"cup", " union "}, {"cap", " sect "}});
         addPairs(t, {{"subseteq", " subset.eq "}, {"supseteq", " supset.eq "}, {"subsetneq", " subset.neq "},
                      {"supsetneq", " supset.neq "}, {"supsetneqq", " supset.neq "}, {"nsubset", " subset.not "},
@@ -46,8 +46,8 @@ const LatexNameTable &symbolTable()
                      {"longmapsto", " mapsto.long "}, {"longmapsfrom", " arrow.l.bar.long "}});
         addPairs(t, {{"land", " and "}, {"lor", " or "}, {"lnot", " not "}});
         addPairs(t, {{"ldots", " dots.h "}, {"cdots", " dots.c "}, {"ddots", " dots.down "}, {"vdots", " dots.v "}});
-        addPairs(t, {{"quad", "space.quad"}, {"qquad", "space.quad space.quad"}, {"enskip", "space.en"},
-                     {"enspace", "space.en"}, {",", " thin "}, {":", " med "}, {">", " med "}, {";", " thick "},
+        addPairs(t, {{"quad", " space.quad "}, {"qquad", " space.quad space.quad "}, {"enskip", " space.en "},
+                     {"enspace", " space.en "}, {" ", " space "}, {",", " thin "}, {":", " med "}, {">", " med "}, {";", " thick "},
                      {"!", " #h(-1em/6) "}});
         addPairs(t, {{"/", "\\/"}, {"linebreak", "\\"}});
         // Characters LaTeX escapes that are syntax in Typst math as well.
@@ -121,11 +121,24 @@ const LatexNameTable &fontTable()
 
 QString typstFromNode(const LatexNode &node);
 
+// Typst reads a name running into digits as one name ("quad5") and a
+// script followed by a parenthesis as a call ("f_X(x)" scripts "X(x)"), so
+// both get a blank between them.
 QString typstJoinChildren(const QVector<LatexNode> &children)
 {
     QStringList pieces;
-    for (const LatexNode &child : children)
-        pieces.append(typstFromNode(child));
+    for (int i = 0; i < children.size(); ++i) {
+        QString piece = typstFromNode(children.at(i));
+        if (i > 0 && !piece.isEmpty() && !pieces.isEmpty() && !pieces.last().isEmpty()) {
+            const QChar last = pieces.last().at(pieces.last().size() - 1);
+            const QChar first = piece.at(0);
+            const bool nameThenDigit = last.isLetter() && first.isDigit();
+            const bool scriptThenParen = children.at(i - 1).kind == LatexNodeKind::Scripts && first == QLatin1Char('(');
+            if (nameThenDigit || scriptThenParen)
+                piece.prepend(QLatin1Char(' '));
+        }
+        pieces.append(piece);
+    }
     return joinPieces(pieces);
 }
 
@@ -137,6 +150,22 @@ QString typstSymbol(const QString &name)
 QString typstDelimiter(const QString &text)
 {
     return lookUpOr(delimiterTable(), text, text);
+}
+
+// A bracket without its partner is escaped: Typst would otherwise look
+// for the closing one ("unclosed delimiter").
+void typstPairDelimiters(const QString &left, const QString &right, QString &open, QString &close)
+{
+    open = typstDelimiter(left);
+    close = typstDelimiter(right);
+    static const QStringList pairs = {QStringLiteral("()"), QStringLiteral("[]"), QStringLiteral("{}")};
+    if (pairs.contains(left + right))
+        return;
+    static const QString brackets = QStringLiteral("()[]{}");
+    if (open.size() == 1 && brackets.contains(open))
+        open.prepend(QLatin1Char('\\'));
+    if (close.size() == 1 && brackets.contains(close))
+        close.prepend(QLatin1Char('\\'));
 }
 
 // How many function-call arguments the writer is inside: there a comma or
@@ -216,8 +245,9 @@ QString typstEnvironment(const LatexNode &node)
     }
     if (name == QLatin1String("cases") || name == QLatin1String("rcases")) {
         // One branch per row; the cells of a row are aligned within it.
+        // LaTeX sets a quad between a branch's value and its condition.
         for (const auto &row : node.rows)
-            rows.append(typstRow(row, QStringLiteral(" & ")));
+            rows.append(typstRow(row, QStringLiteral(" & quad ")));
         const QString reverse = name == QLatin1String("rcases") ? QStringLiteral("true") : QStringLiteral("false");
         return QStringLiteral("cases(reverse: #") + reverse + QStringLiteral(", ") + rows.join(QStringLiteral(", "))
             + QLatin1Char(')');
@@ -258,6 +288,12 @@ QString typstCommandWithArgs(const LatexNode &node)
         return QStringLiteral("arrow(") + a0 + QLatin1Char(')');
     if (name == QLatin1String("overleftarrow"))
         return QStringLiteral("accent(") + a0 + QStringLiteral(", arrow.l)");
+    if (name == QLatin1String("middle"))
+        return QStringLiteral("mid(") + typstDelimiter(node.args.isEmpty() ? QString() : node.args.first().text)
+            + QLatin1Char(')');
+    // Bold in LaTeX math is upright; Typst's bold keeps letters italic.
+    if (name == QLatin1String("mathbf") || name == QLatin1String("bold"))
+        return QStringLiteral("upright(bold(") + a0 + QStringLiteral("))");
     for (const LatexNameTable *table : {&accentTable(), &decorationTable(), &fontTable()}) {
         const auto it = table->constFind(name);
         if (it != table->constEnd())
@@ -267,6 +303,28 @@ QString typstCommandWithArgs(const LatexNode &node)
         || name == QLatin1String("mathop"))
         return a0;
     return name + QLatin1Char('(') + a0 + QLatin1Char(')');
+}
+
+// A brace's label (`\overbrace{a}^{n}`) is the brace's own annotation in
+// Typst; as a script it would stand beside the brace.
+QString typstScripts(const LatexNode &node)
+{
+    const LatexNode *base = node.children.isEmpty() ? nullptr : &node.children.first();
+    const bool over = base && base->kind == LatexNodeKind::CommandWithArgs && base->text.startsWith(QLatin1String("over"))
+        && node.hasSup && node.sup;
+    const bool under = base && base->kind == LatexNodeKind::CommandWithArgs
+        && base->text.startsWith(QLatin1String("under")) && node.hasSub && node.sub;
+    const QString decoration = base ? lookUpOr(decorationTable(), base->text, QString()) : QString();
+    const bool annotated = (over || under) && !decoration.isEmpty() && !decoration.endsWith(QLatin1String("line"));
+    if (!annotated)
+        return writeScripts(node, &typstFromNode);
+    const LatexNode &label = over ? *node.sup : *node.sub;
+    QString out = decoration + QLatin1Char('(') + typstArgument(*base, 0) + QStringLiteral(", ")
+        + typstCallArgument(label) + QLatin1Char(')');
+    const QSharedPointer<LatexNode> &other = over ? node.sub : node.sup;
+    if ((over ? node.hasSub : node.hasSup) && other)
+        out += (over ? QLatin1Char('_') : QLatin1Char('^')) + scriptOperand(typstFromNode(*other));
+    return out;
 }
 
 QString typstFromNode(const LatexNode &node)
@@ -289,13 +347,15 @@ QString typstFromNode(const LatexNode &node)
                 + QLatin1Char(')');
         return QStringLiteral("sqrt(") + typstArgument(node, 0) + QLatin1Char(')');
     case LatexNodeKind::Scripts:
-        return writeScripts(node, &typstFromNode);
+        return typstScripts(node);
     case LatexNodeKind::LeftRight: {
         QString left;
         QString right;
         splitLeftRightDelimiters(node.text, left, right);
-        return QStringLiteral("lr(") + typstDelimiter(left) + typstJoinChildren(node.children) + typstDelimiter(right)
-            + QLatin1Char(')');
+        QString open;
+        QString close;
+        typstPairDelimiters(left, right, open, close);
+        return QStringLiteral("lr(") + open + typstJoinChildren(node.children) + close + QLatin1Char(')');
     }
     case LatexNodeKind::Environment:
         return typstEnvironment(node);

@@ -104,9 +104,30 @@ public:
                     nodes.append(LatexNode(LatexNodeKind::Literal, QStringLiteral(" ")));
                 continue;
             }
-            nodes.append(parseScripts(parseAtom()));
+            appendNode(nodes, parseScripts(parseAtom()));
         }
         return nodes;
+    }
+
+    // Digits in a row are one number ("50", "3.14"), as a reader of the
+    // formula sees them; a script still takes only the digit it follows.
+    static void appendNode(QVector<LatexNode> &nodes, LatexNode node)
+    {
+        const auto endsNumber = [](const QString &text) {
+            return !text.isEmpty() && isDigit(text.at(text.size() - 1));
+        };
+        const bool digit = node.kind == LatexNodeKind::Literal && node.text.size() == 1 && isDigit(node.text.at(0));
+        const bool point = node.kind == LatexNodeKind::Literal && node.text == QLatin1String(".");
+        if ((digit || point) && !nodes.isEmpty() && nodes.last().kind == LatexNodeKind::Literal) {
+            QString &previous = nodes.last().text;
+            const bool afterPoint = previous.size() >= 2 && previous.endsWith(QLatin1Char('.'))
+                && isDigit(previous.at(previous.size() - 2));
+            if (endsNumber(previous) || (digit && afterPoint)) {
+                previous += node.text;
+                return;
+            }
+        }
+        nodes.append(std::move(node));
     }
 
 private:
@@ -261,7 +282,7 @@ private:
                 node.text += kLatexDelimiterSeparator + readDelimiter();
                 return node;
             }
-            node.children.append(parseScripts(parseAtom()));
+            appendNode(node.children, parseScripts(parseAtom()));
         }
         return node;
     }
@@ -283,6 +304,14 @@ private:
     LatexNode parseEnvironment()
     {
         LatexNode node(LatexNodeKind::Environment, readBracedText());
+        // The column layout of an array is no content of it.
+        static const QStringList withLayout = {QStringLiteral("array"), QStringLiteral("subarray"),
+                                               QStringLiteral("alignedat"), QStringLiteral("alignedat*")};
+        if (withLayout.contains(node.text)) {
+            skipSpaces();
+            if (!atEnd() && peek() == QLatin1Char('{'))
+                readBracedText();
+        }
         const QString marker = QStringLiteral("\\end{") + node.text + QLatin1Char('}');
         const int end = c.text.indexOf(marker, c.position);
         const QString body = end < 0 ? c.text.mid(c.position) : c.text.mid(c.position, end - c.position);
@@ -338,6 +367,11 @@ private:
             return LatexNode(LatexNodeKind::Command, QStringLiteral("linebreak"));
         if (name == QLatin1String("left"))
             return parseLeftRight();
+        if (name == QLatin1String("middle")) {
+            LatexNode node(LatexNodeKind::CommandWithArgs, name);
+            node.args.append(LatexNode(LatexNodeKind::Literal, readDelimiter()));
+            return node;
+        }
         if (name == QLatin1String("begin"))
             return parseEnvironment();
         if (name == QLatin1String("frac") || name == QLatin1String("dfrac") || name == QLatin1String("tfrac"))

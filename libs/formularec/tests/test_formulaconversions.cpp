@@ -52,17 +52,17 @@ const FormulaRow kRows[] = {
     {"Vmatrix", "\\begin{Vmatrix}a&b\\\\c&d\\end{Vmatrix}", "mat(delim: \"‖\", a, b ; c, d)", "mat(delim: (\"‖\", \"‖\")",
      "||(a,b),(c,d)||", "\\left\\lvert\\left\\lvert\\begin{matrix}a&b\\\\c&d\\end{matrix}\\right\\rvert\\right\\rvert",
      "\\left\\|\\begin{matrix}a&b\\\\c&d\\\\\\end{matrix}\\right\\|"},
-    {"cases", "\\begin{cases}x&x\\ge 0\\\\-x&x<0\\end{cases}", "cases(reverse: #false, x & x>=0, -x & x<0)",
-     "sequence([x], [ ], align-point(), [ ], [x], [≥], [0])",
+    {"cases", "\\begin{cases}x&x\\ge 0\\\\-x&x<0\\end{cases}", "cases(reverse: #false, x & quad x>=0, -x & quad x<0)",
+     "sequence([−], [x], [ ], align-point(), [ ], h(amount: 1em), [ ], [x], [<], [0])",
      "{(x,x>=0),(-x,x<0):}", "\\left\\lbrace\\begin{matrix}x&x\\ge0\\\\-x&x<0\\end{matrix}\\right.",
      "\\left\\{\\begin{matrix}x&x\\geq0\\\\-x&x<0\\\\\\end{matrix}\\right.\\"},
     {"aligned", "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}", "a & =b \\ c & =d", "linebreak()",
-     "a=b\nc=d", "a=bc=d", "\\begin{matrix}a&=b\\\\c&=d\\\\\\end{matrix}"},
+     "{:(a,=b),(c,=d):}", "\\left.\\begin{matrix}a&=b\\\\c&=d\\end{matrix}\\right.", "\\begin{matrix}a&=b\\\\c&=d\\\\\\end{matrix}"},
     {"left right", "\\left(\\frac{a}{b}\\right)", "lr(((a)/(b)))", "sequence([(], frac(num: [a], denom: [b]), [)])",
      "((a)/(b))", "\\left(\\frac{a}{b}\\right)", "\\left(\\frac{a}{b}\\right)"},
     {"blackboard bold", "x\\in\\mathbb{R}", "x in RR", "[ℝ]",
      "x in RR", "x\\in\\mathbb{R}", "x\\in\\mathbb{R}"},
-    {"bold", "\\mathbf{v}", "bold(v)", "styled(child: [v]",
+    {"bold", "\\mathbf{v}", "upright(bold(v))", "styled(child: [v]",
      "bb(v)", "\\mathbf{v}", "\\mathbf{v}"},
     {"calligraphic", "\\mathcal{F}", "cal(F)", "styled(child: [F]",
      "cc(F)", "\\mathcal{F}", "\\mathcal{F}"},
@@ -73,7 +73,10 @@ const FormulaRow kRows[] = {
     {"overbrace", "\\overbrace{a+b}", "overbrace(a+b)", "overbrace(body: sequence([a], [+], [b]))",
      "overbrace(a+b)", "\\overbrace{a+b}", "\\overbrace{a+b}"},
     {"underbrace", "\\underbrace{a+b}", "underbrace(a+b)", "underbrace(body: sequence([a], [+], [b]))",
-     "underbrace(a+b)", "\\underbrace{a+b}", "\\underbrace{a+b}"},
+     // pandoc 2.17 reads Word's brace under a formula (m:groupChr at the
+     // bottom) with the formula over the brace; bracesAreWordGroupCharacters
+     // holds the form Word and LibreOffice read.
+     "underbrace(a+b)", "\\underbrace{a+b}", "\\overset{a+b}{\\underbrace{}}"},
     {"overline with power", "\\overline{a+b}^n", "overline(a+b)^n", "attach(base: overline(body: sequence([a], [+], [b])), t: [n])",
      "overline(a+b)^n", "\\overline{a+b}^{n}", "{\\overline{a+b}}^{n}"},
     {"text with inner blank", "\\text{für alle } x", "\"für alle \" x", "[für alle ]",
@@ -82,6 +85,42 @@ const FormulaRow kRows[] = {
      "a&b", "a&b", "a\\&b"},
     {"operator name", "\\operatorname{rank} A", "op(\"rank\")A", "op(text: [rank])",
      "\"rank\"A", "\\text{rank}A", "rankA"},
+    {"brace around a bare matrix", "\\left\\{\\begin{matrix}x&y\\\\z&w\\end{matrix}\\right.",
+     "lr(\\{mat(delim: #none, x, y ; z, w))", "lr(body: sequence([{], mat(delim: (none, none), rows: (([x], [y]), ([z], [w])))))",
+     "{(x,y),(z,w):}", "\\left\\lbrace\\begin{matrix}x&y\\\\z&w\\end{matrix}\\right.",
+     "\\left\\{\\begin{matrix}x&y\\\\z&w\\\\\\end{matrix}\\right.\\"},
+    {"escaped characters between quads", "a \\& b \\quad 50\\% \\quad \\$5 \\quad \\#1",
+     "a\\&b space.quad 50% space.quad \\$5 space.quad \\#1",
+     "sequence([a], [&], [b], [ ], [\u2003], [ ], [50], [%], [ ], [\u2003], [ ], [$], [5], [ ], [\u2003], [ ], [#], [1])",
+     "a&b quad 50% quad $5 quad #1", "a&b\\quad50\\%\\quad$5\\quad#1", "a\\&b\\quad50\\%\\quad\\$5\\quad\\#1"},
+    {"interword space", "a\\ b", "a space b", "sequence([a], [ ], [ ], [ ], [b])",
+     "a \\ b", "a\\,b", "a\\mspace{6mu}b"},
+    {"norm with subscript", "\\lVert v\\rVert_{2}", "bar.v.double v bar.v.double _2",
+     "sequence([‖], [ ], [v], [ ], attach(base: [‖], b: [2]))",
+     "||v||_2", "\\left\\lvert\\left\\lvert v\\right\\rvert\\right\\rvert_{2}", "\\|v\\|_{2}"},
+    {"function with subscripted name", "f_X(x)", "f_X (x)", "sequence(attach(base: [f], b: [X]), [ ], lr(body: sequence([(], [x], [)])))",
+     "f_X(x)", "f_{X}{\\left(x\\right)}", "f_{X}(x)"},
+    {"surface integral of a curl", "\\iint_{S}(\\nabla\\times\\mathbf{F})",
+     "integral.double _S (nabla times upright(bold(F)))",
+     "sequence(attach(base: [∬], b: [S]), [ ], lr(body: sequence([(], [∇], [ ], [×], [ ], styled(child: [F], ..), [)])))",
+     "∬ _S(nabla xx bb(F))", "∬_{S}\\left(\\nabla\\times\\mathbf{F}\\right)",
+     "\\iint_{S}^{}{(\\nabla\\times\\mathbf{F})}"},
+    {"theta and vartheta", "\\theta+\\vartheta", "theta+theta.alt", "sequence([θ], [+], [ϑ])",
+     "theta+vartheta", "\\theta+\\vartheta", "\\theta+\\vartheta"},
+    {"overbrace with label", "\\overbrace{a+\\cdots+a}^{k\\text{ times}}",
+     "overbrace(a+ dots.c +a, k \" times\" )",
+     "overbrace(body: sequence([a], [+], [ ], [⋯], [ ], [+], [a]), annotation: sequence([k], [ ], [ times]))",
+     "overbrace(a+...+a)^(k\" times\")", "\\overbrace{a+\\ldots+a}^{k\\text{ times}}",
+     "\\overset{k\\text{\\ times}}{\\overbrace{a+\\cdots+a}}"},
+    {"underbrace with label", "\\underbrace{1+2+\\cdots+n}_{n}", "underbrace(1+2+ dots.c +n, n)",
+     "underbrace(body: sequence([1], [+], [2], [+], [ ], [⋯], [ ], [+], [n]), annotation: [n])",
+     "underbrace(1+2+...+n)_n", "\\underbrace{1+2+\\ldots+n}_{n}",
+     "\\underset{n}{\\overset{1+2+\\cdots+n}{\\underbrace{}}}"},
+    {"binomial", "\\binom{n}{k}", "binom(n, k)", "binom(upper: [n], lower: ([k],))",
+     "((n),(k))", "\\left(\\begin{matrix}n\\\\k\\end{matrix}\\right)", "\\left(\\frac{n}{k}\\right)"},
+    {"middle bar", "\\left\\langle x\\middle| y\\right\\rangle", "lr( angle.l x mid( | )y angle.r )",
+     "mid(body: [|])",
+     "(: x|y:)", "\\left\\langle x\\mid y\\right\\rangle", "\\left\\langlex|y\\right\\rangle"},
 };
 // clang-format on
 
@@ -158,12 +197,15 @@ private Q_SLOTS:
     void asciiMathReaderGivesTheFormulaBack();
     void wordDocumentReadsBackToTheFormula_data() { addRows(); }
     void wordDocumentReadsBackToTheFormula();
+    void bracesAreWordGroupCharacters_data();
+    void bracesAreWordGroupCharacters();
 
 private:
     QJsonArray m_typstRead;
     QString m_typstMissing;
     QJsonArray m_asciiRead;
     QString m_asciiMissing;
+    QStringList m_omml;
     QStringList m_wordRead;
     QString m_wordMissing;
 };
@@ -178,6 +220,13 @@ void TestFormulaConversions::initTestCase()
         ascii << FormulaLatexToAsciiMath(QString::fromUtf8(row.latex));
         omml << MathML2OMML(Latex2MathML(QString::fromUtf8(row.latex), QStringLiteral("block")));
     }
+    m_omml = omml;
+    // A formula without Word math fails its own row; a stand-in keeps the
+    // others in their paragraphs.
+    for (QString &formula : omml) {
+        if (formula.isEmpty())
+            formula = MathML2OMML(Latex2MathML(QStringLiteral("?"), QStringLiteral("block")));
+    }
     m_typstRead = runNodeReader(QStringLiteral("typst_read.js"), QStringLiteral("@myriaddreamin/typst-ts-node-compiler"),
                                 typst, m_typstMissing);
     m_asciiRead = runNodeReader(QStringLiteral("asciimath_read.js"), QStringLiteral("asciimath2tex"), ascii, m_asciiMissing);
@@ -186,6 +235,11 @@ void TestFormulaConversions::initTestCase()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("formulas.docx"));
     QVERIFY(OMML2Docx(omml, path));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty()) {
+        QFile::remove(artifacts + QStringLiteral("/formulas.docx"));
+        QFile::copy(path, artifacts + QStringLiteral("/formulas.docx"));
+    }
     QProcess pandoc;
     pandoc.start(QStringLiteral("pandoc"), {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"),
                                             QStringLiteral("latex"), path});
@@ -244,9 +298,35 @@ void TestFormulaConversions::asciiMathReaderGivesTheFormulaBack()
 void TestFormulaConversions::wordDocumentReadsBackToTheFormula()
 {
     QFETCH(int, row);
+    QVERIFY2(!m_omml.value(row).isEmpty(), "the formula gave no Word math");
     if (!m_wordMissing.isEmpty())
         QSKIP(qPrintable(m_wordMissing));
     QCOMPARE(normalised(m_wordRead.value(row)), normalised(QString::fromUtf8(kRows[row].wordTex)));
+}
+
+void TestFormulaConversions::bracesAreWordGroupCharacters_data()
+{
+    QTest::addColumn<QString>("latex");
+    QTest::addColumn<QString>("omml");
+    const QString over = QStringLiteral("<m:groupChr><m:groupChrPr><m:chr m:val=\"⏞\"/><m:pos m:val=\"top\"/>"
+                                        "<m:vertJc m:val=\"bot\"/></m:groupChrPr><m:e><m:r><m:t>a</m:t></m:r></m:e></m:groupChr>");
+    const QString under = QStringLiteral("<m:groupChr><m:groupChrPr><m:chr m:val=\"⏟\"/><m:pos m:val=\"bot\"/>"
+                                         "<m:vertJc m:val=\"top\"/></m:groupChrPr><m:e><m:r><m:t>a</m:t></m:r></m:e></m:groupChr>");
+    const QString label = QStringLiteral("<m:lim><m:r><m:t>n</m:t></m:r></m:lim>");
+    QTest::newRow("overbrace") << "\\overbrace{a}" << over;
+    QTest::newRow("underbrace") << "\\underbrace{a}" << under;
+    QTest::newRow("overbrace with label") << "\\overbrace{a}^{n}" << QStringLiteral("<m:limUpp><m:e>") + over + QStringLiteral("</m:e>") + label;
+    QTest::newRow("underbrace with label") << "\\underbrace{a}_{n}" << QStringLiteral("<m:limLow><m:e>") + under + QStringLiteral("</m:e>") + label;
+}
+
+// Braces over and under a formula in Word's own form: a grouping character
+// around the formula, its label a limit around the group.
+void TestFormulaConversions::bracesAreWordGroupCharacters()
+{
+    QFETCH(QString, latex);
+    QFETCH(QString, omml);
+    const QString written = MathML2OMML(Latex2MathML(latex, QStringLiteral("block")));
+    QVERIFY2(written.contains(omml), qPrintable(written));
 }
 
 QTEST_GUILESS_MAIN(TestFormulaConversions)

@@ -235,8 +235,8 @@ void TestFormulaText::tree_data()
                             << "Seq[Env:pmatrix{Seq[Lit'1']&Seq[Lit'2'] || Seq[Lit'3']&Seq[Lit'4']}]";
     QTest::newRow("trailing row break") << "\\begin{pmatrix} a \\\\ \\end{pmatrix}"
                                         << "Seq[Env:pmatrix{Seq[Lit'a'] || Seq[]}]";
-    QTest::newRow("array format in first cell") << "\\begin{array}{cc} 1 & 2 \\end{array}"
-                                                << "Seq[Env:array{Seq[Group[Lit'c',Lit'c'],Lit'1']&Seq[Lit'2']}]";
+    QTest::newRow("array column layout is not content") << "\\begin{array}{cc} 1 & 2 \\end{array}"
+                                                << "Seq[Env:array{Seq[Lit'1']&Seq[Lit'2']}]";
     QTest::newRow("text without braces") << "\\text x" << "Seq[Text'',Lit'x']";
     QTest::newRow("mathbb set") << "\\mathbb{R}" << "Seq[Cmd'R']";
     QTest::newRow("mathbb other") << "\\mathbb{E}" << "Seq[Cwa:mathbb(Group[Lit'E'])]";
@@ -285,9 +285,9 @@ void TestFormulaText::typst_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("frac") << "\\frac{a}{b}" << "(a)/(b)";
     QTest::newRow("frac digits") << "\\frac{1}{2}" << "(1)/(2)";
-    QTest::newRow("frac number") << "\\frac{12}{3}" << "(1 2)/(3)";
+    QTest::newRow("frac number") << "\\frac{12}{3}" << "(12)/(3)";
     QTest::newRow("sub before sup") << "x^{2}_{i}" << "x_i^2";
-    QTest::newRow("long sup") << "x^{10}" << "x^(1 0)";
+    QTest::newRow("long sup") << "x^{10}" << "x^(10)";
     QTest::newRow("sub and sup") << "x_i^2" << "x_i^2";
     QTest::newRow("missing sup") << "x^" << "x^()";
     QTest::newRow("e^{i pi}") << "e^{i\\pi}" << "e^(i pi)";
@@ -297,15 +297,15 @@ void TestFormulaText::typst_data()
     QTest::newRow("lr angles") << "\\left\\langle x \\right\\rangle" << "lr( angle.l x angle.r )";
     QTest::newRow("lr floor") << "\\left\\lfloor x \\right\\rfloor" << "lr( floor.l x floor.r )";
     QTest::newRow("lr dot bar") << "\\left. x \\right|" << "lr( x | )";
-    QTest::newRow("lr brace dot") << "\\left\\{ x \\right." << "lr({ x)";
+    QTest::newRow("lr brace dot") << "\\left\\{ x \\right." << "lr(\\{ x)";
     QTest::newRow("lr unclosed") << "\\left( x" << "lr( x)";
     QTest::newRow("cases") << "\\begin{cases} x & x>0 \\\\ -x & x\\le 0 \\end{cases}"
-                           << "cases(reverse: #false, x & x>0, -x & x<=0)";
+                           << "cases(reverse: #false, x & quad x>0, -x & quad x<=0)";
     QTest::newRow("rcases") << "\\begin{rcases} x & x>0 \\\\ -x & x\\le 0 \\end{rcases}"
-                            << "cases(reverse: #true, x & x>0, -x & x<=0)";
+                            << "cases(reverse: #true, x & quad x>0, -x & quad x<=0)";
     QTest::newRow("pmatrix") << "\\begin{pmatrix} 1 & 2 \\\\ 3 & 4 \\end{pmatrix}" << "mat(delim: \"(\", 1, 2 ; 3, 4)";
     QTest::newRow("Vmatrix") << "\\begin{Vmatrix} a \\end{Vmatrix}" << "mat(delim: \"‖\", a)";
-    QTest::newRow("array") << "\\begin{array}{cc} 1 & 2 \\end{array}" << "mat(delim: #none, c c1, 2)";
+    QTest::newRow("array") << "\\begin{array}{cc} 1 & 2 \\end{array}" << "mat(delim: #none, 1, 2)";
     QTest::newRow("aligned") << "\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}" << "a & =b \\ c & =d";
     QTest::newRow("align") << "\\begin{align} a &= b \\\\ c &= d \\end{align}" << "a=b\nc=d";
     QTest::newRow("unknown environment") << "\\begin{foo}a & b \\\\ c\\end{foo}" << "a, b c";
@@ -364,7 +364,7 @@ void TestFormulaText::asciiMath_data()
     QTest::newRow("delimiters stripped") << "$x^2$" << "x^2";
     QTest::newRow("greek sum") << "\\alpha + \\beta" << "alpha+beta";
     QTest::newRow("greek pair") << "\\alpha\\beta" << "alpha beta";
-    QTest::newRow("times") << "a \\times b" << "a * b";
+    QTest::newRow("times") << "a \\times b" << "a xx b";
     QTest::newRow("le") << "a \\le b" << "a<=b";
     QTest::newRow("infty") << "\\infty" << "oo";
     QTest::newRow("emptyset") << "\\emptyset" << "O/";
@@ -380,10 +380,10 @@ void TestFormulaText::asciiMath_data()
     QTest::newRow("pmatrix") << "\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}" << "((a,b),(c,d))";
     QTest::newRow("bmatrix") << "\\begin{bmatrix}a&b\\\\c&d\\end{bmatrix}" << "[[a,b],[c,d]]";
     QTest::newRow("cases") << "\\begin{cases}x&x\\ge 0\\\\-x&x<0\\end{cases}" << "{(x,x>=0),(-x,x<0):}";
-    QTest::newRow("aligned") << "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}" << "a=b\nc=d";
+    QTest::newRow("aligned") << "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}" << "{:(a,=b),(c,=d):}";
     QTest::newRow("empty cells") << "\\begin{pmatrix}a&\\\\&d\\end{pmatrix}" << "((a),(d))";
     QTest::newRow("text") << "\\text{if }x>0" << "\"if \"x>0";
-    QTest::newRow("binom") << "\\binom{n}{k}" << "((n) choose (k))";
+    QTest::newRow("binom") << "\\binom{n}{k}" << "((n),(k))";
     QTest::newRow("overset") << "\\overset{a}{b}" << "b^(a)";
     QTest::newRow("underset") << "\\underset{a}{b}" << "b_(a)";
     QTest::newRow("vec") << "\\vec{v}" << "vec v";

@@ -151,6 +151,8 @@ QStringList coveredCommands()
                                   "\\rparen", "\\mid", "\\uparrow", "."})
         names << QStringLiteral("\\left") + QString::fromLatin1(delimiter) + QStringLiteral(" x\\right")
                 + QString::fromLatin1(delimiter);
+    names << QStringLiteral("\\left\\langle x\\middle| y\\right\\rangle")
+          << QStringLiteral("\\left. a\\middle/ b\\middle\\| c\\right.");
     return names;
 }
 
@@ -166,6 +168,7 @@ private Q_SLOTS:
     void fractionStacksAroundRule();
     void radicalCoversBody();
     void fencesGrowWithContent();
+    void middleDelimiterGrowsWithTheFence();
     void displaySumTakesLimits();
     void matrixColumnsAlign();
     void textUsesCjkFace();
@@ -253,6 +256,27 @@ void TestFormulaTypesetter::fencesGrowWithContent()
     }
     QVERIFY2(open.height() >= fractionHeight, qPrintable(QStringLiteral("%1 < %2").arg(open.height()).arg(fractionHeight)));
     QVERIFY(close.height() >= fractionHeight);
+}
+
+// A \middle bar between two fractions reaches over both, as its fences do.
+void TestFormulaTypesetter::middleDelimiterGrowsWithTheFence()
+{
+    const RecordingGraphics g = record(QStringLiteral("\\left(\\frac{a}{b}\\middle|\\frac{c}{d}\\right)"));
+    const auto glyphs = g.ofKind(Drawn::Glyph);
+    QVERIFY(glyphs.size() >= 7);
+    QRectF fractions;
+    QRectF bar;
+    for (const Drawn &d : glyphs) {
+        if (d.ink.height() <= 0)
+            continue;
+        if (d.ink.left() > glyphs.front().ink.right() && d.ink.right() < glyphs.back().ink.left()) {
+            fractions = fractions.isNull() ? d.ink : fractions.united(d.ink);
+            if (d.ink.height() > bar.height())
+                bar = d.ink;
+        }
+    }
+    QVERIFY2(bar.height() >= 0.9 * fractions.height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(bar.height()).arg(fractions.height())));
 }
 
 void TestFormulaTypesetter::displaySumTakesLimits()

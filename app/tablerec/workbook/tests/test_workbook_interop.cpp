@@ -63,6 +63,8 @@ private slots:
     void openpyxlReadsOuterBorderLeft();
     void openpyxlReadsRange();
     void formatsAndFormulasRoundTrip();
+    void libreOfficeFormatsWithLiteralText_data();
+    void libreOfficeFormatsWithLiteralText();
 
 private:
     QTemporaryDir m_folder;
@@ -224,6 +226,35 @@ void TestWorkbookInterop::formatsAndFormulasRoundTrip()
     QCOMPARE(shown(2, 0), QStringLiteral("=SUM(B1:B2)"));
     QCOMPARE(model->index(0, 2).data(ZorTableRecFormulaRole).toString(), QStringLiteral("B1*2"));
     QCOMPARE(model->index(0, 2).data(Qt::EditRole), QVariant(qlonglong(6)));
+}
+
+// Formats LibreOffice writes with escaped and quoted text between the
+// placeholders (made by LibreOffice from libreoffice_formats.fods).
+void TestWorkbookInterop::libreOfficeFormatsWithLiteralText_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("escaped dashes") << 0 << QStringLiteral("yyyy\\-mm\\-dd") << QStringLiteral("2024-05-06");
+    QTest::newRow("escaped blank before a time") << 1 << QStringLiteral("yyyy\\-mm\\-dd\\ hh:mm")
+                                                 << QStringLiteral("2024-12-31 13:45");
+    QTest::newRow("escaped points") << 2 << QStringLiteral("dd\\.mm\\.yyyy") << QStringLiteral("31.12.1999");
+    QTest::newRow("quoted unit after") << 3 << QStringLiteral("0.00\" kg\"") << QStringLiteral("12.50 kg");
+    QTest::newRow("quoted currency after grouping") << 4 << QStringLiteral("#,##0.00\" €\"")
+                                                    << QStringLiteral("1,234.50 €");
+    QTest::newRow("quoted text before") << 5 << QStringLiteral("\"No. \"0") << QStringLiteral("No. 7");
+}
+
+void TestWorkbookInterop::libreOfficeFormatsWithLiteralText()
+{
+    QFETCH(int, row);
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    ZorTableRecWorkbook workbook;
+    QVERIFY(workbook.loadFromFile(QStringLiteral(ZORBEL_TEST_DATA_DIR "/libreoffice_formats.xlsx")));
+    const QModelIndex index = workbook.currentModel()->index(row, 0);
+    QCOMPARE(index.data(ZorTableRecNumberFormatRole).toString(), code);
+    QCOMPARE(zorTableRecCellText(index.data(Qt::EditRole), QString(), code, QLocale::c()), shown);
 }
 
 QTEST_MAIN(TestWorkbookInterop)

@@ -208,6 +208,13 @@ public:
         case AtomKind::Tag:
             m_xml.writeTextElement(QStringLiteral("mtext"), atom->text);
             break;
+        case AtomKind::Middle:
+            m_xml.writeStartElement(QStringLiteral("mo"));
+            m_xml.writeAttribute(QStringLiteral("stretchy"), QStringLiteral("true"));
+            m_xml.writeAttribute(QStringLiteral("separator"), QStringLiteral("true"));
+            m_xml.writeCharacters(fromCodePoint(atom->codePoint));
+            m_xml.writeEndElement();
+            break;
         case AtomKind::LineBreak:
             break;
         }

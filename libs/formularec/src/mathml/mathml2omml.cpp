@@ -133,6 +133,8 @@ public:
                 end();
             }
             end();
+        } else if (n == QLatin1String("mspace")) {
+            writeSpace(e);
         } else if (n == QLatin1String("menclose")) {
             start("borderBox");
             start("e");
@@ -188,6 +190,40 @@ private:
         end();
     }
 
+    // Word keeps spacing as space characters in a run: em spaces for
+    // quads, the narrower Unicode spaces below that.
+    void writeSpace(const Element &e)
+    {
+        QString width = e.attribute("width").trimmed();
+        if (!width.endsWith(QLatin1String("em")))
+            return;
+        width.chop(2);
+        bool ok = false;
+        const double em = width.toDouble(&ok);
+        if (!ok || em <= 0.05 || em > 100)
+            return;
+        QString text;
+        double left = em;
+        for (; left >= 0.95; left -= 1.0)
+            text += QChar(0x2003);
+        if (left >= 0.45)
+            text += QChar(0x2002);
+        else if (left >= 0.3)
+            text += QChar(0x2004);
+        else if (left >= 0.2)
+            text += QChar(0x2005);
+        else if (left >= 0.1)
+            text += QChar(0x2009);
+        if (text.isEmpty())
+            return;
+        start("r");
+        m_xml.writeStartElement(QStringLiteral("m:t"));
+        m_xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        m_xml.writeCharacters(text);
+        m_xml.writeEndElement();
+        end();
+    }
+
     // OMML's script (m:scr) and style (m:sty) for MathML's mathvariant.
     static void runStyle(const Element &e, const QString &text, QString &script, QString &style)
     {
@@ -227,12 +263,31 @@ private:
         start("dPr");
         valued("begChr", e.children.front().text.trimmed());
         valued("endChr", e.children.back().text.trimmed());
+        // \middle delimiters separate the parts, each in an m:e of its own.
+        QString separator;
+        for (size_t i = 1; i + 1 < e.children.size(); ++i) {
+            if (isSeparator(e.children[i]) && separator.isEmpty())
+                separator = e.children[i].text.trimmed();
+        }
+        if (!separator.isEmpty())
+            valued("sepChr", separator);
         end();
         start("e");
-        for (size_t i = 1; i + 1 < e.children.size(); ++i)
-            write(e.children[i]);
+        for (size_t i = 1; i + 1 < e.children.size(); ++i) {
+            if (isSeparator(e.children[i])) {
+                end();
+                start("e");
+            } else {
+                write(e.children[i]);
+            }
+        }
         end();
         end();
+    }
+
+    static bool isSeparator(const Element &e)
+    {
+        return e.name == QLatin1String("mo") && e.attribute("separator") == QLatin1String("true");
     }
 
     // The n-ary `e` (a large operator, bare or with limits) over the operand
@@ -326,6 +381,20 @@ private:
             start("bar");
             start("barPr");
             valued("pos", over ? QStringLiteral("top") : QStringLiteral("bot"));
+            end();
+            argument("e", e, 0);
+            end();
+            return;
+        }
+        // Braces and brackets over or under a formula are Word's grouping
+        // character; a label on them is a limit around that group.
+        static const QString groupMarks = QStringLiteral("⏞⏟⏜⏝⎴⎵");
+        if (!both && markText.size() == 1 && groupMarks.contains(markText)) {
+            start("groupChr");
+            start("groupChrPr");
+            valued("chr", markText);
+            valued("pos", over ? QStringLiteral("top") : QStringLiteral("bot"));
+            valued("vertJc", over ? QStringLiteral("bot") : QStringLiteral("top"));
             end();
             argument("e", e, 0);
             end();

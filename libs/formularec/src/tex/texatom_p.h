@@ -36,6 +36,7 @@ enum class AtomKind {
     Phantom,    // `list` laid out, not drawn; `flags` keeps width and/or height
     Tag,        // `list` set at the right end of the line
     LineBreak,  // \\ outside environments
+    Middle,     // \middle `codePoint` inside a Fenced list, as tall as the fence
 };
 
 enum class OverUnderKind { Line, Brace, Arrow, Paren };

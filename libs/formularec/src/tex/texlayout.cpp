@@ -360,6 +360,7 @@ BoxPtr MathLayout::layoutAtom(const AtomPtr &atom, MathStyle style)
         return textBox(atom->text, sizeOf(style), false, false, QString());
     case AtomKind::Style:
     case AtomKind::LineBreak:
+    case AtomKind::Middle:
         break;
     }
     return kernBox(0);
@@ -559,11 +560,35 @@ BoxPtr MathLayout::layoutScripts(const Atom &atom, MathStyle style)
 
 BoxPtr MathLayout::layoutFenced(const Atom &atom, MathStyle style)
 {
-    const BoxPtr body = layoutList(atom.list, style);
+    // The pieces between \middle delimiters; every delimiter is as tall as
+    // the tallest piece.
+    std::vector<BoxPtr> pieces;
+    std::vector<char32_t> middles;
+    AtomList piece;
+    for (const AtomPtr &item : atom.list) {
+        if (item && item->kind == AtomKind::Middle) {
+            pieces.push_back(layoutList(piece, style));
+            middles.push_back(item->codePoint);
+            piece.clear();
+        } else {
+            piece.push_back(item);
+        }
+    }
+    pieces.push_back(layoutList(piece, style));
+    double height = 0;
+    double depth = 0;
+    for (const BoxPtr &body : pieces) {
+        height = std::max(height, body->height);
+        depth = std::max(depth, body->depth);
+    }
     auto box = std::make_shared<Box>();
-    box->append(fence(atom.left, body->height, body->depth, style));
-    box->append(body);
-    box->append(fence(atom.right, body->height, body->depth, style));
+    box->append(fence(atom.left, height, depth, style));
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            box->append(fence(middles[i - 1], height, depth, style));
+        box->append(pieces[i]);
+    }
+    box->append(fence(atom.right, height, depth, style));
     return box;
 }
 

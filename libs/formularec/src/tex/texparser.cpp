@@ -529,6 +529,14 @@ void MathParser::parseCommand(const QString &name, AtomList &list)
         atom->left = readDelimiter();
         atom->cls = AtomClass::Inner;
         atom->list = parseList(StopAtRight);
+        while (lookingAt(QStringLiteral("\\middle"))) {
+            m_pos += 7;
+            AtomPtr middle = makeAtom(AtomKind::Middle);
+            middle->codePoint = readDelimiter();
+            atom->list.push_back(middle);
+            const AtomList rest = parseList(StopAtRight);
+            atom->list.insert(atom->list.end(), rest.begin(), rest.end());
+        }
         if (!lookingAt(QStringLiteral("\\right")))
             throw ParseError();
         m_pos += 6;
