@@ -51,7 +51,10 @@ ZorbelAction::ZorbelAction(const QJsonObject &record, QObject *parent)
     connect(trayAction, &QAction::triggered, this, &ZorbelAction::onTrigger);
     connect(hotKey, &QxtGlobalShortcut::activated, this, &ZorbelAction::onShortcutTriggered);
     connect(hotKey, &QxtGlobalShortcut::shortcutSeted, this, &ZorbelAction::retranslateUi);
-    applyConf();
+    // The key is grabbed now, before the tray icon shows: a press that comes
+    // as soon as the icon docks waits in the grabber's queue and runs. Later
+    // changes of the record are gathered by applyConf().
+    realApplyConf();
 }
 
 ZorbelAction::~ZorbelAction()

@@ -26,6 +26,8 @@ ZOROCR2_EXPORT QVector<int> ReadingRegions(const QVector<QRectF> &rects);
 // Indexes of the rectangles in reading order: by region, inside a region by
 // rows of half-height overlap top to bottom, a row left to right.
 ZOROCR2_EXPORT QVector<int> HorizontalReadingOrder(const QVector<QRectF> &rects);
+// The same with the regions of ReadingRegions(rects) given.
+ZOROCR2_EXPORT QVector<int> HorizontalReadingOrder(const QVector<QRectF> &rects, const QVector<int> &regionOf);
 
 // Visual rows across all blocks of a list; rows never join two regions.
 ZOROCR2_EXPORT TextLineRows BuildGlobalVisualTextLineRows(const TextBlockList &list, VerticalReadingOrder order);

@@ -5,11 +5,13 @@
 #include "zorocrtext.h"
 
 #include <QDebug>
+#include <QPolygonF>
 
 #include <atomic>
 #include <memory>
 #include <cfloat>
 #include <cmath>
+#include <numeric>
 
 namespace ZorOcr {
 
@@ -28,7 +30,8 @@ QVector<QVector<int>> lineByLine(int lineCount)
 // run, every line is a paragraph of its own: the reading order then comes
 // from the block order and the global rows, and the text is not lost. Two
 // or more lines always make a graph with edges, so one line needs no model.
-QVector<QVector<int>> paragraphGroups(const ParagraphDocumentInfo &info, const ParagraphModelParams &params)
+QVector<QVector<int>> paragraphGroups(const ParagraphDocumentInfo &info, const ParagraphModelParams &params,
+                                      const QVector<int> &columnOfLine)
 {
     const int lineCount = info.lines.size();
     if (lineCount < 2)
@@ -42,13 +45,68 @@ QVector<QVector<int>> paragraphGroups(const ParagraphDocumentInfo &info, const P
     try {
         const ParagraphGraphInput graph = BuildParagraphGraphInput(info);
         const ParagraphOnnxResult result = RunParagraphOnnx(graph, params);
-        const QVector<QVector<int>> groups = BuildParagraphGroups(graph, result, params);
+        const QVector<QVector<int>> groups = BuildParagraphGroups(graph, result, params, columnOfLine);
         return groups.isEmpty() ? lineByLine(lineCount) : groups;
     } catch (const std::exception &e) {
         qWarning() << "[ZorOcrLayout] Paragraph model failed: every text line becomes a block of its own."
                    << "error:" << e.what();
         return lineByLine(lineCount);
     }
+}
+
+// The column analysis of the lines: their reading regions and their order
+// (regions in turn, inside one rows top to bottom, a row left to right).
+// Vertical text is one region in detection order here; its blocks are
+// ordered by its own rule.
+struct LineReading
+{
+    QVector<int> regionOf;
+    QVector<int> position; // of every line in the reading order
+};
+
+LineReading readLines(const ParagraphDocumentInfo &info, TextDirection direction)
+{
+    const int n = info.lines.size();
+    LineReading reading;
+    reading.regionOf = QVector<int>(n, 0);
+    reading.position = QVector<int>(n, 0);
+    if (direction != Horizontal) {
+        std::iota(reading.position.begin(), reading.position.end(), 0);
+        return reading;
+    }
+    QVector<QRectF> rects;
+    rects.reserve(n);
+    for (const ParagraphLineRecord &line : info.lines)
+        rects.append(QPolygonF(line.box).boundingRect());
+    reading.regionOf = ReadingRegions(rects);
+    const QVector<int> order = HorizontalReadingOrder(rects, reading.regionOf);
+    for (int p = 0; p < order.size(); ++p)
+        reading.position[order.at(p)] = p;
+    return reading;
+}
+
+// A paragraph is read in one run: where the reading order puts a line of
+// another paragraph between two of its lines (a form's field values stacked
+// beside their labels), it is cut there. The paragraphs then follow the
+// reading order of their first lines.
+QVector<QVector<int>> inReadingOrder(const QVector<QVector<int>> &groups, const QVector<int> &position)
+{
+    QVector<QVector<int>> runs;
+    for (QVector<int> members : groups) {
+        std::stable_sort(members.begin(), members.end(),
+                         [&position](int a, int b) { return position.at(a) < position.at(b); });
+        int start = 0;
+        for (int k = 1; k <= members.size(); ++k) {
+            if (k == members.size() || position.at(members.at(k)) != position.at(members.at(k - 1)) + 1) {
+                runs.append(members.mid(start, k - start));
+                start = k;
+            }
+        }
+    }
+    std::stable_sort(runs.begin(), runs.end(), [&position](const QVector<int> &a, const QVector<int> &b) {
+        return position.at(a.first()) < position.at(b.first());
+    });
+    return runs;
 }
 
 bool isMeasured(const QVector<float> &feature)
@@ -135,7 +193,10 @@ TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes, const
     if (info.lines.isEmpty())
         return result;
     timer = std::make_unique<StageTimer>("layout: paragraphs");
-    const QVector<QVector<int>> groups = paragraphGroups(info, params);
+    const LineReading reading = readLines(info, direction);
+    QVector<QVector<int>> groups = paragraphGroups(info, params, reading.regionOf);
+    if (direction == Horizontal)
+        groups = inReadingOrder(groups, reading.position);
     timer = std::make_unique<StageTimer>("layout: blocks, colours, order");
 
     result.textDirection = direction;
@@ -161,17 +222,8 @@ TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes, const
                                                   : block.getTextLinesInReadingOrder(RightToLeft);
         result.blocks.append(block);
     }
-    if (direction == Vertical) {
+    if (direction == Vertical)
         result = SortVerticalTextBlocksInReadingOrder(result, RightToLeft);
-    } else {
-        QVector<QRectF> rects;
-        for (const TextBlock &block : result.blocks)
-            rects.append(block.boundingRect());
-        QList<TextBlock> ordered;
-        for (int index : HorizontalReadingOrder(rects))
-            ordered.append(result.blocks.at(index));
-        result.blocks = ordered;
-    }
     ResolveTextAlignments(&result);
     return result;
 }

@@ -54,9 +54,12 @@ struct ParagraphOnnxResult
 
 ZOROCR2_EXPORT ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info);
 ZOROCR2_EXPORT ParagraphOnnxResult RunParagraphOnnx(const ParagraphGraphInput &graph, const ParagraphModelParams &params);
+// `columnOfLine` (empty: one column) holds the reading region of every line:
+// a paragraph never joins lines of two regions.
 ZOROCR2_EXPORT QVector<QVector<int>> BuildParagraphGroups(const ParagraphGraphInput &graph,
                                                           const ParagraphOnnxResult &result,
-                                                          const ParagraphModelParams &params);
+                                                          const ParagraphModelParams &params,
+                                                          const QVector<int> &columnOfLine = {});
 
 namespace ParagraphDetail {
 ZOROCR2_TESTS_EXPORT bool CheckParagraphLinkFeatures(const QVector<QPair<QVector<float>, QVector<float>>> &features);

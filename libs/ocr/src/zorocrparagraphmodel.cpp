@@ -257,7 +257,7 @@ QVector<QVector<int>> repairReadingOrder(const QVector<QVector<int>> &groups, co
 } // namespace
 
 QVector<QVector<int>> BuildParagraphGroups(const ParagraphGraphInput &graph, const ParagraphOnnxResult &result,
-                                           const ParagraphModelParams &params)
+                                           const ParagraphModelParams &params, const QVector<int> &columnOfLine)
 {
     const int n = graph.lines.size();
     if (n < 2 || !params.groupingEnabled || graph.edges.isEmpty() || result.edgeScores.isEmpty())
@@ -312,6 +312,10 @@ QVector<QVector<int>> BuildParagraphGroups(const ParagraphGraphInput &graph, con
     };
     for (const PairCandidate &c : candidates) {
         if (c.lowLine < 0 || c.highLine >= n)
+            continue;
+        // Every group stays inside one column, so comparing the two lines
+        // compares their groups.
+        if (columnOfLine.size() == n && columnOfLine.at(c.lowLine) != columnOfLine.at(c.highLine))
             continue;
         const int ra = findRoot(c.lowLine), rb = findRoot(c.highLine);
         if (ra == rb)

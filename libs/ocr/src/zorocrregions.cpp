@@ -226,7 +226,11 @@ QVector<int> ReadingRegions(const QVector<QRectF> &rects)
 
 QVector<int> HorizontalReadingOrder(const QVector<QRectF> &rects)
 {
-    const QVector<int> regionOf = ReadingRegions(rects);
+    return HorizontalReadingOrder(rects, ReadingRegions(rects));
+}
+
+QVector<int> HorizontalReadingOrder(const QVector<QRectF> &rects, const QVector<int> &regionOf)
+{
     QVector<int> sorted(rects.size());
     for (int i = 0; i < sorted.size(); ++i)
         sorted[i] = i;

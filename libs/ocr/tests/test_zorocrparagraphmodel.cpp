@@ -1,8 +1,10 @@
 #include "zorocrimage_p.h"
 #include "zorocrlayout_p.h"
 #include "zorocrmodels.h"
+#include "zorocrobject.h"
 #include "zorocrrefine_p.h"
 #include "zorocrparagraphsamples.h"
+#include "zorocrtestpages.h"
 #include "zorocrtesttext.h"
 #include "zorocrtestwidgetscreens.h"
 
@@ -24,6 +26,8 @@ private slots:
     void groupsHeldOutPages();
     void laysAWrappedMessageOutAsOneLeftBlock_data();
     void laysAWrappedMessageOutAsOneLeftBlock();
+    void readsTwoColumnsInColumnOrder_data();
+    void readsTwoColumnsInColumnOrder();
 };
 
 namespace {
@@ -147,6 +151,64 @@ void TestZorOcrParagraphModel::laysAWrappedMessageOutAsOneLeftBlock()
         // The block may hold the neighbouring paragraph too: the grouping's
         // precision on these pictures is what groupsHeldOutPages holds.
         QCOMPARE(list.blocks.at(blocks.first()).textAlignment, int(Left));
+    }
+}
+
+// A small two-column page read by the whole request with the shipped model:
+// no paragraph joins lines across the gutter, and the text gives the title,
+// the left column, the right column and the footer in that order.
+void TestZorOcrParagraphModel::readsTwoColumnsInColumnOrder_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("gutter");
+    QTest::newRow("22 px, wide gutter") << 22 << 60;
+    QTest::newRow("18 px, narrow gutter") << 18 << 36;
+}
+
+void TestZorOcrParagraphModel::readsTwoColumnsInColumnOrder()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(int, gutter);
+    ZorOcrTestPages::TwoColumnStyle style;
+    style.size = QSize(1000, 620);
+    style.pixelSize = pixelSize;
+    style.gutter = gutter;
+    const ZorOcrTestPages::Page page = ZorOcrTestPages::twoColumnPage(
+        QStringLiteral("Field Notes"),
+        { QStringLiteral("Morning light reached the valley late and the river stayed grey until noon."),
+          QStringLiteral("Seven herons waited on the gravel bank while the water slowly rose.") },
+        { QStringLiteral("Evening brought a cold wind from the north and heavy clouds over the hills."),
+          QStringLiteral("Before dark the shepherds counted their flock twice and closed the gate.") },
+        QStringLiteral("Page 4"), style);
+    page.image.save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QDir::tempPath()))
+                        .filePath(QStringLiteral("ocr-two-columns-%1.png").arg(pixelSize)));
+    ZorOcrParams params;
+    const ModelParams files = getModelParams(QStringLiteral("en-us"));
+    params.lang = QStringLiteral("en-us");
+    params.detParams.modelPath = ZorOcrTestText::modelPath(files.detModelFileName);
+    params.recParams.modelPath = ZorOcrTestText::modelPath(files.recModelFileName);
+    params.paragraphParams.modelPath = kModel;
+    ZorOcrObject object(page.image, params, DetLayoutRec);
+    QSignalSpy finished(&object, &ZorOcrObject::sigZorOcrRecFinished);
+    QVERIFY2(finished.wait(120000), qPrintable(object.getError().toString()));
+    const TextBlockList list = object.getLayoutResult();
+    const double middle = style.size.width() / 2.0;
+    for (const TextBlock &block : list.blocks) {
+        bool left = false, right = false;
+        for (const TextLine &line : block.textLines) {
+            const QRectF r = QPolygonF(line.box).boundingRect();
+            left = left || r.right() < middle;
+            right = right || r.left() > middle;
+        }
+        QVERIFY2(!(left && right), qPrintable(QStringLiteral("one block on both sides of the gutter: ")
+                                              + block.getConcatenatedTextInReadingOrder(true, RightToLeft)));
+    }
+    const QString text = list.getText(Auto, NoAction, RightToLeft).simplified();
+    int from = 0;
+    for (const QString &line : page.truth) {
+        const int at = text.indexOf(line, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in order in: %2").arg(line, text)));
+        from = at + line.size();
     }
 }
 
