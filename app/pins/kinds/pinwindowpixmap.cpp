@@ -8,6 +8,7 @@
 #include "zorpixelratio.h"
 #include "zorstyletheme.h"
 #include "mimedataimagehelper.h"
+#include "pindatabase.h"
 #include "pingraphicview.h"
 #include "pinpictureprefetch.h"
 #include "pinsourcesave.h"
@@ -469,7 +470,14 @@ void PinWindowPixmap::onSourceSaved(bool ok)
         m_unsavedSource = QPixmap();
         return;
     }
-    // The pin keeps working from the picture in memory.
+    // The pin keeps working from the picture in memory; the pin store
+    // writes the picture once the folder takes it, or keeps it for the next
+    // start, and tells the user why it waits.
+    const QByteArray bytes = m_sourceSave ? m_sourceSave->unsavedBytes() : QByteArray();
+    if (!bytes.isEmpty()) {
+        PinDataQuery::keepFile(m_sourceSave->path(), bytes);
+        return;
+    }
     ZorToastsMessage::Params params;
     params.type = ZorToastsMessage::Error;
     params.message = tr("The pinned picture could not be saved; it will not come back after a restart");

@@ -1,10 +1,12 @@
 #include "pindatabase.h"
 
 #include "pindataitem.h"
+#include "pinstorefailure.h"
 #include "pinstorenotice.h"
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zorsavefile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -15,6 +17,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -60,11 +63,20 @@ QMap<QString, QVariant> bindableValues(const QMap<QString, QVariant> &bindings)
 // Queues a statement with named values.
 bool run(const QStringList &keys, const QString &sql, const QMap<QString, QVariant> &bindings)
 {
-    const QMap<QString, QVariant> values = bindableValues(bindings);
-    PinDataQuery::entry()->writer()->enqueue(keys, [sql, values](const QString &connection) {
-        return PinDataQuery::runStatement(connection, sql, values);
-    });
+    PinDataQuery::entry()->writer()->enqueue(PinStoreChange::statement(keys, sql, bindableValues(bindings)));
     return true;
+}
+
+// The row ids a change names ("db:<table>:<id>"), by table.
+void noteRowIds(const PinStoreChange &change, QHash<QString, int> *highest)
+{
+    for (const QString &key : change.keys) {
+        const QStringList parts = key.split(QLatin1Char(':'));
+        bool ok = false;
+        const int id = parts.size() == 3 && parts.first() == QLatin1String("db") ? parts.at(2).toInt(&ok) : -1;
+        if (ok)
+            (*highest)[parts.at(1)] = std::max(highest->value(parts.at(1)), id);
+    }
 }
 
 const QString kPinItem = QStringLiteral("PinItem");
@@ -128,7 +140,13 @@ DataQuery::~DataQuery()
 
 void DataQuery::startWriter(const QString &filePath)
 {
-    m_writer = std::make_unique<PinStoreWriter>(filePath);
+    m_writer = std::make_unique<PinStoreWriter>(filePath, &DataQuery::runChange);
+    // What a former run kept goes first; the ids of rows it makes are taken.
+    QHash<QString, int> highest;
+    for (const PinStoreChange &change : m_writer->replayKept())
+        noteRowIds(change, &highest);
+    for (auto it = highest.cbegin(); it != highest.cend(); ++it)
+        m_idFloors.insert(it.key(), it.value() + 1);
 }
 
 void DataQuery::reserveFirstId(const QString &table)
@@ -152,7 +170,7 @@ int DataQuery::reserveId(const QString &table)
         query.bindValue(QStringLiteral(":table"), table);
         if (!execute(query) || !query.next())
             return -1;
-        next = m_nextIds.insert(table, query.value(0).toInt() + 1);
+        next = m_nextIds.insert(table, std::max(query.value(0).toInt() + 1, m_idFloors.value(table)));
     }
     return next.value()++;
 }
@@ -173,11 +191,11 @@ int DataQuery::addNewItemToTable(const QString &table, const QMap<QString, QVari
         values << QStringLiteral(":") + it.key();
         bindings.insert(QStringLiteral(":") + it.key(), it.value());
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    // A change kept for the next start may run twice (killed after it was
+    // written): the row it makes replaces its first copy.
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
                             .arg(table, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    m_writer->enqueue({PinStoreWriter::rowKey(table, id)}, [sql, bindings](const QString &connection) {
-        return runStatement(connection, sql, bindings);
-    });
+    m_writer->enqueue(PinStoreChange::statement({PinStoreWriter::rowKey(table, id)}, sql, bindings));
     return id;
 }
 
@@ -191,9 +209,7 @@ bool DataQuery::updateItemInTable(const QString &table, int id, const QMap<QStri
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id='%3'")
                             .arg(table, assignments.join(QStringLiteral(", ")), QString::number(id));
-    m_writer->enqueue({PinStoreWriter::rowKey(table, id)}, [sql, bindings](const QString &connection) {
-        return runStatement(connection, sql, bindings);
-    });
+    m_writer->enqueue(PinStoreChange::statement({PinStoreWriter::rowKey(table, id)}, sql, bindings));
     return true;
 }
 
@@ -206,9 +222,27 @@ PinStoreWriter::Result DataQuery::runStatement(const QString &connection, const 
         query.bindValue(it.key(), it.value());
     if (query.lastError().type() == QSqlError::NoError && query.exec())
         return {};
+    // The writer logs failures, once a minute.
     const QSqlError error = query.lastError();
-    qWarning() << "fail to exec" << query.lastQuery() << error.text();
-    return {PinStoreNotice::isBusy(error) ? PinStoreWriter::Outcome::Busy : PinStoreWriter::Outcome::Failed, error};
+    const QString folder = QFileInfo(QSqlDatabase::database(connection, false).databaseName()).absolutePath();
+    return {PinStoreFailure::ofSqlError(error, folder), error.text()};
+}
+
+PinStoreWriter::Result DataQuery::runChange(const QString &connection, const PinStoreChange &change)
+{
+    switch (change.kind) {
+    case PinStoreChange::Kind::Statement:
+        return runStatement(connection, change.sql, change.bindings);
+    case PinStoreChange::Kind::DeleteRow:
+        return PinDataItem::runDelete(connection, change);
+    case PinStoreChange::Kind::WriteFile: {
+        QString reason;
+        if (ZorWriteFileAtomically(change.path, change.bytes, &reason))
+            return {};
+        return {PinStoreFailure::ofFileWrite(QFileInfo(change.path).absolutePath(), change.bytes.size()), reason};
+    }
+    }
+    return {PinStoreWriter::Outcome::Failed, QStringLiteral("unknown change")};
 }
 
 PinDataQuery::PinDataQuery(const QString &filePath)
@@ -322,13 +356,14 @@ void PinDataQuery::saveMeta(PinWindowData &data, const QString &path)
 {
     if (!data.isDirty() || data.isNoStore())
         return;
-    PinWindowData values = data;
+    const QByteArray bytes = data.toBytes();
     data.markSaved();
-    entry()->writer()->enqueue({PinStoreWriter::fileKey(path)}, [values, path](const QString &) mutable {
-        return PinStoreWriter::Result{values.save(path) ? PinStoreWriter::Outcome::Written
-                                                        : PinStoreWriter::Outcome::Failed,
-                                      QSqlError()};
-    }, true);
+    entry()->writer()->enqueue(PinStoreChange::writeFile(path, bytes), true);
+}
+
+void PinDataQuery::keepFile(const QString &path, const QByteArray &bytes)
+{
+    entry()->writer()->enqueue(PinStoreChange::writeFile(path, bytes), true);
 }
 
 void PinDataQuery::initPinItemTable()

@@ -7,6 +7,7 @@
 // and a new one started; a statement waits at most 100 ms for a lock.
 // Writes are queued to the store's writer thread: a new row's id is
 // reserved at once, and every read first lets the writer try what is queued.
+// Changes a former run could not write are replayed before anything else.
 
 #include "pinstorewriter.h"
 
@@ -58,6 +59,8 @@ public:
     // One statement with named values on `connection`, as the writer runs it.
     static PinStoreWriter::Result runStatement(const QString &connection, const QString &sql,
                                                const QMap<QString, QVariant> &bindings);
+    // One queued change, on the writer thread.
+    static PinStoreWriter::Result runChange(const QString &connection, const PinStoreChange &change);
 
 protected:
     // Started once the file is settled (moved aside or not).
@@ -72,6 +75,8 @@ private:
 
     QString m_connectionName;
     QHash<QString, int> m_nextIds;
+    // Above the ids of the rows changes kept by a former run make.
+    QHash<QString, int> m_idFloors;
     std::unique_ptr<PinStoreWriter> m_writer;
 };
 
@@ -89,6 +94,9 @@ public:
     // Queues the checked write of a pin's meta file with its values as they
     // are now; they count as saved from here, and a failed write is tried again.
     static void saveMeta(PinWindowData &data, const QString &path);
+    // Queues the checked write of a pin's file that could not be written at
+    // once (its picture); kept for the next start like any change.
+    static void keepFile(const QString &path, const QByteArray &bytes);
 
     int addNewItem(const QMap<QString, QVariant> &columns);
     bool updateItem(int id, const QMap<QString, QVariant> &columns);

@@ -169,27 +169,33 @@ bool PinDataItem::deleteItself()
     const QString metaPath = QStringLiteral("%1/%2.%3").arg(dataDir, base, QStringLiteral("meta"));
     const int id = m_id;
     const bool image = type() == QLatin1String("Image");
-    QStringList keys{PinStoreWriter::fileKey(metaPath)};
+    // The picture's key too: a picture still waiting to be written lands
+    // before its pin goes, not after.
+    QStringList keys{PinStoreWriter::fileKey(metaPath),
+                     PinStoreWriter::fileKey(QStringLiteral("%1/%2.png").arg(dataDir, base))};
     if (id >= 0)
         keys << PinStoreWriter::rowKey(kItemTable, id) << PinStoreWriter::rowKey(kImageTable, id);
     // After every write queued before it, so the meta file read here names
     // every file the pin made.
-    PinDataQuery::entry()->writer()->enqueue(keys, [id, image, dataDir, base, metaPath](const QString &connection) {
-        // The row goes first: while the store refuses to delete it the
-        // pin's files stay, and the pin is still whole.
-        if (id >= 0) {
-            const QMap<QString, QVariant> byId{{QStringLiteral(":id"), id}};
-            const PinStoreWriter::Result row =
-                PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinItem WHERE id = :id"), byId);
-            if (row.outcome != PinStoreWriter::Outcome::Written)
-                return row;
-            if (image)
-                PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinImageItem WHERE id = :id"), byId);
-        }
-        removeOwnFiles(dataDir, base, metaPath);
-        return PinStoreWriter::Result{};
-    });
+    PinDataQuery::entry()->writer()->enqueue(PinStoreChange::deleteRow(keys, id, image, dataDir, base, metaPath));
     return id >= 0;
+}
+
+PinStoreWriter::Result PinDataItem::runDelete(const QString &connection, const PinStoreChange &change)
+{
+    // The row goes first: while the store refuses to delete it the pin's
+    // files stay, and the pin is still whole.
+    if (change.id >= 0) {
+        const QMap<QString, QVariant> byId{{QStringLiteral(":id"), change.id}};
+        const PinStoreWriter::Result row =
+            PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinItem WHERE id = :id"), byId);
+        if (row.outcome != PinStoreWriter::Outcome::Written)
+            return row;
+        if (change.image)
+            PinDataQuery::runStatement(connection, QStringLiteral("DELETE FROM PinImageItem WHERE id = :id"), byId);
+    }
+    removeOwnFiles(change.dataDir, change.base, change.path);
+    return PinStoreWriter::Result{};
 }
 
 QDebug operator<<(QDebug debug, const PinDataItem &item)

@@ -59,6 +59,8 @@ public:
     // folder; while the row cannot be deleted its files stay. True when a
     // stored row is to go.
     bool deleteItself();
+    // The queued deletion, on the store's writer thread.
+    static PinStoreWriter::Result runDelete(const QString &connection, const PinStoreChange &change);
 
 private:
     QString text(const char *column) const;

@@ -5,6 +5,7 @@
 #include "zorpngio.h"
 #include "zorsavefile.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QMutex>
 #include <QPointer>
@@ -15,6 +16,7 @@ struct PinSourceSave::State
     mutable QMutex mutex;
     bool cancelled = false;
     bool finished = false;
+    QByteArray unsaved;
 };
 
 PinSourceSave::PinSourceSave(const QString &path)
@@ -44,16 +46,31 @@ bool PinSourceSave::write(const QImage &image)
 {
     // Renamed over the old picture only when whole, so until then the old
     // one stays; uncommitted, the temporary file goes with the object.
+    // Encoded first, so that a write the folder refuses leaves the bytes
+    // for the pin store to keep.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const bool encoded = QFPngSaveTo(image, &buffer);
     QSaveFile file(m_path);
-    bool ok = ZorOpenSaveFile(file) && QFPngSaveTo(image, &file);
+    bool ok = encoded && ZorOpenSaveFile(file) && file.write(bytes) == bytes.size();
     QMutexLocker lock(&d->mutex);
     if (ok && !d->cancelled)
         ok = ZorCommitSaveFile(file);
-    if (!ok && !d->cancelled)
+    if (!ok && !d->cancelled) {
         qWarning().noquote() << "[PinSourceSave] Failed to write the pinned picture"
                              << ZorLogSanitizer::SafePathForLog(m_path);
+        if (encoded)
+            d->unsaved = bytes;
+    }
     d->finished = true;
     return ok;
+}
+
+QByteArray PinSourceSave::unsavedBytes() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->unsaved;
 }
 
 void PinSourceSave::cancel()

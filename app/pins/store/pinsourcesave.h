@@ -5,6 +5,7 @@
 // the quit waits for. A pin destroyed first cancels it, and then nothing is
 // left behind.
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -30,6 +31,8 @@ public:
     // Writes under a temporary name and renames it over the old picture; the
     // step the background task runs (public for tests).
     bool write(const QImage &image);
+    // The encoded picture of a write that failed, for the pin store to keep.
+    QByteArray unsavedBytes() const;
 
     ~PinSourceSave();
 

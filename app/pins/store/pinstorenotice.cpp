@@ -4,11 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSet>
 #include <QSqlError>
 
 namespace {
 
-bool gBusyTold = false;
+QSet<int> gTold;
 
 void show(const QString &message, const char *kind)
 {
@@ -49,16 +50,49 @@ void fileUnusable()
 
 void statementFailed(const QSqlError &error)
 {
-    if (!isBusy(error) || gBusyTold)
+    if (isBusy(error))
+        writeRefused(PinStoreWriter::Outcome::Busy);
+}
+
+void writeRefused(PinStoreWriter::Outcome outcome)
+{
+    if (outcome == PinStoreWriter::Outcome::Written || gTold.contains(int(outcome)))
         return;
-    gBusyTold = true;
-    show(tr("The pin store is in use by another program; pins and their changes are saved once it is free"),
-         "busy");
+    gTold.insert(int(outcome));
+    switch (outcome) {
+    case PinStoreWriter::Outcome::Busy:
+        show(tr("The pin store is in use by another program; pins and their changes are saved once it is free"),
+             "busy");
+        break;
+    case PinStoreWriter::Outcome::ReadOnly:
+        show(tr("Pins can't be saved: the data folder is read-only"), "read-only");
+        break;
+    case PinStoreWriter::Outcome::Full:
+        show(tr("Pins can't be saved: the disk is full"), "full");
+        break;
+    default:
+        show(tr("Pins can't be saved: the pin store refuses the changes"), "refused");
+        break;
+    }
 }
 
 void changesWritten()
 {
-    gBusyTold = false;
+    gTold.clear();
+}
+
+void changesLeftAtQuit(int count, bool kept)
+{
+    if (count <= 0)
+        return;
+    if (kept)
+        show(count == 1 ? tr("Pins can't be saved now: a change is kept and saved at the next start")
+                        : tr("Pins can't be saved now: %1 changes are kept and saved at the next start").arg(count),
+             "kept for the next start");
+    else
+        show(count == 1 ? tr("Pins can't be saved: a change is lost")
+                        : tr("Pins can't be saved: %1 changes are lost").arg(count),
+             "lost");
 }
 
 void pinsKeptClosed(int count)

@@ -1,9 +1,13 @@
 #pragma once
 
 // What the user is told when the pin store cannot keep pins as they are: an
-// unusable file moved aside, another program holding the file (once, until
-// pending changes are written again), pins kept closed because a file of
-// theirs cannot be read. Each notice is a toast and a log line.
+// unusable file moved aside, another program holding the file, the Data
+// folder read-only or the disk full (each kind once, until the waiting
+// changes are written), the changes a quit could not write, pins kept closed
+// because a file of theirs cannot be read. Each notice is a toast and a log
+// line.
+
+#include "pinstorewriter.h"
 
 #include <QString>
 
@@ -16,7 +20,12 @@ void fileUnusable();
 // A statement refused because another program holds the file is told once,
 // until pending changes are written again.
 void statementFailed(const QSqlError &error);
+// A write the writer could not carry out, by why.
+void writeRefused(PinStoreWriter::Outcome outcome);
+// Every waiting change is written: each kind may be told again.
 void changesWritten();
+// The quit left `count` changes unwritten, kept for the next start or lost.
+void changesLeftAtQuit(int count, bool kept);
 void pinsKeptClosed(int count);
 
 // SQLite's "busy" and "locked": another connection holds the file.

@@ -1,10 +1,13 @@
 #include "pinstorewriter.h"
 
+#include "pinstorefailure.h"
 #include "pinstorenotice.h"
+#include "pinstorerecovery.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -13,6 +16,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -29,15 +33,6 @@ void observeJob()
     QMutexLocker lock(&gObserverMutex);
     if (gObserver)
         gObserver();
-}
-
-bool touchesDb(const QStringList &keys)
-{
-    for (const QString &key : keys) {
-        if (key.startsWith(kDbPrefix))
-            return true;
-    }
-    return false;
 }
 
 // What a pass has left behind so far: a later job touching any of it waits,
@@ -77,32 +72,65 @@ void onGuiThread(std::function<void()> call)
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
+// A refusal no short wait mends: it waits for the user to free the folder
+// or the disk.
+bool waitsOnTheUser(PinStoreWriter::Outcome outcome)
+{
+    return outcome == PinStoreWriter::Outcome::ReadOnly || outcome == PinStoreWriter::Outcome::Full
+        || outcome == PinStoreWriter::Outcome::Failed;
+}
+
 } // namespace
 
 struct PinStoreWriter::State
 {
     struct Entry
     {
-        QStringList keys;
-        Job job;
+        PinStoreChange change;
     };
 
+    explicit State(const QString &path, Runner run)
+        : databasePath(path)
+        , runner(std::move(run))
+        , recovery(path)
+    {
+    }
+
     QString databasePath;
+    Runner runner;
+    PinStoreRecovery recovery;
     mutable QMutex mutex;
     QWaitCondition changed;
     std::deque<Entry> queue;
     QHash<QString, int> pendingKeys;
     int pending = 0;
-    bool inPass = false;
     quint64 passesStarted = 0;
     quint64 passesDone = 0;
     bool wakeRequested = false;
     bool flushing = false;
+    bool flushTried = false;
     bool stopping = false;
+    // How the last pass ended, and when the next one is due after a failure.
+    Outcome failing = Outcome::Written;
+    int failedPasses = 0;
+    QDeadlineTimer nextTry = QDeadlineTimer(QDeadlineTimer::Forever);
+    // Counts every change of the queue, to know when the kept file is behind.
+    quint64 version = 0;
+    quint64 keptVersion = 0;
+    bool keptOnDisk = false;
+    // The failure log: the first at once, then once a minute with a count.
+    QElapsedTimer logTimer;
+    int failuresSinceLog = 0;
 
     void run();
-    void runPass(std::vector<Entry> &work);
+    bool passDue() const;
+    bool backingOff() const { return waitsOnTheUser(failing) && !nextTry.hasExpired(); }
+    Outcome runPass(std::vector<Entry> &work, int *failures);
+    void afterPass(Outcome outcome, int failures, bool allWritten, const QString &error);
+    void keepCurrent(QMutexLocker &lock);
     void forget(const QStringList &keys);
+    std::vector<PinStoreChange> queuedChanges() const;
+    QString lastError;
 };
 
 QString PinStoreWriter::rowKey(const QString &table, int id)
@@ -115,10 +143,16 @@ QString PinStoreWriter::fileKey(const QString &path)
     return QStringLiteral("file:") + path;
 }
 
-PinStoreWriter::PinStoreWriter(const QString &databasePath)
-    : d(std::make_unique<State>())
+int PinStoreWriter::retryPauseMs(int failedPasses)
 {
-    d->databasePath = databasePath;
+    static constexpr int kPauses[] = {1000, 2000, 5000, 10000, 30000, 60000};
+    constexpr int count = int(sizeof kPauses / sizeof kPauses[0]);
+    return kPauses[std::min(std::max(failedPasses, 1), count) - 1];
+}
+
+PinStoreWriter::PinStoreWriter(const QString &databasePath, Runner runner)
+    : d(std::make_unique<State>(databasePath, std::move(runner)))
+{
     m_thread = QThread::create([state = d.get()] { state->run(); });
     m_thread->setObjectName(QStringLiteral("PinStoreWriter"));
     m_thread->start();
@@ -126,10 +160,9 @@ PinStoreWriter::PinStoreWriter(const QString &databasePath)
 
 PinStoreWriter::~PinStoreWriter()
 {
-    // Quitting waits a moment for a held file; what it cannot write then is
-    // named in the log.
-    if (!flush(2000))
-        qWarning() << "[PinStoreWriter] changes left unwritten at exit:" << pendingCount();
+    // Quitting waits a moment for a file held by another program, not for
+    // a folder or a disk that refuses writes.
+    const bool written = flush(2000);
     {
         QMutexLocker lock(&d->mutex);
         d->stopping = true;
@@ -137,36 +170,57 @@ PinStoreWriter::~PinStoreWriter()
     }
     m_thread->wait();
     delete m_thread;
+    if (written)
+        return;
+    const std::vector<PinStoreChange> left = d->queuedChanges();
+    const bool kept = d->recovery.save(left);
+    qWarning().noquote() << "[PinStoreWriter] changes left unwritten at exit:" << int(left.size())
+                         << (kept ? QStringLiteral("kept for the next start") : QStringLiteral("and lost"));
+    PinStoreNotice::changesLeftAtQuit(int(left.size()), kept);
 }
 
-void PinStoreWriter::enqueue(const QStringList &keys, Job job, bool supersedes)
+void PinStoreWriter::enqueue(const PinStoreChange &change, bool supersedes)
 {
     QMutexLocker lock(&d->mutex);
-    // Jobs under way are out of the queue, so its last one has not started.
-    if (supersedes && !d->queue.empty() && d->queue.back().keys == keys) {
-        d->queue.back().job = std::move(job);
-        d->wakeRequested = true;
-        d->changed.wakeAll();
-        return;
-    }
-    for (const QString &key : keys)
-        ++d->pendingKeys[key];
-    ++d->pending;
-    d->queue.push_back({keys, std::move(job)});
+    ++d->version;
     d->wakeRequested = true;
     d->changed.wakeAll();
+    // Changes under way are out of the queue, so its last one has not started.
+    if (supersedes && !d->queue.empty() && d->queue.back().change.keys == change.keys) {
+        d->queue.back().change = change;
+        return;
+    }
+    for (const QString &key : change.keys)
+        ++d->pendingKeys[key];
+    ++d->pending;
+    d->queue.push_back({change});
+}
+
+std::vector<PinStoreChange> PinStoreWriter::replayKept()
+{
+    const std::vector<PinStoreChange> kept = d->recovery.load();
+    if (kept.empty())
+        return kept;
+    qInfo() << "[PinStoreWriter] changes kept by a former run:" << int(kept.size());
+    for (const PinStoreChange &change : kept)
+        enqueue(change);
+    QMutexLocker lock(&d->mutex);
+    // The file holds them already; it goes once they are written.
+    d->keptOnDisk = true;
+    d->keptVersion = d->version;
+    return kept;
 }
 
 void PinStoreWriter::settle()
 {
     QMutexLocker lock(&d->mutex);
-    if (d->pending == 0)
+    if (d->pending == 0 || d->backingOff())
         return;
-    // The pass under way may have taken its jobs before the latest came.
+    // The pass under way may have taken its changes before the latest came.
     const quint64 wanted = d->passesStarted + 1;
     d->wakeRequested = true;
     d->changed.wakeAll();
-    while (d->pending > 0 && d->passesDone < wanted && !d->stopping)
+    while (d->pending > 0 && d->passesDone < wanted && !d->stopping && !d->backingOff())
         d->changed.wait(&d->mutex);
 }
 
@@ -175,9 +229,10 @@ bool PinStoreWriter::flush(int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     QMutexLocker lock(&d->mutex);
     d->flushing = true;
+    d->flushTried = false;
     d->wakeRequested = true;
     d->changed.wakeAll();
-    while (d->pending > 0 && !d->stopping) {
+    while (d->pending > 0 && !d->stopping && !(d->flushTried && waitsOnTheUser(d->failing))) {
         if (!d->changed.wait(&d->mutex, deadline))
             break;
     }
@@ -203,6 +258,19 @@ void PinStoreWriter::setJobObserver(std::function<void()> observer)
     gObserver = std::move(observer);
 }
 
+bool PinStoreWriter::State::passDue() const
+{
+    if (failing == Outcome::Written)
+        return true;
+    if (flushing)
+        return !(flushTried && waitsOnTheUser(failing)) && (wakeRequested || nextTry.hasExpired());
+    // A held file is tried again at once for a new change or a read; a
+    // refusal that waits on the user only when its pause is over.
+    if (failing == Outcome::Busy && wakeRequested)
+        return true;
+    return nextTry.hasExpired();
+}
+
 void PinStoreWriter::State::run()
 {
     {
@@ -218,31 +286,41 @@ void PinStoreWriter::State::run()
             changed.wait(&mutex);
             continue;
         }
+        if (!passDue()) {
+            changed.wait(&mutex, nextTry);
+            continue;
+        }
+        // While changes are kept on disk the file holds all that is tried,
+        // so a kill in the middle of the pass loses nothing.
+        keepCurrent(lock);
         std::vector<Entry> work;
         work.reserve(queue.size());
         for (Entry &entry : queue)
             work.push_back(std::move(entry));
         queue.clear();
         wakeRequested = false;
-        inPass = true;
         ++passesStarted;
         lock.unlock();
-        runPass(work);
+        int failures = 0;
+        const Outcome outcome = runPass(work, &failures);
         lock.relock();
+        const bool allWritten = work.empty();
         // What stays goes before what came meanwhile, in its own order.
         for (auto it = work.rbegin(); it != work.rend(); ++it)
             queue.push_front(std::move(*it));
-        inPass = false;
+        afterPass(outcome, failures, allWritten, lastError);
+        if (flushing)
+            flushTried = true;
         ++passesDone;
         changed.wakeAll();
-        if (queue.empty() || stopping)
-            continue;
-        // A new job, a read or the quit tries again at once; otherwise the
-        // failed jobs wait a while. A quit retries without a pause but does
-        // not spin on a job that keeps failing.
-        const int pause = flushing ? 20 : kRetryIntervalMs;
-        if (!wakeRequested)
-            changed.wait(&mutex, pause);
+        if (allWritten && keptOnDisk) {
+            keptOnDisk = false;
+            lock.unlock();
+            recovery.remove();
+            lock.relock();
+        } else {
+            keepCurrent(lock);
+        }
     }
     lock.unlock();
     {
@@ -252,35 +330,95 @@ void PinStoreWriter::State::run()
     QSqlDatabase::removeDatabase(kWriterConnection);
 }
 
-void PinStoreWriter::State::runPass(std::vector<Entry> &work)
+void PinStoreWriter::State::afterPass(Outcome outcome, int failures, bool allWritten, const QString &error)
+{
+    if (outcome == Outcome::Written) {
+        if (allWritten) {
+            if (logTimer.isValid())
+                qInfo() << "[PinStoreWriter] the waiting changes are written";
+            logTimer.invalidate();
+            failuresSinceLog = 0;
+            failing = Outcome::Written;
+            failedPasses = 0;
+            nextTry = QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+        return;
+    }
+    failing = outcome;
+    ++failedPasses;
+    const int pause = outcome == Outcome::Busy ? (flushing ? 20 : kRetryIntervalMs) : retryPauseMs(failedPasses);
+    nextTry = QDeadlineTimer(pause);
+    failuresSinceLog += failures;
+    if (!logTimer.isValid() || logTimer.elapsed() >= kLogIntervalMs) {
+        qWarning().noquote() << QStringLiteral("[PinStoreWriter] %1 writes of the pin store failed (%2): %3; changes "
+                                               "waiting: %4, next try in %5 s")
+                                    .arg(failuresSinceLog)
+                                    .arg(QLatin1String(PinStoreFailure::name(outcome)), error)
+                                    .arg(pending)
+                                    .arg(pause / 1000.0);
+        logTimer.start();
+        failuresSinceLog = 0;
+    }
+}
+
+void PinStoreWriter::State::keepCurrent(QMutexLocker &lock)
+{
+    if ((failing == Outcome::Written && !keptOnDisk) || version == keptVersion || queue.empty())
+        return;
+    const std::vector<PinStoreChange> changes = queuedChanges();
+    const quint64 at = version;
+    lock.unlock();
+    const bool saved = recovery.save(changes);
+    lock.relock();
+    if (saved) {
+        keptOnDisk = true;
+        keptVersion = at;
+    }
+}
+
+std::vector<PinStoreChange> PinStoreWriter::State::queuedChanges() const
+{
+    std::vector<PinStoreChange> changes;
+    changes.reserve(queue.size());
+    for (const Entry &entry : queue)
+        changes.push_back(entry.change);
+    return changes;
+}
+
+PinStoreWriter::Outcome PinStoreWriter::State::runPass(std::vector<Entry> &work, int *failures)
 {
     Blocked blocked;
     std::vector<Entry> kept;
-    bool rowsWritten = false;
-    QSqlError busy;
+    bool written = false;
+    Outcome outcome = Outcome::Written;
     for (Entry &entry : work) {
-        if (!blocked.holds(entry.keys)) {
+        if (!blocked.holds(entry.change.keys)) {
             observeJob();
-            const Result result = entry.job(kWriterConnection);
+            const Result result = runner(kWriterConnection, entry.change);
             if (result.outcome == Outcome::Written) {
-                rowsWritten = rowsWritten || touchesDb(entry.keys);
-                forget(entry.keys);
+                written = true;
+                forget(entry.change.keys);
                 continue;
             }
-            // A held file holds every statement; files are written on.
-            if (result.outcome == Outcome::Busy) {
+            ++*failures;
+            // A held file holds every statement; files are written on. A
+            // refusal that waits on the user says more than a held file.
+            if (result.outcome == Outcome::Busy)
                 blocked.allRows = true;
-                busy = result.error;
+            if (outcome == Outcome::Written || outcome == Outcome::Busy) {
+                outcome = result.outcome;
+                lastError = result.error;
             }
         }
-        blocked.add(entry.keys);
+        blocked.add(entry.change.keys);
         kept.push_back(std::move(entry));
     }
     work = std::move(kept);
-    if (rowsWritten)
+    if (written && work.empty())
         onGuiThread([] { PinStoreNotice::changesWritten(); });
-    if (busy.type() != QSqlError::NoError)
-        onGuiThread([busy] { PinStoreNotice::statementFailed(busy); });
+    if (outcome != Outcome::Written)
+        onGuiThread([outcome] { PinStoreNotice::writeRefused(outcome); });
+    return outcome;
 }
 
 void PinStoreWriter::State::forget(const QStringList &keys)
@@ -292,5 +430,6 @@ void PinStoreWriter::State::forget(const QStringList &keys)
             pendingKeys.erase(it);
     }
     --pending;
+    ++version;
     changed.wakeAll();
 }

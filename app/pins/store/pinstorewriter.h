@@ -2,10 +2,18 @@
 
 // The pin store's writes, carried out on a thread of their own so that a
 // store file held by another program, or a slow disk, never holds up the
-// windows. Jobs run in the order they came; a job that fails stays queued
-// and is tried again later, and so does every later job that touches what
-// it touches (its keys), so the last write always wins. Reads of the store
-// first call settle(), so they see what was queued before them.
+// windows. Changes run in the order they came; one that fails stays queued
+// and is tried again later, and so does every later change that touches
+// what it touches (its keys), so the last write always wins. Reads of the
+// store first call settle(), so they see what was queued before them.
+//
+// A refusal that waits on the user (a read-only folder, a full disk) is
+// tried again less and less often, from a second up to a minute, and is
+// logged once a minute with a count. Whatever stays queued after a pass is
+// kept in the recovery file, so a killed program loses none of it; the quit
+// keeps what it cannot write there too, and the next start replays it.
+
+#include "pinstorechange.h"
 
 #include <QSqlError>
 #include <QString>
@@ -13,48 +21,57 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThread;
 
 class PinStoreWriter
 {
 public:
-    enum class Outcome { Written, Busy, Failed };
+    enum class Outcome { Written, Busy, ReadOnly, Full, Failed };
     struct Result
     {
         Outcome outcome = Outcome::Written;
-        QSqlError error;
+        QString error;
     };
-    // Runs on the writer thread with the name of its own connection to the file.
-    using Job = std::function<Result(const QString &connection)>;
+    // Carries out one change on the writer thread, with the name of the
+    // writer's own connection to the file.
+    using Runner = std::function<Result(const QString &connection, const PinStoreChange &change)>;
 
-    // Keys name what a job touches: "db:<table>:<id>" a row, kAllRows
-    // statements over many rows, "file:<path>" a file.
     static constexpr const char *kAllRows = "db:*";
     static QString rowKey(const QString &table, int id);
     static QString fileKey(const QString &path);
 
-    explicit PinStoreWriter(const QString &databasePath);
-    // Writes what is still queued (flush()) and ends the thread.
+    PinStoreWriter(const QString &databasePath, Runner runner);
+    // Writes what is still queued (flush()), keeps what it cannot write for
+    // the next start, and ends the thread.
     ~PinStoreWriter();
 
-    // A job that `supersedes` takes the place of the last queued job when
+    // A change that `supersedes` takes the place of the last queued one when
     // that one has the same keys and has not started (a whole file written
     // again makes the older write needless).
-    void enqueue(const QStringList &keys, Job job, bool supersedes = false);
-    // Returns once every job queued before the call has been tried at least
-    // once (each statement waits at most the store's short busy timeout).
+    void enqueue(const PinStoreChange &change, bool supersedes = false);
+    // Queues what a former run kept, before anything else, and returns it.
+    std::vector<PinStoreChange> replayKept();
+    // Returns once every change queued before the call has been tried at
+    // least once (each statement waits at most the store's short busy
+    // timeout). While the folder or the disk refuses writes it returns at
+    // once: the next try is the back-off's.
     void settle();
-    // Tries the queue until it is empty or `timeoutMs` passed; false when
-    // changes are left unwritten.
+    // Tries the queue until it is empty, `timeoutMs` passed, or a refusal
+    // that no wait mends; false when changes are left unwritten.
     bool flush(int timeoutMs);
     bool isPending(const QString &key) const;
     int pendingCount() const;
 
-    // Called on the writer thread before each job (tests watch the thread).
+    // Called on the writer thread before each change (tests watch the thread).
     static void setJobObserver(std::function<void()> observer);
+    // The pause before the next try after `failedPasses` failed tries in a
+    // row of a refusal that waits on the user.
+    static int retryPauseMs(int failedPasses);
 
     static constexpr int kRetryIntervalMs = 1000;
+    static constexpr int kLogIntervalMs = 60000;
     // Both connections to the file wait at most 100 ms for another program's lock.
     static constexpr const char *kBusyTimeout = "QSQLITE_BUSY_TIMEOUT=100";
 

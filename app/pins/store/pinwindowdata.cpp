@@ -4,6 +4,7 @@
 #include "zorlogsanitizer.h"
 #include "zorsavefile.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
@@ -60,24 +61,25 @@ bool PinWindowData::save(const QString &path)
 {
     if (!m_dirty || m_noStore)
         return true;
-    QSaveFile file(path);
-    if (!ZorOpenSaveFile(file)) {
-        qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
-        return false;
-    }
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_5_15);
-    ZorBoundedReader::writeVariantMap(stream, m_values);
-    if (stream.status() != QDataStream::Ok)
-        file.cancelWriting();
     QString reason;
-    if (!ZorCommitSaveFile(file, &reason)) {
+    if (!ZorWriteFileAtomically(path, toBytes(), &reason)) {
         qCritical().noquote() << "can't write config file" << ZorLogSanitizer::SafePathForLog(path)
                               << ZorLogSanitizer::SafeTextForLog(reason);
         return false;
     }
     m_dirty = false;
     return true;
+}
+
+QByteArray PinWindowData::toBytes() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    stream.setVersion(QDataStream::Qt_5_15);
+    ZorBoundedReader::writeVariantMap(stream, m_values);
+    return bytes;
 }
 
 QStringList PinWindowData::getRelateFiles() const

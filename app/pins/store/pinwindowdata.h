@@ -27,6 +27,8 @@ public:
     // Writes only when dirty and storable, replacing the file atomically; a
     // failed write keeps the values dirty.
     bool save(const QString &path);
+    // The meta file's content for the values as they are.
+    QByteArray toBytes() const;
 
     bool isDirty() const { return m_dirty; }
     // The values are in a write of their own now (a queued copy).

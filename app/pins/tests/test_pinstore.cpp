@@ -11,6 +11,8 @@
 #include "pinwindowdata.h"
 #include "zorfileutils.h"
 #include "zorstreamtypes.h"
+#include "zorlogcapture.h"
+#include "zorprivatemounts.h"
 #include "zortestqueuedcalls.h"
 
 #include <QApplication>
@@ -23,11 +25,15 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
 
 namespace {
+
+// Before main(), while the test has one thread.
+[[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
 
 int scalar(const QString &sql)
 {
@@ -122,6 +128,7 @@ private Q_SLOTS:
     void closedRowsComeInPages();
     void lastCreatedClosedRowIsOfTheGroup();
     void updateAfterCreateRunsNothing();
+    void failedWriteStaysPending_data();
     void failedWriteStaysPending();
     void deleteRemovesOnlyOwnDataFiles();
     void unusableFileIsSetAside_data();
@@ -275,18 +282,87 @@ void TestPinStore::updateAfterCreateRunsNothing()
     QVERIFY(loaded.hasPendingChanges());
 }
 
+void TestPinStore::failedWriteStaysPending_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("read-only data folder") << "read-only" << "Pins can't be saved: the data folder is read-only";
+    QTest::newRow("full disk") << "full" << "Pins can't be saved: the disk is full";
+}
+
+// A write the folder refuses is told once, tried again less and less often,
+// logged in a line or two, and at the quit kept for the next start, which
+// writes it once the folder takes writes again.
 void TestPinStore::failedWriteStaysPending()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, notice);
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    const QString folder = QDir::cleanPath(getAppDataPath(DataDir));
+    const bool full = kind == QLatin1String("full");
+    if (full)
+        QVERIFY(ZorPrivateMounts::mountSmallTmpfs(folder, 256 * 1024));
+    bool mounted = full;
+    auto unmount = qScopeGuard([&] {
+        PinStoreWriter::setJobObserver(nullptr);
+        PinDataQuery::release();
+        if (mounted)
+            ZorPrivateMounts::undo(folder);
+    });
     PinDataItem row = newRow(QStringLiteral("default"), true);
-    QVERIFY(exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE UPDATE ON PinItem BEGIN SELECT RAISE(ABORT, 'full'); "
-                                "END")));
-    row.setTitle(QStringLiteral("kept"));
+    QVERIFY(!row.hasPendingChanges());
+    if (full) {
+        QVERIFY(ZorPrivateMounts::fill(folder));
+    } else {
+        QVERIFY(ZorPrivateMounts::makeReadOnly(folder));
+        mounted = true;
+    }
+    closeNotices();
+    ZorLogCapture log;
+    std::atomic<int> attempts{0};
+    PinStoreWriter::setJobObserver([&attempts] { ++attempts; });
+
+    // A title longer than a page: a full disk has no room for it.
+    const QString title(6000, QLatin1Char('k'));
+    row.setTitle(title);
     row.update();
     QVERIFY(row.hasPendingChanges());
-    QVERIFY(exec(QStringLiteral("DROP TRIGGER Refuse")));
-    row.update();
+    QTRY_COMPARE(shownNotices(), QStringList{notice});
+    for (int i = 1; i <= 20; ++i) {
+        row.setPos(QPoint(i, i));
+        row.update();
+        QTest::qWait(100);
+    }
+    QTest::qWait(1000);
+    QCOMPARE(shownNotices(), QStringList{notice});
+    QVERIFY(row.hasPendingChanges());
+    const int tries = attempts;
+    QVERIFY2(tries <= 5, qPrintable(QStringLiteral("%1 tries in 3 s").arg(tries)));
+    const int logged = log.count(QStringLiteral("fail to exec")) + log.count(QStringLiteral("[PinStoreWriter]"));
+    QVERIFY2(logged <= 2, qPrintable(log.lines().join(QLatin1Char('\n')).left(2000)));
+
+    // The quit does not wait on the folder and tells what it kept.
+    closeNotices();
+    QElapsedTimer timer;
+    timer.start();
+    PinDataQuery::release();
+    const qint64 quitting = timer.elapsed();
+    QVERIFY2(quitting < 1000, qPrintable(QStringLiteral("the quit took %1 ms").arg(quitting)));
+    QCOMPARE(log.count(QStringLiteral("pin store notice: kept for the next start")), 1);
+
+    // The folder takes writes again; the next start writes what was kept.
+    if (full) {
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    } else {
+        QVERIFY(ZorPrivateMounts::undo(folder));
+        mounted = false;
+    }
+    const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().title(), title);
+    QCOMPARE(written.first().pos(), QPoint(20, 20));
     QVERIFY(!row.hasPendingChanges());
-    QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("kept"));
 }
 
 void TestPinStore::deleteRemovesOnlyOwnDataFiles()

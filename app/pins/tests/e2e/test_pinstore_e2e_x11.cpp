@@ -6,10 +6,13 @@
 // the lock is gone, also when the program quits while the lock is still
 // held for a moment. Each time the user sees a notice. A pin whose meta file
 // was replaced by a link is kept closed, and the link's target stays as it
-// was.
+// was. A Data folder turned read-only or a full disk is told once, the log
+// stays short, the quit is quick and keeps the pin made meanwhile for the
+// next start; so does a kill during a lock.
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorprivatemounts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +26,9 @@
 using namespace ZorCaptureDesktop;
 
 namespace {
+
+// Before main(), while the test has one thread; the program inherits it.
+[[maybe_unused]] const bool kOwnMounts = ZorPrivateMounts::enter();
 
 const QRect kSelection(QPoint(200, 150), QPoint(439, 329));
 
@@ -145,6 +151,9 @@ private Q_SLOTS:
     void unusableStoreIsSetAside();
     void lockedStoreKeepsAnswering();
     void quitDuringALockKeepsThePin();
+    void killDuringALockKeepsThePin();
+    void refusingFolderKeepsThePin_data();
+    void refusingFolderKeepsThePin();
 };
 
 void TestPinStoreE2eX11::damagedPictureKeepsThePin()
@@ -355,6 +364,117 @@ void TestPinStoreE2eX11::quitDuringALockKeepsThePin()
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+}
+
+void TestPinStoreE2eX11::killDuringALockKeepsThePin()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString file = writePicture(scratch.path());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    StoreLockHolder lock;
+    QVERIFY(lock.start(storePath(zorbel)));
+    QVERIFY(pinFile(zorbel, file));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    // The row waits for the lock; the program is killed meanwhile.
+    waitWithEvents(1500);
+    zorbel.killNow();
+    lock.stop();
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
+}
+
+void TestPinStoreE2eX11::refusingFolderKeepsThePin_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("read-only data folder") << false;
+    QTest::newRow("full disk") << true;
+}
+
+void TestPinStoreE2eX11::refusingFolderKeepsThePin()
+{
+    QFETCH(bool, full);
+    if (!ZorPrivateMounts::available())
+        QSKIP("this test may not mount folders of its own");
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString fileA = writePicture(scratch.path());
+    QImage other(90, 60, QImage::Format_RGB32);
+    other.fill(QColor(180, 60, 40));
+    const QString fileB = scratch.filePath(QStringLiteral("other.png"));
+    QVERIFY(other.save(fileB));
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    pattern.lowerToBottom();
+    RunningZorbel zorbel;
+    const QString folder = dataFolder(zorbel);
+    QVERIFY(QDir().mkpath(folder));
+    bool mounted = false;
+    auto unmount = qScopeGuard([&] {
+        zorbel.quit();
+        if (mounted)
+            ZorPrivateMounts::undo(folder);
+    });
+    if (full) {
+        QVERIFY(ZorPrivateMounts::mountSmallTmpfs(folder, 4 * 1024 * 1024));
+        mounted = true;
+    }
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(pinFile(zorbel, fileA));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
+
+    if (full) {
+        QVERIFY(ZorPrivateMounts::fill(folder));
+    } else {
+        QVERIFY(ZorPrivateMounts::makeReadOnly(folder));
+        mounted = true;
+    }
+    const QString kind = full ? QStringLiteral("full") : QStringLiteral("read-only");
+    const QString notice = QStringLiteral("pin store notice: ") + kind;
+    QVERIFY(pinFile(zorbel, fileB));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    QVERIFY2(noticeShown(display, pattern, zorbel, notice, QStringLiteral("pinstore-e2e-%1.png").arg(kind)),
+             qPrintable(zorbel.log()));
+    QCOMPARE(zorbel.log(-1).count(notice), 1);
+    const int writerLines = zorbel.log(-1).count(QStringLiteral("[PinStoreWriter]"));
+    // Five seconds on: no second notice, the log hardly grew.
+    waitWithEvents(5000);
+    const QString later = zorbel.log(-1);
+    QCOMPARE(later.count(notice), 1);
+    const int grown = later.count(QStringLiteral("[PinStoreWriter]")) - writerLines
+        + later.count(QStringLiteral("fail to exec"));
+    QVERIFY2(grown <= 2, qPrintable(later.right(3000)));
+
+    // The quit is quick and keeps pin B for the next start.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
+    QVERIFY(waitFor([&] { return !zorbel.isRunning(); }, 20000));
+    const qint64 quitting = timer.elapsed();
+    qInfo() << "the quit took" << quitting << "ms";
+    QVERIFY2(zorbel.log(-1).contains(QStringLiteral("pin store notice: kept for the next start")),
+             qPrintable(zorbel.log()));
+    QVERIFY2(quitting < 1000, qPrintable(QStringLiteral("the quit took %1 ms").arg(quitting)));
+
+    // The folder takes writes again: the next start shows and stores both pins.
+    if (full) {
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    } else {
+        QVERIFY(ZorPrivateMounts::undo(folder));
+        mounted = false;
+    }
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == 2; }, 20000), qPrintable(zorbel.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 2, 10000);
 }
 
 QTEST_MAIN(TestPinStoreE2eX11)
