@@ -57,6 +57,7 @@
 #include "zortraymessage.h"
 #include "zorupgrade.h"
 #include "zortranslucency.h"
+#include "zorwindowlevel.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -559,6 +560,8 @@ int main(int argc, char *argv[])
         });
     };
     InitializeAfterQApp();
+    // Whatever road opens a window for the user, it comes above the pins.
+    LiftUserWindowsWhenShown();
     // A pending upgrade goes to the installer, which restarts the program.
     if (ZorUpgrade::CheckAndRunUpgrade())
         return 0;

@@ -10,14 +10,6 @@
 
 class QObject;
 
-// Shows a window and asks for it to be raised and focused.
-inline void ShowRaiseAndActivate(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 class TrigerEditViewPort
 {
 public:
@@ -32,7 +24,7 @@ public:
     // it. A capture's windows bypass the window manager and hold the keyboard,
     // so the capture's view overrides this to raise the window above them and
     // lend it the keyboard until it closes.
-    virtual void showAboveView(QWidget *window) { ShowRaiseAndActivate(window); }
+    virtual void showAboveView(QWidget *window);
     // Runs the view's own action for a left double click (a capture finishes
     // as its settings say); false when the view has none.
     virtual bool runLeftDoubleClickAction() { return false; }

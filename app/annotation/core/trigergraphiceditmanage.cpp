@@ -15,6 +15,7 @@
 #include "zorlocalstorage.h"
 #include "zorsettings.h"
 #include "zortrack.h"
+#include "zorwindowlevel.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -74,7 +75,12 @@ void TrigerGraphicEditManage::showWindowAboveView(QWidget *window) const
     if (auto *port = dynamic_cast<TrigerEditViewPort *>(mView))
         port->showAboveView(window);
     else
-        ShowRaiseAndActivate(window);
+        ShowUserWindow(window);
+}
+
+void TrigerEditViewPort::showAboveView(QWidget *window)
+{
+    ShowUserWindow(window);
 }
 
 QRectF TrigerGraphicEditManage::contentLimitRect() const

@@ -10,6 +10,7 @@
 #include "zorpopupbutton.h"
 #include "zortoastsmessage.h"
 #include "trigereditviewport.h"
+#include "zorwindowlevel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -193,7 +194,7 @@ void BtnEditItemGroup::openConfigDialog()
         if (mWindowShower)
             mWindowShower(window);
         else
-            ShowRaiseAndActivate(window);
+            ShowUserWindow(window);
     };
     if (BtnEditItemGroupConfigWidget *open = findBtnEditItemGroupConfigWidget()) {
         if (open->isMinimized())

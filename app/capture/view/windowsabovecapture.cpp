@@ -2,6 +2,7 @@
 
 #include "trigereditviewport.h"
 #include "zorwindowfocus.h"
+#include "zorwindowlevel.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -43,7 +44,7 @@ void WindowsAboveCapture::show(QWidget *window)
         if (first)
             Q_EMIT sigKeyboardLent(true);
     }
-    ShowRaiseAndActivate(window);
+    ShowUserWindow(window);
     if (QWindow *handle = window->windowHandle())
         handle->installEventFilter(this);
     restack();

@@ -137,8 +137,7 @@ void PinGroupManageWindow::popup()
 {
     if (!gManageWindow)
         gManageWindow = new PinGroupManageWindow;
-    gManageWindow->raise();
-    gManageWindow->activateWindow();
+    showUserWindowAbovePins(gManageWindow);
 }
 
 PinGroupManageWindow *PinGroupManageWindow::current()

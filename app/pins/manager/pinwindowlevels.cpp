@@ -11,3 +11,8 @@ void raiseToPinGroupWindowLevel(QWidget *window)
 {
     SetWindowTopmost(window, true, ZorWindowType::PinGroupWindow);
 }
+
+void showUserWindowAbovePins(QWidget *window)
+{
+    ShowUserWindow(window);
+}

@@ -10,3 +10,5 @@ class QWidget;
 bool isAboveNormalWindowLevel(QWidget *window);
 // Lifts the group switcher to its own level, above the pins.
 void raiseToPinGroupWindowLevel(QWidget *window);
+// Shows a window the user opened above the pins, active.
+void showUserWindowAbovePins(QWidget *window);

@@ -211,12 +211,7 @@ bool PinWindowBase::isStaysOnTop() const
 
 void PinWindowBase::showAbovePin(QWidget *window)
 {
-    window->show();
-    if (isStaysOnTop())
-        SetWindowTopmost(window, true, Dialog);
-    window->raise();
-    window->activateWindow();
-    ActivateWindowInForeground(window);
+    ShowUserWindow(window);
 }
 
 void PinWindowBase::setBorderRadius(double radius)

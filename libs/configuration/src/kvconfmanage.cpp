@@ -6,6 +6,7 @@
 
 #include <zorlogsanitizer.h>
 #include <zorwidgetutils.h>
+#include <zorwindowlevel.h>
 
 #include <QDebug>
 #include <QFile>
@@ -144,8 +145,7 @@ ConfigurationWindow *KvConfManage::ShowWindow(QString pageName)
     ZorApplicationWindowManager::TrackWindow(window);
     if (!pageName.isEmpty())
         window->switchToView(pageName);
-    window->activateWindow();
-    window->raise();
+    ShowUserWindow(window);
     return window;
 }
 

@@ -37,6 +37,15 @@ ZORSYSTEMUTILS_EXPORT void SetWindowDarkTitlebar(QWidget *widget, bool dark);
 ZORSYSTEMUTILS_EXPORT void setNewWindowLevelMonitor(bool enable, int level);
 ZORSYSTEMUTILS_EXPORT bool toggleWindowTopmostAtPoint(const QPoint &globalPos);
 
+// Shows a window the user opened (settings, a dialog, a message box) where
+// the user looks: above the pins and every other floating window of ours,
+// active. A window that is already open is lifted and raised again.
+ZORSYSTEMUTILS_EXPORT void ShowUserWindow(QWidget *window);
+// From now on a user window shown by any other road (exec(), the static
+// file and message dialogs, a plain show()) is lifted the same way while it
+// is open; windows that show without taking the focus are left alone.
+ZORSYSTEMUTILS_EXPORT void LiftUserWindowsWhenShown();
+
 // Set the first time a system dialog is raised automatically; never cleared.
 ZORSYSTEMUTILS_EXPORT extern bool hasSetWindowLevelMonitor;
 

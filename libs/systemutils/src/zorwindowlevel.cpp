@@ -1,5 +1,6 @@
 #include "zorwindowlevel.h"
 
+#include "zorwindowfocus.h"
 #include "zorwindowlevel_p.h"
 
 #include <QApplication>
@@ -104,7 +105,122 @@ protected:
     }
 };
 
+// A user window is lifted only while it is open: its own level before.
+const char kLiftedProperty[] = "zorLiftedAboveOwnWindows";
+
+// A window the window manager manages and that takes the focus when shown:
+// no pin or panel (tool windows), menu, tip or capture window.
+bool isUserWindow(const QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return false;
+    return !(window->windowFlags() & Qt::BypassWindowManagerHint)
+           && !window->testAttribute(Qt::WA_ShowWithoutActivating)
+           && !window->testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+int highestOtherLevel(const QWidget *except)
+{
+    int highest = 0;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top != except && top->isVisible() && top->windowHandle())
+            highest = std::max(highest, zorWindowLevel(top->windowHandle()));
+    }
+    return highest;
+}
+
+// The window manager keeps leveled windows in a layer above normal ones: a
+// window opened while any of ours floats there joins it, at least at the
+// dialog level and no lower than the highest of them.
+void liftAboveOwnWindows(QWidget *top)
+{
+    const int highest = highestOtherLevel(top);
+    if (highest <= 0)
+        return;
+    const int wanted = std::max(ZorWinLevel(Dialog), highest);
+    QWindow *window = nativeWindow(top);
+    if (zorWindowLevel(window) >= wanted)
+        return;
+    if (!top->property(kLiftedProperty).isValid())
+        top->setProperty(kLiftedProperty, zorWindowLevel(window));
+    zorApplyWindowLevel(window, wanted);
+}
+
+void raiseAndActivate(QWidget *top)
+{
+    top->raise();
+    top->activateWindow();
+    ActivateWindowInForeground(top);
+}
+
+class UserWindowLifter : public QObject
+{
+public:
+    static UserWindowLifter *instance()
+    {
+        static QPointer<UserWindowLifter> lifter;
+        if (!lifter && qApp) {
+            lifter = new UserWindowLifter(qApp);
+            qApp->installEventFilter(lifter);
+        }
+        return lifter;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Hide) {
+            const QVariant before = widget->isWindow() ? widget->property(kLiftedProperty) : QVariant();
+            if (before.isValid()) {
+                widget->setProperty(kLiftedProperty, QVariant());
+                zorApplyWindowLevel(widget->windowHandle(), before.toInt());
+            }
+            return false;
+        }
+        if (!isUserWindow(widget))
+            return false;
+        const int before = GetWindowLevel(widget);
+        liftAboveOwnWindows(widget);
+        // Once mapped in its new layer it is brought to the front.
+        if (GetWindowLevel(widget) != before) {
+            QPointer<QWidget> guarded(widget);
+            QTimer::singleShot(0, widget, [guarded] {
+                if (guarded && guarded->isVisible())
+                    raiseAndActivate(guarded);
+            });
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+};
+
 } // namespace
+
+void ShowUserWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    QWidget *top = window->window();
+    UserWindowLifter::instance();
+    liftAboveOwnWindows(top);
+    top->show();
+    raiseAndActivate(top);
+}
+
+void LiftUserWindowsWhenShown()
+{
+    UserWindowLifter::instance();
+}
 
 int ZorWinLevel(ZorWindowType type)
 {
