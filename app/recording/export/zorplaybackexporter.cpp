@@ -71,7 +71,8 @@ int ZorPlaybackExporter::webpQuality(int quality)
     return quality < 66 ? 85 : 100;
 }
 
-ZorPlaybackExporter::Plan ZorPlaybackExporter::plan(const ExportParams &params, int totalFrames, qint64 durationMs)
+ZorPlaybackExporter::Plan ZorPlaybackExporter::plan(const ExportParams &params, int totalFrames, qint64 durationMs,
+                                                    int sourceFps)
 {
     Plan p;
     p.effectiveFps = qMax(1, params.fps);
@@ -79,14 +80,20 @@ ZorPlaybackExporter::Plan ZorPlaybackExporter::plan(const ExportParams &params, 
         p.effectiveFps = qMin(p.effectiveFps, 50);
     const qint64 last = qMax(0, totalFrames - 1);
     p.endFrame = int(last);
-    qint64 span = durationMs;
+    double rate = sourceFps;
+    if (rate <= 0)
+        rate = durationMs > 0 ? totalFrames * 1000.0 / durationMs : p.effectiveFps;
+    // The time the export covers: a range its span; the whole recording
+    // every frame, the one the stop took included, which starts at the
+    // recording's end and so lies past its duration.
+    double seconds = totalFrames / rate;
     if (params.rangeStartMs >= 0 && params.rangeEndMs >= 0 && durationMs > 0) {
         p.startFrame = int(qBound<qint64>(0, last * params.rangeStartMs / durationMs, last));
         p.endFrame = int(qBound<qint64>(0, last * params.rangeEndMs / durationMs, last));
-        span = qint64(params.rangeEndMs) - params.rangeStartMs;
+        seconds = (qint64(params.rangeEndMs) - params.rangeStartMs) / 1000.0;
     }
     const double speed = params.speed > 0 ? params.speed : 1.0;
-    p.outputFrames = qMax(1, int(p.effectiveFps * (double(span) / speed) / 1000.0));
+    p.outputFrames = qMax(1, int(std::lround(seconds * p.effectiveFps / speed)));
     return p;
 }
 
@@ -123,7 +130,7 @@ bool ZorPlaybackExporter::generateVideoTrack(const Progress &progress, const Can
         return fail(QStringLiteral("Unsupported export format ") + QString::number(mParams.format));
     mVideoFile = mWorkDir->filePath(QLatin1String(kNames[mParams.format]));
 
-    const Plan p = plan(mParams, manager->totalFrames(), manager->duration());
+    const Plan p = plan(mParams, manager->totalFrames(), manager->duration(), manager->fps());
     if (p.effectiveFps != mParams.fps)
         qInfo() << "[ZorPlaybackExportDialog::generateVideoTrack] Adjusted export FPS"
                 << "format=" << mParams.format << "requestedFps=" << mParams.fps << "effectiveFps=" << p.effectiveFps;

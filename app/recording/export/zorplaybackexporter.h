@@ -50,7 +50,9 @@ public:
     explicit ZorPlaybackExporter(const ExportParams &params);
 
     // The output rate, the source frames and the output frame count.
-    static Plan plan(const ExportParams &params, int totalFrames, qint64 durationMs);
+    // `sourceFps` is the rate the recording was made at; without one it
+    // follows from `totalFrames` over `durationMs`.
+    static Plan plan(const ExportParams &params, int totalFrames, qint64 durationMs, int sourceFps = 0);
     // The source frame of output frame u.
     static int sourceFrame(const Plan &plan, int u);
     static int webpQuality(int quality);

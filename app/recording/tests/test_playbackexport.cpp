@@ -85,6 +85,8 @@ class TestPlaybackExport : public QObject
 private Q_SLOTS:
     void plan_data();
     void plan();
+    void wholeRecordingKeepsEveryFrame_data();
+    void wholeRecordingKeepsEveryFrame();
     void webpQuality();
     void mp4WithSound_data();
     void mp4WithSound();
@@ -138,6 +140,29 @@ void TestPlaybackExport::plan()
     QCOMPARE(p.startFrame, startFrame);
     QCOMPARE(ZorPlaybackExporter::sourceFrame(p, 0), startFrame);
     QCOMPARE(ZorPlaybackExporter::sourceFrame(p, p.outputFrames - 1), frames == 1 ? startFrame : p.endFrame);
+}
+
+void TestPlaybackExport::wholeRecordingKeepsEveryFrame_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("MP4") << 0;
+    QTest::newRow("GIF") << 1;
+    QTest::newRow("WebP") << 3;
+}
+
+// 44 s recorded at 25 frames per second hold 1101 frames: the last is the
+// one the stop took at 44 s. Exported at the recording's rate, each of
+// them is one frame of the file, in order.
+void TestPlaybackExport::wholeRecordingKeepsEveryFrame()
+{
+    QFETCH(int, format);
+    ExportParams params;
+    params.format = format;
+    params.fps = 25;
+    const ZorPlaybackExporter::Plan p = ZorPlaybackExporter::plan(params, 1101, 44000, 25);
+    QCOMPARE(p.outputFrames, 1101);
+    for (int u = 0; u < p.outputFrames; ++u)
+        QCOMPARE(ZorPlaybackExporter::sourceFrame(p, u), u);
 }
 
 void TestPlaybackExport::webpQuality()

@@ -162,7 +162,8 @@ void TestTableRecCaptureX11::recognisesEditsAndCopiesTheTable()
     key(display, QStringLiteral("ctrl+c"));
     const QString typed = QStringLiteral("15\tCount\r\napples\t3\r\npears, green\t12");
     QTRY_COMPARE_WITH_TIMEOUT(clipboard(display, QStringLiteral("text/plain")), typed, 5000);
-    QVERIFY2(clipboard(display, QStringLiteral("text/html")).contains(QStringLiteral("<td>15</td>")),
+    // A typed number goes out as a number, its value beside its text.
+    QVERIFY2(clipboard(display, QStringLiteral("text/html")).contains(QStringLiteral("<td sdval=\"15\" sdnum=\"1033;1033;General\" x:num=\"15\">15</td>")),
              qPrintable(clipboard(display, QStringLiteral("text/html"))));
     key(display, QStringLiteral("ctrl+z"));
     key(display, QStringLiteral("ctrl+a"));

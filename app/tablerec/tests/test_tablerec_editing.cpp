@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -826,6 +827,11 @@ void TestTableRecEditing::numberEditorKeepsWhatItShows()
     if (!typed.isEmpty()) {
         editor->selectAll();
         QTest::keyClicks(editor, typed);
+    }
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts)) {
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+        view->viewport()->grab().save(artifacts + QStringLiteral("/tablerec-number-editor-") + tag + QStringLiteral(".png"));
     }
     QTest::keyClick(editor, Qt::Key_Return);
     // Return commits through a queued call.

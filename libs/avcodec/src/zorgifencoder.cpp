@@ -224,6 +224,14 @@ int zorGifEncoder::Private::openCodec(bool globalPalette)
     codec->pix_fmt = AV_PIX_FMT_PAL8;
     codec->time_base = AVRational{1, qMax(1, params.fps)};
     av_opt_set_int(codec->priv_data, "global_palette", globalPalette ? 1 : 0, 0);
+    // With palettes of their own FFmpeg's encoder shrinks each frame's
+    // table and remaps its pixels, but still marks unchanged pixels by
+    // comparing them with the unshrunk frame before and with the unshrunk
+    // transparent index: colours go wrong and indexes fall outside the
+    // table. Such scenes store only the changed rectangle, without
+    // transparency inside it.
+    if (!globalPalette)
+        av_opt_set(codec->priv_data, "gifflags", "offsetting", 0);
     // Every encoder starts its first packet with a file header; only the
     // first encoder's stays.
     dropHeader = !globalPalette;
@@ -345,7 +353,7 @@ bool zorGifEncoder::addFrame(quint64 index, const QImage &image)
     // colours: typing or a moving cursor keeps it, a window of other colours
     // or a fade replaces it.
     auto spread = std::make_unique<ColourSpread>(frame);
-    const bool sameScene = d->sceneSpread && spread->overlap(*d->sceneSpread) > 0.85
+    const bool sameScene = d->sceneSpread && spread->overlap(*d->sceneSpread) > 0.97
                            && spread->unseen(*d->sceneSpread) < 0.005;
     if (!sameScene) {
         d->sceneSpread = std::move(spread);

@@ -186,6 +186,134 @@ double meanDistance(const QImage &a, const QImage &b)
     return sum / (3.0 * a.width() * a.height());
 }
 
+
+// Colour bars that slide sideways with a hue that turns, and a soft
+// gradient under them: content that moves every frame.
+QImage movingBars(int k)
+{
+    QImage image = screenLikeImage(0);
+    // A player window on the screen: SMPTE-like bars sliding sideways over
+    // a moving gradient.
+    for (int y = 40; y < 200; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 100; x < 300; ++x) {
+            const int bar = ((x + k * 9) / 25) % 7;
+            static const QRgb bars[] = {qRgb(192, 192, 192), qRgb(192, 192, 0), qRgb(0, 192, 192), qRgb(0, 192, 0),
+                                        qRgb(192, 0, 192), qRgb(192, 0, 0), qRgb(0, 0, 192)};
+            row[x] = y < 150 ? bars[bar] : qRgb((x * 2 + k * 8) % 256, (y * 3) % 256, (k * 5) % 256);
+        }
+    }
+    return image;
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    double squared = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squared += double(d) * d;
+        }
+    }
+    const double mean = squared / (3.0 * a.width() * a.height());
+    return mean <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+// Per image of a GIF file: the size of the colour table it is drawn with
+// and the highest colour index its pixels use (LZW decoded); empty when the
+// file is not one a reader can walk.
+struct GifImageIndices
+{
+    int tableSize = 0;
+    int highestIndex = -1;
+};
+
+QVector<GifImageIndices> gifIndices(const QByteArray &gif)
+{
+    QVector<GifImageIndices> images;
+    if (gif.size() < 13 || !gif.startsWith("GIF8"))
+        return {};
+    const auto byte = [&gif](int i) { return i < gif.size() ? int(uchar(gif.at(i))) : -1; };
+    int globalSize = (byte(10) & 0x80) ? 2 << (byte(10) & 7) : 0;
+    int at = 13 + 3 * globalSize;
+    while (at < gif.size()) {
+        const int kind = byte(at);
+        if (kind == 0x3B)
+            return images;
+        if (kind == 0x21) {
+            at += 2;
+            while (byte(at) > 0)
+                at += byte(at) + 1;
+            ++at;
+            continue;
+        }
+        if (kind != 0x2C)
+            return {};
+        const int flags = byte(at + 9);
+        GifImageIndices image;
+        image.tableSize = (flags & 0x80) ? 2 << (flags & 7) : globalSize;
+        at += 10 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+        const int minimum = byte(at++);
+        QByteArray data;
+        while (byte(at) > 0) {
+            data += gif.mid(at + 1, byte(at));
+            at += byte(at) + 1;
+        }
+        ++at;
+        // LZW: codes grow from minimum + 1 bits; clear and end codes follow
+        // the table's colours.
+        const int clear = 1 << minimum;
+        int width = minimum + 1;
+        int next = clear + 2;
+        QVector<int> prefix(4096, -1);
+        QVector<int> suffix(4096, 0);
+        QVector<int> first(4096, 0);
+        for (int c = 0; c < clear; ++c) {
+            suffix[c] = c;
+            first[c] = c;
+        }
+        int previous = -1;
+        qint64 bits = 0;
+        int held = 0;
+        for (int i = 0; i <= data.size();) {
+            while (held < width && i < data.size()) {
+                bits |= qint64(uchar(data.at(i++))) << held;
+                held += 8;
+            }
+            if (held < width)
+                break;
+            const int code = int(bits & ((1 << width) - 1));
+            bits >>= width;
+            held -= width;
+            if (code == clear) {
+                width = minimum + 1;
+                next = clear + 2;
+                previous = -1;
+                continue;
+            }
+            if (code == clear + 1)
+                break;
+            int walk = code < next ? code : previous;
+            if (code > next || walk < 0)
+                return {};
+            if (previous >= 0 && next < 4096) {
+                prefix[next] = previous;
+                suffix[next] = code < next ? first[code] : first[previous];
+                first[next] = first[previous];
+                ++next;
+                if (next == (1 << width) && width < 12)
+                    ++width;
+            }
+            for (walk = code; walk >= 0; walk = prefix[walk])
+                image.highestIndex = std::max(image.highestIndex, suffix[walk]);
+            previous = code;
+        }
+        images << image;
+    }
+    return images;
+}
 } // namespace
 
 class TestAvCodec : public QObject
@@ -214,6 +342,7 @@ private slots:
     void animatedFormatsHoldEveryFrame();
     void gifStoresOnlyWhatChanges_data();
     void gifStoresOnlyWhatChanges();
+    void gifOfMovingContentKeepsItsColours();
     void pngSequenceIsNumbered();
     void apngFramesDelaysAndLoops_data();
     void apngFramesDelaysAndLoops();
@@ -414,6 +543,48 @@ void TestAvCodec::gifStoresOnlyWhatChanges()
         const double distance = meanDistance(image, picture(k).convertToFormat(QImage::Format_RGB32));
         QVERIFY2(distance < 4, qPrintable(QStringLiteral("FFmpeg's frame %1 is %2 off").arg(k).arg(distance)));
     }
+}
+
+// Bars sliding and changing hue every frame: every image's pixels use
+// colours of its own table, every frame FFmpeg reads back stays within
+// 30 dB of what went in, and none is lost.
+void TestAvCodec::gifOfMovingContentKeepsItsColours()
+{
+    constexpr int kCount = 40;
+    const QString path = mDir.filePath(QStringLiteral("bars.gif"));
+    {
+        zorGifEncoder encoder({QSize(320, 240), path, 10, 80, QString()});
+        for (int k = 0; k < kCount; ++k)
+            QVERIFY(encoder.addFrame(quint64(k), movingBars(k)));
+        encoder.close();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QVector<GifImageIndices> images = gifIndices(file.readAll());
+    QCOMPARE(images.size(), kCount);
+    int beyond = 0;
+    for (const GifImageIndices &image : images)
+        beyond += image.highestIndex >= image.tableSize ? 1 : 0;
+    QVERIFY2(beyond == 0, qPrintable(QStringLiteral("%1 of %2 images use colours beyond their table").arg(beyond).arg(kCount)));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    const int frameBytes = 320 * 240 * 4;
+    QCOMPARE(raw.size() / frameBytes, kCount);
+    QStringList poor;
+    for (int k = 0; k < kCount; ++k) {
+        const QImage image(reinterpret_cast<const uchar *>(raw.constData()) + k * frameBytes, 320, 240,
+                           QImage::Format_RGB32);
+        const double quality = psnr(image, movingBars(k).convertToFormat(QImage::Format_RGB32));
+        if (quality < 30)
+            poor << QStringLiteral("%1: %2 dB").arg(k).arg(quality, 0, 'f', 1);
+        if (k == kCount - 1 && qEnvironmentVariableIsSet("ZORBEL_TEST_ARTIFACTS")) {
+            QDir().mkpath(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS"));
+            image.save(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS") + QStringLiteral("/gif_moving_bars_last.png"));
+        }
+    }
+    QVERIFY2(poor.isEmpty(), qPrintable(QStringLiteral("%1 frames below 30 dB: ").arg(poor.size()) + poor.join(", ")));
 }
 
 void TestAvCodec::pngSequenceIsNumbered()

@@ -233,15 +233,12 @@ QString typstEnvironment(const LatexNode &node)
 {
     const QString &name = node.text;
     QStringList rows;
-    if (name == QLatin1String("aligned")) {
+    // Lines of an alignment are Typst's own line breaks, so the formula
+    // stays one line of text ("copy all" writes one formula per line).
+    if (isAlignLikeEnvironment(name)) {
         for (const auto &row : node.rows)
             rows.append(typstRow(row, QStringLiteral(" & ")));
         return rows.join(QStringLiteral(" \\ "));
-    }
-    if (isAlignLikeEnvironment(name)) {
-        for (const auto &row : node.rows)
-            rows.append(typstRow(row, QString()));
-        return rows.join(QLatin1Char('\n'));
     }
     if (name == QLatin1String("cases") || name == QLatin1String("rcases")) {
         // One branch per row; the cells of a row are aligned within it.

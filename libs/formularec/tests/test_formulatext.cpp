@@ -307,7 +307,7 @@ void TestFormulaText::typst_data()
     QTest::newRow("Vmatrix") << "\\begin{Vmatrix} a \\end{Vmatrix}" << "mat(delim: \"‖\", a)";
     QTest::newRow("array") << "\\begin{array}{cc} 1 & 2 \\end{array}" << "mat(delim: #none, 1, 2)";
     QTest::newRow("aligned") << "\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}" << "a & =b \\ c & =d";
-    QTest::newRow("align") << "\\begin{align} a &= b \\\\ c &= d \\end{align}" << "a=b\nc=d";
+    QTest::newRow("align") << "\\begin{align} a &= b \\\\ c &= d \\end{align}" << "a & =b \\ c & =d";
     QTest::newRow("unknown environment") << "\\begin{foo}a & b \\\\ c\\end{foo}" << "a, b c";
     QTest::newRow("functions and greek") << "sin x + \\alpha\\beta" << "sin x+alpha beta";
     QTest::newRow("lim") << "\\lim_{n\\to\\infty} a_n" << "lim_(n->infinity)a_n";
