@@ -4,10 +4,12 @@
 //      QImage::save of the same picture as PNG;
 //  (b) restoring 50 stored 1920x1080 pins at start-up against QImageReader
 //      decoding their 50 PNG files, measured in the same run;
-//  (c) five new 1920x1080 pins with the text layer on ("Text is selectable
-//      by default") and off: processor time of the whole process and its
-//      resident memory 30 s after the fifth pin, each mode in a fresh child
-//      process of this program.
+//  (c) five new 1920x1080 pins of desktop screens (windows, text of several
+//      sizes and kinds, photographs) with the text layer on ("Text is
+//      selectable by default") and off: processor time of the whole process
+//      and its resident memory 30 s after the fifth pin, each mode in a fresh
+//      child process of this program; the cost per pin counts only the pins
+//      whose text was read. ZORBEL_BENCH_SAVE=<folder> saves the pictures.
 // Medians of 10 runs and their ratios are printed.
 // Run it pinned: QT_QPA_PLATFORM=offscreen taskset -c 6,7 build/benchmarks/bench_pin
 
@@ -58,6 +60,144 @@ QImage captureLikePicture(int w, int h, int seed)
     painter.setFont(font);
     for (int row = 0; row < h / 24; ++row)
         painter.drawText(QPointF(330, 60 + row * 22), QStringLiteral("Row %1 of the report, seed %2").arg(row).arg(seed));
+    return image;
+}
+
+// Sentences of plain words, varied by the seed.
+class Prose
+{
+public:
+    explicit Prose(int seed) : m_state(quint32(seed) * 2654435761u + 12345u) {}
+
+    QString words(int count)
+    {
+        static const QStringList kWords = QStringLiteral(
+            "the window shows a report of last week with notes about the project budget and the meeting plan "
+            "for next month while the team reviews every open item before release including translation "
+            "screens settings colours shortcuts printing export backup folders images recordings history")
+                                              .split(QLatin1Char(' '));
+        QStringList line;
+        for (int i = 0; i < count; ++i)
+            line << kWords.at(int(next() % quint32(kWords.size())));
+        line.first()[0] = line.first().at(0).toUpper();
+        return line.join(QLatin1Char(' '));
+    }
+    int number(int below) { return int(next() % quint32(below)); }
+
+private:
+    quint32 next()
+    {
+        m_state = m_state * 1664525u + 1013904223u;
+        return m_state >> 8;
+    }
+    quint32 m_state;
+};
+
+// A photograph's stand-in: soft gradients, blobs and grain, no text.
+void paintPicture(QPainter &painter, const QRect &area, int seed)
+{
+    QLinearGradient sky(area.topLeft(), area.bottomLeft());
+    sky.setColorAt(0, QColor::fromHsv((200 + seed * 17) % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv((90 + seed * 23) % 360, 140, 120));
+    painter.fillRect(area, sky);
+    Prose random(seed + 99);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 40; ++i) {
+        const int r = 10 + random.number(area.width() / 6);
+        painter.setBrush(QColor::fromHsv(random.number(360), 90 + random.number(120), 80 + random.number(170), 150));
+        painter.drawEllipse(QPoint(area.left() + random.number(area.width()), area.top() + random.number(area.height())),
+                            r, r * 2 / 3);
+    }
+    for (int i = 0; i < area.width() * area.height() / 40; ++i) {
+        const int v = random.number(255);
+        painter.fillRect(QRect(area.left() + random.number(area.width()), area.top() + random.number(area.height()), 2, 2),
+                         QColor(v, v, v, 40));
+    }
+}
+
+// A window: frame, title bar with its title, and the client area's rectangle.
+QRect paintWindow(QPainter &painter, const QRect &frame, const QString &title, bool dark)
+{
+    painter.setPen(QColor(120, 120, 120));
+    painter.setBrush(dark ? QColor(36, 38, 44) : QColor(252, 252, 252));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), 32), dark ? QColor(28, 29, 33) : QColor(226, 228, 232));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(220, 220, 220) : QColor(40, 40, 40));
+    painter.drawText(QRect(frame.left() + 12, frame.top(), frame.width() - 100, 32), Qt::AlignVCenter | Qt::AlignLeft, title);
+    return frame.adjusted(1, 33, -1, -1);
+}
+
+void paintLines(QPainter &painter, Prose &prose, const QRect &area, const QString &family, int pixelSize,
+                const QColor &ink, int wordsPerLine)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(ink);
+    const int step = pixelSize * 3 / 2;
+    for (int y = area.top() + pixelSize; y + 4 < area.bottom(); y += step) {
+        const QString text = prose.words(std::max(2, wordsPerLine - prose.number(wordsPerLine / 2 + 1)));
+        painter.drawText(QRect(area.left(), y - pixelSize, area.width(), step), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+}
+
+// The kind of 1920x1080 screen users pin: a wallpaper, an editor of small
+// monospaced text, a page with a heading, body text and a photograph, a
+// file list in small type, a dark terminal, desktop icons and a task bar.
+QImage desktopPicture(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintPicture(painter, image.rect(), seed);
+    Prose prose(seed);
+    const QColor ink(30, 30, 30), light(225, 225, 225);
+    // Desktop icons with their labels.
+    QFont label(QStringLiteral("DejaVu Sans"));
+    label.setPixelSize(12);
+    for (int i = 0; i < 6; ++i) {
+        const QRect icon(28, 30 + i * 96, 48, 48);
+        painter.fillRect(icon, QColor::fromHsv((i * 50 + seed * 7) % 360, 160, 220));
+        painter.setFont(label);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(4, icon.bottom() + 4, 96, 18), Qt::AlignCenter, prose.words(1));
+    }
+    // An editor of source text.
+    const QRect editor = paintWindow(painter, QRect(120, 40, 820, 600), prose.words(3) + QStringLiteral(".txt"), false);
+    paintLines(painter, prose, editor.adjusted(12, 8, -12, -8), QStringLiteral("DejaVu Sans Mono"), 13, ink, 9);
+    // A page with a heading, body text and a photograph.
+    const QRect page = paintWindow(painter, QRect(700, 150, 1100, 780), prose.words(4), false);
+    QFont heading(QStringLiteral("DejaVu Serif"));
+    heading.setPixelSize(30);
+    heading.setBold(true);
+    painter.setFont(heading);
+    painter.setPen(ink);
+    painter.drawText(QRect(page.left() + 30, page.top() + 16, page.width() - 60, 44), Qt::AlignLeft | Qt::AlignVCenter,
+                     prose.words(5));
+    const QRect photo(page.left() + 30, page.top() + 80, 420, 280);
+    paintPicture(painter, photo, seed + 5);
+    paintLines(painter, prose, QRect(photo.right() + 24, photo.top(), page.right() - photo.right() - 54, 300),
+               QStringLiteral("DejaVu Serif"), 16, ink, 6);
+    paintLines(painter, prose, QRect(page.left() + 30, photo.bottom() + 20, page.width() - 60, page.bottom() - photo.bottom() - 30),
+               QStringLiteral("DejaVu Serif"), 16, ink, 12);
+    // A file list in small type.
+    const QRect files = paintWindow(painter, QRect(160, 680, 500, 340), prose.words(2), false);
+    paintLines(painter, prose, files.adjusted(10, 6, -10, -6), QStringLiteral("DejaVu Sans"), 12, ink, 5);
+    // A dark terminal.
+    const QRect terminal = paintWindow(painter, QRect(1380, 20, 520, 300), QStringLiteral("Terminal"), true);
+    paintLines(painter, prose, terminal.adjusted(10, 6, -10, -6), QStringLiteral("DejaVu Sans Mono"), 13, light, 6);
+    // The task bar.
+    painter.fillRect(QRect(0, h - 40, w, 40), QColor(32, 34, 40));
+    painter.setFont(label);
+    painter.setPen(light);
+    for (int i = 0; i < 5; ++i)
+        painter.drawText(QRect(60 + i * 180, h - 40, 170, 40), Qt::AlignCenter, prose.words(2));
+    painter.drawText(QRect(w - 120, h - 40, 110, 40), Qt::AlignCenter,
+                     QStringLiteral("%1:%2").arg(9 + seed).arg(prose.number(60), 2, 10, QLatin1Char('0')));
     return image;
 }
 
@@ -120,7 +260,7 @@ int textPinsChild(bool textLayer)
     QList<PinWindowPixmap *> pins;
     for (int i = 0; i < kTextPins; ++i) {
         QMimeData mime;
-        mime.setImageData(captureLikePicture(1920, 1080, i));
+        mime.setImageData(desktopPicture(1920, 1080, i));
         ClipMetaData meta;
         meta.pastePos = QPoint(i * 10, i * 5);
         SetClipMetaDataToMimeData(&mime, &meta);
@@ -246,13 +386,21 @@ int main(int argc, char **argv)
                 "(target <= 1.5)\n",
                 kStoredPins, restoreMs, decodeMs, restoreMs / decodeMs);
 
+    if (qEnvironmentVariableIsSet("ZORBEL_BENCH_SAVE")) {
+        for (int i = 0; i < kTextPins; ++i)
+            desktopPicture(1920, 1080, i).save(QStringLiteral("%1/bench-pin-desktop-%2.png").arg(qEnvironmentVariable("ZORBEL_BENCH_SAVE")).arg(i));
+    }
     const TextPinsFigures on = runTextPinsChild(true);
     const TextPinsFigures off = runTextPinsChild(false);
-    std::printf("%d new 1920x1080 pins, text layer on: %.2f s processor time (%.2f s per pin, target <= 2), "
-                "%.0f MiB resident %d s after the last, %d recognised; off: %.2f s, %.0f MiB; resident ratio %.2f "
-                "(target <= 1.2)\n",
-                kTextPins, on.cpuSeconds, (on.cpuSeconds - off.cpuSeconds) / kTextPins, on.residentMiB,
-                kAfterLastPinMs / 1000, on.recognised, off.cpuSeconds, off.residentMiB,
+    // Only pins whose text was read count: a pin still reading when the
+    // time is up has not paid its whole cost yet.
+    std::printf("%d new 1920x1080 desktop pins, text layer on: %.2f s processor time, %d of %d read (%s s per pin "
+                "read, target <= 2), %.0f MiB resident %d s after the last; off: %.2f s, %.0f MiB; resident ratio "
+                "%.2f (target <= 1.2)\n",
+                kTextPins, on.cpuSeconds, on.recognised, kTextPins,
+                on.recognised > 0 ? qPrintable(QString::number((on.cpuSeconds - off.cpuSeconds) / on.recognised, 'f', 2))
+                                  : "no pin",
+                on.residentMiB, kAfterLastPinMs / 1000, off.cpuSeconds, off.residentMiB,
                 on.residentMiB / off.residentMiB);
     ThreadWorker::shutdown(60000);
     return 0;
