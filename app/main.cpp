@@ -52,6 +52,7 @@
 #include "zorplatformhooks.h"
 #include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
+#include "zorstartarguments.h"
 #include "zorsettings.h"
 #include "zortranslatelanguage.h"
 #include "zortraymessage.h"
@@ -82,6 +83,28 @@ QString onSecondStart(const QStringList &arguments)
     else if (shellSlots().handleArguments)
         return shellSlots().handleArguments(arguments);
     return QString();
+}
+
+// A start that asks for the usage or the version, or whose command line is
+// wrong, answers at once and starts nothing.
+int answerWithoutStarting(const ZorStartArguments &request)
+{
+    switch (request.kind) {
+    case ZorStartArguments::Help:
+        std::fputs(qPrintable(ZorStartArguments::usage()), stdout);
+        return ZorExitCode::kSuccess;
+    case ZorStartArguments::Version:
+        std::fputs("Zorbel " ZORBEL_VERSION "\n", stdout);
+        return ZorExitCode::kSuccess;
+    case ZorStartArguments::Unreadable:
+        std::fprintf(stderr, "Zorbel: %s\n", qPrintable(request.problem));
+        return ZorExitCode::kFailure;
+    case ZorStartArguments::UsageError:
+    case ZorStartArguments::Start:
+        break;
+    }
+    std::fprintf(stderr, "Zorbel: %s\n%s", qPrintable(request.problem), qPrintable(ZorStartArguments::usage()));
+    return ZorExitCode::kUsage;
 }
 
 // A second start ends with the running program's verdict on its script.
@@ -489,7 +512,11 @@ int main(int argc, char *argv[])
     QStringList arguments;
     {
         QCoreApplication handOver(argc, argv);
-        arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
+        const QStringList given = QCoreApplication::arguments().mid(1);
+        const ZorStartArguments request = ZorStartArguments::parse(given);
+        if (request.kind != ZorStartArguments::Start)
+            return answerWithoutStarting(request);
+        arguments = AbsoluteStartArguments(given);
         QString verdict;
         if (ZorSingleInstance::sendToRunning(ZorSingleInstance::defaultSocketPath(), arguments,
                                              ZorSingleInstance::kTimeoutMs, &verdict))
