@@ -12,6 +12,7 @@
 #include "zorquit.h"
 #include "zorshellslots.h"
 #include "zordatafolderlock.h"
+#include "zorsecondstartreport.h"
 #include "zorsingleinstance.h"
 #include "zorstartup.h"
 #include "zorsyntheticinputfilter.h"
@@ -52,6 +53,8 @@
 #include "zorplatformhooks.h"
 #include "zorprogrammanage.h"
 #include "zorscreenmanager.h"
+#include "zorscriptwatchdog.h"
+#include "zorstartarguments.h"
 #include "zorsettings.h"
 #include "zortranslatelanguage.h"
 #include "zortraymessage.h"
@@ -77,22 +80,45 @@ void shutDownBackgroundWork()
 }
 
 // A second start hands its arguments to the first: none is a plain reopen.
-QString onSecondStart(const QStringList &arguments)
+ZorSecondStartVerdict onSecondStart(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         MacOSUtils::handleReopen();
     else if (shellSlots().handleArguments)
         return shellSlots().handleArguments(arguments);
-    return QString();
+    return ZorSecondStartVerdict();
 }
 
-// A second start ends with the running program's verdict on its script.
-int endSecondStart(const QString &verdict)
+// A second start waits for the running program as long as a script may keep
+// it busy before it is stopped, and a second more.
+constexpr int kHandOverWaitMs = ZorScriptWatchdog::kLimitMs + 1000;
+
+ZorSingleInstance::HandOver handOverToRunning(const QString &socketPath, const QStringList &arguments)
 {
-    if (verdict.isEmpty())
-        return 0;
-    std::fprintf(stderr, "Zorbel: script error, %s\n", qPrintable(verdict));
-    return 1;
+    return ZorSingleInstance::handOver(socketPath, arguments, ZorSingleInstance::kTimeoutMs, kHandOverWaitMs,
+                                       kHandOverWaitMs);
+}
+
+// A start that asks for the usage or the version, or whose command line is
+// wrong, answers at once and starts nothing.
+int answerWithoutStarting(const ZorStartArguments &request)
+{
+    switch (request.kind) {
+    case ZorStartArguments::Help:
+        std::fputs(qPrintable(ZorStartArguments::usage()), stdout);
+        return ZorExitCode::kSuccess;
+    case ZorStartArguments::Version:
+        std::fputs("Zorbel " ZORBEL_VERSION "\n", stdout);
+        return ZorExitCode::kSuccess;
+    case ZorStartArguments::Unreadable:
+        std::fprintf(stderr, "Zorbel: %s\n", qPrintable(request.problem));
+        return ZorExitCode::kFailure;
+    case ZorStartArguments::UsageError:
+    case ZorStartArguments::Start:
+        break;
+    }
+    std::fprintf(stderr, "Zorbel: %s\n%s", qPrintable(request.problem), qPrintable(ZorStartArguments::usage()));
+    return ZorExitCode::kUsage;
 }
 
 // The built-in shortcut keys and the global actions live in the settings
@@ -508,11 +534,15 @@ int main(int argc, char *argv[])
     QStringList arguments;
     {
         QCoreApplication handOver(argc, argv);
-        arguments = AbsoluteStartArguments(QCoreApplication::arguments().mid(1));
-        QString verdict;
-        if (ZorSingleInstance::sendToRunning(ZorSingleInstance::defaultSocketPath(), arguments,
-                                             ZorSingleInstance::kTimeoutMs, &verdict))
-            return endSecondStart(verdict);
+        const QStringList given = QCoreApplication::arguments().mid(1);
+        const ZorStartArguments request = ZorStartArguments::parse(given);
+        if (request.kind != ZorStartArguments::Start)
+            return answerWithoutStarting(request);
+        arguments = AbsoluteStartArguments(given);
+        const QString socketPath = ZorSingleInstance::defaultSocketPath();
+        const ZorSingleInstance::HandOver handed = handOverToRunning(socketPath, arguments);
+        if (handed.status != ZorSingleInstance::HandOver::NoneListening)
+            return ZorSecondStartReport::finish(handed, socketPath, kHandOverWaitMs);
     }
 
     auto app = std::make_unique<QApplication>(argc, argv);
@@ -530,13 +560,9 @@ int main(int argc, char *argv[])
 
     // A start that came in meanwhile holds the socket: hand over to it.
     ZorSingleInstance instance(ZorSingleInstance::defaultSocketPath());
-    QString verdict;
-    if (!instance.listen()) {
-        if (ZorSingleInstance::sendToRunning(instance.socketPath(), arguments, ZorSingleInstance::kTimeoutMs, &verdict))
-            return endSecondStart(verdict);
-        std::fputs("Zorbel: another instance holds the instance socket and does not answer\n", stderr);
-        return 1;
-    }
+    if (!instance.listen())
+        return ZorSecondStartReport::finish(handOverToRunning(instance.socketPath(), arguments), instance.socketPath(),
+                                            kHandOverWaitMs);
     // A start whose runtime folder differs cannot reach the socket above; it
     // meets the running program at the data folder's lock instead.
     ZorDataFolderLock dataFolderLock(getAppRootPath());

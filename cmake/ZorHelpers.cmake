@@ -71,6 +71,16 @@ function(zor_folder_sources var)
   set(${var}_DIRS ${dirs} PARENT_SCOPE)
 endfunction()
 
+# zor_install_run_path(<target> [<run path element>...])
+# The one run path of an installed target, the same in the build tree and the
+# installed tree: each element must find the target's libraries in both. The
+# loader reads an empty element as the working folder, and CMake pads a build
+# run path with ":" to rewrite it in place at install; built with its install
+# run path, a target is installed as it was built and carries no padding.
+function(zor_install_run_path target)
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${ARGN}")
+endfunction()
+
 # zor_add_library(<Name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # Makes the shared library lib<Name>.so from the current folder: public headers
 # in include/, an export header <name>_export.h with <NAME>_EXPORT, hidden
@@ -103,6 +113,8 @@ function(zor_add_library name)
   if(ZORBEL_BUILD_TESTS)
     target_compile_definitions(${name} PUBLIC ${upper}_WITH_TESTS_EXPORT)
   endif()
+  # Beside the other Zor libraries in bin/ and in lib/ alike.
+  zor_install_run_path(${name} "$ORIGIN")
   install(TARGETS ${name} LIBRARY DESTINATION lib)
 endfunction()
 

@@ -83,14 +83,17 @@ zor_lazy_link_qt_module(ZorQtMultimediaOnFirstUse Multimedia)
 # zor_lazy_link_project_library(<name> <library target> [LIBS <interface libraries>...])
 #   The same for a C++ shared library of the project: <name> links in place
 #   of <library target> and carries its include folders and the interface
-#   libraries given.
+#   libraries given. The library is opened by its full path next to the
+#   binary that links the stubs when it is there (bin/ of the build tree,
+#   lib/ beside an installed program's bin/), else through that binary's own
+#   run path (a test program in tests/).
 function(zor_lazy_link_project_library name library)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LIBS")
   set(script ${ZOR_LAZY_LINK_DIR}/make_lazy_stubs.py)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/lazylink/${library}_stubs.cpp)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lazylink
-    COMMAND ${Python3_EXECUTABLE} ${script} --cxx ${library} $<TARGET_FILE:${library}> ${output}
+    COMMAND ${Python3_EXECUTABLE} ${script} --cxx --beside ${library} $<TARGET_FILE:${library}> ${output}
     DEPENDS ${script} ${library}
     COMMENT "Stubs for ${library}, loaded on first use")
   add_library(${name} STATIC ${output})

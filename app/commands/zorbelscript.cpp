@@ -4,7 +4,9 @@
 #include "zorbelenums.h"
 #include "zorlogsanitizer.h"
 #include "zorscriptengineloader.h"
+#include "zortraymessage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QMetaMethod>
@@ -154,8 +156,12 @@ ZorScriptResult ZorbelScript::evaluate(const char *operation, const QString &sou
     if (!ensureEngine())
         return ZorScriptResult::error(m_engineFailure, 0, QStringLiteral("Error"));
     Zorbel::instance()->beginTrigger(Zorbel::TriggerScript);
-    const ZorScriptResult result = m_engine->evaluate(script);
+    ZorScriptResult result;
+    const ZorScriptWatchdog::Outcome outcome =
+        m_watchdog.watch([&] { result = m_engine->evaluate(script); }, [this] { m_engine->interrupt(); });
     Zorbel::instance()->endTrigger(Zorbel::TriggerScript);
+    if (outcome != ZorScriptWatchdog::Outcome::Finished)
+        result = stoppedResult(outcome, result.output());
     if (result.isError()) {
         // The message may quote the script, so only its kind is logged in clear.
         qWarning().noquote() << QStringLiteral("[ZorbelScript::%1] Script error source=%2 line=%3 message=%4 kind=%5")
@@ -163,6 +169,25 @@ ZorScriptResult ZorbelScript::evaluate(const char *operation, const QString &sou
                                          ZorLogSanitizer::SafeTextForLog(result.toString()), result.errorKind());
     }
     return result;
+}
+
+ZorScriptResult ZorbelScript::stoppedResult(ZorScriptWatchdog::Outcome outcome, const QString &output) const
+{
+    QString text;
+    if (outcome == ZorScriptWatchdog::Outcome::Quitting) {
+        text = QStringLiteral("script stopped: Zorbel is quitting");
+    } else {
+        const int seconds = (m_watchdog.limitMs() + 999) / 1000;
+        text = QStringLiteral("script stopped after %1 s").arg(seconds);
+        ShowTrayMessage(QCoreApplication::translate("ZorbelScript", "Script stopped"),
+                        QCoreApplication::translate("ZorbelScript",
+                                                    "A script kept Zorbel busy for %1 s and was stopped.")
+                            .arg(seconds),
+                        TrayMessageType::Warning);
+    }
+    ZorScriptResult stopped = ZorScriptResult::error(text, 0, QStringLiteral("Interrupted"));
+    stopped.setOutput(output);
+    return stopped;
 }
 
 QString ZorbelScript::errorText(const ZorScriptResult &result)

@@ -3,9 +3,11 @@
 // The one JavaScript engine that runs every command text: global actions,
 // built-in shortcuts, command-line scripts and the editor's test button. The
 // engine comes from its module with the first script; a module that cannot be
-// loaded makes every run an error that says so.
+// loaded makes every run an error that says so. A script that keeps the
+// program busy for ten seconds is stopped (zorscriptwatchdog.h).
 
 #include "zorscriptengine.h"
+#include "zorscriptwatchdog.h"
 
 #include <QString>
 
@@ -51,10 +53,14 @@ private:
     ZorScriptResult evaluate(const char *operation, const QString &source, const QString &script);
     ZorScriptResult runWithContext(const char *operation, const char *name, const char *missingMessage,
                             QObject *context, const QString &script);
+    // The error a stopped script ends with, keeping what it printed first.
+    ZorScriptResult stoppedResult(ZorScriptWatchdog::Outcome outcome, const QString &output) const;
 
     // Loads the module and binds the command object; false when it failed.
     bool ensureEngine();
 
+    // Declared before the engine, so that it ends after it.
+    ZorScriptWatchdog m_watchdog;
     std::unique_ptr<ZorScriptEngine> m_engine;
     QString m_engineFailure;
 };

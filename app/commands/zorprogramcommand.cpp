@@ -25,6 +25,15 @@ bool appIsReady()
     return host().isReady && host().isReady();
 }
 
+ZorSecondStartVerdict verdictOf(const ZorScriptResult &result)
+{
+    ZorSecondStartVerdict verdict(ZorbelScript::errorText(result));
+    verdict.output = result.output();
+    if (!result.isError() && !result.isUndefined())
+        verdict.output += result.toString() + QLatin1Char('\n');
+    return verdict;
+}
+
 } // namespace
 
 void SetProgramHost(ZorProgramHost newHost)
@@ -46,7 +55,7 @@ void HandleCmdRepeatedStart(const QJsonArray &)
         host().onRepeatedStart();
 }
 
-QString HandleProgram(const QByteArray &message)
+ZorSecondStartVerdict HandleProgram(const QByteArray &message)
 {
     const QJsonDocument document = QJsonDocument::fromJson(message);
     const QJsonArray args = document.isArray() ? document.array() : QJsonArray();
@@ -60,7 +69,7 @@ QString HandleProgram(const QByteArray &message)
         for (int i = 2; i < args.size(); ++i)
             script += args.at(i).toString() + QLatin1Char(' ');
         if (appIsReady())
-            return ZorbelScript::errorText(ZorbelScript::instance()->runScript(script));
+            return verdictOf(ZorbelScript::instance()->runScript(script));
         SetPendingScript(script);
     } else if (a1 == QLatin1String("-f") && args.size() >= 3) {
         const QString path = args.at(2).toString();
@@ -70,7 +79,7 @@ QString HandleProgram(const QByteArray &message)
         }
         if (!QFileInfo(path).isReadable())
             return QStringLiteral("cannot read the script file %1").arg(path);
-        return ZorbelScript::errorText(ZorbelScript::instance()->runScriptFile(path));
+        return verdictOf(ZorbelScript::instance()->runScriptFile(path));
     } else if (a1.startsWith(QLatin1String("zorbel://"))) {
         Zorbel::instance()->onUrlHandler(a1);
     } else if (a1.startsWith(QLatin1String("ms-screenclip:"), Qt::CaseInsensitive)
@@ -83,7 +92,7 @@ QString HandleProgram(const QByteArray &message)
     return QString();
 }
 
-QString HandleSecondStartArguments(const QStringList &arguments)
+ZorSecondStartVerdict HandleSecondStartArguments(const QStringList &arguments)
 {
     QJsonArray message{QCoreApplication::applicationFilePath()};
     for (const QString &argument : arguments)

@@ -47,6 +47,9 @@ public:
     // Of an error: its line (1-based; 0 when it has none) and its kind.
     int errorLine() const { return m_kind == Error ? m_number : 0; }
     QString errorKind() const { return m_errorKind; }
+    // What the script wrote with console.log and its kin, one line each.
+    QString output() const { return m_output; }
+    void setOutput(const QString &output) { m_output = output; }
 
 private:
     enum Kind { Undefined, Value, Error };
@@ -55,6 +58,7 @@ private:
     int m_number = 0;
     bool m_truth = false;
     QString m_errorKind;
+    QString m_output;
 };
 
 class ZorScriptEngine
@@ -68,6 +72,9 @@ public:
     virtual void bindEnumerations(const QString &name, const QMetaObject *type) = 0;
     virtual void unbind(const QString &name) = 0;
     virtual ZorScriptResult evaluate(const QString &script) = 0;
+    // From any thread: the running evaluation stops at its next step and
+    // returns an error. An evaluation started later runs normally.
+    virtual void interrupt() = 0;
 };
 
 // The module's entry: makes engines.
@@ -78,5 +85,5 @@ public:
     virtual std::unique_ptr<ZorScriptEngine> createEngine() = 0;
 };
 
-#define ZorScriptEngineModule_iid "org.zorbel.ScriptEngineModule/1"
+#define ZorScriptEngineModule_iid "org.zorbel.ScriptEngineModule/2"
 Q_DECLARE_INTERFACE(ZorScriptEngineModule, ZorScriptEngineModule_iid)

@@ -79,61 +79,87 @@ bool ZorSingleInstance::parseMessage(const QByteArray &line, QStringList *argume
     return true;
 }
 
-QByteArray ZorSingleInstance::encodeVerdict(const QString &verdict)
+QByteArray ZorSingleInstance::encodeVerdict(const ZorSecondStartVerdict &verdict)
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("error"), verdict}}).toJson(QJsonDocument::Compact) + '\n';
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), verdict.error}, {QStringLiteral("output"), verdict.output}})
+               .toJson(QJsonDocument::Compact)
+        + '\n';
 }
 
-bool ZorSingleInstance::parseVerdict(const QByteArray &line, QString *verdict)
+bool ZorSingleInstance::parseVerdict(const QByteArray &line, ZorSecondStartVerdict *verdict)
 {
     const QJsonDocument document = QJsonDocument::fromJson(line);
     if (!document.isObject() || !document.object().value(QStringLiteral("error")).isString())
         return false;
-    *verdict = document.object().value(QStringLiteral("error")).toString();
+    verdict->error = document.object().value(QStringLiteral("error")).toString();
+    verdict->output = document.object().value(QStringLiteral("output")).toString();
     return true;
+}
+
+ZorSingleInstance::HandOver ZorSingleInstance::handOver(const QString &socketPath, const QStringList &arguments,
+                                                        int connectTimeoutMs, int answerTimeoutMs, int verdictWaitMs)
+{
+    HandOver result;
+    const QByteArray message = encodeMessage(arguments);
+    if (message.size() > kMaxMessageBytes) {
+        qWarning("[ZorSingleInstance] Arguments too large to hand over (%d bytes)", int(message.size()));
+        result.status = HandOver::TooLarge;
+        return result;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(connectTimeoutMs)) {
+        if (socket.error() == QLocalSocket::SocketAccessError) {
+            result.status = HandOver::NoPermission;
+            result.reason = socket.errorString();
+        }
+        return result;
+    }
+    // The arguments may hold a private script: they go to no other user.
+    const long long uid = peerUidOfLocalSocket(socket.socketDescriptor());
+    if (uid != static_cast<long long>(::geteuid())) {
+        result.status = HandOver::OtherUser;
+        result.listenerUid = uid;
+        return result;
+    }
+    result.status = HandOver::NoAnswer;
+    socket.write(message);
+    if (!socket.waitForBytesWritten(answerTimeoutMs))
+        return result;
+    QByteArray reply;
+    while (reply.size() < kAcknowledge.size()) {
+        if (!socket.waitForReadyRead(answerTimeoutMs))
+            break;
+        reply += socket.readAll();
+    }
+    if (!reply.startsWith(kAcknowledge))
+        return result;
+    result.status = HandOver::Delivered;
+    reply.remove(0, kAcknowledge.size());
+    QElapsedTimer waited;
+    waited.start();
+    while (!reply.contains('\n') && waited.elapsed() < verdictWaitMs && socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(verdictWaitMs - waited.elapsed())))
+            reply += socket.read(kMaxMessageBytes);
+        if (reply.size() > kMaxMessageBytes)
+            break;
+    }
+    if (reply.contains('\n'))
+        result.answered = parseVerdict(reply.left(reply.indexOf('\n')), &result.verdict);
+    else
+        result.stillWorking = socket.state() == QLocalSocket::ConnectedState;
+    return result;
 }
 
 bool ZorSingleInstance::sendToRunning(const QString &socketPath, const QStringList &arguments, int timeoutMs,
                                       QString *verdict)
 {
-    const QByteArray message = encodeMessage(arguments);
-    if (message.size() > kMaxMessageBytes) {
-        qWarning("[ZorSingleInstance] Arguments too large to hand over (%d bytes)", int(message.size()));
-        return false;
-    }
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(message);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QByteArray reply;
-    while (reply.size() < kAcknowledge.size()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            break;
-        reply += socket.readAll();
-    }
-    if (!reply.startsWith(kAcknowledge))
-        return false;
-    if (verdict) {
-        // An instance that closes without a verdict, or takes longer, had
-        // nothing to say against the arguments in that time.
-        verdict->clear();
-        reply.remove(0, kAcknowledge.size());
-        QElapsedTimer waited;
-        waited.start();
-        while (!reply.contains('\n') && waited.elapsed() < kVerdictWaitMs
-               && socket.state() == QLocalSocket::ConnectedState) {
-            if (socket.waitForReadyRead(int(kVerdictWaitMs - waited.elapsed())))
-                reply += socket.read(kMaxMessageBytes);
-            if (reply.size() > kMaxMessageBytes)
-                break;
-        }
-        if (reply.contains('\n'))
-            parseVerdict(reply.left(reply.indexOf('\n')), verdict);
-    }
-    return true;
+    // An instance that closes without a verdict, or takes longer, had
+    // nothing to say against the arguments in that time.
+    const HandOver handed = handOver(socketPath, arguments, timeoutMs, timeoutMs, verdict ? kVerdictWaitMs : 0);
+    if (verdict)
+        *verdict = handed.verdict.error;
+    return handed.status == HandOver::Delivered;
 }
 
 ZorSingleInstance::ZorSingleInstance(const QString &socketPath, QObject *parent)
@@ -245,7 +271,7 @@ void ZorSingleInstance::onReadyRead(QLocalSocket *socket)
     QMetaObject::invokeMethod(
         this,
         [this, arguments, peer] {
-            const QString verdict = m_handler ? m_handler(arguments) : QString();
+            const ZorSecondStartVerdict verdict = m_handler ? m_handler(arguments) : ZorSecondStartVerdict();
             emit sigMessageReceived(arguments);
             if (peer && peer->state() == QLocalSocket::ConnectedState) {
                 peer->write(encodeVerdict(verdict));

@@ -6,7 +6,10 @@
 // user are heard (the peer's uid is read from the kernel, not trusted from
 // the folder's rights). After the acknowledgement the running instance
 // handles the arguments and sends the verdict on them, which the later start
-// waits for only briefly: an error text, or an empty one.
+// waits for only briefly: an error text, or an empty one, and what a script
+// printed. A later start hands nothing to a listener of another user either.
+
+#include "zorsecondstartverdict.h"
 
 #include <QObject>
 #include <QStringList>
@@ -27,7 +30,32 @@ public:
     static constexpr int kVerdictWaitMs = 2000;
 
     // Handles a later start's arguments; returns the verdict sent back.
-    using Handler = std::function<QString(const QStringList &arguments)>;
+    using Handler = std::function<ZorSecondStartVerdict(const QStringList &arguments)>;
+
+    // How a hand-over went.
+    struct HandOver
+    {
+        enum Status {
+            Delivered,     // acknowledged
+            NoneListening, // no socket, or nobody on it
+            OtherUser,     // the listener belongs to another user: nothing sent
+            NoPermission,  // the socket or its folder may not be opened
+            NoAnswer,      // a listener of ours that did not acknowledge in time
+            TooLarge,      // the arguments exceed the message cap: nothing sent
+        };
+        Status status = NoneListening;
+        long long listenerUid = -1; // of OtherUser
+        QString reason;             // the system's words, of NoPermission
+        // Of Delivered: whether the verdict came within the wait, and whether
+        // the running instance still held the connection when it ended.
+        bool answered = false;
+        bool stillWorking = false;
+        ZorSecondStartVerdict verdict;
+    };
+    // Hands the arguments over. Each of the connection, the acknowledgement
+    // and the verdict is waited for at most the given time.
+    static HandOver handOver(const QString &socketPath, const QStringList &arguments, int connectTimeoutMs,
+                             int answerTimeoutMs, int verdictWaitMs);
 
     // The socket path of this user on this display: "zorbel-instance-" and
     // the display's name in $XDG_RUNTIME_DIR (Qt's private runtime folder
@@ -59,8 +87,8 @@ public:
     // Checks one received message: a JSON array of texts within the size cap.
     static bool parseMessage(const QByteArray &line, QStringList *arguments);
     static QByteArray encodeMessage(const QStringList &arguments);
-    static QByteArray encodeVerdict(const QString &verdict);
-    static bool parseVerdict(const QByteArray &line, QString *verdict);
+    static QByteArray encodeVerdict(const ZorSecondStartVerdict &verdict);
+    static bool parseVerdict(const QByteArray &line, ZorSecondStartVerdict *verdict);
 
 Q_SIGNALS:
     // A second start reached this one; an empty list is a plain reopen.

@@ -9,6 +9,10 @@
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 
+#include "zorlazylibrary.h"
+
+#include <QDebug>
+
 #include <cmath>
 #include <limits>
 
@@ -141,11 +145,19 @@ QRCodeResult QRCodeResult::fromJson(const QString &json)
     return result;
 }
 
+// ZXing is loaded with the first code read (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(ZXing);
+
 QRCodeResult DecodeQRCode(const QImage &image)
 {
     QRCodeResult result;
     if (image.isNull())
         return result;
+    std::string missing;
+    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(ZXing)}, &missing)) {
+        qWarning().noquote() << "[DecodeQRCode] Codes cannot be read:" << QString::fromLocal8Bit(missing.c_str());
+        return result;
+    }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                                 int(grey.bytesPerLine()));

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 extern "C" {
@@ -26,6 +27,9 @@ struct ZorLazyLibrary
     void **table;
     std::size_t count;
     void *handle;
+    // Non-zero for a library of the project, opened by its full path next
+    // to the binary that holds the stubs; the others by the system's search.
+    std::size_t beside;
 };
 
 // Loads the library if need be and fills the table entry of function
@@ -40,3 +44,8 @@ void zor_lazy_library_resolve(ZorLazyLibrary *library, std::size_t index);
 
 // Loads the library now, once; false with the loader's message.
 bool zorLoadLazyLibrary(ZorLazyLibrary &library, std::string *error);
+
+// Loads the libraries now, in order; false at the first that cannot be
+// loaded, with "<file>, loaded on first use, could not be loaded: <the
+// loader's message>". A feature asks this before its first call into them.
+bool zorLoadLazyLibraries(std::initializer_list<ZorLazyLibrary *> libraries, std::string *error);

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <utility>
+
 namespace {
 
 // The engine's name of an error (SyntaxError, TypeError, ...), never user text.
@@ -25,10 +27,43 @@ QString errorKind(const QJSValue &error)
     return QStringLiteral("Error");
 }
 
+// Collects what a script writes to the console, for its caller.
+class ConsoleSink : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void write(const QString &line) { m_lines += line + QLatin1Char('\n'); }
+    QString take() { return std::exchange(m_lines, QString()); }
+    void restore(const QString &lines) { m_lines = lines; }
+
+private:
+    QString m_lines;
+};
+
+// Every console method also hands its line to the sink; the console's own
+// output (the program's log) stays as it was.
+const char kConsoleCapture[] = R"js(
+(function (sink) {
+    ['log', 'info', 'warn', 'error', 'debug'].forEach(function (name) {
+        var original = console[name];
+        console[name] = function () {
+            sink.write(Array.prototype.map.call(arguments, String).join(' '));
+            if (original)
+                original.apply(console, arguments);
+        };
+    });
+})
+)js";
+
 class ZorJsScriptEngine : public ZorScriptEngine
 {
 public:
-    ZorJsScriptEngine() { m_engine.installExtensions(QJSEngine::ConsoleExtension); }
+    ZorJsScriptEngine()
+    {
+        m_engine.installExtensions(QJSEngine::ConsoleExtension);
+        QQmlEngine::setObjectOwnership(&m_console, QQmlEngine::CppOwnership);
+        m_engine.evaluate(QString::fromLatin1(kConsoleCapture)).call({m_engine.newQObject(&m_console)});
+    }
 
     void bindObject(const QString &name, QObject *object) override
     {
@@ -50,7 +85,21 @@ public:
 
     ZorScriptResult evaluate(const QString &script) override
     {
-        const QJSValue result = m_engine.evaluate(script, QString(), 1);
+        // A script run from inside another one keeps the outer one's lines.
+        const QString outer = m_console.take();
+        m_engine.setInterrupted(false);
+        ZorScriptResult result = toResult(m_engine.evaluate(script, QString(), 1));
+        m_engine.setInterrupted(false);
+        result.setOutput(m_console.take());
+        m_console.restore(outer);
+        return result;
+    }
+
+    void interrupt() override { m_engine.setInterrupted(true); }
+
+private:
+    static ZorScriptResult toResult(const QJSValue &result)
+    {
         if (result.isError())
             return ZorScriptResult::error(result.toString(), result.property(QStringLiteral("lineNumber")).toInt(),
                                           errorKind(result));
@@ -59,7 +108,8 @@ public:
         return ZorScriptResult::value(result.toString(), result.toInt(), result.toBool());
     }
 
-private:
+    // Outlives the engine, which holds it as a script object.
+    ConsoleSink m_console;
     QJSEngine m_engine;
 };
 

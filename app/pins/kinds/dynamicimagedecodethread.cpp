@@ -1,6 +1,7 @@
 #include "dynamicimagedecodethread.h"
 
 #include "zorapngdecoder.h"
+#include "zorffmpeglibraries.h"
 #include "zorimagedecode.h"
 
 #include <QFile>
@@ -164,8 +165,9 @@ AnimatedKind animatedKindOf(const QString &path)
 {
     if (QFileInfo(path).suffix().compare(QLatin1String("webp"), Qt::CaseInsensitive) == 0)
         return AnimatedKind::Webp;
-    // Qt 5 reads only the still first frame of an animated PNG.
-    if (ZorApngDecoder::isApng(path))
+    // Qt 5 reads only the still first frame of an animated PNG: without
+    // FFmpeg, that frame is what the pin shows.
+    if (ZorApngDecoder::isApng(path) && ZorFfmpegLibraries::load())
         return AnimatedKind::Apng;
     return AnimatedKind::ImageReader;
 }

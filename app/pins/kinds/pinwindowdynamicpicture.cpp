@@ -5,9 +5,11 @@
 #include "picturemimedata.h"
 #include "trigergraphicscene.h"
 #include "zorapngdecoder.h"
+#include "zorffmpeglibraries.h"
 #include "zorimagedecode.h"
 #include "zorlogsanitizer.h"
 #include "zorsettings.h"
+#include "zortraymessage.h"
 
 #include <QAction>
 #include <QDebug>
@@ -348,6 +350,15 @@ PinWindowDynamicPicture::PinWindowDynamicPicture(const QString &path, const QPoi
     if (overTheCap(size)) {
         setLoadError(QStringLiteral("Dynamic media too large: %1 x %2").arg(size.width()).arg(size.height()));
         return;
+    }
+    // Its animation needs FFmpeg, loaded now for the first time: the pin
+    // shows the first frame without it, and the user hears why.
+    if (ZorApngDecoder::isApng(path)) {
+        const QString missing = ZorFfmpegLibraries::missingMessage(tr("Playing an animated PNG"));
+        if (!missing.isEmpty()) {
+            qWarning().noquote() << "[PinWindowDynamicPicture]" << missing;
+            ShowTrayMessage(tr("Animation not played"), missing, TrayMessageType::Warning);
+        }
     }
     if (size.width() < 0 || size.height() < 0)
         size = readMovieInfo(path).first.size();

@@ -1,5 +1,6 @@
 #include "zorplaybackexportdialog.h"
 
+#include "zorffmpeglibraries.h"
 #include "zorshellintegration.h"
 #include "zorstyletheme.h"
 #include "zortoastsmessage.h"
@@ -162,6 +163,15 @@ void ZorPlaybackExportDialog::startExport()
     if (mCancelled) {
         reject();
         return;
+    }
+    // MP4 and GIF are written by FFmpeg, loaded with the first export.
+    if (mParams.format == 0 || mParams.format == 1) {
+        const QString missing = ZorFfmpegLibraries::missingMessage(
+            mParams.format == 0 ? tr("Exporting a video") : tr("Exporting a GIF"));
+        if (!missing.isEmpty()) {
+            failWith(missing);
+            return;
+        }
     }
     try {
         QElapsedTimer video;

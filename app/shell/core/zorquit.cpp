@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
@@ -19,6 +20,9 @@ namespace {
 
 bool gQuitting = false;
 int gSignalPipe[2] = {-1, -1};
+// Lock-free, so the signal handler may set it.
+std::atomic<bool> gQuitSignalPending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Async-signal-safe: one byte into the pipe, nothing else.
@@ -26,6 +30,7 @@ void onQuitSignal(int signalNumber)
 {
     const char byte = static_cast<char>(signalNumber);
     const int savedErrno = errno;
+    gQuitSignalPending.store(true);
     if (gSignalPipe[1] >= 0) {
         const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
         (void)written;
@@ -34,6 +39,11 @@ void onQuitSignal(int signalNumber)
 }
 
 } // namespace
+
+bool zorQuitSignalPending()
+{
+    return gQuitSignalPending.load();
+}
 
 void quitApplication()
 {

@@ -13,6 +13,10 @@ class QSocketNotifier;
 // What the command object's quit calls; a second call only logs.
 void quitApplication();
 
+// True once a termination signal has come in, from any thread: work that
+// holds the GUI thread (a running script) gives way to the orderly quit.
+bool zorQuitSignalPending();
+
 // Turns the termination signals into quitApplication() on the GUI thread
 // through a self-pipe; one per process, made after the application object.
 class ZorQuitSignalHandler : public QObject

@@ -2,7 +2,11 @@
 // acknowledgement, refusal of bad or oversized messages and of other users,
 // take-over of a dead socket, release for a restart.
 
+#include "zorsecondstartreport.h"
 #include "zorsingleinstance.h"
+
+#include "zorexitcodes.h"
+#include "zorotheruserlistener.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +25,25 @@
 #include <unistd.h>
 
 #include <cstring>
+
+namespace {
+
+// A script's hand-over from a thread of its own, beside the listener's
+// event loop; `verdictWaitMs` is how long it waits for the verdict.
+ZorSingleInstance::HandOver handOverBeside(const QString &path, int verdictWaitMs)
+{
+    ZorSingleInstance::HandOver handed;
+    QThread *sender = QThread::create([&] {
+        handed = ZorSingleInstance::handOver(path, {QStringLiteral("-r"), QStringLiteral("x")}, 1000, 1000, verdictWaitMs);
+    });
+    sender->start();
+    while (!sender->isFinished())
+        QTest::qWait(10);
+    delete sender;
+    return handed;
+}
+
+} // namespace
 
 class TestZorSingleInstance : public QObject
 {
@@ -42,6 +65,9 @@ private slots:
     void defaultPathIsInRuntimeFolder_data();
     void defaultPathIsInRuntimeFolder();
     void otherUserIsRefused();
+    void outputReachesTheSender();
+    void slowVerdictIsToldAsStillWorking();
+    void otherUsersListenerGetsNothing();
 
 private:
     QString socketPath() const { return m_dir.filePath(QStringLiteral("zorbel-instance")); }
@@ -308,6 +334,60 @@ void TestZorSingleInstance::otherUserIsRefused()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 1);
     QCOMPARE(received.count(), 0);
+}
+
+// What a script printed travels with the verdict.
+void TestZorSingleInstance::outputReachesTheSender()
+{
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    first.setHandler([](const QStringList &) {
+        ZorSecondStartVerdict verdict(QStringLiteral("line 2: Error: late"));
+        verdict.output = QStringLiteral("one\n\u5e16\n");
+        return verdict;
+    });
+    const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 2000);
+    QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
+    QVERIFY(handed.answered);
+    QVERIFY(!handed.stillWorking);
+    QCOMPARE(handed.verdict.output, QStringLiteral("one\n\u5e16\n"));
+    QCOMPARE(handed.verdict.error, QStringLiteral("line 2: Error: late"));
+}
+
+// The running instance is still at the arguments when the sender stops
+// waiting: that start ends with its own exit code.
+void TestZorSingleInstance::slowVerdictIsToldAsStillWorking()
+{
+    ZorSingleInstance first(socketPath());
+    QVERIFY(first.listen());
+    first.setHandler([](const QStringList &) {
+        QTest::qWait(1200);
+        return ZorSecondStartVerdict();
+    });
+    const ZorSingleInstance::HandOver handed = handOverBeside(socketPath(), 300);
+    QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::Delivered));
+    QVERIFY(!handed.answered);
+    QVERIFY(handed.stillWorking);
+    QCOMPARE(ZorSecondStartReport::finish(handed, socketPath(), 300), ZorExitCode::kStillRunning);
+    QTest::qWait(1500);
+}
+
+// A listener of another user at the path gets no arguments: they may hold
+// a private script.
+void TestZorSingleInstance::otherUsersListenerGetsNothing()
+{
+    if (::geteuid() != 0)
+        QSKIP("another user's listener needs root");
+    QCOMPARE(::chmod(QFile::encodeName(m_dir.path()).constData(), 0777), 0);
+    ZorOtherUserListener listener(QFile::encodeName(socketPath()));
+    QVERIFY(listener.isListening());
+    const ZorSingleInstance::HandOver handed =
+        ZorSingleInstance::handOver(socketPath(), {QStringLiteral("-r"), QStringLiteral("secret()")}, 1000, 1000, 1000);
+    QCOMPARE(int(handed.status), int(ZorSingleInstance::HandOver::OtherUser));
+    QCOMPARE(handed.listenerUid, static_cast<long long>(ZorOtherUserListener::kUid));
+    QTest::qWait(200);
+    QVERIFY(!listener.receivedBytes());
+    ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
 }
 
 QTEST_GUILESS_MAIN(TestZorSingleInstance)

@@ -4,6 +4,10 @@
 
 #include <zip.h>
 
+#include "zorlazylibrary.h"
+
+#include <QDebug>
+
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -22,10 +26,30 @@ struct ZorTableRecZipReader::Archive
     }
 };
 
+// libzip is loaded with the first workbook (cmake/ZorLazyLink.cmake): a
+// reader or writer without it fails, and the log says why.
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(zip);
+
+namespace {
+
+bool zipLoaded()
+{
+    std::string missing;
+    if (zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(zip)}, &missing))
+        return true;
+    qWarning().noquote() << "[ZorTableRecZip] Workbooks cannot be read or written:"
+                         << QString::fromLocal8Bit(missing.c_str());
+    return false;
+}
+
+} // namespace
+
 ZorTableRecZipReader::ZorTableRecZipReader(const QByteArray &archive)
     : m_bytes(archive)
     , m_archive(std::make_unique<Archive>())
 {
+    if (!zipLoaded())
+        return;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
@@ -113,7 +137,7 @@ void ZorTableRecZipWriter::addEntry(const QString &name, const QByteArray &bytes
 
 bool ZorTableRecZipWriter::writeTo(QIODevice *device) const
 {
-    if (!device)
+    if (!device || !zipLoaded())
         return false;
     zip_error_t error;
     zip_error_init(&error);

@@ -83,6 +83,8 @@ struct ZorApngDecoder::Private
 
 bool ZorApngDecoder::Private::open()
 {
+    if (!librariesLoaded(&error))
+        return false;
     quietLog();
     // The apng demuxer whatever the file's name: by its suffix a ".png"
     // would go to the still-image reader.

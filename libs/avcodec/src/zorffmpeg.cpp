@@ -79,7 +79,7 @@ InputPtr openInput(const QString &path, QString *error)
 BufferPtr createVaapiDevice()
 {
     const QStringList nodes = QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System);
-    if (nodes.isEmpty())
+    if (nodes.isEmpty() || !librariesLoaded(nullptr))
         return nullptr;
     AVBufferRef *device = nullptr;
     const QByteArray node = QFile::encodeName(QStringLiteral("/dev/dri/") + nodes.first());

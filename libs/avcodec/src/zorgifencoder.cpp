@@ -265,6 +265,8 @@ bool zorGifEncoder::Private::openOutput(QString *error)
 
 bool zorGifEncoder::Private::open(QString *error)
 {
+    if (!librariesLoaded(error))
+        return false;
     input.reset(av_frame_alloc());
     palette.reset(av_frame_alloc());
     filtered.reset(av_frame_alloc());

@@ -253,7 +253,7 @@ H264DecodeParams h264Decoder::PreferH264DecodeParams(bool preferHardware)
 
 bool h264Decoder::isSupported()
 {
-    return avcodec_find_decoder(AV_CODEC_ID_H264) != nullptr;
+    return librariesLoaded(nullptr) && avcodec_find_decoder(AV_CODEC_ID_H264) != nullptr;
 }
 
 ffv1Decoder::ffv1Decoder(const QString &path)
@@ -263,5 +263,5 @@ ffv1Decoder::ffv1Decoder(const QString &path)
 
 bool ffv1Decoder::isSupported()
 {
-    return avcodec_find_decoder(AV_CODEC_ID_FFV1) != nullptr;
+    return librariesLoaded(nullptr) && avcodec_find_decoder(AV_CODEC_ID_FFV1) != nullptr;
 }

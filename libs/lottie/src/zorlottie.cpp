@@ -2,6 +2,8 @@
 
 #include <rlottie.h>
 
+#include "zorlazylibrary.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +15,17 @@ struct ZorLottie::Private
     QSize size;
 };
 
+// rlottie is loaded with the first animation (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(rlottie);
+
 ZorLottie::ZorLottie(const QString &path)
     : d(new Private)
 {
+    std::string missing;
+    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(rlottie)}, &missing)) {
+        qWarning().noquote() << "[ZorLottie::ZorLottie] No animation:" << QString::fromLocal8Bit(missing.c_str());
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "[ZorLottie::ZorLottie] Cannot open the animation" << QFileInfo(path).fileName();

@@ -8,6 +8,10 @@
 
 #include <qrcodegen.hpp>
 
+#include "zorlazylibrary.h"
+
+#include <QDebug>
+
 #include <cmath>
 
 ZorQrCodeWidget::ZorQrCodeWidget(QSize size, QWidget *parent) : QWidget(parent), m_size(size)
@@ -32,8 +36,16 @@ ZorQrCodeWidget::ZorQrCodeWidget(QSize size, QWidget *parent) : QWidget(parent),
     });
 }
 
+// qrcodegen is loaded with the first code drawn (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(qrcodegencpp);
+
 QPixmap ZorQrCodeWidget::generateQrCodePixmap(const QString &text, Ecc level)
 {
+    std::string missing;
+    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(qrcodegencpp)}, &missing)) {
+        qWarning().noquote() << "[ZorQrCodeWidget] No QR code drawn:" << QString::fromLocal8Bit(missing.c_str());
+        return QPixmap();
+    }
     const QByteArray utf8 = text.toUtf8();
     try {
         const auto segments = qrcodegen::QrSegment::makeSegments(utf8.constData());

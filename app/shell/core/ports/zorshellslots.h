@@ -5,6 +5,8 @@
 // object and the application object's steps. An empty slot is skipped (or
 // answers false).
 
+#include "zorsecondstartverdict.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -68,8 +70,9 @@ struct ZorShellSlots
     // The dialog that clears the capture histories and the pins' records.
     std::function<void()> showClearRecordDialog;
     std::function<void(int action)> runTrayAction;
-    // A second start's arguments; returns why its script failed, or empty.
-    std::function<QString(const QStringList &arguments)> handleArguments;
+    // A second start's arguments; returns why its script failed (or empty)
+    // and what it printed.
+    std::function<ZorSecondStartVerdict(const QStringList &arguments)> handleArguments;
     std::function<bool()> areShortcutsSuspended;
     std::function<void(bool disabled)> setShortcutsDisabled;
     std::function<QStringList()> conflictShortcutList;

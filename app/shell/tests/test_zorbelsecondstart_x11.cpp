@@ -1,0 +1,256 @@
+// Second starts against the real running program: what each prints and
+// how it ends. A script that keeps the program busy is stopped after ten
+// seconds and its caller told; the program answers the next command at
+// once; SIGTERM ends the program in order while a script runs; the running
+// program's answer reaches the terminal with its control characters
+// written out; a start refused at the instance socket says why.
+
+#include "zorprogramhome.h"
+#include "zorotheruserlistener.h"
+#include "zorsingleinstance.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kScriptLimitMs = 10000;
+
+struct Ended
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+    qint64 ms = 0;
+};
+
+Ended runZorbel(const QProcessEnvironment &environment, const QStringList &arguments, int timeoutMs = 20000,
+                const QString &program = QStringLiteral(ZORBEL_BINARY))
+{
+    Ended ended;
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return ended;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        ended.errors = QStringLiteral("(did not end)");
+        return ended;
+    }
+    ended.ms = timer.elapsed();
+    ended.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ended.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    ended.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return ended;
+}
+
+QString readLog(const QString &home)
+{
+    QFile log(home + QStringLiteral("/data/Zorbel/zorbel.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+bool startProgram(QProcess &zorbel, const QString &home)
+{
+    zorbel.setProcessEnvironment(zorProgramEnvironment(home));
+    zorbel.setProcessChannelMode(QProcess::MergedChannels);
+    zorbel.start(QStringLiteral(ZORBEL_BINARY), {});
+    if (!zorbel.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30000) {
+        if (readLog(home).contains(QStringLiteral("[Zorbel::startup] settings owner slots filled")))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+void stopProgram(QProcess &zorbel)
+{
+    if (zorbel.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(zorbel.processId()), SIGTERM);
+    if (!zorbel.waitForFinished(10000))
+        zorbel.kill();
+}
+
+} // namespace
+
+class TestZorbelSecondStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void scripts_data();
+    void scripts();
+    void terminateWhileAScriptRuns();
+    void refusals_data();
+    void refusals();
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_zorbel;
+};
+
+void TestZorbelSecondStart::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QVERIFY2(startProgram(m_zorbel, m_home.path()), qPrintable(readLog(m_home.path()).right(3000)));
+}
+
+void TestZorbelSecondStart::cleanupTestCase()
+{
+    stopProgram(m_zorbel);
+}
+
+void TestZorbelSecondStart::scripts_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errors"); // the start of standard error
+    QTest::addColumn<int>("atLeastMs");
+    QTest::addColumn<int>("underMs");
+    QTest::newRow("plain command") << "zorbel.isDisableShortcuts()" << 0 << "false\n" << QString() << 0 << 3000;
+    QTest::newRow("console and value") << "console.log('a', 1); console.error('b'); 40 + 2" << 0 << "a 1\nb\n42\n"
+                                       << QString() << 0 << 3000;
+    QTest::newRow("syntax error") << "zorbel.screenShot(" << 1 << QString()
+                                  << "Zorbel: script error, line 1: SyntaxError" << 0 << 3000;
+    QTest::newRow("3-second loop") << "var t = Date.now(); while (Date.now() - t < 3000) {} 'done'" << 0 << "done\n"
+                                   << QString() << 3000 << 5000;
+    QTest::newRow("endless loop") << "for (;;) {}" << 1 << QString()
+                                  << "Zorbel: script error, script stopped after 10 s\n" << kScriptLimitMs
+                                  << kScriptLimitMs + 1000;
+    QTest::newRow("control sequences")
+        << "console.log('\\u001b]0;title\\u0007'); '\\u001b[31mred\\r'" << 0 << "\\x1b]0;title\\x07\n\\x1b[31mred\\x0d\n"
+        << QString() << 0 << 3000;
+    QTest::newRow("control sequences in an error") << "throw new Error('\\u001b[2Jgone')" << 1 << QString()
+                                                   << "Zorbel: script error, line 1: Error: \\x1b[2Jgone" << 0 << 3000;
+}
+
+// Each start, then a plain command right after it: the program answers it
+// at once, within the limit and a second of the first start's launch.
+void TestZorbelSecondStart::scripts()
+{
+    QFETCH(QString, script);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, errors);
+    QFETCH(int, atLeastMs);
+    QFETCH(int, underMs);
+    const QProcessEnvironment environment = zorProgramEnvironment(m_home.path());
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+    const Ended ended = runZorbel(environment, {QStringLiteral("-r"), script});
+    QVERIFY2(ended.exitCode == exitCode, qPrintable(QStringLiteral("exit %1: %2").arg(ended.exitCode).arg(ended.errors)));
+    QCOMPARE(ended.output, output);
+    QVERIFY2(errors.isEmpty() ? ended.errors.isEmpty() : ended.errors.startsWith(errors), qPrintable(ended.errors));
+    QVERIFY2(ended.ms >= atLeastMs && ended.ms < underMs, qPrintable(QString::number(ended.ms)));
+
+    const Ended next = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("1 + 1")});
+    QCOMPARE(next.exitCode, 0);
+    QCOMPARE(next.output, QStringLiteral("2\n"));
+    QVERIFY2(next.ms < 2000, qPrintable(QString::number(next.ms)));
+    QVERIFY2(sinceLaunch.elapsed() < qMax(underMs, kScriptLimitMs + 1000) + 1000,
+             qPrintable(QString::number(sinceLaunch.elapsed())));
+    QVERIFY(m_zorbel.state() == QProcess::Running);
+}
+
+// A termination signal while a script holds the program: the script is
+// stopped and the program quits in order, within three seconds.
+void TestZorbelSecondStart::terminateWhileAScriptRuns()
+{
+    QTemporaryDir home;
+    QProcess zorbel;
+    QVERIFY2(startProgram(zorbel, home.path()), qPrintable(readLog(home.path()).right(3000)));
+    QProcess second;
+    second.setProcessEnvironment(zorProgramEnvironment(home.path()));
+    second.start(QStringLiteral(ZORBEL_BINARY), {QStringLiteral("-r"), QStringLiteral("for (;;) {}")});
+    QVERIFY(second.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(readLog(home.path()).contains(QStringLiteral("Reopened with 2 argument(s)")), 5000);
+    QTest::qWait(500);
+    QElapsedTimer timer;
+    timer.start();
+    ::kill(pid_t(zorbel.processId()), SIGTERM);
+    const bool ended = zorbel.waitForFinished(3000);
+    const qint64 took = timer.elapsed();
+    if (!ended)
+        zorbel.kill();
+    second.waitForFinished(5000);
+    QVERIFY2(ended, "SIGTERM did not end the program while a script ran");
+    qInfo("ended %lld ms after SIGTERM", took);
+    QCOMPARE(zorbel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(zorbel.exitCode(), 0);
+    const QString log = readLog(home.path());
+    QVERIFY2(log.contains(QStringLiteral("[Zorbel::quit] Quitting")), qPrintable(log.right(2000)));
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("data/Zorbel/LocalStorage.data"))));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY2(QString::fromLocal8Bit(second.readAllStandardError())
+                 .startsWith(QStringLiteral("Zorbel: script error, script stopped: Zorbel is quitting")),
+             "the second start was not told");
+}
+
+void TestZorbelSecondStart::refusals_data()
+{
+    QTest::addColumn<bool>("otherUserListens");
+    QTest::addColumn<QString>("errors");
+    QTest::newRow("another user's listener") << true << "belongs to another user (uid 65534)";
+    QTest::newRow("no permission") << false << "Zorbel: no permission to open the instance socket ";
+}
+
+// The socket in the runtime folder is another user's (a start with root's
+// rights in a user's runtime folder), or this user may not open it (a start
+// as another user): each start says which, and ends.
+void TestZorbelSecondStart::refusals()
+{
+    QFETCH(bool, otherUserListens);
+    QFETCH(QString, errors);
+    if (::geteuid() != 0)
+        QSKIP("another user's process needs root");
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QString socketPath = runtime.filePath(QStringLiteral("zorbel-instance"));
+    QProcessEnvironment environment = zorProgramEnvironment(m_home.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    Ended ended;
+    if (otherUserListens) {
+        QCOMPARE(::chmod(QFile::encodeName(runtime.path()).constData(), 0777), 0);
+        ZorOtherUserListener listener(QFile::encodeName(socketPath));
+        QVERIFY(listener.isListening());
+        ended = runZorbel(environment, {QStringLiteral("-r"), QStringLiteral("private()")});
+        QVERIFY2(!listener.receivedBytes(), "the arguments went to another user");
+    } else {
+        // This user's instance, in a folder only this user may enter; the
+        // start runs as nobody.
+        QCOMPARE(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+        ZorSingleInstance instance(socketPath);
+        QVERIFY(instance.listen());
+        ended = runZorbel(environment,
+                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                           QStringLiteral("--clear-groups"), QStringLiteral(ZORBEL_BINARY), QStringLiteral("-r"),
+                           QStringLiteral("private()")},
+                          20000, QStringLiteral("setpriv"));
+    }
+    QCOMPARE(ended.exitCode, 1);
+    QVERIFY2(ended.errors.contains(errors), qPrintable(ended.errors));
+    QVERIFY2(!ended.errors.contains(QStringLiteral("does not answer")), qPrintable(ended.errors));
+    QVERIFY(ended.output.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestZorbelSecondStart)
+#include "test_zorbelsecondstart_x11.moc"
