@@ -1,6 +1,7 @@
 #include "zorfileutils.h"
 
 #include "zorlogsanitizer.h"
+#include "zornofollow.h"
 #include "zorsavefile.h"
 
 #include <QAtomicInteger>
@@ -15,6 +16,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <cerrno>
 
 namespace {
 
@@ -95,11 +98,18 @@ QString getMarkConfigFilePath() { return pathAppend(getAppDataPath(ConfigDir), Q
 
 QString moveFileAsideAsBroken(const QString &path, const QDateTime &when)
 {
+    // Renamed inside the folder, never over a name that exists (a dangling
+    // link included) and never copied: the damaged bytes stay where they are.
     const QString base = path + QStringLiteral(".broken-") + when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = base;
-    for (int n = 1; QFileInfo::exists(target); ++n)
+    for (int n = 1; n < 1000; ++n) {
+        if (ZorRenameWithoutReplacing(path, target))
+            return target;
+        if (errno != EEXIST)
+            return QString();
         target = base + QLatin1Char('-') + QString::number(n);
-    return QFile::rename(path, target) ? target : QString();
+    }
+    return QString();
 }
 
 QString getPinWindowDatabaseFilePath() { return pathAppend(getAppDataPath(DataDir), QStringLiteral("PinWindowd.sqlite")); }
@@ -121,14 +131,11 @@ QString getTimeFileName(QString suffix)
 
 bool removeTreeWithoutFollowingLinks(const QString &path)
 {
-    const QFileInfo top(path);
-    if (top.isSymLink() || (top.exists() && !top.isDir()))
-        return QFile::remove(path);
-    if (!top.exists())
-        return true;
-    // Qt removes the links it finds inside as links; only the folder itself
-    // must not be one, which the check above makes sure of.
-    return QDir(path).removeRecursively();
+    const QFileInfo top(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const ZorFolderHandle parent(top.path());
+    if (!parent.isOpen())
+        return !parent.isLink() && !top.exists() && !top.isSymLink();
+    return ZorRemoveTreeAt(parent.fd(), QFile::encodeName(top.fileName()));
 }
 
 void fileUtilsInit()
@@ -139,12 +146,9 @@ void fileUtilsInit()
 namespace ZorFileUtilsDetail {
 void cleanFolderFiles(const QString &folder, qint64 maxAgeSecs, const QDateTime &now)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo &info : files) {
-        if (maxAgeSecs >= 0 && info.lastModified().secsTo(now) <= maxAgeSecs)
-            continue;
-        QFile::remove(info.absoluteFilePath());
-    }
+    ZorCleanFolder(folder, [&](const ZorFolderEntry &entry) {
+        return !entry.isFolder && (maxAgeSecs < 0 || entry.modified.secsTo(now) > maxAgeSecs);
+    });
 }
 } // namespace ZorFileUtilsDetail
 

@@ -2,6 +2,7 @@
 
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zorownfolders_p.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -43,7 +44,9 @@ LastOwnFolders &lastOwnFolders()
     return *last;
 }
 
-QStringList ownFolders()
+} // namespace
+
+QStringList zorOwnFolders()
 {
     LastOwnFolders &last = lastOwnFolders();
     if (!QCoreApplication::instance()) {
@@ -62,6 +65,8 @@ QStringList ownFolders()
     return folders;
 }
 
+namespace {
+
 // The first link on the way to path: path itself, or below one of the
 // program's own folders any folder between that folder and path.
 QString linkOnTheWay(const QString &path)
@@ -69,7 +74,7 @@ QString linkOnTheWay(const QString &path)
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (isLink(target))
         return target;
-    for (const QString &root : ownFolders()) {
+    for (const QString &root : zorOwnFolders()) {
         if (!target.startsWith(root + QLatin1Char('/')))
             continue;
         const QStringList steps = target.mid(root.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
