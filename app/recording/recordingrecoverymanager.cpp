@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -354,7 +353,7 @@ WavRepairResult RecordingRecoveryManager::repairWavFile(const QString &inputPath
     }
     qToLittleEndian<quint32>(quint32(total - 8), header.data() + 4);
     qToLittleEndian<quint32>(quint32(dataSize), header.data() + dataSizeField);
-    QSaveFile output(outputPath);
+    ZorSaveFile output(outputPath);
     if (!ZorOpenSaveFile(output) || output.write(header) != header.size()
         || !copyDeviceBytes(&input, &output, dataSize) || !ZorCommitSaveFile(output)) {
         result.error = QStringLiteral("Failed to write recovered WAV file");

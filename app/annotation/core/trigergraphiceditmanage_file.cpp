@@ -12,7 +12,6 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -86,7 +85,7 @@ bool TrigerGraphicEditManage::saveAllEditItemToFile(const QString &path)
     // After a failed load the file holds the user's annotations still.
     if (!hasChangesWorthSaving())
         return false;
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file)) {
         qWarning() << "PinWindowMarkEdit::saveToFile: open file failed" << ZorLogSanitizer::SafePathForLog(path);
         return false;

@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QMutex>
 #include <QPointer>
-#include <QSaveFile>
 
 struct PinSourceSave::State
 {
@@ -44,7 +43,7 @@ bool PinSourceSave::write(const QImage &image)
 {
     // Renamed over the old picture only when whole, so until then the old
     // one stays; uncommitted, the temporary file goes with the object.
-    QSaveFile file(m_path);
+    ZorSaveFile file(m_path);
     bool ok = ZorOpenSaveFile(file) && QFPngSaveTo(image, &file);
     QMutexLocker lock(&d->mutex);
     if (ok && !d->cancelled)

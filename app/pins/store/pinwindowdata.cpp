@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -60,7 +59,7 @@ bool PinWindowData::save(const QString &path)
 {
     if (!m_dirty || m_noStore)
         return true;
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
         return false;

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -58,7 +57,7 @@ QString unresolvedAppDataPath(AppDirType type)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
         return false;

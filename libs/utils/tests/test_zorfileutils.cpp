@@ -40,6 +40,8 @@ private slots:
     void cleanUpsLeaveLinkTargets_data();
     void cleanUpsLeaveLinkTargets();
     void setAsideNeverWritesThroughALink();
+    void saveNeverWritesThroughALinkSwappedIn_data();
+    void saveNeverWritesThroughALinkSwappedIn();
 
 private:
     QString m_root;
@@ -461,6 +463,56 @@ void TestZorFileUtils::setAsideNeverWritesThroughALink()
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QCOMPARE(moved.readAll(), QByteArray("damaged"));
     QVERIFY(QFileInfo(first).isSymLink());
+}
+
+void TestZorFileUtils::saveNeverWritesThroughALinkSwappedIn_data()
+{
+    // What a hook swaps in right after the writer's link check, and takes
+    // away again before the commit's check.
+    QTest::addColumn<QString>("swapped");
+    QTest::newRow("the file for a link") << "file";
+    QTest::newRow("its folder for a link") << "folder";
+}
+
+void TestZorFileUtils::saveNeverWritesThroughALinkSwappedIn()
+{
+    QFETCH(QString, swapped);
+    QTemporaryDir outside;
+    QFile victim(outside.filePath("victim.json"));
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("victim");
+    victim.close();
+    const QStringList before = treeOf(outside.path());
+    const QString folder = m_root + "/Data/sub";
+    QVERIFY(QDir(folder).mkpath("."));
+    const QString path = folder + "/victim.json";
+    ZorSaveFileDetail::setStepHook([&](ZorSaveFileDetail::Step step, const QString &) {
+        if (step == ZorSaveFileDetail::Step::Checked) {
+            if (swapped == "file")
+                QFile::link(outside.filePath("victim.json"), path);
+            else if (QFile::rename(folder, folder + ".real"))
+                QFile::link(outside.path(), folder);
+        } else if (step == ZorSaveFileDetail::Step::Written) {
+            QFile::remove(swapped == "file" ? path : folder);
+            if (swapped == "folder")
+                QFile::rename(folder + ".real", folder);
+        }
+    });
+    const bool written = ZorWriteFileAtomically(path, "new");
+    ZorSaveFileDetail::setStepHook({});
+    QCOMPARE(treeOf(outside.path()), before);
+    // What the hook swapped in and a refused write left in place goes.
+    if (QFileInfo(swapped == "file" ? path : folder).isSymLink())
+        QVERIFY(QFile::remove(swapped == "file" ? path : folder));
+    if (QFileInfo::exists(folder + ".real"))
+        QVERIFY(QFile::rename(folder + ".real", folder));
+    if (written) {
+        QFile result(path);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), QByteArray("new"));
+    }
+    // Nothing of the write is left behind.
+    QVERIFY(treeOf(folder).isEmpty() || treeOf(folder) == QStringList{"/victim.json:new"});
 }
 
 QTEST_GUILESS_MAIN(TestZorFileUtils)
