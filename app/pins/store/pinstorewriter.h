@@ -55,8 +55,9 @@ public:
     static void setJobObserver(std::function<void()> observer);
 
     static constexpr int kRetryIntervalMs = 1000;
-    // Both connections to the file wait at most 100 ms for another program's lock.
-    static constexpr const char *kBusyTimeout = "QSQLITE_BUSY_TIMEOUT=100";
+    // Both connections to the file wait at most 100 ms for another program's
+    // lock; a "file:" name opens as SQLite's URI (the store kept in memory).
+    static constexpr const char *kBusyTimeout = "QSQLITE_BUSY_TIMEOUT=100;QSQLITE_OPEN_URI";
 
 private:
     struct State;
