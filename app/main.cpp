@@ -494,6 +494,9 @@ int main(int argc, char *argv[])
         if (ZorSingleInstance::sendToRunning(ZorSingleInstance::defaultSocketPath(), arguments,
                                              ZorSingleInstance::kTimeoutMs, &verdict))
             return endSecondStart(verdict);
+        // The environment is set while this is the only thread: a change
+        // later races every other thread's reads of it.
+        useOwnScratchFolder();
     }
 
     auto app = std::make_unique<QApplication>(argc, argv);

@@ -151,10 +151,47 @@ void cleanFolderFiles(const QString &folder, qint64 maxAgeSecs, const QDateTime 
 }
 } // namespace ZorFileUtilsDetail
 
+namespace {
+struct ScratchFolder
+{
+    QString path;
+    QDateTime since; // the start of this run
+};
+
+ScratchFolder &scratchFolder()
+{
+    static ScratchFolder folder;
+    return folder;
+}
+} // namespace
+
+QString useOwnScratchFolder()
+{
+    ScratchFolder &scratch = scratchFolder();
+    if (!scratch.path.isEmpty())
+        return scratch.path;
+    const QString path = getTempFileName(QStringLiteral("onnxruntime"));
+    const ZorFolderHandle folder(path, true);
+    if (!folder.isOpen()) {
+        if (folder.isLink())
+            ZorReportLinkedFolder(folder.path());
+        return QString();
+    }
+    // A second's margin below the file times' resolution: nothing of this run goes.
+    scratch.since = QDateTime::currentDateTime().addSecs(-1);
+    scratch.path = folder.path();
+    qputenv("TMPDIR", QFile::encodeName(scratch.path));
+    return scratch.path;
+}
+
 void cleanTempFiles()
 {
     ZorFileUtilsDetail::cleanFolderFiles(getAppDataPath(TempDir), ZorFileUtilsDetail::kTempFileMaxAgeSecs,
                                          QDateTime::currentDateTime());
+    const ScratchFolder &scratch = scratchFolder();
+    if (!scratch.path.isEmpty()) {
+        ZorCleanFolder(scratch.path, [&](const ZorFolderEntry &entry) { return entry.modified < scratch.since; });
+    }
 }
 
 void cleanUpgradeFiles()
