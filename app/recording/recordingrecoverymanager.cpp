@@ -77,6 +77,13 @@ QStringList RecordingRecoveryManager::pruneArchives(const QString &recoveryRoot,
 {
     // Listed and removed inside the opened folder: a link found there goes
     // as a link, and a linked recovery folder is left alone.
+    // The links there go as links in the first pass; they are named among the removed.
+    QStringList links;
+    for (const QFileInfo &entry :
+         QDir(recoveryRoot).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isSymLink())
+            links << entry.fileName();
+    }
     QStringList archives;
     if (!ZorCleanFolder(recoveryRoot, [&](const ZorFolderEntry &entry) {
             if (entry.isFolder)
@@ -98,7 +105,7 @@ QStringList RecordingRecoveryManager::pruneArchives(const QString &recoveryRoot,
         if (stamp.isValid()) // else not ours
             doomed.insert(name);
     }
-    QStringList removed;
+    QStringList removed = links;
     ZorCleanFolder(recoveryRoot, [&](const ZorFolderEntry &entry) {
         if (!entry.isFolder || !doomed.contains(entry.name))
             return false;

@@ -145,8 +145,10 @@ void fileUtilsInit()
 namespace ZorFileUtilsDetail {
 void cleanFolderFiles(const QString &folder, qint64 maxAgeSecs, const QDateTime &now)
 {
+    // Hidden files are not the program's temporary files (a lock, say): they stay.
     ZorCleanFolder(folder, [&](const ZorFolderEntry &entry) {
-        return !entry.isFolder && (maxAgeSecs < 0 || entry.modified.secsTo(now) > maxAgeSecs);
+        return !entry.isFolder && !entry.name.startsWith(QLatin1Char('.'))
+            && (maxAgeSecs < 0 || entry.modified.secsTo(now) > maxAgeSecs);
     });
 }
 } // namespace ZorFileUtilsDetail
