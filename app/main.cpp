@@ -543,6 +543,9 @@ int main(int argc, char *argv[])
         const ZorSingleInstance::HandOver handed = handOverToRunning(socketPath, arguments);
         if (handed.status != ZorSingleInstance::HandOver::NoneListening)
             return ZorSecondStartReport::finish(handed, socketPath, kHandOverWaitMs);
+        // The environment is set while this is the only thread: a change
+        // later races every other thread's reads of it.
+        useOwnScratchFolder();
     }
 
     auto app = std::make_unique<QApplication>(argc, argv);

@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -80,7 +79,7 @@ bool runGuarded(std::jmp_buf &jump, GuardedWork work, void *context)
 
 void pngWriteData(png_structp png, png_bytep data, png_size_t length)
 {
-    auto *file = static_cast<QSaveFile *>(png_get_io_ptr(png));
+    auto *file = static_cast<ZorSaveFile *>(png_get_io_ptr(png));
     if (!file)
         png_error(png, "Missing PNG write context");
     if (file->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length))
@@ -106,7 +105,7 @@ void jpegErrorExit(j_common_ptr info)
 struct JpegDestination
 {
     jpeg_destination_mgr base;
-    QSaveFile *file;
+    ZorSaveFile *file;
     JOCTET buffer[kJpegBufferSize];
 };
 
@@ -197,7 +196,7 @@ struct ZorLongImageRowWriter
 namespace {
 
 // The destination is replaced only when the whole image was written.
-bool openOutput(QSaveFile &file, const QString &path, const char *tag)
+bool openOutput(ZorSaveFile &file, const QString &path, const char *tag)
 {
     if (file.open(QIODevice::WriteOnly))
         return true;
@@ -205,7 +204,7 @@ bool openOutput(QSaveFile &file, const QString &path, const char *tag)
     return false;
 }
 
-bool commitRows(RowLoopEnd end, QSaveFile &file, const QString &path, const char *tag)
+bool commitRows(RowLoopEnd end, ZorSaveFile &file, const QString &path, const char *tag)
 {
     if (end == RowLoopEnd::Cancelled)
         qWarning() << tag << "Encoding cancelled.";
@@ -451,7 +450,7 @@ bool ZorLongImageFileEncodeThread::encodePng()
         qWarning() << tag << "Invalid output size:" << width << height;
         return false;
     }
-    QSaveFile file(filePath);
+    ZorSaveFile file(filePath);
     if (!openOutput(file, filePath, tag))
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -497,7 +496,7 @@ bool ZorLongImageFileEncodeThread::encodeJpeg()
     if (!pixelLayout(snapshot.bytesPerPixel, snapshot.tiles.first().image.format(), &layout)
         || !prepareTileImages(layout.jpegFormat))
         return false;
-    QSaveFile file(filePath);
+    ZorSaveFile file(filePath);
     if (!openOutput(file, filePath, tag))
         return false;
 

@@ -6,7 +6,6 @@
 
 #include <kvconfmanage.h>
 #include <zorfileutils.h>
-#include <zormodelrunner.h>
 #include <zorocrmodels.h>
 #include <zorocrobject.h>
 #include <zorservicesettings.h>
@@ -21,9 +20,6 @@ const char *const kLanguages = "follow_software,zh-cn,zh-cht,en-us,ja-jp,ko-kr,f
 
 void initOcrLanguages()
 {
-    // What the model runtime leaves behind stays in the program's own
-    // temporary folder, not in the system's.
-    ZorModelRunner::setScratchFolder(getTempFileName(QStringLiteral("onnxruntime")));
     ZorOcr::LanguageConfigParams params;
     params.buildInModelPath = ShippedOcrModelPath(QCoreApplication::applicationDirPath());
     params.downloadModelPath = getAppRootPath(QStringLiteral("OcrModel"));

@@ -2,6 +2,7 @@
 
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zornofollow.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -104,16 +105,11 @@ void removeOld()
         QMutexLocker locker(&gMadeLock);
         keep = madeThisRun();
     }
-    QDir dir(base);
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                    | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (keep.contains(entry.fileName()))
-            continue;
-        if (!removeTreeWithoutFollowingLinks(entry.absoluteFilePath()))
-            qWarning().noquote() << "[ClipFileCache::removeOld] Cannot remove"
-                                 << ZorLogSanitizer::SafePathForLog(entry.absoluteFilePath());
-    }
+    // Inside the opened folder: a link met there goes as a link, and a
+    // cache folder that is a link is left alone.
+    if (!ZorCleanFolder(base, [&](const ZorFolderEntry &entry) { return !keep.contains(entry.name); }))
+        qWarning().noquote() << "[ClipFileCache::removeOld] Cannot remove everything in"
+                             << ZorLogSanitizer::SafePathForLog(base);
 }
 
 } // namespace ClipFileCache

@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -305,7 +304,7 @@ bool CopyFileAtomically(const QString &source, const QString &target, QString *r
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fileFailed(in, reason);
-    QSaveFile file(target);
+    ZorSaveFile file(target);
     if (!ZorOpenSaveFile(file, reason))
         return false;
     for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();) {

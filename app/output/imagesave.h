@@ -4,7 +4,7 @@
 // quick, automatic and dialog saves of a capture.
 //
 // Every write encodes through EncodeImageOutput (PNG by the fast codec) into
-// a QSaveFile, so the target appears only complete and an existing file is
+// a ZorSaveFile, so the target appears only complete and an existing file is
 // replaced only by a whole new one.
 
 #include "zorpathformat.h"

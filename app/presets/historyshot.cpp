@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -48,7 +47,7 @@ void ensurePrivateFolder(const QString &path)
 
 bool writeFile(const QString &path, const QVariantMap &record)
 {
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file)) {
         qWarning().noquote() << "[HistoryShot] Cannot write record" << path << file.errorString();
         return false;

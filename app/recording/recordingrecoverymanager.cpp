@@ -4,6 +4,7 @@
 #include "zoraudiotracks.h"
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
+#include "zornofollow.h"
 #include "zormsgbox.h"
 #include "zorrecordfolder.h"
 #include "zorsavefile.h"
@@ -16,10 +17,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,22 +75,44 @@ RecordingRecoveryManager::RecordingRecoveryManager(const QString &tempRoot) : mT
 QStringList RecordingRecoveryManager::pruneArchives(const QString &recoveryRoot, const QDateTime &now,
                                                     const QString &keep)
 {
-    QStringList removed;
-    const QFileInfoList archives =
-        QDir(recoveryRoot).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    // Listed and removed inside the opened folder: a link found there goes
+    // as a link, and a linked recovery folder is left alone.
+    // The links there go as links in the first pass; they are named among the removed.
+    QStringList links;
+    for (const QFileInfo &entry :
+         QDir(recoveryRoot).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isSymLink())
+            links << entry.fileName();
+    }
+    QStringList archives;
+    if (!ZorCleanFolder(recoveryRoot, [&](const ZorFolderEntry &entry) {
+            if (entry.isFolder)
+                archives << entry.name;
+            return false;
+        }))
+        return {};
+    std::sort(archives.begin(), archives.end(), std::greater<QString>());
     const QDateTime cutoff = now.addDays(-kArchiveDays);
+    const QString keepName = QFileInfo(keep).fileName();
+    QSet<QString> doomed;
     int kept = 0;
-    for (const QFileInfo &archive : archives) {
-        const QDateTime stamp = QDateTime::fromString(archive.fileName().left(19), QStringLiteral("yyyyMMdd_HHmmss_zzz"));
-        if (archive.absoluteFilePath() == keep || (kept < kKeptArchives && stamp.isValid() && stamp >= cutoff)) {
+    for (const QString &name : qAsConst(archives)) {
+        const QDateTime stamp = QDateTime::fromString(name.left(19), QStringLiteral("yyyyMMdd_HHmmss_zzz"));
+        if ((!keep.isEmpty() && name == keepName) || (kept < kKeptArchives && stamp.isValid() && stamp >= cutoff)) {
             ++kept;
             continue;
         }
-        if (!stamp.isValid())
-            continue; // not ours
-        if (removeTreeWithoutFollowingLinks(archive.absoluteFilePath()))
-            removed << archive.fileName();
+        if (stamp.isValid()) // else not ours
+            doomed.insert(name);
     }
+    QStringList removed = links;
+    ZorCleanFolder(recoveryRoot, [&](const ZorFolderEntry &entry) {
+        if (!entry.isFolder || !doomed.contains(entry.name))
+            return false;
+        removed << entry.name;
+        return true;
+    });
+    std::sort(removed.begin(), removed.end(), std::greater<QString>());
     if (!removed.isEmpty())
         qInfo() << "[RecordingRecoveryManager::prepare] Removed old recovery archives:" << removed.size();
     return removed;
@@ -108,10 +136,15 @@ void RecordingRecoveryManager::prepare(const QDateTime &now)
     QString target = root + QLatin1Char('/') + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = root + QLatin1Char('/') + stamp + QStringLiteral("_%1").arg(n);
-    if (!QDir().mkpath(target)) {
+    // Nothing is archived into a recovery folder that is a link: the
+    // recordings are offered where they are.
+    const ZorFolderHandle rootFolder(root, true);
+    if (!rootFolder.isOpen() || ::mkdirat(rootFolder.fd(), QFile::encodeName(QFileInfo(target).fileName()).constData(), 0777) != 0) {
+        if (rootFolder.isLink())
+            ZorReportLinkedFolder(rootFolder.path());
         qWarning().noquote() << "[RecordingRecoveryManager::CreateRecoverySessionDir] Failed to create recovery directory:"
                              << ZorLogSanitizer::SafePathForLog(target);
-        mPending = candidates;
+        offerInPlace(candidates);
         return;
     }
     int archived = 0;
@@ -130,17 +163,22 @@ void RecordingRecoveryManager::prepare(const QDateTime &now)
     }
     if (archived == 0)
         removeTreeWithoutFollowingLinks(target);
+    offerInPlace(moved);
+    qInfo() << "[RecordingRecoveryManager::ArchiveInterruptedRecordings] Recoverable recording directories found:"
+            << candidates.size() << "archived:" << archived;
+    pruneArchives(root, now, archived ? target : QString());
+}
+
+void RecordingRecoveryManager::offerInPlace(const QStringList &folders)
+{
     // Each working folder holds one folder per recording; the newest first.
-    for (const QString &folder : qAsConst(moved)) {
+    for (const QString &folder : folders) {
         for (const QFileInfo &session :
              QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
             if (holdsFiles(session.absoluteFilePath()))
                 mPending << session.absoluteFilePath();
         }
     }
-    qInfo() << "[RecordingRecoveryManager::ArchiveInterruptedRecordings] Recoverable recording directories found:"
-            << candidates.size() << "archived:" << archived;
-    pruneArchives(root, now, archived ? target : QString());
 }
 
 void RecordingRecoveryManager::prompt(QWidget *parent)
@@ -322,7 +360,7 @@ WavRepairResult RecordingRecoveryManager::repairWavFile(const QString &inputPath
     }
     qToLittleEndian<quint32>(quint32(total - 8), header.data() + 4);
     qToLittleEndian<quint32>(quint32(dataSize), header.data() + dataSizeField);
-    QSaveFile output(outputPath);
+    ZorSaveFile output(outputPath);
     if (!ZorOpenSaveFile(output) || output.write(header) != header.size()
         || !copyDeviceBytes(&input, &output, dataSize) || !ZorCommitSaveFile(output)) {
         result.error = QStringLiteral("Failed to write recovered WAV file");

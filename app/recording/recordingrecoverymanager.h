@@ -40,6 +40,9 @@ public:
     static constexpr int kArchiveDays = 30;
 
 private:
+    // The recordings in these working folders, offered for recovery.
+    void offerInPlace(const QStringList &folders);
+
     QString mTempRoot;
     QStringList mPending;
 };

@@ -217,8 +217,12 @@ private:
     bool writeEntry(archive *reader, archive *writer, archive_entry *entry, const std::string &name,
                     std::string *error)
     {
-        // Nothing in an update runs with raised rights.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777 & ~mode_t(S_ISUID | S_ISGID | S_ISVTX));
+        // Nothing in an update runs with raised rights, and every folder stays
+        // open to its owner: a shut one could be neither checked nor removed.
+        mode_t perm = archive_entry_perm(entry) & 0777;
+        if (archive_entry_filetype(entry) == AE_IFDIR)
+            perm |= S_IRWXU;
+        archive_entry_set_perm(entry, perm);
         archive_entry_set_pathname(entry, (m_folder + "/" + name).c_str());
         if (archive_write_header(writer, entry) != ARCHIVE_OK) {
             *error = entryError(name, "cannot write") + " (" + errorOf(writer) + ")";
@@ -274,6 +278,49 @@ bool unpack(const std::string &archivePath, const std::string &folder, std::stri
     }
     Unpacker unpacker(file, folder);
     return unpacker.check(error) && unpacker.write(error);
+}
+
+bool readFile(const std::string &archivePath, const std::string &name, long long maxBytes, std::string *bytes,
+              std::string *error)
+{
+    const ArchiveFile file(archivePath);
+    if (!file.isReadable()) {
+        *error = "cannot open the archive: not a readable file";
+        return false;
+    }
+    const ReaderPtr reader = file.reader(error);
+    if (!reader)
+        return false;
+    archive_entry *entry = nullptr;
+    for (long long entries = 0; entries <= MaxEntries; ++entries) {
+        const int header = archive_read_next_header(reader.get(), &entry);
+        if (header == ARCHIVE_EOF)
+            break;
+        if (header != ARCHIVE_OK || !entry) {
+            *error = "damaged archive: " + errorOf(reader.get());
+            return false;
+        }
+        if (textOf(archive_entry_pathname(entry), "") != name || archive_entry_filetype(entry) != AE_IFREG)
+            continue;
+        bytes->clear();
+        char block[64 * 1024];
+        for (;;) {
+            const la_ssize_t got = archive_read_data(reader.get(), block, sizeof block);
+            if (got == 0)
+                return true;
+            if (got < 0) {
+                *error = entryError(name, "damaged data") + " (" + errorOf(reader.get()) + ")";
+                return false;
+            }
+            if (static_cast<long long>(bytes->size()) + got > maxBytes) {
+                *error = entryError(name, "too large");
+                return false;
+            }
+            bytes->append(block, size_t(got));
+        }
+    }
+    *error = entryError(name, "no such entry");
+    return false;
 }
 
 } // namespace ZorUpgradeArchive

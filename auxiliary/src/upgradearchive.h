@@ -19,4 +19,9 @@ inline constexpr long long MaxCompressionRatio = 100;
 // folder may then hold part of the archive and is the caller's to remove.
 bool unpack(const std::string &archivePath, const std::string &folder, std::string *error);
 
+// The bytes of the plain file entry name (at most maxBytes), read without
+// unpacking anything; false with a reason when there is no such entry.
+bool readFile(const std::string &archivePath, const std::string &name, long long maxBytes, std::string *bytes,
+              std::string *error);
+
 } // namespace ZorUpgradeArchive

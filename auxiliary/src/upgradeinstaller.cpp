@@ -4,6 +4,7 @@
 #include "upgradelog.h"
 #include "upgrademanifest.h"
 #include "upgradeprocess.h"
+#include "zortreeremoval_p.h"
 
 #include <QFile>
 #include <QVersionNumber>
@@ -147,13 +148,18 @@ bool moveEntry(const std::string &from, const std::string &to)
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Removed without following a link and with folders the archive shut
+// (mode 000) opened up first: nothing of the working folder stays behind.
 void removeTree(const std::string &path)
 {
-    std::error_code error;
-    fs::remove_all(path, error);
-    if (error)
+    const int parent = open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool removed = parent >= 0 && zorRemoveTreeAt(parent, lastComponentOf(path).c_str());
+    const int failure = errno;
+    if (parent >= 0)
+        close(parent);
+    if (!removed)
         ZOR_UPGRADE_LOG(LOG_WARNING, "[ZorbelAuxiliary::InstallUpgrade] Failed to remove %s: %s",
-                        path.c_str(), error.message().c_str());
+                        path.c_str(), std::strerror(failure));
 }
 
 // True when the update is a later release than the installed folder; an
@@ -417,6 +423,15 @@ bool InstallUpgrade(const std::string &archivePath, const std::string &installed
     }
     fs::permissions(workingFolder, fs::perms::owner_all, error);
 
+    // The signature first: an archive not signed by the key in force is
+    // refused before a byte of it is written.
+    QString signatureError;
+    if (!ZorUpgradeManifest::verifyArchiveSignature(archivePath, lastComponentOf(installedPath),
+                                                    ZorUpgradeManifest::configuredPublicKey(), &signatureError)) {
+        ZOR_UPGRADE_LOG(LOG_ERR, "[ZorbelAuxiliary::InstallUpgrade] Verification failed: %s", qPrintable(signatureError));
+        removeTree(workingFolder);
+        return false;
+    }
     std::string unpackError;
     if (!ZorUpgradeArchive::unpack(archivePath, workingFolder, &unpackError)) {
         ZOR_UPGRADE_LOG(LOG_ERR, "[ZorbelAuxiliary::UnzipFile] Failed to unpack %s: %s", archivePath.c_str(),

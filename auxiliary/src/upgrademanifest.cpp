@@ -1,5 +1,6 @@
 #include "upgrademanifest.h"
 
+#include "upgradearchive.h"
 #include "zorupdatepublickey.h"
 
 #include <QCryptographicHash>
@@ -87,16 +88,8 @@ bool isManifestFile(const QString &relativePath)
         || relativePath == QLatin1String(ZorUpgradeManifest::SignaturePath);
 }
 
-} // namespace
-
-namespace ZorUpgradeManifest {
-
-bool read(const QString &folder, Manifest *manifest)
+bool parse(const QByteArray &raw, ZorUpgradeManifest::Manifest *manifest)
 {
-    bool ok = false;
-    const QByteArray raw = readSmallFile(folder + QLatin1Char('/') + QLatin1String(ManifestPath), &ok);
-    if (!ok)
-        return false;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(raw, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
@@ -109,6 +102,20 @@ bool read(const QString &folder, Manifest *manifest)
     manifest->signer = object.value(QLatin1String("signer")).toString();
     manifest->files = object.value(QLatin1String("files")).toObject();
     return true;
+}
+
+bool verifySigned(const QByteArray &signature, const ZorUpgradeManifest::Manifest &manifest,
+                  const QByteArray &publicKeyPem, QString *error);
+
+} // namespace
+
+namespace ZorUpgradeManifest {
+
+bool read(const QString &folder, Manifest *manifest)
+{
+    bool ok = false;
+    const QByteArray raw = readSmallFile(folder + QLatin1Char('/') + QLatin1String(ManifestPath), &ok);
+    return ok && parse(raw, manifest);
 }
 
 QByteArray configuredPublicKey()
@@ -136,32 +143,29 @@ QString fingerprint(const QByteArray &publicKeyPem)
 bool verifySignature(const QString &folder, const Manifest &manifest,
                      const QByteArray &publicKeyPem, QString *error)
 {
-    const KeyPtr key = loadPublicKey(publicKeyPem);
-    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
-        *error = QStringLiteral("the update public key is not an Ed25519 key");
-        return false;
-    }
     bool ok = false;
     const QByteArray signature = readSmallFile(folder + QLatin1Char('/') + QLatin1String(SignaturePath), &ok);
-    if (!ok || signature.isEmpty()) {
-        *error = QStringLiteral("no signature");
+    return verifySigned(ok ? signature : QByteArray(), manifest, publicKeyPem, error);
+}
+
+bool verifyArchiveSignature(const std::string &archivePath, const std::string &top, const QByteArray &publicKeyPem,
+                            QString *error)
+{
+    std::string raw;
+    std::string signature;
+    std::string readError;
+    if (!ZorUpgradeArchive::readFile(archivePath, top + "/" + ManifestPath, kMaxManifestBytes, &raw, &readError)
+        || !ZorUpgradeArchive::readFile(archivePath, top + "/" + SignaturePath, kMaxManifestBytes, &signature,
+                                        &readError)) {
+        *error = QString::fromStdString(readError);
         return false;
     }
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1
-        || EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()),
-                            reinterpret_cast<const unsigned char *>(manifest.raw.constData()),
-                            size_t(manifest.raw.size()))
-               != 1) {
-        *error = QStringLiteral("the signature does not match the manifest");
+    Manifest manifest;
+    if (!parse(QByteArray::fromStdString(raw), &manifest)) {
+        *error = QStringLiteral("the archive's manifest is damaged");
         return false;
     }
-    if (manifest.signer != fingerprint(publicKeyPem)) {
-        *error = QStringLiteral("the manifest names another signer");
-        return false;
-    }
-    return true;
+    return verifySigned(QByteArray::fromStdString(signature), manifest, publicKeyPem, error);
 }
 
 bool verifyContents(const QString &folder, const Manifest &manifest, QString *error)
@@ -220,3 +224,36 @@ bool verifyContents(const QString &folder, const Manifest &manifest, QString *er
 }
 
 } // namespace ZorUpgradeManifest
+
+namespace {
+
+bool verifySigned(const QByteArray &signature, const ZorUpgradeManifest::Manifest &manifest,
+                  const QByteArray &publicKeyPem, QString *error)
+{
+    const KeyPtr key = loadPublicKey(publicKeyPem);
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
+        *error = QStringLiteral("the update public key is not an Ed25519 key");
+        return false;
+    }
+    if (signature.isEmpty()) {
+        *error = QStringLiteral("no signature");
+        return false;
+    }
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1
+        || EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                            size_t(signature.size()),
+                            reinterpret_cast<const unsigned char *>(manifest.raw.constData()),
+                            size_t(manifest.raw.size()))
+               != 1) {
+        *error = QStringLiteral("the signature does not match the manifest");
+        return false;
+    }
+    if (manifest.signer != ZorUpgradeManifest::fingerprint(publicKeyPem)) {
+        *error = QStringLiteral("the manifest names another signer");
+        return false;
+    }
+    return true;
+}
+
+} // namespace

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <string>
+
 namespace ZorUpgradeManifest {
 
 inline const char *const ManifestPath = "share/zorbel/manifest.json";
@@ -39,6 +41,11 @@ QString fingerprint(const QByteArray &publicKeyPem);
 // manifest by the given key and the manifest names that key as its signer.
 bool verifySignature(const QString &folder, const Manifest &manifest,
                      const QByteArray &publicKeyPem, QString *error);
+
+// True when the archive's own manifest and signature (under its top folder
+// top) pass verifySignature: checked before anything is unpacked.
+bool verifyArchiveSignature(const std::string &archivePath, const std::string &top, const QByteArray &publicKeyPem,
+                            QString *error);
 
 // True when the folder holds exactly what the manifest lists: every file
 // with its hash and executable flag, every link with its target, nothing

@@ -45,6 +45,7 @@ struct ExtraEntry {
     mode_t type = AE_IFREG;
     QString link;      // symbolic link target
     QString hardlink;  // hard link target
+    mode_t perm = 0644;
 };
 
 bool writeKeyPair(const QString &privatePath, QByteArray *publicPem)
@@ -137,7 +138,7 @@ bool writeZip(const QString &zipPath, const QString &folder, const QString &topN
         }
     }
     for (const ExtraEntry &extra : extras) {
-        if (!add(extra.name.toUtf8(), extra.type, 0644, QByteArrayLiteral("extra"), extra.link.toUtf8(),
+        if (!add(extra.name.toUtf8(), extra.type, extra.perm, QByteArrayLiteral("extra"), extra.link.toUtf8(),
                  extra.hardlink.toUtf8()))
             return false;
     }
@@ -253,6 +254,9 @@ private slots:
     void refusesHostileArchive_data();
     void refusesHostileArchive();
     void neverSignalsReusedPid();
+    void signatureIsCheckedBeforeUnpacking();
+    void shutFoldersLeaveNoWorkingFolder_data();
+    void shutFoldersLeaveNoWorkingFolder();
 
 private:
     // A signed install folder at <m_dir>/<where>/Zorbel.
@@ -808,6 +812,81 @@ if kill -0 $newcomer 2>/dev/null; then echo "alive"; else echo "signalled"; fi
     if (namespaced.exitCode() != 0 && error.contains(QStringLiteral("unshare")))
         QSKIP(qPrintable(QStringLiteral("no user and pid namespaces here: ") + error));
     QCOMPARE(QString::fromUtf8(namespaced.readAllStandardOutput()), QStringLiteral("alive\n"));
+}
+
+// Deep folders appended to an archive by Python's zipfile: `branches`
+// chains of `depth` folders each under the archive's top folder.
+bool appendDeepFolders(const QString &zipPath, int branches, int depth)
+{
+    QProcess python;
+    python.start(QStringLiteral(ZORBEL_PYTHON),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile\n"
+                                 "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n"
+                                 "    for b in range(int(sys.argv[2])):\n"
+                                 "        path = 'Zorbel/b%d/' % b\n"
+                                 "        for d in range(int(sys.argv[3])):\n"
+                                 "            path += 'd/'\n"
+                                 "            z.writestr(path, b'')\n"),
+                  zipPath, QString::number(branches), QString::number(depth)});
+    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+// An archive signed by another key is refused before anything is unpacked:
+// a deep tree of folders costs no time and leaves nothing behind.
+void TestUpgradeInstaller::signatureIsCheckedBeforeUnpacking()
+{
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("2"), QStringLiteral("stay"), m_keyB);
+    const QString zip = m_dir->filePath(QStringLiteral("2_linux_x64.zip"));
+    QVERIFY(writeZip(zip, update, QStringLiteral("Zorbel")));
+    QVERIFY(appendDeepFolders(zip, 60, 400));
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), zip, QString::number(goneProcessId())});
+    QCOMPARE(run.err, kFailed);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.ms < 2000, qPrintable(QStringLiteral("%1 ms").arg(run.ms)));
+    QVERIFY(!workingFolderLeft());
+    QCOMPARE(versionOf(installed()), QStringLiteral("1"));
+}
+
+void TestUpgradeInstaller::shutFoldersLeaveNoWorkingFolder_data()
+{
+    // A folder entry of the archive that shuts a folder (mode 000).
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a shut folder") << "Zorbel/lib/shut";
+    QTest::newRow("the top folder shut") << "Zorbel";
+    QTest::newRow("an entry named \".\"") << ".";
+}
+
+// Run as an ordinary user, who cannot enter a shut folder: the refused
+// update's working folder goes all the same.
+void TestUpgradeInstaller::shutFoldersLeaveNoWorkingFolder()
+{
+    QFETCH(QString, entry);
+    makeInstall(QStringLiteral("opt"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    // Signed, but no newer: refused once unpacked, so its working folder,
+    // with the shut folder in it, is removed.
+    const QString update = makeInstall(QStringLiteral("new"), QStringLiteral("1"), QStringLiteral("stay"), m_keyA);
+    const QString zip = m_dir->filePath(QStringLiteral("1_linux_x64.zip"));
+    QList<ExtraEntry> extras;
+    extras << ExtraEntry{entry, AE_IFDIR, {}, {}, 0};
+    if (entry != QLatin1String("."))
+        extras << ExtraEntry{entry + QStringLiteral("/inner"), AE_IFDIR, {}, {}, 0};
+    QVERIFY(writeZip(zip, update, QStringLiteral("Zorbel"), extras));
+    QStringList wrapper;
+    if (::geteuid() == 0) {
+        // The test's folder becomes the ordinary user's, who runs the installer.
+        QProcess chown;
+        chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir->path()});
+        QVERIFY(chown.waitForFinished(30000) && chown.exitCode() == 0);
+        wrapper = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups")};
+    }
+    const Run run = runInstaller({QStringLiteral("Upgrade"), installed(), zip, QString::number(goneProcessId())}, {},
+                                 wrapper);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(!workingFolderLeft(), qPrintable(run.err));
+    QCOMPARE(versionOf(installed()), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestUpgradeInstaller)

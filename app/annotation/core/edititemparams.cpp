@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QGraphicsItem>
+#include <QPen>
 
 #include <cmath>
 
@@ -144,9 +145,21 @@ double EditItemParams::getParamsZValue() const
     return ok ? z : 0.0;
 }
 
-bool EditItemParams::hasNonFiniteZValue(const QMap<QString, QVariant> &values)
+bool EditItemParams::hasNonFiniteNumbers(const QMap<QString, QVariant> &values)
 {
-    bool ok = false;
-    const double z = values.value(kZValue).toDouble(&ok);
-    return ok && !std::isfinite(z);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QVariant &value = it.value();
+        if (value.userType() == QMetaType::QPen) {
+            if (!std::isfinite(value.value<QPen>().widthF()))
+                return true;
+            continue;
+        }
+        if (it.key() != kZValue && !it.key().endsWith(QLatin1String("Width")))
+            continue;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok && !std::isfinite(number))
+            return true;
+    }
+    return false;
 }

@@ -46,9 +46,10 @@ public:
     QTransform getParamsTransform() const;
     void setParamsTransform(const QTransform &transform);
     double getParamsZValue() const;
-    // Whether the values hold a stacking value that is a number but not a
-    // finite one, as only damaged files do: Qt cannot order items by it.
-    static bool hasNonFiniteZValue(const QMap<QString, QVariant> &values);
+    // Whether the values hold a stacking value or a width (a pen's, or a
+    // number named "...Width") that is a number but not a finite one, as only
+    // damaged files do: Qt cannot order items by it nor stroke with it.
+    static bool hasNonFiniteNumbers(const QMap<QString, QVariant> &values);
 
     const QMap<QString, QVariant> &pendingChanges() const { return mChangesMap; }
 

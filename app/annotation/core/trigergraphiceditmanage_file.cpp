@@ -12,7 +12,6 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -36,14 +35,14 @@ bool readCanvas(const QByteArray &bytes, CanvasContent *content)
         return false;
     for (quint32 i = 0; i < n; ++i) {
         QVariantMap map;
-        if (!stream.readVariantMap(&map) || EditItemParams::hasNonFiniteZValue(map))
+        if (!stream.readVariantMap(&map) || EditItemParams::hasNonFiniteNumbers(map))
             return false;
         content->entries.append(map);
     }
     if (!TrigerEditItemUnredo::readFromStream(stream, &content->history, &content->index))
         return false;
     return std::none_of(content->history.cbegin(), content->history.cend(), [](const EditItemOperate &step) {
-        return EditItemParams::hasNonFiniteZValue(step.params);
+        return EditItemParams::hasNonFiniteNumbers(step.params);
     });
 }
 
@@ -86,7 +85,7 @@ bool TrigerGraphicEditManage::saveAllEditItemToFile(const QString &path)
     // After a failed load the file holds the user's annotations still.
     if (!hasChangesWorthSaving())
         return false;
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file)) {
         qWarning() << "PinWindowMarkEdit::saveToFile: open file failed" << ZorLogSanitizer::SafePathForLog(path);
         return false;

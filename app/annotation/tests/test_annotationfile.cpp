@@ -14,6 +14,7 @@
 #include <QGraphicsPixmapItem>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QPen>
 #include <QtTest>
 
 // Saving and loading all annotations of a canvas, also from damaged and
@@ -235,6 +236,21 @@ void TestAnnotationFile::damagedStreamsLeaveCanvas_data()
     QTest::newRow("infinite rectangle in the history") << withParam("SelectionRect", QRectF(qInf(), 0, 40, 20), true);
     QTest::newRow("infinite size") << withParam("Size", QSizeF(qInf(), 2), false);
     QTest::newRow("NaN line") << withParam("Line", QLineF(0, 0, qQNaN(), 1), false);
+    QPen nanPen(Qt::red);
+    nanPen.setWidthF(qQNaN());
+    QTest::newRow("pen of NaN width") << withParam("Pen", nanPen, false);
+    QTest::newRow("pen of NaN width in the history") << withParam("Pen", nanPen, true);
+    // Qt writes a pen of infinite width as one of width 1: the bytes by hand.
+    QByteArray infinitePen;
+    {
+        QDataStream out(&infinitePen, QIODevice::WriteOnly);
+        out << quint32(1) << quint32(1) << QStringLiteral("Pen") << quint32(QMetaType::QPen) << qint8(0);
+        out << quint16(Qt::SolidLine) << false << qInf() << quint8(Qt::SolidPattern) << QColor(Qt::red)
+            << QTransform() << 2.0 << quint32(0) << 0.0 << false;
+        out << quint32(0) << qint32(-1);
+    }
+    QTest::newRow("pen of infinite width") << infinitePen;
+    QTest::newRow("infinite stroke width") << withParam("StrokeWidth", qInf(), false);
 }
 
 // A damaged file reads as a failure and the canvas keeps what it showed:

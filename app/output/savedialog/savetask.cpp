@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 namespace {
 
@@ -27,7 +26,7 @@ ZorSaveResult failed(const QString &text)
 
 ZorSaveResult writePdf(const ZorSaveTask &task)
 {
-    QSaveFile file(task.filePath);
+    ZorSaveFile file(task.filePath);
     QString reason;
     if (!ZorOpenSaveFile(file, &reason))
         return failed(reason);

@@ -68,6 +68,9 @@ AnimatedWebpDecoder::AnimatedWebpDecoder(const QString &path)
     if (!d->decoder || !WebPAnimDecoderGetInfo(d->decoder, &d->info)) {
         d->info = WebPAnimInfo{};
         d->lastError = QStringLiteral("Failed to initialize animated WebP decoder");
+    } else if (!zorAnimationWithinBudget(d->info.canvas_width, d->info.canvas_height, d->info.frame_count)) {
+        d->info = WebPAnimInfo{};
+        d->lastError = QStringLiteral("The WebP animation is over the memory budget");
     }
 }
 

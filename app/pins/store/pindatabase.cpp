@@ -7,6 +7,7 @@
 #include "zorfileutils.h"
 #include "zorlogsanitizer.h"
 #include "zorsavefile.h"
+#include "zornofollow.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -20,6 +21,11 @@
 #include <algorithm>
 #include <memory>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kPinConnection = QStringLiteral("PinDatabase");
@@ -28,6 +34,46 @@ std::unique_ptr<PinDataQuery> &pinQuery()
 {
     static std::unique_ptr<PinDataQuery> instance;
     return instance;
+}
+
+// The store SQLite is to open for the file at filePath. The Data folder and
+// the file must not be links: then the store lives in memory for this run
+// (the user hears so), and nothing is read or written through the link nor
+// set aside. A link at a journal's name is removed, as a link, so SQLite's
+// refusal of it does not take the intact store for broken.
+QString pinStoreLocation(const QString &filePath)
+{
+    const QString inMemory = QStringLiteral("file:zorbel-pins?mode=memory&cache=shared");
+    const QFileInfo file(filePath);
+    const ZorFolderHandle data(file.absolutePath(), true);
+    if (!data.isOpen()) {
+        if (!data.isLink())
+            return filePath;
+        ZorReportLinkedFolder(data.path());
+        PinStoreNotice::fileUnusable();
+        return inMemory;
+    }
+    const QByteArray name = QFile::encodeName(file.fileName());
+    for (const char *companion : {"-journal", "-wal", "-shm"}) {
+        const QByteArray other = name + companion;
+        struct stat info;
+        if (::fstatat(data.fd(), other.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+            qWarning().noquote() << "[PinDataQuery] a link at the pin store's journal is removed:"
+                                 << ZorLogSanitizer::SafePathForLog(filePath + QLatin1String(companion));
+            ::unlinkat(data.fd(), other.constData(), 0);
+        }
+    }
+    const int fd = ::openat(data.fd(), name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return filePath;
+    }
+    if (errno != ELOOP)
+        return filePath;
+    qWarning().noquote() << "[PinDataQuery] the pin store is a link and is left alone:"
+                         << ZorLogSanitizer::SafePathForLog(filePath);
+    PinStoreNotice::fileUnusable();
+    return inMemory;
 }
 
 // A null text would bind as NULL; the statements compare with texts.
@@ -313,7 +359,7 @@ void PinDataQuery::setFileAside(const QString &filePath)
     // A journal left beside the file belongs to it, not to the new one.
     for (const QString &companion : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFileInfo::exists(filePath + companion))
-            QFile::rename(filePath + companion, backup + companion);
+            ZorRenameWithoutReplacing(filePath + companion, backup + companion);
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (!db.open())
@@ -326,7 +372,7 @@ void PinDataQuery::setFileAside(const QString &filePath)
 PinDataQuery *PinDataQuery::entry()
 {
     if (!pinQuery())
-        pinQuery().reset(new PinDataQuery(getPinWindowDatabaseFilePath()));
+        pinQuery().reset(new PinDataQuery(pinStoreLocation(getPinWindowDatabaseFilePath())));
     return pinQuery().get();
 }
 

@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QMutex>
 #include <QPointer>
-#include <QSaveFile>
 
 struct PinSourceSave::State
 {
@@ -52,7 +51,7 @@ bool PinSourceSave::write(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     const bool encoded = QFPngSaveTo(image, &buffer);
-    QSaveFile file(m_path);
+    ZorSaveFile file(m_path);
     bool ok = encoded && ZorOpenSaveFile(file) && file.write(bytes) == bytes.size();
     QMutexLocker lock(&d->mutex);
     if (ok && !d->cancelled)

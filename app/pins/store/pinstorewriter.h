@@ -72,8 +72,9 @@ public:
 
     static constexpr int kRetryIntervalMs = 1000;
     static constexpr int kLogIntervalMs = 60000;
-    // Both connections to the file wait at most 100 ms for another program's lock.
-    static constexpr const char *kBusyTimeout = "QSQLITE_BUSY_TIMEOUT=100";
+    // Both connections to the file wait at most 100 ms for another program's
+    // lock; a "file:" name opens as SQLite's URI (the store kept in memory).
+    static constexpr const char *kBusyTimeout = "QSQLITE_BUSY_TIMEOUT=100;QSQLITE_OPEN_URI";
 
 private:
     struct State;

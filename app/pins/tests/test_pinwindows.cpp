@@ -19,6 +19,7 @@
 #include "zorstreamtypes.h"
 #include "zorsolidpng.h"
 #include "zortesthttpserver.h"
+#include "zortestmemoryceiling.h"
 #include "zortrack.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -138,6 +140,8 @@ private Q_SLOTS:
     void historyIsPruned();
     void unreadableFilesKeepThePin_data();
     void unreadableFilesKeepThePin();
+    void implausibleMetaKeepsThePin_data();
+    void implausibleMetaKeepsThePin();
     void pinMadeWhileStoreLockedIsKept();
     void destroyLeavesNothing();
     void destroyBeforeSourceWritten();
@@ -781,6 +785,59 @@ void TestPinWindows::unreadableFilesKeepThePin()
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QCOMPARE(shownNotices().size(), 1);
     QDir().rmdir(damaged);
+}
+
+void TestPinWindows::implausibleMetaKeepsThePin_data()
+{
+    // A value of the pin's meta file changed as one flipped byte changes it.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("source 16 million pixels wide") << "SrcGeometry" << QVariant(QRect(0, 0, 50 + (1 << 24), 50));
+    QTest::newRow("source over the decode cap") << "SrcGeometry" << QVariant(QRect(0, 0, 20000, 20000));
+    QTest::newRow("zoom of a million") << "WinScaleVal" << QVariant(1e6);
+    QTest::newRow("zoom not a number") << "WinScaleVal" << QVariant(std::nan(""));
+    QTest::newRow("infinite centre") << "CenterPos" << QVariant(QPointF(HUGE_VAL, 0));
+}
+
+// The restore of such a pin is refused at once, costs no memory to speak
+// of, and keeps the pin's files, closed, as an unreadable file does.
+void TestPinWindows::implausibleMetaKeepsThePin()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    std::unique_ptr<QMimeData> mime(captureMime(picture(50, 50), QPoint(0, 0)));
+    auto *pin = qobject_cast<PinWindowPixmap *>(PinWindowRoute::instance()->LoadPinWindowFromMimeData(mime.get()));
+    QVERIFY(waitForSource(pin));
+    QStringList files;
+    for (const QString &ext : {QStringLiteral("png"), QStringLiteral("meta")})
+        files << pin->getSaveFilePath(ext);
+    const QString metaPath = pin->getSaveFilePath(QStringLiteral("meta"));
+    PinWindowRoute::release();
+    PinWindowData meta;
+    QVERIFY(meta.load(metaPath));
+    if (value.type() == QVariant::Rect)
+        meta.setRect(name, value.toRect());
+    else if (value.type() == QVariant::PointF)
+        meta.setPointF(name, value.toPointF());
+    else
+        meta.setDouble(name, value.toDouble());
+    QVERIFY(meta.save(metaPath));
+    closeNotices();
+    zorTestResetPeakResident();
+    const qint64 residentBefore = zorTestResidentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    PinWindowManager *manager = startManager();
+    manager->initPinWindow();
+    QCoreApplication::processEvents();
+    const qint64 elapsed = timer.elapsed();
+    const qint64 grownMiB = (zorTestPeakResidentKiB() - residentBefore) / 1024;
+    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(grownMiB < 100, qPrintable(QStringLiteral("peak grew by %1 MiB").arg(grownMiB)));
+    QVERIFY(manager->pinWindows().isEmpty());
+    QCOMPARE(rowCount(QStringLiteral("pinOnScreen = 0")), 1);
+    for (const QString &path : files)
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
 }
 
 void TestPinWindows::pinMadeWhileStoreLockedIsKept()

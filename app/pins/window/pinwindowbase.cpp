@@ -2,6 +2,7 @@
 
 #include "pingraphicview.h"
 #include "pinhooks.h"
+#include "pinmetabounds.h"
 #include "pinwindowanimation.h"
 #include "pinwindow.h"
 #include "pinwindowmanager.h"
@@ -18,6 +19,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
@@ -95,6 +98,15 @@ void PinWindowBase::initWithPinDataItem(PinDataItem &row)
     const QRect src = m_data.getRect(key(kSrcGeometry));
     if (src.width() < 1 || src.height() < 1) {
         m_loadError = QStringLiteral("dataSrcGeometry size is empty");
+        return;
+    }
+    // A damaged value is no reason to lose the pin: its files stay.
+    QRect desktop;
+    for (const QScreen *screen : QGuiApplication::screens())
+        desktop |= screen->geometry();
+    const QString implausible = PinMetaBounds::firstImplausibleValue(m_data, desktop);
+    if (!implausible.isEmpty()) {
+        setLoadError(QStringLiteral("meta file %1 holds an implausible %2").arg(path, implausible), true);
         return;
     }
     m_row.setPinOnScreen(true);

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QSaveFile>
 #include <QScreen>
 #include <QThread>
 
@@ -66,7 +65,7 @@ bool copyFileWithProgress(const QString &from, const QString &to, const std::fun
         return false;
     }
     // Written beside the target and renamed over it when complete.
-    QSaveFile out(to);
+    ZorSaveFile out(to);
     if (!ZorOpenSaveFile(out)) {
         qWarning() << "[QuickScreenRecorder::copyFileWithProgress] Failed to open output file:" << SafePathForLog(to);
         return false;

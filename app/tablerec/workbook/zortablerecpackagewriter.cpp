@@ -12,7 +12,6 @@
 #include <zorlogsanitizer.h>
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -188,7 +187,7 @@ bool ZorTableRecWorkbook::saveToFile(const QString &path, ZorTableRecBorderStyle
                                      ZorTableRecContentAlignment alignment) const
 {
     // The target is replaced only by a complete package.
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (path.isEmpty() || !ZorOpenSaveFile(file)) {
         qWarning().noquote() << "[ZorTableRecWorkbook::saveToFile] Failed to open xlsx file"
                              << ZorLogSanitizer::SafePathForLog(path);
@@ -207,7 +206,7 @@ bool ZorTableRecWorkbook::saveCurrentRangeToFile(const QString &path, int firstR
 {
     if (path.isEmpty() || m_currentSheet.isEmpty())
         return false;
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file)) {
         qWarning().noquote() << "[ZorTableRecWorkbook::saveCurrentRangeToFile] Failed to open xlsx file"
                              << ZorLogSanitizer::SafePathForLog(path);

@@ -21,6 +21,9 @@ using ZorLogSanitizer::SafePathForLog;
 constexpr qint32 kMagic = 0x5A524B32; // "ZRK2"
 constexpr qint16 kVersion = 1;
 constexpr qint64 kMaxFileSize = 4096;
+// The login storage's master key: a file holding a key of another length is
+// damaged, as one that fails its check is, and nothing sealed is reset for it.
+constexpr int kKeyBytes = 32;
 
 QByteArray sha256(const QByteArray &data)
 {
@@ -83,7 +86,7 @@ SecureKeyReadResult ZorFallbackSecureKeyStore::readFallback(const QString &name)
     in >> magic >> version >> flag >> nameDigest >> key >> check;
     const QByteArray nameBytes = name.toUtf8();
     const bool valid = in.status() == QDataStream::Ok && in.atEnd() && magic == kMagic && version == kVersion
-        && nameDigest == sha256(nameBytes) && !key.isEmpty() && flag == 0 && check == sha256(nameBytes + key);
+        && nameDigest == sha256(nameBytes) && key.size() == kKeyBytes && flag == 0 && check == sha256(nameBytes + key);
     zorWipe(image);
     if (valid)
         return {Ok, key};

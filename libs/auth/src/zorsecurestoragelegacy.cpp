@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QSysInfo>
@@ -323,7 +322,7 @@ bool ZorSecureStorageStrategy::saveToFile() const
     }
     // Written aside and renamed over the old file when whole: a full disk
     // keeps the old logins.
-    QSaveFile file(m_binPath);
+    ZorSaveFile file(m_binPath);
     if (!ZorOpenSaveFile(file)) {
         qWarning().noquote() << "Cannot open file for writing:" << SafePathForLog(m_binPath)
                              << SafeTextForLog(file.errorString());

@@ -3,6 +3,7 @@
 #include "zorlogcapture.h"
 #include "zorsecurestorage.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <condition_variable>
@@ -112,6 +113,7 @@ private slots:
     void damagedFileAtStart();
     void resetKeepsNeighbours_data();
     void resetKeepsNeighbours();
+    void damagedKeyFileKeepsTheSealedFile_data();
     void damagedKeyFileKeepsTheSealedFile();
     void lostKey_data();
     void lostKey();
@@ -418,16 +420,44 @@ void TestZorAuthSealedStorage::resetKeepsNeighbours()
     QCOMPARE(later->read("zorRefreshToken"), QString("older-refresh"));
 }
 
+void TestZorAuthSealedStorage::damagedKeyFileKeepsTheSealedFile_data()
+{
+    QTest::addColumn<bool>("wrongLength");
+    QTest::newRow("a flipped byte") << false;
+    // Whole and checked, but holding a key no sealed file can be opened with.
+    QTest::newRow("a key of the wrong length") << true;
+}
+
 void TestZorAuthSealedStorage::damagedKeyFileKeepsTheSealedFile()
 {
     // The key file is what is damaged: the sealed file beside it is intact
     // and stays as it is (a repaired key file opens it again); the login is
     // held back, and a new sign-in may replace it.
+    QFETCH(bool, wrongLength);
     const QString keyFile = m_dir->filePath(".ZorbelSecureStorageKey.bin");
     m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Unavailable;
     writeLoginWithWorkingStore();
     QByteArray key = readAll(keyFile);
-    key[key.size() - 1] = char(key[key.size() - 1] ^ 0x01);
+    if (wrongLength) {
+        QDataStream in(key);
+        in.setVersion(QDataStream::Qt_5_12);
+        qint32 magic = 0;
+        qint16 version = 0;
+        qint8 flag = 0;
+        QByteArray digest;
+        QByteArray stored;
+        QByteArray check;
+        in >> magic >> version >> flag >> digest >> stored >> check;
+        QCOMPARE(stored.size(), 32);
+        const QByteArray shorter = stored.left(16);
+        key.clear();
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_5_12);
+        out << magic << version << flag << digest << shorter
+            << QCryptographicHash::hash(kKeyName.toUtf8() + shorter, QCryptographicHash::Sha256);
+    } else {
+        key[key.size() - 1] = char(key[key.size() - 1] ^ 0x01);
+    }
     writeAll(keyFile, key);
     const QByteArray sealedBefore = readAll(sealed());
     m_keys->readCode = m_keys->writeCode = m_keys->removeCode = SecureKeyStoreError::Ok;

@@ -187,9 +187,10 @@ ZorApngDecoder::ZorApngDecoder(const QString &path) : d(std::make_unique<Private
         d->error = QStringLiteral("not an animated PNG");
         return;
     }
-    // Every frame is a whole canvas: a file of a few bytes may name a huge one.
-    if (qint64(d->control.canvas.width()) * d->control.canvas.height() > kZorMaxDecodedPixels) {
-        d->error = QStringLiteral("canvas over the cap");
+    // Every frame is a whole canvas: a file of a few bytes may name a huge
+    // one, or a great many frames of a large one.
+    if (!zorAnimationWithinBudget(d->control.canvas.width(), d->control.canvas.height(), d->control.frames)) {
+        d->error = QStringLiteral("animation over the memory budget");
         return;
     }
     d->open();

@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace {
@@ -88,7 +87,7 @@ bool RecoverFragmentedMp4Tail(const QString &inputPath, const QString &outputPat
                    << ZorFfmpeg::safePath(inputPath);
         return false;
     }
-    QSaveFile output(outputPath);
+    ZorSaveFile output(outputPath);
     if (!ZorOpenSaveFile(output))
         return false;
     for (const Box &box : kept) {

@@ -2,6 +2,7 @@
 
 #include "zorapngdecoder.h"
 #include "zorapngwriter.h"
+#include "zortestmemoryceiling.h"
 #include "zorasyncencoder.h"
 #include "zorlogcapture.h"
 #include "zoraudiotracks.h"
@@ -10,6 +11,7 @@
 #include "zorwavfile.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -19,6 +21,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <zlib.h>
 
 namespace {
 
@@ -347,6 +351,8 @@ private slots:
     void apngFramesDelaysAndLoops_data();
     void apngFramesDelaysAndLoops();
     void stillPngIsNoApng();
+    void hostileApngStaysWithinBudget_data();
+    void hostileApngStaysWithinBudget();
     void asyncEncoderRefusesWhenFull();
     void cutFragmentedMp4IsRepaired();
     void fragmentsReachTheFileWhileEncoding();
@@ -847,6 +853,106 @@ void TestAvCodec::apngFramesDelaysAndLoops()
         QVERIFY(!decoder.readNextFrame(&image, &delay, &index));
         decoder.reset();
     }
+}
+
+namespace {
+
+// The zlib stream of height rows of width transparent pixels (each row its
+// filter byte, then zeros), made a row at a time: a huge canvas costs the
+// test a few kilobytes.
+QByteArray zeroRows(int width, int height)
+{
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    const QByteArray row(1 + 4 * width, '\0');
+    QByteArray out;
+    QByteArray buffer(1 << 16, '\0');
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.constData(), buffer.size() - int(stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+// An animated PNG whose canvas is width x height and whose later frames
+// are single pixels: small on disk, each frame a whole canvas once decoded.
+bool writeHostileApng(const QString &path, int width, int height, int frames)
+{
+    using namespace ZorApngWriter;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    out += chunk("IHDR", be32(quint32(width)) + be32(quint32(height)) + QByteArray("\x08\x06\x00\x00\x00", 5));
+    out += chunk("acTL", be32(quint32(frames)) + be32(0));
+    quint32 sequence = 0;
+    const auto control = [&](int w, int h) {
+        return chunk("fcTL", be32(sequence++) + be32(quint32(w)) + be32(quint32(h)) + be32(0) + be32(0) + be16(10)
+                                 + be16(1000) + QByteArray(2, '\0'));
+    };
+    out += control(width, height);
+    out += chunk("IDAT", zeroRows(width, height));
+    const QByteArray pixel = zeroRows(1, 1);
+    for (int i = 1; i < frames; ++i) {
+        out += control(1, 1);
+        out += chunk("fdAT", be32(sequence++) + pixel);
+    }
+    out += chunk("IEND", QByteArray());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
+}
+
+} // namespace
+
+void TestAvCodec::hostileApngStaysWithinBudget_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a canvas of 81 Mpx") << 9000 << 9000 << 2 << false;
+    QTest::newRow("200 frames of 16 Mpx") << 4096 << 4096 << 200 << false;
+    QTest::newRow("20 000 frames of 0.1 Mpx") << 320 << 320 << 20000 << false;
+    QTest::newRow("within the budget") << 1024 << 1024 << 40 << true;
+}
+
+// The budget: a canvas of at most 16 Mpx, frames times canvas at most
+// 1 Gpx. The start (the decoder and its first frame) takes under 2 s and
+// the process's peak grows by less than 600 MiB; an animation over the
+// budget is refused at once.
+void TestAvCodec::hostileApngStaysWithinBudget()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, frames);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.png"));
+    QVERIFY(writeHostileApng(path, width, height, frames));
+    QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+    zorTestResetPeakResident();
+    const qint64 residentBefore = zorTestResidentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    ZorApngDecoder decoder(path);
+    QImage first;
+    int delay = 0;
+    int index = -1;
+    const bool started = decoder.isValid() && decoder.readNextFrame(&first, &delay, &index);
+    const qint64 elapsed = timer.elapsed();
+    const qint64 grownMiB = (zorTestPeakResidentKiB() - residentBefore) / 1024;
+    QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("the start took %1 ms").arg(elapsed)));
+    QVERIFY2(grownMiB < 600, qPrintable(QStringLiteral("the peak grew by %1 MiB").arg(grownMiB)));
+    QCOMPARE(started, accepted);
+    if (accepted)
+        QCOMPARE(first.size(), QSize(width, height));
+    else
+        QVERIFY(!decoder.lastError().isEmpty());
 }
 
 void TestAvCodec::stillPngIsNoApng()

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,7 +28,7 @@ qint64 secondsOf(const QDateTime &time) { return time.toSecsSinceEpoch(); }
 bool writeOwnerOnly(const QString &path, const QByteArray &bytes, QString *reason)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     // No folder is made through a link either.
     if (!ZorPathFreeOfLinks(path, reason) || !QDir().mkpath(folder) || !ZorOpenSaveFile(file, reason)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);

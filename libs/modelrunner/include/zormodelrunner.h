@@ -48,13 +48,6 @@ public:
     static ZorModelRunner *getInstance();
     // Capacity of the session cache; 0 (the default) switches caching off.
     static void setSessionCacheCount(int count);
-    // The folder where the runtime leaves files of its own (its telemetry
-    // opens an empty log in the temporary folder whenever an environment is
-    // made, and never removes it): a folder of the program's, emptied when
-    // the environment is made and at exit. Takes effect before the first
-    // getInstance(). Unset: a folder of this process under the system's
-    // temporary folder, removed at exit.
-    static void setScratchFolder(const QString &folder);
     // Threads that calls from one background thread use together: the
     // calling thread alone. Five 1080p pins read on two threads took a tenth
     // more processor time, on a busy machine, than on one.

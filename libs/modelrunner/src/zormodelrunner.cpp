@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <stdexcept>
@@ -163,91 +162,6 @@ void descramble(QByteArray &bytes, const QByteArray &key)
 
 } // namespace ZorModelRunnerDetail
 
-// ---------------------------------------------------------------- scratch folder
-
-namespace {
-
-void removeFilesIn(const QString &folder)
-{
-    QDir dir(folder);
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        dir.remove(name);
-}
-
-// The runtime's scratch folder for this process; emptied at exit.
-class ScratchFolder
-{
-public:
-    ~ScratchFolder()
-    {
-        if (!m_chosen.isEmpty())
-            removeFilesIn(m_chosen);
-    }
-
-    void choose(const QString &folder)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_chosen = folder;
-    }
-
-    // The folder to build the environment in, emptied and made if missing.
-    QString prepare()
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_chosen.isEmpty()) {
-            if (!m_fallback)
-                m_fallback = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("zorbel-onnxruntime-XXXXXX")));
-            return m_fallback->isValid() ? m_fallback->path() : QString();
-        }
-        if (!QDir().mkpath(m_chosen))
-            return QString();
-        removeFilesIn(m_chosen);
-        return m_chosen;
-    }
-
-private:
-    QMutex m_mutex;
-    QString m_chosen;
-    std::unique_ptr<QTemporaryDir> m_fallback; // removes itself at exit
-};
-
-ScratchFolder &scratchFolder()
-{
-    static ScratchFolder folder;
-    return folder;
-}
-
-// Points TMPDIR, where the runtime looks for the temporary folder, at the
-// scratch folder while it lives.
-class TemporaryFolderOverride
-{
-public:
-    explicit TemporaryFolderOverride(const QString &folder)
-        : m_active(!folder.isEmpty()), m_wasSet(qEnvironmentVariableIsSet("TMPDIR")), m_before(qgetenv("TMPDIR"))
-    {
-        if (m_active)
-            qputenv("TMPDIR", QFile::encodeName(folder));
-    }
-    ~TemporaryFolderOverride()
-    {
-        if (!m_active)
-            return;
-        if (m_wasSet)
-            qputenv("TMPDIR", m_before);
-        else
-            qunsetenv("TMPDIR");
-    }
-    TemporaryFolderOverride(const TemporaryFolderOverride &) = delete;
-    TemporaryFolderOverride &operator=(const TemporaryFolderOverride &) = delete;
-
-private:
-    bool m_active;
-    bool m_wasSet;
-    QByteArray m_before;
-};
-
-} // namespace
-
 // ---------------------------------------------------------------- private part
 
 ZorModelRunnerPrivate::ZorModelRunnerPrivate()
@@ -285,7 +199,6 @@ std::shared_ptr<Ort::Env> ZorModelRunnerPrivate::createOnnxRuntimeEnv(bool share
     qInfo() << "[ZorModelRunnerPrivate::createOnnxRuntimeEnv] Creating ONNX Runtime environment."
             << "sharedPool:" << sharedPool;
     ZorOrtHold runtime = zorHoldOnnxRuntime();
-    const TemporaryFolderOverride scratch(scratchFolder().prepare());
     if (!sharedPool)
         return std::shared_ptr<Ort::Env>(
             new Ort::Env(ORT_LOGGING_LEVEL_WARNING, "ZorModelRunnerPrivate", onnxRuntimeLogCallback, nullptr),
@@ -789,11 +702,6 @@ ZorModelRunner *ZorModelRunner::getInstance()
     // Never destroyed: sessions and the environment go with the process.
     static ZorModelRunner *instance = new ZorModelRunner;
     return instance;
-}
-
-void ZorModelRunner::setScratchFolder(const QString &folder)
-{
-    scratchFolder().choose(folder);
 }
 
 void ZorModelRunner::setSessionCacheCount(int count)

@@ -63,7 +63,7 @@ public:
     // "microphone_<s>.wav" -> "microphone_<s>_part<n>.wav".
     static QString segmentPath(const QString &microphonePath, int index);
     // Joins canonical PCM segments into outputPath. Every segment is checked
-    // before anything is written; the result is written through QSaveFile and
+    // before anything is written; the result is written through ZorSaveFile and
     // the joined segments are deleted only after it is complete. A first
     // segment that cannot be read stops the merge with nothing deleted; a
     // later one is skipped and kept. One segment is renamed.

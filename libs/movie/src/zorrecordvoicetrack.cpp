@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using ZorLogSanitizer::SafePathForLog;
 
@@ -22,7 +21,7 @@ ZorRecordTrack::~ZorRecordTrack() = default;
 
 namespace {
 
-bool copyRange(QFile &from, qint64 offset, qint64 size, QSaveFile &to)
+bool copyRange(QFile &from, qint64 offset, qint64 size, ZorSaveFile &to)
 {
     if (!from.seek(offset))
         return false;
@@ -223,7 +222,7 @@ bool ZorRecordVoiceTrack::mergeMicrophoneSegments(const QStringList &segments, c
     for (const ZorWavInfo &info : infos)
         total += info.dataSize;
     const ZorWavInfo &first = infos.first();
-    QSaveFile out(outputPath);
+    ZorSaveFile out(outputPath);
     if (!ZorOpenSaveFile(out)) {
         qWarning() << QStringLiteral("无法打开麦克风输出文件进行合并:") << SafePathForLog(outputPath);
         return false;

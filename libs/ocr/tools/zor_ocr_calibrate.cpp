@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 
@@ -267,7 +266,7 @@ int main(int argc, char *argv[])
             }
         }
 
-        QSaveFile file(args.at(3));
+        ZorSaveFile file(args.at(3));
         if (!file.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "zor_ocr_calibrate: cannot write %s\n", qPrintable(args.at(3)));
             return 1;

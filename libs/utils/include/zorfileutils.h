@@ -48,6 +48,15 @@ ZORUTILS_EXPORT QString getTimeFileName(QString suffix);
 ZORUTILS_EXPORT bool removeTreeWithoutFollowingLinks(const QString &path);
 
 ZORUTILS_EXPORT void fileUtilsInit();
+// Points TMPDIR at the program's scratch folder "Temp/onnxruntime" for the
+// whole run: the model runtime and other libraries leave files of their own
+// in the temporary folder and never remove them. Called once by main()
+// before any thread starts, for the environment is not changed later. A
+// scratch folder that is a link is reported and not used; TMPDIR then stays.
+// The folder; empty when not used.
+ZORUTILS_EXPORT QString useOwnScratchFolder();
+// Removes Temp's files older than the age rule, and the scratch folder's
+// files from earlier runs (those of this run stay, open or not).
 ZORUTILS_EXPORT void cleanTempFiles();
 ZORUTILS_EXPORT void cleanUpgradeFiles();
 

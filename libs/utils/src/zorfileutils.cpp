@@ -1,6 +1,7 @@
 #include "zorfileutils.h"
 
 #include "zorlogsanitizer.h"
+#include "zornofollow.h"
 #include "zorsavefile.h"
 
 #include <QAtomicInteger>
@@ -12,9 +13,10 @@
 #include <QFileInfo>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <cerrno>
 
 namespace {
 
@@ -55,7 +57,7 @@ QString unresolvedAppDataPath(AppDirType type)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file)) {
         qCritical().noquote() << "can't open config file" << ZorLogSanitizer::SafePathForLog(path);
         return false;
@@ -95,11 +97,18 @@ QString getMarkConfigFilePath() { return pathAppend(getAppDataPath(ConfigDir), Q
 
 QString moveFileAsideAsBroken(const QString &path, const QDateTime &when)
 {
+    // Renamed inside the folder, never over a name that exists (a dangling
+    // link included) and never copied: the damaged bytes stay where they are.
     const QString base = path + QStringLiteral(".broken-") + when.toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = base;
-    for (int n = 1; QFileInfo::exists(target); ++n)
+    for (int n = 1; n < 1000; ++n) {
+        if (ZorRenameWithoutReplacing(path, target))
+            return target;
+        if (errno != EEXIST)
+            return QString();
         target = base + QLatin1Char('-') + QString::number(n);
-    return QFile::rename(path, target) ? target : QString();
+    }
+    return QString();
 }
 
 QString getPinWindowDatabaseFilePath() { return pathAppend(getAppDataPath(DataDir), QStringLiteral("PinWindowd.sqlite")); }
@@ -121,14 +130,11 @@ QString getTimeFileName(QString suffix)
 
 bool removeTreeWithoutFollowingLinks(const QString &path)
 {
-    const QFileInfo top(path);
-    if (top.isSymLink() || (top.exists() && !top.isDir()))
-        return QFile::remove(path);
-    if (!top.exists())
-        return true;
-    // Qt removes the links it finds inside as links; only the folder itself
-    // must not be one, which the check above makes sure of.
-    return QDir(path).removeRecursively();
+    const QFileInfo top(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const ZorFolderHandle parent(top.path());
+    if (!parent.isOpen())
+        return !parent.isLink() && !top.exists() && !top.isSymLink();
+    return ZorRemoveTreeAt(parent.fd(), QFile::encodeName(top.fileName()));
 }
 
 void fileUtilsInit()
@@ -139,19 +145,55 @@ void fileUtilsInit()
 namespace ZorFileUtilsDetail {
 void cleanFolderFiles(const QString &folder, qint64 maxAgeSecs, const QDateTime &now)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
-    for (const QFileInfo &info : files) {
-        if (maxAgeSecs >= 0 && info.lastModified().secsTo(now) <= maxAgeSecs)
-            continue;
-        QFile::remove(info.absoluteFilePath());
-    }
+    // Hidden files are not the program's temporary files (a lock, say): they stay.
+    ZorCleanFolder(folder, [&](const ZorFolderEntry &entry) {
+        return !entry.isFolder && !entry.name.startsWith(QLatin1Char('.'))
+            && (maxAgeSecs < 0 || entry.modified.secsTo(now) > maxAgeSecs);
+    });
 }
 } // namespace ZorFileUtilsDetail
+
+namespace {
+struct ScratchFolder
+{
+    QString path;
+    QDateTime since; // the start of this run
+};
+
+ScratchFolder &scratchFolder()
+{
+    static ScratchFolder folder;
+    return folder;
+}
+} // namespace
+
+QString useOwnScratchFolder()
+{
+    ScratchFolder &scratch = scratchFolder();
+    if (!scratch.path.isEmpty())
+        return scratch.path;
+    const QString path = getTempFileName(QStringLiteral("onnxruntime"));
+    const ZorFolderHandle folder(path, true);
+    if (!folder.isOpen()) {
+        if (folder.isLink())
+            ZorReportLinkedFolder(folder.path());
+        return QString();
+    }
+    // A second's margin below the file times' resolution: nothing of this run goes.
+    scratch.since = QDateTime::currentDateTime().addSecs(-1);
+    scratch.path = folder.path();
+    qputenv("TMPDIR", QFile::encodeName(scratch.path));
+    return scratch.path;
+}
 
 void cleanTempFiles()
 {
     ZorFileUtilsDetail::cleanFolderFiles(getAppDataPath(TempDir), ZorFileUtilsDetail::kTempFileMaxAgeSecs,
                                          QDateTime::currentDateTime());
+    const ScratchFolder &scratch = scratchFolder();
+    if (!scratch.path.isEmpty()) {
+        ZorCleanFolder(scratch.path, [&](const ZorFolderEntry &entry) { return entry.modified < scratch.since; });
+    }
 }
 
 void cleanUpgradeFiles()

@@ -1,14 +1,18 @@
 #include "zorlocalstorage.h"
 
 #include "zorboundedreader.h"
+#include "zorfileutils.h"
 #include "zorinivalues_p.h"
 #include "zorlogsanitizer.h"
+#include "zornofollow.h"
 #include "zorsavefile.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
@@ -170,6 +174,25 @@ private:
     QByteArray m_written;   // the store file's bytes as last read or written here
 };
 
+namespace {
+
+// QSettings' copy of a store lives in the program's Temp folder, named for
+// the store; the copies a killed program left go when the store opens again.
+QString freshScratchTemplate(const QString &storePath)
+{
+    const QString prefix = QStringLiteral("LocalStorage-")
+        + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(storePath), QCryptographicHash::Sha1).toHex().left(12))
+        + QLatin1Char('-');
+    const QString temp = getAppDataPath(TempDir);
+    // A Temp folder that is a link is left alone: the system's then.
+    if (!ZorCleanFolder(temp, [&](const ZorFolderEntry &entry) { return entry.isFolder && entry.name.startsWith(prefix); })
+        && ZorFolderHandle(temp).isLink())
+        return QDir::temp().filePath(prefix + QStringLiteral("XXXXXX"));
+    return pathAppend(temp, prefix + QStringLiteral("XXXXXX"));
+}
+
+} // namespace
+
 ZorLocalStorage::ZorLocalStorage() = default;
 
 ZorLocalStorage::~ZorLocalStorage()
@@ -181,7 +204,7 @@ void ZorLocalStorage::init(QString path)
 {
     delete m_settings;
     m_settings = nullptr;
-    m_scratch.reset(new QTemporaryDir);
+    m_scratch.reset(new QTemporaryDir(freshScratchTemplate(path)));
     // A store whose unreadable values cannot be dropped stays closed.
     if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
         return;

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QDebug>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -169,7 +168,7 @@ bool QFPngSaveTo(const QPixmap &pixmap, QIODevice *device) { return QFPngSaveTo(
 bool QFPngSaveTo(const QImage &image, QString path)
 {
     // Written aside and renamed on success: a failed save keeps the old file.
-    QSaveFile file(path);
+    ZorSaveFile file(path);
     if (!ZorOpenSaveFile(file))
         return false;
     if (!QFPngSaveTo(image, &file)) {

@@ -2,6 +2,7 @@
 #include "zorsavefile.h"
 
 #include <QAtomicInt>
+#include <QDirIterator>
 #include <QThread>
 
 #include <QTemporaryDir>
@@ -36,6 +37,11 @@ private slots:
     void failedWriteKeepsOldFile();
     void helperProgramsOnlyBesideTheProgram();
     void linkCheckFromSeveralThreads();
+    void cleanUpsLeaveLinkTargets_data();
+    void cleanUpsLeaveLinkTargets();
+    void setAsideNeverWritesThroughALink();
+    void saveNeverWritesThroughALinkSwappedIn_data();
+    void saveNeverWritesThroughALinkSwappedIn();
 
 private:
     QString m_root;
@@ -370,6 +376,143 @@ void TestZorFileUtils::linkCheckFromSeveralThreads()
     for (auto &thread : threads)
         QVERIFY(thread->wait(60000));
     QCOMPARE(refused.loadRelaxed(), 0);
+}
+
+// Every entry below folder, as "path:bytes" (links as "path->target").
+static QStringList treeOf(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString name = path.mid(folder.size());
+        if (info.isSymLink()) {
+            entries << name + "->" + info.symLinkTarget();
+        } else if (info.isDir()) {
+            entries << name + "/";
+        } else {
+            QFile file(path);
+            entries << name + ":" + (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : "?");
+        }
+    }
+    entries.sort();
+    return entries;
+}
+
+void TestZorFileUtils::cleanUpsLeaveLinkTargets_data()
+{
+    // The folder of the program's that a link of the test's replaces, or
+    // that holds one, and the clean-up that runs over it.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("folderIsLink");
+    QTest::newRow("Temp is a link") << "Temp" << true;
+    QTest::newRow("UpgradeFiles is a link") << "UpgradeFiles" << true;
+    QTest::newRow("Temp holds a link to a folder") << "Temp" << false;
+    QTest::newRow("UpgradeFiles holds a link to a folder") << "UpgradeFiles" << false;
+}
+
+void TestZorFileUtils::cleanUpsLeaveLinkTargets()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, folderIsLink);
+    QTemporaryDir outside;
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    touch(outside.filePath("old.png"), old);
+    QVERIFY(QDir(outside.path()).mkdir("inner"));
+    touch(outside.filePath("inner/old.zip"), old);
+    const QStringList before = treeOf(outside.path());
+    QVERIFY(QDir(m_root).mkpath("."));
+    const QString own = m_root + "/" + folder;
+    if (folderIsLink) {
+        QVERIFY(QFile::link(outside.path(), own));
+    } else {
+        QVERIFY(QDir(own).mkpath("."));
+        QVERIFY(QFile::link(outside.path(), own + "/linked"));
+    }
+    if (folder == "Temp")
+        cleanTempFiles();
+    else
+        cleanUpgradeFiles();
+    QCOMPARE(treeOf(outside.path()), before);
+    // A linked folder of the program's is left alone; a link inside one goes.
+    QCOMPARE(QFileInfo(own).isSymLink(), folderIsLink);
+    if (!folderIsLink)
+        QVERIFY(!QFileInfo(own + "/linked").isSymLink());
+}
+
+void TestZorFileUtils::setAsideNeverWritesThroughALink()
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QString path = dir.filePath("store.sqlite");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("damaged");
+    file.close();
+    const QDateTime when = QDateTime::currentDateTime();
+    const QString first = path + ".broken-" + when.toString("yyyyMMdd-hhmmss");
+    QVERIFY(QFile::link(outside.filePath("landing"), first));
+    const QString aside = moveFileAsideAsBroken(path, when);
+    QCOMPARE(treeOf(outside.path()), QStringList());
+    QVERIFY(!aside.isEmpty());
+    QVERIFY(aside != first);
+    QVERIFY(!QFileInfo::exists(path));
+    QFile moved(aside);
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), QByteArray("damaged"));
+    QVERIFY(QFileInfo(first).isSymLink());
+}
+
+void TestZorFileUtils::saveNeverWritesThroughALinkSwappedIn_data()
+{
+    // What a hook swaps in right after the writer's link check, and takes
+    // away again before the commit's check.
+    QTest::addColumn<QString>("swapped");
+    QTest::newRow("the file for a link") << "file";
+    QTest::newRow("its folder for a link") << "folder";
+}
+
+void TestZorFileUtils::saveNeverWritesThroughALinkSwappedIn()
+{
+    QFETCH(QString, swapped);
+    QTemporaryDir outside;
+    QFile victim(outside.filePath("victim.json"));
+    QVERIFY(victim.open(QIODevice::WriteOnly));
+    victim.write("victim");
+    victim.close();
+    const QStringList before = treeOf(outside.path());
+    const QString folder = m_root + "/Data/sub";
+    QVERIFY(QDir(folder).mkpath("."));
+    const QString path = folder + "/victim.json";
+    ZorSaveFileDetail::setStepHook([&](ZorSaveFileDetail::Step step, const QString &) {
+        if (step == ZorSaveFileDetail::Step::Checked) {
+            if (swapped == "file")
+                QFile::link(outside.filePath("victim.json"), path);
+            else if (QFile::rename(folder, folder + ".real"))
+                QFile::link(outside.path(), folder);
+        } else if (step == ZorSaveFileDetail::Step::Written) {
+            QFile::remove(swapped == "file" ? path : folder);
+            if (swapped == "folder")
+                QFile::rename(folder + ".real", folder);
+        }
+    });
+    const bool written = ZorWriteFileAtomically(path, "new");
+    ZorSaveFileDetail::setStepHook({});
+    QCOMPARE(treeOf(outside.path()), before);
+    // What the hook swapped in and a refused write left in place goes.
+    if (QFileInfo(swapped == "file" ? path : folder).isSymLink())
+        QVERIFY(QFile::remove(swapped == "file" ? path : folder));
+    if (QFileInfo::exists(folder + ".real"))
+        QVERIFY(QFile::rename(folder + ".real", folder));
+    if (written) {
+        QFile result(path);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        QCOMPARE(result.readAll(), QByteArray("new"));
+    }
+    // Nothing of the write is left behind.
+    QVERIFY(treeOf(folder).isEmpty() || treeOf(folder) == QStringList{"/victim.json:new"});
 }
 
 QTEST_GUILESS_MAIN(TestZorFileUtils)

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +67,7 @@ private slots:
     void saveReportsWriteFailure();
     void everyLaterReadIsChecked_data();
     void everyLaterReadIsChecked();
+    void killedProgramsLeaveOneScratchCopy();
 
 private:
     QTemporaryDir m_dir;
@@ -434,6 +437,45 @@ int saveUnderLimit(const QString &path)
 }
 
 } // namespace
+
+// A program killed with its store open leaves the store's scratch copy
+// behind; it stays in the program's own Temp folder and goes when the store
+// opens again, so three kills never leave three copies anywhere.
+void TestZorLocalStorage::killedProgramsLeaveOneScratchCopy()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir systemTemp;
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(systemTemp.path()));
+    {
+        ZorLocalStorage store;
+        store.init(path());
+        store.set(QStringLiteral("key"), QStringLiteral("value"));
+        QVERIFY(store.save());
+    }
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            auto *store = new ZorLocalStorage;
+            store->init(path());
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+    }
+    ZorLocalStorage store;
+    store.init(path());
+    QCOMPARE(store.get(QStringLiteral("key")).toString(), QStringLiteral("value"));
+    const QDir temp(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Temp"));
+    const QStringList copies = temp.entryList({QStringLiteral("LocalStorage-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList elsewhere =
+        QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    qputenv("TMPDIR", tmpBefore);
+    QCOMPARE(elsewhere, QStringList());
+    QCOMPARE(copies.size(), 1);
+}
 
 int main(int argc, char **argv)
 {
