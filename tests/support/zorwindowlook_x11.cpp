@@ -1,5 +1,7 @@
 #include "zorwindowlook_x11.h"
 
+#include "zorscreenpixels.h"
+
 #include "zorbelicon.h"
 #include "zoriconbutton.h"
 #include "zoriconlabel.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTransform>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -218,7 +221,8 @@ QRect zorServerGeometry(xcb_connection_t *c, xcb_window_t root, QWidget *window)
         c, xcb_translate_coordinates(c, xcb_window_t(window->windowHandle()->winId()), root, 0, 0), nullptr));
     if (!origin)
         return QRect();
-    return QRect(QPoint(origin->dst_x, origin->dst_y), window->size());
+    // The server's device pixels, in Qt's logical coordinates like the size.
+    return QRect(zorLogicalFromDevice(QPoint(origin->dst_x, origin->dst_y)), window->size());
 }
 
 QStringList zorOverflowFaults(QWidget *window)
@@ -296,9 +300,15 @@ QHash<QRgb, int> colourCounts(const QImage &shown, const QRegion &region)
 // whole region when that is empty; the text's colour `palette` where the
 // region holds it, else the pixel that stands out most (the box's corners
 // outside a rounded button would outdo any text). Zero for an empty region.
-double measuredContrast(const QImage &shown, const QRegion &region, const QRegion &inside, QRgb palette, QRgb *text,
-                        QRgb *background)
+double measuredContrast(const QImage &shown, const QRegion &logicalRegion, const QRegion &logicalInside, QRgb palette,
+                        QRgb *text, QRgb *background)
 {
+    // Regions are the widgets' logical ones; a scaled screen shows each of
+    // their points as several pixels.
+    const qreal ratio = shown.devicePixelRatio();
+    const QTransform toPixels = QTransform::fromScale(ratio, ratio);
+    const QRegion region = ratio == 1.0 ? logicalRegion : toPixels.map(logicalRegion);
+    const QRegion inside = ratio == 1.0 ? logicalInside : toPixels.map(logicalInside);
     const QHash<QRgb, int> counts = colourCounts(shown, region);
     if (counts.isEmpty())
         return 0;
@@ -443,6 +453,12 @@ QStringList zorMissingGlyphs(QWidget *window)
         // that font lacks shows as a box.
         const QString drawn = shownText(widget);
         const QFontMetrics own(widget->font());
+        // Words belong in a text font: the icon font's own letters are not
+        // the interface's type.
+        if (widget->font().family() == ZorbelIcon::IconFont().family()
+            && std::any_of(drawn.begin(), drawn.end(), [](QChar ch) { return ch.isLetter() && !isIconCode(ch); }))
+            faults << QStringLiteral("%1 draws its words in the icon font \"%2\"")
+                          .arg(describe(widget), widget->font().family());
         for (QChar ch : codes) {
             if (!isIconCode(ch))
                 continue;

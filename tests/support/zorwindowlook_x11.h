@@ -48,7 +48,7 @@ double zorContrastRatio(QRgb a, QRgb b);
 QStringList zorSilentIconButtons(QWidget *window);
 
 // Icon-font code points the window's labels and buttons show that the icon
-// font has no glyph for.
+// font has no glyph for, and words drawn in the icon font.
 QStringList zorMissingGlyphs(QWidget *window);
 
 // A shaped window's area as shown, as it was before the window opened, and

@@ -884,7 +884,10 @@ void TestWindowLookX11::looksRight()
         frameFaults << QStringLiteral("meant to be framed, but unmanaged: ") + seen.describe();
     QImage painted;
     if (exposed && window->testAttribute(Qt::WA_TranslucentBackground)) {
-        painted = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        // At the shown picture's pixels: on a scaled screen each logical
+        // point is several of them.
+        painted = QImage(shownImage.size(), QImage::Format_ARGB32_Premultiplied);
+        painted.setDevicePixelRatio(shownImage.devicePixelRatio());
         painted.fill(Qt::transparent);
         // The window's own painting, then each child at its place: a child's
         // drop shadow (off without a compositor) would shift the whole render.
@@ -898,7 +901,8 @@ void TestWindowLookX11::looksRight()
         for (QWidget *child : window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!child->isVisible() || child->isWindow())
                 continue;
-            QImage own(child->size(), QImage::Format_ARGB32_Premultiplied);
+            QImage own(child->size() * painted.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+            own.setDevicePixelRatio(painted.devicePixelRatio());
             own.fill(Qt::transparent);
             child->render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
             placing.drawImage(child->pos(), own);

@@ -51,6 +51,14 @@ namespace {
 const QString kCloseNoAskKey = QStringLiteral("Recording.PlaybackCloseNoAskAgain");
 const char *const kOwnerProperty = "PlaybackOwnerWindow";
 
+// The bar's worded controls ("Audio", "MP4"): in the bar's text font, as the
+// speed label is, not in the icon font of its glyph labels.
+void addTextLabel(ActionsBar *bar, QLabel *label)
+{
+    label->setAlignment(Qt::AlignCenter);
+    bar->addWidget(label, 0, nullptr, true);
+}
+
 int exportQuality(int index)
 {
     switch (index) {
@@ -270,10 +278,10 @@ void ScreenPlaybackFrame::initActionsBar()
         audio->setTracks(voice->hasSystemAudio(), voice->hasMicrophoneAudio());
     else
         audio->setTracks(false, false);
-    bar->addIconLabel(audio, 0);
+    addTextLabel(bar, audio);
     connect(audio, &AudioCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyAudioConfig);
     auto *cursor = new CursorCtrlWidget(mTrackFlags & 2, mManager->mouseTrack(), bar);
-    bar->addIconLabel(cursor, 0);
+    addTextLabel(bar, cursor);
     connect(cursor, &CursorCtrlWidget::sigConfigUpdated, this, [this] {
         applyMouseConfig();
         if (ZorPlaybackMouseTrack *mouse = mManager ? mManager->mouseTrack() : nullptr)
@@ -283,15 +291,15 @@ void ScreenPlaybackFrame::initActionsBar()
     });
     if (mManager->keyboardTrack()) {
         mKeyboardCtrl = new KeyboardCtrlWidget(bar);
-        bar->addIconLabel(mKeyboardCtrl, 0);
+        addTextLabel(bar, mKeyboardCtrl);
         connect(mKeyboardCtrl, &KeyboardCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyKeyboardStyle);
         applyKeyboardStyle();
     }
     auto *progress = new ProgressCtrlWidget(bar);
-    bar->addIconLabel(progress, 0);
+    addTextLabel(bar, progress);
     connect(progress, &ProgressCtrlWidget::sigConfigUpdated, this, &ScreenPlaybackFrame::applyPlaybackProgressConfig);
     auto *format = new EncodeFormatLabel(bar);
-    bar->addIconLabel(format, 0);
+    addTextLabel(bar, format);
     for (ZorPlayPopupLabel *control : {static_cast<ZorPlayPopupLabel *>(mKeyboardCtrl),
                                        static_cast<ZorPlayPopupLabel *>(progress), static_cast<ZorPlayPopupLabel *>(format)}) {
         if (!control)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a command on an X display of its own, of the given size, under
+# openbox, with Qt scaling its windows by the given pixel ratio: a scaled
+# screen large enough for the windows' designed sizes.
+#   tests/windowlook/scaled-display.sh 2560x1600 2 test_windowlook_x11 ...
+set -euo pipefail
+size="$1"
+ratio="$2"
+shift 2
+folder="$(mktemp -d /tmp/zorbel-scaled.XXXXXX)"
+xvfb_pid=""
+wm_pid=""
+finish() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$folder"
+}
+trap finish EXIT
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset +extension RANDR 3>"$folder/display" \
+  >"$folder/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$folder/display" ] && break
+  sleep 0.05
+done
+[ -s "$folder/display" ] || { echo "scaled-display: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$folder/display")"
+openbox --sm-disable >"$folder/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+export QT_SCALE_FACTOR="$ratio"
+status=0
+"$@" || status=$?
+exit "$status"
