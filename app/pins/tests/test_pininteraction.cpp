@@ -28,7 +28,9 @@
 #include "zornotification.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zorlogcapture.h"
 #include "zorstreamtypes.h"
+#include "zortouchpadpinch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void wheelThrottle();
     void keyMoveAccelerates();
     void pinchAndTap();
+    void touchpadPinch_data();
+    void touchpadPinch();
 
     void indicatorTexts_data();
     void indicatorTexts();
@@ -567,6 +571,48 @@ void TestPinInteraction::pinchAndTap()
     QCOMPARE(pin->scaleValue(), 1.0);
     gesture.setChangeFlags(QPinchGesture::CenterPointChanged);
     QVERIFY(!pin->ZorGestureWarpPinchTriggered(&gesture));
+}
+
+void TestPinInteraction::touchpadPinch_data()
+{
+    QTest::addColumn<QVector<double>>("scales");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("wider") << QVector<double>{1.25, 1.5} << false << 1.5;
+    QTest::newRow("narrower") << QVector<double>{0.8, 0.5} << false << 0.5;
+    QTest::newRow("cancelled keeps the last step") << QVector<double>{1.2} << true << 1.2;
+}
+
+// The steps the window system reports, through Qt's gesture machinery, to
+// the widget under the fingers: the pin zooms about the point between them.
+void TestPinInteraction::touchpadPinch()
+{
+    QFETCH(QVector<double>, scales);
+    QFETCH(bool, cancelled);
+    QFETCH(double, zoom);
+    const int mode = gSet.pinMouseWheelScaleMode;
+    const auto restore = qScopeGuard([mode] { gSet.pinMouseWheelScaleMode = mode; });
+    gSet.pinMouseWheelScaleMode = 1; // about the pointer
+    PinWindowPixmap *pin = makePin();
+    pin->show();
+    QWidget *under = pin->childAt(pin->rect().center());
+    QVERIFY(under);
+    const QPointF global = QPointF(pin->mapToGlobal(pin->rect().center()));
+    ZorTouchpadPinch step;
+    step.globalPosition = global;
+    ZorTouchpadPinchSource::deliver(under, step);
+    step.phase = ZorTouchpadPinch::Phase::Update;
+    for (double scale : scales) {
+        step.scale = scale;
+        ZorTouchpadPinchSource::deliver(under, step);
+    }
+    step.phase = cancelled ? ZorTouchpadPinch::Phase::Cancel : ZorTouchpadPinch::Phase::End;
+    ZorTouchpadPinchSource::deliver(under, step);
+    QCOMPARE(pin->scaleValue(), zoom);
+    QCOMPARE(tipOf(pin), QStringLiteral("Scale: %1%").arg(qRound(zoom * 100)));
+    // The point between the fingers stays where it was.
+    QVERIFY2((QPointF(pin->mapToGlobal(pin->rect().center())) - global).manhattanLength() <= 2.0,
+             qPrintable(QStringLiteral("%1,%2").arg(pin->geometry().center().x()).arg(pin->geometry().center().y())));
 }
 
 void TestPinInteraction::indicatorTexts_data()
