@@ -159,6 +159,9 @@ private Q_SLOTS:
     void brightnessAndReset();
     void checkerboard_data();
     void checkerboard();
+    void checkerboardFollowsTheme_data();
+    void checkerboardFollowsTheme();
+    void memorySnapshots();
     void renders_data();
     void renders();
 
@@ -1343,6 +1346,77 @@ void TestPinInteraction::checkerboard()
     // Rounded corners: no layer at all.
     pin->setBorderRadius(4);
     QCOMPARE(pin->transparentLayerBrush().style(), Qt::NoBrush);
+}
+
+void TestPinInteraction::checkerboardFollowsTheme_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("light to dark") << int(ZorStyleTheme::Light) << int(ZorStyleTheme::Dark);
+    QTest::newRow("dark to light") << int(ZorStyleTheme::Dark) << int(ZorStyleTheme::Light);
+}
+
+namespace {
+
+// The colours of the pin's transparent picture as it is drawn now.
+QSet<QRgb> checkerColours(PinWindowPixmap *pin, const QString &png)
+{
+    const QImage drawn = renderPinAt(pin, 1.0);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        drawn.save(QDir(folder).filePath(png));
+    const QPoint centre = pin->view()->geometry().center();
+    QSet<QRgb> colours;
+    for (int y = centre.y() - 12; y < centre.y() + 12; ++y)
+        for (int x = centre.x() - 12; x < centre.x() + 12; ++x)
+            colours.insert(drawn.pixel(x, y) & 0xffffff);
+    return colours;
+}
+
+} // namespace
+
+void TestPinInteraction::checkerboardFollowsTheme()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QSet<QRgb> light{0xffffff, 0xc0c0c0};
+    const QSet<QRgb> dark{0x474747, 0x323232};
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(from));
+    QImage image(120, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QPoint at(300, 250);
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    pin->windowData().setInt(key("TransparentLayer"), 2);
+    pin->refreshTransparentLayer();
+    pin->show();
+    const QString name = QTest::currentDataTag();
+    QCOMPARE(checkerColours(pin, QStringLiteral("pin-checkerboard-before-%1.png").arg(name).replace(' ', '-')),
+             from == ZorStyleTheme::Light ? light : dark);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(to));
+    QCOMPARE(checkerColours(pin, QStringLiteral("pin-checkerboard-after-%1.png").arg(name).replace(' ', '-')),
+             to == ZorStyleTheme::Light ? light : dark);
+    pin->close();
+}
+
+// Creating an image pin logs a memory snapshot; closing it asks for memory
+// relief, both naming the live pins and the picture's bytes.
+void TestPinInteraction::memorySnapshots()
+{
+    ZorLogCapture log;
+    const int live = PinWindowPixmap::livePins();
+    QImage image(100, 50, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QPoint at(300, 250);
+    QPointer<PinWindowPixmap> pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    QCOMPARE(log.count(QStringLiteral("context: PinWindowPixmap created livePins=%1 imageBytes=20000 phase:").arg(live + 1)),
+             1);
+    pin->close();
+    QTRY_VERIFY(!pin);
+    QCOMPARE(log.count(QStringLiteral("context: PinWindowPixmap destroyed livePins=%1 imageBytes=20000 phase: before_relief")
+                           .arg(live)),
+             1);
 }
 
 void TestPinInteraction::renders_data()
