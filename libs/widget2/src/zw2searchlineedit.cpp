@@ -6,12 +6,9 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace ZorWidget2 {
-
-using Internal::halfAlpha;
 
 SearchLineEdit::SearchLineEdit(QWidget *parent)
     : BaseWidget(parent),
@@ -116,17 +113,11 @@ void SearchLineEdit::updateEditorGeometry()
 void SearchLineEdit::updateEditorPalette()
 {
     const SemanticTheme &theme = ColorTheme();
+    Internal::setEditorTextColors(m_editor, theme.foreground, theme.muted);
     QPalette palette = m_editor->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Text, theme.foreground);
-        palette.setColor(group, QPalette::PlaceholderText, theme.muted);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Text, halfAlpha(theme.foreground));
-    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, halfAlpha(theme.muted));
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Highlight, theme.accent);
         palette.setColor(group, QPalette::HighlightedText, theme.accentForeground);
-        palette.setColor(group, QPalette::Base, Qt::transparent);
     }
     m_editor->setPalette(palette);
 }
@@ -153,32 +144,6 @@ bool SearchLineEdit::eventFilter(QObject *watched, QEvent *event)
     return BaseWidget::eventFilter(watched, event);
 }
 
-void SearchLineEdit::mouseMoveEvent(QMouseEvent *event)
-{
-    m_clearButton->mouseMove(event);
-    BaseWidget::mouseMoveEvent(event);
-}
-
-void SearchLineEdit::leaveEvent(QEvent *event)
-{
-    m_clearButton->reset(false);
-    unsetCursor();
-    update();
-    BaseWidget::leaveEvent(event);
-}
-
-void SearchLineEdit::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mousePress(event))
-        BaseWidget::mousePressEvent(event);
-}
-
-void SearchLineEdit::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mouseRelease(event))
-        BaseWidget::mouseReleaseEvent(event);
-}
-
 void SearchLineEdit::resizeEvent(QResizeEvent *event)
 {
     BaseWidget::resizeEvent(event);
@@ -194,8 +159,6 @@ void SearchLineEdit::changeEvent(QEvent *event)
         break;
     case QEvent::EnabledChange:
     case QEvent::StyleChange:
-        if (!isEnabled())
-            m_clearButton->reset(false);
         m_focusOutline->sync();
         updateEditorPalette();
         update();

@@ -9,13 +9,10 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace ZorWidget2 {
-
-using Internal::halfAlpha;
 
 SingleRowInput::SingleRowInput(QWidget *parent)
     : SingleRowInput(QString(), parent)
@@ -204,16 +201,7 @@ void SingleRowInput::updateEditorGeometry()
 void SingleRowInput::updateEditorPalette()
 {
     const SemanticTheme &theme = ColorTheme();
-    QPalette palette = m_editor->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Text, theme.formFieldForeground);
-        palette.setColor(group, QPalette::PlaceholderText, theme.muted);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Text, halfAlpha(theme.formFieldForeground));
-    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, halfAlpha(theme.muted));
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, Qt::transparent);
-    m_editor->setPalette(palette);
+    Internal::setEditorTextColors(m_editor, theme.formFieldForeground, theme.muted);
 }
 
 void SingleRowInput::onEditorTextChanged(const QString &text)
@@ -264,31 +252,6 @@ bool SingleRowInput::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void SingleRowInput::mouseMoveEvent(QMouseEvent *event)
-{
-    m_clearButton->mouseMove(event);
-    BaseWidget::mouseMoveEvent(event);
-}
-
-void SingleRowInput::leaveEvent(QEvent *event)
-{
-    m_clearButton->reset();
-    update();
-    BaseWidget::leaveEvent(event);
-}
-
-void SingleRowInput::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mousePress(event))
-        BaseWidget::mousePressEvent(event);
-}
-
-void SingleRowInput::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mouseRelease(event))
-        BaseWidget::mouseReleaseEvent(event);
-}
-
 void SingleRowInput::resizeEvent(QResizeEvent *event)
 {
     BaseWidget::resizeEvent(event);
@@ -304,8 +267,6 @@ void SingleRowInput::changeEvent(QEvent *event)
         break;
     case QEvent::EnabledChange:
     case QEvent::StyleChange:
-        if (!isEnabled())
-            m_clearButton->reset();
         m_focusOutline->sync();
         updateEditorPalette();
         update();
