@@ -70,8 +70,6 @@ protected:
     void onPixelRatioChanged() override;
     void onThemeChanged() override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     double sidePadding() const;

@@ -1,6 +1,7 @@
 #include "zw2searchlineedit.h"
 
 #include "zw2clearbuttoncontroller_p.h"
+#include "zw2editorupkeep_p.h"
 #include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 
@@ -25,6 +26,9 @@ SearchLineEdit::SearchLineEdit(QWidget *parent)
     m_editor->setPlaceholderText(tr("Search settings"));
     Internal::makeFramelessEditor(m_editor, this);
     m_focusOutline = new Internal::FocusOutline(this, m_editor, &SemanticTheme::foreground);
+    new Internal::EditorUpkeep(this, m_focusOutline,
+                               {[this] { updateEditorGeometry(); }, [this] { updateMetrics(); },
+                                [this] { updateEditorPalette(); }});
     m_clearButton = new Internal::ClearButtonController(
         this, m_editor, Qt::ArrowCursor, [this] { return isClearButtonVisible(); },
         [this] { return clearButtonRect(); }, [this] { Q_EMIT sigSearchTextCleared(); });
@@ -142,30 +146,6 @@ bool SearchLineEdit::eventFilter(QObject *watched, QEvent *event)
             m_clearButton->unhover();
     }
     return BaseWidget::eventFilter(watched, event);
-}
-
-void SearchLineEdit::resizeEvent(QResizeEvent *event)
-{
-    BaseWidget::resizeEvent(event);
-    updateEditorGeometry();
-}
-
-void SearchLineEdit::changeEvent(QEvent *event)
-{
-    BaseWidget::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::FontChange:
-        updateMetrics();
-        break;
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-        m_focusOutline->sync();
-        updateEditorPalette();
-        update();
-        break;
-    default:
-        break;
-    }
 }
 
 void SearchLineEdit::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #include "zw2singlerowinput.h"
 
 #include "zw2clearbuttoncontroller_p.h"
+#include "zw2editorupkeep_p.h"
 #include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 
@@ -33,6 +34,9 @@ SingleRowInput::SingleRowInput(const QString &text, QWidget *parent)
     m_editor->setAccessibleName(tr("Text input"));
     Internal::makeFramelessEditor(m_editor, this);
     m_focusOutline = new Internal::FocusOutline(this, m_editor, &SemanticTheme::foreground);
+    new Internal::EditorUpkeep(this, m_focusOutline,
+                               {[this] { updateEditorGeometry(); }, [this] { updateMetrics(); },
+                                [this] { updateEditorPalette(); }});
     m_clearButton = new Internal::ClearButtonController(
         this, m_editor, Qt::IBeamCursor, [this] { return isClearButtonShown(); },
         [this] { return clearButtonRect(); }, [this] { Q_EMIT sigTextEdited(QString()); });
@@ -250,30 +254,6 @@ bool SingleRowInput::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
-}
-
-void SingleRowInput::resizeEvent(QResizeEvent *event)
-{
-    BaseWidget::resizeEvent(event);
-    updateEditorGeometry();
-}
-
-void SingleRowInput::changeEvent(QEvent *event)
-{
-    BaseWidget::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::FontChange:
-        updateMetrics();
-        break;
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-        m_focusOutline->sync();
-        updateEditorPalette();
-        update();
-        break;
-    default:
-        break;
-    }
 }
 
 void SingleRowInput::paintEvent(QPaintEvent *)
