@@ -143,8 +143,6 @@ struct ZorSettingsRecord {
     bool pinTextLongTextWarning = true;
     // Set by "Don't ask again" in the classic save's transparency warning; no row.
     bool pinDontShowAlphaWarningWhenSavingJpgBmp = false;
-    // Read only by the text pin; no row.
-    int pinTextLongTextThreshold = 2048;
 
     // Save
     int saveQuality = 100;

@@ -201,8 +201,8 @@ void ZorAbstractShot::runAction(int action)
     }
 }
 
-// The subsystems behind these actions are not part of the program yet; the
-// capture stays open so the user can pick another action.
+// Sharing by AirDrop has no counterpart on Linux (its button is hidden); a
+// script that still asks for it finds the capture open for another action.
 void ZorAbstractShot::reportUnavailable(int action, const char *name)
 {
     qWarning().noquote() << QStringLiteral("[ZorAbstractShot::%1] Action is not available in this build; capture stays open action=%2")

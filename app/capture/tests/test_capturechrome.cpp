@@ -48,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QWindow>
+#include <QCursor>
 #include <QtTest>
 
 using Tip = ShortcutTipsWidget::Tip;
@@ -135,6 +136,7 @@ private Q_SLOTS:
     void keyText();
     void tipsRowsFollowTheStatus_data();
     void tipsRowsFollowTheStatus();
+    void restingCursorIsFollowedAtOnce();
     void tipsWithoutUiLevels();
     void tipsKeepClearOfTheSelection();
     void tipsBackgroundCoversEveryRow_data();
@@ -285,6 +287,24 @@ void TestCaptureChrome::tipsRowsFollowTheStatus()
     QCOMPARE(visibleTips(panel), tips);
     QVERIFY(panel->rowText(panel->row(Tip::TipSelectMode)).startsWith(QLatin1String("Switch to ")));
     QCOMPARE(panel->rowKeys(panel->row(Tip::TipBrush)), QStringLiteral("Wheel / Ctrl+Wheel"));
+}
+
+// A capture that opens under a resting cursor runs the mouse-move update
+// once: the magnifier and the tips are as the first move would leave them.
+void TestCaptureChrome::restingCursorIsFollowedAtOnce()
+{
+    const QPoint resting = QCursor::pos();
+    QCursor::setPos(QPoint(300, 200));
+    ScreenShotView *view = openCapture();
+    QTest::qWait(50);
+    const bool magnifier = view->isPointInfoVisible();
+    const bool tips = view->shortcutTips() && view->shortcutTips()->isVisible();
+    send(view->viewport(), QEvent::MouseMove, view->mapFromGlobal(QCursor::pos()), Qt::NoButton, Qt::NoButton);
+    const bool magnifierAfterMove = view->isPointInfoVisible();
+    const bool tipsAfterMove = view->shortcutTips() && view->shortcutTips()->isVisible();
+    QCursor::setPos(resting);
+    QCOMPARE(magnifier, magnifierAfterMove);
+    QCOMPARE(tips, tipsAfterMove);
 }
 
 void TestCaptureChrome::tipsWithoutUiLevels()

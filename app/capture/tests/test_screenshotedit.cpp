@@ -66,6 +66,7 @@ private Q_SLOTS:
     void barFollowsTheSelection();
     void rectangleReachesTheDesktopRegionIsClipped();
     void hidingLeavesEditModeAndTheToolComesBack();
+    void toolChosenBeforeTheAnnotationSide();
     void geometryDragUndoRedo();
     void copyColorAppliesToTheTool();
     void magnifierFollowsARegrab();
@@ -147,6 +148,19 @@ void TestScreenShotEdit::hidingLeavesEditModeAndTheToolComesBack()
     gSet.markRememberLastToolInScreenShot = saved;
     QVERIFY(barShown(view->shotEdit()));
     QCOMPARE(session->getCurrentEditTypeName(), QStringLiteral("Arrow"));
+}
+
+// A tool chosen before the annotation side exists is selected once the
+// completion of the selection has made it.
+void TestScreenShotEdit::toolChosenBeforeTheAnnotationSide()
+{
+    ScreenShotView *view = openEditCapture();
+    view->setShotRect(QRect(20, 20, 180, 100));
+    QVERIFY(!view->shotEdit());
+    view->switchMarkEditTypeTo(QStringLiteral("Arrow"));
+    QVERIFY(!view->shotEdit());
+    QTRY_VERIFY(view->shotEdit());
+    QTRY_COMPARE(view->shotEdit()->editManage()->getCurrentEditTypeName(), QStringLiteral("Arrow"));
 }
 
 void TestScreenShotEdit::geometryDragUndoRedo()

@@ -231,9 +231,13 @@ void ScreenShotView::refreshScreenShot()
     mStartTime = nowMs();
     logStage("screenshotSoundHandled");
 
+    // The cursor may rest where the capture opened: the magnifier, the QR
+    // popup and the tips follow it before the first move.
     QTimer::singleShot(0, this, [this] {
-        if (!mExiting)
-            graphicScene()->refreshMousPos();
+        if (mExiting)
+            return;
+        graphicScene()->refreshMousPos();
+        onMouseMove(mapFromGlobal(QCursor::pos()));
     });
     logStage("mouseSyncScheduled");
     qInfo("[ScreenShotView::refreshScreenShot] Screenshot view refresh finished");
@@ -687,5 +691,16 @@ void ScreenShotView::switchMarkEditTypeTo(QString editType)
         qWarning("[ScreenShotView::switchMarkEditTypeTo] View was destroyed while finishing the selection");
         return;
     }
-    ensureShotEdit()->switchMarkEditTypeTo(editType);
+    if (mShotEdit) {
+        mShotEdit->switchMarkEditTypeTo(editType);
+        return;
+    }
+    // The completion shot posted by setStatus creates the annotation side.
+    QMetaObject::invokeMethod(
+        this,
+        [self, editType] {
+            if (self && self->mShotEdit)
+                self->mShotEdit->switchMarkEditTypeTo(editType);
+        },
+        Qt::QueuedConnection);
 }

@@ -250,6 +250,8 @@ private:
     void finishRegrab();
     // Magnifier updates of a mouse move and of a changed selection.
     void updatePointInfoOnMouseMove();
+    // The view's mouse-move update, for a cursor at that view point.
+    void onMouseMove(QPoint viewPos);
     void refreshPointInfoShotRect();
     void ensureModeButtons();
     void showModeButtons();

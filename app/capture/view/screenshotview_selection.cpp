@@ -393,13 +393,18 @@ void ScreenShotView::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     TrigerGraphicView::mouseMoveEvent(event);
+    onMouseMove(event->pos());
+}
+
+void ScreenShotView::onMouseMove(QPoint viewPos)
+{
     updatePointInfoOnMouseMove();
     if (mQrCodeLayer)
-        mQrCodeLayer->onMouseMove(mapToScene(event->pos()));
+        mQrCodeLayer->onMouseMove(mapToScene(viewPos));
     if (mShortcutTips)
         mShortcutTips->refreshVisibleState();
     if (mShotStatus == ShotEditing)
-        avoidInfoButtonBarForMarkCursor(event->pos());
+        avoidInfoButtonBarForMarkCursor(viewPos);
 }
 
 void ScreenShotView::runSettingAction(int action)

@@ -26,6 +26,7 @@
 #include "zorimagedecode.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zormemoryutils.h"
 #include "zormsgbox.h"
 #include "zorsettings.h"
 #include "zortoastsmessage.h"
@@ -185,8 +186,10 @@ PinWindowPixmap::PinWindowPixmap(const QPixmap &pixmap, const QPoint *capturePos
     initWithSizeAndCapPos(QSize(roundAway(pixmap.width() / ratio), roundAway(pixmap.height() / ratio)), capturePos);
     const QString path = getSaveFilePath(QStringLiteral("png"));
     const QImage image = pixmap.toImage();
+    const qint64 imageBytes = qint64(image.bytesPerLine()) * image.height();
     qInfo() << "[PinWindowPixmap::PinWindowPixmap] Created image pin" << "livePins:" << live
-            << "imageSize:" << image.size() << "imageBytes:" << image.bytesPerLine() * image.height();
+            << "imageSize:" << image.size() << "imageBytes:" << imageBytes;
+    LogMemorySnapshot(QStringLiteral("PinWindowPixmap created livePins=%1 imageBytes=%2").arg(live).arg(imageBytes));
     m_unsavedSource = pixmap;
     if (!isNoStore()) {
         m_sourceSave = PinSourceSave::start(image, path, this, [this](bool ok) { onSourceSaved(ok); });
@@ -242,10 +245,14 @@ PinWindowPixmap::~PinWindowPixmap()
     m_textLayer.reset();
     if (m_item)
         m_item->setPicture(QPixmap());
+    const QSize size = m_picture.size();
+    const qint64 imageBytes = qint64(std::max(1, (m_picture.depth() + 7) / 8)) * size.width() * size.height();
+    m_picture = QPixmap();
     const int live = --gLivePins;
     qInfo() << "[PinWindowPixmap::~PinWindowPixmap] Released image pin resources" << "livePins:" << live
-            << "imageSize:" << m_picture.size();
-    m_picture = QPixmap();
+            << "imageSize:" << size << "imageBytes:" << imageBytes;
+    ScheduleMemoryPressureRelief(
+        QStringLiteral("PinWindowPixmap destroyed livePins=%1 imageBytes=%2").arg(live).arg(imageBytes));
     saveData();
 }
 
@@ -454,6 +461,9 @@ void PinWindowPixmap::initPixmapPinData()
 {
     if (m_pixmapData)
         return;
+    // The checkerboard's colours follow the theme.
+    connect(ZorStyleTheme::instance(), &ZorStyleTheme::sigThemeChanged, this, &PinWindowPixmap::refreshTransparentLayer,
+            Qt::UniqueConnection);
     m_pixmapData = std::make_unique<PixmapPinData>(dataItem().ID());
     m_pixmapData->setValue(QStringLiteral("Width"), m_picture.width());
     m_pixmapData->setValue(QStringLiteral("Height"), m_picture.height());

@@ -28,7 +28,9 @@
 #include "zornotification.h"
 #include "zorsettings.h"
 #include "zorstyletheme.h"
+#include "zorlogcapture.h"
 #include "zorstreamtypes.h"
+#include "zortouchpadpinch.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void wheelThrottle();
     void keyMoveAccelerates();
     void pinchAndTap();
+    void touchpadPinch_data();
+    void touchpadPinch();
 
     void indicatorTexts_data();
     void indicatorTexts();
@@ -155,6 +159,9 @@ private Q_SLOTS:
     void brightnessAndReset();
     void checkerboard_data();
     void checkerboard();
+    void checkerboardFollowsTheme_data();
+    void checkerboardFollowsTheme();
+    void memorySnapshots();
     void renders_data();
     void renders();
 
@@ -567,6 +574,48 @@ void TestPinInteraction::pinchAndTap()
     QCOMPARE(pin->scaleValue(), 1.0);
     gesture.setChangeFlags(QPinchGesture::CenterPointChanged);
     QVERIFY(!pin->ZorGestureWarpPinchTriggered(&gesture));
+}
+
+void TestPinInteraction::touchpadPinch_data()
+{
+    QTest::addColumn<QVector<double>>("scales");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("wider") << QVector<double>{1.25, 1.5} << false << 1.5;
+    QTest::newRow("narrower") << QVector<double>{0.8, 0.5} << false << 0.5;
+    QTest::newRow("cancelled keeps the last step") << QVector<double>{1.2} << true << 1.2;
+}
+
+// The steps the window system reports, through Qt's gesture machinery, to
+// the widget under the fingers: the pin zooms about the point between them.
+void TestPinInteraction::touchpadPinch()
+{
+    QFETCH(QVector<double>, scales);
+    QFETCH(bool, cancelled);
+    QFETCH(double, zoom);
+    const int mode = gSet.pinMouseWheelScaleMode;
+    const auto restore = qScopeGuard([mode] { gSet.pinMouseWheelScaleMode = mode; });
+    gSet.pinMouseWheelScaleMode = 1; // about the pointer
+    PinWindowPixmap *pin = makePin();
+    pin->show();
+    QWidget *under = pin->childAt(pin->rect().center());
+    QVERIFY(under);
+    const QPointF global = QPointF(pin->mapToGlobal(pin->rect().center()));
+    ZorTouchpadPinch step;
+    step.globalPosition = global;
+    ZorTouchpadPinchSource::deliver(under, step);
+    step.phase = ZorTouchpadPinch::Phase::Update;
+    for (double scale : scales) {
+        step.scale = scale;
+        ZorTouchpadPinchSource::deliver(under, step);
+    }
+    step.phase = cancelled ? ZorTouchpadPinch::Phase::Cancel : ZorTouchpadPinch::Phase::End;
+    ZorTouchpadPinchSource::deliver(under, step);
+    QCOMPARE(pin->scaleValue(), zoom);
+    QCOMPARE(tipOf(pin), QStringLiteral("Scale: %1%").arg(qRound(zoom * 100)));
+    // The point between the fingers stays where it was.
+    QVERIFY2((QPointF(pin->mapToGlobal(pin->rect().center())) - global).manhattanLength() <= 2.0,
+             qPrintable(QStringLiteral("%1,%2").arg(pin->geometry().center().x()).arg(pin->geometry().center().y())));
 }
 
 void TestPinInteraction::indicatorTexts_data()
@@ -1297,6 +1346,77 @@ void TestPinInteraction::checkerboard()
     // Rounded corners: no layer at all.
     pin->setBorderRadius(4);
     QCOMPARE(pin->transparentLayerBrush().style(), Qt::NoBrush);
+}
+
+void TestPinInteraction::checkerboardFollowsTheme_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("light to dark") << int(ZorStyleTheme::Light) << int(ZorStyleTheme::Dark);
+    QTest::newRow("dark to light") << int(ZorStyleTheme::Dark) << int(ZorStyleTheme::Light);
+}
+
+namespace {
+
+// The colours of the pin's transparent picture as it is drawn now.
+QSet<QRgb> checkerColours(PinWindowPixmap *pin, const QString &png)
+{
+    const QImage drawn = renderPinAt(pin, 1.0);
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        drawn.save(QDir(folder).filePath(png));
+    const QPoint centre = pin->view()->geometry().center();
+    QSet<QRgb> colours;
+    for (int y = centre.y() - 12; y < centre.y() + 12; ++y)
+        for (int x = centre.x() - 12; x < centre.x() + 12; ++x)
+            colours.insert(drawn.pixel(x, y) & 0xffffff);
+    return colours;
+}
+
+} // namespace
+
+void TestPinInteraction::checkerboardFollowsTheme()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QSet<QRgb> light{0xffffff, 0xc0c0c0};
+    const QSet<QRgb> dark{0x474747, 0x323232};
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(from));
+    QImage image(120, 60, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QPoint at(300, 250);
+    auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    pin->windowData().setInt(key("TransparentLayer"), 2);
+    pin->refreshTransparentLayer();
+    pin->show();
+    const QString name = QTest::currentDataTag();
+    QCOMPARE(checkerColours(pin, QStringLiteral("pin-checkerboard-before-%1.png").arg(name).replace(' ', '-')),
+             from == ZorStyleTheme::Light ? light : dark);
+    ZorStyleTheme::instance()->setThemeMode(ZorStyleTheme::ThemeMode(to));
+    QCOMPARE(checkerColours(pin, QStringLiteral("pin-checkerboard-after-%1.png").arg(name).replace(' ', '-')),
+             to == ZorStyleTheme::Light ? light : dark);
+    pin->close();
+}
+
+// Creating an image pin logs a memory snapshot; closing it asks for memory
+// relief, both naming the live pins and the picture's bytes.
+void TestPinInteraction::memorySnapshots()
+{
+    ZorLogCapture log;
+    const int live = PinWindowPixmap::livePins();
+    QImage image(100, 50, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QPoint at(300, 250);
+    QPointer<PinWindowPixmap> pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(image), &at);
+    PinWindowManager::manager()->registerPinWindow(pin, true);
+    QCOMPARE(log.count(QStringLiteral("context: PinWindowPixmap created livePins=%1 imageBytes=20000 phase:").arg(live + 1)),
+             1);
+    pin->close();
+    QTRY_VERIFY(!pin);
+    QCOMPARE(log.count(QStringLiteral("context: PinWindowPixmap destroyed livePins=%1 imageBytes=20000 phase: before_relief")
+                           .arg(live)),
+             1);
 }
 
 void TestPinInteraction::renders_data()

@@ -686,8 +686,9 @@ bool PinWindowTransfer::ZorGestureWarpPinchTriggered(QPinchGesture *gesture)
         return false;
     if (gesture->state() == Qt::GestureStarted) {
         m_pinchStartZoom = scaleValue();
+        // Qt gives the point between the fingers in global coordinates.
         const QPoint centre = gesture->centerPoint().toPoint();
-        m_pinchAnchor = mapToGlobal(centre.isNull() ? rect().center() : centre);
+        m_pinchAnchor = centre.isNull() ? mapToGlobal(rect().center()) : centre;
     }
     const double zoom = std::clamp(m_pinchStartZoom * gesture->totalScaleFactor(), getMinScaleValue(), kMaxScale);
     setScaleValueByWheel(m_pinchAnchor, gSet.pinMouseWheelScaleMode, zoom);

@@ -3,6 +3,7 @@
 #include "zorimagetranslateresultwidget.h"
 #include "zorresourcepicture.h"
 #include "zortranslatedialogwidgets.h"
+#include "zortranslatespeechsave.h"
 #include "zortranslaterecognizer.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
@@ -293,8 +294,7 @@ void ZorTranslateDialog::initDialog()
         toast.message = tr("Speech audio saved successfully");
         ZorToastsMessage::showMessage(toast);
     });
-    connect(m_speech, &TranslateSpeech::sigSaveFailed, this,
-            [this](const QString &) { onTTSError(tr("The speech audio could not be saved")); });
+    connect(m_speech, &TranslateSpeech::sigSaveFailed, this, &ZorTranslateDialog::onSpeechSaveFailed);
     updateTTSButtonStates();
 }
 
@@ -1530,14 +1530,12 @@ void ZorTranslateDialog::saveSpeech(TranslateSpeech::Side side)
     QPointer<ZorTranslateDialog> guard(this);
     QString filter;
     const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
-                                 .filePath(QStringLiteral("translation_speech.mp3"));
+                                 .filePath(TranslateSpeechSave::proposedFileName(side));
     const QString answer = GetSaveFileNameByDialog(this, tr("Save Speech Audio"), proposed,
-                                                   tr("MP3 Audio (*.mp3)") + QStringLiteral(";;")
-                                                       + tr("WAV Audio (*.wav)"),
-                                                   &filter);
+                                                   TranslateSpeechSave::filter(), &filter, QFileDialog::Options(), true);
     if (answer.isEmpty() || !guard)
         return;
-    const bool mp3 = filter.contains(QLatin1String("*.mp3")) && !answer.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive);
+    const bool mp3 = TranslateSpeechSave::wantsMp3(filter, answer);
     m_speech->save(side, text, speechLanguage(side), ZorSpeechAudioUtils::NormalizeOutputPath(answer, mp3));
 }
 
@@ -1566,8 +1564,8 @@ void ZorTranslateDialog::onTTSError(const QString &errorString)
     updateTTSButtonStates();
     const TranslateFailure failure = TranslateFailure::forSpeech(errorString);
     ZorMsgBox box(this);
-    box.setTitle(tr("Speech"));
-    box.setMessage(failure.message);
+    box.setTitle(TranslateSpeechSave::errorTitle());
+    box.setMessage(TranslateSpeechSave::errorMessage(errorString));
     if (failure.offerSignIn) {
         box.setButton(ZorMsgBox::Cancel, tr("Close"));
         box.setButton(ZorMsgBox::Confirm, tr("Sign in"), ZorMsgBox::Main);
@@ -1577,6 +1575,17 @@ void ZorTranslateDialog::onTTSError(const QString &errorString)
     const int answer = box.exec();
     if (failure.offerSignIn && answer == QDialog::Accepted && !box.isCancelButtonClicked())
         openSignIn();
+}
+
+void ZorTranslateDialog::onSpeechSaveFailed(const QString &errorText)
+{
+    updateTTSButtonStates();
+    qWarning().noquote() << "[ZorTranslateDialog::finishTTSDownload]" << errorText;
+    ZorMsgBox box(this);
+    box.setTitle(TranslateSpeechSave::saveFailedTitle());
+    box.setMessage(TranslateSpeechSave::saveFailedMessage());
+    box.setButton(ZorMsgBox::Confirm, tr("OK"), ZorMsgBox::Main);
+    box.exec();
 }
 
 void ZorTranslateDialog::updateTTSButtonStates()

@@ -176,6 +176,7 @@ private Q_SLOTS:
     void onSourceTTSDownloadClicked();
     void onTranslatedTTSDownloadClicked();
     void onTTSError(const QString &errorString);
+    void onSpeechSaveFailed(const QString &errorText);
     void onSourceCopyClicked();
     void onTranslatedCopyClicked();
     void onSourceTextChanged();

@@ -6,6 +6,7 @@
 #include "zortranslatedialogwidgets.h"
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
+#include "zortranslatespeechsave.h"
 #include "translatetestsupport.h"
 #include "zordialoganswer.h"
 #include "zortesthttpserver.h"
@@ -20,6 +21,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -29,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -83,6 +87,12 @@ private slots:
     void cancelEndsWaitAtOnce();
     void failedSwitchKeepsResult();
     void speechWhenSignedOut();
+    void speechSaveChoice_data();
+    void speechSaveChoice();
+    void speechSaveProposesSideName_data();
+    void speechSaveProposesSideName();
+    void speechFailureBoxes_data();
+    void speechFailureBoxes();
     void staleReplyIgnored();
     void languageChangeSendsNoFallback();
     void swapAfterDetection();
@@ -433,9 +443,100 @@ void TestTranslateDialog::speechWhenSignedOut()
     }, 10000);
     dialog->findChild<QAbstractButton *>(QStringLiteral("sourceTTSButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
-    QVERIFY2(shown.contains(QLatin1String("not signed in")), qPrintable(shown));
-    QVERIFY2(!shown.contains(QLatin1String("JWT")), qPrintable(shown));
+    QVERIFY2(shown.contains(QLatin1String("TTS Error|")), qPrintable(shown));
+    QVERIFY2(shown.contains(QLatin1String("Failed to generate speech: ")), qPrintable(shown));
+    QVERIFY2(shown.contains(QLatin1String("not signed in"), Qt::CaseInsensitive), qPrintable(shown));
     QVERIFY2(buttons.contains(QStringLiteral("Sign in")), qPrintable(buttons.join(',')));
+}
+
+void TestTranslateDialog::speechSaveChoice_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<bool>("mp3");
+    const QString mp3Filter = QStringLiteral("MP3 Audio (*.mp3)");
+    const QString wavFilter = QStringLiteral("WAV Audio (*.wav)");
+    QTest::newRow("source, MP3 filter") << 1 << mp3Filter << "/tmp/a.mp3" << "source_speech.mp3" << true;
+    QTest::newRow("translated, MP3 filter, WAV path") << 2 << mp3Filter << "/tmp/a.wav" << "translated_speech.mp3" << true;
+    QTest::newRow("WAV filter") << 2 << wavFilter << "/tmp/a.wav" << "translated_speech.mp3" << false;
+    QTest::newRow("WAV filter, MP3 path") << 1 << wavFilter << "/tmp/a.MP3" << "source_speech.mp3" << true;
+    QTest::newRow("no filter, MP3 path") << 1 << QString() << "/tmp/a.mp3" << "source_speech.mp3" << true;
+    QTest::newRow("no filter, MP3 path in capitals") << 2 << QString() << "/tmp/a.Mp3" << "translated_speech.mp3" << true;
+    QTest::newRow("no filter, other path") << 2 << QString() << "/tmp/a.ogg" << "translated_speech.mp3" << false;
+}
+
+void TestTranslateDialog::speechSaveChoice()
+{
+    QFETCH(int, side);
+    QFETCH(QString, filter);
+    QFETCH(QString, path);
+    QFETCH(QString, proposed);
+    QFETCH(bool, mp3);
+    QCOMPARE(TranslateSpeechSave::proposedFileName(TranslateSpeech::Side(side)), proposed);
+    QCOMPARE(TranslateSpeechSave::wantsMp3(filter, path), mp3);
+}
+
+void TestTranslateDialog::speechSaveProposesSideName_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("source") << "onSourceTTSDownloadClicked" << "source_speech.mp3";
+    QTest::newRow("translated") << "onTranslatedTTSDownloadClicked" << "translated_speech.mp3";
+}
+
+void TestTranslateDialog::speechSaveProposesSideName()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, proposed);
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    QString offered;
+    QStringList filters;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            answer.stop();
+            offered = QFileInfo(files->selectedFiles().value(0)).fileName();
+            filters = files->nameFilters();
+            QMetaObject::invokeMethod(files, "reject", Qt::QueuedConnection);
+        }
+    });
+    answer.start(20);
+    QVERIFY(QMetaObject::invokeMethod(dialog, slot.toLatin1().constData()));
+    QCOMPARE(offered, proposed);
+    QCOMPARE(filters, (QStringList{QStringLiteral("MP3 Audio (*.mp3)"), QStringLiteral("WAV Audio (*.wav)")}));
+}
+
+void TestTranslateDialog::speechFailureBoxes_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("speech not made") << "onTTSError" << "TTS Error" << "Failed to generate speech: Audio URL is empty";
+    QTest::newRow("speech not saved") << "onSpeechSaveFailed" << "Audio Error" << "Failed to save speech audio";
+}
+
+void TestTranslateDialog::speechFailureBoxes()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    ZorTranslateDialog *dialog = open(QStringLiteral("Hello world"));
+    QSignalSpy finished(dialog, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(finished.count(), 1);
+    QStringList shown;
+    zorAnswerNextDialog([&](QDialog *box) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            shown << label->text();
+        box->reject();
+    });
+    QVERIFY(QMetaObject::invokeMethod(dialog, slot.toLatin1().constData(),
+                                      Q_ARG(QString, QStringLiteral("Audio URL is empty"))));
+    QVERIFY2(shown.contains(title), qPrintable(shown.join('|')));
+    QVERIFY2(shown.contains(message), qPrintable(shown.join('|')));
 }
 
 void TestTranslateDialog::staleReplyIgnored()

@@ -133,7 +133,7 @@ QString ZorOcrRunner::submitTask(const Params &params)
     }
     const QString id = QString::number(++taskCounter);
     queue.append({ id, params.image, params.pixels, params.params, params.mode });
-    qDebug() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
+    qInfo() << "[ZorOcrRunner::submitTask] OCR task queued" << "taskID:" << id << "mode:" << int(params.mode)
             << "imageSize:" << imageSizeText(params.image).toUtf8().constData()
             << "imageBytes:" << imageBytes(params.image) << "queuedTasks:" << queue.size()
             << "activeTask:" << !activeTaskId.isEmpty();

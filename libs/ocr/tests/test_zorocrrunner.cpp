@@ -221,6 +221,7 @@ private slots:
     void sessionsGoWhenTheRunnersRest();
     void backgroundReadsAPictureOnce();
     void oneReadingLogsAFewInfoLines();
+    void queuedTaskLoggedAsInfo();
     void keptMemoryGoesBackBeforeLargePictures_data();
     void keptMemoryGoesBackBeforeLargePictures();
     void twoColumnPageInColumnOrder();
@@ -531,6 +532,14 @@ void countInfoLines(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 } // namespace
 
+QList<QtMsgType> g_queuedLineTypes;
+void keepQueuedLineTypes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("[ZorOcrRunner::submitTask] OCR task queued")))
+        g_queuedLineTypes.append(type);
+    g_handlerBeforeCount(type, context, message);
+}
+
 // The log keeps the days before a fault: one page's reading must not fill it
 // with a line for every text line the models read.
 void TestZorOcrRunner::oneReadingLogsAFewInfoLines()
@@ -545,6 +554,18 @@ void TestZorOcrRunner::oneReadingLogsAFewInfoLines()
     }
     qInstallMessageHandler(g_handlerBeforeCount);
     QVERIFY2(g_infoLines.loadRelaxed() <= 12, qPrintable(QString::number(g_infoLines.loadRelaxed())));
+}
+
+// A queued task is a line of the ordinary log, not of the debug log.
+void TestZorOcrRunner::queuedTaskLoggedAsInfo()
+{
+    g_queuedLineTypes.clear();
+    g_handlerBeforeCount = qInstallMessageHandler(keepQueuedLineTypes);
+    ZorOcrRunner *runner = ZorOcrRunner::instance();
+    const QString id = runner->submitTask(runnerTask(textImage({ "queued" }), Det));
+    runner->cancelTask(id);
+    qInstallMessageHandler(g_handlerBeforeCount);
+    QCOMPARE(g_queuedLineTypes, QList<QtMsgType>{ QtInfoMsg });
 }
 
 void TestZorOcrRunner::keptMemoryGoesBackBeforeLargePictures_data()

@@ -2,13 +2,17 @@
 
 #include "zorsystemutils_export.h"
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <optional>
 
 // The privacy permissions the program asks about. On X11 there is no
 // permission system: screen recording means a guarded 1x1 grab works,
-// accessibility means AT-SPI is enabled, a microphone means a capture device
-// exists, a camera means a video node the user may open (one the user may not
-// open is denied).
+// accessibility means AT-SPI is enabled, a microphone means the sound server
+// (PulseAudio, or PipeWire's pulse server) has a source, a camera means a
+// video node the user may open (one the user may not open is denied).
 enum MacPermissionType : qint32 {
     ScreenRecording = 2,
     Accessibility = 3,
@@ -19,12 +23,23 @@ enum MacPermissionType : qint32 {
 // 0 not determined or not checked, 1 restricted, 2 denied, 3 granted.
 ZORSYSTEMUTILS_EXPORT int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed);
 
-// No system settings pages to open here; kept for callers.
-ZORSYSTEMUTILS_EXPORT void OpenScreenCaptureSetting();
-ZORSYSTEMUTILS_EXPORT void OpenAccessibilitySetting();
-ZORSYSTEMUTILS_EXPORT void OpenAutomationSetting();
-ZORSYSTEMUTILS_EXPORT void OpenMicrophoneSetting();
-ZORSYSTEMUTILS_EXPORT void OpenCameraPermissionSetting();
+// Open the desktop's own settings for the permission (GNOME's
+// gnome-control-center, KDE's systemsettings, found on PATH); false when
+// none is installed, so the caller can say where to look instead.
+ZORSYSTEMUTILS_EXPORT bool OpenScreenCaptureSetting();
+ZORSYSTEMUTILS_EXPORT bool OpenAccessibilitySetting();
+ZORSYSTEMUTILS_EXPORT bool OpenAutomationSetting();
+ZORSYSTEMUTILS_EXPORT bool OpenMicrophoneSetting();
+ZORSYSTEMUTILS_EXPORT bool OpenCameraPermissionSetting();
+
+// The settings program and its arguments for a permission, the current
+// desktop's first; nothing when none is on PATH.
+struct ZorSettingsPanel
+{
+    QString program;
+    QStringList arguments;
+};
+ZORSYSTEMUTILS_TESTS_EXPORT std::optional<ZorSettingsPanel> zorSettingsPanelFor(MacPermissionType type);
 
 // Whether the session has an accessibility (AT-SPI) bus that answers.
 ZORSYSTEMUTILS_EXPORT bool zorAccessibilityBusAvailable();

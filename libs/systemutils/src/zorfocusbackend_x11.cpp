@@ -4,6 +4,7 @@
 #include <atspi/atspi.h>
 
 #include "zorplatformhooks.h"
+#include "zortouchpadpinch_x11_p.h"
 
 #include "zoratspiaccess.h"
 #include "zorfocusutils.h"
@@ -194,4 +195,5 @@ public:
 void zorRegisterPlatformHooks()
 {
     ZorFocusUtils::setBackend(std::make_shared<ZorFocusBackendX11>());
+    zorRegisterTouchpadPinchBackend();
 }

@@ -1,9 +1,13 @@
 #include "zorpermissions.h"
 
 #include "screencaptureprotection.h"
+#include "zorsoundsources_pulse_p.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVector>
 
 #include <atomic>
 
@@ -24,12 +28,6 @@ QString &deviceFolder()
 {
     static QString folder = QStringLiteral("/dev");
     return folder;
-}
-
-bool deviceExists(const QString &subfolder, const QStringList &patterns)
-{
-    const QDir dir(deviceFolder() + subfolder);
-    return !dir.entryList(patterns, QDir::System | QDir::Files | QDir::NoDotAndDotDot).isEmpty();
 }
 
 // A camera whose video nodes the user may not open (typically outside the
@@ -94,7 +92,9 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
         return status;
     }
     case Microphone: {
-        const int status = deviceExists("/snd", {"pcmC*D*c"}) ? kGranted : kNotDetermined;
+        // Recording goes through the sound server, so a source there is a
+        // microphone whatever the devices behind it.
+        const int status = zorSoundServerSourceCount() > 0 ? kGranted : kNotDetermined;
         qInfo("[Permissions] Permission for microphone %s.", word(status));
         return status;
     }
@@ -107,8 +107,79 @@ int CheckPermissionWithPrompt(MacPermissionType type, bool promptAllowed)
     return kNotDetermined;
 }
 
-void OpenScreenCaptureSetting() {}
-void OpenAccessibilitySetting() {}
-void OpenAutomationSetting() {}
-void OpenMicrophoneSetting() {}
-void OpenCameraPermissionSetting() {}
+std::optional<ZorSettingsPanel> zorSettingsPanelFor(MacPermissionType type)
+{
+    // GNOME's panel names, then KDE's modules; the desktop in use first.
+    QVector<ZorSettingsPanel> gnome;
+    QVector<ZorSettingsPanel> kde;
+    switch (type) {
+    case ScreenRecording:
+        gnome = {{QStringLiteral("gnome-control-center"), {QStringLiteral("privacy")}}};
+        kde = {{QStringLiteral("systemsettings"), {}}};
+        break;
+    case Accessibility:
+        gnome = {{QStringLiteral("gnome-control-center"), {QStringLiteral("universal-access")}}};
+        kde = {{QStringLiteral("systemsettings"), {QStringLiteral("kcm_access")}}};
+        break;
+    case Microphone:
+        gnome = {{QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}}};
+        kde = {{QStringLiteral("systemsettings"), {QStringLiteral("kcm_pulseaudio")}},
+               {QStringLiteral("pavucontrol"), {QStringLiteral("--tab=4")}}};
+        break;
+    case Camera:
+        gnome = {{QStringLiteral("gnome-control-center"), {QStringLiteral("camera")}}};
+        kde = {{QStringLiteral("systemsettings"), {}}};
+        break;
+    }
+    const bool kdeFirst = qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    const QVector<ZorSettingsPanel> candidates = kdeFirst ? kde + gnome : gnome + kde;
+    for (const ZorSettingsPanel &candidate : candidates) {
+        const QString path = QStandardPaths::findExecutable(candidate.program);
+        if (!path.isEmpty())
+            return ZorSettingsPanel{path, candidate.arguments};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool openSettingsPanel(MacPermissionType type)
+{
+    const std::optional<ZorSettingsPanel> panel = zorSettingsPanelFor(type);
+    if (!panel) {
+        qInfo("[Permissions] No desktop settings program found for permission %d", int(type));
+        return false;
+    }
+    const bool started = QProcess::startDetached(panel->program, panel->arguments);
+    if (!started)
+        qWarning().noquote() << "[Permissions] Could not start" << panel->program;
+    return started;
+}
+
+} // namespace
+
+bool OpenScreenCaptureSetting()
+{
+    return openSettingsPanel(ScreenRecording);
+}
+
+bool OpenAccessibilitySetting()
+{
+    return openSettingsPanel(Accessibility);
+}
+
+// No desktop has a page for one program steering another.
+bool OpenAutomationSetting()
+{
+    return false;
+}
+
+bool OpenMicrophoneSetting()
+{
+    return openSettingsPanel(Microphone);
+}
+
+bool OpenCameraPermissionSetting()
+{
+    return openSettingsPanel(Camera);
+}

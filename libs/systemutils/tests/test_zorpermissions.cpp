@@ -1,9 +1,14 @@
 #include "screencaptureprotection.h"
 #include "zorlogcapture.h"
 #include "zorpermissions.h"
+#include "zorsoundsources_pulse_p.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -20,6 +25,9 @@ private slots:
     void devices_data();
     void devices();
     void accessibilityFollowsAtSpi();
+    void microphoneAsksTheSoundServer();
+    void settingsPanels_data();
+    void settingsPanels();
 };
 
 void TestZorPermissions::unknownTypesAreNotChecked_data()
@@ -96,8 +104,6 @@ void TestZorPermissions::devices_data()
     QTest::newRow("camera present") << int(Camera) << "video0" << 3 << false;
     QTest::newRow("camera without access") << int(Camera) << "video0" << 2 << true;
     QTest::newRow("no camera") << int(Camera) << "" << 0 << false;
-    QTest::newRow("microphone present") << int(Microphone) << "snd/pcmC0D0c" << 3 << false;
-    QTest::newRow("playback only") << int(Microphone) << "snd/pcmC0D0p" << 0 << false;
 }
 
 void TestZorPermissions::devices()
@@ -120,8 +126,117 @@ void TestZorPermissions::devices()
     ZorLogCapture log;
     QCOMPARE(CheckPermissionWithPrompt(MacPermissionType(type), true), status);
     zorSetDeviceFolderForTesting(nullptr);
-    const QString what = type == Camera ? "camera" : "microphone";
-    QCOMPARE(log.lines(), QStringList(QString("[Permissions] Permission for %1 %2.").arg(what, status == 3 ? "granted" : "denied")));
+    QCOMPARE(log.lines(), QStringList(QString("[Permissions] Permission for camera %1.").arg(status == 3 ? "granted" : "denied")));
+}
+
+// A sound server of the test's own with one null sink: its monitor is a
+// source, so a microphone is there while the server runs and gone when it
+// stops. An ALSA capture node means nothing to it.
+void TestZorPermissions::microphoneAsksTheSoundServer()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        QSKIP("PulseAudio is not installed");
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("snd"));
+    QFile alsa(home.filePath("snd/pcmC0D0c"));
+    QVERIFY(alsa.open(QIODevice::WriteOnly));
+    zorSetDeviceFolderForTesting(home.path().toLocal8Bit().constData());
+    const QString socket = home.filePath("native");
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    // Off the session's bus, where the session's own server has the name.
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.remove("DISPLAY");
+    server.setProcessEnvironment(env);
+    server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+                                "--disable-shm", "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                                "-L", "module-null-sink sink_name=probe_null"});
+    QVERIFY(server.waitForStarted());
+    const QByteArray address = "unix:" + socket.toLocal8Bit();
+    QTRY_VERIFY_WITH_TIMEOUT(zorSoundServerSourceCount(address.constData(), 200) >= 0, 10000);
+    QCOMPARE(zorSoundServerSourceCount(address.constData()), 1);
+    const QByteArray before = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", address);
+    const int present = CheckPermissionWithPrompt(Microphone, false);
+    ::kill(pid_t(server.processId()), SIGTERM);
+    QVERIFY(server.waitForFinished(10000));
+    const int missing = CheckPermissionWithPrompt(Microphone, false);
+    const int gone = zorSoundServerSourceCount(address.constData());
+    if (before.isEmpty())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", before);
+    zorSetDeviceFolderForTesting(nullptr);
+    QCOMPARE(present, 3);
+    QCOMPARE(missing, 0);
+    QCOMPARE(gone, -1);
+}
+
+void TestZorPermissions::settingsPanels_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList both{"gnome-control-center", "systemsettings"};
+    QTest::newRow("GNOME sound") << "GNOME" << both << int(Microphone) << "gnome-control-center" << QStringList{"sound"};
+    QTest::newRow("GNOME camera") << "ubuntu:GNOME" << both << int(Camera) << "gnome-control-center" << QStringList{"camera"};
+    QTest::newRow("GNOME privacy") << "GNOME" << both << int(ScreenRecording) << "gnome-control-center"
+                                   << QStringList{"privacy"};
+    QTest::newRow("KDE sound") << "KDE" << both << int(Microphone) << "systemsettings" << QStringList{"kcm_pulseaudio"};
+    QTest::newRow("KDE without its own") << "KDE" << QStringList{"gnome-control-center"} << int(Microphone)
+                                         << "gnome-control-center" << QStringList{"sound"};
+    QTest::newRow("volume control only") << "XFCE" << QStringList{"pavucontrol"} << int(Microphone) << "pavucontrol"
+                                         << QStringList{"--tab=4"};
+    QTest::newRow("nothing installed") << "XFCE" << QStringList() << int(Microphone) << "" << QStringList();
+    QTest::newRow("GNOME accessibility") << "GNOME" << both << int(Accessibility) << "gnome-control-center"
+                                        << QStringList{"universal-access"};
+}
+
+void TestZorPermissions::settingsPanels()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QStringList, installed);
+    QFETCH(int, type);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir bin;
+    const QString record = bin.filePath("started");
+    for (const QString &name : installed) {
+        QFile script(bin.filePath(name));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\necho \"$0 $*\" > '%1'\n").arg(record).toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray current = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    qputenv("XDG_CURRENT_DESKTOP", desktop.toLocal8Bit());
+    const std::optional<ZorSettingsPanel> panel = zorSettingsPanelFor(MacPermissionType(type));
+    const bool opened = type == Microphone && OpenMicrophoneSetting();
+    qputenv("PATH", path);
+    qputenv("XDG_CURRENT_DESKTOP", current);
+    QCOMPARE(panel.has_value(), !program.isEmpty());
+    if (type == Microphone)
+        QCOMPARE(opened, !program.isEmpty());
+    if (program.isEmpty())
+        return;
+    QCOMPARE(panel->program, bin.filePath(program));
+    QCOMPARE(panel->arguments, arguments);
+    if (type != Microphone)
+        return;
+    // The panel really starts, with those arguments.
+    const auto started = [&record] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    };
+    QTRY_COMPARE(started(), (QStringList{bin.filePath(program)} + arguments).join(' '));
+    QVERIFY(!OpenAutomationSetting());
 }
 
 void TestZorPermissions::accessibilityFollowsAtSpi()

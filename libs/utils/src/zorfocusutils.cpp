@@ -2,18 +2,19 @@
 
 #include <QDebug>
 
-#include <mutex>
+#include "zorbackendslot_p.h"
 
 namespace {
 
-std::mutex backendMutex;
-std::shared_ptr<ZorFocusBackend> registeredBackend;
+ZorBackendSlot<ZorFocusBackend> &slot()
+{
+    static ZorBackendSlot<ZorFocusBackend> registered;
+    return registered;
+}
 
-// A copy, so a call in progress keeps its back end while another is set.
 std::shared_ptr<ZorFocusBackend> backend()
 {
-    std::lock_guard<std::mutex> lock(backendMutex);
-    return registeredBackend;
+    return slot().get();
 }
 
 } // namespace
@@ -38,6 +39,5 @@ bool ZorFocusUtils::pasteToFocusedInput()
 
 void ZorFocusUtils::setBackend(std::shared_ptr<ZorFocusBackend> backend)
 {
-    std::lock_guard<std::mutex> lock(backendMutex);
-    registeredBackend = std::move(backend);
+    slot().set(std::move(backend));
 }

@@ -1,5 +1,7 @@
 #include "zorgesturewarp.h"
 
+#include "zortouchpadpinch.h"
+
 #include <QDateTime>
 #include <QGestureEvent>
 #include <QPinchGesture>
@@ -26,6 +28,8 @@ void ZorGestureWarp::ZorGestureWarpInit(QObject *object)
     widget->grabGesture(Qt::PinchGesture);
     widget->grabGesture(Qt::TapGesture);
     widget->setAttribute(Qt::WA_AcceptTouchEvents);
+    // Touchpad pinches come from the window system, not from touch events.
+    ZorTouchpadPinchSource::watchWindowOf(widget);
 }
 
 bool ZorGestureWarp::ZorGestureWarpPinchTriggered(QPinchGesture *)

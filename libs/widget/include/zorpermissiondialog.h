@@ -40,6 +40,9 @@ public:
         std::function<int(int, bool)> status;
         std::function<qint64()> clock;
         std::function<bool()> guardAvailable;
+        // Opens the desktop's settings for the kind; false when there are
+        // none. Empty: the platform's.
+        std::function<bool(int)> openSettings;
     };
     static void setSources(const Sources &sources);
     static void resetSources();
@@ -65,6 +68,10 @@ public:
     QVBoxLayout *cardsLayout() const { return m_cardsLayout; }
     QLabel *tipsLabel() const { return m_tipsLabel; }
     QLabel *pathPermissionLabel() const { return m_pathPermissionLabel; }
+    QLabel *settingsHintLabel() const { return m_settingsHint; }
+    // Where to look for the permission's settings when the desktop has no
+    // settings program.
+    static QString settingsHint(PermissionType type);
     static QString pictureSuffix(double ratio);
 
 protected:
@@ -94,6 +101,7 @@ private:
     QVBoxLayout *m_cardsLayout = nullptr;
     QLabel *m_tipsLabel = nullptr;
     QLabel *m_pathPermissionLabel = nullptr;
+    QLabel *m_settingsHint = nullptr;
     bool m_rechecking = false;
     bool m_settingsOpened = false;
     bool m_hideWhenOpeningSettings = false;

@@ -383,8 +383,9 @@ QPointF ZorImageView::pinchAnchor(QPinchGesture *gesture) const
     const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
     if (viewport()->rect().contains(cursor))
         return cursor;
+    // Qt gives the point between the fingers in global coordinates.
     if (gesture && gesture->centerPoint() != QPointF(0, 0))
-        return gesture->centerPoint();
+        return viewport()->mapFromGlobal(gesture->centerPoint().toPoint());
     return QRect(0, 0, viewport()->width(), viewport()->height()).center();
 }
 

@@ -36,6 +36,16 @@ ZorPermissionDialog::Sources defaultSources()
     s.status = [](int kind, bool prompt) { return CheckPermissionWithPrompt(MacPermissionType(kind), prompt); };
     s.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     s.guardAvailable = [] { return ScreenCaptureProtection::instance()->isAvailable(); };
+    s.openSettings = [](int kind) {
+        switch (kind) {
+        case ZorPermissionDialog::Microphone:
+            return OpenMicrophoneSetting();
+        case ZorPermissionDialog::Camera:
+            return OpenCameraPermissionSetting();
+        default:
+            return OpenScreenCaptureSetting();
+        }
+    };
     return s;
 }
 
@@ -143,6 +153,7 @@ void ZorPermissionDialog::setSources(const Sources &s)
     sources().status = s.status ? s.status : defaults.status;
     sources().clock = s.clock ? s.clock : defaults.clock;
     sources().guardAvailable = s.guardAvailable ? s.guardAvailable : defaults.guardAvailable;
+    sources().openSettings = s.openSettings ? s.openSettings : defaults.openSettings;
 }
 
 void ZorPermissionDialog::resetSources()
@@ -205,6 +216,10 @@ ZorPermissionDialog::ZorPermissionDialog(const QList<PermissionType> &types, con
     body->addWidget(createLeftPanel(), 1);
     body->addWidget(createRightPanel(), 0);
     layout->addLayout(body, 1);
+    // Where to look when no settings program of the desktop was found.
+    m_settingsHint = plainLabel(QString(), "permissionSettingsHint", true);
+    m_settingsHint->hide();
+    layout->addWidget(m_settingsHint);
     setMainWidget(main);
     // The dialog base clears a main widget's margins; this page keeps its own.
     layout->setContentsMargins(s(32), s(20), s(32), s(32));
@@ -563,6 +578,12 @@ void ZorPermissionDialog::openPermissionSetting(PermissionType type)
         onRecheckPermissions();
         return;
     }
+    if (!sources().openSettings(platformKind(type))) {
+        m_settingsHint->setText(settingsHint(type));
+        m_settingsHint->show();
+        return;
+    }
+    m_settingsHint->hide();
     m_settingsOpened = true;
     if (m_hideWhenOpeningSettings) {
         hide();
@@ -570,18 +591,21 @@ void ZorPermissionDialog::openPermissionSetting(PermissionType type)
         setTopmost(false);
         SetWindowTopmost(this, false, ZorWindowType(0));
     }
+}
+
+QString ZorPermissionDialog::settingsHint(PermissionType type)
+{
     switch (type) {
-    case ScreenRecording:
-        OpenScreenCaptureSetting();
-        break;
     case Microphone:
-        OpenMicrophoneSetting();
-        break;
+        return tr("No settings program of your desktop was found. Open your desktop's sound settings and check "
+                  "that an input device is present and not muted; Zorbel records through the sound server "
+                  "(PulseAudio or PipeWire).");
     case Camera:
-        OpenCameraPermissionSetting();
-        break;
+        return tr("No settings program of your desktop was found. Check that a camera is connected and that your "
+                  "user may open it (on most systems, as a member of the \"video\" group).");
     default:
-        break;
+        return tr("No settings program of your desktop was found. On X11 every program may capture the screen: "
+                  "check that you are logged in to an X11 (Xorg) session.");
     }
 }
 

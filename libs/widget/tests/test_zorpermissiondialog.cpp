@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QDir>
 #include <QSignalSpy>
 
 using P = ZorPermissionDialog;
@@ -20,6 +21,8 @@ struct FakePlatform
     QList<QPair<int, bool>> calls;
     qint64 now = 100000;
     bool guard = true;
+    QList<int> opened;
+    bool settingsFound = true;
 
     FakePlatform()
     {
@@ -30,10 +33,22 @@ struct FakePlatform
         };
         s.clock = [this] { return now; };
         s.guardAvailable = [this] { return guard; };
+        s.openSettings = [this](int kind) {
+            opened.append(kind);
+            return settingsFound;
+        };
         P::setSources(s);
     }
     ~FakePlatform() { P::resetSources(); }
 };
+
+void saveRender(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    widget->grab().save(QDir(folder).filePath(name));
+}
 
 // The object names of the right panel's widgets, top to bottom.
 QStringList cardTitles(const P &dialog)
@@ -64,6 +79,8 @@ private slots:
     void recheckAtMostOncePerSecond();
     void guardUnavailableChangesNothing();
     void accessibilitySettingsPromptsThenRechecks();
+    void settingsButtons_data();
+    void settingsButtons();
     void restoresAutoRaisingWhenDestroyed();
     void textsAndPictures();
     void checkWithDialogSkipsWhenGranted();
@@ -150,6 +167,39 @@ void TestZorPermissionDialog::accessibilitySettingsPromptsThenRechecks()
     QCOMPARE(platform.calls.at(4), qMakePair(int(P::Accessibility), true));
     QCOMPARE(platform.calls.size(), 9); // one prompt, then a full re-check at once
     QTRY_COMPARE(accepted.count(), 1);
+}
+
+void TestZorPermissionDialog::settingsButtons_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("microphone panel") << int(P::Microphone) << true << QString();
+    QTest::newRow("camera panel") << int(P::Camera) << true << QString();
+    QTest::newRow("no sound settings") << int(P::Microphone) << false << "sound settings";
+    QTest::newRow("no camera settings") << int(P::Camera) << false << "\"video\" group";
+    QTest::newRow("no screen settings") << int(P::ScreenRecording) << false << "X11 (Xorg) session";
+}
+
+// A Settings button opens the desktop's panel; where the desktop has none,
+// the dialog says where to look and stays as it is.
+void TestZorPermissionDialog::settingsButtons()
+{
+    QFETCH(int, type);
+    QFETCH(bool, found);
+    QFETCH(QString, hint);
+    FakePlatform platform;
+    platform.settingsFound = found;
+    P dialog({P::PermissionType(type)}, "Record");
+    dialog.show();
+    dialog.openPermissionSetting(P::PermissionType(type));
+    QCOMPARE(platform.opened, QList<int>{type});
+    QCOMPARE(dialog.settingsHintLabel()->isVisible(), !found);
+    if (!found) {
+        QVERIFY2(dialog.settingsHintLabel()->text().contains(hint), qPrintable(dialog.settingsHintLabel()->text()));
+        QVERIFY(dialog.isVisible());
+        saveRender(&dialog, QStringLiteral("permission-settings-hint-%1.png").arg(type));
+    }
 }
 
 void TestZorPermissionDialog::restoresAutoRaisingWhenDestroyed()

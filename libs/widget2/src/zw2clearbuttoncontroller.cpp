@@ -1,5 +1,6 @@
 #include "zw2clearbuttoncontroller_p.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -17,6 +18,42 @@ ClearButtonController::ClearButtonController(QWidget *input, QLineEdit *editor, 
       m_rect(std::move(rect)),
       m_cleared(std::move(cleared))
 {
+    input->installEventFilter(this);
+}
+
+bool ClearButtonController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_input)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        mouseMove(static_cast<QMouseEvent *>(event));
+        return false;
+    case QEvent::MouseButtonPress:
+        return mousePress(static_cast<QMouseEvent *>(event));
+    case QEvent::MouseButtonRelease:
+        return mouseRelease(static_cast<QMouseEvent *>(event));
+    case QEvent::Leave:
+        leave();
+        return false;
+    case QEvent::EnabledChange:
+        if (!m_input->isEnabled())
+            leave();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ClearButtonController::leave()
+{
+    m_hovered = false;
+    m_pressed = false;
+    if (m_restCursor == Qt::ArrowCursor)
+        m_input->unsetCursor();
+    else
+        m_input->setCursor(m_restCursor);
+    m_input->update();
 }
 
 void ClearButtonController::reset(bool restoreCursor)

@@ -2,13 +2,15 @@
 
 // The clear glyph inside a text input: a pointing-hand cursor and hover state
 // over it, and a click that clears the editor only when both press and
-// release land on it.
+// release land on it. It watches the input's own mouse, leave and enabled
+// events, so the inputs need no handlers of their own for them.
 
 #include <QObject>
 #include <QRectF>
 
 #include <functional>
 
+class QEvent;
 class QLineEdit;
 class QMouseEvent;
 class QWidget;
@@ -21,7 +23,7 @@ class ClearButtonController : public QObject
 public:
     // Becomes a child of input. shown says whether the glyph is drawn now, rect where it
     // takes clicks; cleared runs after a click has emptied the editor. restCursor is the
-    // input's cursor away from the glyph.
+    // input's cursor away from the glyph (the arrow: no cursor of its own).
     ClearButtonController(QWidget *input, QLineEdit *editor, Qt::CursorShape restCursor,
                           std::function<bool()> shown, std::function<QRectF()> rect,
                           std::function<void()> cleared);
@@ -39,8 +41,13 @@ public:
     bool mousePress(QMouseEvent *event);
     bool mouseRelease(QMouseEvent *event);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool isOver(const QPointF &point) const;
+    // Hover and press forgotten, the rest cursor back and the input repainted.
+    void leave();
 
     QWidget *m_input;
     QLineEdit *m_editor;

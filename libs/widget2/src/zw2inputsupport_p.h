@@ -31,6 +31,22 @@ inline void makeFramelessEditor(QLineEdit *editor, QObject *filter = nullptr)
     editor->setTextMargins(0, 0, 0, 0);
 }
 
+// The editor's text and placeholder colours, at half alpha when disabled,
+// over a transparent base.
+inline void setEditorTextColors(QLineEdit *editor, const QColor &text, const QColor &placeholder)
+{
+    QPalette palette = editor->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, halfAlpha(text));
+    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, halfAlpha(placeholder));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, Qt::transparent);
+    editor->setPalette(palette);
+}
+
 // Fills an icon-font glyph of the given size centred on a point, turned
 // clockwise by an angle in degrees about that point.
 inline void fillGlyph(QPainter &painter, QChar glyph, double size, const QPointF &centre, const QColor &color,

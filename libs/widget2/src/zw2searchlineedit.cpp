@@ -1,17 +1,15 @@
 #include "zw2searchlineedit.h"
 
 #include "zw2clearbuttoncontroller_p.h"
+#include "zw2editorupkeep_p.h"
 #include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace ZorWidget2 {
-
-using Internal::halfAlpha;
 
 SearchLineEdit::SearchLineEdit(QWidget *parent)
     : BaseWidget(parent),
@@ -28,6 +26,9 @@ SearchLineEdit::SearchLineEdit(QWidget *parent)
     m_editor->setPlaceholderText(tr("Search settings"));
     Internal::makeFramelessEditor(m_editor, this);
     m_focusOutline = new Internal::FocusOutline(this, m_editor, &SemanticTheme::foreground);
+    new Internal::EditorUpkeep(this, m_focusOutline,
+                               {[this] { updateEditorGeometry(); }, [this] { updateMetrics(); },
+                                [this] { updateEditorPalette(); }});
     m_clearButton = new Internal::ClearButtonController(
         this, m_editor, Qt::ArrowCursor, [this] { return isClearButtonVisible(); },
         [this] { return clearButtonRect(); }, [this] { Q_EMIT sigSearchTextCleared(); });
@@ -116,17 +117,11 @@ void SearchLineEdit::updateEditorGeometry()
 void SearchLineEdit::updateEditorPalette()
 {
     const SemanticTheme &theme = ColorTheme();
+    Internal::setEditorTextColors(m_editor, theme.foreground, theme.muted);
     QPalette palette = m_editor->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Text, theme.foreground);
-        palette.setColor(group, QPalette::PlaceholderText, theme.muted);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Text, halfAlpha(theme.foreground));
-    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, halfAlpha(theme.muted));
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Highlight, theme.accent);
         palette.setColor(group, QPalette::HighlightedText, theme.accentForeground);
-        palette.setColor(group, QPalette::Base, Qt::transparent);
     }
     m_editor->setPalette(palette);
 }
@@ -151,58 +146,6 @@ bool SearchLineEdit::eventFilter(QObject *watched, QEvent *event)
             m_clearButton->unhover();
     }
     return BaseWidget::eventFilter(watched, event);
-}
-
-void SearchLineEdit::mouseMoveEvent(QMouseEvent *event)
-{
-    m_clearButton->mouseMove(event);
-    BaseWidget::mouseMoveEvent(event);
-}
-
-void SearchLineEdit::leaveEvent(QEvent *event)
-{
-    m_clearButton->reset(false);
-    unsetCursor();
-    update();
-    BaseWidget::leaveEvent(event);
-}
-
-void SearchLineEdit::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mousePress(event))
-        BaseWidget::mousePressEvent(event);
-}
-
-void SearchLineEdit::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mouseRelease(event))
-        BaseWidget::mouseReleaseEvent(event);
-}
-
-void SearchLineEdit::resizeEvent(QResizeEvent *event)
-{
-    BaseWidget::resizeEvent(event);
-    updateEditorGeometry();
-}
-
-void SearchLineEdit::changeEvent(QEvent *event)
-{
-    BaseWidget::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::FontChange:
-        updateMetrics();
-        break;
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-        if (!isEnabled())
-            m_clearButton->reset(false);
-        m_focusOutline->sync();
-        updateEditorPalette();
-        update();
-        break;
-    default:
-        break;
-    }
 }
 
 void SearchLineEdit::paintEvent(QPaintEvent *)

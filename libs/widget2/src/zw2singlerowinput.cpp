@@ -1,6 +1,7 @@
 #include "zw2singlerowinput.h"
 
 #include "zw2clearbuttoncontroller_p.h"
+#include "zw2editorupkeep_p.h"
 #include "zw2focusoutline_p.h"
 #include "zw2inputsupport_p.h"
 
@@ -9,13 +10,10 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace ZorWidget2 {
-
-using Internal::halfAlpha;
 
 SingleRowInput::SingleRowInput(QWidget *parent)
     : SingleRowInput(QString(), parent)
@@ -36,6 +34,9 @@ SingleRowInput::SingleRowInput(const QString &text, QWidget *parent)
     m_editor->setAccessibleName(tr("Text input"));
     Internal::makeFramelessEditor(m_editor, this);
     m_focusOutline = new Internal::FocusOutline(this, m_editor, &SemanticTheme::foreground);
+    new Internal::EditorUpkeep(this, m_focusOutline,
+                               {[this] { updateEditorGeometry(); }, [this] { updateMetrics(); },
+                                [this] { updateEditorPalette(); }});
     m_clearButton = new Internal::ClearButtonController(
         this, m_editor, Qt::IBeamCursor, [this] { return isClearButtonShown(); },
         [this] { return clearButtonRect(); }, [this] { Q_EMIT sigTextEdited(QString()); });
@@ -204,16 +205,7 @@ void SingleRowInput::updateEditorGeometry()
 void SingleRowInput::updateEditorPalette()
 {
     const SemanticTheme &theme = ColorTheme();
-    QPalette palette = m_editor->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Text, theme.formFieldForeground);
-        palette.setColor(group, QPalette::PlaceholderText, theme.muted);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Text, halfAlpha(theme.formFieldForeground));
-    palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, halfAlpha(theme.muted));
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, Qt::transparent);
-    m_editor->setPalette(palette);
+    Internal::setEditorTextColors(m_editor, theme.formFieldForeground, theme.muted);
 }
 
 void SingleRowInput::onEditorTextChanged(const QString &text)
@@ -262,57 +254,6 @@ bool SingleRowInput::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
-}
-
-void SingleRowInput::mouseMoveEvent(QMouseEvent *event)
-{
-    m_clearButton->mouseMove(event);
-    BaseWidget::mouseMoveEvent(event);
-}
-
-void SingleRowInput::leaveEvent(QEvent *event)
-{
-    m_clearButton->reset();
-    update();
-    BaseWidget::leaveEvent(event);
-}
-
-void SingleRowInput::mousePressEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mousePress(event))
-        BaseWidget::mousePressEvent(event);
-}
-
-void SingleRowInput::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_clearButton->mouseRelease(event))
-        BaseWidget::mouseReleaseEvent(event);
-}
-
-void SingleRowInput::resizeEvent(QResizeEvent *event)
-{
-    BaseWidget::resizeEvent(event);
-    updateEditorGeometry();
-}
-
-void SingleRowInput::changeEvent(QEvent *event)
-{
-    BaseWidget::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::FontChange:
-        updateMetrics();
-        break;
-    case QEvent::EnabledChange:
-    case QEvent::StyleChange:
-        if (!isEnabled())
-            m_clearButton->reset();
-        m_focusOutline->sync();
-        updateEditorPalette();
-        update();
-        break;
-    default:
-        break;
-    }
 }
 
 void SingleRowInput::paintEvent(QPaintEvent *)
