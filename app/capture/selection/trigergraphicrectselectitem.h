@@ -144,8 +144,9 @@ public:
 
     // Window and element detection under the cursor. One detector (a worker
     // thread) per capture; scene points, inclusive rectangle corners.
-    // Starts the detector and waits for its first answer; 0 done, 1 superseded
-    // by a newer operation, 2 item destroyed.
+    // Starts the detector; its first answer is taken when it comes (at once
+    // for the program's own windows). 0 done, 1 superseded by a newer
+    // operation, 2 item destroyed.
     int initUiElementFinder(QRect &initialRect, quint64 serial);
     void refreshUiDetectionType();
     void refreshPresetRect(QPoint scenePoint);
@@ -169,11 +170,10 @@ public:
     bool hasUiDetector() const { return mUiDetector != nullptr; }
     bool hasDetectedRect() const { return mHasDetectedRect; }
 
-    // Tests put a finder of their own behind the detector and shorten the
-    // wait for its first answer; an empty factory restores the real finder.
+    // Tests put a finder of their own behind the detector; an empty factory
+    // restores the real finder.
     using UiElementFinderFactory = std::function<std::unique_ptr<UiElementFinder>(const UiElementFinderParams &)>;
     static void setUiElementFinderFactory(UiElementFinderFactory factory);
-    static void setInitialDetectionTimeoutMs(int ms);
 
     // Select modes and region edits. The mode-changing operations return an
     // OperationOutcome.
@@ -319,7 +319,10 @@ private:
     void stopUiDetector();
     void resetUiDetectorCache();
     QPoint cursorScenePos() const;
-    QRect settingsWindowElementAt(QPoint scenePoint) const;
+    // The control under the point in one of the program's own windows (the
+    // settings window, a pin), from its own window list: the finder may not
+    // ask this process's tree while the GUI thread is busy.
+    QRect ownWindowElementAt(QPoint scenePoint) const;
 
     int mUiDetectionType = DetectionElements;
     Status mStatus = StatusNone;

@@ -26,10 +26,6 @@
 
 namespace {
 
-constexpr int kDefaultInitialDetectionTimeoutMs = 1000;
-
-int gInitialDetectionTimeoutMs = kDefaultInitialDetectionTimeoutMs;
-
 TrigerGraphicRectSelectItem::UiElementFinderFactory &finderFactory()
 {
     static TrigerGraphicRectSelectItem::UiElementFinderFactory factory;
@@ -44,11 +40,6 @@ const QString kFallbackProcessName = QStringLiteral("Zorbel.exe");
 void TrigerGraphicRectSelectItem::setUiElementFinderFactory(UiElementFinderFactory factory)
 {
     finderFactory() = std::move(factory);
-}
-
-void TrigerGraphicRectSelectItem::setInitialDetectionTimeoutMs(int ms)
-{
-    gInitialDetectionTimeoutMs = ms >= 0 ? ms : kDefaultInitialDetectionTimeoutMs;
 }
 
 void TrigerGraphicRectSelectItem::refreshUiDetectionType()
@@ -92,7 +83,7 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
         return FinderStarted;
 
     if (mUiDetectionType == DetectionElements)
-        initialRect = settingsWindowElementAt(cursorScenePos());
+        initialRect = ownWindowElementAt(cursorScenePos());
 
     UiElementFinderParams params;
     params.origin = mScreenOrigin;
@@ -110,58 +101,45 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
         factory ? new UiElementFinderThreadWarp(params, factory) : new UiElementFinderThreadWarp(params);
     mUiDetector = detector;
 
-    QElapsedTimer timer;
-    timer.start();
-    const auto changed = [&] { return !guard || mOperationSerial != serial || mUiDetector != detector; };
-    const auto lost = [&] { return guard ? FinderSuperseded : FinderItemDestroyed; };
-    while (!initialRect.isValid()) {
-        if (changed()) {
-            qWarning("[TrigerGraphicRectSelectItem::initUiElementFinder] Item or detector changed before initial "
-                     "detection completed");
-            return lost();
-        }
-        QRect first;
-        const bool answered = detector->getFirstRect(&first);
-        if (changed()) {
-            qWarning("[TrigerGraphicRectSelectItem::initUiElementFinder] Item or detector changed while reading "
-                     "initial detector result");
-            return lost();
-        }
-        if (answered) {
-            initialRect = first;
-            break;
-        }
-        if (timer.elapsed() >= gInitialDetectionTimeoutMs) {
-            qWarning() << "[TrigerGraphicRectSelectItem::initUiElementFinder] Timed out waiting for initial UI "
-                          "detection result, timeoutMs="
-                       << gInitialDetectionTimeoutMs;
-            break;
-        }
-        QThread::msleep(1);
-    }
-
+    // The first answer is taken when it comes, not waited for: the finder's
+    // questions about this program's own windows need this very thread.
     // By name: the finder's library is loaded on first use, so its
     // meta-object is found at run time, not at link time.
     connect(detector, SIGNAL(sigNewRectDetected(QRect, QPoint, quint64, qint64, qint64, qint64)), this,
             SLOT(onUiElementDetected(QRect, QPoint)));
     mUiDetectionActive = true;
+    // An answer given before the connection is read here.
+    QRect first;
+    if (!initialRect.isValid() && detector->getFirstRect(&first))
+        initialRect = first;
     return FinderStarted;
 }
 
-QRect TrigerGraphicRectSelectItem::settingsWindowElementAt(QPoint scenePoint) const
+QRect TrigerGraphicRectSelectItem::ownWindowElementAt(QPoint scenePoint) const
 {
     const QPoint global = scenePoint + mScreenOrigin;
+    const QWidget *capture = mView ? mView->window() : nullptr;
+    QVector<WId> captureIds;
+    if (auto *window = qobject_cast<const ScreenShotWindow *>(capture))
+        captureIds = window->getWindowIds();
+    QWidget *found = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<KvConf::ConfigurationWindow *>(widget);
-        if (!window || !window->isVisible())
+        if (!widget->isVisible() || widget == capture || widget->windowType() == Qt::ToolTip
+            || widget->windowType() == Qt::Desktop || (widget->internalWinId() && captureIds.contains(widget->internalWinId())))
             continue;
-        if (!QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(global))
+        if (!QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(global))
             continue;
-        QWidget *under = window->childAt(window->mapFromGlobal(global));
-        QWidget *target = under ? under : window;
-        return QRect(target->mapToGlobal(QPoint(0, 0)), target->size()).translated(-mScreenOrigin);
+        // Kept-above windows (pins) lie over the others.
+        if (!found || (widget->windowFlags() & Qt::WindowStaysOnTopHint))
+            found = widget;
+        if (widget->windowFlags() & Qt::WindowStaysOnTopHint)
+            break;
     }
-    return QRect();
+    if (!found)
+        return QRect();
+    QWidget *under = found->childAt(found->mapFromGlobal(global));
+    QWidget *target = under ? under : found;
+    return QRect(target->mapToGlobal(QPoint(0, 0)), target->size()).translated(-mScreenOrigin);
 }
 
 void TrigerGraphicRectSelectItem::refreshPresetRect(QPoint scenePoint)
@@ -173,7 +151,7 @@ void TrigerGraphicRectSelectItem::refreshPresetRect(QPoint scenePoint)
         return;
     }
     if (mUiDetectionType == DetectionElements) {
-        const QRect element = settingsWindowElementAt(scenePoint);
+        const QRect element = ownWindowElementAt(scenePoint);
         if (element.isValid()) {
             applyDetectedRect(element);
             return;
@@ -191,7 +169,7 @@ void TrigerGraphicRectSelectItem::onUiElementDetected(QRect rect, QPoint point)
     if (point != cursor && !rect.contains(cursor))
         return;
     if (mUiDetectionType == DetectionElements) {
-        const QRect element = settingsWindowElementAt(cursor);
+        const QRect element = ownWindowElementAt(cursor);
         if (element.isValid())
             rect = element;
     }

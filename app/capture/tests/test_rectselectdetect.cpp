@@ -13,6 +13,7 @@
 #include "uielementfinder.h"
 #include "zorkeymouseutils_p.h"
 #include "zorlocalstorage.h"
+#include "zorlogcapture.h"
 #include "zorpermissions.h"
 #include "zorsettings.h"
 #include "zortestscreens.h"
@@ -107,7 +108,8 @@ private Q_SLOTS:
     void padding_data();
     void padding();
     void wheelGrowthKeptOnSameWindow();
-    void firstAnswerWaitIsBounded();
+    void firstAnswerIsNotWaitedFor();
+    void ownWindowAnsweredFromOwnList();
     void captureWindowsAreExcluded();
     void toggleAndModeSwitchPause();
     void settingsWindowControlsWinInElementMode();
@@ -129,7 +131,6 @@ void TestRectSelectDetect::init()
     gSet.screenshotUIDetection = TrigerGraphicRectSelectItem::OnlyWindow;
     LocalStorage.remove(QStringLiteral("Screenshot.SelectMode"));
     TrigerGraphicRectSelectItem::setUiElementFinderFactory(&listFinder);
-    TrigerGraphicRectSelectItem::setInitialDetectionTimeoutMs(1000);
     QCursor::setPos(QPoint(50, 50)); // inside window A
 }
 
@@ -167,7 +168,8 @@ void TestRectSelectDetect::detectionType()
     QCOMPARE(c.reset(), int(TrigerGraphicRectSelectItem::OperationDone));
     QCOMPARE(c.item->uiDetectionType(), expected);
     QCOMPARE(c.item->hasUiDetector(), detector);
-    QCOMPARE(c.item->curRect().isEmpty(), !detector);
+    // The first answer comes a moment after the capture opens.
+    QTRY_COMPARE(c.item->curRect().isEmpty(), !detector);
     if (!detector) {
         // Without a detector the capture's metadata names the program itself.
         QCOMPARE(c.item->getRectWinTitle(), QStringLiteral("Zorbel"));
@@ -186,8 +188,9 @@ void TestRectSelectDetect::firstProposalShownAtOnceLaterOnesAnimate()
     Capture c;
     QSignalSpy presetChanged(c.item, &TrigerGraphicRectSelectItem::sigSectionPresetChange);
     QCOMPARE(c.reset(), int(TrigerGraphicRectSelectItem::OperationDone));
-    // Before any event is processed the window under the cursor is proposed.
-    QCOMPARE(c.item->curRect(), scene(kWindowA));
+    // The window under the cursor is proposed as soon as the finder answers,
+    // without animation.
+    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
     QVERIFY(!c.animation()->isActive());
     QCOMPARE(presetChanged.count(), 1);
 
@@ -226,7 +229,7 @@ void TestRectSelectDetect::answers()
 
     Capture c;
     c.reset();
-    QCOMPARE(c.item->curRect(), scene(kWindowA));
+    QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
     c.item->onUiElementDetected(rect, point);
     QCOMPARE(c.item->curRect(), taken ? QRectF(rect) : scene(kWindowA));
 
@@ -257,7 +260,7 @@ void TestRectSelectDetect::padding()
 
     Capture c;
     c.reset();
-    QCOMPARE(c.item->curRect(), expected);
+    QTRY_COMPARE(c.item->curRect(), expected);
 }
 
 void TestRectSelectDetect::wheelGrowthKeptOnSameWindow()
@@ -269,7 +272,7 @@ void TestRectSelectDetect::wheelGrowthKeptOnSameWindow()
     c.reset();
     QCOMPARE(c.item->selectMode(), ZorMultiScreenShot::SelectWindow);
     const QRectF a = scene(kWindowA);
-    QCOMPARE(c.item->curRect(), a);
+    QTRY_COMPARE(c.item->curRect(), a);
     c.wheel(120);
     c.wheel(120);
     QCOMPARE(c.item->curRect(), a.adjusted(-2, -2, 2, 2));
@@ -286,28 +289,55 @@ void TestRectSelectDetect::wheelGrowthKeptOnSameWindow()
     QTRY_COMPARE(c.item->curRect(), a);
 }
 
-void TestRectSelectDetect::firstAnswerWaitIsBounded()
+void TestRectSelectDetect::firstAnswerIsNotWaitedFor()
 {
-    // A finder that is not ready until the test lets it be.
+    // A finder that is not ready until the test lets it be, as one asking
+    // this very process would be while its GUI thread waited.
     auto gate = std::make_shared<QSemaphore>(0);
     TrigerGraphicRectSelectItem::setUiElementFinderFactory([gate](const UiElementFinderParams &params) {
         gate->acquire();
         return listFinder(params);
     });
-    TrigerGraphicRectSelectItem::setInitialDetectionTimeoutMs(50);
+    // Let go of the finder whatever happens, or the capture waits for it.
+    auto release = qScopeGuard([gate] { gate->release(); });
 
     Capture c;
+    ZorLogCapture log;
     QElapsedTimer timer;
     timer.start();
-    QTest::ignoreMessage(QtWarningMsg, "[TrigerGraphicRectSelectItem::initUiElementFinder] Timed out waiting for "
-                                       "initial UI detection result, timeoutMs= 50");
     QCOMPARE(c.reset(), int(TrigerGraphicRectSelectItem::OperationDone));
-    QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
+    const qint64 opening = timer.elapsed();
+    QVERIFY2(opening < 100, qPrintable(QStringLiteral("the capture waited %1 ms for the finder").arg(opening)));
+    QCOMPARE(log.count(QStringLiteral("Timed out")), 0);
     QVERIFY(c.item->curRect().isEmpty());
 
-    // The late first answer is still taken.
+    // The first answer is taken when it comes, at once, without animation.
+    release.dismiss();
     gate->release();
     QTRY_COMPARE(c.item->curRect(), scene(kWindowA));
+    QVERIFY(!c.animation()->isActive());
+}
+
+// The program's own windows (a pin) are answered from its own window list,
+// in element mode as in window mode, whatever the finder says there.
+void TestRectSelectDetect::ownWindowAnsweredFromOwnList()
+{
+    gSet.appearanceShowPresetSwitchAnimation = false;
+    QWidget pin(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    pin.setGeometry(QRect(20, 30, 60, 50)); // over window A
+    pin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pin));
+
+    Capture c;
+    c.reset();
+    c.item->switchDetWinOrEle();
+    QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::DetectionElements));
+    const QRectF expected = scene(QRect(pin.mapToGlobal(QPoint(0, 0)), pin.size()));
+    c.hover(QPoint(40, 50));
+    QCOMPARE(c.item->curRect(), expected);
+    c.item->onUiElementDetected(QRect(210, 10, 100, 100), QPoint(240, 50));
+    QCOMPARE(c.item->curRect(), expected);
+    pin.close();
 }
 
 void TestRectSelectDetect::captureWindowsAreExcluded()
@@ -328,7 +358,7 @@ void TestRectSelectDetect::captureWindowsAreExcluded()
     window->refreshScreenShot();
     TrigerGraphicRectSelectItem *item = window->shotView()->selectItem();
     QVERIFY(item && item->hasUiDetector());
-    QCOMPARE(item->curRect(), scene(kWindowA));
+    QTRY_COMPARE(item->curRect(), scene(kWindowA));
     {
         QMutexLocker locker(&seen->lock);
         QCOMPARE(seen->params.size(), 1);
@@ -354,6 +384,7 @@ void TestRectSelectDetect::toggleAndModeSwitchPause()
     gSet.appearanceShowPresetSwitchAnimation = false;
     Capture c;
     c.reset();
+    QTRY_VERIFY(!c.item->curRect().isEmpty());
     QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::OnlyWindow));
     c.item->switchDetWinOrEle();
     QCOMPARE(c.item->uiDetectionType(), int(TrigerGraphicRectSelectItem::DetectionElements));

@@ -384,7 +384,20 @@ void PinDataQuery::release()
 QSqlQuery PinDataQuery::query()
 {
     settle();
+    entry()->matchReadWait();
     return QSqlQuery(QSqlDatabase::database(entry()->connectionName()));
+}
+
+void DataQuery::matchReadWait()
+{
+    // While another program holds the file a read answers at once (as
+    // failed) instead of waiting for the lock on the GUI thread.
+    const bool held = m_writer && m_writer->isHeldElsewhere();
+    if (held == m_readsDoNotWait)
+        return;
+    QSqlQuery pragma(QSqlDatabase::database(m_connectionName));
+    if (pragma.exec(held ? QStringLiteral("PRAGMA busy_timeout = 0") : QStringLiteral("PRAGMA busy_timeout = 100")))
+        m_readsDoNotWait = held;
 }
 
 void PinDataQuery::settle()

@@ -4,7 +4,8 @@
 // row record with its pending changes, the insert and update builders and
 // every statement the pin manager runs on tables PinItem and PinImageItem.
 // A file that refuses writes for another reason than a lock is moved aside
-// and a new one started; a statement waits at most 100 ms for a lock.
+// and a new one started; a statement waits at most 100 ms for a lock, and a
+// read none while the writer finds the file held.
 // Writes are queued to the store's writer thread: a new row's id is
 // reserved at once, and every read first lets the writer try what is queued.
 // Changes a former run could not write are replayed before anything else.
@@ -62,6 +63,9 @@ public:
     // One queued change, on the writer thread.
     static PinStoreWriter::Result runChange(const QString &connection, const PinStoreChange &change);
 
+    // Reads wait for a lock only while the writer is not kept out by one.
+    void matchReadWait();
+
 protected:
     // Started once the file is settled (moved aside or not).
     void startWriter(const QString &filePath);
@@ -75,6 +79,7 @@ private:
 
     QString m_connectionName;
     QHash<QString, int> m_nextIds;
+    bool m_readsDoNotWait = false;
     // Above the ids of the rows changes kept by a former run make.
     QHash<QString, int> m_idFloors;
     std::unique_ptr<PinStoreWriter> m_writer;

@@ -216,11 +216,19 @@ void PinStoreWriter::settle()
     QMutexLocker lock(&d->mutex);
     if (d->pending == 0 || d->backingOff())
         return;
+    // A file held by another program is tried again in the background; the
+    // reader goes on with what the file holds.
+    if (d->failing == Outcome::Busy) {
+        d->wakeRequested = true;
+        d->changed.wakeAll();
+        return;
+    }
     // The pass under way may have taken its changes before the latest came.
     const quint64 wanted = d->passesStarted + 1;
     d->wakeRequested = true;
     d->changed.wakeAll();
-    while (d->pending > 0 && d->passesDone < wanted && !d->stopping && !d->backingOff())
+    while (d->pending > 0 && d->passesDone < wanted && !d->stopping && !d->backingOff()
+           && d->failing != Outcome::Busy)
         d->changed.wait(&d->mutex);
 }
 
@@ -244,6 +252,12 @@ bool PinStoreWriter::isPending(const QString &key) const
 {
     QMutexLocker lock(&d->mutex);
     return d->pendingKeys.value(key) > 0;
+}
+
+bool PinStoreWriter::isHeldElsewhere() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->failing == Outcome::Busy;
 }
 
 int PinStoreWriter::pendingCount() const
@@ -309,6 +323,9 @@ void PinStoreWriter::State::run()
         for (auto it = work.rbegin(); it != work.rend(); ++it)
             queue.push_front(std::move(*it));
         afterPass(outcome, failures, allWritten, lastError);
+        // Told once the writer's state says so, for readers that look.
+        if (outcome != Outcome::Written)
+            onGuiThread([outcome] { PinStoreNotice::writeRefused(outcome); });
         if (flushing)
             flushTried = true;
         ++passesDone;
@@ -416,8 +433,6 @@ PinStoreWriter::Outcome PinStoreWriter::State::runPass(std::vector<Entry> &work,
     work = std::move(kept);
     if (written && work.empty())
         onGuiThread([] { PinStoreNotice::changesWritten(); });
-    if (outcome != Outcome::Written)
-        onGuiThread([outcome] { PinStoreNotice::writeRefused(outcome); });
     return outcome;
 }
 

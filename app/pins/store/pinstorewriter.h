@@ -54,14 +54,16 @@ public:
     // Queues what a former run kept, before anything else, and returns it.
     std::vector<PinStoreChange> replayKept();
     // Returns once every change queued before the call has been tried at
-    // least once (each statement waits at most the store's short busy
-    // timeout). While the folder or the disk refuses writes it returns at
-    // once: the next try is the back-off's.
+    // least once. While another program holds the file, or the folder or
+    // the disk refuses writes, it returns at once: the GUI thread does not
+    // wait on the file, and the next try is the writer's.
     void settle();
     // Tries the queue until it is empty, `timeoutMs` passed, or a refusal
     // that no wait mends; false when changes are left unwritten.
     bool flush(int timeoutMs);
     bool isPending(const QString &key) const;
+    // The last try found the file held by another program.
+    bool isHeldElsewhere() const;
     int pendingCount() const;
 
     // Called on the writer thread before each change (tests watch the thread).

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void lockedFileAnswersAtOnce();
     void writesRunOffTheGuiThread();
     void heldStoreLeavesTheEventLoopFree();
+    void heldStoreCostsTheGuiThreadNothing();
     void quitRightAfterAChangeWritesIt();
     void lastWriteWins();
     void metaSettersCompare_data();
@@ -478,7 +479,7 @@ void TestPinStore::lockedFileAnswersAtOnce()
     // and the deleted pin goes with its files.
     lock.release();
     row.update();
-    QVERIFY(!row.hasPendingChanges());
+    QTRY_VERIFY(!row.hasPendingChanges());
     QVERIFY(row.ID() > kept.ID());
     QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("made while locked"));
     QCOMPARE(PinDataQuery::queryPinScreenItems(QString()).size(), 1);
@@ -535,16 +536,50 @@ void TestPinStore::heldStoreLeavesTheEventLoopFree()
     meta.setInt(QStringLiteral("n"), 3);
     const QString metaPath = dataPath(row.saveBasename() + QStringLiteral(".meta"));
     PinDataQuery::saveMeta(meta, metaPath);
-    PinDataQuery::settle();
-    QVERIFY(QFile::exists(metaPath));
+    QTRY_VERIFY(QFile::exists(metaPath));
     QVERIFY(row.hasPendingChanges());
     QTRY_COMPARE(shownNotices().size(), 1);
 
     lock.release();
-    QVERIFY(!row.hasPendingChanges());
+    QTRY_VERIFY(!row.hasPendingChanges());
     const QList<PinDataItem> written = PinDataQuery::queryItem(unsigned(row.ID()));
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().title(), QStringLiteral("made while held"));
+}
+
+// While another program holds the file, changes and reads on the GUI thread
+// do not wait for it: the reads answer from what the file gave up to then.
+void TestPinStore::heldStoreCostsTheGuiThreadNothing()
+{
+    PinDataItem row = newRow(QStringLiteral("default"), true);
+    PinDataQuery::settle();
+    closeNotices();
+    StoreLock lock(getPinWindowDatabaseFilePath());
+    QVERIFY(lock.isHeld());
+    // The writer learns of the lock with its first try.
+    row.setTitle(QStringLiteral("first"));
+    row.update();
+    QTRY_COMPARE(shownNotices().size(), 1);
+
+    qint64 slowest = 0;
+    QElapsedTimer total;
+    total.start();
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        row.setTitle(QStringLiteral("title %1").arg(i));
+        row.update();
+        PinDataQuery::queryPinScreenItems(QString());
+        QVERIFY(row.hasPendingChanges());
+        slowest = std::max(slowest, timer.elapsed());
+    }
+    QVERIFY2(slowest < 30, qPrintable(QStringLiteral("a change and a read took %1 ms, all took %2 ms")
+                                          .arg(slowest)
+                                          .arg(total.elapsed())));
+
+    lock.release();
+    QTRY_VERIFY(!row.hasPendingChanges());
+    QCOMPARE(PinDataQuery::queryItem(unsigned(row.ID())).first().title(), QStringLiteral("title 19"));
 }
 
 void TestPinStore::quitRightAfterAChangeWritesIt()

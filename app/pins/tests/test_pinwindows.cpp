@@ -853,11 +853,13 @@ void TestPinWindows::pinMadeWhileStoreLockedIsKept()
     const qint64 elapsed = timer.elapsed();
     lock.release();
     QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
-    // The save timer's next round writes the row and the picture's row.
+    // The save timer's next round writes the row and the picture's row;
+    // the writer tries again on its own, reads do not wait for it.
     pin->saveData();
     const int id = pin->dataItem().ID();
     QVERIFY(id > 0);
-    QCOMPARE(rowCount(QStringLiteral("saveBasename = '%1'").arg(pin->dataItem().saveBasename())), 1);
+    QTRY_COMPARE(rowCount(QStringLiteral("saveBasename = '%1'").arg(pin->dataItem().saveBasename())), 1);
+    QTRY_VERIFY(!pin->dataItem().hasPendingChanges() && !PinDataQuery::entry()->writer()->pendingCount());
     QSqlQuery image = PinDataQuery::query();
     QVERIFY(image.exec(QStringLiteral("SELECT Width FROM PinImageItem WHERE id = %1").arg(id)) && image.next());
     QCOMPARE(image.value(0).toInt(), 60);

@@ -1,5 +1,7 @@
 #include "uielementfinder.h"
 
+#include <QCoreApplication>
+
 #include "uiaccessibility.h"
 #include "zorscreenpixels.h"
 
@@ -277,7 +279,9 @@ QRect UiElementFinderPrivate::mainLookup(int x, int y)
     windowPid = record->pid;
     windowOwner = record->ownerName;
     axInDevicePixels = record->pid != int(getpid());
-    if (onlyWindow)
+    // A window of this very process is answered with its frame: its tree
+    // answers on the GUI thread, which may be the one waiting for this.
+    if (onlyWindow || record->pid == int(QCoreApplication::applicationPid()))
         return record->rect;
     if (elementWindowPid == record->pid && elementWindowRect == record->rect && (stepped || leaf)
         && elementRect.contains(point))

@@ -1,5 +1,6 @@
 #include "finderscene.h"
 
+#include <QCoreApplication>
 #include <QtTest>
 
 class TestUiElementFinder : public QObject
@@ -20,6 +21,7 @@ private slots:
     void directLookupOutsideWindows();
     void titleAndProcessName();
     void ownDialogPicksSmallestCandidate();
+    void ownWindowIsNotAskedAbout();
     void hintsAreSwitchedBackOff();
 
 private:
@@ -199,6 +201,22 @@ void TestUiElementFinder::ownDialogPicksSmallestCandidate()
     QCOMPARE(finder->WinGetParantWinRect(650, 450), QRect(600, 400, 100, 100));
     scene.tree->all.value("same-size")->parent = scene.tree->all.value("wide").get();
     QCOMPARE(finder->WinGetParantWinRect(650, 450), QRect(600, 400, 100, 100));
+}
+
+// A window of this very process (a pin) is answered with its frame: its
+// accessibility tree answers on the GUI thread, which may be the one waiting.
+void TestUiElementFinder::ownWindowIsNotAskedAbout()
+{
+    FinderScene scene;
+    const int ownPid = int(QCoreApplication::applicationPid());
+    scene.windows.prepend(WinRect{3, ownPid, "Zorbel Pin", "Zorbel", QRect(600, 400, 200, 100)});
+    FakeNodePtr app = scene.tree->application(ownPid);
+    FakeNodePtr pin = scene.tree->node("pin", "AXWindow", QRect(600, 400, 200, 100), app);
+    scene.tree->node("pin-view", "AXGroup", QRect(610, 410, 50, 50), pin);
+    auto finder = scene.finder();
+    const int queries = scene.tree->hitQueries;
+    QCOMPARE(finder->WinGetWinRectByPoint(620, 420), QRect(600, 400, 200, 100));
+    QCOMPARE(scene.tree->hitQueries, queries);
 }
 
 void TestUiElementFinder::hintsAreSwitchedBackOff()

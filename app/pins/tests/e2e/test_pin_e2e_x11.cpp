@@ -5,7 +5,8 @@
 // place with its stroke; a click and Escape close it once the question is
 // answered with Return. An HTML image link on the clipboard, pinned with
 // "Zorbel -r 'zorbel.pinFromClipBoard()'", is downloaded from a local server
-// and becomes a pin of that picture; the program still quits at once.
+// and becomes a pin of that picture; the program still quits at once. The
+// capture hot key with the pointer over a pin proposes the pin at once.
 #include "pinclipboardx11.h"
 #include "pine2ex11.h"
 #include "zorcapturedesktop_x11.h"
@@ -14,6 +15,7 @@
 #include <QBuffer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void pinAnnotateRestart();
     void htmlImageLinkFromClipboard_data();
     void htmlImageLinkFromClipboard();
+    void hotKeyOverAPinProposesIt();
 };
 
 void TestPinE2eX11::pinAnnotateRestart()
@@ -195,6 +198,62 @@ void TestPinE2eX11::htmlImageLinkFromClipboard()
     // The download window is gone and nothing holds the quit up.
     QVERIFY(::kill(pid_t(zorbel.processId()), SIGTERM) == 0);
     QTRY_VERIFY2_WITH_TIMEOUT(!zorbel.isRunning(), qPrintable(zorbel.log()), 20000);
+}
+
+// The finder is not waited for, and the program's own windows are answered
+// from its own list: the capture shows the pin as the proposal at once.
+void TestPinE2eX11::hotKeyOverAPinProposesIt()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    QImage picture(160, 120, QImage::Format_RGB32);
+    const QColor colour(30, 140, 90);
+    picture.fill(colour);
+    const QString file = scratch.filePath(QStringLiteral("pin.png"));
+    QVERIFY(picture.save(file));
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    // Element mode, with the program's own windows on the accessibility bus:
+    // a finder that asked about them would need the program's GUI thread.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const auto accessibilityOff = qScopeGuard([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
+    QVERIFY2(startOnPattern(display, pattern, zorbel,
+                            {{QStringLiteral("Config/ZorbelConfig.json"),
+                              QByteArray(R"({"Screenshot.UIDetection": {"v": 2, "t": 1700000000}})")}}),
+             qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(file)}));
+    const QString pin = waitForPin(display);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(1500); // the frame's appearance
+    const QRect frame = windowGeometry(display, pin);
+    const QPoint centre = frame.center();
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
+    waitWithEvents(300);
+    const int logged = zorbel.log(-1).size();
+
+    // The pin's middle shows undimmed once the capture proposes it.
+    const auto proposed = [&] {
+        const QImage screen = pattern.rootImage();
+        const QColor seen(screen.pixel(centre));
+        return pattern.overlayWindows().size() >= 1 && qAbs(seen.red() - colour.red()) < 8
+            && qAbs(seen.green() - colour.green()) < 8 && qAbs(seen.blue() - colour.blue()) < 8;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(waitFor([&] { return pattern.overlayWindows().size() >= 1; }, 10000), qPrintable(zorbel.log()));
+    const qint64 opened = timer.elapsed();
+    QVERIFY2(waitFor(proposed, 5000), qPrintable(zorbel.log()));
+    const qint64 shown = timer.elapsed();
+    saveArtifact(pattern.rootImage(), frame.adjusted(-40, -40, 40, 40), QStringLiteral("pin-e2e-hotkey-over-pin.png"));
+    qInfo() << "the capture opened after" << opened << "ms and proposed the pin after" << shown << "ms";
+    const QString later = zorbel.log(-1).mid(logged);
+    QVERIFY2(!later.contains(QLatin1String("Timed out waiting")), qPrintable(later.right(2000)));
+    QVERIFY2(shown - opened < 200, qPrintable(QStringLiteral("proposed %1 ms after the capture opened").arg(shown - opened)));
+    key(display, QStringLiteral("Escape"));
+    QVERIFY(waitFor([&] { return pattern.overlayWindows().isEmpty(); }, 10000));
 }
 
 QTEST_MAIN(TestPinE2eX11)
