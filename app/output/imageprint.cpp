@@ -5,23 +5,27 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-bool runPrintDialog(QPrinter *printer, const QString &title, QWidget *parent)
+bool runPrintDialog(QPrinter *printer, const QString &title, QWidget *parent, const ZorPrintDialogShower &showDialog)
 {
     QPrintDialog dialog(printer, parent);
     dialog.setWindowModality(Qt::WindowModal);
     SetWindowTopmost(&dialog, true, ZorWindowType::Dialog);
     dialog.setWindowTitle(title);
+    if (showDialog)
+        QTimer::singleShot(0, &dialog, [&dialog, showDialog] { showDialog(&dialog); });
     return dialog.exec() == QDialog::Accepted;
 }
 
+// Empty: the print dialog itself.
 ZorPrintDialogRunner &printDialogRunner()
 {
-    static ZorPrintDialogRunner runner = &runPrintDialog;
+    static ZorPrintDialogRunner runner;
     return runner;
 }
 
@@ -40,13 +44,14 @@ ImagePrintPlacement PlaceImageOnPage(const QSize &image, const QSize &paintRect)
 
 void SetPrintDialogRunner(ZorPrintDialogRunner runner)
 {
-    printDialogRunner() = runner ? std::move(runner) : ZorPrintDialogRunner(&runPrintDialog);
+    printDialogRunner() = std::move(runner);
 }
 
-bool PrintImage(QPixmap pixmap, const QString &title, QWidget *parent)
+bool PrintImage(QPixmap pixmap, const QString &title, QWidget *parent, ZorPrintDialogShower showDialog)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!printDialogRunner()(&printer, title, parent))
+    const ZorPrintDialogRunner &runner = printDialogRunner();
+    if (!(runner ? runner(&printer, title, parent) : runPrintDialog(&printer, title, parent, showDialog)))
         return false;
     const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
     pixmap.setDevicePixelRatio(1.0);

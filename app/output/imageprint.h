@@ -25,5 +25,9 @@ using ZorPrintDialogRunner = std::function<bool(QPrinter *printer, const QString
 // An empty runner brings the print dialog back.
 void SetPrintDialogRunner(ZorPrintDialogRunner runner);
 
+// Shows the print dialog once it is open; a capture puts it above its own
+// windows, which bypass the window manager and would cover it.
+using ZorPrintDialogShower = std::function<void(QWidget *dialog)>;
+
 // True when the user confirmed the dialog (and the page was printed).
-bool PrintImage(QPixmap pixmap, const QString &title, QWidget *parent);
+bool PrintImage(QPixmap pixmap, const QString &title, QWidget *parent, ZorPrintDialogShower showDialog = {});
