@@ -802,7 +802,10 @@ void PinWindowPixmap::cutOut()
 
 QImage PinWindowPixmap::sourceImageForRecognition()
 {
-    const QPixmap source = loadSourcePixmap();
+    QPixmap source = loadSourcePixmap();
+    // Its file gone or unreadable: the picture the pin shows is read.
+    if (source.isNull())
+        source = m_picture;
     QImage image = source.toImage();
     image.setDevicePixelRatio(source.devicePixelRatio());
     return image;
