@@ -176,7 +176,9 @@ void QWindowsMsgRecv::initializeNativeWindow()
         return;
     }
     m_nativeWindowReady = true;
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    // It only listens: it never takes the keyboard from the user's window.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setGeometry(desktop.right(), desktop.bottom(), 1, 1);
     setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 0);"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -4,6 +4,7 @@
 #include "imageprint.h"
 #include "imagesave.h"
 #include "pinwindowroute.h"
+#include "trigereditviewport.h"
 #include "windowroimimedata.h"
 #include "zorbelenums.h"
 #include "zorcommandroute.h"
@@ -220,7 +221,13 @@ void ZorAbstractShot::print()
         reportFailure(QStringLiteral("image_export_failed"), QStringLiteral("print"));
         return;
     }
-    const bool printed = PrintImage(image.copy(), QObject::tr("Print ScreenShot"), dynamic_cast<QWidget *>(this));
+    // The capture's windows bypass the window manager: the dialog is shown
+    // above them and lent the keyboard, as the capture's other dialogs are.
+    ZorPrintDialogShower showAbove;
+    if (auto *port = dynamic_cast<TrigerEditViewPort *>(this))
+        showAbove = [port](QWidget *dialog) { port->showAboveView(dialog); };
+    const bool printed =
+        PrintImage(image.copy(), QObject::tr("Print ScreenShot"), dynamic_cast<QWidget *>(this), showAbove);
     if (!guard.survived("print dialog"))
         return;
     if (!printed) {

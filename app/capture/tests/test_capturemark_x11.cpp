@@ -171,12 +171,14 @@ xcb_window_t topLevelOf(xcb_connection_t *conn, xcb_window_t window)
 
 const QString kEditorTitle = QStringLiteral("Edit Annotation Toolbar Configuration");
 
-// The editor's window and where it is on the screen, once it is mapped.
-bool findEditor(const QByteArray &display, xcb_connection_t *conn, xcb_window_t *window, QRect *geometry)
+// The editor's (or another window's, by title) window and where it is on
+// the screen, once it is mapped.
+bool findEditor(const QByteArray &display, xcb_connection_t *conn, xcb_window_t *window, QRect *geometry,
+                const QString &title = kEditorTitle)
 {
     const QByteArray ids = run(display, QStringLiteral("xdotool"),
                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                kEditorTitle});
+                                title});
     const QList<QByteArray> lines = ids.trimmed().split('\n');
     if (lines.isEmpty() || lines.first().isEmpty())
         return false;
@@ -298,6 +300,7 @@ private Q_SLOTS:
     void rectangleOnTheCopy_data();
     void rectangleOnTheCopy();
     void columnEditorAboveTheCapture();
+    void printDialogAboveTheCapture();
 };
 
 void TestCaptureMarkX11::rectangleOnTheCopy_data()
@@ -487,6 +490,59 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     const int band = outlinePixelsAtLeftEdge(copied.convertToFormat(QImage::Format_RGB32));
     QVERIFY2(band > 0, qPrintable(QString::number(band)));
     QVERIFY(zorbel.isRunning());
+}
+
+// Ctrl+P in a capture: the print dialog is mapped above the capture's
+// windows, and the user's click on its Cancel button reaches it (it closes;
+// the capture stays for another action).
+void TestCaptureMarkX11::printDialogAboveTheCapture()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(showPatternAsDesktop(pattern));
+    xcb_connection_t *conn = pattern.connection();
+    RunningZorbel zorbel;
+    const QString failure = startAndSelect(display, pattern, zorbel);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QList<QPair<xcb_window_t, QRect>> captureWindows = bypassingWindows(conn);
+    const QList<QRect> overlays = pattern.overlayWindows();
+    for (int i = captureWindows.size() - 1; i >= 0; --i) {
+        if (madeOn(conn, captureWindows.at(i).first) || !overlays.contains(captureWindows.at(i).second))
+            captureWindows.removeAt(i);
+    }
+    QVERIFY(!captureWindows.isEmpty());
+    parkPointer(display);
+    QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
+
+    key(display, QStringLiteral("ctrl+p"));
+    const QString title = QStringLiteral("^Print ScreenShot$");
+    xcb_window_t dialog = XCB_WINDOW_NONE;
+    QRect dialogRect;
+    QTRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &dialog, &dialogRect, title), 15000);
+    const auto dialogAboveCapture = [&] {
+        const QList<xcb_window_t> order = stackingOrder(conn);
+        const int dialogAt = order.indexOf(topLevelOf(conn, dialog));
+        for (const auto &window : captureWindows) {
+            if (order.indexOf(window.first) > dialogAt)
+                return false;
+        }
+        return dialogAt >= 0;
+    };
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
+    QDir().mkpath(artifacts);
+    const bool above = QTest::qWaitFor(dialogAboveCapture, 10000);
+    waitWithEvents(800);
+    pattern.rootImage().save(QDir(artifacts).filePath(QStringLiteral("capture_mark_x11_print_dialog.png")));
+    QVERIFY2(above, "the print dialog is below the capture");
+
+    // Cancel is the last button at the dialog's bottom right.
+    run(display, QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(dialogRect.right() - 50),
+         QString::number(dialogRect.bottom() - 24), QStringLiteral("click"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(!findEditor(display, conn, &dialog, &dialogRect, title), 5000);
+    // The capture is still open for another action.
+    QVERIFY(barUnderSelection(pattern.rootImage()));
 }
 
 QTEST_MAIN(TestCaptureMarkX11)

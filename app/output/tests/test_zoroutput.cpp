@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -300,21 +301,40 @@ private Q_SLOTS:
     void printPlacement_data()
     {
         QTest::addColumn<QSize>("image");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("dpi");
         QTest::addColumn<QSize>("page");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QPoint>("topLeft");
-        QTest::newRow("small stays") << QSize(1000, 500) << QSize(4000, 6000) << QSize(1000, 500) << QPoint(1500, 2750);
-        QTest::newRow("wide shrinks") << QSize(8000, 4000) << QSize(4000, 6000) << QSize(4000, 2000) << QPoint(0, 2000);
-        QTest::newRow("tall shrinks") << QSize(1000, 12000) << QSize(4000, 6000) << QSize(500, 6000) << QPoint(1750, 0);
-        QTest::newRow("odd halves") << QSize(3, 3) << QSize(10, 10) << QSize(3, 3) << QPoint(3, 3);
+        // A4's paint rectangle at 1200 dpi with 10 mm margins: 8977 x 13087.
+        const QSize a4(8977, 13087);
+        QTest::newRow("pin 200x140 at 1200 dpi") << QSize(200, 140) << 1.0 << 1200 << a4 << QSize(2500, 1750)
+                                                 << QPoint(3238, 5668);
+        QTest::newRow("capture 400x300 at 1200 dpi") << QSize(400, 300) << 1.0 << 1200 << a4 << QSize(5000, 3750)
+                                                     << QPoint(1988, 4668);
+        QTest::newRow("ratio 2 halves") << QSize(400, 280) << 2.0 << 1200 << a4 << QSize(2500, 1750)
+                                        << QPoint(3238, 5668);
+        QTest::newRow("ratio 1.5") << QSize(300, 150) << 1.5 << 600 << QSize(4000, 6000) << QSize(1250, 625)
+                                   << QPoint(1375, 2687);
+        QTest::newRow("screen resolution 1:1") << QSize(1000, 500) << 1.0 << 96 << QSize(4000, 6000)
+                                               << QSize(1000, 500) << QPoint(1500, 2750);
+        QTest::newRow("wide shrinks") << QSize(8000, 4000) << 1.0 << 600 << QSize(4000, 6000) << QSize(4000, 2000)
+                                      << QPoint(0, 2000);
+        QTest::newRow("tall shrinks") << QSize(1000, 12000) << 1.0 << 96 << QSize(4000, 6000) << QSize(500, 6000)
+                                      << QPoint(1750, 0);
+        QTest::newRow("odd halves") << QSize(3, 3) << 1.0 << 96 << QSize(10, 10) << QSize(3, 3) << QPoint(3, 3);
+        QTest::newRow("no ratio counts as 1") << QSize(96, 48) << 0.0 << 300 << QSize(4000, 6000) << QSize(300, 150)
+                                              << QPoint(1850, 2925);
     }
     void printPlacement()
     {
         QFETCH(QSize, image);
+        QFETCH(double, ratio);
+        QFETCH(int, dpi);
         QFETCH(QSize, page);
         QFETCH(QSize, size);
         QFETCH(QPoint, topLeft);
-        const ImagePrintPlacement place = PlaceImageOnPage(image, page);
+        const ImagePrintPlacement place = PlaceImageOnPage(image, ratio, dpi, page);
         QCOMPARE(place.size, size);
         QCOMPARE(place.topLeft, topLeft);
     }
@@ -337,6 +357,66 @@ private Q_SLOTS:
         SetPrintDialogRunner([](QPrinter *, const QString &, QWidget *) { return false; });
         QVERIFY(!PrintImage(QPixmap(10, 10), "Print", nullptr));
         SetPrintDialogRunner({});
+    }
+
+    // A picture printed to a PDF shows on its page at the picture's own
+    // size: its pixels at the screen's 96 dpi (times its pixel ratio),
+    // shrunk to the printable area when larger, centred in it. The page is
+    // read back with pdftoppm at 96 dpi.
+    void printedSizeOnPaper_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSize>("onPaper"); // at 96 dpi; empty: the printable width, keeping the aspect
+        QTest::newRow("200x140 pin") << QSize(200, 140) << 1.0 << QSize(200, 140);
+        QTest::newRow("400x300 capture") << QSize(400, 300) << 1.0 << QSize(400, 300);
+        QTest::newRow("ratio 2 capture") << QSize(400, 300) << 2.0 << QSize(200, 150);
+        QTest::newRow("larger than the page") << QSize(3000, 1500) << 1.0 << QSize();
+    }
+    void printedSizeOnPaper()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(double, ratio);
+        QFETCH(QSize, onPaper);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("printed.pdf");
+        QRect paint;
+        SetPrintDialogRunner([&](QPrinter *printer, const QString &, QWidget *) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            paint = printer->pageLayout().paintRectPixels(96);
+            return true;
+        });
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(QColor(20, 40, 160));
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(ratio);
+        QVERIFY(PrintImage(pixmap, "Print", nullptr));
+        SetPrintDialogRunner({});
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                    QStringLiteral("-singlefile"), pdf, dir.filePath("page")});
+        QVERIFY(pdftoppm.waitForFinished(20000) && pdftoppm.exitCode() == 0);
+        const QImage page(dir.filePath("page.png"));
+        QVERIFY(!page.isNull());
+        QRect printed;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                if (qBlue(page.pixel(x, y)) > 120 && qRed(page.pixel(x, y)) < 80)
+                    printed |= QRect(x, y, 1, 1);
+            }
+        }
+        if (onPaper.isEmpty())
+            onPaper = QSize(paint.width(), paint.width() * picture.height() / picture.width());
+        const QString seen = QStringLiteral("printed %1x%2 at %3,%4 on a %5x%6 page, printable %7x%8 at %9,%10")
+                                 .arg(printed.width()).arg(printed.height()).arg(printed.x()).arg(printed.y())
+                                 .arg(page.width()).arg(page.height()).arg(paint.width()).arg(paint.height())
+                                 .arg(paint.x()).arg(paint.y());
+        QVERIFY2(qAbs(printed.width() - onPaper.width()) <= 2 && qAbs(printed.height() - onPaper.height()) <= 2,
+                 qPrintable(seen));
+        QVERIFY2((printed.center() - paint.center()).manhattanLength() <= 3, qPrintable(seen));
     }
 
     void renderScene_data()

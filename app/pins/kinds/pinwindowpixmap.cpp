@@ -21,6 +21,7 @@
 #include "zorfloattextlayeritem.h"
 #include "zorocrobject.h"
 #include "qrcoderecdialog.h"
+#include "pinfilebatch.h"
 #include "pinwindowmanager.h"
 #include "trigergraphicscene.h"
 #include "zorimagedecode.h"
@@ -294,7 +295,10 @@ bool PinWindowPixmap::startReadingFiles(const QMimeData *mime, const PinWindowRo
         // An empty or missing file leaves the picture the data may also hold.
         if (!info.exists() || info.size() <= 0 || !isImageFile(path))
             return false;
-        readFileInBackground(path, mime, made);
+        readFileInBackground(path, mime, [made](std::shared_ptr<QMimeData> decoded) {
+            if (decoded)
+                PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(decoded.get(), made);
+        });
         return true;
     }
     QList<QUrl> images;
@@ -317,23 +321,34 @@ bool PinWindowPixmap::startReadingFiles(const QMimeData *mime, const PinWindowRo
                            .arg(images.size()),
                        QStringLiteral("ManyImagesContinue")))
         return false;
-    // The caller gets the first picture's pin, as it would get the one pin.
-    for (const QUrl &url : images) {
+    // One pin per picture, then one for the other files, made in file order
+    // and placed apart; the caller gets the first pin, as it would the one.
+    const std::shared_ptr<PinFileBatch> batch = PinFileBatch::create(images.size() + (others.isEmpty() ? 0 : 1), made);
+    for (int i = 0; i < images.size(); ++i) {
         QMimeData single;
-        single.setUrls({url});
-        PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(&single,
-                                                                  url == images.first() ? made : PinWindowRoute::PinMade());
+        single.setUrls({images.at(i)});
+        readFileInBackground(images.at(i).toLocalFile(), &single, [batch, i](std::shared_ptr<QMimeData> decoded) {
+            if (!decoded) {
+                batch->arrived(i, {});
+                return;
+            }
+            batch->arrived(i, [decoded](const PinWindowRoute::PinMade &placed) {
+                PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(decoded.get(), placed);
+            });
+        });
     }
     if (!others.isEmpty()) {
-        QMimeData rest;
-        rest.setUrls(others);
-        PinWindowRoute::instance()->LoadPinWindowFromMimeData(&rest);
+        batch->arrived(images.size(), [others](const PinWindowRoute::PinMade &placed) {
+            QMimeData rest;
+            rest.setUrls(others);
+            PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(&rest, placed);
+        });
     }
     return true;
 }
 
 void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData *mime,
-                                           const PinWindowRoute::PinMade &made)
+                                           const std::function<void(std::shared_ptr<QMimeData>)> &decodedThen)
 {
     // What the pin keeps of the data besides the file: its text and where it
     // came from.
@@ -346,8 +361,9 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
     if (mime->hasFormat(metaFormat))
         decoded->setData(metaFormat, mime->data(metaFormat));
     const QString name = QFileInfo(path).fileName();
-    const auto done = [decoded, name, made](QImage image, bool tooLarge) {
+    const auto done = [decoded, name, decodedThen](QImage image, bool tooLarge) {
         if (image.isNull()) {
+            decodedThen(nullptr);
             qWarning().noquote() << "[PinWindowPixmap::readFileInBackground]"
                                  << (tooLarge ? "picture over the cap:" : "unreadable picture:")
                                  << ZorLogSanitizer::SafeTextForLog(name);
@@ -368,7 +384,7 @@ void PinWindowPixmap::readFileInBackground(const QString &path, const QMimeData 
                 image.setDevicePixelRatio(ratio);
         }
         decoded->setImageData(image);
-        PinWindowRoute::instance()->LoadPinWindowFromMimeDataThen(decoded.get(), made);
+        decodedThen(decoded);
     };
     ZorDecodeImageFileCappedInBackground(path, kZorMaxDecodedPixels, QCoreApplication::instance(), done);
 }
@@ -804,7 +820,10 @@ void PinWindowPixmap::cutOut()
 
 QImage PinWindowPixmap::sourceImageForRecognition()
 {
-    const QPixmap source = loadSourcePixmap();
+    QPixmap source = loadSourcePixmap();
+    // Its file gone or unreadable: the picture the pin shows is read.
+    if (source.isNull())
+        source = m_picture;
     QImage image = source.toImage();
     image.setDevicePixelRatio(source.devicePixelRatio());
     return image;

@@ -236,7 +236,9 @@ private:
     static bool startReadingFiles(const QMimeData *mime, const PinWindowRoute::PinMade &made);
     // One picture file: read on the worker pool, then pinned with the data's
     // text and origin, or refused with a message.
-    static void readFileInBackground(const QString &path, const QMimeData *mime, const PinWindowRoute::PinMade &made);
+    // Hands on the data for the pin once the picture decoded, null when not.
+    static void readFileInBackground(const QString &path, const QMimeData *mime,
+                                     const std::function<void(std::shared_ptr<QMimeData>)> &decodedThen);
     // Says that a picture (`what`: its name) is over the cap.
     static void showTooLarge(const QString &what);
     // Drops the request that sent a late answer; false when it is the current one.

@@ -313,6 +313,7 @@ void PinWindowManager::registerPinWindow(PinWindow *pin, bool keepVisible)
             scheduleActivation(false);
     });
     m_pinWindows.append(pin);
+    m_stackMemory.track(pin, pin->dataItem().ID());
     bool visible = true;
     if (isHideAllPinWindow()) {
         const int id = pin->dataItem().ID();
@@ -346,18 +347,22 @@ void PinWindowManager::onPinWindowDestoryed()
     m_mutilSelect.removePinWindow(pin);
     m_hiddenStackOrder.removeAll(pin->dataItem().ID());
     m_hiddenByHideAll.removeAll(pin->dataItem().ID());
+    if (!m_destroying)
+        m_stackMemory.forget(pin->dataItem().ID());
     m_pinWindows.removeOne(pin);
     removeOldPinWindowRecord();
     if (!m_closingAll)
         scheduleActivation(false);
 }
 
-void PinWindowManager::initPinWindowItem(PinDataItem &row, bool fitToScreen)
+void PinWindowManager::initPinWindowItem(PinDataItem &row, bool fitToScreen, bool quietly)
 {
     auto found = m_routeEntryByType.constFind(row.type());
     if (found == m_routeEntryByType.cend())
         return;
+    PinWindowBase::setNewPinsShowQuietly(quietly);
     PinWindow *pin = m_routeEntries[found.value()].fromDataItem(row);
+    PinWindowBase::setNewPinsShowQuietly(false);
     if (!pin) {
         if (row.keepAfterFailedRestore()) {
             // A file that could not be read now may be readable later. A row
@@ -375,6 +380,11 @@ void PinWindowManager::initPinWindowItem(PinDataItem &row, bool fitToScreen)
     if (fitToScreen)
         pin->autoFitToScreen(1.0);
     registerPinWindow(pin, false);
+    // The window manager gives the keyboard to a window it maps unless the
+    // window says the user did not ask for it; that holds for this first
+    // showing only, later ones (show all, a click) activate as usual.
+    if (quietly)
+        pin->endQuietShowing();
 }
 
 void PinWindowManager::initPinWindow()
@@ -386,12 +396,12 @@ void PinWindowManager::loadHistoryPin()
 {
     PinDataQuery::changeGroup(QString::fromLatin1(PinGroupManage::kDefaultId), QString());
     if (gSet.pinRestoreUnclosedOnStartup)
-        loadOnScreenPin(true);
+        loadOnScreenPin(true, true);
     else
         PinDataQuery::setCloseAllPinWindow(currentGroupId());
 }
 
-void PinWindowManager::loadOnScreenPin(bool fitToScreen)
+void PinWindowManager::loadOnScreenPin(bool fitToScreen, bool quietly)
 {
     const QString guard = QString::fromLatin1(kRestoreGuard);
     if (LocalStorage.get(guard, false).toBool()) {
@@ -415,8 +425,10 @@ void PinWindowManager::loadOnScreenPin(bool fitToScreen)
     try {
         // The pictures decode on the thread pool while the windows are made.
         PinPicturePrefetch pictures(PinWindowPixmap::sourceFilePaths(rows));
+        // Bottom first: each window mapped goes on top of those before it.
+        rows = m_stackMemory.bottomFirst(rows);
         for (PinDataItem &row : rows)
-            initPinWindowItem(row, fitToScreen);
+            initPinWindowItem(row, fitToScreen, quietly);
         PinStoreNotice::pinsKeptClosed(keptClosed(rows));
     } catch (const std::exception &error) {
         qWarning() << "[PinWindowRoute::loadOnScreenPin] restore failed:" << error.what();

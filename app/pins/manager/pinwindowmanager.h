@@ -6,6 +6,7 @@
 
 #include "pingroup.h"
 #include "pinmutilselect.h"
+#include "pinstackmemory.h"
 #include "pinwindowroute.h"
 #include "pinwindowrouteentry.h"
 
@@ -59,10 +60,12 @@ public:
     void destoryPinNoConfirm(QWidget *pin) override;
     void translate(QWidget *pin, bool on) override;
 
-    void initPinWindowItem(PinDataItem &row, bool fitToScreen);
+    // A start brings pins back quietly: shown without taking the keyboard
+    // from the window the user works in.
+    void initPinWindowItem(PinDataItem &row, bool fitToScreen, bool quietly = false);
     void registerPinWindow(PinWindow *pin, bool keepVisible);
     void loadHistoryPin();
-    void loadOnScreenPin(bool fitToScreen);
+    void loadOnScreenPin(bool fitToScreen, bool quietly = false);
     // Deletes the current group's closed rows beyond "MaxHistoryCount".
     void removeOldPinWindowRecord();
     void applyDesktopPlacement();
@@ -131,6 +134,7 @@ private:
     bool m_closingAll = false;
     PinGroupManage m_pinGroupManage;
     QList<int> m_hiddenStackOrder;
+    PinStackMemory m_stackMemory;
     QList<int> m_hiddenByHideAll;
     // Spelled with "class": the window-level kinds have an enumerator of
     // the same name.

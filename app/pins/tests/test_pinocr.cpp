@@ -143,6 +143,7 @@ private Q_SLOTS:
     void ownRecognitionRunsLowOnTwoThreads();
     void samePictureIsReadOnce();
     void pictureWithoutText();
+    void missingPictureFileReadsThePictureOnScreen();
     void lateAnswerOfAReplacedRequestIsDropped();
     void ratioTwoBoxesAreHalved();
     void hideReasons_data();
@@ -389,6 +390,24 @@ void TestPinOcr::pictureWithoutText()
     pin->setTextSelectable(true);
     QVERIFY(!pin->isRecognising());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("old"));
+}
+
+// The pin's saved picture file is gone (deleted by the user or a cleaner):
+// recognition reads the picture the pin shows instead of nothing.
+void TestPinOcr::missingPictureFileReadsThePictureOnScreen()
+{
+    const QPixmap picture = linesPicture(1, QStringLiteral("missing"));
+    auto *pin = PinWindowPixmap::fromQPixmap(picture, nullptr);
+    PinWindowManager::manager()->registerPinWindow(pin, false);
+    QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 20000));
+    QVERIFY(QTest::qWaitFor([pin] { return !pin->isRecognising(); }, 60000));
+    const QString png = pin->getSaveFilePath(QStringLiteral("png"));
+    QVERIFY(QFile::remove(png));
+    const QImage read = pin->sourceImageForRecognition();
+    QCOMPARE(read.size(), picture.size());
+    pin->detectText(getOcrLanguageInfo());
+    QVERIFY(recognised(pin));
+    QCOMPARE(squeezed(pin->textLayer()->getAllText(ZorOcr::Auto)), squeezed(QStringLiteral("missing line 1 of the page")));
 }
 
 void TestPinOcr::lateAnswerOfAReplacedRequestIsDropped()

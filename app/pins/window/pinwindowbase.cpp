@@ -15,6 +15,7 @@
 #include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
 
+#include <QWindow>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
@@ -40,6 +41,8 @@ const QString key(const char *name)
 }
 
 } // namespace
+
+bool PinWindowBase::s_newPinsShowQuietly = false;
 
 PinWindowBase::PinWindowBase(QWidget *parent)
     : QMainWindow(parent)
@@ -130,6 +133,8 @@ void PinWindowBase::afterDataInit()
     // A managed window: the window manager gives it the keyboard on a click
     // and keeps it on its desktops; no task-bar entry.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    if (s_newPinsShowQuietly)
+        setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Zorbel Pin"));
@@ -219,6 +224,21 @@ void PinWindowBase::setStaysOnTop(bool on)
 bool PinWindowBase::isStaysOnTop() const
 {
     return m_data.getBool(key(kWinStaysOnTop), gSet.pinStaysOnTop);
+}
+
+void PinWindowBase::setNewPinsShowQuietly(bool quietly)
+{
+    s_newPinsShowQuietly = quietly;
+}
+
+void PinWindowBase::endQuietShowing()
+{
+    if (!testAttribute(Qt::WA_ShowWithoutActivating))
+        return;
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Qt copies the attribute to the native window and never clears it there.
+    if (QWindow *window = windowHandle())
+        window->setProperty("_q_showWithoutActivating", QVariant());
 }
 
 void PinWindowBase::showAbovePin(QWidget *window)

@@ -74,6 +74,11 @@ public:
     // Shows a window the pin opens (a result or translation window) above
     // the pin and active; above a pin that stays on top too.
     void showAbovePin(QWidget *window);
+    // While set, pins made show without taking the keyboard (a start brings
+    // them back while the user works elsewhere); endQuietShowing() lets a
+    // pin's later showings activate as usual.
+    static void setNewPinsShowQuietly(bool quietly);
+    void endQuietShowing();
     virtual void setBorderRadius(double radius);
     void refreshBorderShadow();
     void setBackgroudColor(const QColor &color);
@@ -131,6 +136,7 @@ protected:
     PinMutilSelect *jointSelection() const;
 
 private:
+    static bool s_newPinsShowQuietly;
     void closeWith(bool markClosed, bool destroy);
     QRect borderLineRect() const;
 

@@ -46,10 +46,16 @@ void LoginWidget::updateQSS()
 
 void LoginWidget::setLoginState(LoginState state)
 {
+    if (auto *leaving = qobject_cast<SignInWidget *>(m_page)) {
+        m_typed = leaving->typedForm();
+        m_hasTyped = true;
+    }
     m_state = state;
     m_region->setVisible(state != ResetPassword);
     if (state == SignIn) {
         auto *page = new SignInWidget(this);
+        if (m_hasTyped)
+            page->restoreTypedForm(m_typed);
         setMainWidget(page);
         connect(page, &SignInWidget::sigSignInWith, this, [this](const QString &provider) {
             m_socialProvider = provider;
@@ -90,6 +96,9 @@ void LoginWidget::setMainWidget(QWidget *page)
 
 void LoginWidget::completeLogin(const QJsonObject &loginInfo)
 {
+    // Signed in: the typed password is no longer kept.
+    m_typed = SignInWidget::TypedForm();
+    m_hasTyped = false;
     if (ZorAuth::Application::instance()->onReceiveLoginInfo(loginInfo)) {
         setLoginState(SignIn);
         return;

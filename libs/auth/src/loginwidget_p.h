@@ -3,6 +3,7 @@
 // The sign-in page switcher: one account page at a time above the link
 // that switches the operating region.
 
+#include "signinwidget_p.h"
 #include "zorauth_export.h"
 
 #include <QJsonObject>
@@ -35,4 +36,7 @@ private:
     QWidget *m_page = nullptr;
     LoginState m_state = SignIn;
     QString m_socialProvider;
+    // The sign-in form as the user left it for another page.
+    SignInWidget::TypedForm m_typed;
+    bool m_hasTyped = false;
 };

@@ -292,6 +292,18 @@ void SignInWidget::setSignInType(SignInType type)
     updateSignInButtonState();
 }
 
+SignInWidget::TypedForm SignInWidget::typedForm() const
+{
+    return {m_type, m_accountEdit->text(), m_passwordEdit->text()};
+}
+
+void SignInWidget::restoreTypedForm(const TypedForm &form)
+{
+    m_accountEdit->setText(form.account);
+    m_passwordEdit->setText(form.password);
+    setSignInType(form.type);
+}
+
 void SignInWidget::setLoginBindPhone(bool show)
 {
     m_bindPhone->setVisible(show);

@@ -31,6 +31,15 @@ public:
 
     SignInType signInType() const { return m_type; }
     void setSignInType(SignInType type);
+    // What the user typed, kept while another page shows in its place.
+    struct TypedForm
+    {
+        SignInType type = Code;
+        QString account;
+        QString password;
+    };
+    TypedForm typedForm() const;
+    void restoreTypedForm(const TypedForm &form);
     void setLoginBindPhone(bool show);
     bool validateAccount(const QString &text) const;
     static bool validatePassword(const QString &password);

@@ -70,6 +70,9 @@ private slots:
     void accountsPerRegion();
     void signInEnableRules_data();
     void signInEnableRules();
+    void signInButtonShowsItsDisabledState();
+    void backToSignInKeepsTheForm_data();
+    void backToSignInKeepsTheForm();
     void signInReplies_data();
     void signInReplies();
     void codeRequestAndCountdown();
@@ -527,6 +530,71 @@ void TestZorAuthWindows::signInEnableRules()
     typeInto(child<QLineEdit>(form, mode == SignInWidget::Password ? "edtSignInPass" : "edtSignInCode"), secret);
     QCOMPARE(child<QPushButton>(form, "btnSignInWithPassword")->isEnabled(), enabled);
     QCOMPARE(child<QLineEdit>(form, "edtSignInPass")->maxLength(), 32);
+}
+
+// In the sign-in dialog as the user sees it, a Sign in button that a too
+// short password disables looks different from the enabled one.
+void TestZorAuthWindows::signInButtonShowsItsDisabledState()
+{
+    auto *dialog = qobject_cast<LoginDialog *>(LoginDialog::ShowDialog());
+    QVERIFY(dialog);
+    auto *form = child<SignInWidget>(dialog, "SignInWidget");
+    form->setSignInType(SignInWidget::Password);
+    typeInto(child<QLineEdit>(dialog, "edtSignInAccount"), kEmail);
+    auto *password = child<QLineEdit>(dialog, "edtSignInPass");
+    auto *button = child<QPushButton>(dialog, "btnSignInWithPassword");
+    const auto face = [button] {
+        QCoreApplication::processEvents();
+        const QImage image = button->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 4);
+    };
+    typeInto(password, QStringLiteral("12345"));
+    QVERIFY(!button->isEnabled());
+    const QColor disabled = face();
+    button->grab().save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("."))).filePath(
+        QStringLiteral("sign-in-button-disabled.png")));
+    typeInto(password, QStringLiteral("123456"));
+    QVERIFY(button->isEnabled());
+    const QColor enabled = face();
+    button->grab().save(QDir(qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("."))).filePath(
+        QStringLiteral("sign-in-button-enabled.png")));
+    QVERIFY2(disabled != enabled, qPrintable(QStringLiteral("both %1").arg(enabled.name())));
+}
+
+// Another page of the sign-in window and its "Back to Sign In": the form
+// comes back as the user left it.
+void TestZorAuthWindows::backToSignInKeepsTheForm_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("sign in with Google") << int(LoginWidget::SignInWith) << "lblBackSignIn";
+    QTest::newRow("forgot password") << int(LoginWidget::ResetPassword) << "lblBackToSignIn";
+    QTest::newRow("create account") << int(LoginWidget::CreateAccount) << "lblBackToSignIn";
+}
+
+void TestZorAuthWindows::backToSignInKeepsTheForm()
+{
+    QFETCH(int, page);
+    QFETCH(QString, back);
+    auto *login = new LoginWidget;
+    m_widgets.append(login);
+    login->show();
+    auto *form = qobject_cast<SignInWidget *>(login->mainWidget());
+    QVERIFY(form);
+    form->setSignInType(SignInWidget::Password);
+    typeInto(child<QLineEdit>(form, "edtSignInAccount"), kEmail);
+    typeInto(child<QLineEdit>(form, "edtSignInPass"), QStringLiteral("half-typed"));
+    login->setLoginState(LoginWidget::LoginState(page));
+    QTRY_VERIFY(!login->findChild<SignInWidget *>() || !login->findChild<SignInWidget *>()->isVisible());
+    auto *link = login->mainWidget()->findChild<QLabel *>(back);
+    QVERIFY2(link, qPrintable(back));
+    emit link->linkActivated(QStringLiteral("back"));
+    QCOMPARE(login->loginState(), LoginWidget::SignIn);
+    form = qobject_cast<SignInWidget *>(login->mainWidget());
+    QVERIFY(form);
+    QCOMPARE(form->signInType(), SignInWidget::Password);
+    QCOMPARE(child<QLineEdit>(form, "edtSignInAccount")->text(), QString(kEmail));
+    QCOMPARE(child<QLineEdit>(form, "edtSignInPass")->text(), QStringLiteral("half-typed"));
 }
 
 void TestZorAuthWindows::signInReplies_data()

@@ -319,6 +319,9 @@ QJsonObject ConfStorage::dumpConf(DumpConfType type) const
         const DynamicConfClass *dynamicClass = findDynamicConfClass(it.key());
         if (!dynamicClass)
             qCritical() << "dumpConf findDynamicConfClass error : " << keyForLog(it.key());
+        // A removal of a member that stays on this computer is no news for the account either.
+        if (type != DumpLocal && dynamicClass && (dynamicClass->flags & LocalOnlyFlag))
+            continue;
         const bool platform = dynamicClass && (dynamicClass->flags & PlatformFlag);
         result.insert(platform ? it.key() + QLatin1String(kPlatformSuffix) : it.key(), QJsonObject{{kRemoved, secondsOf(it.value())}});
     }

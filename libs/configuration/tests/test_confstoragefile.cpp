@@ -313,6 +313,7 @@ void TestConfStorageFile::forms_data()
                                          R"("Action.Mine#s.linux":{"t":1700000001,"v":{"s":"a"}},)"
                                          R"("Pin.Shadow":{"t":1700000002},"Pin.Size":{"t":1700000000,"v":12},)"
                                          R"("PinGroup.Config.CurrentID":{"t":1700000000,"v":"g1"},)"
+                                         R"("PinGroup.g2":{"d":1700000003},)"
                                          R"("Shortcut.IgnoreProcessList#s.linux":{"t":1700000000,"v":["gimp"]}})");
     QTest::newRow("sync") << int(ConfStorage::DumpSync)
                           << QByteArray(R"({"Action.Gone#s.linux":{"d":1700000003},)"
@@ -340,6 +341,9 @@ void TestConfStorageFile::forms()
     m->store.setToDefault("Pin.Shadow", true);
     m->advanceMs(1000);
     m->store.removeDynamicConf("Action.Gone");
+    // A pin group stays on this computer, and so does its removal.
+    m->store.createDynamicConf("PinGroup.g2", QJsonObject{{"name", "Trip"}}, nullptr);
+    m->store.removeDynamicConf("PinGroup.g2");
 
     const QJsonObject dump = m->store.dumpConf(ConfStorage::DumpConfType(form));
     QCOMPARE(QJsonDocument(dump).toJson(QJsonDocument::Compact), expected);

@@ -51,9 +51,21 @@ QString storedPins(const RunningZorbel &zorbel)
         if (name.startsWith(QLatin1String("PinWindowd.sqlite")))
             continue;
         QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (!name.endsWith(QLatin1String(".meta"))) {
             lines << name + QLatin1Char(' ')
                          + QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+            continue;
+        }
+        // A pin's settings: a QDataStream of a map, each entry on a line.
+        QDataStream stream(&file);
+        stream.setVersion(QDataStream::Qt_5_15);
+        QVariantMap values;
+        stream >> values;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            lines << name + QLatin1Char(' ') + it.key() + QLatin1Char('=') + it.value().toString()
+                         + QLatin1Char(' ') + QString::fromLatin1(it.value().typeName());
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -128,6 +140,12 @@ void TestPinRestoreE2eX11::restoredPinsLeaveTheKeyboardAlone()
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
     waitWithEvents(1500);
     QVERIFY(quitBySignal(zorbel));
+    // A start and quit with nothing typed: what a start alone stores (a
+    // restored picture pin keeps its text layer's state).
+    QVERIFY2(zorbel.start(display) && zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(3000);
+    QVERIFY(quitBySignal(zorbel));
     const QString before = storedPins(zorbel);
     QVERIFY(!before.isEmpty());
 
@@ -148,9 +166,15 @@ void TestPinRestoreE2eX11::restoredPinsLeaveTheKeyboardAlone()
     QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
     waitWithEvents(1500);
     const auto describe = [&] {
-        return QStringLiteral("active window %1, the xterm %2, the pin %3")
-            .arg(activeWindow(pattern.connection()))
-            .arg(terminal, pin);
+        const quint32 active = activeWindow(pattern.connection());
+        return QStringLiteral("active window %1 \"%2\", the xterm %3, the pin %4")
+            .arg(active)
+            .arg(QString::fromUtf8(run(display, QStringLiteral("xdotool"),
+                                       {QStringLiteral("getwindowname"), QString::number(active)}))
+                         .trimmed()
+                     + QString::fromUtf8(run(display, QStringLiteral("xwininfo"),
+                                             {QStringLiteral("-id"), QString::number(active)})),
+                 terminal, pin);
     };
     QVERIFY2(activeWindow(pattern.connection()) == terminal.toUInt(), qPrintable(describe()));
 
@@ -165,9 +189,16 @@ void TestPinRestoreE2eX11::restoredPinsLeaveTheKeyboardAlone()
                  5000),
              qPrintable(describe()));
     QVERIFY2(activeWindow(pattern.connection()) == terminal.toUInt(), qPrintable(describe()));
-    waitWithEvents(1500); // a pin's delayed save
+    waitWithEvents(1500);
     QVERIFY(quitBySignal(zorbel));
-    QCOMPARE(storedPins(zorbel), before);
+    const QStringList was = before.split(QLatin1Char('\n'));
+    const QStringList now = storedPins(zorbel).split(QLatin1Char('\n'));
+    QStringList changed;
+    for (int i = 0; i < std::max(was.size(), now.size()); ++i) {
+        if (was.value(i) != now.value(i))
+            changed << QStringLiteral("was: %1\nnow: %2").arg(was.value(i), now.value(i));
+    }
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
 }
 
 void TestPinRestoreE2eX11::restoredPinsKeepTheirStackingOrder()

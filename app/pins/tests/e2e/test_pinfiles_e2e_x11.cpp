@@ -1,0 +1,74 @@
+// Six picture files pinned at once with the real program (one
+// "zorbel.pinFromFiles" of all six): six pins at six distinct places, a
+// step apart in file order, stacked in file order (the last file on top).
+#include "pine2ex11.h"
+#include "pinstackingx11.h"
+#include "zorcapturedesktop_x11.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace ZorCaptureDesktop;
+using namespace PinStackingX11;
+
+class TestPinFilesE2eX11 : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void filesPinnedTogetherCascadeInFileOrder();
+};
+
+void TestPinFilesE2eX11::filesPinnedTogetherCascadeInFileOrder()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir files;
+    // Told apart on the screen by their widths; the larger ones come first,
+    // so a later pin on top never hides an earlier one wholly.
+    constexpr int kCount = 6;
+    QStringList paths;
+    for (int i = 0; i < kCount; ++i) {
+        QImage image(300 - 20 * i, 200, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 50, 200, 220));
+        paths << files.filePath(QStringLiteral("file-%1.png").arg(i));
+        QVERIFY(image.save(paths.last()));
+    }
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startOnPattern(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QVERIFY2(zorbel.secondStart({QStringLiteral("-r"),
+                                 QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(paths.join(QStringLiteral("\", \"")))}),
+             qPrintable(zorbel.log()));
+    QVERIFY2(waitFor([&] { return pinWindows(display).size() == kCount; }, 20000), qPrintable(zorbel.log()));
+    waitWithEvents(1500);
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("pin-files-cascade.png"));
+
+    // Each pin by its file: the frames' widths fall with the file's index.
+    QStringList pins = pinWindows(display);
+    std::sort(pins.begin(), pins.end(), [&](const QString &a, const QString &b) {
+        return windowGeometry(display, a).width() > windowGeometry(display, b).width();
+    });
+    QStringList seen;
+    QList<QPoint> places;
+    for (const QString &pin : qAsConst(pins)) {
+        const QRect frame = windowGeometry(display, pin);
+        places << frame.topLeft();
+        seen << QStringLiteral("%1x%2 at %3,%4 (stacked %5)")
+                    .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+                    .arg(stackIndex(pattern.connection(), pin));
+    }
+    const QString described = seen.join(QStringLiteral("; "));
+    for (int i = 1; i < kCount; ++i) {
+        QVERIFY2(places.at(i).x() - places.at(i - 1).x() >= 20 && places.at(i).y() - places.at(i - 1).y() >= 20,
+                 qPrintable(QStringLiteral("file %1 is not a step below and right of file %2: ").arg(i).arg(i - 1)
+                            + described));
+        QVERIFY2(stackIndex(pattern.connection(), pins.at(i)) > stackIndex(pattern.connection(), pins.at(i - 1)),
+                 qPrintable(QStringLiteral("file %1 is not above file %2: ").arg(i).arg(i - 1) + described));
+    }
+}
+
+QTEST_MAIN(TestPinFilesE2eX11)
+#include "test_pinfiles_e2e_x11.moc"
