@@ -163,6 +163,22 @@ function(zor_add_test name)
     ENVIRONMENT "${env}")
 endfunction()
 
+# zor_hide_libraries(<test> <folder name> <library file name>...)
+# The test runs as if the libraries loaded on first use could not be loaded:
+# an empty file under each name, in tests/<folder name>, first on its
+# library path.
+function(zor_hide_libraries test folder)
+  if(NOT TARGET ${test})
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/tests/${folder})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(name ${ARGN})
+    file(TOUCH ${dir}/${name})
+  endforeach()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LD_LIBRARY_PATH=${dir}")
+endfunction()
+
 # zor_add_memcheck(<test>)
 # The unit test <test> once more under valgrind's memcheck, as
 # <test>_memcheck: a read of freed or unset memory fails it even where the

@@ -6,7 +6,7 @@
 // user are heard (the peer's uid is read from the kernel, not trusted from
 // the folder's rights). After the acknowledgement the running instance
 // handles the arguments and sends the verdict on them, which the later start
-// waits for only briefly: an error text, or an empty one, and what a script
+// waits for a bounded time: an error text, or an empty one, and what a script
 // printed. A later start hands nothing to a listener of another user either.
 
 #include "zorsecondstartverdict.h"

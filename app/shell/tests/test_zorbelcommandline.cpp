@@ -4,6 +4,7 @@
 
 #include "zorprogramhome.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,8 +65,8 @@ void TestZorbelCommandLine::answers()
     QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), qPrintable(out));
     QVERIFY2(errors.isEmpty() ? err.isEmpty() : err.startsWith(errors), qPrintable(err));
     QCOMPARE(err.contains(QStringLiteral("Usage: Zorbel")), usageOnErrors);
-    // Nothing started: no instance socket, no data folder.
-    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("runtime/zorbel-instance"))));
+    // Nothing started: no instance socket in the runtime folder.
+    QVERIFY(QDir(home.filePath(QStringLiteral("runtime"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestZorbelCommandLine)

@@ -224,7 +224,11 @@ void TestZorbelSecondStart::refusals()
         QSKIP("another user's process needs root");
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
-    const QString socketPath = runtime.filePath(QStringLiteral("zorbel-instance"));
+    // Where a start with this runtime folder looks for the program.
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString socketPath = ZorSingleInstance::defaultSocketPath();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
     QProcessEnvironment environment = zorProgramEnvironment(m_home.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     Ended ended;
