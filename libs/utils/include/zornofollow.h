@@ -4,8 +4,8 @@
 // resolved once, into an open folder; the work is then done with openat,
 // unlinkat and renameat inside it, so a link put in place of a name meanwhile
 // is met as a link and never entered. Below one of the program's own folders
-// (data, configuration, cache) no step of the way may be a link; elsewhere
-// only the last one.
+// (data, configuration, cache) no step of the way may be a link; a folder
+// elsewhere (one the user chose) may be one, the names inside it may not.
 
 #include "zorutils_export.h"
 

@@ -33,7 +33,7 @@ bool isLinkAt(int folder, const char *name)
 
 // Where the walk starts (opened as it is) and the names below it, each opened
 // without following a link: below the deepest own folder holding path, every
-// step; elsewhere the last one.
+// step; elsewhere none.
 void splitWalk(const QString &target, QString *start, QStringList *steps)
 {
     QString root;
@@ -41,10 +41,11 @@ void splitWalk(const QString &target, QString *start, QStringList *steps)
         if (target.startsWith(own + QLatin1Char('/')) && own.size() > root.size())
             root = own;
     }
+    // A folder the user chose may be a link (a Pictures folder kept on
+    // another disk): it is opened as it is.
     if (root.isEmpty()) {
-        const QFileInfo info(target);
-        *start = info.path();
-        *steps = target == QLatin1String("/") ? QStringList() : QStringList{info.fileName()};
+        *start = target;
+        steps->clear();
         return;
     }
     *start = root;

@@ -42,6 +42,7 @@ private slots:
     void setAsideNeverWritesThroughALink();
     void saveNeverWritesThroughALinkSwappedIn_data();
     void saveNeverWritesThroughALinkSwappedIn();
+    void saveIntoALinkedFolderTheUserChose();
 
 private:
     QString m_root;
@@ -513,6 +514,22 @@ void TestZorFileUtils::saveNeverWritesThroughALinkSwappedIn()
     }
     // Nothing of the write is left behind.
     QVERIFY(treeOf(folder).isEmpty() || treeOf(folder) == QStringList{"/victim.json:new"});
+}
+
+// Outside the program's own folders a folder may be a link (a Pictures
+// folder kept on another disk): a save into it works; only the file itself
+// may not be a link.
+void TestZorFileUtils::saveIntoALinkedFolderTheUserChose()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    QVERIFY(QFile::link(dir.filePath("real"), dir.filePath("Pictures")));
+    QVERIFY(ZorWriteFileAtomically(dir.filePath("Pictures/shot.png"), "picture"));
+    QFile saved(dir.filePath("real/shot.png"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("picture"));
+    QCOMPARE(QDir(dir.filePath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"shot.png"});
 }
 
 QTEST_GUILESS_MAIN(TestZorFileUtils)

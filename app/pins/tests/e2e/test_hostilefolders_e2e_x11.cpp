@@ -76,14 +76,14 @@ bool pinFile(RunningZorbel &zorbel, const QString &path)
     return zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.pinFromFiles([\"%1\"])").arg(path)});
 }
 
-// A second start that pins the picture until `pins` pin windows show: one
-// that was not answered in time, on a busy machine, is tried again unless
-// its pin came all the same.
+// A second start that pins the picture until at least `pins` pin windows
+// show: one not answered in time, on a busy machine, may still arrive, so
+// it is waited for before another try.
 bool pinUntilShown(RunningZorbel &zorbel, const QString &picture, const QByteArray &display, int pins)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const bool handedOver = pinFile(zorbel, picture);
-        if (waitFor([&] { return pinWindows(display).size() == pins; }, handedOver ? 20000 : 5000))
+        pinFile(zorbel, picture);
+        if (waitFor([&] { return pinWindows(display).size() >= pins; }, 20000))
             return true;
     }
     return false;
@@ -174,8 +174,13 @@ void TestHostileFoldersE2eX11::linksAreNeverFollowed()
     // A second run: start, another pin, quit; then a third start.
     QVERIFY(zorbel.start(display));
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
-    if (pinsStay)
+    if (pinsStay) {
         QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    } else {
+        // Nothing is read through the link: no pin comes back.
+        waitWithEvents(3000);
+        QVERIFY2(pinWindows(display).isEmpty(), qPrintable(zorbel.log()));
+    }
     QVERIFY2(pinUntilShown(zorbel, picture, display, pinsStay ? 2 : 1), qPrintable(zorbel.log()));
     waitWithEvents(1500);
     QVERIFY2(quitCleanly(zorbel), qPrintable(zorbel.log()));
