@@ -28,6 +28,10 @@ bool fires(const CancelCallback &cancel)
 }
 
 // The width of the line's model input of height `modelHeight`; 0 when the box is too thin to cut.
+// Lines keep their full width: the model gives a step per 8 columns, and
+// small text has about two per letter. Narrower inputs (squeezed to 85 %, or
+// cut with a tenth of the height above and below) lost doubled letters of a
+// 4K screen's 12 px text.
 int lineInputWidth(const cv::Mat &image, const TextLine &line, int modelHeight, bool vertical)
 {
     const cv::Size crop = getTextImageSize(image, line.box, vertical ? 0 : modelHeight, true, true, vertical);

@@ -36,6 +36,8 @@ constexpr double kMaxBatchPadding = 0.2;
 // Measured on the widget set at one thread, PP-OCRv4 recognition ran a line
 // twice as fast alone (31 ms) as in batches of similar width (60 ms), and
 // alone it reads exactly as before: lines run one per call, in parallel.
+// Four lines per batch: 14.6 against 13.5 ms per line on the widget set,
+// 83 against 73 ms on a page's lines.
 constexpr int kMaxBatchLines = 1;
 // Bounds one batch's input and working memory: the sum of its padded widths.
 constexpr int kMaxBatchWidthSum = 3072;
