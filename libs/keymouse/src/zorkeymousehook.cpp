@@ -1,5 +1,7 @@
 #include "zoreventtap_p.h"
 
+#include "zorscreenpixels.h"
+
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QThread>
@@ -251,7 +253,9 @@ bool zorEventTapCallback(const ZorRawInputEvent &event)
     case ZorRawOtherDown: case ZorRawOtherUp:
     case ZorRawMouseMoved: case ZorRawLeftDragged: case ZorRawRightDragged: case ZorRawOtherDragged: {
         ZorMouseEvent mouse;
-        mouse.position = QPoint(roundHalfUp(event.location.x()), roundHalfUp(event.location.y()));
+        // The server's device pixels, as Qt's logical coordinates like every
+        // other position the program handles.
+        mouse.position = zorLogicalFromDevice(QPoint(roundHalfUp(event.location.x()), roundHalfUp(event.location.y())));
         mouse.type = getMouseEventType(event.type);
         mouse.button = mouse.type == 4 ? 0 : getZorMouseButton(event.type, event.buttonNumber);
         return ZorCallbackOnMouseEvent(mouse);

@@ -1,6 +1,8 @@
 #include "fakeeventtap.h"
 #include "recordinghook.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 class TestZorEventTap : public QObject
@@ -25,6 +27,8 @@ private slots:
     void wheelModifiers();
     void positionsRoundHalfUp_data();
     void positionsRoundHalfUp();
+    void positionsAreLogical_data();
+    void positionsAreLogical();
     void buttonsByNumber_data();
     void buttonsByNumber();
     void hookTypeOfEvents_data();
@@ -231,6 +235,27 @@ void TestZorEventTap::positionsRoundHalfUp()
     QCOMPARE(hook.mice[0].position, position);
 }
 
+// The server reports device pixels; the hooks, like the rest of the
+// program, get Qt's logical coordinates (this test runs again under
+// QT_SCALE_FACTOR=2).
+void TestZorEventTap::positionsAreLogical_data()
+{
+    QTest::addColumn<quint32>("type");
+    QTest::newRow("move") << quint32(ZorRawMouseMoved);
+    QTest::newRow("press") << quint32(ZorRawLeftDown);
+    QTest::newRow("drag") << quint32(ZorRawLeftDragged);
+}
+
+void TestZorEventTap::positionsAreLogical()
+{
+    QFETCH(quint32, type);
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    RecordingHook hook(type == ZorRawLeftDown ? 2 : 4);
+    zorEventTapCallback(rawMouse(type, QPointF(400, 240)));
+    QCOMPARE(hook.mice.size(), 1);
+    QCOMPARE(hook.mice[0].position, QPoint(qRound(400 / ratio), qRound(240 / ratio)));
+}
+
 void TestZorEventTap::buttonsByNumber_data()
 {
     QTest::addColumn<quint32>("type");
@@ -297,5 +322,6 @@ void TestZorEventTap::retypeInsideHandlerTakesEffectAtOnce()
     QCOMPARE(hook.mice.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestZorEventTap)
+// With screens: positions follow the screens' pixel ratios.
+QTEST_MAIN(TestZorEventTap)
 #include "test_zoreventtap.moc"
