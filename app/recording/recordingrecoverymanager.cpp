@@ -134,13 +134,26 @@ void RecordingRecoveryManager::prepare(const QDateTime &now)
     for (const QString &folder : qAsConst(moved)) {
         for (const QFileInfo &session :
              QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
-            if (holdsFiles(session.absoluteFilePath()))
+            if (holdsFiles(session.absoluteFilePath()) && !isExported(session.absoluteFilePath()))
                 mPending << session.absoluteFilePath();
         }
     }
     qInfo() << "[RecordingRecoveryManager::ArchiveInterruptedRecordings] Recoverable recording directories found:"
             << candidates.size() << "archived:" << archived;
     pruneArchives(root, now, archived ? target : QString());
+}
+
+bool RecordingRecoveryManager::markExported(const QString &sessionFolder)
+{
+    if (sessionFolder.isEmpty() || !QFileInfo(sessionFolder).isDir())
+        return false;
+    return ZorWriteFileAtomically(QDir(sessionFolder).filePath(QLatin1String(kExportedMarker)), QByteArray());
+}
+
+bool RecordingRecoveryManager::isExported(const QString &sessionFolder)
+{
+    const QFileInfo marker(QDir(sessionFolder).filePath(QLatin1String(kExportedMarker)));
+    return marker.isFile() && !marker.isSymLink();
 }
 
 void RecordingRecoveryManager::prompt(QWidget *parent)
