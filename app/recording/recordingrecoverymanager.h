@@ -36,6 +36,12 @@ public:
     // Keeps the newest archives and those younger than the age limit.
     static QStringList pruneArchives(const QString &recoveryRoot, const QDateTime &now, const QString &keep);
 
+    // Marks a recording's folder as exported: should the program end while
+    // it is still there, the next start keeps it but offers no recovery.
+    static bool markExported(const QString &sessionFolder);
+    static bool isExported(const QString &sessionFolder);
+    static constexpr const char *kExportedMarker = "exported.done";
+
     static constexpr int kKeptArchives = 5;
     static constexpr int kArchiveDays = 30;
 

@@ -10,6 +10,7 @@
 #include "trigergraphicview.h"
 #include "zoractionsbarfollow.h"
 #include "zorbel.h"
+#include "recordingrecoverymanager.h"
 #include "zorplaybackexportdialog.h"
 #include "zorplaybackkeyboardtrack.h"
 #include "zorplaybackmousetrack.h"
@@ -703,6 +704,12 @@ bool ScreenPlaybackFrame::saveWidthEncodeDialog(QString outputPath, const QStrin
     ZorTrack *track = ZorTrack::instance();
     if (accepted) {
         mSaved = true;
+        // Kept by the user now: not offered for recovery should the program
+        // end while this window still holds the recording.
+        if (!RecordingRecoveryManager::markExported(mSessionDir))
+            qWarning().noquote() << "[ScreenPlaybackWindow::saveToFile] The recording's folder could not be marked "
+                                    "exported:"
+                                 << ZorLogSanitizer::SafePathForLog(mSessionDir);
         if (track)
             track->trackEvent(QStringLiteral("ScreenRecordPlaybackEncode"),
                               QJsonObject{{QStringLiteral("Source"), source},

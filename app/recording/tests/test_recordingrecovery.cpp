@@ -52,6 +52,7 @@ private Q_SLOTS:
     void archives_data();
     void archives();
     void sameStampGetsSuffix();
+    void exportedSessionIsNotOffered();
     void pruning();
     void pruningRemovesLinksNotTheirTargets();
     void repairWav_data();
@@ -105,6 +106,22 @@ void TestRecordingRecovery::sameStampGetsSuffix()
     RecordingRecoveryManager manager(temp.path());
     manager.prepare(now);
     QCOMPARE(manager.pendingFolders(), QStringList{temp.filePath("RecordingRecovery/20261218_010203_045_1/RecordTempFile/s")});
+}
+
+// A recording the user exported is done: its files are kept in the archive
+// like the others', but no recovery is offered for it.
+void TestRecordingRecovery::exportedSessionIsNotOffered()
+{
+    QTemporaryDir temp;
+    touch(temp.filePath("RecordTempFile/s1/Screen/screen_record.mkv"));
+    touch(temp.filePath("RecordTempFile/s1/exported.done"));
+    touch(temp.filePath("RecordTempFile/s2/Screen/screen_record.mkv"));
+    RecordingRecoveryManager manager(temp.path());
+    const QDateTime now(QDate(2026, 12, 18), QTime(1, 2, 3, 45));
+    manager.prepare(now);
+    const QString archive = temp.filePath("RecordingRecovery/20261218_010203_045/");
+    QCOMPARE(manager.pendingFolders(), QStringList{archive + "RecordTempFile/s2"});
+    QVERIFY(QFileInfo::exists(archive + "RecordTempFile/s1/Screen/screen_record.mkv"));
 }
 
 void TestRecordingRecovery::pruning()

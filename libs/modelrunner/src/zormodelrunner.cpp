@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -547,20 +548,29 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
     const bool ownPool = !params.singleThreaded && ZorModelRunner::isBackgroundThread();
     const QString variant = params.singleThreaded ? QStringLiteral("|single")
                                                   : (ownPool ? QStringLiteral("|background") : QString());
+    int cacheCount = 0;
+    {
+        QMutexLocker locker(&mutex);
+        cacheCount = sessionCacheCount;
+    }
     CacheKey cacheKey;
-    if (sessionCacheCount >= 1 && params.modelData.isEmpty() && !params.modelPath.isEmpty()
+    if (cacheCount >= 1 && params.modelData.isEmpty() && !params.modelPath.isEmpty()
         && QFileInfo::exists(params.modelPath)) {
         cacheKey = pathCacheKey(params.modelPath, params.decryptKey);
         cacheKey.key += variant;
         cacheKey.logForm += variant;
     }
     // Plain bytes handed in before find their session without being hashed again.
-    if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !params.modelData.isEmpty() && params.decryptKey.isEmpty()) {
-        const QString known = knownDataKey(params.modelData, variant);
-        if (!known.isEmpty())
-            cacheKey = { known, known };
+    std::shared_ptr<Ort::Session> session;
+    {
+        QMutexLocker locker(&mutex);
+        if (cacheKey.key.isEmpty() && cacheCount >= 1 && !params.modelData.isEmpty() && params.decryptKey.isEmpty()) {
+            const QString known = knownDataKey(params.modelData, variant);
+            if (!known.isEmpty())
+                cacheKey = { known, known };
+        }
+        session = findCachedSession(cacheKey.key);
     }
-    std::shared_ptr<Ort::Session> session = findCachedSession(cacheKey.key);
     if (session) {
         qDebug() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session." << "cacheKey:"
                 << cacheKey.logForm;
@@ -586,7 +596,8 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
         ZorModelRunnerDetail::descramble(modelBytes, params.decryptKey.toUtf8());
     }
     bool dataKey = false;
-    if (cacheKey.key.isEmpty() && sessionCacheCount >= 1 && !modelBytes.isEmpty()) {
+    QMutexLocker locker(&mutex);
+    if (cacheKey.key.isEmpty() && cacheCount >= 1 && !modelBytes.isEmpty()) {
         dataKey = true;
         const QString known = knownDataKey(modelBytes, variant);
         if (known.isEmpty()) {
@@ -598,6 +609,13 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
         }
     }
     session = findCachedSession(cacheKey.key);
+    while (!session && !cacheKey.key.isEmpty() && sessionsInMaking.contains(cacheKey.key)) {
+        sessionMade.wait(&mutex);
+        session = findCachedSession(cacheKey.key);
+    }
+    if (!session && !cacheKey.key.isEmpty())
+        sessionsInMaking.insert(cacheKey.key);
+    locker.unlock();
     if (session) {
         qInfo() << "[ZorModelRunnerPrivate::inference] Using cached ONNX Runtime session after loading model data."
                 << "cacheKey:" << cacheKey.logForm;
@@ -607,8 +625,16 @@ std::shared_ptr<Ort::Session> ZorModelRunnerPrivate::session(const ZorModelRunne
             << "cacheEnabled:" << !cacheKey.key.isEmpty() << "cacheKey:" << cacheKey.logForm << "modelPath:" << safePath
             << "modelDataSize:" << modelBytes.size() << "singleThreaded:" << params.singleThreaded
             << "ownPool:" << ownPool;
+    // Whatever the making ends in, the calls waiting for it go on.
+    const auto made = qScopeGuard([this, key = cacheKey.key] {
+        QMutexLocker again(&mutex);
+        sessionsInMaking.remove(key);
+        sessionMade.wakeAll();
+    });
     session = createSession(modelBytes, params.singleThreaded, ownPool ? ZorModelRunner::kBackgroundThreads : 0);
+    locker.relock();
     cacheSession(cacheKey.key, session, dataKey ? modelBytes : QByteArray(), variant);
+    locker.unlock();
     qInfo() << "[ZorModelRunnerPrivate::inference] ONNX Runtime session ready." << "session:"
             << static_cast<const void *>(session.get()) << "cacheKey:" << cacheKey.logForm;
     return session;
@@ -644,13 +670,15 @@ ZorModelRunner::Result ZorModelRunnerPrivate::inference(const ZorModelRunner::Pa
     // Runs share the session outside the lock: the runtime allows concurrent
     // runs of one session, and a session dropped from the cache meanwhile
     // lives on in this reference.
-    std::shared_ptr<Ort::Session> session;
+    // The lock guards the cache alone: a session is made outside it, so a
+    // call never waits for another's session, least of all for one a
+    // background thread of the lowest priority is making.
+    std::shared_ptr<Ort::Session> session = this->session(params, outcome);
+    result.metadata = readMetadata(*session, params.metadataKeys);
+    result.declaredOutputShapes = declaredOutputShapes(*session);
     int cachedSessions = 0;
     {
         QMutexLocker locker(&mutex);
-        session = this->session(params, outcome);
-        result.metadata = readMetadata(*session, params.metadataKeys);
-        result.declaredOutputShapes = declaredOutputShapes(*session);
         cachedSessions = sessionCache.size();
     }
 

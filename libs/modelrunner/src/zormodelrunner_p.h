@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
@@ -40,6 +42,10 @@ public:
     mutable QMutex mutex;
     std::atomic<int> sessionCacheCount{ 0 };
     QList<SessionCacheEntry> sessionCache; // most recently used first
+    // Keys of sessions being made, outside the mutex: a call wanting the
+    // same one waits for it (calls of the other priority never share a key).
+    QSet<QString> sessionsInMaking;
+    QWaitCondition sessionMade;
     // Sessions whose last run kept its working memory, guarded by the mutex.
     QList<std::weak_ptr<Ort::Session>> keptMemory;
 

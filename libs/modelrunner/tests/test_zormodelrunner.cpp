@@ -11,6 +11,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -87,6 +89,7 @@ private slots:
     void threadCount();
     void backgroundThreadRunsLowOnAPoolOfItsOwn();
     void releasedSessionsLeaveTheCache();
+    void foregroundDoesNotWaitForABackgroundSession();
 
 private:
     QTemporaryDir m_dir;
@@ -629,6 +632,69 @@ void TestZorModelRunner::backgroundThreadRunsLowOnAPoolOfItsOwn()
         expected << QStringLiteral("nice 19 policy %1").arg(SCHED_IDLE);
     QCOMPARE(started, expected);
     QCOMPARE(runner->cachedSessionCount(), 2);
+}
+
+// A background thread of the lowest priority making a session on a core a
+// busy neighbour keeps to itself gets next to no time there; a foreground
+// call meanwhile does not wait for it.
+void TestZorModelRunner::foregroundDoesNotWaitForABackgroundSession()
+{
+    if (!QFileInfo::exists(QStringLiteral(ZORBEL_TEST_LARGE_MODEL)))
+        QSKIP("the recognition model of npm is not installed");
+    ZorModelRunner::setSessionCacheCount(4);
+    ZorModelRunner *runner = ZorModelRunner::getInstance();
+    const ZorModelRunner::Params foreground = doublerCall(fixture("doubler.onnx"));
+    runner->inference(foreground);
+    qint64 alone = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        runner->inference(foreground);
+        alone = std::min(alone, timer.elapsed());
+    }
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    int core = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            core = cpu;
+    }
+    QVERIFY(core >= 0);
+    const auto onTheCore = [core] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(core, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    };
+    std::atomic<bool> busy{true};
+    std::thread neighbour([&] {
+        onTheCore();
+        while (busy) {
+        }
+    });
+    ZorLogCapture log;
+    std::thread background([&] {
+        onTheCore();
+        ZorModelRunner::makeThisThreadBackground();
+        ZorModelRunner::Params params;
+        params.modelPath = QStringLiteral(ZORBEL_TEST_LARGE_MODEL);
+        runner->inference(params);
+    });
+    const auto stop = qScopeGuard([&] {
+        busy = false;
+        neighbour.join();
+        background.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(kCreating) == 1, 20000);
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!runner->inference(foreground).outputTensors.isEmpty());
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed <= 2 * alone + 20,
+             qPrintable(QStringLiteral("the foreground call took %1 ms, %2 ms alone").arg(elapsed).arg(alone)));
 }
 
 void TestZorModelRunner::releasedSessionsLeaveTheCache()

@@ -12,6 +12,7 @@
 #include "pine2ex11.h"
 #include "pintestunusablestores.h"
 #include "zorcapturedesktop_x11.h"
+#include "zorguistallprobe_x11.h"
 #include "zorprivatemounts.h"
 
 #include <QDir>
@@ -139,6 +140,15 @@ private:
     QProcess m_process;
 };
 
+// The program started, another program holding its store, and a pin made
+// meanwhile: the pin's window once it shows; empty when a step fails.
+QString pinWhileLocked(const QByteArray &display, RunningZorbel &zorbel, StoreLockHolder &lock, const QString &file)
+{
+    if (!zorbel.start(display) || !zorbel.waitUntilReady() || !lock.start(storePath(zorbel)) || !pinFile(zorbel, file))
+        return QString();
+    return waitForPin(display);
+}
+
 } // namespace
 
 class TestPinStoreE2eX11 : public QObject
@@ -152,6 +162,7 @@ private Q_SLOTS:
     void lockedStoreKeepsAnswering();
     void quitDuringALockKeepsThePin();
     void killDuringALockKeepsThePin();
+    void lockedStoreLeavesNoStall();
     void refusingFolderKeepsThePin_data();
     void refusingFolderKeepsThePin();
 };
@@ -347,12 +358,8 @@ void TestPinStoreE2eX11::quitDuringALockKeepsThePin()
     QTemporaryDir scratch;
     const QString file = writePicture(scratch.path());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     StoreLockHolder lock;
-    QVERIFY(lock.start(storePath(zorbel)));
-    QVERIFY(pinFile(zorbel, file));
-    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY2(!pinWhileLocked(display, zorbel, lock, file).isEmpty(), qPrintable(zorbel.log()));
 
     // The user quits at once; the other program lets go of the file a
     // moment later, while the program is closing.
@@ -373,12 +380,8 @@ void TestPinStoreE2eX11::killDuringALockKeepsThePin()
     QTemporaryDir scratch;
     const QString file = writePicture(scratch.path());
     RunningZorbel zorbel;
-    QVERIFY(zorbel.start(display));
-    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     StoreLockHolder lock;
-    QVERIFY(lock.start(storePath(zorbel)));
-    QVERIFY(pinFile(zorbel, file));
-    QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
+    QVERIFY2(!pinWhileLocked(display, zorbel, lock, file).isEmpty(), qPrintable(zorbel.log()));
     // The row waits for the lock; the program is killed meanwhile.
     waitWithEvents(1500);
     zorbel.killNow();
@@ -387,6 +390,41 @@ void TestPinStoreE2eX11::killDuringALockKeepsThePin()
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY2(!waitForPin(display).isEmpty(), qPrintable(zorbel.log()));
     QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 10000);
+}
+
+// While another program holds the store, a pin is made and dragged about
+// (each move a change of its row) and the last closed pin is asked back (a
+// read of the store): the GUI thread never stalls 100 ms.
+void TestPinStoreE2eX11::lockedStoreLeavesNoStall()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    QTemporaryDir scratch;
+    const QString file = writePicture(scratch.path());
+    RunningZorbel zorbel;
+    StoreLockHolder lock;
+    const QString pin = pinWhileLocked(display, zorbel, lock, file);
+    QVERIFY2(!pin.isEmpty(), qPrintable(zorbel.log()));
+    waitWithEvents(1500); // the frame's appearance
+    ZorGuiStallProbe probe;
+    QVERIFY(probe.start(display, pin.toUInt()));
+    waitWithEvents(300);
+    probe.reset();
+    const QRect frame = windowGeometry(display, pin);
+    for (int i = 0; i < 6; ++i) {
+        const QPoint from = frame.center() + QPoint(i * 10, 0);
+        const QPoint to = from + QPoint(10, 10);
+        dragWithMouse(display, from, to);
+        waitWithEvents(400);
+        QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("zorbel.restoreLastClosedPin()")}));
+    }
+    waitWithEvents(500);
+    probe.stop();
+    qInfo() << "longest GUI stall" << probe.longestStallMs() << "ms over" << probe.answers() << "answers";
+    QVERIFY(probe.answers() > 20);
+    QVERIFY2(probe.longestStallMs() < 100, qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(probe.longestStallMs())));
+    lock.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(storedPins(storePath(zorbel), true).size(), 1, 20000);
 }
 
 void TestPinStoreE2eX11::refusingFolderKeepsThePin_data()
