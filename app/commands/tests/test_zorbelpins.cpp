@@ -2,6 +2,7 @@
 
 #include "pinwindowroute.h"
 #include "zorbel.h"
+#include "zordialoganswer.h"
 #include "zorsettings.h"
 #include "zortranslatedialog.h"
 
@@ -323,10 +324,7 @@ void TestZorbelPins::translateClipboard()
 
     // Too wide: the user is told and nothing opens.
     QApplication::clipboard()->setImage(QImage(9000, 10, QImage::Format_RGB32));
-    QTimer::singleShot(200, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
+    zorAnswerNextDialog([](QDialog *box) { box->close(); });
     QVERIFY(!Zorbel::instance()->translateClipboard());
 
     // An image that fits opens the window in image mode.

@@ -11,6 +11,7 @@
 #include "pinwindowpixmap.h"
 #include "pinwindowpixmapocrtable.h"
 #include "qrcoderecdialog.h"
+#include "zordialoganswer.h"
 #include "zorfileutils.h"
 #include "zorsettings.h"
 #include "zortablerecdialog.h"
@@ -138,10 +139,7 @@ void TestPinKindQrCode::tableEntry()
     auto *pin = PinWindowPixmap::fromQPixmap(QPixmap::fromImage(wide), nullptr);
     QVERIFY(QTest::qWaitFor([pin] { return pin->isSourceSaved(); }, 10000));
     // Refused with its message box: answered by closing it.
-    QTimer::singleShot(500, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
+    zorAnswerNextDialog([](QDialog *box) { box->close(); });
     QVERIFY(!pin->ocrTableAddOn()->ocrTable());
     // A stored workbook opens without the size check or a request.
     QFile::copy(QStringLiteral(ZOR_PIN_TEST_DATA "/../../../tablerec/workbook/tests/data/openpyxl_made.xlsx"), pin->getSaveFilePath(QStringLiteral("xlsx")));

@@ -11,6 +11,7 @@
 #include "zortablerecnumberformat.h"
 #include "zortablerecselection.h"
 #include "zortablerecundomanager.h"
+#include "zordialoganswer.h"
 #include "zortestmemoryceiling.h"
 
 #include <zorbelicon.h>
@@ -378,10 +379,7 @@ void TestTableRecEditing::mergeCancelledChangesNothing()
 {
     auto dialog = windowOn(grid(2, 2));
     selectTableRange(dialog->tableView(), 0, 1, 0, 1);
-    QTimer::singleShot(200, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            QTest::keyClick(box, Qt::Key_Escape);
-    });
+    zorAnswerNextDialog([](QDialog *box) { QTest::keyClick(box, Qt::Key_Escape); });
     dialog->mergeSelectedCells();
     QVERIFY(dialog->workbook()->currentSpans().isEmpty());
     QCOMPARE(tableCellText(dialog->tableView()->model(), 1, 1), QStringLiteral("b2"));

@@ -7,6 +7,7 @@
 #include "edititempencil.h"
 #include "marklineconfigs.h"
 #include "trigeredititemunredo.h"
+#include "zordialoganswer.h"
 #include "zorsettings.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -277,15 +278,13 @@ void TestAnnotationLines::doubleClickOpensTheCommentDialog()
     // A double click right after drawing takes the new arrow back instead.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QString seen;
-    QTimer::singleShot(200, [&seen] {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
-            seen = dialog->objectName();
-            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("txtComment"))) {
-                edit->setFocus();
-                QTest::keyClicks(edit, QStringLiteral("Note"));
-            }
-            QTest::keyClick(dialog, Qt::Key_Return);
+    zorAnswerNextDialog([&seen](QDialog *dialog) {
+        seen = dialog->objectName();
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("txtComment"))) {
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("Note"));
         }
+        QTest::keyClick(dialog, Qt::Key_Return);
     });
     const QPointF at(100, 150);
     canvas.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
