@@ -175,8 +175,15 @@ void RecordingRecoveryManager::offerInPlace(const QStringList &folders)
     for (const QString &folder : folders) {
         for (const QFileInfo &session :
              QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
-            if (holdsFiles(session.absoluteFilePath()))
-                mPending << session.absoluteFilePath();
+            if (!holdsFiles(session.absoluteFilePath()))
+                continue;
+            // Saved by the user before the program ended: nothing to recover.
+            if (ZorRecordingExported(session.absoluteFilePath())) {
+                qInfo().noquote() << "[RecordingRecoveryManager::ArchiveInterruptedRecordings] Exported recording not offered:"
+                                  << ZorLogSanitizer::SafePathForLog(session.absoluteFilePath());
+                continue;
+            }
+            mPending << session.absoluteFilePath();
         }
     }
 }

@@ -2,7 +2,8 @@
 
 // Recordings cut off by the end of the program: at start the working
 // folders are moved out of the way into "RecordingRecovery", and the user
-// is offered to repair the newest session and open it in playback. Old
+// is offered to repair the newest session and open it in playback (one
+// already exported stays in the archive, not offered). Old
 // archives are pruned so they cannot fill the disk.
 
 #include <QDateTime>

@@ -16,6 +16,7 @@
 #include "zorplaybacktimemap.h"
 #include "zorplaybacktrackmanager.h"
 #include "zorplaybackvoicetrack.h"
+#include "zorrecordfolder.h"
 #include "zorsettings.h"
 
 #include "actionsbar.h"
@@ -688,6 +689,15 @@ bool ScreenPlaybackFrame::saveWidthEncodeDialog(QString outputPath, const QStrin
     }
     params.showCompletion = true;
     params.autoExit = gZorMovieConfig.exitRecordAfterEncode;
+    // A file of the user's holds the recording now; a copy's file goes at
+    // the next start, so a copied recording is still offered for recovery.
+    if (source != QLatin1String("Copy")) {
+        params.onExported = [folder = mSessionDir] {
+            QString error;
+            if (!ZorMarkRecordingExported(folder, &error))
+                qWarning().noquote() << "[ScreenPlaybackWindow::saveToFile] Export mark not written:" << error;
+        };
+    }
     params.storeAutoExit = [](bool on) {
         gZorMovieConfig.exitRecordAfterEncode = on;
         if (gZorMovieConfigIO)

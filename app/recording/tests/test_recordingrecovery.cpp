@@ -1,9 +1,11 @@
 // Recovery of recordings cut off by the end of the program: which working
-// folders are archived and where, pruning of old archives, the WAV repair
-// on cut and consistent files, and refused session descriptions.
+// folders are archived and where and which are offered, pruning of old
+// archives, the WAV repair on cut and consistent files, and refused session
+// descriptions.
 
 #include "recordingrecoverymanager.h"
 #include "zorplaybacksession.h"
+#include "zorrecordfolder.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -72,6 +74,11 @@ void TestRecordingRecovery::archives_data()
     QTest::newRow("both kinds, newest first")
         << QStringList{"RecordTempFile/s1/x", "RecordTempFile/s2/.hidden", "QuickRecordTempFile/q/x"}
         << QStringList{"RecordTempFile/s2", "RecordTempFile/s1", "QuickRecordTempFile/q"};
+    // Saved to a file of the user's: archived with the others, not offered.
+    QTest::newRow("an exported session")
+        << QStringList{"RecordTempFile/s1/x", QStringLiteral("RecordTempFile/s1") + ZorRecordFolder::kExportedFile,
+                       "RecordTempFile/s2/x", QStringLiteral("QuickRecordTempFile/q") + ZorRecordFolder::kExportedFile}
+        << QStringList{"RecordTempFile/s2"};
 }
 
 void TestRecordingRecovery::archives()
