@@ -175,23 +175,17 @@ void RecordingRecoveryManager::offerInPlace(const QStringList &folders)
     for (const QString &folder : folders) {
         for (const QFileInfo &session :
              QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
-            if (holdsFiles(session.absoluteFilePath()) && !isExported(session.absoluteFilePath()))
-                mPending << session.absoluteFilePath();
+            if (!holdsFiles(session.absoluteFilePath()))
+                continue;
+            // Saved by the user before the program ended: nothing to recover.
+            if (ZorRecordingExported(session.absoluteFilePath())) {
+                qInfo().noquote() << "[RecordingRecoveryManager::ArchiveInterruptedRecordings] Exported recording not offered:"
+                                  << ZorLogSanitizer::SafePathForLog(session.absoluteFilePath());
+                continue;
+            }
+            mPending << session.absoluteFilePath();
         }
     }
-}
-
-bool RecordingRecoveryManager::markExported(const QString &sessionFolder)
-{
-    if (sessionFolder.isEmpty() || !QFileInfo(sessionFolder).isDir())
-        return false;
-    return ZorWriteFileAtomically(QDir(sessionFolder).filePath(QLatin1String(kExportedMarker)), QByteArray());
-}
-
-bool RecordingRecoveryManager::isExported(const QString &sessionFolder)
-{
-    const QFileInfo marker(QDir(sessionFolder).filePath(QLatin1String(kExportedMarker)));
-    return marker.isFile() && !marker.isSymLink();
 }
 
 void RecordingRecoveryManager::prompt(QWidget *parent)

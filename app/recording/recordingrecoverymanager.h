@@ -2,7 +2,8 @@
 
 // Recordings cut off by the end of the program: at start the working
 // folders are moved out of the way into "RecordingRecovery", and the user
-// is offered to repair the newest session and open it in playback. Old
+// is offered to repair the newest session and open it in playback (one
+// already exported stays in the archive, not offered). Old
 // archives are pruned so they cannot fill the disk.
 
 #include <QDateTime>
@@ -35,12 +36,6 @@ public:
     static bool copyDeviceBytes(QIODevice *input, QIODevice *output, qint64 count);
     // Keeps the newest archives and those younger than the age limit.
     static QStringList pruneArchives(const QString &recoveryRoot, const QDateTime &now, const QString &keep);
-
-    // Marks a recording's folder as exported: should the program end while
-    // it is still there, the next start keeps it but offers no recovery.
-    static bool markExported(const QString &sessionFolder);
-    static bool isExported(const QString &sessionFolder);
-    static constexpr const char *kExportedMarker = "exported.done";
 
     static constexpr int kKeptArchives = 5;
     static constexpr int kArchiveDays = 30;

@@ -34,6 +34,8 @@ struct ExportParams
     bool showCompletion = false;
     bool autoExit = false;
     std::function<void(bool)> storeAutoExit;
+    // Called once the output file is complete, before the completion page.
+    std::function<void()> onExported;
 };
 
 class ZorPlaybackExporter

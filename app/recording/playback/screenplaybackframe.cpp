@@ -10,13 +10,13 @@
 #include "trigergraphicview.h"
 #include "zoractionsbarfollow.h"
 #include "zorbel.h"
-#include "recordingrecoverymanager.h"
 #include "zorplaybackexportdialog.h"
 #include "zorplaybackkeyboardtrack.h"
 #include "zorplaybackmousetrack.h"
 #include "zorplaybacktimemap.h"
 #include "zorplaybacktrackmanager.h"
 #include "zorplaybackvoicetrack.h"
+#include "zorrecordfolder.h"
 #include "zorsettings.h"
 
 #include "actionsbar.h"
@@ -689,6 +689,15 @@ bool ScreenPlaybackFrame::saveWidthEncodeDialog(QString outputPath, const QStrin
     }
     params.showCompletion = true;
     params.autoExit = gZorMovieConfig.exitRecordAfterEncode;
+    // A file of the user's holds the recording now; a copy's file goes at
+    // the next start, so a copied recording is still offered for recovery.
+    if (source != QLatin1String("Copy")) {
+        params.onExported = [folder = mSessionDir] {
+            QString error;
+            if (!ZorMarkRecordingExported(folder, &error))
+                qWarning().noquote() << "[ScreenPlaybackWindow::saveToFile] Export mark not written:" << error;
+        };
+    }
     params.storeAutoExit = [](bool on) {
         gZorMovieConfig.exitRecordAfterEncode = on;
         if (gZorMovieConfigIO)
@@ -704,12 +713,6 @@ bool ScreenPlaybackFrame::saveWidthEncodeDialog(QString outputPath, const QStrin
     ZorTrack *track = ZorTrack::instance();
     if (accepted) {
         mSaved = true;
-        // Kept by the user now: not offered for recovery should the program
-        // end while this window still holds the recording.
-        if (!RecordingRecoveryManager::markExported(mSessionDir))
-            qWarning().noquote() << "[ScreenPlaybackWindow::saveToFile] The recording's folder could not be marked "
-                                    "exported:"
-                                 << ZorLogSanitizer::SafePathForLog(mSessionDir);
         if (track)
             track->trackEvent(QStringLiteral("ScreenRecordPlaybackEncode"),
                               QJsonObject{{QStringLiteral("Source"), source},

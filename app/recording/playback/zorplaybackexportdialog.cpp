@@ -200,6 +200,8 @@ void ZorPlaybackExportDialog::startExport()
             reject();
             return;
         }
+        if (mParams.onExported)
+            mParams.onExported();
         showCompletion();
         if (!(mParams.showCompletion && !mParams.autoExit))
             accept();

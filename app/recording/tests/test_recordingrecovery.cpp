@@ -1,9 +1,11 @@
 // Recovery of recordings cut off by the end of the program: which working
-// folders are archived and where, pruning of old archives, the WAV repair
-// on cut and consistent files, and refused session descriptions.
+// folders are archived and where and which are offered, pruning of old
+// archives, the WAV repair on cut and consistent files, and refused session
+// descriptions.
 
 #include "recordingrecoverymanager.h"
 #include "zorplaybacksession.h"
+#include "zorrecordfolder.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -52,7 +54,6 @@ private Q_SLOTS:
     void archives_data();
     void archives();
     void sameStampGetsSuffix();
-    void exportedSessionIsNotOffered();
     void pruning();
     void pruningRemovesLinksNotTheirTargets();
     void repairWav_data();
@@ -73,6 +74,11 @@ void TestRecordingRecovery::archives_data()
     QTest::newRow("both kinds, newest first")
         << QStringList{"RecordTempFile/s1/x", "RecordTempFile/s2/.hidden", "QuickRecordTempFile/q/x"}
         << QStringList{"RecordTempFile/s2", "RecordTempFile/s1", "QuickRecordTempFile/q"};
+    // Saved to a file of the user's: archived with the others, not offered.
+    QTest::newRow("an exported session")
+        << QStringList{"RecordTempFile/s1/x", QStringLiteral("RecordTempFile/s1") + ZorRecordFolder::kExportedFile,
+                       "RecordTempFile/s2/x", QStringLiteral("QuickRecordTempFile/q") + ZorRecordFolder::kExportedFile}
+        << QStringList{"RecordTempFile/s2"};
 }
 
 void TestRecordingRecovery::archives()
@@ -106,22 +112,6 @@ void TestRecordingRecovery::sameStampGetsSuffix()
     RecordingRecoveryManager manager(temp.path());
     manager.prepare(now);
     QCOMPARE(manager.pendingFolders(), QStringList{temp.filePath("RecordingRecovery/20261218_010203_045_1/RecordTempFile/s")});
-}
-
-// A recording the user exported is done: its files are kept in the archive
-// like the others', but no recovery is offered for it.
-void TestRecordingRecovery::exportedSessionIsNotOffered()
-{
-    QTemporaryDir temp;
-    touch(temp.filePath("RecordTempFile/s1/Screen/screen_record.mkv"));
-    touch(temp.filePath("RecordTempFile/s1/exported.done"));
-    touch(temp.filePath("RecordTempFile/s2/Screen/screen_record.mkv"));
-    RecordingRecoveryManager manager(temp.path());
-    const QDateTime now(QDate(2026, 12, 18), QTime(1, 2, 3, 45));
-    manager.prepare(now);
-    const QString archive = temp.filePath("RecordingRecovery/20261218_010203_045/");
-    QCOMPARE(manager.pendingFolders(), QStringList{archive + "RecordTempFile/s2"});
-    QVERIFY(QFileInfo::exists(archive + "RecordTempFile/s1/Screen/screen_record.mkv"));
 }
 
 void TestRecordingRecovery::pruning()

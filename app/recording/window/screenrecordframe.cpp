@@ -33,6 +33,7 @@
 #include "zorpermissiondialog.h"
 #include "zorpermissions.h"
 #include "zorpixelratio.h"
+#include "zorrecordfolder.h"
 #include "zorrecordsession.h"
 #include "zorrecordwidgets.h"
 #include "zorscreen.h"
@@ -845,6 +846,10 @@ void ScreenRecordFrame::onQuickExportFinished(bool ok, const QString &path)
     m_quickExporting = false;
     hideQuickProcessingDialog();
     const QString shown = path.isEmpty() ? m_quickSavePath : path;
+    // The folder goes with the window; until then an end of the program
+    // leaves nothing to recover.
+    if (ok && m_session)
+        ZorMarkRecordingExported(m_session->path(), nullptr);
     if (ok) {
         ShowTrayMessage(tr("Save Recording"), tr("Success save to\n%1").arg(shown), TrayMessageType::Information,
                         tr("Locating file"), [shown] { RevealInExplorerView(shown); });

@@ -31,6 +31,10 @@ inline const char *const kMouseClicksFile = "/mouseclicks-0.json";
 inline const char *const kCursorFile = "/cursor.json";
 inline const char *const kCursorImagesDir = "/cursors";
 inline const char *const kKeyMetaFile = "/keyboard.keymeta";
+// Beside the description once the recording has been saved to a file of
+// the user's: the recovery keeps such a folder in its archive and does not
+// offer it again.
+inline const char *const kExportedFile = "/exported";
 
 constexpr qint64 kMaxJsonBytes = 64 * 1024 * 1024;
 constexpr int kMaxFrameIndexes = 1000000;
@@ -150,6 +154,10 @@ struct ZORMOVIE_EXPORT ZorMouseFiles
     static bool readCursors(const QString &path, QVector<ZorCursorDescription> *cursors, QString *error);
     static bool writeCursors(const QString &path, const QVector<ZorCursorDescription> &cursors, QString *error);
 };
+
+// The mark of a recording saved to a file of the user's (kExportedFile).
+ZORMOVIE_EXPORT bool ZorMarkRecordingExported(const QString &folder, QString *error);
+ZORMOVIE_EXPORT bool ZorRecordingExported(const QString &folder);
 
 // Reads a JSON document of at most kMaxJsonBytes.
 ZORMOVIE_EXPORT bool ZorReadJsonFile(const QString &path, QJsonDocument *document, QString *error);

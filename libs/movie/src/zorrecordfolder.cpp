@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QtEndian>
 
@@ -153,6 +154,16 @@ bool ZorRecordMeta::write(const QString &folder, bool quickRecorder, QString *er
 {
     return ZorWriteFileAtomically(folder + QLatin1String(ZorRecordFolder::kMetaFile),
         QJsonDocument(toJson(quickRecorder)).toJson(QJsonDocument::Indented), error);
+}
+
+bool ZorMarkRecordingExported(const QString &folder, QString *error)
+{
+    return ZorWriteFileAtomically(folder + QLatin1String(ZorRecordFolder::kExportedFile), QByteArrayLiteral("1\n"), error);
+}
+
+bool ZorRecordingExported(const QString &folder)
+{
+    return QFileInfo(folder + QLatin1String(ZorRecordFolder::kExportedFile)).isFile();
 }
 
 QByteArray ZorFrameIndexes::encodeHeader(qint32 count)

@@ -417,6 +417,7 @@ private Q_SLOTS:
     void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
+    void exportedRecordingNotOffered();
     void missingFfmpegIsReported_data();
     void missingFfmpegIsReported();
 };
@@ -1212,6 +1213,87 @@ void TestRecordingX11::interruptedRecordingRecovered()
     while (!reader.read().isNull())
         ++decoded;
     QCOMPARE(decoded, reader.imageCount());
+    QVERIFY(zorbel.isRunning());
+}
+
+// A multi-track recording saved from its playback window, the window still
+// open when the program is told to end: the next start keeps the folder in
+// its archive, marked exported, and offers nothing to recover.
+void TestRecordingX11::exportedRecordingNotOffered()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    NumberedColours colours;
+    colours.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&colours));
+    RunningZorbel zorbel;
+    const QByteArray settings = QStringLiteral(R"({
+        "ZorMovie.record.countdown": {"v": 0, "t": 1700000000},
+        "ZorMovie.record.fps": {"v": 20, "t": 1700000000},
+        "ZorMovie.encode.format": {"v": 0, "t": 1700000000},
+        "ZorMovie.encode.exitRecordAfterEncode": {"v": false, "t": 1700000000},
+        "Save.QuickSave": {"v": "%1", "t": 1700000000}})")
+                                    .arg(zorbel.home() + QStringLiteral("/Videos/saved_$yyyy-MM-dd_HH-mm-ss$.png"))
+                                    .toUtf8();
+    QByteArray store = kLocalStore;
+    store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    QVERIFY(zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
+                                   {QStringLiteral("LocalStorage.data"), store}}));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
+    QVERIFY2(QuickRecordingScene::waitForFrame(), qPrintable(recordingLog(zorbel)));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ScreenPlaybackWindow] Playing")),
+                              qPrintable(recordingLog(zorbel)), 20000);
+    const auto sessions = [&zorbel](const QString &within) {
+        QStringList found;
+        QDirIterator it(zorbel.home(), {QStringLiteral("TrackManager.meta")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString folder = QFileInfo(it.next()).absolutePath();
+            if (folder.contains(within))
+                found << folder;
+        }
+        return found;
+    };
+    QCOMPARE(sessions(QStringLiteral("/RecordTempFile/")).size(), 1);
+
+    // Quick Save; the export's completion page stays up with the playback.
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+shift+s")});
+    QTRY_VERIFY2_WITH_TIMEOUT(zorbel.log(-1).contains(QLatin1String("[ZorPlaybackExportDialog::startExport] Export completed")),
+                              qPrintable(recordingLog(zorbel)), 60000);
+    const QFileInfoList saved =
+        QDir(zorbel.home() + QStringLiteral("/Videos")).entryInfoList({QStringLiteral("saved_*.mp4")}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(saved.first().size() > 0);
+    QTest::qWait(500);
+    zorbel.quit();
+    QCOMPARE(sessions(QStringLiteral("/RecordTempFile/")).size(), 1);
+
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    QTRY_VERIFY2_WITH_TIMEOUT(sessions(QStringLiteral("/RecordingRecovery/")).size() == 1, qPrintable(zorbel.log()), 15000);
+    // The offer comes half a second into the start, when there is one.
+    const auto offer = [&display] {
+        return QString::fromLatin1(run(display, QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--name"),
+                                        QStringLiteral("^Recover Recording$")}))
+            .trimmed();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        QVERIFY2(offer().isEmpty(), qPrintable(QStringLiteral("\"Recover Recording\" offered for an exported recording\n") +
+                                               recordingLog(zorbel)));
+        QTest::qWait(250);
+    }
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(artifacts + QStringLiteral("/recording-exported-restart.png"));
+    const QString archived = sessions(QStringLiteral("/RecordingRecovery/")).first();
+    QVERIFY2(QFileInfo::exists(archived + ZorRecordFolder::kExportedFile), qPrintable(archived));
+    QVERIFY(zorbel.log(-1).contains(QLatin1String("Exported recording not offered")));
     QVERIFY(zorbel.isRunning());
 }
 
