@@ -234,6 +234,31 @@ bool madeOn(xcb_connection_t *conn, xcb_window_t window)
     return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
+// The capture's windows: bypassing ones the size of a screen, not the
+// pattern (made on this connection) nor the cursor magnifier.
+QList<QPair<xcb_window_t, QRect>> captureWindowsOf(xcb_connection_t *conn, PatternWindow &pattern)
+{
+    QList<QPair<xcb_window_t, QRect>> windows = bypassingWindows(conn);
+    const QList<QRect> overlays = pattern.overlayWindows();
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        if (madeOn(conn, windows.at(i).first) || !overlays.contains(windows.at(i).second))
+            windows.removeAt(i);
+    }
+    return windows;
+}
+
+// Whether `window`'s frame stacks above every capture window.
+bool stackedAboveAll(xcb_connection_t *conn, xcb_window_t window, const QList<QPair<xcb_window_t, QRect>> &capture)
+{
+    const QList<xcb_window_t> order = stackingOrder(conn);
+    const int at = order.indexOf(topLevelOf(conn, window));
+    for (const auto &below : capture) {
+        if (order.indexOf(below.first) > at)
+            return false;
+    }
+    return at >= 0;
+}
+
 // The pattern as the desktop: below every other window, as a desktop's own
 // windows are below the ones the window manager stacks.
 bool showPatternAsDesktop(PatternWindow &pattern)
@@ -382,14 +407,7 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     RunningZorbel zorbel;
     const QString failure = startAndSelect(display, pattern, zorbel);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    // The capture's windows: bypassing ones the size of a screen, not the
-    // pattern (made on this connection) nor the cursor magnifier.
-    QList<QPair<xcb_window_t, QRect>> captureWindows = bypassingWindows(conn);
-    const QList<QRect> overlays = pattern.overlayWindows();
-    for (int i = captureWindows.size() - 1; i >= 0; --i) {
-        if (madeOn(conn, captureWindows.at(i).first) || !overlays.contains(captureWindows.at(i).second))
-            captureWindows.removeAt(i);
-    }
+    const QList<QPair<xcb_window_t, QRect>> captureWindows = captureWindowsOf(conn, pattern);
     QVERIFY(!captureWindows.isEmpty());
     parkPointer(display);
     QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
@@ -439,15 +457,7 @@ void TestCaptureMarkX11::columnEditorAboveTheCapture()
     QTRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &editor, &editorRect), 15000);
 
     // Its frame stacks above every capture window.
-    const auto editorAboveCapture = [&] {
-        const QList<xcb_window_t> order = stackingOrder(conn);
-        const int editorAt = order.indexOf(topLevelOf(conn, editor));
-        for (const auto &window : captureWindows) {
-            if (order.indexOf(window.first) > editorAt)
-                return false;
-        }
-        return editorAt >= 0;
-    };
+    const auto editorAboveCapture = [&] { return stackedAboveAll(conn, editor, captureWindows); };
     QTRY_VERIFY_WITH_TIMEOUT(editorAboveCapture(), 10000);
     // It has painted its columns over the capture.
     const QPoint firstColumn = editorRect.topLeft() + QPoint(56, 84);
@@ -505,12 +515,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     RunningZorbel zorbel;
     const QString failure = startAndSelect(display, pattern, zorbel);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QList<QPair<xcb_window_t, QRect>> captureWindows = bypassingWindows(conn);
-    const QList<QRect> overlays = pattern.overlayWindows();
-    for (int i = captureWindows.size() - 1; i >= 0; --i) {
-        if (madeOn(conn, captureWindows.at(i).first) || !overlays.contains(captureWindows.at(i).second))
-            captureWindows.removeAt(i);
-    }
+    const QList<QPair<xcb_window_t, QRect>> captureWindows = captureWindowsOf(conn, pattern);
     QVERIFY(!captureWindows.isEmpty());
     parkPointer(display);
     QTRY_VERIFY_WITH_TIMEOUT(barWidth(pattern.rootImage()) > 300, 10000);
@@ -520,15 +525,7 @@ void TestCaptureMarkX11::printDialogAboveTheCapture()
     xcb_window_t dialog = XCB_WINDOW_NONE;
     QRect dialogRect;
     QTRY_VERIFY_WITH_TIMEOUT(findEditor(display, conn, &dialog, &dialogRect, title), 15000);
-    const auto dialogAboveCapture = [&] {
-        const QList<xcb_window_t> order = stackingOrder(conn);
-        const int dialogAt = order.indexOf(topLevelOf(conn, dialog));
-        for (const auto &window : captureWindows) {
-            if (order.indexOf(window.first) > dialogAt)
-                return false;
-        }
-        return dialogAt >= 0;
-    };
+    const auto dialogAboveCapture = [&] { return stackedAboveAll(conn, dialog, captureWindows); };
     const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS", QStringLiteral("test-artifacts"));
     QDir().mkpath(artifacts);
     const bool above = QTest::qWaitFor(dialogAboveCapture, 10000);

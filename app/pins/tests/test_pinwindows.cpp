@@ -459,8 +459,9 @@ void TestPinWindows::filesBecomeOnePinEach()
     bool ok = false;
     QVERIFY(!PinWindowRoute::instance()->LoadPinWindowFromMimeData(&mime, &ok));
     QVERIFY(ok);
-    // The two text files became one file pin at once; each image a pin of its
-    // own once read.
+    // Each image became a pin of its own once read, and the two text files
+    // one file pin after them, in file order: the file pin is not hidden
+    // under the pictures.
     QTRY_COMPARE(PinWindowManager::manager()->pinWindows().size(), 4);
     QStringList kinds;
     QList<QSize> sizes;
@@ -469,7 +470,7 @@ void TestPinWindows::filesBecomeOnePinEach()
         if (pin->pinType() == QLatin1String("Image"))
             sizes.append(pin->getContentRect().size());
     }
-    QCOMPARE(kinds.first(), QStringLiteral("File"));
+    QCOMPARE(kinds.last(), QStringLiteral("File"));
     QCOMPARE(kinds.count(QStringLiteral("Image")), 3);
     std::sort(sizes.begin(), sizes.end(), [](const QSize &a, const QSize &b) { return a.width() < b.width(); });
     QCOMPARE(sizes, (QList<QSize>{QSize(60, 40), QSize(61, 40), QSize(62, 40)}));

@@ -53,6 +53,17 @@ void addReadableShades(QMap<QString, QString> &map, const QColor &main)
     // Hover and press deepen the fill, so white text stays readable on them.
     map.insert(QStringLiteral("ColorMainHover"), fill.darker(110).name());
     map.insert(QStringLiteral("ColorMainPress"), fill.darker(122).name());
+    // A disabled main button keeps its colour, faded into the surface under
+    // it: still the main button, plainly not one to press now.
+    QColor surface = valueOf(map, QStringLiteral("surface/surface"));
+    if (!surface.isValid())
+        surface = backgrounds.isEmpty() ? white : backgrounds.first();
+    const double kept = 0.45;
+    map.insert(QStringLiteral("ColorMainFillDisabled"),
+               QColor::fromRgbF(fill.redF() * kept + surface.redF() * (1 - kept),
+                                fill.greenF() * kept + surface.greenF() * (1 - kept),
+                                fill.blueF() * kept + surface.blueF() * (1 - kept))
+                   .name());
     map.insert(QStringLiteral("ColorMainText"), ZorContrast::readableShade(main, backgrounds).name());
     // Status colours: a fill for white text, a shade for text of that colour.
     for (const char *status : {"ColorFailed", "ColorWarning", "ColorSuccess"}) {

@@ -44,7 +44,7 @@ void TestPinFilesE2eX11::filesPinnedTogetherCascadeInFileOrder()
              qPrintable(zorbel.log()));
     QVERIFY2(waitFor([&] { return pinWindows(display).size() == kCount; }, 20000), qPrintable(zorbel.log()));
     waitWithEvents(1500);
-    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("pin-files-cascade.png"));
+    saveArtifact(pattern.rootImage(), pattern.rootImage().rect(), QStringLiteral("pin-files-cascade-ratio%1.png").arg(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"))));
 
     // Each pin by its file: the frames' widths fall with the file's index.
     QStringList pins = pinWindows(display);
