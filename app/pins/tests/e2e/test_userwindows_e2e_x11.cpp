@@ -120,6 +120,8 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     pins = pinWindows(display);
     QCOMPARE(pins.size(), 2);
 
+    QProcess scriptStart;
+
     if (road == QLatin1String("tray")) {
         QPoint icon(-1, -1);
         QVERIFY(waitFor([&] { return (icon = findTrayIcon(pattern.rootImage())).x() >= 0; }, 10000));
@@ -127,7 +129,11 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
         waitWithEvents(300);
         keys(display, steps);
     } else if (road == QLatin1String("script")) {
-        QVERIFY2(zorbel.secondStart({QStringLiteral("-r"), steps.first()}), qPrintable(zorbel.log()));
+        // The script waits in the dialog it opened, so its start is not
+        // waited for here.
+        scriptStart.setProcessEnvironment(zorbel.environment());
+        scriptStart.start(QStringLiteral(ZORBEL_PROGRAM), {QStringLiteral("-r"), steps.first()});
+        QVERIFY(scriptStart.waitForStarted());
     } else {
         for (const QString &pin : qAsConst(pins))
             clickAt(display, windowGeometry(display, pin).center(), QStringLiteral("1"), true);
@@ -169,6 +175,13 @@ void TestUserWindowsE2eX11::openedWindowIsAbovePinsAndActive()
     QVERIFY2(waitFor([&] { return activeWindow(pattern.connection()) == window.toUInt(); }, 3000),
              qPrintable(describe()));
     xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    if (road == QLatin1String("script")) {
+        // Answered once the dialog closed (0), or told that the script still
+        // waited in it when the start's own wait ended (3).
+        QVERIFY(scriptStart.waitForFinished(20000));
+        QVERIFY2(scriptStart.exitCode() == 0 || scriptStart.exitCode() == 3,
+                 qPrintable(QString::fromLocal8Bit(scriptStart.readAllStandardError())));
+    }
 }
 
 QTEST_MAIN(TestUserWindowsE2eX11)
