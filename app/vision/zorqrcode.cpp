@@ -10,7 +10,9 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -153,11 +155,9 @@ QRCodeResult DecodeQRCode(const QImage &image)
     QRCodeResult result;
     if (image.isNull())
         return result;
-    std::string missing;
-    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(ZXing)}, &missing)) {
-        qWarning().noquote() << "[DecodeQRCode] Codes cannot be read:" << QString::fromLocal8Bit(missing.c_str());
+    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(ZXing)}, QCoreApplication::translate("DecodeQRCode", "Reading a QR code"),
+                                   QStringLiteral("ZXing")))
         return result;
-    }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                                 int(grey.bytesPerLine()));

@@ -12,6 +12,7 @@
 #include "pingraphicview.h"
 #include "pinpictureprefetch.h"
 #include "pinsourcesave.h"
+#include "zorcapturelibraries.h"
 #include "zorformularecdialog.h"
 #include "zortranslate.h"
 #include "zortranslatedialog.h"
@@ -847,6 +848,8 @@ void PinWindowPixmap::qrcodeRecognition()
 
 void PinWindowPixmap::latexRecongnition()
 {
+    if (!ZorFormulaRecLoaded())
+        return;
     auto *dialog = new ZorFormulaRecDialog(ZorFormulaRecDialog::Params(), nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // By name: the formula library loads with the first recognition.

@@ -4,12 +4,35 @@
 #include "zorocrimage_p.h"
 #include "zorocrrunner_p.h"
 #include "zorocrtext.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+
+// OpenCV and polyclipping are loaded with the first reading
+// (cmake/ZorLazyLink.cmake).
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(opencv_core);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(opencv_imgproc);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(polyclipping);
+}
 
 namespace ZorOcr {
 
 namespace {
+
+// Empty once the reading's libraries are loaded, else what the user is told.
+QString missingLibraries()
+{
+    const QString feature = QCoreApplication::translate("ZorOcrObject", "Recognizing text");
+    QString missing = ZorMissingLibrary::missingMessage(
+        {&ZOR_LAZY_LIBRARY(opencv_core), &ZOR_LAZY_LIBRARY(opencv_imgproc)}, feature, QStringLiteral("OpenCV"));
+    if (missing.isEmpty())
+        missing = ZorMissingLibrary::missingMessage({&ZOR_LAZY_LIBRARY(polyclipping)}, feature,
+                                                    QStringLiteral("polyclipping"));
+    return missing;
+}
 
 QString codeName(qint32 code)
 {
@@ -107,6 +130,12 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
     const QString sizeError = detectionSizeError(image.width(), image.height());
     if (!sizeError.isEmpty()) {
         error = ZorOcrError::detectionFailed(sizeError);
+        return;
+    }
+    const QString missing = missingLibraries();
+    if (!missing.isEmpty()) {
+        ZorMissingLibrary::tell(missing);
+        error = ZorOcrError::taskCreationFailed(missing);
         return;
     }
     const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
