@@ -150,13 +150,17 @@ QRCodeResult QRCodeResult::fromJson(const QString &json)
 // ZXing is loaded with the first code read (cmake/ZorLazyLink.cmake).
 extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(ZXing);
 
+bool QRCodeReaderLoaded()
+{
+    return ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(ZXing)},
+                                     QCoreApplication::translate("DecodeQRCode", "Reading a QR code"),
+                                     QStringLiteral("ZXing"));
+}
+
 QRCodeResult DecodeQRCode(const QImage &image)
 {
     QRCodeResult result;
-    if (image.isNull())
-        return result;
-    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(ZXing)}, QCoreApplication::translate("DecodeQRCode", "Reading a QR code"),
-                                   QStringLiteral("ZXing")))
+    if (image.isNull() || !QRCodeReaderLoaded())
         return result;
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,

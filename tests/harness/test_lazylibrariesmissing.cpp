@@ -4,11 +4,15 @@
 // without, the user is told which library is missing, and the process
 // carries on (a call into a missing library would end it).
 
+#include "imageprint.h"
 #include "zoratspiaccess.h"
+#include "zorcapturelibraries.h"
 #include "zorcipher.h"
 #include "zorimageoutput.h"
 #include "zorlottie.h"
+#include "zormfcamerareader.h"
 #include "zormissinglibrary.h"
+#include "zormouseeffects.h"
 #include "zornotification.h"
 #include "zorocrobject.h"
 #include "zorqrcode.h"
@@ -16,14 +20,18 @@
 #include "zorsecurekeystore.h"
 #include "zorsystemaudiorecord.h"
 #include "zortablereczip.h"
+#include "zorvideoencoder.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QGuiApplication>
+#include <QDir>
 #include <QImage>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -112,6 +120,99 @@ bool playChime()
     return true;
 }
 
+bool writeWebp()
+{
+    QTemporaryDir dir;
+    ZorImageSequenceParams params;
+    params.frameSize = QSize(8, 8);
+    params.outputPath = dir.filePath(QStringLiteral("a.webp"));
+    return !webpEncoder(params).isValid();
+}
+
+bool offsetTextOutlines()
+{
+    // OpenCV loads here: the outlines' offsetting is what is missing.
+    return recognizeText();
+}
+
+bool readWorkbookStyles()
+{
+    return readAndWriteWorkbook();
+}
+
+bool animateClicks()
+{
+    const std::unique_ptr<ZorMouseButtonLottie> click(createClickEffect(30, 1));
+    const std::unique_ptr<ZorMouseWheelLottie> wheel(createWheelEffect(30, 1));
+    return click && wheel && click->frameCount() >= 0;
+}
+
+bool snapToElements()
+{
+    return !ZorElementFinderLoaded();
+}
+
+bool recognizeFormula()
+{
+    return !ZorFormulaRecLoaded();
+}
+
+bool openCamera()
+{
+    ZorMFCameraReader reader;
+    QSignalSpy errors(&reader, &ZorMFCameraReader::sigError);
+    return !reader.start(QStringLiteral("/dev/video0")) && errors.count() == 1
+           && errors.first().first().toString().contains(QStringLiteral("could not be loaded"));
+}
+
+bool printPicture()
+{
+    QPixmap picture(8, 8);
+    picture.fill(Qt::white);
+    return !PrintImage(picture, QStringLiteral("Print"), nullptr);
+}
+
+struct Row
+{
+    // The file hidden, which names the row.
+    const char *file;
+    Road road;
+    const char *told;
+};
+
+// Each CTest run hides some of these files; a run drives the rows of its own.
+const Row kRows[] = {
+    {"libZXing.so.2", readCode, "Reading a QR code needs ZXing (libZXing.so.2)"},
+    {"libqrcodegencpp.so.1", drawCode, "Drawing a QR code needs qrcodegen (libqrcodegencpp.so.1)"},
+    {"librlottie.so.0-1", playAnimation, "Playing a Lottie animation needs rlottie (librlottie.so.0-1)"},
+    {"libzip.so.4", readAndWriteWorkbook, "Reading or writing a workbook needs libzip (libzip.so.4)"},
+    {"libopencv_core.so.406", recognizeText, "Recognizing text needs OpenCV (libopencv_core.so.406)"},
+    {"libcrypto.so.3", sealValue, "Keeping the account's data sealed needs OpenSSL (libcrypto.so.3)"},
+    {"libwebp.so.7", writeWebp, "Writing an animated WebP needs libwebp (libwebp.so.7)"},
+    {"libwebpmux.so.3", writeWebpResolution, "Writing a WebP's resolution needs libwebpmux (libwebpmux.so.3)"},
+    {"libatspi.so.0", findElements, "Finding the element under the pointer needs AT-SPI (libatspi.so.0)"},
+    {"libsecret-1.so.0", readStoredKey,
+     "Keeping keys in the desktop's secret store needs libsecret (libsecret-1.so.0)"},
+    {"libpulse.so.0", recordSound, "Recording sound needs PulseAudio (libpulse.so.0)"},
+    {"libQt5Multimedia.so.5", playChime, "Playing sounds needs Qt Multimedia (libQt5Multimedia.so.5)"},
+    {"libpolyclipping.so.22", offsetTextOutlines, "Recognizing text needs polyclipping (libpolyclipping.so.22)"},
+    {"libQt5Xml.so.5", readWorkbookStyles, "Reading or writing a workbook needs Qt XML (libQt5Xml.so.5)"},
+    {"libZorLottie.so.0", animateClicks,
+     "Animating clicks and scrolls needs Zorbel's animation library (libZorLottie.so.0)"},
+    {"libUiElementFinder.so.0", snapToElements,
+     "Snapping a capture to windows and elements needs Zorbel's element finder (libUiElementFinder.so.0)"},
+    {"libZorFormulaRec.so.0", recognizeFormula,
+     "Recognizing a formula needs Zorbel's formula recognition (libZorFormulaRec.so.0)"},
+    {"libv4l2.so.0", openCamera, "Using a camera needs libv4l2 (libv4l2.so.0)"},
+    {"libQt5PrintSupport.so.5", printPicture, "Printing needs Qt Print Support (libQt5PrintSupport.so.5)"},
+};
+
+// The folder of empty files CTest put first on the library path.
+QDir hiddenFolder()
+{
+    return QDir(qEnvironmentVariable("LD_LIBRARY_PATH").split(QLatin1Char(':')).first());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
@@ -128,8 +229,15 @@ private slots:
 
 void TestLazyLibrariesMissing::initTestCase()
 {
-    QVERIFY2(qEnvironmentVariable("LD_LIBRARY_PATH").contains(QStringLiteral("no-lazy-libraries")),
+    QVERIFY2(hiddenFolder().dirName().startsWith(QStringLiteral("no-lazy-")),
              "run by CTest, with the libraries hidden");
+    // Every file hidden has its row.
+    for (const QString &file : hiddenFolder().entryList(QDir::Files)) {
+        bool known = false;
+        for (const Row &row : kRows)
+            known = known || file == QLatin1String(row.file);
+        QVERIFY2(known, qPrintable(file));
+    }
     ZorMissingLibrary::setNotice([](const QString &, const QString &message) { gNotices << message; });
 }
 
@@ -137,38 +245,12 @@ void TestLazyLibrariesMissing::featureTellsWhatIsMissing_data()
 {
     QTest::addColumn<Road>("road");
     QTest::addColumn<QString>("told");
-    QTest::newRow("ZXing") << Road(readCode)
-                           << QStringLiteral("Reading a QR code needs ZXing (libZXing.so.2), which could not be loaded: ");
-    QTest::newRow("qrcodegen") << Road(drawCode)
-                               << QStringLiteral("Drawing a QR code needs qrcodegen (libqrcodegencpp.so.1), which "
-                                                 "could not be loaded: ");
-    QTest::newRow("rlottie") << Road(playAnimation)
-                             << QStringLiteral("Playing a Lottie animation needs rlottie (librlottie.so.0-1), which "
-                                               "could not be loaded: ");
-    QTest::newRow("libzip") << Road(readAndWriteWorkbook)
-                            << QStringLiteral("Reading or writing a workbook needs libzip (libzip.so.4), which could "
-                                              "not be loaded: ");
-    QTest::newRow("OpenCV") << Road(recognizeText)
-                            << QStringLiteral("Recognizing text needs OpenCV (libopencv_core.so.406), which could not "
-                                              "be loaded: ");
-    QTest::newRow("libcrypto") << Road(sealValue)
-                               << QStringLiteral("Keeping the account's data sealed needs OpenSSL (libcrypto.so.3), "
-                                                 "which could not be loaded: ");
-    QTest::newRow("libwebpmux") << Road(writeWebpResolution)
-                                << QStringLiteral("Writing a WebP's resolution needs libwebpmux (libwebpmux.so.3), "
-                                                  "which could not be loaded: ");
-    QTest::newRow("AT-SPI") << Road(findElements)
-                            << QStringLiteral("Finding the element under the pointer needs AT-SPI (libatspi.so.0), "
-                                              "which could not be loaded: ");
-    QTest::newRow("libsecret") << Road(readStoredKey)
-                               << QStringLiteral("Keeping keys in the desktop's secret store needs libsecret "
-                                                 "(libsecret-1.so.0), which could not be loaded: ");
-    QTest::newRow("libpulse") << Road(recordSound)
-                              << QStringLiteral("Recording sound needs PulseAudio (libpulse.so.0), which could not be "
-                                                "loaded: ");
-    QTest::newRow("Qt Multimedia") << Road(playChime)
-                                   << QStringLiteral("Playing sounds needs Qt Multimedia (libQt5Multimedia.so.5), "
-                                                     "which could not be loaded: ");
+    const QDir hidden = hiddenFolder();
+    for (const Row &row : kRows) {
+        if (hidden.exists(QLatin1String(row.file)))
+            QTest::newRow(row.file) << row.road << QString::fromUtf8(row.told)
+                                                         + QStringLiteral(", which could not be loaded: ");
+    }
 }
 
 void TestLazyLibrariesMissing::featureTellsWhatIsMissing()

@@ -832,6 +832,9 @@ QImage PinWindowPixmap::sourceImageForRecognition()
 
 void PinWindowPixmap::qrcodeRecognition()
 {
+    // Without the reader the user is told why, not that no code was found.
+    if (!QRCodeReaderLoaded())
+        return;
     const QImage picture = sourceImageForRecognition();
     if (DecodeQRCode(picture).isEmpty()) {
         ZorToastsMessage::Params params;

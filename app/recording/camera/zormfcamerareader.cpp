@@ -133,8 +133,10 @@ public:
         stop();
         const QString missing =
             ZorMissingLibrary::missingMessage({&ZOR_LAZY_LIBRARY(v4l2)}, usingACamera(), QStringLiteral("libv4l2"));
-        if (!missing.isEmpty())
+        if (!missing.isEmpty()) {
+            ZorMissingLibrary::tell(missing);
             return missing;
+        }
         bool known = false;
         for (const ZorCameraDevice &device : devices())
             known = known || device.id == id;

@@ -20,12 +20,13 @@ extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(ZorLottie);
 
 namespace {
 
-// Without it an animated effect is drawn as none.
+// Without it an animated effect is drawn as none; each recording asks for
+// its effects, and the user hears of it once.
 bool animationsLoaded()
 {
-    return ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(ZorLottie)},
-                                     QCoreApplication::translate("ZorMouseEffects", "Animating clicks and scrolls"),
-                                     QStringLiteral("Zorbel's animation library"));
+    return ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(ZorLottie)},
+                                         QCoreApplication::translate("ZorMouseEffects", "Animating clicks and scrolls"),
+                                         QStringLiteral("Zorbel's animation library"));
 }
 
 // A click effect played from one animation of the resource tree.

@@ -134,7 +134,8 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
     }
     const QString missing = missingLibraries();
     if (!missing.isEmpty()) {
-        ZorMissingLibrary::tell(missing);
+        // Pins read their text unasked: the user hears of it once.
+        ZorMissingLibrary::tellOnce(missing);
         error = ZorOcrError::taskCreationFailed(missing);
         return;
     }

@@ -35,6 +35,8 @@ ZORUTILS_EXPORT bool ensureOnce(std::initializer_list<ZorLazyLibrary *> librarie
 // Tells a missing library's message to the user: logged, and shown by the
 // program's notice where one is set.
 ZORUTILS_EXPORT void tell(const QString &message);
+// tell for a message not told before in this run; later ones are logged only.
+ZORUTILS_EXPORT void tellOnce(const QString &message);
 
 // How the program shows a missing library to the user (its corner
 // notification); without one the message is only logged.

@@ -11,7 +11,7 @@ namespace {
 
 QMutex gNoticeMutex;
 ZorMissingLibrary::Notice gNotice;
-QSet<QString> gToldFeatures;
+QSet<QString> gToldMessages;
 
 } // namespace
 
@@ -44,14 +44,7 @@ bool ensureOnce(std::initializer_list<ZorLazyLibrary *> libraries, const QString
     const QString missing = missingMessage(libraries, feature, what);
     if (missing.isEmpty())
         return true;
-    bool first = false;
-    {
-        const QMutexLocker lock(&gNoticeMutex);
-        first = !gToldFeatures.contains(feature);
-        gToldFeatures.insert(feature);
-    }
-    if (first)
-        tell(missing);
+    tellOnce(missing);
     return false;
 }
 
@@ -65,6 +58,20 @@ void tell(const QString &message)
     }
     if (notice)
         notice(QCoreApplication::translate("ZorMissingLibrary", "A library is missing"), message);
+}
+
+void tellOnce(const QString &message)
+{
+    bool first = false;
+    {
+        const QMutexLocker lock(&gNoticeMutex);
+        first = !gToldMessages.contains(message);
+        gToldMessages.insert(message);
+    }
+    if (first)
+        tell(message);
+    else
+        qInfo().noquote() << "[ZorMissingLibrary]" << message;
 }
 
 void setNotice(Notice notice)
