@@ -4,6 +4,7 @@
 // without, the user is told which library is missing, and the process
 // carries on (a call into a missing library would end it).
 
+#include "dynamicimagedecodethread.h"
 #include "imageprint.h"
 #include "zoratspiaccess.h"
 #include "zorcapturelibraries.h"
@@ -165,6 +166,19 @@ bool openCamera()
            && errors.first().first().toString().contains(QStringLiteral("could not be loaded"));
 }
 
+bool playWebp()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.webp"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray("RIFF\x1a\0\0\0WEBPVP8X", 16) + QByteArray(18, '\0'));
+    file.close();
+    const AnimatedWebpDecoder decoder(path);
+    return !decoder.isValid() && decoder.lastError().contains(QStringLiteral("could not be loaded"));
+}
+
 bool printPicture()
 {
     QPixmap picture(8, 8);
@@ -203,6 +217,7 @@ const Row kRows[] = {
      "Snapping a capture to windows and elements needs Zorbel's element finder (libUiElementFinder.so.0)"},
     {"libZorFormulaRec.so.0", recognizeFormula,
      "Recognizing a formula needs Zorbel's formula recognition (libZorFormulaRec.so.0)"},
+    {"libwebpdemux.so.2", playWebp, "Playing an animated WebP needs libwebp (libwebpdemux.so.2)"},
     {"libv4l2.so.0", openCamera, "Using a camera needs libv4l2 (libv4l2.so.0)"},
     {"libQt5PrintSupport.so.5", printPicture, "Printing needs Qt Print Support (libQt5PrintSupport.so.5)"},
 };
