@@ -6,17 +6,13 @@
 #include "zorocrtext.h"
 #include "zorlazylibrary.h"
 #include "zormissinglibrary.h"
+#include "zoropencvlibraries.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 
-// OpenCV and polyclipping are loaded with the first reading
-// (cmake/ZorLazyLink.cmake).
-extern "C" {
-extern ZorLazyLibrary ZOR_LAZY_LIBRARY(opencv_core);
-extern ZorLazyLibrary ZOR_LAZY_LIBRARY(opencv_imgproc);
-extern ZorLazyLibrary ZOR_LAZY_LIBRARY(polyclipping);
-}
+// polyclipping is loaded with the first reading (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(polyclipping);
 
 namespace ZorOcr {
 
@@ -26,8 +22,7 @@ namespace {
 QString missingLibraries()
 {
     const QString feature = QCoreApplication::translate("ZorOcrObject", "Recognizing text");
-    QString missing = ZorMissingLibrary::missingMessage(
-        {&ZOR_LAZY_LIBRARY(opencv_core), &ZOR_LAZY_LIBRARY(opencv_imgproc)}, feature, QStringLiteral("OpenCV"));
+    QString missing = ZorOpenCvLibraries::missingMessage(feature);
     if (missing.isEmpty())
         missing = ZorMissingLibrary::missingMessage({&ZOR_LAZY_LIBRARY(polyclipping)}, feature,
                                                     QStringLiteral("polyclipping"));
