@@ -48,6 +48,7 @@
 #include "zorbelactionmanage.h"
 #include "zorbelscript.h"
 #include "zorfileutils.h"
+#include "zormissinglibrary.h"
 #include "zorimageformats.h"
 #include "zorprogramcommand.h"
 #include "zorplatformhooks.h"
@@ -269,6 +270,17 @@ void connectSettingsSaveFailures()
     });
 }
 
+// A feature whose library cannot be loaded on first use tells the user in
+// the corner notification; features on worker threads ask from there.
+void connectMissingLibraryNotice()
+{
+    ZorMissingLibrary::setNotice([](const QString &title, const QString &message) {
+        QMetaObject::invokeMethod(
+            qApp, [title, message] { ShowTrayMessage(title, message, TrayMessageType::Warning); },
+            Qt::QueuedConnection);
+    });
+}
+
 // The annotation tools' settings and the tool order are declared before the
 // settings file loads.
 void connectAnnotationToSettings()
@@ -444,6 +456,7 @@ void connectApplicationSteps()
         connectPresetsToSettings();
         connectDesktopBar();
         connectSettingsSaveFailures();
+        connectMissingLibraryNotice();
         InitConfManage();
         SettingsPages::installEditorFactories();
         SettingsPages::connectSyncAndAboutPage();

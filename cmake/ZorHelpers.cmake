@@ -168,7 +168,7 @@ endfunction()
 # an empty file under each name, in tests/<folder name>, first on its
 # library path.
 function(zor_hide_libraries test folder)
-  if(NOT TARGET ${test})
+  if(NOT TEST ${test})
     return()
   endif()
   set(dir ${CMAKE_BINARY_DIR}/tests/${folder})

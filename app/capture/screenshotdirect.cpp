@@ -3,6 +3,7 @@
 #include "imagesave.h"
 #include "ocrcapturerun.h"
 #include "uielementfinder.h"
+#include "zorcapturelibraries.h"
 #include "zorbelenums.h"
 #include "zorscreenmanager.h"
 #include "zortrack.h"
@@ -17,7 +18,7 @@ ScreenShotDirect::ScreenShotDirect(const QRect &rect, std::unique_ptr<UiElementF
     if (m_pixmap.isNull())
         qWarning().noquote() << "[ScreenShotDirect::ScreenShotDirect] Grab returned no image rect=" << zorRectText(rect);
     m_centerPoint = QPoint((rect.left() + rect.right()) / 2, (rect.top() + rect.bottom()) / 2);
-    if (!m_finder) {
+    if (!m_finder && ZorElementFinderLoaded()) {
         UiElementFinderParams params;
         params.desktopRect = ZorScreenManager::instance()->wholeRect();
         m_finder = std::make_unique<UiElementFinder>(params);
@@ -48,11 +49,11 @@ QString ScreenShotDirect::getPathVar(QString name, bool *ok)
     if (ok)
         *ok = true;
     if (name == QLatin1String("process")) {
-        const QString process = m_finder->GetWinProcessName(m_centerPoint);
+        const QString process = m_finder ? m_finder->GetWinProcessName(m_centerPoint) : QString();
         return process.isEmpty() ? QStringLiteral("Zorbel.exe") : process;
     }
     if (name == QLatin1String("title"))
-        return m_finder->GetWinTitle(m_centerPoint);
+        return m_finder ? m_finder->GetWinTitle(m_centerPoint) : QString();
     if (name == QLatin1String("width"))
         return QString::number(m_screenCutRect.width());
     if (name == QLatin1String("height"))

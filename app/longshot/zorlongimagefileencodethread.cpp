@@ -1,9 +1,12 @@
 #include "zorlongimagefileencodethread.h"
 
 #include "zorlongimage.h"
+#include "zorlazylibrary.h"
 #include "zorlogsanitizer.h"
+#include "zormissinglibrary.h"
 #include "zorsavefile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 
@@ -18,6 +21,9 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jerror.h>
 #include <jpeglib.h>
+
+// libjpeg is loaded with the first long shot saved as JPEG.
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(jpeg);
 
 namespace {
 
@@ -492,6 +498,11 @@ bool ZorLongImageFileEncodeThread::encodeJpeg()
         qWarning() << tag << "JPEG edge is too large:" << width << height;
         return false;
     }
+    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(jpeg)},
+                                   QCoreApplication::translate("ZorLongImageFileEncodeThread",
+                                                               "Saving a long screenshot as JPEG"),
+                                   QStringLiteral("libjpeg")))
+        return false;
     PixelLayout layout{};
     if (!pixelLayout(snapshot.bytesPerPixel, snapshot.tiles.first().image.format(), &layout)
         || !prepareTileImages(layout.jpegFormat))

@@ -1,5 +1,6 @@
 #include "longshotwindow.h"
 
+#include "zoropencvlibraries.h"
 #include "zorsettings.h"
 
 #include "actionsbar.h"
@@ -696,6 +697,12 @@ void LongShotWindow::showMatchFailedDialog()
 
 void LongShotWindow::beginShot()
 {
+    // Frames are matched with OpenCV: without it no long shot starts.
+    const QString missing = ZorOpenCvLibraries::missingMessage(tr("Taking a long screenshot"));
+    if (!missing.isEmpty()) {
+        ZorMissingLibrary::tell(missing);
+        return;
+    }
     stitcher = std::make_unique<ZorStitching>(dir == LongShotDir::Vertical ? ZorStitchingDirection::Vertical
                                                                             : ZorStitchingDirection::Horizontal);
     lastImage = QImage();

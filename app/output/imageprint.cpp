@@ -1,13 +1,19 @@
 #include "imageprint.h"
 
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorwindowlevel.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 
 #include <algorithm>
+
+// Qt's printing is loaded with the first print (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(Qt5PrintSupport);
 
 namespace {
 
@@ -50,6 +56,10 @@ void SetPrintDialogRunner(ZorPrintDialogRunner runner)
 
 bool PrintImage(QPixmap pixmap, const QString &title, QWidget *parent, ZorPrintDialogShower showDialog)
 {
+    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(Qt5PrintSupport)},
+                                   QCoreApplication::translate("ImagePrint", "Printing"),
+                                   QStringLiteral("Qt Print Support")))
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     const ZorPrintDialogRunner &runner = printDialogRunner();
     if (!(runner ? runner(&printer, title, parent) : runPrintDialog(&printer, title, parent, showDialog)))

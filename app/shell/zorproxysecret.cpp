@@ -2,7 +2,28 @@
 
 #include <libsecret/secret.h>
 
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
+
+#include <QCoreApplication>
+
+// libsecret with GIO and GObject is loaded with the first password read.
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(gobject_2);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(gio_2);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(secret_1);
+}
+
 namespace {
+
+// Without them the password is kept for this run, as without a service; the
+// user hears of it once.
+bool secretLibrariesLoaded()
+{
+    return ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(gobject_2), &ZOR_LAZY_LIBRARY(gio_2), &ZOR_LAZY_LIBRARY(secret_1)},
+                                         QCoreApplication::translate("ZorProxySecret", "Keeping the proxy password in the desktop's secret store"),
+                                         QStringLiteral("libsecret"));
+}
 
 // Kept when the Secret Service is missing, for the rest of the run.
 QString gSessionPassword;
@@ -34,6 +55,9 @@ namespace ZorProxySecret {
 
 QString load()
 {
+    gLastUsedService = secretLibrariesLoaded();
+    if (!gLastUsedService)
+        return gSessionPassword;
     GError *error = nullptr;
     gchar *secret = secret_password_lookup_sync(proxySchema(), nullptr, &error, "item", kItem, nullptr);
     gLastUsedService = report(error, "read");
@@ -48,6 +72,9 @@ QString load()
 bool store(const QString &password)
 {
     gSessionPassword = password;
+    gLastUsedService = secretLibrariesLoaded();
+    if (!gLastUsedService)
+        return false;
     GError *error = nullptr;
     if (password.isEmpty()) {
         secret_password_clear_sync(proxySchema(), nullptr, &error, "item", kItem, nullptr);

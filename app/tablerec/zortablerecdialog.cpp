@@ -1,6 +1,8 @@
 #include "zortablerecdialog.h"
 
 #include "recognitionwindowframe.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorsavefile.h"
 #include "zortablerecexcelitemdelegate.h"
 #include "zortablerecexceltableview.h"
@@ -73,7 +75,17 @@ struct ZorTableRecClearedCell
     bool checkable = false;
 };
 
+// Qt's printing is loaded with the first print (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(Qt5PrintSupport);
+
 namespace {
+
+bool printingLoaded()
+{
+    return ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(Qt5PrintSupport)},
+                                     QCoreApplication::translate("ZorTableRecDialog", "Printing a table"),
+                                     QStringLiteral("Qt Print Support"));
+}
 
 const QString kWindowTopmostKey = QStringLiteral("TableRec.WindowTopmost");
 const QString kShowOriginalKey = QStringLiteral("TableRec.ShowOriginalImage");
@@ -743,7 +755,7 @@ void ZorTableRecDialog::showTableActionError(const QString &title, const QString
 
 void ZorTableRecDialog::onBtnPrintClick()
 {
-    if (m_workbook->isEmpty() || tableHtml(false).isEmpty())
+    if (m_workbook->isEmpty() || tableHtml(false).isEmpty() || !printingLoaded())
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
@@ -1288,7 +1300,7 @@ bool ZorTableRecDialog::restoreTableState(const QByteArray &stateBytes, const Ta
 
 void ZorTableRecDialog::printSelectedTable()
 {
-    if (m_workbook->isEmpty() || tableHtml(true).isEmpty())
+    if (m_workbook->isEmpty() || tableHtml(true).isEmpty() || !printingLoaded())
         return;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);

@@ -5,8 +5,19 @@
 
 #include "zortablerecxlsxapplication.h"
 
+#include "zorlazylibrary.h"
+
+// GIO and GObject are loaded with the first look-up (cmake/ZorLazyLink.cmake).
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(gobject_2);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(gio_2);
+}
+
 QString ZorTableRecDefaultXlsxApplicationName()
 {
+    // Only a button's label: without GIO it names no program, as when none is set.
+    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(gobject_2), &ZOR_LAZY_LIBRARY(gio_2)}, nullptr))
+        return QString();
     gchar *type = g_content_type_from_mime_type("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
     GAppInfo *info = g_app_info_get_default_for_type(type ? type : "", FALSE);
     g_free(type);

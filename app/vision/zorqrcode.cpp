@@ -10,7 +10,9 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -148,16 +150,18 @@ QRCodeResult QRCodeResult::fromJson(const QString &json)
 // ZXing is loaded with the first code read (cmake/ZorLazyLink.cmake).
 extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(ZXing);
 
+bool QRCodeReaderLoaded()
+{
+    return ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(ZXing)},
+                                     QCoreApplication::translate("DecodeQRCode", "Reading a QR code"),
+                                     QStringLiteral("ZXing"));
+}
+
 QRCodeResult DecodeQRCode(const QImage &image)
 {
     QRCodeResult result;
-    if (image.isNull())
+    if (image.isNull() || !QRCodeReaderLoaded())
         return result;
-    std::string missing;
-    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(ZXing)}, &missing)) {
-        qWarning().noquote() << "[DecodeQRCode] Codes cannot be read:" << QString::fromLocal8Bit(missing.c_str());
-        return result;
-    }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
                                 int(grey.bytesPerLine()));

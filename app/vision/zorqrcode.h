@@ -59,6 +59,9 @@ struct QRCodeResult
     static QRCodeResult fromJson(const QString &json);
 };
 
+// Loads the code reader's library now; false, with the user told which is
+// missing, when it cannot be loaded. DecodeQRCode asks it too.
+bool QRCodeReaderLoaded();
 // Every QR code and barcode of the image, corners in its pixel coordinates.
 QRCodeResult DecodeQRCode(const QImage &image);
 

@@ -3,8 +3,9 @@
 // A shared library linked through stubs (zor_link_on_first_use in
 // cmake/ZorLazyLink.cmake) is loaded when one of its functions is first
 // called, not when the program starts. A feature loads its libraries with
-// zorLoadLazyLibrary before its first call into them, so a library that
-// cannot be loaded is reported where it is used and the program carries on;
+// zorLoadLazyLibrary before its first call into them (ZorMissingLibrary in
+// libs/utils does so and tells the user), so a library that cannot be
+// loaded is reported where it is used and the program carries on;
 // a call that comes first and finds the library missing ends the program
 // with the loader's message, as a missing linked library would have ended
 // its start.

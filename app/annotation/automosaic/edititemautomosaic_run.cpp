@@ -11,11 +11,13 @@
 #include "trigeredititemunredo.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
+#include "zoropencvlibraries.h"
 #include "zorsettings.h"
 #include "zorshellslots.h"
 
 #include <zorocrobject.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -106,7 +108,9 @@ void EditItemAutoMosaic::performAutoDetection()
 {
     auto *triger = qobject_cast<TrigerGraphicScene *>(scene());
     TrigerGraphicEditManage *session = manager();
-    if (!session || !triger)
+    // The objects are found with OpenCV: without it nothing is covered.
+    if (!session || !triger
+        || !ZorOpenCvLibraries::ensureOnce(QCoreApplication::translate("EditItemAutoMosaic", "Automatic mosaic")))
         return;
     const QRectF editRect = currentEditRect();
     if (!ZorMosaicObjects::hasArea(editRect) || mDetecting)

@@ -4,9 +4,11 @@
 #include "sceneexport.h"
 #include "trigergraphiceditmanage.h"
 #include "zorcursor.h"
+#include "zoropencvlibraries.h"
 #include "zorpixelratio.h"
 #include "zorsettings.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QScopedValueRollback>
 #include <QGraphicsSceneMouseEvent>
@@ -254,6 +256,8 @@ QBrush TrigerGraphicScene::getMosaicBrush(double blockSize, double zLimit, const
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return QBrush();
+    if (!ZorOpenCvLibraries::ensureOnce(QCoreApplication::translate("TrigerGraphicScene", "Mosaic and blur")))
+        return QBrush();
     QImage blocks(columns, rows, QImage::Format_ARGB32_Premultiplied);
     withMat(image, [&](cv::Mat &source) {
         withMat(blocks, [&](cv::Mat &target) {
@@ -280,6 +284,8 @@ QBrush TrigerGraphicScene::getBlurBrush(double strength, double zLimit, const QR
                        .toImage()
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
+        return QBrush();
+    if (!ZorOpenCvLibraries::ensureOnce(QCoreApplication::translate("TrigerGraphicScene", "Mosaic and blur")))
         return QBrush();
     const int kernel = qRound(2 * strength / reduction) | 1;
     withMat(image, [&](cv::Mat &mat) { cv::GaussianBlur(mat, mat, cv::Size(kernel, kernel), 0); });

@@ -7,12 +7,20 @@
 #include "sceneexport.h"
 #include "trigergraphiceditmanage.h"
 #include "trigergraphicscene.h"
+#include "zoropencvlibraries.h"
 
+#include <QCoreApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
 
 namespace {
+
+// The smart erase fills with OpenCV: without it the area keeps its look.
+bool smartEraseLoaded()
+{
+    return ZorOpenCvLibraries::ensureOnce(QCoreApplication::translate("EditItemMosaic", "Smart erase"));
+}
 
 const QString kMosaicMode = QStringLiteral("MosaicMode");
 const QString kMosaicStrength = QStringLiteral("MosaicStrength");
@@ -161,7 +169,8 @@ void EditItemMosaicCustom::refreshBrush()
 
 void EditItemMosaicCustom::performSmartInpaint()
 {
-    if (EditItemMosaicGetMode(this) != MarkMosaicConfig::SmartEraseMode || !trigerScene() || pathIsEmpty())
+    if (EditItemMosaicGetMode(this) != MarkMosaicConfig::SmartEraseMode || !trigerScene() || pathIsEmpty()
+        || !smartEraseLoaded())
         return;
     const QRectF area = boundingRect();
     if (area.width() <= 0 || area.height() <= 0)
@@ -303,7 +312,7 @@ void EditItemRectMosaic::refreshBrush()
 
 void EditItemRectMosaic::performSmartInpaint()
 {
-    if (EditItemMosaicGetMode(this) != MarkMosaicConfig::SmartEraseMode || !trigerScene())
+    if (EditItemMosaicGetMode(this) != MarkMosaicConfig::SmartEraseMode || !trigerScene() || !smartEraseLoaded())
         return;
     const QRectF bound = boundingRect();
     const QRectF selection = getSelectionRect();

@@ -246,6 +246,11 @@ void ZorAbstractShot::copyQRCodeText()
         exitShot();
         return;
     }
+    // Without the reader the user is told why, not that no code was found.
+    if (!QRCodeReaderLoaded()) {
+        exitShot();
+        return;
+    }
     const QRCodeResult codes = DecodeQRCode(image.toImage());
     const int picked = TopLeftMostCode(codes);
     if (picked < 0) {

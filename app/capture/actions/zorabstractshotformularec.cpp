@@ -2,6 +2,7 @@
 // recognition window that outlives the capture.
 
 #include "zorabstractshot.h"
+#include "zorcapturelibraries.h"
 
 #include <zorformularecdialog.h>
 
@@ -26,6 +27,8 @@ void ZorAbstractShot::latexRecognition()
     const QImage image = pixmap.toImage();
     exitShot();
     QTimer::singleShot(100, qApp, [image] {
+        if (!ZorFormulaRecLoaded())
+            return;
         auto *dialog = new ZorFormulaRecDialog(ZorFormulaRecDialog::Params(), nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->recognize(image);

@@ -12,6 +12,7 @@
 
 #include "configurationwindow.h"
 #include "uielementfinderthreadwarp.h"
+#include "zorcapturelibraries.h"
 #include "zorpermissions.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
@@ -79,7 +80,7 @@ int TrigerGraphicRectSelectItem::initUiElementFinder(QRect &initialRect, quint64
             return FinderSuperseded;
         mUiDetector = nullptr;
     }
-    if (mUiDetectionType == NoDetection || viewIsQuickShot())
+    if (mUiDetectionType == NoDetection || viewIsQuickShot() || !ZorElementFinderLoaded())
         return FinderStarted;
 
     if (mUiDetectionType == DetectionElements)

@@ -3,7 +3,10 @@
 #include "zorapngdecoder.h"
 #include "zorffmpeglibraries.h"
 #include "zorimagedecode.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -12,6 +15,12 @@
 
 #include <webp/decode.h>
 #include <webp/demux.h>
+
+// libwebp is loaded with the first WebP played (cmake/ZorLazyLink.cmake).
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(webp);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(webpdemux);
+}
 
 namespace {
 
@@ -33,6 +42,13 @@ struct AnimatedWebpDecoder::Private
 AnimatedWebpDecoder::AnimatedWebpDecoder(const QString &path)
     : d(std::make_unique<Private>())
 {
+    d->lastError = ZorMissingLibrary::missingMessage(
+        {&ZOR_LAZY_LIBRARY(webp), &ZOR_LAZY_LIBRARY(webpdemux)},
+        QCoreApplication::translate("AnimatedWebpDecoder", "Playing an animated WebP"), QStringLiteral("libwebp"));
+    if (!d->lastError.isEmpty()) {
+        ZorMissingLibrary::tell(d->lastError);
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         d->lastError = file.errorString();

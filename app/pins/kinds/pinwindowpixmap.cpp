@@ -12,6 +12,7 @@
 #include "pingraphicview.h"
 #include "pinpictureprefetch.h"
 #include "pinsourcesave.h"
+#include "zorcapturelibraries.h"
 #include "zorformularecdialog.h"
 #include "zortranslate.h"
 #include "zortranslatedialog.h"
@@ -831,6 +832,9 @@ QImage PinWindowPixmap::sourceImageForRecognition()
 
 void PinWindowPixmap::qrcodeRecognition()
 {
+    // Without the reader the user is told why, not that no code was found.
+    if (!QRCodeReaderLoaded())
+        return;
     const QImage picture = sourceImageForRecognition();
     if (DecodeQRCode(picture).isEmpty()) {
         ZorToastsMessage::Params params;
@@ -847,6 +851,8 @@ void PinWindowPixmap::qrcodeRecognition()
 
 void PinWindowPixmap::latexRecongnition()
 {
+    if (!ZorFormulaRecLoaded())
+        return;
     auto *dialog = new ZorFormulaRecDialog(ZorFormulaRecDialog::Params(), nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // By name: the formula library loads with the first recognition.

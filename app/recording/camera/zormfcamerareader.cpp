@@ -1,5 +1,9 @@
 #include "zormfcamerareader.h"
 
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
+
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QPainter>
@@ -20,7 +24,15 @@ struct ZorMFCameraReader::Guard
     ZorMFCameraReader *reader = nullptr;
 };
 
+// libv4l2 is loaded with the first camera looked for (app/recording/CMakeLists.txt).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(v4l2);
+
 namespace {
+
+QString usingACamera()
+{
+    return QCoreApplication::translate("ZorMFCameraReader", "Using a camera");
+}
 
 // The message of a camera the user may not open ("denied") or that failed
 // for another reason ("unknown").
@@ -94,6 +106,9 @@ public:
     {
         QList<ZorCameraDevice> list;
         const QStringList nodes = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System, QDir::Name);
+        if (!nodes.isEmpty()
+            && !ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(v4l2)}, usingACamera(), QStringLiteral("libv4l2")))
+            return list;
         for (const QString &node : nodes) {
             const QString path = QStringLiteral("/dev/") + node;
             const int fd = v4l2_open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
@@ -116,6 +131,12 @@ public:
     QString start(const QString &id, const Deliver &deliver) override
     {
         stop();
+        const QString missing =
+            ZorMissingLibrary::missingMessage({&ZOR_LAZY_LIBRARY(v4l2)}, usingACamera(), QStringLiteral("libv4l2"));
+        if (!missing.isEmpty()) {
+            ZorMissingLibrary::tell(missing);
+            return missing;
+        }
         bool known = false;
         for (const ZorCameraDevice &device : devices())
             known = known || device.id == id;

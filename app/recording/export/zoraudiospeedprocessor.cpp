@@ -2,12 +2,18 @@
 
 #include "zoramplifiedaudioplayer.h"
 #include "zoraudiodsp.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorwavfile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 
 #include <cstdio>
+
+// Qt Multimedia is loaded with the first sound handled (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(Qt5Multimedia);
 
 ZorAudioSpeedProcessor::ZorAudioSpeedProcessor(QObject *parent)
     : QObject(parent)
@@ -45,6 +51,14 @@ bool ZorAudioSpeedProcessor::process(const QString &inputPath, const QString &ou
         return fail(QStringLiteral("Failed to open file: %1").arg(inputPath), true);
     if (!ZorReadWavInfo(&input, &info, &error))
         return fail(error, true);
+    const QString missing = ZorMissingLibrary::missingMessage(
+        {&ZOR_LAZY_LIBRARY(Qt5Multimedia)},
+        QCoreApplication::translate("ZorAudioSpeedProcessor", "Changing a recording's sound speed"),
+        QStringLiteral("Qt Multimedia"));
+    if (!missing.isEmpty()) {
+        ZorMissingLibrary::tell(missing);
+        return fail(missing, true);
+    }
     const QAudioFormat format = ZorAmplifiedAudioPlayer::audioFormat(info, &error);
     if (!error.isEmpty())
         return fail(error, true);

@@ -1,7 +1,10 @@
 #include "zormouseeffects.h"
 
+#include "zorlazylibrary.h"
 #include "zorlottie.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPainter>
 
@@ -11,7 +14,20 @@ static void registerResources()
     Q_INIT_RESOURCE(zorscreenrecord);
 }
 
+// The animation library is loaded with the first animated effect
+// (libs/lottie/CMakeLists.txt).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(ZorLottie);
+
 namespace {
+
+// Without it an animated effect is drawn as none; each recording asks for
+// its effects, and the user hears of it once.
+bool animationsLoaded()
+{
+    return ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(ZorLottie)},
+                                         QCoreApplication::translate("ZorMouseEffects", "Animating clicks and scrolls"),
+                                         QStringLiteral("Zorbel's animation library"));
+}
 
 // A click effect played from one animation of the resource tree.
 class PlayerClick : public ZorMouseButtonLottie
@@ -160,6 +176,8 @@ ZorMouseButtonLottie *createClickEffect(int frameRate, int kind)
 {
     registerResources();
     ZorMouseButtonLottie *effect = nullptr;
+    if (kind >= 1 && kind <= 5 && !animationsLoaded())
+        kind = 0;
     switch (kind) {
     case 0:
         effect = new SilentClick(0, 30, 0, false);
@@ -193,6 +211,8 @@ ZorMouseWheelLottie *createWheelEffect(int frameRate, int kind)
 {
     registerResources();
     ZorMouseWheelLottie *effect = nullptr;
+    if (kind == 1 && !animationsLoaded())
+        kind = 0;
     if (kind == 0)
         effect = new WheelNone;
     else if (kind == 1)

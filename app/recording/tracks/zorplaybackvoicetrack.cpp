@@ -1,9 +1,15 @@
 #include "zorplaybackvoicetrack.h"
 
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorrecordvoicetrack.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+
+// Qt Multimedia is loaded with the first sound played (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(Qt5Multimedia);
 
 namespace {
 
@@ -25,6 +31,18 @@ ZorPlaybackVoiceTrack::ZorPlaybackVoiceTrack(const QString &trackDir,
     mHasMicrophoneAudio = nonEmptyFile(mMicrophonePath);
     if (!mHasSystemAudio && !mHasMicrophoneAudio) {
         setErrorString(QStringLiteral("No audio WAV files found in: ") + trackDir);
+        return;
+    }
+    // Without Qt Multimedia the recording plays silent.
+    const QString missing =
+        ZorMissingLibrary::missingMessage({&ZOR_LAZY_LIBRARY(Qt5Multimedia)},
+                                          QCoreApplication::translate("ZorPlaybackVoiceTrack",
+                                                                      "Playing a recording's sound"),
+                                          QStringLiteral("Qt Multimedia"));
+    if (!missing.isEmpty()) {
+        ZorMissingLibrary::tell(missing);
+        mHasSystemAudio = mHasMicrophoneAudio = false;
+        setErrorString(missing);
         return;
     }
     if (mHasSystemAudio) {

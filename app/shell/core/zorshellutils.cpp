@@ -1,7 +1,9 @@
 #include "zorshellutils.h"
 
 #include "zorfileutils.h"
+#include "zorlazylibrary.h"
 #include "zorlogsanitizer.h"
+#include "zormissinglibrary.h"
 #include "zorresourcepicture.h"
 #include "zorsavefile.h"
 #include "zorshellresources.h"
@@ -21,6 +23,9 @@
 
 #include <private/qzipreader_p.h>
 #include <private/qzipwriter_p.h>
+
+// Qt Multimedia is loaded with the first sound (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(Qt5Multimedia);
 
 namespace {
 
@@ -66,6 +71,10 @@ void PlayScreenshotSound(SoundTiming timing)
             soundPlayerForTests()();
             return;
         }
+        if (!ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(Qt5Multimedia)},
+                                           QCoreApplication::translate("ZorNotification", "Playing sounds"),
+                                           QStringLiteral("Qt Multimedia")))
+            return;
         initShellResources();
         // Made once and kept: a missing device only leaves it silent.
         static QSoundEffect *sound = [] {

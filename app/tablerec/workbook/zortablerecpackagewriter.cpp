@@ -127,7 +127,7 @@ bool ZorTableRecWorkbook::writePackage(QIODevice *device, const QString &rangeSh
                                        int firstColumn, int lastColumn, ZorTableRecBorderStyle borderStyle,
                                        ZorTableRecContentAlignment alignment, bool keepStyledEmptyCells) const
 {
-    if (!device)
+    if (!device || !ZorTableRecWorkbookLibrariesLoaded())
         return false;
     const bool styled = borderStyle != NoBorders || alignment != AutoAlignment;
     const bool rangeSave = !rangeSheet.isEmpty();

@@ -5,7 +5,9 @@
 #include <zip.h>
 
 #include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -26,29 +28,26 @@ struct ZorTableRecZipReader::Archive
     }
 };
 
-// libzip is loaded with the first workbook (cmake/ZorLazyLink.cmake): a
-// reader or writer without it fails, and the log says why.
-extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(zip);
-
-namespace {
-
-bool zipLoaded()
-{
-    std::string missing;
-    if (zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(zip)}, &missing))
-        return true;
-    qWarning().noquote() << "[ZorTableRecZip] Workbooks cannot be read or written:"
-                         << QString::fromLocal8Bit(missing.c_str());
-    return false;
+// libzip and Qt's DOM are loaded with the first workbook
+// (cmake/ZorLazyLink.cmake): without them a workbook is neither read nor
+// written, and the user is told why.
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(zip);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(Qt5Xml);
 }
 
-} // namespace
+bool ZorTableRecWorkbookLibrariesLoaded()
+{
+    const QString feature = QCoreApplication::translate("ZorTableRecZip", "Reading or writing a workbook");
+    return ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(zip)}, feature, QStringLiteral("libzip"))
+           && ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(Qt5Xml)}, feature, QStringLiteral("Qt XML"));
+}
 
 ZorTableRecZipReader::ZorTableRecZipReader(const QByteArray &archive)
     : m_bytes(archive)
     , m_archive(std::make_unique<Archive>())
 {
-    if (!zipLoaded())
+    if (!ZorTableRecWorkbookLibrariesLoaded())
         return;
     zip_error_t error;
     zip_error_init(&error);
@@ -137,7 +136,7 @@ void ZorTableRecZipWriter::addEntry(const QString &name, const QByteArray &bytes
 
 bool ZorTableRecZipWriter::writeTo(QIODevice *device) const
 {
-    if (!device || !zipLoaded())
+    if (!device || !ZorTableRecWorkbookLibrariesLoaded())
         return false;
     zip_error_t error;
     zip_error_init(&error);

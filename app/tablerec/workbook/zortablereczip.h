@@ -43,6 +43,10 @@ private:
     std::unique_ptr<Archive> m_archive;
 };
 
+// Loads the libraries a workbook is read and written with; false, with the
+// user told which is missing, when one cannot be loaded.
+bool ZorTableRecWorkbookLibrariesLoaded();
+
 class ZorTableRecZipWriter
 {
 public:

@@ -37,7 +37,7 @@ public:
 private:
     void end(Ending ending);
 
-    QMediaPlayer *m_player;
+    QMediaPlayer *m_player = nullptr;
     bool m_active = false;
 };
 

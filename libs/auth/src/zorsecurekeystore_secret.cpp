@@ -8,8 +8,11 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorsecurekeystore.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +20,24 @@
 
 #include <memory>
 
+// libsecret with GIO and GObject is loaded with the first key read
+// (cmake/ZorLazyLink.cmake).
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(gobject_2);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(gio_2);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(secret_1);
+}
+
 namespace {
+
+// Without the libraries the store is unavailable, as without a service; the
+// user hears of it once.
+bool secretLibrariesLoaded()
+{
+    return ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(gobject_2), &ZOR_LAZY_LIBRARY(gio_2), &ZOR_LAZY_LIBRARY(secret_1)},
+                                         QCoreApplication::translate("ZorSystemSecureKeyStore", "Keeping keys in the desktop's secret store"),
+                                         QStringLiteral("libsecret"));
+}
 
 using namespace SecureKeyStoreError;
 
@@ -130,7 +150,7 @@ private:
 
 ObjectPtr<SecretService> ZorSecretServiceKeyStore::service(int &code, const char *prefix)
 {
-    if (!secretServiceRunning()) {
+    if (!secretLibrariesLoaded() || !secretServiceRunning()) {
         code = Unavailable;
         return nullptr;
     }

@@ -1,8 +1,7 @@
 #include "zorffmpeglibraries.h"
 
 #include "zorlazylibrary.h"
-
-#include <QCoreApplication>
+#include "zormissinglibrary.h"
 
 // The stubs' records of FFmpeg's libraries (libs/avcodec/CMakeLists.txt).
 extern "C" {
@@ -16,14 +15,19 @@ extern ZorLazyLibrary ZOR_LAZY_LIBRARY(avfilter);
 
 namespace ZorFfmpegLibraries {
 
+namespace {
+
+// avcodec first: the one a user is most likely to know by name, and what the
+// others need.
+const std::initializer_list<ZorLazyLibrary *> kLibraries = {
+    &ZOR_LAZY_LIBRARY(avcodec), &ZOR_LAZY_LIBRARY(avutil), &ZOR_LAZY_LIBRARY(swresample),
+    &ZOR_LAZY_LIBRARY(swscale), &ZOR_LAZY_LIBRARY(avformat), &ZOR_LAZY_LIBRARY(avfilter)};
+
+} // namespace
+
 bool load(QString *library, QString *error)
 {
-    // avcodec first: the one a user is most likely to know by name, and
-    // what the others need.
-    ZorLazyLibrary *const libraries[] = {&ZOR_LAZY_LIBRARY(avcodec), &ZOR_LAZY_LIBRARY(avutil),
-                                         &ZOR_LAZY_LIBRARY(swresample), &ZOR_LAZY_LIBRARY(swscale),
-                                         &ZOR_LAZY_LIBRARY(avformat), &ZOR_LAZY_LIBRARY(avfilter)};
-    for (ZorLazyLibrary *each : libraries) {
+    for (ZorLazyLibrary *each : kLibraries) {
         std::string message;
         if (zorLoadLazyLibrary(*each, &message))
             continue;
@@ -38,12 +42,7 @@ bool load(QString *library, QString *error)
 
 QString missingMessage(const QString &feature)
 {
-    QString library;
-    QString error;
-    if (load(&library, &error))
-        return QString();
-    return QCoreApplication::translate("ZorFfmpegLibraries", "%1 needs FFmpeg (%2), which could not be loaded: %3")
-        .arg(feature, library, error);
+    return ZorMissingLibrary::missingMessage(kLibraries, feature, QStringLiteral("FFmpeg"));
 }
 
 } // namespace ZorFfmpegLibraries

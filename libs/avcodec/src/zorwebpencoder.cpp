@@ -1,12 +1,21 @@
 #include "zorvideoencoder.h"
 
 #include "zorffmpeg_p.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorsavefile.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <QCoreApplication>
 #include <QDebug>
+
+// libwebp is loaded with the first WebP written (libs/avcodec/CMakeLists.txt).
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(webp);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(webpmux);
+}
 
 using namespace ZorFfmpeg;
 
@@ -27,6 +36,10 @@ webpEncoder::webpEncoder(const ZorImageSequenceParams &params)
     : d(new Private)
 {
     d->params = params;
+    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(webp), &ZOR_LAZY_LIBRARY(webpmux)},
+                                   QCoreApplication::translate("webpEncoder", "Writing an animated WebP"),
+                                   QStringLiteral("libwebp")))
+        return;
     if (params.frameSize.isEmpty() || params.outputPath.isEmpty() || !WebPConfigInit(&d->config)) {
         qWarning() << "[webpEncoder::webpEncoder] Invalid parameters";
         return;

@@ -3,7 +3,9 @@
 #include <rlottie.h>
 
 #include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +23,10 @@ extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(rlottie);
 ZorLottie::ZorLottie(const QString &path)
     : d(new Private)
 {
-    std::string missing;
-    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(rlottie)}, &missing)) {
-        qWarning().noquote() << "[ZorLottie::ZorLottie] No animation:" << QString::fromLocal8Bit(missing.c_str());
+    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(rlottie)},
+                                   QCoreApplication::translate("ZorLottie", "Playing a Lottie animation"),
+                                   QStringLiteral("rlottie")))
         return;
-    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "[ZorLottie::ZorLottie] Cannot open the animation" << QFileInfo(path).fileName();

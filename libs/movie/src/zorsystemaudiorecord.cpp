@@ -1,7 +1,10 @@
 #include "zorsystemaudiorecord.h"
 
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorwavfile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 #include <QVector>
@@ -15,7 +18,17 @@
 #include <condition_variable>
 #include <mutex>
 
+// libpulse is loaded with the first sound recorded (libs/movie/CMakeLists.txt).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(pulse);
+
 namespace {
+
+QString pulseMissing()
+{
+    return ZorMissingLibrary::missingMessage({&ZOR_LAZY_LIBRARY(pulse)},
+                                             QCoreApplication::translate("ZorSystemAudioRecord", "Recording sound"),
+                                             QStringLiteral("PulseAudio"));
+}
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -345,6 +358,12 @@ bool ZorSystemAudioRecord::startRecording()
 {
     if (d->recording)
         return false;
+    const QString missing = pulseMissing();
+    if (!missing.isEmpty()) {
+        ZorMissingLibrary::tell(missing);
+        d->error = missing;
+        return false;
+    }
     auto state = std::make_shared<CaptureState>();
     state->path = d->outputPath;
     state->device = d->device;
@@ -453,6 +472,8 @@ QByteArray ZorSystemAudioRecord::defaultMicrophone()
         QByteArray name;
         bool microphone = false;
     } query;
+    if (!pulseMissing().isEmpty())
+        return QByteArray();
     pa_mainloop *loop = pa_mainloop_new();
     pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "Zorbel");
     const auto finish = [&] {

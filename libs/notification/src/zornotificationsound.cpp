@@ -2,6 +2,8 @@
 // effect and played through the sound server without waiting.
 
 #include "zornotification.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorsignalrelay.h"
 
 #include <QAudioDeviceInfo>
@@ -10,6 +12,9 @@
 #include <QSoundEffect>
 #include <QUrl>
 #include <QtDebug>
+
+// Qt Multimedia is loaded with the first chime (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(Qt5Multimedia);
 
 namespace {
 
@@ -66,6 +71,10 @@ void playNotificationSound()
         return;
     }
     if (!QCoreApplication::instance())
+        return;
+    if (!ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(Qt5Multimedia)},
+                                       QCoreApplication::translate("ZorNotification", "Playing sounds"),
+                                       QStringLiteral("Qt Multimedia")))
         return;
     // No output device means no sound server: the effect would wait for one
     // for ever.

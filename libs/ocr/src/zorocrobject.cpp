@@ -4,12 +4,30 @@
 #include "zorocrimage_p.h"
 #include "zorocrrunner_p.h"
 #include "zorocrtext.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
+#include "zoropencvlibraries.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+
+// polyclipping is loaded with the first reading (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(polyclipping);
 
 namespace ZorOcr {
 
 namespace {
+
+// Empty once the reading's libraries are loaded, else what the user is told.
+QString missingLibraries()
+{
+    const QString feature = QCoreApplication::translate("ZorOcrObject", "Recognizing text");
+    QString missing = ZorOpenCvLibraries::missingMessage(feature);
+    if (missing.isEmpty())
+        missing = ZorMissingLibrary::missingMessage({&ZOR_LAZY_LIBRARY(polyclipping)}, feature,
+                                                    QStringLiteral("polyclipping"));
+    return missing;
+}
 
 QString codeName(qint32 code)
 {
@@ -107,6 +125,13 @@ ZorOcrObject::ZorOcrObject(const QImage &image, const ZorOcrParams &params, OcrM
     const QString sizeError = detectionSizeError(image.width(), image.height());
     if (!sizeError.isEmpty()) {
         error = ZorOcrError::detectionFailed(sizeError);
+        return;
+    }
+    const QString missing = missingLibraries();
+    if (!missing.isEmpty()) {
+        // Pins read their text unasked: the user hears of it once.
+        ZorMissingLibrary::tellOnce(missing);
+        error = ZorOcrError::taskCreationFailed(missing);
         return;
     }
     const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);

@@ -2,12 +2,22 @@
 #include <atspi/atspi.h>
 
 #include "zoratspiaccess.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorpermissions.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QRecursiveMutex>
 
 #include <mutex>
+
+// AT-SPI and GObject are loaded with the first element asked for
+// (cmake/ZorLazyLink.cmake).
+extern "C" {
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(gobject_2);
+extern ZorLazyLibrary ZOR_LAZY_LIBRARY(atspi);
+}
 
 namespace {
 
@@ -29,6 +39,12 @@ bool ZorAtspiAccess::ready()
     static bool ready = false;
     static std::once_flag once;
     std::call_once(once, [] {
+        // Without the libraries a capture snaps to window rectangles only.
+        if (!ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(gobject_2), &ZOR_LAZY_LIBRARY(atspi)},
+                                       QCoreApplication::translate("ZorAtspiAccess",
+                                                                   "Finding the element under the pointer"),
+                                       QStringLiteral("AT-SPI")))
+            return;
         if (!zorAccessibilityBusAvailable()) {
             qInfo() << "[ZorAtspiAccess::ready] No accessibility bus: no elements, window rectangles only";
             return;

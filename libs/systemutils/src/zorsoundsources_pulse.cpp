@@ -2,7 +2,12 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "zorlazylibrary.h"
+
 #include <QElapsedTimer>
+
+// libpulse is loaded with the first sound server asked (libs/systemutils/CMakeLists.txt).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(pulse);
 
 namespace {
 
@@ -93,6 +98,9 @@ private:
 
 int zorSoundServerSourceCount(const char *server, int timeoutMs)
 {
+    // Without libpulse there is no server to ask: the caller's "cannot tell".
+    if (!zorLoadLazyLibrary(ZOR_LAZY_LIBRARY(pulse), nullptr))
+        return -1;
     QElapsedTimer clock;
     clock.start();
     PulseSession session;

@@ -1,7 +1,10 @@
 #include "zorcipher.h"
 
 #include "zordeviceinfo.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 #include <openssl/crypto.h>
@@ -11,7 +14,27 @@
 #include <memory>
 #include <stdexcept>
 
+// libcrypto is loaded with the first value sealed or opened
+// (cmake/ZorLazyLink.cmake).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(crypto);
+
 namespace {
+
+// Sealed values are read and written often: the user hears of a missing
+// libcrypto once, and each use fails as a damaged value does.
+bool cryptoLoaded()
+{
+    return ZorMissingLibrary::ensureOnce({&ZOR_LAZY_LIBRARY(crypto)},
+                                         QCoreApplication::translate("ZorCipher", "Keeping the account's data sealed"),
+                                         QStringLiteral("OpenSSL"));
+}
+
+// Clears what a pass left; a pass that found no library left nothing.
+void cleanse(QByteArray &plain)
+{
+    if (!plain.isEmpty())
+        OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
+}
 
 constexpr int kIvSize = 16;
 constexpr int kBlockSize = 16;
@@ -20,6 +43,8 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 
 QByteArray aesCbcPass(const QByteArray &data, const QByteArray &key, const QByteArray &iv, bool encrypt)
 {
+    if (!cryptoLoaded())
+        return QByteArray();
     CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     const int enc = encrypt ? 1 : 0;
     if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, nullptr, nullptr, enc) != 1
@@ -75,6 +100,8 @@ QByteArray GenerateRandomByteArray(int length)
 {
     if (length < 0 || length % 4 != 0)
         throw std::invalid_argument("Length must be a multiple of 4");
+    if (length > 0 && !cryptoLoaded())
+        throw std::runtime_error("random source failed: no libcrypto");
     QByteArray bytes(length, Qt::Uninitialized);
     // IVs must be unpredictable: the system's CSPRNG, not a seeded generator.
     if (length > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), length) != 1)
@@ -84,6 +111,8 @@ QByteArray GenerateRandomByteArray(int length)
 
 QByteArray ZorEncrypt(const QByteArray &data, const QByteArray &key)
 {
+    if (!cryptoLoaded())
+        return QByteArray();
     const QByteArray iv = GenerateRandomByteArray(kIvSize);
     return AesEncrypt(data, key, iv) + iv;
 }
@@ -110,7 +139,7 @@ QString ZorDecrypt(const QString &text, const QByteArray &key)
 {
     QByteArray plain = ZorDecrypt(QByteArray::fromBase64(text.toUtf8()), key);
     const QString result = utf8UpToNul(plain);
-    OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
+    cleanse(plain);
     return result;
 }
 
@@ -137,6 +166,6 @@ QString LocalDecrypt(const QString &text)
         return text;
     QByteArray plain = LocalDecrypt(QByteArray::fromBase64(text.toUtf8()));
     const QString result = utf8UpToNul(plain);
-    OPENSSL_cleanse(plain.data(), static_cast<size_t>(plain.size()));
+    cleanse(plain);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "zorcrashkit_p.h"
 
+#include "zorlazylibrary.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+// curl is loaded with the first event sent (libs/utils/CMakeLists.txt).
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(curl);
 
 namespace {
 
@@ -123,6 +128,13 @@ private:
     {
         // curl (and the TLS stack it brings) loads with the first event sent,
         // not with the program.
+        // Sending runs unseen in the background: without curl the event stays
+        // unsent and the log says why.
+        std::string missing;
+        if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(curl)}, &missing)) {
+            logTo(state.logger, state.loggerLevel, 1, "the event is not sent: %s", missing.c_str());
+            return;
+        }
         static std::once_flag curlReady;
         std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         CURL *curl = curl_easy_init();

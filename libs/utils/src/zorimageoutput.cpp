@@ -2,6 +2,8 @@
 
 #include "zordeviceinfo.h"
 #include "zorfastpng.h"
+#include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 #include "zorpngio.h"
 
 #include <QBuffer>
@@ -253,8 +255,15 @@ QByteArray BuildResolutionExif(int dotsPerMetre)
     return layoutTiff(resolutionEntries(dotsPerMetre), {});
 }
 
+// libwebpmux is loaded with the first resolution written into a WebP.
+extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(webpmux);
+
 bool AddWebpExifChunk(QByteArray &data, const QByteArray &block)
 {
+    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(webpmux)},
+                                   QCoreApplication::translate("ZorImageOutput", "Writing a WebP's resolution"),
+                                   QStringLiteral("libwebpmux")))
+        return false;
     const WebPData source{reinterpret_cast<const uint8_t *>(data.constData()), std::size_t(data.size())};
     WebPMux *mux = WebPMuxCreate(&source, 0);
     if (!mux)

@@ -9,6 +9,7 @@
 #include <qrcodegen.hpp>
 
 #include "zorlazylibrary.h"
+#include "zormissinglibrary.h"
 
 #include <QDebug>
 
@@ -41,11 +42,9 @@ extern "C" ZorLazyLibrary ZOR_LAZY_LIBRARY(qrcodegencpp);
 
 QPixmap ZorQrCodeWidget::generateQrCodePixmap(const QString &text, Ecc level)
 {
-    std::string missing;
-    if (!zorLoadLazyLibraries({&ZOR_LAZY_LIBRARY(qrcodegencpp)}, &missing)) {
-        qWarning().noquote() << "[ZorQrCodeWidget] No QR code drawn:" << QString::fromLocal8Bit(missing.c_str());
+    if (!ZorMissingLibrary::ensure({&ZOR_LAZY_LIBRARY(qrcodegencpp)}, tr("Drawing a QR code"),
+                                   QStringLiteral("qrcodegen")))
         return QPixmap();
-    }
     const QByteArray utf8 = text.toUtf8();
     try {
         const auto segments = qrcodegen::QrSegment::makeSegments(utf8.constData());

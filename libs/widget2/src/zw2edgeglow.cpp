@@ -1,5 +1,9 @@
 #include "zw2edgeglow_p.h"
 
+#include "zoropencvlibraries.h"
+
+#include <QCoreApplication>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -8,7 +12,8 @@ namespace Internal {
 
 QImage DetectImageEdges(const QImage &image)
 {
-    if (image.isNull())
+    if (image.isNull()
+        || !ZorOpenCvLibraries::ensureOnce(QCoreApplication::translate("ZorWidget2", "Drawing the edge glow")))
         return QImage();
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const cv::Mat source(rgba.height(), rgba.width(), CV_8UC4, const_cast<uchar *>(rgba.constBits()),
