@@ -45,6 +45,11 @@
 // rounds of two pages after a round of warm-up, their ratio and the load;
 // ZORBEL_BENCH_VERBOSE adds each page's text and the program's log.
 //
+// ZORBEL_BENCH_SETS=graph builds the paragraph model's input (the graph over
+// the text lines) of a long two-column screenshot of 2,000, 4,000 and 8,000
+// lines: the best of 3 runs each. Another build's figures come from the same
+// program with LD_LIBRARY_PATH=<that build>/bin.
+//
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
 
@@ -54,7 +59,9 @@
 #include "zorocrmodelfiles_p.h"
 #include "zorocrobject.h"
 #include "zorocrmodels.h"
+#include "zorocrparagraph_p.h"
 #include "zorocrprofile_p.h"
+#include "zorocrtestboxes.h"
 #include "zorocrtestpages.h"
 #include "zorocrtestwidgetstyle.h"
 
@@ -950,6 +957,38 @@ void readMemoryPictures(int n)
     }
 }
 
+// Two columns of wrapped text, a paragraph every six rows (its last line short).
+ParagraphDocumentInfo longTwoColumnLines(int count)
+{
+    TextBoxList boxes;
+    for (int k = 0; k < count; ++k) {
+        const int row = k / 2, column = k % 2;
+        const int last = row % 6 == 5;
+        const double width = last ? 120 + (row * 53) % 160 : 520 + (row * 37 + column * 11) % 60;
+        boxes << ZorOcrTestBoxes::rectBox(40 + column * 640, 40 + row * 24 + (row / 6) * 12, width, 16);
+    }
+    return BuildParagraphDocumentInfo(cv::Mat(), boxes);
+}
+
+void timeParagraphGraph()
+{
+    for (int count : { 2000, 4000, 8000 }) {
+        const ParagraphDocumentInfo info = longTwoColumnLines(count);
+        double best = 0;
+        int edges = 0;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            const ParagraphGraphInput graph = BuildParagraphGraphInput(info);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            best = round == 0 ? ms : std::min(best, ms);
+            edges = graph.edges.size();
+        }
+        printf("graph    paragraph  lines=%5d  edges=%6d  ms=%9.1f\n", count, edges, best);
+        fflush(stdout);
+    }
+}
+
 // Each large desktop read once: CER, truth words missing from the text, lines read.
 void readLargePictures(int n)
 {
@@ -1265,6 +1304,8 @@ int main(int argc, char **argv)
         readMemoryPictures(n);
     if (only.contains(QLatin1String("large")))
         readLargePictures(n);
+    if (only.contains(QLatin1String("graph")))
+        timeParagraphGraph();
     if (only.contains(QLatin1String("road")))
         readOnTheRoad();
     // ZORBEL_BENCH_SETS=floor: the bare models on every page of each set;

@@ -77,11 +77,19 @@ ParagraphLineGeometry geometry(const ParagraphLineRecord &line, float dx, float 
     return g;
 }
 
-QVector<int> nearestStackedLines(const QVector<ParagraphLineGeometry> &g)
+bool fires(const std::function<bool()> &cancel)
+{
+    return cancel && cancel();
+}
+
+// Empty when the request is cancelled on the way.
+QVector<int> nearestStackedLines(const QVector<ParagraphLineGeometry> &g, const std::function<bool()> &cancel)
 {
     const int n = g.size();
     QVector<int> stacked(n, -1);
     for (int i = 0; i < n; ++i) {
+        if (fires(cancel))
+            return {};
         int best = -1;
         int bestApart = 0;
         float bestDc = 0, bestDa = 0;
@@ -196,11 +204,15 @@ void appendEdge(ParagraphGraphInput &graph, int i, int j, const QVector<int> &st
     });
 }
 
-void buildParagraphGraphEdges(ParagraphGraphInput &graph, const QVector<int> &stacked, float gapMedian, float gapSpread)
+// False when the request is cancelled on the way.
+bool buildParagraphGraphEdges(ParagraphGraphInput &graph, const QVector<int> &stacked, float gapMedian,
+                              float gapSpread, const std::function<bool()> &cancel)
 {
     const QVector<ParagraphLineGeometry> &g = graph.geometries;
     const int n = g.size();
     for (int i = 0; i < n; ++i) {
+        if (fires(cancel))
+            return false;
         QVector<Candidate> candidates;
         for (int j = 0; j < n; ++j) {
             if (j != i)
@@ -274,11 +286,17 @@ void buildParagraphGraphEdges(ParagraphGraphInput &graph, const QVector<int> &st
         for (const Candidate &c : chosen)
             appendEdge(graph, i, c.index, stacked, gapMedian, gapSpread);
     }
+    return true;
 }
 
 } // namespace
 
 ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info)
+{
+    return BuildParagraphGraphInput(info, {});
+}
+
+ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info, const std::function<bool()> &cancel)
 {
     ParagraphGraphInput graph;
     if (info.lines.isEmpty())
@@ -295,7 +313,9 @@ ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info)
                                     line.foregroundFeature.size() >= 3 ? line.foregroundFeature.at(2) : 0.0f });
         graph.geometries.append(geometry(line, dx, dy));
     }
-    const QVector<int> stacked = nearestStackedLines(graph.geometries);
+    const QVector<int> stacked = nearestStackedLines(graph.geometries, cancel);
+    if (stacked.isEmpty())
+        return {};
     QVector<float> gaps;
     for (int i = 0; i < n; ++i) {
         if (stacked.at(i) < 0)
@@ -312,9 +332,13 @@ ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info)
             deviations.append(std::abs(gap - gapMedian));
         gapSpread = std::max(lowerMedian(deviations, 32.0f), 8.0f);
     }
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (fires(cancel))
+            return {};
         graph.contexts.append(lineContext(i, graph.geometries, gapMedian, gapSpread));
-    buildParagraphGraphEdges(graph, stacked, gapMedian, gapSpread);
+    }
+    if (!buildParagraphGraphEdges(graph, stacked, gapMedian, gapSpread, cancel))
+        return {};
     return graph;
 }
 

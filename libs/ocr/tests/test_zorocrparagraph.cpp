@@ -74,6 +74,9 @@ private slots:
     void threeAlignedLines();
     void sideBySide();
     void extentRank();
+    void cancelStopsTheGraph_data();
+    void cancelStopsTheGraph();
+    void cancelledLayoutKeepsEveryLine();
     void modelMetadata_data();
     void modelMetadata();
     void modelFailures_data();
@@ -155,6 +158,62 @@ void TestZorOcrParagraph::extentRank()
     QCOMPARE(graph.contexts.at(2).extentRank, 0.0f);
     QCOMPARE(graph.contexts.at(0).extentRank, 0.75f);
     QCOMPARE(graph.contexts.at(1).extentRank, 0.75f);
+}
+
+// A column of n lines, two to a row.
+ParagraphDocumentInfo twoColumnPage(int rows)
+{
+    TextBoxList boxes;
+    for (int r = 0; r < rows; ++r) {
+        boxes << rectBox(40, 40 + r * 30, 400, 20);
+        boxes << rectBox(620, 40 + r * 30, 380, 20);
+    }
+    return BuildParagraphDocumentInfo(cv::Mat(), boxes);
+}
+
+// The request is asked once per line in each of the three passes over the
+// lines (stacked neighbours, line contexts, edges); once it says cancelled,
+// the build stops at once with an empty graph.
+void TestZorOcrParagraph::cancelStopsTheGraph_data()
+{
+    QTest::addColumn<int>("firesAt");
+    QTest::newRow("before the first line") << 1;
+    QTest::newRow("stacked neighbours") << 300;
+    QTest::newRow("line contexts") << 900;
+    QTest::newRow("edges") << 1500;
+    QTest::newRow("last line") << 1800;
+}
+
+void TestZorOcrParagraph::cancelStopsTheGraph()
+{
+    QFETCH(int, firesAt);
+    const ParagraphDocumentInfo info = twoColumnPage(300);
+    int asked = 0;
+    const ParagraphGraphInput graph = BuildParagraphGraphInput(info, [&asked, firesAt] { return ++asked >= firesAt; });
+    QCOMPARE(asked, firesAt);
+    QVERIFY(graph.lines.isEmpty());
+    QVERIFY(graph.edges.isEmpty());
+}
+
+void TestZorOcrParagraph::cancelledLayoutKeepsEveryLine()
+{
+    TextBoxList boxes;
+    for (int r = 0; r < 3; ++r) {
+        boxes << rectBox(620, 40 + r * 30, 400, 20);
+        boxes << rectBox(40, 40 + r * 30, 400, 20);
+    }
+    const ParagraphGraphInput whole = graphOf(boxes);
+    int asked = 0;
+    const ParagraphGraphInput uncancelled = BuildParagraphGraphInput(BuildParagraphDocumentInfo(cv::Mat(), boxes),
+                                                                     [&asked] { ++asked; return false; });
+    QCOMPARE(asked, 3 * boxes.size());
+    QCOMPARE(uncancelled.edges, whole.edges);
+    QCOMPARE(uncancelled.advEdgeFeatures, whole.advEdgeFeatures);
+
+    ParagraphModelParams params;
+    params.modelPath = fixture("paragraph_overlap.onnx");
+    const TextBlockList list = ZorOcrLayout(cv::Mat(), boxes, params, Horizontal, [] { return true; });
+    QCOMPARE(list.blocks.size(), boxes.size());
 }
 
 void TestZorOcrParagraph::modelMetadata_data()
