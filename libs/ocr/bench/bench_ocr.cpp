@@ -47,8 +47,8 @@
 //
 // ZORBEL_BENCH_SETS=graph builds the paragraph model's input (the graph over
 // the text lines) of a long two-column screenshot of 2,000, 4,000 and 8,000
-// lines: the best of 3 runs each. Another build's figures come from the same
-// program with LD_LIBRARY_PATH=<that build>/bin.
+// lines: the best of 3 runs each. ZORBEL_BENCH_GRAPH_PEER=<other build>/bin
+// adds that build's figures in the same run (this program on its libraries).
 //
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
@@ -972,6 +972,9 @@ ParagraphDocumentInfo longTwoColumnLines(int count)
 
 void timeParagraphGraph()
 {
+    const QString peer = qEnvironmentVariable("ZORBEL_BENCH_GRAPH_PEER");
+    const QByteArray label = qEnvironmentVariableIsSet("ZORBEL_BENCH_GRAPH_LABEL") ? qgetenv("ZORBEL_BENCH_GRAPH_LABEL")
+                                                                                  : QByteArray("this build");
     for (int count : { 2000, 4000, 8000 }) {
         const ParagraphDocumentInfo info = longTwoColumnLines(count);
         double best = 0;
@@ -984,8 +987,23 @@ void timeParagraphGraph()
             best = round == 0 ? ms : std::min(best, ms);
             edges = graph.edges.size();
         }
-        printf("graph    paragraph  lines=%5d  edges=%6d  ms=%9.1f\n", count, edges, best);
+        printf("graph    paragraph  lines=%5d  edges=%6d  ms=%9.1f  %s\n", count, edges, best, label.constData());
         fflush(stdout);
+    }
+    if (peer.isEmpty())
+        return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ZORBEL_BENCH_GRAPH_PEER"));
+    environment.insert(QStringLiteral("ZORBEL_BENCH_GRAPH_LABEL"), peer);
+    environment.insert(QStringLiteral("ZORBEL_BENCH_SETS"), QStringLiteral("graph"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), peer);
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    other.waitForFinished(-1);
+    for (const QByteArray &line : other.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("graph"))
+            printf("%s\n", line.constData());
     }
 }
 
