@@ -386,12 +386,18 @@ constexpr int kNearestLines = 12;
 
 // The distance of the twelfth nearest line met, stretched over the lines
 // within the tolerance of it (in a chain).
-float nearestLinesReach(QVector<Candidate> met)
+float nearestLinesReach(const QVector<Candidate> &met, float twelfth)
 {
-    std::sort(met.begin(), met.end(), [](const Candidate &a, const Candidate &b) { return a.distance < b.distance; });
-    float reach = met.at(kNearestLines - 1).distance;
-    for (int k = kNearestLines; k < met.size() && met.at(k).distance <= reach + kTie; ++k)
-        reach = met.at(k).distance;
+    float reach = twelfth;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Candidate &c : met) {
+            if (c.distance > reach && c.distance <= reach + kTie) {
+                reach = c.distance;
+                grew = true;
+            }
+        }
+    }
     return reach;
 }
 
@@ -423,7 +429,7 @@ QVector<int> nearestLines(int i, const QVector<ParagraphLineGeometry> &g, const 
             reach = std::numeric_limits<float>::infinity();
             break;
         }
-        reach = nearestLinesReach(met);
+        reach = nearestLinesReach(met, twelveNearest.top());
         if (walk.nextDistance() > reach + kTie)
             break;
         while (!walk.atEnd() && walk.nextDistance() <= reach + kTie)
@@ -488,31 +494,35 @@ constexpr int kCompareEveryLine = -2;
 // every line is compared.
 int mostOverlappingNear(int i, const QVector<ParagraphLineGeometry> &g, const LineIndex &index)
 {
+    struct Met
+    {
+        Candidate candidate;
+        float ratio;
+    };
     AcrossWalk walk = index.walkFrom(g, i);
-    QVector<Candidate> met;
+    QVector<Met> met;
     float nearestWhole = std::numeric_limits<float>::infinity();
     while (!walk.atEnd() && !(nearestWhole < walk.nextDistance())) {
         const Candidate c = candidateOf(g, i, walk.next());
-        if (alongOverlapRatio(g.at(i), g.at(c.index)) == 1.0f)
+        const float ratio = alongOverlapRatio(g.at(i), g.at(c.index));
+        if (ratio == 1.0f)
             nearestWhole = std::min(nearestWhole, c.distance);
-        met.append(c);
+        met.append({ c, ratio });
     }
     if (walk.atEnd())
         return kCompareEveryLine;
     const float unmet = walk.nextDistance();
-    QVector<Candidate> whole, others;
+    QVector<Candidate> whole;
     float farthestWhole = 0;
-    for (const Candidate &c : met) {
-        if (alongOverlapRatio(g.at(i), g.at(c.index)) == 1.0f && c.distance < unmet) {
-            whole.append(c);
-            farthestWhole = std::max(farthestWhole, c.distance);
-        } else {
-            others.append(c);
+    for (const Met &m : met) {
+        if (m.ratio == 1.0f && m.candidate.distance < unmet) {
+            whole.append(m.candidate);
+            farthestWhole = std::max(farthestWhole, m.candidate.distance);
         }
     }
-    for (const Candidate &c : others) {
-        const float ratio = alongOverlapRatio(g.at(i), g.at(c.index));
-        if (ratio > 0 && std::abs(ratio - 1.0f) <= kTie && !(c.distance > farthestWhole))
+    for (const Met &m : met) {
+        const bool inWhole = m.ratio == 1.0f && m.candidate.distance < unmet;
+        if (!inWhole && m.ratio > 0 && std::abs(m.ratio - 1.0f) <= kTie && !(m.candidate.distance > farthestWhole))
             return kCompareEveryLine;
     }
     std::sort(whole.begin(), whole.end(), byIndex);
