@@ -45,6 +45,11 @@
 // rounds of two pages after a round of warm-up, their ratio and the load;
 // ZORBEL_BENCH_VERBOSE adds each page's text and the program's log.
 //
+// ZORBEL_BENCH_SETS=graph builds the paragraph model's input (the graph over
+// the text lines) of a long two-column screenshot of 2,000, 4,000 and 8,000
+// lines: the best of 3 runs each. ZORBEL_BENCH_GRAPH_PEER=<other build>/bin
+// adds that build's figures in the same run (this program on its libraries).
+//
 // ZORBEL_BENCH_SETS=large reads 3840x2160 and 2560x1440 desktops of 12 and
 // 13 px text once each: CER, truth words missing from the text, lines read.
 
@@ -54,7 +59,9 @@
 #include "zorocrmodelfiles_p.h"
 #include "zorocrobject.h"
 #include "zorocrmodels.h"
+#include "zorocrparagraph_p.h"
 #include "zorocrprofile_p.h"
+#include "zorocrtestboxes.h"
 #include "zorocrtestpages.h"
 #include "zorocrtestwidgetstyle.h"
 
@@ -950,6 +957,56 @@ void readMemoryPictures(int n)
     }
 }
 
+// Two columns of wrapped text, a paragraph every six rows (its last line short).
+ParagraphDocumentInfo longTwoColumnLines(int count)
+{
+    TextBoxList boxes;
+    for (int k = 0; k < count; ++k) {
+        const int row = k / 2, column = k % 2;
+        const int last = row % 6 == 5;
+        const double width = last ? 120 + (row * 53) % 160 : 520 + (row * 37 + column * 11) % 60;
+        boxes << ZorOcrTestBoxes::rectBox(40 + column * 640, 40 + row * 24 + (row / 6) * 12, width, 16);
+    }
+    return BuildParagraphDocumentInfo(cv::Mat(), boxes);
+}
+
+void timeParagraphGraph()
+{
+    const QString peer = qEnvironmentVariable("ZORBEL_BENCH_GRAPH_PEER");
+    const QByteArray label = qEnvironmentVariableIsSet("ZORBEL_BENCH_GRAPH_LABEL") ? qgetenv("ZORBEL_BENCH_GRAPH_LABEL")
+                                                                                  : QByteArray("this build");
+    for (int count : { 2000, 4000, 8000 }) {
+        const ParagraphDocumentInfo info = longTwoColumnLines(count);
+        double best = 0;
+        int edges = 0;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            const ParagraphGraphInput graph = BuildParagraphGraphInput(info);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            best = round == 0 ? ms : std::min(best, ms);
+            edges = graph.edges.size();
+        }
+        printf("graph    paragraph  lines=%5d  edges=%6d  ms=%9.1f  %s\n", count, edges, best, label.constData());
+        fflush(stdout);
+    }
+    if (peer.isEmpty())
+        return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ZORBEL_BENCH_GRAPH_PEER"));
+    environment.insert(QStringLiteral("ZORBEL_BENCH_GRAPH_LABEL"), peer);
+    environment.insert(QStringLiteral("ZORBEL_BENCH_SETS"), QStringLiteral("graph"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), peer);
+    QProcess other;
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    other.waitForFinished(-1);
+    for (const QByteArray &line : other.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("graph"))
+            printf("%s\n", line.constData());
+    }
+}
+
 // Each large desktop read once: CER, truth words missing from the text, lines read.
 void readLargePictures(int n)
 {
@@ -1265,6 +1322,8 @@ int main(int argc, char **argv)
         readMemoryPictures(n);
     if (only.contains(QLatin1String("large")))
         readLargePictures(n);
+    if (only.contains(QLatin1String("graph")))
+        timeParagraphGraph();
     if (only.contains(QLatin1String("road")))
         readOnTheRoad();
     // ZORBEL_BENCH_SETS=floor: the bare models on every page of each set;

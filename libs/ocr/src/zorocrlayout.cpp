@@ -31,7 +31,7 @@ QVector<QVector<int>> lineByLine(int lineCount)
 // from the block order and the global rows, and the text is not lost. Two
 // or more lines always make a graph with edges, so one line needs no model.
 QVector<QVector<int>> paragraphGroups(const ParagraphDocumentInfo &info, const ParagraphModelParams &params,
-                                      const QVector<int> &columnOfLine)
+                                      const QVector<int> &columnOfLine, const std::function<bool()> &cancel)
 {
     const int lineCount = info.lines.size();
     if (lineCount < 2)
@@ -43,7 +43,9 @@ QVector<QVector<int>> paragraphGroups(const ParagraphDocumentInfo &info, const P
         return lineByLine(lineCount);
     }
     try {
-        const ParagraphGraphInput graph = BuildParagraphGraphInput(info);
+        const ParagraphGraphInput graph = BuildParagraphGraphInput(info, cancel);
+        if (graph.lines.isEmpty())
+            return lineByLine(lineCount);
         const ParagraphOnnxResult result = RunParagraphOnnx(graph, params);
         const QVector<QVector<int>> groups = BuildParagraphGroups(graph, result, params, columnOfLine);
         return groups.isEmpty() ? lineByLine(lineCount) : groups;
@@ -183,7 +185,7 @@ TextBox OrientedBlockBox(const QVector<int> &group, const QVector<ParagraphLineR
 } // namespace LayoutDetail
 
 TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes, const ParagraphModelParams &params,
-                           TextDirection direction)
+                           TextDirection direction, const std::function<bool()> &cancel)
 {
     TextBlockList result;
     if (boxes.isEmpty())
@@ -194,7 +196,7 @@ TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes, const
         return result;
     timer = std::make_unique<StageTimer>("layout: paragraphs");
     const LineReading reading = readLines(info, direction);
-    QVector<QVector<int>> groups = paragraphGroups(info, params, reading.regionOf);
+    QVector<QVector<int>> groups = paragraphGroups(info, params, reading.regionOf, cancel);
     if (direction == Horizontal)
         groups = inReadingOrder(groups, reading.position);
     timer = std::make_unique<StageTimer>("layout: blocks, colours, order");

@@ -13,6 +13,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
+
 namespace ZorOcr {
 
 // 0 (horizontal) or 1 (vertical) per box, in box order.
@@ -48,8 +50,11 @@ ZOROCR2_EXPORT QColor ResolveBlockForegroundColor(const cv::Mat &image, const Te
                                                   const QVector<ParagraphLineRecord> &lines,
                                                   const QColor &background);
 
+// A cancelled request stops in the paragraph stage: its blocks are then one
+// line each (the result is dropped anyway).
 ZOROCR2_EXPORT TextBlockList ZorOcrLayout(const cv::Mat &image, const TextBoxList &boxes,
-                                          const ParagraphModelParams &params, TextDirection direction);
+                                          const ParagraphModelParams &params, TextDirection direction,
+                                          const std::function<bool()> &cancel = {});
 
 namespace LayoutDetail {
 // Mean colour of the lines' features; unmeasured (0, 0, 0) features are skipped.

@@ -53,6 +53,9 @@ struct ParagraphOnnxResult
 };
 
 ZOROCR2_EXPORT ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info);
+// A request cancelled while the graph is built: an empty graph (no lines).
+ZOROCR2_EXPORT ParagraphGraphInput BuildParagraphGraphInput(const ParagraphDocumentInfo &info,
+                                                            const std::function<bool()> &cancel);
 ZOROCR2_EXPORT ParagraphOnnxResult RunParagraphOnnx(const ParagraphGraphInput &graph, const ParagraphModelParams &params);
 // `columnOfLine` (empty: one column) holds the reading region of every line:
 // a paragraph never joins lines of two regions.

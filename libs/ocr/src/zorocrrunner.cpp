@@ -244,11 +244,11 @@ TextBlockList ZorOcrRunner::layoutPass(const ZorOcrTask &task, const TextBoxList
     ParagraphModelParams paragraph = task.params.paragraphParams;
     if (paragraph.modelPath.isEmpty())
         paragraph.modelPath = findParagraphModel();
-    TextBlockList list = ZorOcrLayout(task.image, boxes, paragraph, direction);
+    const QString id = task.taskId;
+    const CancelCallback cancel = [this, id] { return isTaskCanceled(id); };
+    TextBlockList list = ZorOcrLayout(task.image, boxes, paragraph, direction, cancel);
     list.lang = task.params.lang;
     if (task.mode == DetLayoutRec) {
-        const QString id = task.taskId;
-        const CancelCallback cancel = [this, id] { return isTaskCanceled(id); };
         if (!cancel())
             ZorOcrRec(task.image, task.params.recParams, list, cancel);
     }

@@ -1,9 +1,11 @@
 #include "zorocrlayout_p.h"
 #include "zorocrparagraph_p.h"
+#include "zorocrquadraticparagraphgraph.h"
 #include "zorocrrunner_p.h"
 #include "zorocrtestboxes.h"
 #include "zorlogcapture.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace ZorOcr;
@@ -74,6 +76,11 @@ private slots:
     void threeAlignedLines();
     void sideBySide();
     void extentRank();
+    void sameGraphAsEveryPair_data();
+    void sameGraphAsEveryPair();
+    void cancelStopsTheGraph_data();
+    void cancelStopsTheGraph();
+    void cancelledLayoutKeepsEveryLine();
     void modelMetadata_data();
     void modelMetadata();
     void modelFailures_data();
@@ -155,6 +162,142 @@ void TestZorOcrParagraph::extentRank()
     QCOMPARE(graph.contexts.at(2).extentRank, 0.0f);
     QCOMPARE(graph.contexts.at(0).extentRank, 0.75f);
     QCOMPARE(graph.contexts.at(1).extentRank, 0.75f);
+}
+
+// Lines laid out by kind: scattered at random, on a coarse grid (many equal
+// coordinates), text columns with a pixel of jitter, stacks of identical
+// boxes, and a tiny page whose distances differ by less than the
+// comparisons' tolerance.
+TextBoxList layout(const QString &kind, int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    const auto uniform = [&random](double low, double high) { return low + random.generateDouble() * (high - low); };
+    TextBoxList boxes;
+    for (int k = 0; k < count; ++k) {
+        if (kind == QLatin1String("scattered")) {
+            boxes << rectBox(uniform(0, 1500), uniform(0, 3000), uniform(10, 600), uniform(8, 40));
+        } else if (kind == QLatin1String("grid")) {
+            boxes << rectBox(random.bounded(6) * 100, random.bounded(count / 3 + 1) * 20, 50 + random.bounded(3) * 50,
+                             10 + random.bounded(2) * 10);
+        } else if (kind == QLatin1String("columns")) {
+            const int row = k / 3, column = k % 3;
+            const double width = row % 5 == 4 ? uniform(40, 200) : uniform(280, 300);
+            boxes << rectBox(40 + column * 420 + random.bounded(2), 40 + row * 24 + (row / 5) * 10 + random.bounded(2),
+                             width, 16 + random.bounded(2));
+        } else if (kind == QLatin1String("stacks")) {
+            boxes << rectBox(random.bounded(3) * 200, random.bounded(4) * 30, 150, 20);
+        } else {
+            boxes << rectBox(uniform(0, 0.001), uniform(0, 0.004), uniform(0.0001, 0.0005), 0.0001);
+        }
+    }
+    return boxes;
+}
+
+void compareGraphs(const ParagraphGraphInput &indexed, const ParagraphGraphInput &everyPair)
+{
+    QCOMPARE(indexed.edges, everyPair.edges);
+    QCOMPARE(indexed.baseEdgeFeatures, everyPair.baseEdgeFeatures);
+    QCOMPARE(indexed.advEdgeFeatures, everyPair.advEdgeFeatures);
+    QCOMPARE(indexed.nodeFeatures, everyPair.nodeFeatures);
+    QCOMPARE(indexed.contexts.size(), everyPair.contexts.size());
+    for (int i = 0; i < indexed.contexts.size(); ++i) {
+        const ParagraphLineContext &a = indexed.contexts.at(i), &b = everyPair.contexts.at(i);
+        QCOMPARE(QVector<float>({ a.startOffset, a.endOffset, a.extentRank, a.regularGapCount, a.gapAsymmetry }),
+                 QVector<float>({ b.startOffset, b.endOffset, b.extentRank, b.regularGapCount, b.gapAsymmetry }));
+    }
+}
+
+// The spatial index finds exactly the edges and features of comparing
+// every pair of lines.
+void TestZorOcrParagraph::sameGraphAsEveryPair_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("slant"); // of the text direction
+    struct Row
+    {
+        const char *kind;
+        int count;
+    };
+    const Row rows[] = { { "scattered", 2 }, { "scattered", 40 }, { "scattered", 400 }, { "grid", 13 },
+                         { "grid", 300 }, { "columns", 30 }, { "columns", 600 }, { "stacks", 5 },
+                         { "stacks", 60 }, { "tiny", 20 }, { "tiny", 300 } };
+    for (const Row &row : rows) {
+        for (double slant : { 0.0, 0.3 })
+            QTest::addRow("%s %d slant %.1f", row.kind, row.count, slant) << QString::fromLatin1(row.kind) << row.count << slant;
+    }
+}
+
+void TestZorOcrParagraph::sameGraphAsEveryPair()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(double, slant);
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        ParagraphDocumentInfo info = BuildParagraphDocumentInfo(cv::Mat(), layout(kind, count, seed));
+        info.directionX = std::cos(slant);
+        info.directionY = std::sin(slant);
+        const ParagraphGraphInput everyPair = QuadraticReference::QuadraticParagraphGraphInput(info);
+        compareGraphs(BuildParagraphGraphInput(info), everyPair);
+        if (QTest::currentTestFailed())
+            qWarning() << "seed" << seed;
+    }
+}
+
+// A column of n lines, two to a row.
+ParagraphDocumentInfo twoColumnPage(int rows)
+{
+    TextBoxList boxes;
+    for (int r = 0; r < rows; ++r) {
+        boxes << rectBox(40, 40 + r * 30, 400, 20);
+        boxes << rectBox(620, 40 + r * 30, 380, 20);
+    }
+    return BuildParagraphDocumentInfo(cv::Mat(), boxes);
+}
+
+// The request is asked once per line in each of the three passes over the
+// lines (stacked neighbours, line contexts, edges); once it says cancelled,
+// the build stops at once with an empty graph.
+void TestZorOcrParagraph::cancelStopsTheGraph_data()
+{
+    QTest::addColumn<int>("firesAt");
+    QTest::newRow("before the first line") << 1;
+    QTest::newRow("stacked neighbours") << 300;
+    QTest::newRow("line contexts") << 900;
+    QTest::newRow("edges") << 1500;
+    QTest::newRow("last line") << 1800;
+}
+
+void TestZorOcrParagraph::cancelStopsTheGraph()
+{
+    QFETCH(int, firesAt);
+    const ParagraphDocumentInfo info = twoColumnPage(300);
+    int asked = 0;
+    const ParagraphGraphInput graph = BuildParagraphGraphInput(info, [&asked, firesAt] { return ++asked >= firesAt; });
+    QCOMPARE(asked, firesAt);
+    QVERIFY(graph.lines.isEmpty());
+    QVERIFY(graph.edges.isEmpty());
+}
+
+void TestZorOcrParagraph::cancelledLayoutKeepsEveryLine()
+{
+    TextBoxList boxes;
+    for (int r = 0; r < 3; ++r) {
+        boxes << rectBox(620, 40 + r * 30, 400, 20);
+        boxes << rectBox(40, 40 + r * 30, 400, 20);
+    }
+    const ParagraphGraphInput whole = graphOf(boxes);
+    int asked = 0;
+    const ParagraphGraphInput uncancelled = BuildParagraphGraphInput(BuildParagraphDocumentInfo(cv::Mat(), boxes),
+                                                                     [&asked] { ++asked; return false; });
+    QCOMPARE(asked, 3 * boxes.size());
+    QCOMPARE(uncancelled.edges, whole.edges);
+    QCOMPARE(uncancelled.advEdgeFeatures, whole.advEdgeFeatures);
+
+    ParagraphModelParams params;
+    params.modelPath = fixture("paragraph_overlap.onnx");
+    const TextBlockList list = ZorOcrLayout(cv::Mat(), boxes, params, Horizontal, [] { return true; });
+    QCOMPARE(list.blocks.size(), boxes.size());
 }
 
 void TestZorOcrParagraph::modelMetadata_data()
