@@ -89,6 +89,17 @@ QRect rectUnderCursor(const QSize &size)
     return FitCustomShotRectToScreen(RectFromCenter(QCursor::pos(), size));
 }
 
+// A question about the recording is placed by its window, which may close
+// while the question shows.
+std::function<void(QDialog *)> placedBy(ScreenRecordWindow *recorder)
+{
+    const QPointer<QWidget> window = recorder->window();
+    return [window, recorder](QDialog *dialog) {
+        if (window && ScreenRecordWindow::getCurrentInstance() == recorder)
+            recorder->placeDialog(dialog);
+    };
+}
+
 } // namespace
 
 void Zorbel::setCapturePort(ZorCapturePort *port)
@@ -316,7 +327,7 @@ void Zorbel::handleRecordingWindow()
         const ZorAnswer answer = m_asker({tr("Stop Recording"),
                                           tr("Do you want to stop recording? This will end the current recording "
                                              "session.\n\n(Screenshots are not supported during recording)"),
-                                          tr("Stop Recording"), tr("Cancel")});
+                                          tr("Stop Recording"), tr("Cancel"), placedBy(recorder)});
         recorder = ScreenRecordWindow::getCurrentInstance();
         // A declined question is asked again next time.
         if (answer.confirmed && answer.dontAskAgain)
@@ -335,7 +346,7 @@ void Zorbel::handleRecordingWindow()
     }
     const ZorAnswer answer = m_asker(
         {tr("Start Recording"), tr("Do you want to start recording?\n\n(Screenshots are not supported during recording)"),
-         tr("Start Recording"), tr("Cancel")});
+         tr("Start Recording"), tr("Cancel"), placedBy(recorder)});
     if (answer.confirmed && answer.dontAskAgain)
         LocalStorage.set(QStringLiteral("Recording.StartRecordingNoAskAgain"), true);
     recorder = ScreenRecordWindow::getCurrentInstance();

@@ -194,7 +194,7 @@ bool Zorbel::confirmAllPins(const char *key, const QString &title, const QString
     const QString storeKey = QLatin1String(key);
     if (LocalStorage.get(storeKey, false).toBool())
         return true;
-    const ZorAnswer answer = m_asker({title, message, tr("Yes"), tr("Cancel")});
+    const ZorAnswer answer = m_asker({title, message, tr("Yes"), tr("Cancel"), {}});
     if (answer.dontAskAgain && (answer.confirmed || storeOnCancel)) {
         LocalStorage.set(storeKey, true);
         LocalStorage.save();

@@ -14,6 +14,8 @@ ZorAnswer AskWithMsgBox(const ZorQuestion &question)
     box.setNotAskAgainText(QCoreApplication::translate("Zorbel", "Don't ask again"));
     box.setButton(ZorMsgBox::Confirm, question.confirmText, ZorMsgBox::Main);
     box.setButton(ZorMsgBox::Cancel, question.cancelText, ZorMsgBox::Normal);
+    if (question.place)
+        question.place(&box);
     ZorAnswer answer;
     answer.confirmed = box.exec() == 1;
     answer.dontAskAgain = box.isNotAskAgainChecked();

@@ -7,12 +7,17 @@
 
 #include <functional>
 
+class QDialog;
+
 struct ZorQuestion
 {
     QString title;
     QString message;
     QString confirmText;
     QString cancelText;
+    // Places the box before it shows (clear of the windows it is about);
+    // without it the box centres itself.
+    std::function<void(QDialog *)> place;
 };
 
 struct ZorAnswer

@@ -3,6 +3,7 @@
 #include "actionsbar.h"
 #include "recordwindowgeometry.h"
 #include "zorscreenpick.h"
+#include "zorwindowfocus.h"
 #include "zorwindowlevel.h"
 
 #include <QDialog>
@@ -36,6 +37,10 @@ protected:
     {
         if (watched == m_dialog && event->type() == QEvent::Show)
             QTimer::singleShot(0, this, [this] { place(); });
+        // The window manager stacks the dialog once it maps and activates
+        // it, and knows nothing of the toolbars.
+        else if (watched == m_dialog && event->type() == QEvent::WindowActivate)
+            stackToolbarsBelow();
         else if (watched == m_dialog && event->type() == QEvent::Hide)
             giveBack();
         return false;
@@ -63,6 +68,19 @@ private:
                 m_hidden << bar;
             }
         }
+        stackToolbarsBelow();
+    }
+
+    void stackToolbarsBelow()
+    {
+        if (!m_dialog || !m_dialog->isVisible())
+            return;
+        QList<quint64> shown;
+        for (const QPointer<ActionsBar> &bar : qAsConst(m_toolbars)) {
+            if (bar && bar->isVisible())
+                shown << quint64(bar->winId());
+        }
+        StackWindowsBelow(shown, m_dialog);
     }
 
     void giveBack()

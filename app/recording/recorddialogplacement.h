@@ -3,8 +3,9 @@
 // Dialogs a recording window opens: placed, once they show at their own
 // size, wholly on the screen of its area and clear of its toolbars where
 // there is room, at the dialogs' level. The toolbars bypass the window
-// manager, so no dialog can be stacked above them: a toolbar the dialog
-// still overlaps is hidden while the dialog is open.
+// manager, which cannot stack a dialog above them: they are stacked below
+// the dialog, and a toolbar the dialog still overlaps is hidden while the
+// dialog is open.
 
 #include <QList>
 #include <QRect>

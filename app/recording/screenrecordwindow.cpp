@@ -48,6 +48,8 @@ ScreenRecordWindow::~ScreenRecordWindow()
         gCurrent = nullptr;
 }
 
+void ScreenRecordWindow::placeDialog(QDialog *) {}
+
 void ScreenRecordWindow::forgetCurrent()
 {
     if (gCurrent == this)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 class ScreenRecordWindow
@@ -37,6 +38,9 @@ public:
     virtual void setShotRect(const QRect &rect) = 0;
     // The file-name variables of the recording.
     virtual void setPathVars(const QMap<QString, QString> &vars) = 0;
+    // Places a dialog asked about this recording, before it shows, clear of
+    // the window's toolbars; by default it stays where it shows itself.
+    virtual void placeDialog(QDialog *dialog);
 
 protected:
     ScreenRecordWindow();

@@ -180,6 +180,8 @@ ScreenRecordFrame::~ScreenRecordFrame()
 }
 
 ActionsBar *ScreenRecordFrame::toolbar() const { return actionsBar; }
+
+void ScreenRecordFrame::placeDialog(QDialog *dialog) { PlaceRecordingDialog(dialog, frameGeometry(), {actionsBar}); }
 ZorCountdownDialog *ScreenRecordFrame::countdown() const { return m_countdown; }
 QuickScreenRecorder *ScreenRecordFrame::quickRecorder() const { return m_quickRecorder; }
 ZorMultiTrackRecorder *ScreenRecordFrame::multiTrackRecorder() const { return m_multiRecorder; }

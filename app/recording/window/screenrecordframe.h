@@ -51,6 +51,7 @@ public:
     void setRecording(bool recording) override;
     void setShotRect(const QRect &rect) override;
     void setPathVars(const QMap<QString, QString> &vars) override { pathVars = vars; }
+    void placeDialog(QDialog *dialog) override;
 
     void returnToRecord();
     void closeWindow();

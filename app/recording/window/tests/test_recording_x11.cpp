@@ -22,12 +22,15 @@
 #include "zortesttone.h"
 
 #include <functional>
+#include <memory>
 
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 #include <QtTest>
+
+#include <xcb/xcb.h>
 
 using namespace ZorCaptureDesktop;
 
@@ -414,6 +417,8 @@ private Q_SLOTS:
     void quickRecordingQuestionInView();
     void virtualMicrophoneHeard();
     void oneStartQuestionForTwoPresses();
+    void questionsClearOfToolbar_data();
+    void questionsClearOfToolbar();
     void soundInStepWithPicture();
     void interruptedRecordingRecovered_data();
     void interruptedRecordingRecovered();
@@ -835,21 +840,48 @@ struct QuestionScene
     RunningZorbel zorbel;
     QList<ShownWindow> before;
 
-    bool open(const QByteArray &display, const QByteArray &unansweredKey)
+    // At a pixel ratio other than 1 the frame's border lies elsewhere: the
+    // toolbar showing tells that the frame is open.
+    bool open(const QByteArray &display, const QByteArray &unansweredKey, int ratio = 1, bool systemAudio = true)
     {
         colours.show();
         if (!QTest::qWaitForWindowExposed(&colours))
             return false;
         QByteArray store = kLocalStore;
         store.replace(unansweredKey + "=true\n", "");
-        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), config(zorbel.home() + "/Videos/q.mp4")},
+        QByteArray settings = config(zorbel.home() + "/Videos/q.mp4");
+        if (!systemAudio)
+            settings.replace("\"ZorMovie.record.systemAudio\": {\"v\": true", "\"ZorMovie.record.systemAudio\": {\"v\": false");
+        if (ratio != 1) {
+            zorbel.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+            // The larger toolbar overlaps the area: it stays shown while
+            // recording, without a question of its own.
+            settings.replace("{\n", "{\n        \"ZorMovie.record.recordToolbarDisplayType\": {\"v\": 1, \"t\": 1700000000},\n");
+        }
+        if (!zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                     {QStringLiteral("LocalStorage.data"), store}}) ||
-            !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}) ||
-            !QuickRecordingScene::waitForFrame())
+            !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}))
+            return false;
+        if (ratio == 1 ? !QuickRecordingScene::waitForFrame()
+                       : !waitFor([&] { return !toolbars(display).isEmpty(); }, 15000))
             return false;
         QTest::qWait(1000);
         before = shownWindows(display, zorbel.processId());
         return true;
+    }
+
+    // The program's override-redirect windows outside the area: its toolbars.
+    QList<ShownWindow> toolbars(const QByteArray &display) const
+    {
+        QList<ShownWindow> found;
+        for (const ShownWindow &w : shownWindows(display, zorbel.processId())) {
+            const QString info =
+                QString::fromLatin1(run(display, QStringLiteral("xwininfo"), {QStringLiteral("-id"), w.id}));
+            if (info.contains(QLatin1String("Override Redirect State: yes")) && w.geometry.width() > 1 &&
+                w.geometry.height() > 1 && !w.geometry.contains(kArea) && !w.geometry.contains(QRect(0, 0, 1280, 800)))
+                found << w;
+        }
+        return found;
     }
 
     // The program's windows shown since, question-sized and outside the area.
@@ -1095,6 +1127,101 @@ void TestRecordingX11::oneStartQuestionForTwoPresses()
     QTest::qWait(2000);
     const QStringList shown = questions();
     QVERIFY2(shown.size() == 1, qPrintable(shown.join(QLatin1Char('\n'))));
+    QVERIFY(zorbel.isRunning());
+}
+
+// The top-level windows from bottom to top, and the top-level window
+// (the window manager's frame) that holds `window`.
+QList<xcb_window_t> stackingOrder(xcb_connection_t *connection)
+{
+    QList<xcb_window_t> order;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return order;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        order << children[i];
+    free(tree);
+    return order;
+}
+
+xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        const bool top = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (top)
+            return window;
+        window = parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+void TestRecordingX11::questionsClearOfToolbar_data()
+{
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("start, ratio 1") << 1 << false;
+    QTest::newRow("stop, ratio 1") << 1 << true;
+    QTest::newRow("start, ratio 2") << 2 << false;
+    QTest::newRow("stop, ratio 2") << 2 << true;
+}
+
+// The screenshot hot key on a prepared recording asks "Start Recording", on
+// a running one "Stop Recording": the question shows clear of the
+// recording's toolbar (which bypasses the window manager) and stacked above
+// it, its buttons in view.
+void TestRecordingX11::questionsClearOfToolbar()
+{
+    QFETCH(int, ratio);
+    QFETCH(bool, stop);
+    const QByteArray display = qgetenv("DISPLAY");
+    QuestionScene scene;
+    // Without system audio: the sound server's absence has a notice of its own.
+    QVERIFY2(scene.open(display, stop ? "Recording.ScreenshotNoAskAgain" : "Recording.StartRecordingNoAskAgain", ratio, false),
+             qPrintable(recordingLog(scene.zorbel)));
+    RunningZorbel &zorbel = scene.zorbel;
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("760")});
+    if (stop) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+        QTest::qWait(2500);
+    }
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(!scene.questions(display).isEmpty(), qPrintable(recordingLog(zorbel)), 15000);
+    QTest::qWait(1000);
+    const QList<ShownWindow> asked = scene.questions(display);
+    const QList<ShownWindow> bars = scene.toolbars(display);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> held(xcb_connect(display.constData(), nullptr),
+                                                                            &xcb_disconnect);
+    xcb_connection_t *connection = held.get();
+    QVERIFY(!xcb_connection_has_error(connection));
+    const QList<xcb_window_t> order = stackingOrder(connection);
+    QStringList seen;
+    for (const ShownWindow &w : asked + bars)
+        seen << QStringLiteral("%1 %2,%3 %4x%5 stacked %6").arg(w.id).arg(w.geometry.x()).arg(w.geometry.y())
+                    .arg(w.geometry.width()).arg(w.geometry.height())
+                    .arg(order.indexOf(topLevelOf(connection, w.id.toUInt())));
+    const QString report = QStringLiteral("%1 question(s), then toolbars:\n").arg(asked.size()) +
+                           seen.join(QLatin1Char('\n'));
+    const QString artifacts = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (!artifacts.isEmpty() && QDir().mkpath(artifacts))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            artifacts + QStringLiteral("/recording-%1-question-ratio%2.png").arg(stop ? "stop" : "start").arg(ratio));
+    QVERIFY2(asked.size() == 1 && !bars.isEmpty(), qPrintable(report));
+    const ShownWindow &question = asked.first();
+    QVERIFY2(QRect(0, 0, 1280, 800).contains(question.geometry), qPrintable(report));
+    const int questionAt = order.indexOf(topLevelOf(connection, question.id.toUInt()));
+    for (const ShownWindow &bar : bars) {
+        const QRect body(bar.geometry.topLeft() + bar.shape.topLeft(), bar.shape.size());
+        QVERIFY2(!body.intersects(question.geometry), qPrintable(report));
+        QVERIFY2(questionAt > order.indexOf(topLevelOf(connection, bar.id.toUInt())), qPrintable(report));
+    }
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY(zorbel.isRunning());
 }
 
