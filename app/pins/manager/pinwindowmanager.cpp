@@ -19,6 +19,7 @@
 #include "pinwindowlatex.h"
 #include "pinwindowtext.h"
 #include "zorlocalstorage.h"
+#include "zorscreenchanges.h"
 #include "zorscreenmanager.h"
 #include "zorsettings.h"
 #include "zortrack.h"
@@ -83,6 +84,9 @@ PinWindowManager::PinWindowManager()
         connect(app, &QGuiApplication::screenAdded, this, &PinWindowManager::scheduleEnsurePinWindowsDisplayed);
         connect(app, &QGuiApplication::screenRemoved, this, &PinWindowManager::scheduleEnsurePinWindowsDisplayed);
         connect(app, &QGuiApplication::primaryScreenChanged, this,
+                &PinWindowManager::scheduleEnsurePinWindowsDisplayed);
+        // Monitors Qt does not list come and go too.
+        connect(ZorScreenChanges::instance(), &ZorScreenChanges::screensChanged, this,
                 &PinWindowManager::scheduleEnsurePinWindowsDisplayed);
     }
 }

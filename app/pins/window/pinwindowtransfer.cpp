@@ -8,6 +8,7 @@
 #include "scaleopacityindicateitem.h"
 #include "pinwindowanimation.h"
 #include "zordesktops.h"
+#include "zorscreenmanager.h"
 #include "zorpixelratio.h"
 #include "zorrectutils.h"
 #include "zorsettings.h"
@@ -50,6 +51,13 @@ QScreen *screenNearest(const QPoint &point)
         }
     }
     return best;
+}
+
+// The program's screens are the capture's: RandR monitors where there are
+// any, which Qt 5 does not list.
+QRect monitorNearest(const QPoint &point)
+{
+    return ZorScreenManager::instance()->screenAt(point, true, false).geometry();
 }
 
 QPoint midpoint(const QRect &rect)
@@ -456,15 +464,14 @@ QScreen *PinWindowTransfer::screenOfContent() const
 
 void PinWindowTransfer::autoFitToScreen(double fraction)
 {
-    QScreen *screen = screenOfContent();
-    if (!screen) {
+    const QRect geometry = monitorNearest(windowData().getPointF(key(kCenterPos)).toPoint());
+    if (geometry.isEmpty()) {
         qWarning() << "[PinWindowTransfer::autoFitToScreen] Screen is unavailable";
         return;
     }
     const QRectF content = m_contentRect.rect();
     if (content.width() <= 0 || content.height() <= 0)
         return;
-    const QRect geometry = screen->geometry();
     const double k = fitScale(content.size(), geometry, fraction);
     if (k < 1.0)
         setScaleValue(scaleValue() * k, false);
@@ -481,16 +488,17 @@ void PinWindowTransfer::autoFitToScreen(double fraction)
 void PinWindowTransfer::MakeSureDisplayed()
 {
     const QRect content = getContentRect();
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (isDisplayedOn(content, screen->geometry()))
+    ZorScreenManager *screens = ZorScreenManager::instance();
+    for (const ZorScreen &screen : screens->screenList()) {
+        if (isDisplayedOn(content, screen.geometry()))
             return;
     }
-    QScreen *primary = QGuiApplication::primaryScreen();
+    const ZorScreen primary = screens->primaryScreen();
     if (!primary) {
         qWarning() << "[PinWindowTransfer::MakeSureDisplayed] Primary screen is unavailable";
         return;
     }
-    windowData().setPointF(key(kCenterPos), QRectF(primary->geometry()).center());
+    windowData().setPointF(key(kCenterPos), QRectF(primary.geometry()).center());
     adjustPixelRatioToCurrentScreen();
     refreshTransform();
     autoFitToScreen(kDisplayFitFraction);

@@ -10,6 +10,7 @@
 #include "zorbel.h"
 #include "zorlocalstorage.h"
 #include "zormetadataclass.h"
+#include "zorscreenmanager.h"
 #include "zorsettings.h"
 #include "zortrack.h"
 #include "zortutorialhost.h"
@@ -20,7 +21,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QScreen>
 #include <QSysInfo>
 
 namespace {
@@ -108,8 +108,9 @@ void TutorialController::show()
         createWindow();
         if (!m_window)
             return;
-        if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
-            m_window->move(TopLeftCentredIn(screen->availableGeometry(), m_window->size()));
+        // The capture's screens: a RandR monitor is a screen of its own.
+        if (const ZorScreen screen = ZorScreenManager::instance()->screenAt(QCursor::pos(), false, true))
+            m_window->move(TopLeftCentredIn(screen.availableGeometry(), m_window->size()));
     }
     m_window->showAndActivate();
 }

@@ -3,6 +3,7 @@
 #include "zornotificationsheet_p.h"
 #include "zorlocalstorage.h"
 #include "zorpixelratio.h"
+#include "zorscreenmanager.h"
 #include "zorstyletheme.h"
 #include "zorwindowlevel.h"
 
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -206,8 +206,9 @@ QRect ZorNotificationWindow::endGeometryFor(const QRect &available, double ratio
 
 QRect ZorNotificationWindow::endGeometry() const
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return endGeometryFor(screen ? screen->availableGeometry() : QRect(), m_pixelRatio, sizeHint().height());
+    // The capture's primary screen: a RandR monitor where there are any.
+    const ZorScreen screen = ZorScreenManager::instance()->primaryScreen();
+    return endGeometryFor(screen.availableGeometry(), m_pixelRatio, sizeHint().height());
 }
 
 void ZorNotificationWindow::showAnimated()
@@ -350,8 +351,7 @@ void ZorNotificationClear()
 QPoint getNotificationRightPosition(NotificationPosition &position, int margin)
 {
     position = NotificationPositionTopRight;
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect a = screen ? screen->availableGeometry() : QRect();
+    const QRect a = ZorScreenManager::instance()->primaryScreen().availableGeometry();
     return QPoint(a.right() - margin, a.top() + margin);
 }
 

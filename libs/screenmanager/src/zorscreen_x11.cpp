@@ -53,16 +53,40 @@ public:
     ZorXcbScreenGrabber grabber;
 };
 
-// Qt's scale for the display of that name, when Qt runs on X11 and knows it.
-qreal devicePixelRatioFor(const QString &name)
+// How Qt maps a monitor's device pixels: each Qt screen keeps its device
+// top-left corner as its logical one and divides distances from it by its
+// pixel ratio. A monitor Qt lists goes by its own screen; one Qt does not
+// list (made with --setmonitor) by the Qt screen holding its centre.
+struct QtScale
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return 1.0;
-    for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() == name)
-            return screen->devicePixelRatio();
+    QPoint origin;
+    qreal ratio = 1.0;
+
+    QRect logical(const QRect &native) const
+    {
+        const auto map = [this](int value, int from) { return from + qRound((value - from) / ratio); };
+        const QPoint topLeft(map(native.x(), origin.x()), map(native.y(), origin.y()));
+        const QPoint end(map(native.x() + native.width(), origin.x()), map(native.y() + native.height(), origin.y()));
+        return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
     }
-    return 1.0;
+};
+
+QtScale qtScaleFor(const QString &name, const QRect &nativeGeometry)
+{
+    QtScale scale{nativeGeometry.topLeft(), 1.0};
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return scale;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens) {
+        if (screen->name() == name)
+            return {screen->geometry().topLeft(), screen->devicePixelRatio()};
+    }
+    for (QScreen *screen : screens) {
+        const QRect native(screen->geometry().topLeft(), screen->geometry().size() * screen->devicePixelRatio());
+        if (native.contains(nativeGeometry.center()))
+            return {screen->geometry().topLeft(), screen->devicePixelRatio()};
+    }
+    return scale;
 }
 
 QRect workArea(xcb_connection_t *c, xcb_window_t root)
@@ -119,14 +143,11 @@ QList<std::shared_ptr<ZorScreenBackend>> ZorScreenX11::enumScreens()
             screen->name = QString::fromUtf8(xcb_get_atom_name_name(nameReply.get()),
                                              xcb_get_atom_name_name_length(nameReply.get()));
         screen->nativeGeometry = QRect(info.x, info.y, info.width, info.height);
-        screen->devicePixelRatio = devicePixelRatioFor(screen->name);
-        const qreal ratio = screen->devicePixelRatio;
-        // Like Qt: the origin stays in device pixels, the size is scaled.
-        screen->geometry = QRect(screen->nativeGeometry.topLeft(),
-                                 QSize(qRound(info.width / ratio), qRound(info.height / ratio)));
+        const QtScale scale = qtScaleFor(screen->name, screen->nativeGeometry);
+        screen->devicePixelRatio = scale.ratio;
+        screen->geometry = scale.logical(screen->nativeGeometry);
         const QRect available = area.isValid() ? area.intersected(screen->nativeGeometry) : screen->nativeGeometry;
-        screen->availableGeometry = QRect(screen->geometry.topLeft() + (available.topLeft() - screen->nativeGeometry.topLeft()) / ratio,
-                                          available.size() / ratio);
+        screen->availableGeometry = scale.logical(available);
         screen->isPrimary = info.primary;
         list << screen;
     }

@@ -2,6 +2,7 @@
 
 #include "zorcursor_x11_p.h"
 #include "zorcursorpixmap.h"
+#include "zorscreenchanges.h"
 #include "zorscreen_x11_p.h"
 #include "zorscreenfixed_p.h"
 #include "zorscreenpick.h"
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QThread>
 #include <QMutex>
 #include <QPainter>
 #include <QWidget>
@@ -66,6 +69,10 @@ ZorScreenManager *ZorScreenManager::create(ScreenshotConfig config)
     // The manager goes with the application object if nobody released it.
     if (QCoreApplication *app = QCoreApplication::instance())
         g_appConnection = QObject::connect(app, &QObject::destroyed, app, [] { ZorScreenManager::release(); });
+    // The list follows the displays from now on.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        ZorScreenChanges::instance();
     return g_manager;
 }
 

@@ -2,7 +2,7 @@
 // a private Xvfb. Xvfb's Xinerama stacks all its screens at the origin, so the
 // two screens are RandR monitors on one 1440x600 root.
 #include "screencaptureprotection.h"
-#include "zorprivatexvfb.h"
+#include "zormonitortestdisplay.h"
 #include "zorscreenmanager.h"
 
 #include <QProcess>
@@ -15,19 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-ZorPrivateXvfb &xvfb()
-{
-    static ZorPrivateXvfb server;
-    return server;
-}
-
-bool xrandr(const QStringList &arguments)
-{
-    QProcess process;
-    process.start("xrandr", arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit;
-}
 
 // Two plain windows that paint the screens red and blue.
 void paintScreens()
