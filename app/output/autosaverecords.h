@@ -1,9 +1,11 @@
 #pragma once
 
-// The files the automatic save wrote, remembered in the local store so its
-// clean-up removes only those: a user's file whose name happens to fit the
-// template is never one of them. The newest kMaxRecords are kept; files
-// saved before there were records are never cleaned up. GUI thread.
+// The files the automatic save wrote, remembered so its clean-up removes
+// only those: a user's file whose name happens to fit the template is never
+// one of them. The newest kMaxRecords are kept in a small file of their own,
+// "AutoSaveRecords.json" beside the local store (older versions kept them in
+// the store; those move over when first read). Files saved before there were
+// records are never cleaned up. GUI thread.
 
 #include <QString>
 #include <QStringList>
