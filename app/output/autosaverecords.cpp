@@ -140,4 +140,9 @@ void forget(const QStringList &paths)
     store(kept);
 }
 
+void takeOverFromStore()
+{
+    records();
+}
+
 } // namespace AutoSaveRecords

@@ -18,5 +18,8 @@ void remember(const QString &path);
 // The remembered files of folder, oldest first.
 QStringList inFolder(const QString &folder);
 void forget(const QStringList &paths);
+// Moves the records an older version kept in the local store to their file
+// (every call above does so too); at start-up, so the store stays small.
+void takeOverFromStore();
 
 } // namespace AutoSaveRecords

@@ -39,14 +39,10 @@ public:
     void remove(const QString &key);
     // Changes reach the file on the store's own thread, once per burst of
     // changes (a few tens of milliseconds after the first one), and when the
-    // application goes. save() has the pending changes written at once and
-    // returns without waiting; false when the store is closed or its last
-    // write failed (the changes stay pending and every later write tries
-    // again).
+    // application goes. save() writes pending changes now and waits (before
+    // a restart or hand-over); false when the file cannot be written (the
+    // changes stay pending).
     bool save();
-    // Writes pending changes now and waits for the file (before a restart or
-    // hand-over); false when it cannot be written (the changes stay pending).
-    bool flush();
 
     // The store's file; empty before init().
     QString path() const;

@@ -199,8 +199,8 @@ protected:
 };
 
 // Writes the store on a thread of its own: a change starts a burst, and the
-// burst is written once, kBurstMs after its first change; a save writes at
-// once. Only flush() waits for the file. The thread makes its objects when
+// burst is written once, kBurstMs after its first change. Only flush(), for
+// an explicit save, waits for the file. The thread makes its objects when
 // it starts and makes the last write when it ends: once the application
 // object is going, no queued call is delivered any more.
 class ZorLocalStoreWriter : public QObject
@@ -233,9 +233,7 @@ public:
     }
 
     // From the GUI thread; returns at once.
-    void changed() { request(false); }
-    void writeSoon() { request(true); }
-    bool lastWriteSucceeded() const { return m_lastWriteOk.load(); }
+    void changed() { request(); }
 
     // Writes now and waits for the result.
     bool flush(const char *caller)
@@ -252,16 +250,14 @@ public:
     }
 
 private:
-    void request(bool now)
+    void request()
     {
         // One request on its way at a time: the burst it starts takes every
         // change made until it is written.
-        if (!now && m_changeAsked.exchange(true))
+        if (m_changeAsked.exchange(true))
             return;
-        QMetaObject::invokeMethod(this, [this, now] {
-            if (now)
-                m_burst->start(0);
-            else if (!m_burst->isActive())
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_burst->isActive())
                 m_burst->start(kBurstMs);
         });
     }
@@ -283,14 +279,12 @@ private:
         if (!written)
             qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="
                                         + ZorLogSanitizer::SafePathForLog(m_settings->path());
-        m_lastWriteOk = written;
         return written;
     }
 
     QThread m_thread;
     QTimer *m_burst = nullptr;                  // on m_thread
     ZorCheckedSettings *m_settings = nullptr;   // on m_thread
-    std::atomic<bool> m_lastWriteOk{true};
     std::atomic<bool> m_changeAsked{false};
 };
 
@@ -403,14 +397,6 @@ void ZorLocalStorage::remove(const QString &key)
 }
 
 bool ZorLocalStorage::save()
-{
-    if (!checkInitialized())
-        return false;
-    m_writer->writeSoon();
-    return m_writer->lastWriteSucceeded();
-}
-
-bool ZorLocalStorage::flush()
 {
     return checkInitialized() && m_writer->flush("ZorLocalStorage::save");
 }
