@@ -16,7 +16,8 @@
 #include <memory>
 
 class QTemporaryDir;
-class ZorCheckedSettings;
+class ZorHeldSettings;
+class ZorLocalStoreWriter;
 
 class ZORUTILS_EXPORT ZorLocalStorage : public QObject
 {
@@ -36,9 +37,15 @@ public:
     void set(const QString &key, const QVariant &value);
     // Removes the key and every key beneath it ("A" also removes "A/B").
     void remove(const QString &key);
-    // Writes pending changes now (before a restart or hand-over); false when
-    // the file cannot be written (the changes stay pending).
+    // Changes reach the file on the store's own thread, once per burst of
+    // changes (a few tens of milliseconds after the first one), and when the
+    // application goes. save() writes pending changes now and waits (before
+    // a restart or hand-over); false when the file cannot be written (the
+    // changes stay pending).
     bool save();
+
+    // The store's file; empty before init().
+    QString path() const;
 
     bool contains(const QString &key) const;
 
@@ -47,8 +54,10 @@ private:
     // Writes what is pending and closes the file.
     void close();
 
-    ZorCheckedSettings *m_settings = nullptr;
+    ZorHeldSettings *m_settings = nullptr;        // the values, in memory
+    std::unique_ptr<ZorLocalStoreWriter> m_writer;   // writes the file
     std::unique_ptr<QTemporaryDir> m_scratch;   // QSettings' own copy of the file
+    QString m_path;
 };
 
 // The one store every deliverable shares.
