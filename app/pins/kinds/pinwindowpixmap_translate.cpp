@@ -139,6 +139,7 @@ void PinWindowPixmap::openTranslateDialog(ZorTranslateDialog *dialog)
     BindTranslateDialogConfiguration(dialog);
     connect(dialog, &ZorTranslateDialog::sigTranslateFinished, this,
             [this](const QJsonObject &result) { m_imageToTextResult = result; });
+    ZorTranslateDialog::placeApartFromOthers(dialog);
     showAbovePin(dialog);
 }
 

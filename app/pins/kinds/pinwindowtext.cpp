@@ -296,6 +296,7 @@ void PinWindowText::translateTextToText()
         closePinNoConfirm();
     });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ZorTranslateDialog::placeApartFromOthers(dialog);
     showAbovePin(dialog);
     m_dialog = dialog;
 }

@@ -135,6 +135,8 @@ private slots:
     void endToEnd_data();
     void endToEnd();
     void directWholeScreenCaptureLeavesTheBallOut();
+    void repeatedWholeScreenCopiesHoldNoHole_data();
+    void repeatedWholeScreenCopiesHoldNoHole();
     void longScreenshotLeavesTheBallOut_data();
     void longScreenshotLeavesTheBallOut();
     void recordingFrameLeavesTheBallOut();
@@ -251,6 +253,75 @@ void TestDeskBarX11::directWholeScreenCaptureLeavesTheBallOut()
     // It comes back afterwards.
     QVERIFY2(waitFor([&] { return !isPattern(pattern.rootImage(), kHiddenCentre - QPoint(10, 0)); }, 10000),
              qPrintable(zorbel.log()));
+}
+
+void TestDeskBarX11::repeatedWholeScreenCopiesHoldNoHole_data()
+{
+    QTest::addColumn<bool>("composited");
+    QTest::newRow("no compositor") << false;
+    QTest::newRow("xcompmgr") << true;
+}
+
+// Whole-screen copies one after another, the ball coming back after each
+// and leaving again for the next: every copy shows the desktop where the
+// ball stands, never the black of an area not yet painted again.
+void TestDeskBarX11::repeatedWholeScreenCopiesHoldNoHole()
+{
+    QFETCH(bool, composited);
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestCompositor compositor;
+    if (composited)
+        QVERIFY(compositor.start([] { return ZorHasCompositor(); }));
+    PatternWindow pattern(display);
+    RunningZorbel zorbel;
+    QVERIFY2(startWithBallShown(display, pattern, zorbel), qPrintable(zorbel.log()));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const auto ballShown = [&] {
+        const QImage now = pattern.rootImage();
+        return !isPattern(now, kBallCentre) || !isPattern(now, kHiddenCentre - QPoint(10, 0));
+    };
+    constexpr int kRounds = 6;
+    constexpr int kCopiesPerRound = 4;
+    QImage last;
+    for (int round = 0; round < kRounds; ++round) {
+        QVERIFY2(waitFor(ballShown, 5000),
+                 qPrintable(QStringLiteral("round %1: the ball did not come back").arg(round)));
+        const QString stem = folder.filePath(QStringLiteral("copy-%1-").arg(round));
+        QVERIFY2(zorbel.secondStart({QStringLiteral("-r"),
+                                     QStringLiteral("for (var i = 0; i < %1; ++i) zorbel.directScreenShotAndSaveTo("
+                                                    "zorbel.getSpRect(ZorConst.SpRectScreenUnderMouse), \"%2\" + i + "
+                                                    "\".png\")")
+                                         .arg(kCopiesPerRound)
+                                         .arg(stem)}),
+                 qPrintable(zorbel.log()));
+        for (int copy = 0; copy < kCopiesPerRound; ++copy) {
+            const QString file = stem + QString::number(copy) + QStringLiteral(".png");
+            QImage copied;
+            QVERIFY2(waitFor([&] { return !(copied = QImage(file)).isNull(); }, 10000),
+                     qPrintable(file + QLatin1Char('\n') + zorbel.log()));
+            copied = copied.convertToFormat(QImage::Format_RGB32);
+            int black = 0;
+            for (int y = kCentreY - 30; y <= kCentreY + 30; ++y) {
+                for (int x = kScreenWidth - 80; x < kScreenWidth; ++x)
+                    black += qGray(copied.pixel(x, y)) < 16 && qGray(PatternWindow::colourAt(x, y)) >= 16 ? 1 : 0;
+            }
+            const int foreign = ballPixelsIn(copied, QPoint(0, 0));
+            if (foreign != 0)
+                saveArtifact(copied, QRect(1100, 300, 180, 200),
+                             QStringLiteral("deskbar-repeated-copy%1-%2-%3.png")
+                                 .arg(composited ? "" : "-nocomp")
+                                 .arg(round)
+                                 .arg(copy));
+            QVERIFY2(foreign == 0,
+                     qPrintable(QStringLiteral("copy %1 of round %2: %3 pixels at the ball are not the desktop, %4 black")
+                                    .arg(copy).arg(round).arg(foreign).arg(black)));
+            last = copied;
+        }
+    }
+    saveArtifact(last, QRect(1100, 300, 180, 200),
+                 QStringLiteral("deskbar-repeated-copy%1.png").arg(composited ? "" : "-nocomp"));
 }
 
 void TestDeskBarX11::longScreenshotLeavesTheBallOut_data()

@@ -8,6 +8,7 @@
 #include "zortranslatelanguage.h"
 #include "zortranslatev3.h"
 #include "zortranslucency.h"
+#include "zorwindowlevel.h"
 
 #include <confstorage.h>
 #include <zorauthapplication.h>
@@ -185,11 +186,30 @@ void ZorTranslateDialog::resolveLanguages(const QString &target, const QString &
     m_fallbackLanguage = resolve(fallback);
 }
 
+void ZorTranslateDialog::placeApartFromOthers(ZorTranslateDialog *dialog)
+{
+    constexpr int kStep = 32;
+    QList<QPoint> taken;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *other = qobject_cast<ZorTranslateDialog *>(top);
+        if (other && other != dialog && other->isVisible())
+            taken.append(other->m_cascade);
+    }
+    QPoint cascade;
+    for (int step = 0; step < 20 && taken.contains(cascade); ++step)
+        cascade += QPoint(kStep, kStep);
+    dialog->move(dialog->pos() - dialog->m_cascade + cascade);
+    dialog->m_cascade = cascade;
+}
+
 bool ZorTranslateDialog::openText(const TextParams &params)
 {
     auto *dialog = new ZorTranslateDialog(params);
     BindTranslateDialogConfiguration(dialog);
-    dialog->show();
+    placeApartFromOthers(dialog);
+    // Opened from a hot key, the window manager would keep it below the
+    // window the user works in.
+    ShowUserWindow(dialog);
     return true;
 }
 
@@ -201,6 +221,7 @@ bool ZorTranslateDialog::openImage(const ImageParams &params)
     ConfigureImageToTextParams(completed);
     auto *dialog = new ZorTranslateDialog(completed);
     BindTranslateDialogConfiguration(dialog);
+    placeApartFromOthers(dialog);
     dialog->show();
     return true;
 }
@@ -721,8 +742,10 @@ QString ZorTranslateDialog::currentSourceLanguage() const
 
 // ------------------------------------------------------------------ pages
 
-void ZorTranslateDialog::moveCentredOnScreen(QWidget *widget, const QPoint &point)
+void ZorTranslateDialog::moveCentredOnScreen(QWidget *widget, const QPoint &centre)
 {
+    auto *dialog = qobject_cast<ZorTranslateDialog *>(widget);
+    const QPoint point = centre + (dialog ? dialog->m_cascade : QPoint());
     QScreen *screen = QGuiApplication::screenAt(point);
     if (!screen)
         screen = screenUnderCursor();
@@ -745,7 +768,8 @@ void ZorTranslateDialog::moveCentredOnScreen(QWidget *widget, const QPoint &poin
 void ZorTranslateDialog::showWaitingState()
 {
     if (isVisible()) {
-        m_waitingCentre = frameGeometry().center();
+        // Kept without the step apart: each centring adds it again.
+        m_waitingCentre = frameGeometry().center() - m_cascade;
     } else {
         QScreen *screen = screenUnderCursor();
         if (!screen)

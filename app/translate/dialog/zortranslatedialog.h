@@ -92,6 +92,9 @@ public:
     explicit ZorTranslateDialog(const ImageParams &params, QWidget *parent = nullptr);
     ~ZorTranslateDialog() override;
 
+    // Places a new window a step down and right of the translation windows
+    // already open: each centres itself and would cover another exactly.
+    static void placeApartFromOthers(ZorTranslateDialog *dialog);
     // Open a window that deletes itself on close; true when shown.
     static bool openText(const TextParams &params);
     // Checks the size first, completes the recognition parameters.
@@ -364,6 +367,8 @@ private:
     bool m_autoFitTextHeights = true;
     bool m_closeReported = false;
     QPoint m_waitingCentre;
+    // Added wherever the window centres itself.
+    QPoint m_cascade;
     bool m_showOriginalText = true;
     QList<int> m_contentSplitterSizesBeforeRequest;
     QList<int> m_imageSplitterSizesBeforeRequest;

@@ -104,6 +104,7 @@ private slots:
     void waitingRing_data();
     void waitingRing();
     void popupWidthCountsScrollBar();
+    void secondWindowStandsApart();
 
 private:
     ZorTranslateDialog *open(const QString &text, const QString &target = QStringLiteral("zh-cn"),
@@ -724,5 +725,31 @@ void TestTranslateDialog::popupWidthCountsScrollBar()
     QCOMPARE(combo.popupWidth - fewer, combo.view()->verticalScrollBar()->sizeHint().width());
 }
 
+
+// A second window opens a step down and right of the first, and keeps its
+// place when it translates again.
+void TestTranslateDialog::secondWindowStandsApart()
+{
+    ZorTranslateDialog *first = open(QStringLiteral("Hello world"));
+    QSignalSpy firstFinished(first, &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(firstFinished.count(), 1);
+    ZorTranslateDialog::TextParams params;
+    params.text = QStringLiteral("Hello world");
+    params.targetLanguage = QStringLiteral("zh-cn");
+    QPointer<ZorTranslateDialog> second = new ZorTranslateDialog(params);
+    ZorTranslateDialog::placeApartFromOthers(second);
+    second->show();
+    QSignalSpy secondFinished(second.data(), &ZorTranslateDialog::sigTranslateFinished);
+    QTRY_COMPARE(secondFinished.count(), 1);
+    QCOMPARE(second->frameGeometry().center() - first->frameGeometry().center(), QPoint(32, 32));
+
+    const QPoint placed = second->pos();
+    auto *target = second->findChild<QComboBox *>(QStringLiteral("targetLanguageComboBox"));
+    target->setCurrentIndex(target->findData(QStringLiteral("ja-jp")));
+    QTRY_COMPARE(secondFinished.count(), 2);
+    QCOMPARE(second->pos(), placed);
+    second->close();
+    QTRY_VERIFY(!second);
+}
 QTEST_MAIN(TestTranslateDialog)
 #include "test_translate_dialog.moc"

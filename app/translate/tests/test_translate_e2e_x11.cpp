@@ -251,6 +251,7 @@ class TestTranslateE2eX11 : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void translatesTheClipboard();
+    void secondWindowOpensApartAndOnTop();
     void failedLanguageSwitchKeepsResult();
     void translatesACapturedImage();
     void imageSectionControls();
@@ -296,6 +297,61 @@ void TestTranslateE2eX11::translatesTheClipboard()
         {QStringLiteral("mousemove"), QString::number(copy.x()), QString::number(copy.y()), QStringLiteral("click"),
          QStringLiteral("1")});
     QTRY_COMPARE_WITH_TIMEOUT(clipboardText(display), QStringLiteral("你好，世界"), 10000);
+    QVERIFY(zorbel.isRunning());
+}
+
+// The clipboard translated twice: the second window opens a step away from
+// the first and above it, not hidden under it at the same place.
+void TestTranslateE2eX11::secondWindowOpensApartAndOnTop()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    ZorTestHttpServer server;
+    QVERIFY(server.listen());
+    server.setHandler([](const ZorTestHttpRequest &request) {
+        if (request.path() == "/api2/ai/translate/text")
+            return ZorTestHttpResponse::json(chineseTextAnswer());
+        return ZorTestHttpResponse::json("{}");
+    });
+    QTemporaryDir folder;
+    RunningZorbel zorbel;
+    const QString first = openOnTheClipboard(display, server, folder, zorbel);
+    QVERIFY2(!first.isEmpty(), qPrintable(zorbel.log()));
+    QTest::qWait(1500);
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+F12")});
+    QString second;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &id : translationWindow(display).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (id.trimmed() != first)
+                    second = id.trimmed();
+            }
+            return !second.isEmpty();
+        }(),
+        15000);
+    QTest::qWait(1500);
+    const auto stacking = [&] {
+        const QString text = QString::fromLatin1(
+            run(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+        QList<quint32> ids;
+        for (const QString &part : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << part.trimmed().toUInt(nullptr, 16);
+        return ids;
+    };
+    const QRect firstFrame = windowGeometry(display, first);
+    const QRect secondFrame = windowGeometry(display, second);
+    const QString seen = QStringLiteral("first %1 at %2,%3 (stacked %4), second %5 at %6,%7 (stacked %8)")
+                             .arg(first).arg(firstFrame.x()).arg(firstFrame.y())
+                             .arg(stacking().indexOf(first.toUInt()))
+                             .arg(second).arg(secondFrame.x()).arg(secondFrame.y())
+                             .arg(stacking().indexOf(second.toUInt()));
+    const QString shot = translateTestArtifact(QStringLiteral("translate-second-window-e2e.png"));
+    if (!shot.isEmpty()) {
+        PatternWindow screen(display);
+        screen.rootImage().save(shot);
+    }
+    QVERIFY2((secondFrame.topLeft() - firstFrame.topLeft()).manhattanLength() >= 20, qPrintable(seen));
+    QVERIFY2(stacking().indexOf(second.toUInt()) > stacking().indexOf(first.toUInt()), qPrintable(seen));
     QVERIFY(zorbel.isRunning());
 }
 

@@ -10,6 +10,6 @@
 class QWidget;
 
 // Waits, at most timeoutMs, until none of the widgets' windows is viewable
-// on the server; true when none is. Widgets without a window count as
-// unmapped; true without an X display.
+// on the server, nor the window manager's frame around one; true when none
+// is. Widgets without a window count as unmapped; true without an X display.
 ZORSYSTEMUTILS_EXPORT bool WaitUntilUnmapped(const QList<QWidget *> &widgets, int timeoutMs);

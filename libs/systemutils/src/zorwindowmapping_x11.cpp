@@ -27,6 +27,19 @@ bool anyViewable(xcb_connection_t *c, const QVector<xcb_window_t> &windows)
     return viewable;
 }
 
+// The window that stands for `window` on the root: the window manager's
+// frame around it while it is managed, the window itself otherwise.
+xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t window)
+{
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
 } // namespace
 
 bool WaitUntilUnmapped(const QList<QWidget *> &widgets, int timeoutMs)
@@ -41,6 +54,11 @@ bool WaitUntilUnmapped(const QList<QWidget *> &widgets, int timeoutMs)
     }
     if (windows.isEmpty())
         return true;
+    // A managed window leaves the screen with its frame, which the window
+    // manager unmaps only once it has seen the window go: until then the
+    // frame's background (black) shows where the window was.
+    for (xcb_window_t &window : windows)
+        window = topLevelOf(c, window);
     xcb_flush(c);
     QElapsedTimer clock;
     clock.start();
