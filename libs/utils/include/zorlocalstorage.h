@@ -16,8 +16,7 @@
 #include <memory>
 
 class QTemporaryDir;
-class ZorHeldSettings;
-class ZorLocalStoreWriter;
+class ZorCheckedSettings;
 
 class ZORUTILS_EXPORT ZorLocalStorage : public QObject
 {
@@ -37,15 +36,9 @@ public:
     void set(const QString &key, const QVariant &value);
     // Removes the key and every key beneath it ("A" also removes "A/B").
     void remove(const QString &key);
-    // Changes reach the file on the store's own thread, once per burst of
-    // changes (a few tens of milliseconds after the first one), and when the
-    // application goes. save() writes pending changes now and waits (before
-    // a restart or hand-over); false when the file cannot be written (the
-    // changes stay pending).
+    // Writes pending changes now (before a restart or hand-over); false when
+    // the file cannot be written (the changes stay pending).
     bool save();
-
-    // The store's file; empty before init().
-    QString path() const;
 
     bool contains(const QString &key) const;
 
@@ -54,10 +47,8 @@ private:
     // Writes what is pending and closes the file.
     void close();
 
-    ZorHeldSettings *m_settings = nullptr;        // the values, in memory
-    std::unique_ptr<ZorLocalStoreWriter> m_writer;   // writes the file
+    ZorCheckedSettings *m_settings = nullptr;
     std::unique_ptr<QTemporaryDir> m_scratch;   // QSettings' own copy of the file
-    QString m_path;
 };
 
 // The one store every deliverable shares.

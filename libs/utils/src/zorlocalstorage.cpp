@@ -16,10 +16,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
-
-#include <atomic>
 
 ZorLocalStorage LocalStorage;
 
@@ -62,14 +58,9 @@ QByteArray readAll(const QString &path)
 // file itself is only ever replaced through the checked writer, with bytes
 // read back and found whole.
 //
-// The GUI thread only reads and changes values in memory (ZorHeldSettings);
-// the files are written on the store's own thread (ZorLocalStoreWriter), once
-// per burst of changes. Both QSettings objects are on the scratch copy, so
-// they share one cache and one list of pending changes (Qt keeps those per
-// file, behind a lock); a sync on the writer's thread writes the GUI's
-// changes.
-//
-// Every sync passes the store file through the check first, as the first
+// QSettings reads its file again whenever it syncs, and it syncs on its own:
+// after a change (a posted update request) and when it is destroyed. Every
+// such sync comes here: the store file passes the check first, as the first
 // read in init() does, and a change on disk (another process) reaches the
 // scratch copy so QSettings merges it.
 class ZorCheckedSettings : public QSettings
@@ -122,10 +113,12 @@ public:
     }
 
 protected:
-    // The writer decides when to sync: every change asks it.
     bool event(QEvent *event) override
     {
-        return event->type() == QEvent::UpdateRequest || QSettings::event(event);
+        if (event->type() != QEvent::UpdateRequest)
+            return QSettings::event(event);
+        checkedSync("ZorLocalStorage::sync");
+        return true;
     }
 
 private:
@@ -139,18 +132,14 @@ private:
 
     // The scratch copy as written holds every value the store holds. It is
     // read from a copy of its own: QSettings objects on one path share what
-    // they read, and would only compare the store with itself. The copy is
-    // only read back here, so it is not synced to the disk.
+    // they read, and would only compare the store with itself.
     bool isWhole(QByteArray bytes, const QMap<QString, QVariant> &wanted) const
     {
         if (zorDropUnreadableIniValues(bytes) != 0)
             return false;
-        static std::atomic<int> checks{0};
+        static int checks = 0;
         const QString check = fileName() + QStringLiteral(".check-") + QString::number(++checks);
-        QFile copy(check);
-        bool whole = ZorOpenWithoutFollowingLinks(copy, QIODevice::WriteOnly | QIODevice::Truncate)
-                     && copy.write(bytes) == bytes.size() && copy.flush();
-        copy.close();
+        bool whole = ZorWriteFileAtomically(check, bytes);
         if (whole) {
             QSettings written(check, QSettings::IniFormat);
             whole = written.status() != QSettings::AccessError && written.allKeys().size() == wanted.size();
@@ -172,7 +161,8 @@ private:
     }
 
     // After a torn scratch write: the copy goes back to what the store file
-    // holds, and the next sync sets every value again.
+    // holds, and the next sync sets every value again. Not set here: each
+    // change asks for a sync of its own, and a full disk would spin on it.
     void keepPending(const QMap<QString, QVariant> &wanted)
     {
         ZorWriteFileAtomically(fileName(), m_written);
@@ -182,110 +172,6 @@ private:
     QString m_path;
     QMap<QString, QVariant> m_torn;
     QByteArray m_written;   // the store file's bytes as last read or written here
-};
-
-// The GUI thread's view of the store: values in memory only. QSettings would
-// write the scratch copy itself after each change; the writer does instead.
-class ZorHeldSettings : public QSettings
-{
-public:
-    explicit ZorHeldSettings(const QString &scratch) : QSettings(scratch, QSettings::IniFormat) {}
-
-protected:
-    bool event(QEvent *event) override
-    {
-        return event->type() == QEvent::UpdateRequest || QSettings::event(event);
-    }
-};
-
-// Writes the store on a thread of its own: a change starts a burst, and the
-// burst is written once, kBurstMs after its first change. Only flush(), for
-// an explicit save, waits for the file. The thread makes its objects when
-// it starts and makes the last write when it ends: once the application
-// object is going, no queued call is delivered any more.
-class ZorLocalStoreWriter : public QObject
-{
-public:
-    static constexpr int kBurstMs = 50;
-
-    ZorLocalStoreWriter(const QString &scratch, const QString &path)
-    {
-        m_thread.setObjectName(QStringLiteral("ZorLocalStore"));
-        moveToThread(&m_thread);
-        connect(&m_thread, &QThread::started, this, [this, scratch, path] {
-            m_settings = new ZorCheckedSettings(scratch, path);
-            m_burst = new QTimer;
-            m_burst->setSingleShot(true);
-            connect(m_burst, &QTimer::timeout, this, [this] { write("ZorLocalStorage::sync"); });
-        }, Qt::DirectConnection);
-        connect(&m_thread, &QThread::finished, this, [this] {
-            delete m_burst;
-            m_burst = nullptr;
-            delete m_settings;   // its last sync
-            m_settings = nullptr;
-        }, Qt::DirectConnection);
-        m_thread.start();
-    }
-    ~ZorLocalStoreWriter() override
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    // From the GUI thread; returns at once.
-    void changed() { request(); }
-
-    // Writes now and waits for the result.
-    bool flush(const char *caller)
-    {
-        bool written = false;
-        QMetaObject::invokeMethod(
-            this,
-            [this, caller] {
-                m_burst->stop();
-                return write(caller);
-            },
-            Qt::BlockingQueuedConnection, &written);
-        return written;
-    }
-
-private:
-    void request()
-    {
-        // One request on its way at a time: the burst it starts takes every
-        // change made until it is written.
-        if (m_changeAsked.exchange(true))
-            return;
-        QMetaObject::invokeMethod(this, [this] {
-            if (!m_burst->isActive())
-                m_burst->start(kBurstMs);
-        });
-    }
-
-    bool write(const char *caller)
-    {
-        m_changeAsked = false;
-        if (!m_settings)
-            return false;
-        if (m_settings->status() == QSettings::AccessError) {
-            // QSettings keeps its first error for good. A fresh object on the
-            // same file shares the unsaved changes and starts clean, so this
-            // write reports its own result.
-            auto *fresh = new ZorCheckedSettings(m_settings->fileName(), m_settings->path());
-            delete m_settings;
-            m_settings = fresh;
-        }
-        const bool written = m_settings->checkedSync(caller);
-        if (!written)
-            qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="
-                                        + ZorLogSanitizer::SafePathForLog(m_settings->path());
-        return written;
-    }
-
-    QThread m_thread;
-    QTimer *m_burst = nullptr;                  // on m_thread
-    ZorCheckedSettings *m_settings = nullptr;   // on m_thread
-    std::atomic<bool> m_changeAsked{false};
 };
 
 namespace {
@@ -311,12 +197,13 @@ ZorLocalStorage::ZorLocalStorage() = default;
 
 ZorLocalStorage::~ZorLocalStorage()
 {
-    close();
+    delete m_settings;
 }
 
 void ZorLocalStorage::init(QString path)
 {
-    close();
+    delete m_settings;
+    m_settings = nullptr;
     m_scratch.reset(new QTemporaryDir(freshScratchTemplate(path)));
     // A store whose unreadable values cannot be dropped stays closed.
     if (!dropUnreadableValues(path, "ZorLocalStorage::init"))
@@ -327,9 +214,7 @@ void ZorLocalStorage::init(QString path)
                                     + ZorLogSanitizer::SafePathForLog(path);
         return;
     }
-    m_writer.reset(new ZorLocalStoreWriter(scratch, path));
-    m_settings = new ZorHeldSettings(scratch);
-    m_path = path;
+    m_settings = new ZorCheckedSettings(scratch, path);
     // Written and closed with the application: once the process ends, Qt's
     // own state is gone and no store can be read or written any more.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -338,13 +223,9 @@ void ZorLocalStorage::init(QString path)
 
 void ZorLocalStorage::close()
 {
-    // The writer's last sync takes what is pending; the GUI's object then
-    // has nothing left to write.
-    m_writer.reset();
     delete m_settings;
     m_settings = nullptr;
     m_scratch.reset();
-    m_path.clear();
 }
 
 bool ZorLocalStorage::contains(const QString &key) const
@@ -382,28 +263,34 @@ QVariant ZorLocalStorage::operator[](const QString &key) const
 
 void ZorLocalStorage::set(const QString &key, const QVariant &value)
 {
-    if (!checkInitialized())
-        return;
-    m_settings->setValue(key, value);
-    m_writer->changed();
+    if (checkInitialized())
+        m_settings->setValue(key, value);
 }
 
 void ZorLocalStorage::remove(const QString &key)
 {
-    if (!checkInitialized())
-        return;
-    m_settings->remove(key);
-    m_writer->changed();
+    if (checkInitialized())
+        m_settings->remove(key);
 }
 
 bool ZorLocalStorage::save()
 {
-    return checkInitialized() && m_writer->flush("ZorLocalStorage::save");
-}
-
-QString ZorLocalStorage::path() const
-{
-    return m_path;
+    if (!checkInitialized())
+        return false;
+    if (m_settings->status() == QSettings::AccessError) {
+        // QSettings keeps its first error for good. A fresh object on the same
+        // file shares the unsaved changes and starts clean, so this save
+        // reports its own result.
+        auto *fresh = new ZorCheckedSettings(m_settings->fileName(), m_settings->path());
+        delete m_settings;
+        m_settings = fresh;
+    }
+    // Writing re-reads the file when it changed on disk since.
+    if (m_settings->checkedSync("ZorLocalStorage::save"))
+        return true;
+    qWarning().noquote() << "[ZorLocalStorage::save] writing the store failed path="
+                                + ZorLogSanitizer::SafePathForLog(m_settings->path());
+    return false;
 }
 
 namespace {

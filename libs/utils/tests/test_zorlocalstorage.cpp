@@ -6,10 +6,7 @@
 #include <QDateTime>
 #include <QtTest>
 
-#include "zorguistallprobe.h"
-
 #include <csignal>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,60 +43,6 @@ QByteArray iniVariantLine(const QByteArray &key, const QByteArray &payload)
     return line + ')';
 }
 
-// Counts the times a file is put in place by a rename (every checked write
-// of the store ends so) in one folder.
-class ZorRenameCounter
-{
-public:
-    ZorRenameCounter(const QString &folder, const QString &name) : m_name(QFile::encodeName(name))
-    {
-        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd >= 0)
-            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
-    }
-    ~ZorRenameCounter()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isValid() const { return m_fd >= 0; }
-    int count()
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return m_count;
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && m_name == event->name)
-                    ++m_count;
-                at += ssize_t(sizeof(inotify_event)) + event->len;
-            }
-        }
-    }
-
-private:
-    QByteArray m_name;
-    int m_fd = -1;
-    int m_count = 0;
-};
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs the event loop for ms, as the program does between a user's clicks.
-void idle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 } // namespace
 
 class TestZorLocalStorage : public QObject
@@ -125,11 +68,6 @@ private slots:
     void everyLaterReadIsChecked_data();
     void everyLaterReadIsChecked();
     void killedProgramsLeaveOneScratchCopy();
-    void writesPerBurst_data();
-    void writesPerBurst();
-    void savedChangeSurvivesAKillAfterItsWrite();
-    void changeAndSaveBeforeQuitIsWritten();
-    void noStallWhileSettingsChange();
 
 private:
     QTemporaryDir m_dir;
@@ -426,7 +364,7 @@ void TestZorLocalStorage::everyLaterReadIsChecked()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[ZorLocalStorage::" + caller
                                                           + "\\] dropped 1 unreadable values path=nameHash="));
     if (reader == "update")
-        QTRY_VERIFY(readFile(path()).contains("mine=3"));
+        QCoreApplication::sendPostedEvents();
     else if (reader == "close")
         store.reset();
     else if (reader == "init")
@@ -539,131 +477,8 @@ void TestZorLocalStorage::killedProgramsLeaveOneScratchCopy()
     QCOMPARE(copies.size(), 1);
 }
 
-// Changes come in bursts (a dialog's several values, a slider dragged); each
-// burst is written once, and a value set again unchanged is not written.
-void TestZorLocalStorage::writesPerBurst_data()
-{
-    QTest::addColumn<int>("bursts");
-    QTest::addColumn<int>("changesPerBurst");
-    QTest::addColumn<bool>("passPerChange");
-    QTest::addColumn<bool>("changed");
-    QTest::addColumn<int>("writesPerBurst");
-    QTest::newRow("one change") << 1 << 1 << false << true << 1;
-    QTest::newRow("50 changes in one pass") << 1 << 50 << false << true << 1;
-    QTest::newRow("50 changes, one per pass of the event loop") << 1 << 50 << true << true << 1;
-    QTest::newRow("three bursts apart") << 3 << 10 << true << true << 1;
-    QTest::newRow("values set again unchanged") << 1 << 20 << true << false << 0;
-}
-
-void TestZorLocalStorage::writesPerBurst()
-{
-    QFETCH(int, bursts);
-    QFETCH(int, changesPerBurst);
-    QFETCH(bool, passPerChange);
-    QFETCH(bool, changed);
-    QFETCH(int, writesPerBurst);
-    {
-        ZorLocalStorage store;
-        store.init(path());
-        for (int i = 0; i < 20; ++i)
-            store.set(QStringLiteral("key%1").arg(i), i);
-        QVERIFY(store.save());
-        ZorRenameCounter renames(m_dir.path(), QStringLiteral("LocalStorage.data"));
-        QVERIFY(renames.isValid());
-        int next = 100;
-        for (int burst = 0; burst < bursts; ++burst) {
-            for (int i = 0; i < changesPerBurst; ++i) {
-                store.set(QStringLiteral("key%1").arg(i % 20), changed ? next++ : i % 20);
-                if (passPerChange)
-                    QCoreApplication::processEvents();
-            }
-            const int writes = (burst + 1) * writesPerBurst;
-            QTRY_COMPARE_WITH_TIMEOUT(renames.count(), writes, 10000);
-            idle(300);   // a second write of the burst would be seen by now
-            QCOMPARE(renames.count(), writes);
-        }
-    }
-    QSettings written(path(), QSettings::IniFormat);
-    QCOMPARE(written.allKeys().size(), 20);
-}
-
-// Once a burst is written, a killed program keeps it.
-void TestZorLocalStorage::savedChangeSurvivesAKillAfterItsWrite()
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--change-wait-kill"), path()});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAll().constData());
-    QSettings written(path(), QSettings::IniFormat);
-    QCOMPARE(written.value("burst").toInt(), 49);
-}
-
-// A change saved and followed at once by a normal quit is on disk.
-void TestZorLocalStorage::changeAndSaveBeforeQuitIsWritten()
-{
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-and-quit"), path()});
-    QVERIFY(child.waitForFinished(30000));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
-    QSettings written(path(), QSettings::IniFormat);
-    QCOMPARE(written.value("quit").toString(), QStringLiteral("saved"));
-    QCOMPARE(written.value("Group/big").toString().size(), 120000);
-}
-
-// The GUI thread goes on while a large store takes 50 changes.
-void TestZorLocalStorage::noStallWhileSettingsChange()
-{
-    ZorLocalStorage store;
-    store.init(path());
-    for (int i = 0; i < 2000; ++i)
-        store.set(QStringLiteral("Big/path%1").arg(i), QStringLiteral("/home/user/Pictures/Zorbel/auto-%1.png").arg(i));
-    QVERIFY(store.save());
-    ZorGuiStallProbe probe;
-    idle(50);
-    // 50 settings changed one after the other, as a dragged slider does.
-    for (int i = 0; i < 50; ++i) {
-        store.set(QStringLiteral("setting%1").arg(i), i);
-        QCoreApplication::processEvents();
-    }
-    idle(300);
-    const qint64 stall = probe.longestStallMs();
-    QVERIFY2(stall <= 100, qPrintable(QStringLiteral("longest stall %1 ms").arg(stall)));
-    QVERIFY(store.save());
-    QSettings written(path(), QSettings::IniFormat);
-    QCOMPARE(written.value("setting49").toInt(), 49);
-}
-
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--change-wait-kill") == 0) {
-        QCoreApplication app(argc, argv);
-        const QString path = QString::fromLocal8Bit(argv[2]);
-        LocalStorage.init(path);
-        for (int i = 0; i < 50; ++i) {
-            LocalStorage.set(QStringLiteral("burst"), i);
-            QCoreApplication::processEvents();
-        }
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            // Read as bytes: QSettings would keep what it read of the file before.
-            if (readFile(path).contains("\nburst=49\n"))
-                ::kill(::getpid(), SIGKILL);
-        }
-        return 3;   // never written
-    }
-    if (argc == 3 && qstrcmp(argv[1], "--save-and-quit") == 0) {
-        QCoreApplication app(argc, argv);
-        LocalStorage.init(QString::fromLocal8Bit(argv[2]));
-        LocalStorage.set(QStringLiteral("Group/big"), QString(120000, QLatin1Char('b')));
-        LocalStorage.set(QStringLiteral("quit"), QStringLiteral("saved"));
-        LocalStorage.save();
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        return app.exec();
-    }
     if (argc == 3 && qstrcmp(argv[1], "--save-under-limit") == 0) {
         QCoreApplication app(argc, argv);
         return saveUnderLimit(QString::fromLocal8Bit(argv[2]));
