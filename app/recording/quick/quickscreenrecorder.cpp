@@ -200,12 +200,15 @@ bool QuickScreenRecorder::startRecording()
 {
     if (m_recording && m_paused) {
         if (m_voiceTrack)
-            m_voiceTrack->start(); // resumes the picture once the sound flows
-        else
-            resumeCapture();
+            m_voiceTrack->start();
+        m_stretchStart = m_clock();
+        m_frameTimer.start();
+        m_paused = false;
+        onFrameTimeout();
+        emit recordingResumed();
         return true;
     }
-    if (m_recording || m_stopping || m_starting)
+    if (m_recording || m_stopping)
         return false;
     if (m_recordArea.width() <= 0 || m_recordArea.height() <= 0) {
         emit recordingError(tr("Record area not set"));
@@ -225,41 +228,8 @@ bool QuickScreenRecorder::startRecording()
         emit recordingError(tr("Failed to initialize quick recorder"));
         return false;
     }
-    // The picture begins with the sound, once its streams flow.
-    m_starting = true;
     if (m_voiceTrack)
         m_voiceTrack->start();
-    else
-        beginCapture();
-    return true;
-}
-
-void QuickScreenRecorder::onVoiceStarted()
-{
-    if (m_starting)
-        beginCapture();
-    else if (m_recording && m_paused)
-        resumeCapture();
-}
-
-void QuickScreenRecorder::finishVoiceStart()
-{
-    if (m_voiceTrack && m_voiceTrack->isStarting())
-        m_voiceTrack->finishStart();
-}
-
-void QuickScreenRecorder::resumeCapture()
-{
-    m_stretchStart = m_clock();
-    m_frameTimer.start();
-    m_paused = false;
-    onFrameTimeout();
-    emit recordingResumed();
-}
-
-void QuickScreenRecorder::beginCapture()
-{
-    m_starting = false;
     m_lastFrameIndex = -1;
     m_droppedFrames = 0;
     m_finalFrameIndex = -1;
@@ -277,6 +247,7 @@ void QuickScreenRecorder::beginCapture()
             << "fps=" << m_config.fps << "includeCursor=" << m_config.includeCursor
             << "outputDir=" << SafePathForLog(m_config.outputDir);
     emit recordingStarted();
+    return true;
 }
 
 void QuickScreenRecorder::disposePipeline()
@@ -329,7 +300,6 @@ bool QuickScreenRecorder::createCapturePipeline()
         m_voiceTrack->setMicrophoneEnabled(m_config.recordMicrophone);
         connect(m_voiceTrack.get(), &ZorRecordVoiceTrack::systemAudioFailed, this,
                 &QuickScreenRecorder::systemAudioUnavailable);
-        connect(m_voiceTrack.get(), &ZorRecordVoiceTrack::started, this, &QuickScreenRecorder::onVoiceStarted);
     }
     m_frameTimer.setInterval(timerIntervalFor(m_config.fps));
     return true;
@@ -367,7 +337,6 @@ void QuickScreenRecorder::finishGrabs()
 
 void QuickScreenRecorder::pauseRecording()
 {
-    finishVoiceStart();
     if (!m_recording || m_paused)
         return;
     m_accumulatedMs += stretchElapsed();
@@ -433,7 +402,6 @@ void QuickScreenRecorder::stopRecording()
         }
         return;
     }
-    finishVoiceStart();
     if (!m_recording && !m_paused && !hasPipeline())
         return;
     const qint64 elapsed = fixRecordingTime();
@@ -464,7 +432,6 @@ void QuickScreenRecorder::stopRecordingAsync()
 {
     if (m_stopping)
         return;
-    finishVoiceStart();
     if (!m_recording && !m_paused && !hasPipeline()) {
         emit recordingStopped();
         return;

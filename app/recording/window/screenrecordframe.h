@@ -88,8 +88,6 @@ private:
     void initCameraOverlays();
     void relayoutToolbar();
     bool microphoneToRecord();
-    class MicrophoneQuery;
-    std::unique_ptr<MicrophoneQuery> m_microphone;
     void enterPrepare();
     void enterRecordingCountDown();
     void enterRecording();
