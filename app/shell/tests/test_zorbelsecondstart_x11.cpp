@@ -242,13 +242,18 @@ void TestZorbelSecondStart::refusals()
         // This user's instance, in a folder only this user may enter; the
         // start runs as nobody.
         QCOMPARE(::chmod(QFile::encodeName(runtime.path()).constData(), 0700), 0);
+        // A checkout in a folder only its owner may enter cannot start as
+        // another user at all: nothing to see there.
+        const QStringList asNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), QStringLiteral(ZORBEL_BINARY)};
+        if (runZorbel(environment, asNobody + QStringList{QStringLiteral("--version")}, 20000, QStringLiteral("setpriv"))
+                .exitCode
+            != 0)
+            QSKIP("the program's folder is closed to another user");
         ZorSingleInstance instance(socketPath);
         QVERIFY(instance.listen());
-        ended = runZorbel(environment,
-                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                           QStringLiteral("--clear-groups"), QStringLiteral(ZORBEL_BINARY), QStringLiteral("-r"),
-                           QStringLiteral("private()")},
-                          20000, QStringLiteral("setpriv"));
+        ended = runZorbel(environment, asNobody + QStringList{QStringLiteral("-r"), QStringLiteral("private()")}, 20000,
+                          QStringLiteral("setpriv"));
     }
     QCOMPARE(ended.exitCode, 1);
     QVERIFY2(ended.errors.contains(errors), qPrintable(ended.errors));
