@@ -32,6 +32,7 @@ private Q_SLOTS:
     void hotKeyDragAndCopyKey();
     void freeHandStrokeCopiesOnlyTheStroke();
     void hotKeyNeverShowsABlackFrame();
+    void escapeAsSoonAsTheCaptureShowsClosesIt();
 
 private:
     void captureOnce(const QByteArray &display, PatternWindow &pattern, int expectedWindows, const QRect &drag,
@@ -230,6 +231,31 @@ void TestCaptureX11::hotKeyNeverShowsABlackFrame()
         key.waitForFinished(5000);
         run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         QTRY_VERIFY_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(), 5000);
+    }
+    QVERIFY(zorbel.isRunning());
+}
+
+// A user who changes their mind presses Escape the moment the capture
+// appears: the key is the capture's from its first mapped frame on.
+void TestCaptureX11::escapeAsSoonAsTheCaptureShowsClosesIt()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    QVERIFY(!display.isEmpty());
+    PatternWindow pattern(display);
+    QVERIFY(pattern.show());
+    RunningZorbel zorbel;
+    QVERIFY(zorbel.start(display));
+    QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
+    for (int capture = 0; capture < 5; ++capture) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+        QElapsedTimer timer;
+        timer.start();
+        while (pattern.overlayWindows().isEmpty() && timer.elapsed() < 10000)
+            QThread::msleep(2);
+        QVERIFY2(!pattern.overlayWindows().isEmpty(), qPrintable(zorbel.log()));
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY2_WITH_TIMEOUT(pattern.overlayWindows().isEmpty(),
+                                  qPrintable(QStringLiteral("capture %1 stayed open after Escape").arg(capture)), 5000);
     }
     QVERIFY(zorbel.isRunning());
 }

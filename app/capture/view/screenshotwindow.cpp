@@ -176,6 +176,17 @@ QGraphicsView *ScreenShotWindow::getScreenShotView(const QPoint &globalPos) cons
     return mShotView;
 }
 
+// The show event comes before the window is mapped, so a grab from there
+// fails and waits for a retry; keys pressed meanwhile went to another window.
+// Once the base class returns, the map request is on the wire, and a grab
+// sent after it on the same connection finds the window viewable.
+void ScreenShotWindow::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    if (visible)
+        grabKeyboardWhenMapped(50);
+}
+
 void ScreenShotWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

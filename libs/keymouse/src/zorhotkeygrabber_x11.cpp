@@ -14,6 +14,7 @@
 #include <QDebug>
 #include <QKeySequence>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QVector>
 
 #include <array>
@@ -69,6 +70,7 @@ public:
     uint16_t numLockMask = 0;
     QHash<int, Grab> grabs;
     xcb_keycode_t heldKeycode = 0;
+    QTimer releaseWatch;
 
     ~ZorHotKeyGrabberPrivate()
     {
@@ -116,6 +118,26 @@ public:
             qWarning() << "[ZorHotKeyGrabber::useDetectableAutoRepeat] Detectable auto-repeat refused: a held hot key fires repeatedly";
     }
 
+    // A hot key's press starts a keyboard grab of ours that would last until
+    // the key comes up. Letting it go at once leaves the keyboard free for
+    // what the hot key opens: a capture grabs it and sees the very next key.
+    void letGoOfKeyboard(xcb_timestamp_t time)
+    {
+        ZorXcbReply<xcb_generic_error_t> error(
+            xcb_request_check(conn.get(), xcb_ungrab_keyboard_checked(conn.get(), time)));
+        if (error)
+            qWarning() << "[ZorHotKeyGrabber::letGoOfKeyboard] Ungrab refused error=" << error->error_code;
+    }
+
+    // Without our grab the key's release goes to another window; the
+    // keyboard's state tells when the held key is up again.
+    bool heldKeyIsDown()
+    {
+        ZorXcbReply<xcb_query_keymap_reply_t> keymap(
+            xcb_query_keymap_reply(conn.get(), xcb_query_keymap(conn.get()), nullptr));
+        return keymap && (keymap->keys[heldKeycode / 8] & (1u << (heldKeycode % 8)));
+    }
+
     std::array<uint16_t, 4> lockVariants() const
     {
         return {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLockMask,
@@ -156,6 +178,15 @@ ZorHotKeyGrabber::ZorHotKeyGrabber() : d(std::make_unique<ZorHotKeyGrabberPrivat
     d->syms = xcb_key_symbols_alloc(d->conn.get());
     d->readNumLockMask();
     d->useDetectableAutoRepeat();
+    d->releaseWatch.setInterval(30);
+    connect(&d->releaseWatch, &QTimer::timeout, this, [this] {
+        if (d->heldKeycode == 0 || !d->heldKeyIsDown()) {
+            d->heldKeycode = 0;
+            d->releaseWatch.stop();
+        }
+        // The reply may have queued events behind it; the notifier would not see those.
+        readEvents();
+    });
     d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->conn.get()),
                                                     QSocketNotifier::Read);
     connect(d->notifier.get(), &QSocketNotifier::activated, this, &ZorHotKeyGrabber::readEvents);
@@ -247,12 +278,16 @@ void ZorHotKeyGrabber::readEvents()
         if (type != XCB_KEY_PRESS)
             continue;
         auto *press = reinterpret_cast<xcb_key_press_event_t *>(event.get());
-        if (press->detail == d->heldKeycode)
-            continue; // auto-repeat of a held key
+        if (press->detail == d->heldKeycode) {
+            d->letGoOfKeyboard(press->time); // auto-repeat of a held key
+            continue;
+        }
         const uint16_t state = press->state & ~ignored & relevant;
         for (auto it = d->grabs.cbegin(); it != d->grabs.cend(); ++it) {
             if (it->mask == state && it->keycodes.contains(press->detail)) {
                 d->heldKeycode = press->detail;
+                d->letGoOfKeyboard(press->time);
+                d->releaseWatch.start();
                 emit pressed(it.key());
                 break;
             }

@@ -38,6 +38,7 @@ private slots:
     void pressFiresOnce_data();
     void pressFiresOnce();
     void heldKeyFiresOnce();
+    void keyboardIsFreeWhileTheHotKeyIsHeld();
     void keyTakenByAnotherClientIsInvalid();
     void switchedOffKeyStaysSilent_data();
     void switchedOffKeyStaysSilent();
@@ -98,6 +99,33 @@ void TestQxtGlobalShortcutX11::heldKeyFiresOnce()
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super+1")}));
     settle();
     QCOMPARE(activated.count(), 1);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+1")}));
+    QTRY_COMPARE(activated.count(), 2);
+}
+
+// What a hot key opens can take the keyboard at once, before the user lets
+// go of the key; the release it then misses does not swallow the next press.
+void TestQxtGlobalShortcutX11::keyboardIsFreeWhileTheHotKeyIsHeld()
+{
+    QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Meta+1")));
+    QVERIFY(shortcut.isValid());
+    QSignalSpy activated(&shortcut, &QxtGlobalShortcut::activated);
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("super+1")}));
+    QTRY_COMPARE(activated.count(), 1);
+
+    ZorXcbConnection other;
+    QVERIFY(other.isValid());
+    ZorXcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
+        other.get(),
+        xcb_grab_keyboard(other.get(), 0, other.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    QVERIFY(grab);
+    QCOMPARE(int(grab->status), int(XCB_GRAB_STATUS_SUCCESS));
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super+1")}));
+    xcb_ungrab_keyboard(other.get(), XCB_CURRENT_TIME);
+    xcb_flush(other.get());
+    settle();
+
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+1")}));
     QTRY_COMPARE(activated.count(), 2);
 }
