@@ -200,15 +200,12 @@ bool QuickScreenRecorder::startRecording()
 {
     if (m_recording && m_paused) {
         if (m_voiceTrack)
-            m_voiceTrack->start();
-        m_stretchStart = m_clock();
-        m_frameTimer.start();
-        m_paused = false;
-        onFrameTimeout();
-        emit recordingResumed();
+            m_voiceTrack->start(); // resumes the picture once the sound flows
+        else
+            resumeCapture();
         return true;
     }
-    if (m_recording || m_stopping)
+    if (m_recording || m_stopping || m_starting)
         return false;
     if (m_recordArea.width() <= 0 || m_recordArea.height() <= 0) {
         emit recordingError(tr("Record area not set"));
@@ -228,8 +225,41 @@ bool QuickScreenRecorder::startRecording()
         emit recordingError(tr("Failed to initialize quick recorder"));
         return false;
     }
+    // The picture begins with the sound, once its streams flow.
+    m_starting = true;
     if (m_voiceTrack)
         m_voiceTrack->start();
+    else
+        beginCapture();
+    return true;
+}
+
+void QuickScreenRecorder::onVoiceStarted()
+{
+    if (m_starting)
+        beginCapture();
+    else if (m_recording && m_paused)
+        resumeCapture();
+}
+
+void QuickScreenRecorder::finishVoiceStart()
+{
+    if (m_voiceTrack && m_voiceTrack->isStarting())
+        m_voiceTrack->finishStart();
+}
+
+void QuickScreenRecorder::resumeCapture()
+{
+    m_stretchStart = m_clock();
+    m_frameTimer.start();
+    m_paused = false;
+    onFrameTimeout();
+    emit recordingResumed();
+}
+
+void QuickScreenRecorder::beginCapture()
+{
+    m_starting = false;
     m_lastFrameIndex = -1;
     m_droppedFrames = 0;
     m_finalFrameIndex = -1;
@@ -247,7 +277,6 @@ bool QuickScreenRecorder::startRecording()
             << "fps=" << m_config.fps << "includeCursor=" << m_config.includeCursor
             << "outputDir=" << SafePathForLog(m_config.outputDir);
     emit recordingStarted();
-    return true;
 }
 
 void QuickScreenRecorder::disposePipeline()
@@ -300,6 +329,7 @@ bool QuickScreenRecorder::createCapturePipeline()
         m_voiceTrack->setMicrophoneEnabled(m_config.recordMicrophone);
         connect(m_voiceTrack.get(), &ZorRecordVoiceTrack::systemAudioFailed, this,
                 &QuickScreenRecorder::systemAudioUnavailable);
+        connect(m_voiceTrack.get(), &ZorRecordVoiceTrack::started, this, &QuickScreenRecorder::onVoiceStarted);
     }
     m_frameTimer.setInterval(timerIntervalFor(m_config.fps));
     return true;
@@ -337,6 +367,7 @@ void QuickScreenRecorder::finishGrabs()
 
 void QuickScreenRecorder::pauseRecording()
 {
+    finishVoiceStart();
     if (!m_recording || m_paused)
         return;
     m_accumulatedMs += stretchElapsed();
@@ -402,6 +433,7 @@ void QuickScreenRecorder::stopRecording()
         }
         return;
     }
+    finishVoiceStart();
     if (!m_recording && !m_paused && !hasPipeline())
         return;
     const qint64 elapsed = fixRecordingTime();
@@ -432,6 +464,7 @@ void QuickScreenRecorder::stopRecordingAsync()
 {
     if (m_stopping)
         return;
+    finishVoiceStart();
     if (!m_recording && !m_paused && !hasPipeline()) {
         emit recordingStopped();
         return;

@@ -51,6 +51,9 @@ public:
     void setConfig(const Config &config);
     Config config() const { return m_config; }
 
+    // Starts, or resumes; with sound the picture begins (recordingStarted(),
+    // recordingResumed()) once the sound server's streams flow, the caller
+    // going on at once.
     bool startRecording();
     void pauseRecording();
     void stopRecording();
@@ -89,6 +92,10 @@ private Q_SLOTS:
     void onStopPollTimeout();
 
 private:
+    void onVoiceStarted();
+    void finishVoiceStart();
+    void beginCapture();
+    void resumeCapture();
     bool createCapturePipeline();
     void disposePipeline();
     qint64 frameIndexAt(qint64 ms) const;
@@ -124,6 +131,7 @@ private:
     bool m_stopping = false;
     bool m_recording = false;
     bool m_paused = false;
+    bool m_starting = false; // until the sound flows
 };
 
 // Copies or mixes the session's video and voice files into exportPath

@@ -53,7 +53,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -99,16 +104,53 @@ void showToast(ZorToastsMessage::MessageType type, const QString &message)
     ZorToastsMessage::showMessage(params);
 }
 
-// The microphone is the sound server's default source; a server without
-// one of its own (only sinks' monitors) has none.
-bool microphoneAvailable()
-{
-    return !ZorSystemAudioRecord::defaultMicrophone().isEmpty();
-}
-
 } // namespace
 
-ScreenRecordFrame::ScreenRecordFrame(const QRect &rect, QWidget *parent) : DynamicShotWidget(rect, false)
+// Whether the sound server has a microphone (its default source, when not a
+// sink's monitor), asked on a thread of its own as the frame opens: a
+// server may take seconds to answer, and the recording starts on the GUI
+// thread.
+class ScreenRecordFrame::MicrophoneQuery
+{
+public:
+    MicrophoneQuery() : m_answer(std::make_shared<Answer>())
+    {
+        auto answer = m_answer;
+        QThread *thread = QThread::create([answer] {
+            const bool available = !ZorSystemAudioRecord::defaultMicrophone().isEmpty();
+            std::lock_guard<std::mutex> lock(answer->mutex);
+            answer->available = available;
+            answer->known = true;
+            answer->done.notify_all();
+        });
+        thread->setObjectName(QStringLiteral("ZorMicrophoneQuery"));
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->start();
+    }
+
+    // Waits only for a server that has not answered since the frame opened.
+    bool available() const
+    {
+        std::unique_lock<std::mutex> lock(m_answer->mutex);
+        m_answer->done.wait_for(lock, std::chrono::milliseconds(kAnswerWaitMs), [&] { return m_answer->known; });
+        return m_answer->available;
+    }
+
+private:
+    // The query's own waits for the server, and a little more.
+    static constexpr int kAnswerWaitMs = 4500;
+    struct Answer
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool known = false;
+        bool available = false;
+    };
+    std::shared_ptr<Answer> m_answer;
+};
+
+ScreenRecordFrame::ScreenRecordFrame(const QRect &rect, QWidget *parent)
+    : DynamicShotWidget(rect, false), m_microphone(std::make_unique<MicrophoneQuery>())
 {
     if (parent)
         setParent(parent, windowFlags());
@@ -154,7 +196,7 @@ bool ScreenRecordFrame::microphoneToRecord()
 {
     if (!gZorMovieConfig.recordMicrophone)
         return false;
-    if (microphoneAvailable())
+    if (m_microphone->available())
         return true;
     qWarning() << "[ScreenRecordWindow] No microphone: the sound server has no source of its own";
     if (m_audioCtrl)
@@ -499,7 +541,9 @@ void ScreenRecordFrame::enterRecording()
         return;
     m_state = Recording;
     refreshTransStatus();
-    changeBoardColor(kRed);
+    // A new recording turns red once its recorder has begun (the sound
+    // server's streams may take a moment to flow); a resumed one at once.
+    changeBoardColor(m_quickRecorder || m_multiRecorder ? kRed : kAmber);
     setRecordAudioCtrlVisible(false);
     updateRecordFeatureCtrlsVisible();
     m_rerecordButton->setEnabled(true);
@@ -538,7 +582,11 @@ bool ScreenRecordFrame::startQuickRecorder()
     m_quickRecorder = new QuickScreenRecorder(this);
     connect(m_quickRecorder, &QuickScreenRecorder::recordingError, this, &ScreenRecordFrame::onRecordingError);
     connect(m_quickRecorder, &QuickScreenRecorder::systemAudioUnavailable, this, &ScreenRecordFrame::onSystemAudioUnavailable);
-    connect(m_quickRecorder, &QuickScreenRecorder::recordingStarted, this, [this] { startRecordTimeTimer(true); });
+    connect(m_quickRecorder, &QuickScreenRecorder::recordingStarted, this, [this] {
+        if (m_state == Recording)
+            changeBoardColor(kRed);
+        startRecordTimeTimer(true);
+    });
     connect(m_quickRecorder, &QuickScreenRecorder::recordingStopped, this,
             &ScreenRecordFrame::onQuickRecordingStopped);
     connect(m_quickRecorder, &QuickScreenRecorder::stopProgressChanged, this,
@@ -585,7 +633,11 @@ bool ScreenRecordFrame::startMultiTrackRecorder()
     m_keysAndMouseRecorded = config.recordKeyboard && config.recordMouse;
     connect(m_multiRecorder, &ZorMultiTrackRecorder::recordingError, this, &ScreenRecordFrame::onRecordingError);
     connect(m_multiRecorder, &ZorMultiTrackRecorder::systemAudioUnavailable, this, &ScreenRecordFrame::onSystemAudioUnavailable);
-    connect(m_multiRecorder, &ZorMultiTrackRecorder::recordingStarted, this, [this] { startRecordTimeTimer(true); });
+    connect(m_multiRecorder, &ZorMultiTrackRecorder::recordingStarted, this, [this] {
+        if (m_state == Recording)
+            changeBoardColor(kRed);
+        startRecordTimeTimer(true);
+    });
     connect(m_multiRecorder, &ZorMultiTrackRecorder::recordingStopped, this, &ScreenRecordFrame::onMultiTrackStopped);
     m_multiRecorder->setRecordArea(getShotRect());
     if (getShotRect().isEmpty())

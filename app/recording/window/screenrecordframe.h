@@ -88,6 +88,8 @@ private:
     void initCameraOverlays();
     void relayoutToolbar();
     bool microphoneToRecord();
+    class MicrophoneQuery;
+    std::unique_ptr<MicrophoneQuery> m_microphone;
     void enterPrepare();
     void enterRecordingCountDown();
     void enterRecording();

@@ -46,7 +46,9 @@ public:
     void setRecordArea(const QRect &area);
     // Moves the captured rectangle of a running recording.
     void updateRecordArea(const QRect &area);
-    // Starts, or resumes a paused recording.
+    // Starts, or resumes a paused recording. With sound, the recording
+    // begins (recordingStarted()) once the sound server's streams flow; the
+    // caller goes on at once.
     bool startRecording();
     void pauseRecording();
     // Completes the folder: closes the video and the track files, writes the description.
@@ -64,6 +66,11 @@ Q_SIGNALS:
     void systemAudioUnavailable(const QString &error);
 
 private:
+    void onVoiceStarted();
+    void finishVoiceStart();
+    void beginCapture();
+    void resumeCapture();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -55,8 +55,12 @@ public:
     // Why the system audio did not start; empty while it records or is off.
     QString systemAudioError() const;
 
-    // Starts, or resumes a paused track.
+    // Starts, or resumes a paused track, at once; the sound begins with
+    // started(), when the streams' samples are at hand.
     void start() override;
+    bool isStarting() const;
+    // Begins now with the streams that flow; the others' sound comes late.
+    void finishStart();
     void pause() override;
     void stop(qint64 frameCount, qint64 durationMs) override;
 
@@ -70,12 +74,16 @@ public:
     static bool mergeMicrophoneSegments(const QStringList &segments, const QString &outputPath);
 
 Q_SIGNALS:
-    // The system audio could not start: recording goes on without it.
+    void started();
+    // The system audio could not start (told once its stream has failed to
+    // open, after start() returned): recording goes on without it.
     void systemAudioFailed(const QString &error);
 
 private:
-    bool openMicrophoneSegment();
+    void openMicrophoneSegment();
+    void checkStarted();
     void closeMicrophoneSegment();
+    void finishClosedSegments();
 
     struct Private;
     std::unique_ptr<Private> d;

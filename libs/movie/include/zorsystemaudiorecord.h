@@ -3,10 +3,10 @@
 // What the computer plays, recorded into a WAV file (16-bit stereo PCM at
 // 48 kHz) from the default sink's monitor source of the PulseAudio server
 // (PipeWire's pulse server too), or from another source of the server's.
-// Samples are read on a thread of the recorder's own and placed on the
-// monotonic clock by the stream's latency: the file starts with what
-// sounded at the moment startRecording() returned and holds only recorded
-// time, pauses left out.
+// The stream opens and its samples are read on a thread of the recorder's
+// own, placed on the monotonic clock by the stream's latency: the file
+// starts with what sounded when flowing() came (or at an earlier
+// beginNow()) and holds only recorded time, pauses left out.
 
 #include "zormovie_export.h"
 
@@ -24,14 +24,20 @@ public:
                                   const QByteArray &device = QByteArrayLiteral("@DEFAULT_MONITOR@"));
     ~ZorSystemAudioRecord() override;
 
-    // False when no sound server answers within 3 s or the file cannot be
-    // written; nothing records then and errorString() says why.
+    // Returns at once; the stream opens meanwhile. flowing() follows once
+    // the samples of that moment are at hand (at most 2.5 s); when no sound
+    // server answers within 3 s or the file cannot be written, failed()
+    // does: nothing records then and errorString() says why.
     bool startRecording();
+    bool isFlowing() const;
     // Moves the start to now, leaving out what sounded before: recordings
     // that start together share one instant.
     void beginNow();
     void pauseRecording();
     void resumeRecording();
+    // Ends the recording now; the reading thread finishes the file with
+    // the samples still on their way, stopRecording() waits for it.
+    void endNow();
     // Finishes the file; waits at most 3 s for the reading thread.
     void stopRecording();
 
@@ -52,7 +58,13 @@ public:
     // At most this long a start waits for the sound of its moment.
     static constexpr int kLeadInWaitMs = 2500;
 
+Q_SIGNALS:
+    void flowing();
+    void failed(const QString &error);
+
 private:
+    void checkOpened();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

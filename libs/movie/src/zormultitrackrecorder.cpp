@@ -79,6 +79,7 @@ struct ZorMultiTrackRecorder::Private
     QRect area;
     bool recording = false;
     bool paused = false;
+    bool starting = false; // until the sound flows
     std::shared_ptr<ZorMultiTrackCapture> capture;
     QThread *thread = nullptr;
     std::unique_ptr<ZorRecordVoiceTrack> voice;
@@ -425,17 +426,13 @@ int ZorMultiTrackRecorder::logicalFrames() const
 bool ZorMultiTrackRecorder::startRecording()
 {
     if (d->recording && d->paused) {
-        {
-            std::lock_guard<std::mutex> lock(d->capture->mutex);
-            d->capture->stretchStart = d->clock();
-        }
-        d->capture->changed.notify_all();
         if (d->voice)
-            d->voice->start();
-        d->paused = false;
+            d->voice->start(); // resumes the capture once it flows
+        else
+            resumeCapture();
         return true;
     }
-    if (d->recording)
+    if (d->recording || d->starting)
         return false;
     const RecordConfig &config = d->config;
     QString error;
@@ -478,8 +475,46 @@ bool ZorMultiTrackRecorder::startRecording()
         d->voice->setMicrophoneEnabled(config.recordMicrophone);
         connect(d->voice.get(), &ZorRecordVoiceTrack::systemAudioFailed, this,
                 &ZorMultiTrackRecorder::systemAudioUnavailable);
+        connect(d->voice.get(), &ZorRecordVoiceTrack::started, this, &ZorMultiTrackRecorder::onVoiceStarted);
+        // The picture begins with the sound, once its streams flow.
+        d->starting = true;
         d->voice->start();
+        return true;
     }
+    d->starting = true;
+    beginCapture();
+    return true;
+}
+
+void ZorMultiTrackRecorder::onVoiceStarted()
+{
+    if (d->starting)
+        beginCapture();
+    else if (d->recording && d->paused)
+        resumeCapture();
+}
+
+// The voice track, when there is one, waits until its streams flow.
+void ZorMultiTrackRecorder::finishVoiceStart()
+{
+    if (d->voice && d->voice->isStarting())
+        d->voice->finishStart();
+}
+
+void ZorMultiTrackRecorder::resumeCapture()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->capture->mutex);
+        d->capture->stretchStart = d->clock();
+    }
+    d->capture->changed.notify_all();
+    d->paused = false;
+}
+
+void ZorMultiTrackRecorder::beginCapture()
+{
+    d->starting = false;
+    const RecordConfig &config = d->config;
     d->capture = std::make_shared<ZorMultiTrackCapture>();
     d->capture->clock = d->clock;
     d->capture->area = d->area;
@@ -520,11 +555,11 @@ bool ZorMultiTrackRecorder::startRecording()
     d->recording = true;
     d->paused = false;
     emit recordingStarted();
-    return true;
 }
 
 void ZorMultiTrackRecorder::pauseRecording()
 {
+    finishVoiceStart();
     if (!d->recording || d->paused)
         return;
     {
@@ -539,6 +574,7 @@ void ZorMultiTrackRecorder::pauseRecording()
 
 void ZorMultiTrackRecorder::stopRecording()
 {
+    finishVoiceStart();
     if (!d->recording)
         return;
     const RecordConfig &config = d->config;

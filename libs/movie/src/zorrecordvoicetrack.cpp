@@ -49,12 +49,15 @@ struct ZorRecordVoiceTrack::Private
     bool microphoneOn = false;
     bool recording = false;
     bool paused = false;
+    bool starting = false; // until every stream flows
+    bool resuming = false;
     QString systemAudioPath;
     QString microphonePath;
     QString voiceFolder;
     ZorSystemAudioRecord *systemAudio = nullptr;
     QString systemAudioError;
     ZorSystemAudioRecord *current = nullptr; // the microphone segment recording
+    QList<ZorSystemAudioRecord *> closing; // ended segments finishing their files
     QStringList segments;
     int segmentIndex = 0;
 };
@@ -71,8 +74,10 @@ ZorRecordVoiceTrack::ZorRecordVoiceTrack(const QRect &recordArea, const QString 
 
 ZorRecordVoiceTrack::~ZorRecordVoiceTrack()
 {
+    d->starting = false; // no start is told from here
     if (d->recording || d->paused)
         stop(0, 0);
+    finishClosedSegments();
     delete d->current;
 }
 
@@ -92,75 +97,121 @@ QString ZorRecordVoiceTrack::segmentPath(const QString &microphonePath, int inde
     return path.replace(QStringLiteral(".wav"), QStringLiteral("_part%1.wav").arg(index));
 }
 
+// The streams open on their own threads; started() follows once each
+// flows or has failed, and all begin at that one instant.
 void ZorRecordVoiceTrack::start()
 {
+    if (d->starting)
+        return;
     if (d->paused) {
-        // The new segment opens first, so both go on at one instant.
-        if (d->microphoneOn && !openMicrophoneSegment())
-            qCritical() << QStringLiteral("恢复麦克风录制时发生异常");
-        if (d->systemAudio)
-            d->systemAudio->resumeRecording();
-        if (d->current)
-            d->current->beginNow();
-        d->paused = false;
+        d->starting = true;
+        d->resuming = true;
+        if (d->microphoneOn)
+            openMicrophoneSegment();
+        checkStarted();
         return;
     }
     if (d->recording)
         return;
     d->recording = true;
     d->paused = false;
+    d->starting = true;
+    d->resuming = false;
     d->segments.clear();
     d->segmentIndex = 0;
     d->systemAudioError.clear();
     if (d->systemAudioOn) {
-        d->systemAudio = new ZorSystemAudioRecord(d->systemAudioPath, this);
-        if (!d->systemAudio->startRecording()) {
-            d->systemAudioError = d->systemAudio->errorString();
-            delete d->systemAudio;
+        auto *audio = new ZorSystemAudioRecord(d->systemAudioPath, this);
+        d->systemAudio = audio;
+        connect(audio, &ZorSystemAudioRecord::flowing, this, &ZorRecordVoiceTrack::checkStarted);
+        connect(audio, &ZorSystemAudioRecord::failed, this, [this, audio](const QString &error) {
+            if (d->systemAudio != audio)
+                return;
+            d->systemAudioError = error;
             d->systemAudio = nullptr;
-            emit systemAudioFailed(d->systemAudioError);
-        }
+            audio->deleteLater();
+            emit systemAudioFailed(error);
+            checkStarted();
+        });
+        audio->startRecording();
     }
-    if (d->microphoneOn && !openMicrophoneSegment())
-        qCritical() << QStringLiteral("启动麦克风录制时发生异常");
-    // Both begin at the instant the recording does.
-    if (d->systemAudio)
-        d->systemAudio->beginNow();
+    if (d->microphoneOn)
+        openMicrophoneSegment();
+    checkStarted();
+}
+
+bool ZorRecordVoiceTrack::isStarting() const { return d->starting; }
+
+void ZorRecordVoiceTrack::checkStarted()
+{
+    if (!d->starting || (d->systemAudio && !d->systemAudio->isFlowing()) || (d->current && !d->current->isFlowing()))
+        return;
+    finishStart();
+}
+
+void ZorRecordVoiceTrack::finishStart()
+{
+    if (!d->starting)
+        return;
+    d->starting = false;
+    if (d->systemAudio) {
+        if (d->resuming)
+            d->systemAudio->resumeRecording();
+        else
+            d->systemAudio->beginNow();
+    }
     if (d->current)
         d->current->beginNow();
+    d->resuming = false;
+    d->paused = false;
+    emit started();
 }
 
 // The sound server's default source, on the clock the system audio and
 // the frames keep.
-bool ZorRecordVoiceTrack::openMicrophoneSegment()
+void ZorRecordVoiceTrack::openMicrophoneSegment()
 {
     const QString path = segmentPath(d->microphonePath, d->segmentIndex);
     auto *segment = new ZorSystemAudioRecord(path, this, QByteArrayLiteral("@DEFAULT_SOURCE@"));
-    if (!segment->startRecording()) {
-        qWarning() << QStringLiteral("无法打开麦克风分段文件:") << SafePathForLog(path) << segment->errorString();
-        delete segment;
+    connect(segment, &ZorSystemAudioRecord::flowing, this, &ZorRecordVoiceTrack::checkStarted);
+    connect(segment, &ZorSystemAudioRecord::failed, this, [this, segment, path](const QString &error) {
+        qWarning() << QStringLiteral("无法打开麦克风分段文件:") << SafePathForLog(path) << error;
+        if (d->current == segment)
+            d->current = nullptr;
         d->microphoneOn = false;
-        return false;
-    }
+        segment->deleteLater();
+        checkStarted();
+    });
     d->current = segment;
-    return true;
+    segment->startRecording();
 }
 
-// The segment's samples up to now are in its file once it has stopped.
+// The segment ends now; its last samples, still on their way, are in its
+// file once the track stops.
 void ZorRecordVoiceTrack::closeMicrophoneSegment()
 {
     if (!d->current)
         return;
     ZorSystemAudioRecord *segment = d->current;
     d->current = nullptr;
-    segment->stopRecording();
+    segment->endNow();
+    d->closing << segment;
     d->segments << segment->outputPath();
     ++d->segmentIndex;
-    delete segment;
+}
+
+void ZorRecordVoiceTrack::finishClosedSegments()
+{
+    for (ZorSystemAudioRecord *segment : qAsConst(d->closing)) {
+        segment->stopRecording();
+        delete segment;
+    }
+    d->closing.clear();
 }
 
 void ZorRecordVoiceTrack::pause()
 {
+    finishStart();
     if (!d->recording || d->paused)
         return;
     if (d->systemAudio)
@@ -179,6 +230,7 @@ void ZorRecordVoiceTrack::stop(qint64, qint64)
         delete d->systemAudio;
         d->systemAudio = nullptr;
     }
+    finishClosedSegments();
     if (!d->segments.isEmpty()) {
         mergeMicrophoneSegments(d->segments, d->microphonePath);
         d->segments.clear();

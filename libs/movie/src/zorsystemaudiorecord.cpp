@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 
 #include <pulse/pulseaudio.h>
@@ -15,7 +17,6 @@
 #include <chrono>
 #include <functional>
 #include <limits>
-#include <condition_variable>
 #include <mutex>
 
 // libpulse is loaded with the first sound recorded (libs/movie/CMakeLists.txt).
@@ -54,13 +55,12 @@ struct CaptureState
     QByteArray device;
 
     std::mutex mutex;
-    std::condition_variable opened;
     bool answered = false;
     bool ok = false;
     QString error;
+    qint64 openedUs = 0;
     qint64 startUs = std::numeric_limits<qint64>::max(); // nothing is kept before the start
     qint64 firstUs = std::numeric_limits<qint64>::max(); // when the first sample received sounded
-    std::condition_variable flowing; // the first samples have come
     QVector<QPair<qint64, qint64>> pauses; // [from, to) in µs; to = max while paused
     qint64 stopUs = -1;
     std::atomic<bool> abandon{false}; // the recorder gave up: end at the next read
@@ -71,7 +71,6 @@ struct CaptureState
         answered = true;
         ok = success;
         error = text;
-        opened.notify_all();
     }
 
     // Recorded time before the moment, in µs; -1 outside the recorded stretches.
@@ -310,10 +309,7 @@ void captureLoop(const std::shared_ptr<CaptureState> &state)
             const qint64 frames = qint64(bytes) / frameBytes;
             const qint64 at = clock.place(firstUs, frames);
             std::lock_guard<std::mutex> lock(state->mutex);
-            if (state->firstUs == std::numeric_limits<qint64>::max()) {
-                state->firstUs = at;
-                state->flowing.notify_all();
-            }
+            state->firstUs = qMin(state->firstUs, at);
             if (!data)
                 return;
             written = sink.put(*state, data, frames, at, &done);
@@ -340,6 +336,10 @@ struct ZorSystemAudioRecord::Private
     bool paused = false;
     std::shared_ptr<CaptureState> state;
     QThread *thread = nullptr;
+    QElapsedTimer opening;
+    QTimer openWatch; // until the server answers and the sound flows
+    bool flowing = false;
+    bool ending = false; // the end is set; the thread finishes the file
 };
 
 ZorSystemAudioRecord::ZorSystemAudioRecord(const QString &outputPath, QObject *parent, const QByteArray &device)
@@ -347,6 +347,8 @@ ZorSystemAudioRecord::ZorSystemAudioRecord(const QString &outputPath, QObject *p
 {
     d->outputPath = outputPath;
     d->device = device;
+    d->openWatch.setInterval(5);
+    connect(&d->openWatch, &QTimer::timeout, this, &ZorSystemAudioRecord::checkOpened);
 }
 
 ZorSystemAudioRecord::~ZorSystemAudioRecord()
@@ -354,6 +356,7 @@ ZorSystemAudioRecord::~ZorSystemAudioRecord()
     stopRecording();
 }
 
+// The stream opens on the reading thread; the caller goes on at once.
 bool ZorSystemAudioRecord::startRecording()
 {
     if (d->recording)
@@ -367,49 +370,69 @@ bool ZorSystemAudioRecord::startRecording()
     auto state = std::make_shared<CaptureState>();
     state->path = d->outputPath;
     state->device = d->device;
+    state->openedUs = nowUs();
     QThread *thread = QThread::create([state] { captureLoop(state); });
     thread->setObjectName(QStringLiteral("ZorSystemAudio"));
     thread->start();
-    bool answered = false;
-    bool ok = false;
-    {
-        std::unique_lock<std::mutex> lock(state->mutex);
-        answered = state->opened.wait_for(lock, std::chrono::milliseconds(kStartTimeoutMs),
-                                          [&] { return state->answered; });
-        ok = answered && state->ok;
-        d->error = !answered ? QStringLiteral("The sound server did not answer") : state->error;
-    }
-    if (!ok) {
-        qWarning() << "[ZorSystemAudioRecord::startRecording] System audio is not recorded:" << d->error;
-        state->abandon = true;
-        // A thread still waiting for the server ends on its own later.
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        if (thread->isFinished())
-            delete thread;
-        return false;
-    }
-    // The recording begins once the samples of that moment are at hand: a
-    // server that plays ahead hands over only what it plays from now on, so
-    // the first samples may sound a little later than now. The wait is
-    // bounded, as the user waits too; past it the file starts with silence.
-    {
-        const qint64 deadline = nowUs() + qint64(kLeadInWaitMs) * 1000;
-        std::unique_lock<std::mutex> lock(state->mutex);
-        state->flowing.wait_for(lock, std::chrono::milliseconds(kLeadInWaitMs),
-                                [&] { return state->firstUs != std::numeric_limits<qint64>::max(); });
-        const qint64 until = qMin(deadline, state->firstUs);
-        lock.unlock();
-        if (until > nowUs() && until != std::numeric_limits<qint64>::max())
-            QThread::usleep(unsigned(until - nowUs()));
-        lock.lock();
-        state->startUs = nowUs();
-    }
     d->state = state;
     d->thread = thread;
+    d->error.clear();
+    d->flowing = false;
     d->recording = true;
     d->paused = false;
+    d->opening.start();
+    d->openWatch.start();
     return true;
 }
+
+// Until the sound of the start's moment is at hand: a server that plays
+// ahead hands over only what it plays from now on, and one that idles
+// hands over its first block late. The wait is bounded; past it the file
+// starts with silence.
+void ZorSystemAudioRecord::checkOpened()
+{
+    if (!d->recording) {
+        d->openWatch.stop();
+        return;
+    }
+    bool answered = false;
+    bool ok = false;
+    qint64 soundAt = 0; // when the samples of the start's moment are at hand
+    {
+        std::lock_guard<std::mutex> lock(d->state->mutex);
+        answered = d->state->answered;
+        ok = d->state->ok;
+        soundAt = qMin(d->state->firstUs, d->state->openedUs + qint64(kLeadInWaitMs) * 1000);
+        d->error = !answered ? QStringLiteral("The sound server did not answer") : ok ? QString() : d->state->error;
+        if (answered && ok && nowUs() >= soundAt && d->state->startUs == std::numeric_limits<qint64>::max())
+            d->state->startUs = nowUs();
+    }
+    if (answered && ok) {
+        if (nowUs() < soundAt)
+            return;
+        d->openWatch.stop();
+        d->flowing = true;
+        emit flowing();
+        return;
+    }
+    if (!answered && d->opening.elapsed() < kStartTimeoutMs)
+        return;
+    d->openWatch.stop();
+    qWarning() << "[ZorSystemAudioRecord::startRecording] System audio is not recorded:" << d->error;
+    d->state->abandon = true;
+    // A thread still waiting for the server ends on its own later.
+    QThread *thread = d->thread;
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    if (thread->isFinished())
+        delete thread;
+    d->thread = nullptr;
+    d->state.reset();
+    d->recording = false;
+    d->paused = false;
+    emit failed(d->error);
+}
+
+bool ZorSystemAudioRecord::isFlowing() const { return d->flowing; }
 
 void ZorSystemAudioRecord::beginNow()
 {
@@ -441,15 +464,23 @@ void ZorSystemAudioRecord::resumeRecording()
     d->paused = false;
 }
 
+void ZorSystemAudioRecord::endNow()
+{
+    if (!d->recording || d->ending)
+        return;
+    d->openWatch.stop();
+    // The samples up to now may still be on their way.
+    std::lock_guard<std::mutex> lock(d->state->mutex);
+    d->state->stopUs = nowUs();
+    d->ending = true;
+}
+
 void ZorSystemAudioRecord::stopRecording()
 {
     if (!d->recording)
         return;
-    {
-        // The samples up to now may still be on their way.
-        std::lock_guard<std::mutex> lock(d->state->mutex);
-        d->state->stopUs = nowUs();
-    }
+    endNow();
+    d->ending = false;
     if (d->thread->wait(kStopTimeoutMs)) {
         delete d->thread;
     } else {
@@ -462,6 +493,7 @@ void ZorSystemAudioRecord::stopRecording()
     d->state.reset();
     d->recording = false;
     d->paused = false;
+    d->flowing = false;
 }
 
 QByteArray ZorSystemAudioRecord::defaultMicrophone()

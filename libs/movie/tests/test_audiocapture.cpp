@@ -56,7 +56,9 @@ private Q_SLOTS:
     {
         const QString out = m_dir.filePath("system_audio_a.wav");
         ZorSystemAudioRecord recorder(out);
+        QSignalSpy flowing(&recorder, &ZorSystemAudioRecord::flowing);
         QVERIFY2(recorder.startRecording(), qPrintable(recorder.errorString()));
+        QVERIFY(flowing.wait(ZorSystemAudioRecord::kStartTimeoutMs));
         QProcess player;
         QVERIFY(ZorTestTone::startPlaying(player, m_tone));
         QTest::qWait(1500);
@@ -78,7 +80,9 @@ private Q_SLOTS:
     {
         const QString out = m_dir.filePath("system_audio_b.wav");
         ZorSystemAudioRecord recorder(out);
+        QSignalSpy flowing(&recorder, &ZorSystemAudioRecord::flowing);
         QVERIFY(recorder.startRecording());
+        QVERIFY(flowing.wait(ZorSystemAudioRecord::kStartTimeoutMs));
         QTest::qWait(1000);
         recorder.pauseRecording();
         QVERIFY(recorder.isPaused());
@@ -96,10 +100,14 @@ private Q_SLOTS:
         qputenv("PULSE_SERVER", QFile::encodeName("unix:" + m_dir.filePath("missing-socket")));
         const QString out = m_dir.filePath("system_audio_c.wav");
         ZorSystemAudioRecord recorder(out);
+        QSignalSpy recorderFailed(&recorder, &ZorSystemAudioRecord::failed);
         QElapsedTimer clock;
         clock.start();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System audio is not recorded"));
-        QVERIFY(!recorder.startRecording());
+        // The caller goes on at once; the failure is told when it is known.
+        QVERIFY(recorder.startRecording());
+        QVERIFY(clock.elapsed() < 100);
+        QVERIFY(recorderFailed.wait(ZorSystemAudioRecord::kStartTimeoutMs + 500));
         QVERIFY(clock.elapsed() < ZorSystemAudioRecord::kStartTimeoutMs + 500);
         QVERIFY(!recorder.isRecording());
         QVERIFY(!recorder.errorString().isEmpty());
@@ -111,6 +119,7 @@ private Q_SLOTS:
         QSignalSpy failed(&track, &ZorRecordVoiceTrack::systemAudioFailed);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("System audio is not recorded"));
         track.start();
+        QVERIFY(failed.wait(ZorSystemAudioRecord::kStartTimeoutMs + 500));
         QCOMPARE(failed.count(), 1);
         QVERIFY(track.isRecording());
         track.stop(0, 0);
@@ -130,11 +139,13 @@ private Q_SLOTS:
         track.setMicrophoneEnabled(true);
         QProcess player;
         QVERIFY(ZorTestTone::startPlaying(player, m_tone));
-        // The recorded time: from each start's return to the next pause.
+        // The recorded time: from each start's sound to the next pause.
         QElapsedTimer stretch;
         qint64 recorded = 0;
         for (int i = 0; i < 3; ++i) {
+            QSignalSpy started(&track, &ZorRecordVoiceTrack::started);
             track.start();
+            QVERIFY(started.count() == 1 || started.wait(ZorSystemAudioRecord::kStartTimeoutMs));
             stretch.start();
             QTest::qWait(700);
             recorded += stretch.elapsed();

@@ -13,10 +13,13 @@
 // window recorded both ways keeps sound and picture within 40 ms; without a
 // compositor the playback bar's shape holds its seek row; the recording
 // window's questions show whole and one at a time; a virtual microphone of
-// the sound server is heard in the file.
+// the sound server is heard in the file; starting a recording on an idle
+// sound server, and resuming one with a microphone, leave the program's
+// GUI thread answering.
 #include "zorcapturedesktop_x11.h"
 #include "zorcompositor.h"
 #include "zorflashbeep.h"
+#include "zorguistallprobe_x11.h"
 #include "zorrecordfolder.h"
 #include "zortestcompositor.h"
 #include "zortesttone.h"
@@ -234,6 +237,10 @@ struct QuickRecordingScene
 {
     // With the fake camera's overlay in the frame's bottom-right corner.
     bool camera = false;
+    // A tone playing keeps the sound server awake; without it the server
+    // idles and a new stream waits long for its first samples.
+    bool tone = true;
+    QByteArray localStore = kLocalStore;
     NumberedColours colours;
     QTemporaryDir tones;
     QProcess player;
@@ -247,7 +254,7 @@ struct QuickRecordingScene
         if (!QTest::qWaitForWindowExposed(&colours))
             return false;
         const QString wav = tones.filePath(QStringLiteral("tone.wav"));
-        if (!ZorTestTone::writeToneWav(wav, 440, 20) || (soundServer && !ZorTestTone::startPlaying(player, wav)))
+        if (!ZorTestTone::writeToneWav(wav, 440, 20) || (soundServer && tone && !ZorTestTone::startPlaying(player, wav)))
             return false;
         // The program gets a runtime folder of its own, so it is told where
         // the session's sound server listens.
@@ -262,7 +269,7 @@ struct QuickRecordingScene
         if (camera)
             qputenv("ZORBEL_CAMERA_BACKEND", "fake");
         const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
-                                                    {QStringLiteral("LocalStorage.data"), kLocalStore}});
+                                                    {QStringLiteral("LocalStorage.data"), localStore}});
         restoreVariable("PULSE_SERVER", pulseSet, pulse);
         qunsetenv("ZORBEL_CAMERA_BACKEND");
         if (!started || !zorbel.waitUntilReady() || !zorbel.secondStart({QStringLiteral("-r"), openFrameScript()})
@@ -413,6 +420,8 @@ private Q_SLOTS:
     void quickRecordingPausedByShortcut();
     void multiTrackKeysAndMouse();
     void soundInStepWithPicture_data();
+    void recordingStartStallsNothing_data();
+    void recordingStartStallsNothing();
     void playbackBarShapeWithoutCompositor();
     void quickRecordingQuestionInView();
     void virtualMicrophoneHeard();
@@ -1476,6 +1485,69 @@ void TestRecordingX11::missingFfmpegIsReported()
     // It still answers a script.
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), QStringLiteral("1")}));
     QVERIFY(zorbel.isRunning());
+}
+
+void TestRecordingX11::recordingStartStallsNothing_data()
+{
+    QTest::addColumn<bool>("multiTrack");
+    QTest::addColumn<bool>("microphone");
+    QTest::newRow("multi-track") << true << false;
+    QTest::newRow("multi-track, microphone, paused and resumed") << true << true;
+}
+
+// With the sound server idle, a new stream's first samples take up to its
+// idle latency (2 s for the session's null sink) to come: starting the
+// recording with system audio on, and resuming one with a microphone, leave
+// the program's windows live meanwhile.
+void TestRecordingX11::recordingStartStallsNothing()
+{
+    QFETCH(bool, multiTrack);
+    QFETCH(bool, microphone);
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray pulse = qgetenv("PULSE_SERVER");
+    const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    if (pulse.isEmpty())
+        qputenv("PULSE_SERVER", "unix:" + qgetenv("XDG_RUNTIME_DIR") + "/pulse/native");
+    // An idle microphone of the server's own.
+    PulseModule sink;
+    PulseModule source;
+    if (microphone) {
+        QVERIFY(sink.load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=zorbel_idle_mic_sink")}));
+        QVERIFY(source.load({QStringLiteral("module-remap-source"), QStringLiteral("master=zorbel_idle_mic_sink.monitor"),
+                             QStringLiteral("source_name=zorbel_idle_mic")}));
+        QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("zorbel_idle_mic")}), 0);
+    }
+    restoreVariable("PULSE_SERVER", pulseSet, pulse);
+    QuickRecordingScene scene;
+    scene.tone = false;
+    if (multiTrack)
+        scene.localStore.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
+    const QByteArray settings = microphone ? "        \"ZorMovie.record.microphone\": {\"v\": true, \"t\": 1700000000},\n"
+                                             "        \"BIShortcut.zorbel.98\": {\"v\": \"Meta+2\", \"t\": 1700000000},\n"
+                                           : "";
+    QVERIFY2(scene.open(display, true, QStringLiteral("stall.mp4"), settings), qPrintable(scene.zorbel.log()));
+    const QList<ShownWindow> windows = shownWindows(display, scene.zorbel.processId());
+    QVERIFY(!windows.isEmpty());
+    ZorGuiStallProbe probe;
+    QVERIFY(probe.start(display, windows.first().id.toUInt()));
+    QTest::qWait(300);
+    probe.reset();
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY2(scene.waitForRecording(), qPrintable(recordingLog(scene.zorbel)));
+    QTest::qWait(1000);
+    if (microphone) {
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
+        QTest::qWait(1000);
+        run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+2")});
+    }
+    QTest::qWait(2500);
+    probe.stop();
+    qInfo() << "longest GUI stall" << probe.longestStallMs() << "ms over" << probe.answers() << "answers";
+    QVERIFY(probe.answers() > 20);
+    QVERIFY2(probe.longestStallMs() < 100,
+             qPrintable(QStringLiteral("the GUI thread stalled %1 ms").arg(probe.longestStallMs())));
+    run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
+    QVERIFY(scene.zorbel.isRunning());
 }
 
 QTEST_MAIN(TestRecordingX11)
