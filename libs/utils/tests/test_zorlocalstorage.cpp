@@ -4,6 +4,7 @@
 #include <QLine>
 #include <QUuid>
 #include <QDateTime>
+#include <QCryptographicHash>
 #include <QtTest>
 
 #include <csignal>
@@ -469,7 +470,11 @@ void TestZorLocalStorage::killedProgramsLeaveOneScratchCopy()
     store.init(path());
     QCOMPARE(store.get(QStringLiteral("key")).toString(), QStringLiteral("value"));
     const QDir temp(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Temp"));
-    const QStringList copies = temp.entryList({QStringLiteral("LocalStorage-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    // Only this store's copies: another run of this test may hold its own now.
+    const QString storeHash = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(path()), QCryptographicHash::Sha1).toHex().left(12));
+    const QStringList copies = temp.entryList({QStringLiteral("LocalStorage-%1-*").arg(storeHash)},
+                                              QDir::Dirs | QDir::NoDotAndDotDot);
     const QStringList elsewhere =
         QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     qputenv("TMPDIR", tmpBefore);
