@@ -7,6 +7,18 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <chrono>
+
+namespace {
+
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 struct ZorFlashBeep::Stream
 {
     pa_simple *simple = nullptr;
@@ -88,8 +100,8 @@ void ZorFlashBeep::play()
             int code = 0;
             const pa_usec_t latency = pa_simple_get_latency(m_stream->simple, &code);
             const qint64 inBlock = ((-at % period) + period) % period;
-            const qint64 ms = qint64(latency / 1000) + inBlock * 1000 / kRate;
-            QMetaObject::invokeMethod(this, [this, ms] { flashIn(ms); }, Qt::QueuedConnection);
+            const qint64 us = nowUs() + qint64(latency) + inBlock * 1000000 / kRate;
+            QMetaObject::invokeMethod(this, [this, us] { flashAt(us); }, Qt::QueuedConnection);
         }
         int code = 0;
         if (pa_simple_write(m_stream->simple, block.constData(), size_t(block.size()) * 2, &code) < 0)
@@ -97,9 +109,10 @@ void ZorFlashBeep::play()
     }
 }
 
-void ZorFlashBeep::flashIn(qint64 ms)
+void ZorFlashBeep::flashAt(qint64 us)
 {
-    QTimer::singleShot(int(qMax<qint64>(0, ms)), Qt::PreciseTimer, this, [this] {
+    m_onsetsUs << us;
+    QTimer::singleShot(int(qMax<qint64>(0, (us - nowUs()) / 1000)), Qt::PreciseTimer, this, [this] {
         m_white = true;
         repaint();
         QTimer::singleShot(kBeepMs, this, [this] {

@@ -32,13 +32,16 @@ public:
     // the sound; false with the reason when none answers.
     bool start(QString *error);
     void stop();
+    // When each beep so far sounds, in microseconds of the monotonic clock
+    // (std::chrono::steady_clock), by the stream's latency.
+    QVector<qint64> onsetsUs() const { return m_onsetsUs; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     void play();
-    void flashIn(qint64 ms);
+    void flashAt(qint64 us);
 
     struct Stream;
     std::unique_ptr<Stream> m_stream;
@@ -46,6 +49,7 @@ private:
     std::atomic<bool> m_stop{false};
     int m_bufferMs;
     bool m_white = false;
+    QVector<qint64> m_onsetsUs;
 };
 
 // Onsets in a recording, in seconds of its time line.

@@ -4,7 +4,8 @@
 // 48 kHz) from the default sink's monitor source of the PulseAudio server
 // (PipeWire's pulse server too), or from another source of the server's.
 // The stream opens and its samples are read on a thread of the recorder's
-// own, placed on the monotonic clock by the stream's latency: the file
+// own, placed on the monotonic clock by counting them from when they came
+// (and how far a monitor's sink plays ahead of handing them over): the file
 // starts with what sounded when flowing() came (or at an earlier
 // beginNow()) and holds only recorded time, pauses left out.
 

@@ -43,10 +43,8 @@ qint64 nowUs()
 // reference, so a thread that outlives a stop (a server that stopped
 // answering) still finds it.
 //
-// Every block the server hands over is placed on the monotonic clock by the
-// stream's own latency: its first sample sounded `latency` before the moment
-// it is read (a monitor source reports a negative latency when its sink
-// plays ahead). The recording's start, pauses and stop are moments of that
+// Every block the server hands over is placed on the monotonic clock by
+// StreamClock. The recording's start, pauses and stop are moments of that
 // clock, so a sample lands in the file at the recording time it sounded,
 // whatever the server's buffering.
 struct CaptureState
@@ -89,44 +87,61 @@ struct CaptureState
     }
 };
 
-// The sample clock of the stream on the monotonic clock: the time of the
-// first sample received, kept from drifting by each block's own reading.
-// Readings jitter by a millisecond or two and now and then jump for a block
-// or two (a latency update on its way), so small errors are averaged out and
-// a large one moves the clock only once it has lasted: then samples were
-// lost (an overrun) or the latency really changed.
+// The sample clock of the stream on the monotonic clock. The samples are
+// counted: a block is read no sooner than its last sample was taken, so the
+// block that comes soonest places the count (those that came later had
+// waited). The count's start follows such blocks down at once and rises
+// only slowly, as a sound card that runs slow needs; so the jitter of the
+// reads moves no sample. The stream's latency is no clock for that: after
+// the server has idled it reports hundreds of milliseconds that were never
+// waiting, shrinking over a second. It only tells how far ahead of the
+// sound a monitor's sink hands over its samples: what it places later than
+// the count is added, and a change of it only once it is large and lasts.
 class StreamClock
 {
 public:
     explicit StreamClock(int rate) : m_rate(rate) {}
 
-    // The time of the block's first sample; `measuredUs` is its reading.
-    qint64 place(qint64 measuredUs, qint64 frames)
+    // The time of the block's first sample. `readUs` is when the block was
+    // read; `soundedUs` when the latency says its first sample sounded, -1
+    // without a reading.
+    qint64 place(qint64 readUs, qint64 soundedUs, qint64 frames)
     {
-        const qint64 expected = m_zeroUs + m_frames * 1000000 / m_rate;
-        if (m_frames == 0 && m_zeroUs == 0) {
-            m_zeroUs = measuredUs;
-        } else {
-            const qint64 error = measuredUs - expected;
-            if (qAbs(error) <= kJumpUs) {
-                m_offBlocks = 0;
-                m_zeroUs += error / 32;
-            } else if (++m_offBlocks >= kLastingBlocks) {
-                m_offBlocks = 0;
-                m_zeroUs += error;
-            }
-        }
-        const qint64 at = m_zeroUs + m_frames * 1000000 / m_rate;
+        const qint64 first = m_frames;
         m_frames += frames;
-        return at;
+        const qint64 startUs = readUs - framesUs(m_frames);
+        m_startUs = m_frames == frames ? startUs : qMin(m_startUs + framesUs(frames) / kRiseDivisor, startUs);
+        const qint64 counted = m_startUs + framesUs(first);
+        if (soundedUs >= 0)
+            followAhead(qMax<qint64>(0, soundedUs - counted));
+        return counted + m_aheadUs;
     }
 
 private:
+    qint64 framesUs(qint64 frames) const { return frames * 1000000 / m_rate; }
+
+    void followAhead(qint64 aheadUs)
+    {
+        if (!m_aheadKnown) {
+            m_aheadKnown = true;
+            m_aheadUs = aheadUs;
+        } else if (qAbs(aheadUs - m_aheadUs) <= kJumpUs) {
+            m_offBlocks = 0;
+        } else if (++m_offBlocks >= kLastingBlocks) {
+            m_offBlocks = 0;
+            m_aheadUs = aheadUs;
+        }
+    }
+
+    // At most 500 µs a second.
+    static constexpr qint64 kRiseDivisor = 2000;
     static constexpr qint64 kJumpUs = 30000;
     static constexpr int kLastingBlocks = 10;
     int m_rate;
-    qint64 m_zeroUs = 0;
     qint64 m_frames = 0;
+    qint64 m_startUs = 0;
+    qint64 m_aheadUs = 0;
+    bool m_aheadKnown = false;
     int m_offBlocks = 0;
 };
 
@@ -229,9 +244,10 @@ public:
         }
     }
 
-    // Waits for the next block; hands it over with the moment its first
-    // sample sounded. False when the server went away.
-    bool read(const std::function<void(const char *, size_t, qint64)> &block)
+    // Waits for the next block; hands it over with the moment it was read
+    // and the one its first sample sounded by the stream's latency (-1
+    // without a reading). False when the server went away.
+    bool read(const std::function<void(const char *, size_t, qint64, qint64)> &block)
     {
         for (;;) {
             const void *data = nullptr;
@@ -247,9 +263,9 @@ public:
             int negative = 0;
             const qint64 now = nowUs();
             const bool timed = pa_stream_get_latency(m_stream, &latency, &negative) == 0;
-            const qint64 signedLatency = timed ? (negative ? -qint64(latency) : qint64(latency)) : 0;
+            const qint64 sounded = !timed ? -1 : negative ? now + qint64(latency) : now - qint64(latency);
             // A hole (data lost on the server's side) comes as no data.
-            block(static_cast<const char *>(data), data ? bytes : 0, now - signedLatency);
+            block(static_cast<const char *>(data), data ? bytes : 0, now, sounded);
             pa_stream_drop(m_stream);
             return true;
         }
@@ -305,9 +321,9 @@ void captureLoop(const std::shared_ptr<CaptureState> &state)
     bool done = false;
     bool written = true;
     while (!done && written && !state->abandon) {
-        const bool read = stream.read([&](const char *data, size_t bytes, qint64 firstUs) {
+        const bool read = stream.read([&](const char *data, size_t bytes, qint64 readUs, qint64 soundedUs) {
             const qint64 frames = qint64(bytes) / frameBytes;
-            const qint64 at = clock.place(firstUs, frames);
+            const qint64 at = clock.place(readUs, soundedUs, frames);
             std::lock_guard<std::mutex> lock(state->mutex);
             state->firstUs = qMin(state->firstUs, at);
             if (!data)

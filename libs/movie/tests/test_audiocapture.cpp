@@ -1,8 +1,11 @@
 // System audio and microphone against the test session's sound server: a
 // 440 Hz tone played into the null sink is found again in both recordings
-// (the session's default source is the sink's monitor), paused time is
-// left out, and a missing server fails the start within its bound.
+// (the session's default source is the sink's monitor), beeps that begin
+// after a start on the idle server land at the recording time they sounded,
+// paused time is left out, and a missing server fails the start within its
+// bound.
 
+#include "zorflashbeep.h"
 #include "zorrecordvoicetrack.h"
 #include "zorsystemaudiorecord.h"
 #include "zortesttone.h"
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
 
 namespace {
 
@@ -34,6 +39,13 @@ Recorded readWav(const QString &path)
     return r;
 }
 
+// The recorder's clock, in microseconds.
+qint64 now()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 class TestAudioCapture : public QObject
@@ -50,6 +62,64 @@ private Q_SLOTS:
                  "run inside scripts/test-session.sh");
         m_tone = m_dir.filePath("tone.wav");
         QVERIFY(ZorTestTone::writeToneWav(m_tone, 440, 6));
+    }
+
+    // Nothing plays when the recording starts; once it flows, beeps begin.
+    // Each is in the file at the time it sounded after the start, over a
+    // hum without holes.
+    void firstSoundOnAnIdleServerInStep()
+    {
+        const QString out = m_dir.filePath("system_audio_idle.wav");
+        ZorSystemAudioRecord recorder(out);
+        qint64 startUs = 0;
+        connect(&recorder, &ZorSystemAudioRecord::flowing, this, [&startUs] { startUs = now(); });
+        QSignalSpy flowing(&recorder, &ZorSystemAudioRecord::flowing);
+        QVERIFY2(recorder.startRecording(), qPrintable(recorder.errorString()));
+        QVERIFY(flowing.wait(ZorSystemAudioRecord::kStartTimeoutMs));
+        // A buffer a busy machine does not run dry: that would be silence of its own.
+        ZorFlashBeep source(QRect(0, 0, 10, 10), 200);
+        QString error;
+        QVERIFY2(source.start(&error), qPrintable(error));
+        QTest::qWait(3200);
+        const qint64 stopUs = now();
+        recorder.stopRecording();
+        source.stop();
+
+        const Recorded r = readWav(out);
+        const QVector<double> beeps = ZorFlashBeepMeasure::beepOnsets(r.samples, r.info.sampleRate, 0);
+        QVector<double> sounded;
+        for (qint64 us : source.onsetsUs()) {
+            if (us + ZorFlashBeep::kBeepMs * 1000 < stopUs)
+                sounded << (us - startUs) / 1e6;
+        }
+        // Each beep with the one nearest to it in the file.
+        QVector<double> offsets;
+        QStringList text;
+        for (double at : qAsConst(sounded)) {
+            double nearest = -1;
+            for (double beep : beeps) {
+                if (nearest < 0 || qAbs(beep - at) < qAbs(nearest - at))
+                    nearest = beep;
+            }
+            offsets << (nearest < 0 ? 1e9 : nearest - at);
+            text << QStringLiteral("sounded %1 s, in the file %2 s").arg(at, 0, 'f', 3).arg(nearest, 0, 'f', 3);
+        }
+        const QString report = text.join(QStringLiteral("; ")) +
+                               QStringLiteral("; %1 beeps in %2 s").arg(beeps.size()).arg(r.info.durationMs() / 1000.0);
+        QVERIFY2(sounded.size() >= 3, qPrintable(report));
+        for (double offset : qAsConst(offsets))
+            QVERIFY2(qAbs(offset) <= 0.040, qPrintable(report));
+        // Once heard, the hum goes on: no stretch of silence was let in.
+        int silent = 0;
+        int hole = -1;
+        for (int i = qMax(0, int(ZorFlashBeepMeasure::firstSound(r.samples, r.info.sampleRate) * r.info.sampleRate));
+             i < r.samples.size() && hole < 0; ++i) {
+            silent = r.samples[i] == 0 ? silent + 1 : 0;
+            if (silent >= r.info.sampleRate / 1000)
+                hole = i;
+        }
+        QVERIFY2(hole < 0,
+                 qPrintable(QStringLiteral("silence at %1 s; ").arg(double(hole) / r.info.sampleRate, 0, 'f', 3) + report));
     }
 
     void systemAudioHearsTheTone()

@@ -10,7 +10,8 @@
 // the folder is read back with the format's readers, the playback window
 // opens on it, and Quick Save (Ctrl+Shift+S) writes an MP4 with every
 // recorded frame and the tone to the quick-save folder. A flashing, beeping
-// window recorded both ways keeps sound and picture within 40 ms; without a
+// window recorded both ways keeps sound and picture within 40 ms, also when
+// it begins to sound only after a start on an idle sound server; without a
 // compositor the playback bar's shape holds its seek row; the recording
 // window's questions show whole and one at a time; a virtual microphone of
 // the sound server is heard in the file; starting a recording on an idle
@@ -342,6 +343,7 @@ struct QuickRecordingScene
 // the hum is first heard, counted from the picture's start.
 struct SyncFigures
 {
+    QVector<double> flashes; // from the picture's start
     QVector<double> offsets;
     bool heard = false;
     double leadingSilence = 0;
@@ -356,9 +358,44 @@ struct SyncFigures
     }
 };
 
+// The recording's first seconds as a picture: each frame's brightness above,
+// the sound's loudness below, on one time line (400 pixels a second).
+void saveSyncPicture(const QString &stem, const QVector<QPair<double, double>> &brightness,
+                     const QVector<float> &samples, double audioStart)
+{
+    const QString dir = qEnvironmentVariable("ZORBEL_TEST_ARTIFACTS");
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return;
+    constexpr int kPerSecond = 400;
+    QImage picture(kPerSecond * 3, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    for (int i = 0; i < brightness.size(); ++i) {
+        const int from = int(brightness[i].first * kPerSecond);
+        const int to = i + 1 < brightness.size() ? int(brightness[i + 1].first * kPerSecond) : from + 10;
+        const int level = qBound(0, int(brightness[i].second), 255);
+        painter.fillRect(QRect(from, 0, qMax(1, to - from), 95), QColor(level, level, level));
+    }
+    painter.fillRect(QRect(0, 100, picture.width(), 100), Qt::black);
+    const int perColumn = ZorFlashBeep::kRate / kPerSecond;
+    for (int x = 0; x < picture.width(); ++x) {
+        const int first = int((double(x) / kPerSecond - audioStart) * ZorFlashBeep::kRate);
+        float loudest = 0;
+        for (int i = qMax(0, first); i < qMin(int(samples.size()), first + perColumn); ++i)
+            loudest = qMax(loudest, qAbs(samples[i]));
+        const int height = qMin(100, int(loudest * 100));
+        painter.fillRect(QRect(x, 200 - height, 1, height), Qt::green);
+    }
+    painter.setPen(Qt::red);
+    for (int second = 1; second < 3; ++second)
+        painter.drawLine(second * kPerSecond, 0, second * kPerSecond, picture.height());
+    painter.end();
+    picture.save(QStringLiteral("%1/%2.png").arg(dir, stem));
+}
+
 // A frame shows the screen as it was when it was taken, so the flash's
 // first frame is on average half a frame after the flash itself.
-SyncFigures measureSync(const QString &file, int fps)
+SyncFigures measureSync(const QString &file, int fps, const QString &stem)
 {
     SyncFigures figures;
     // The mean brightness of every frame at its presentation time.
@@ -381,11 +418,14 @@ SyncFigures measureSync(const QString &file, int fps)
                    QStringLiteral("-ar"), QString::number(ZorFlashBeep::kRate), QStringLiteral("-f"),
                    QStringLiteral("s16le"), QStringLiteral("-")}),
         1);
+    saveSyncPicture(stem, brightness, samples, audioStart);
     QVector<double> flashes = ZorFlashBeepMeasure::flashOnsets(brightness);
     for (double &flash : flashes)
         flash -= 0.5 / fps;
     const QVector<double> beeps = ZorFlashBeepMeasure::beepOnsets(samples, ZorFlashBeep::kRate, audioStart);
     figures.offsets = ZorFlashBeepMeasure::offsets(flashes, beeps);
+    for (double flash : qAsConst(flashes))
+        figures.flashes << flash - videoStart;
     const double heard = ZorFlashBeepMeasure::firstSound(samples, ZorFlashBeep::kRate);
     figures.heard = heard >= 0;
     if (figures.heard)
@@ -716,19 +756,24 @@ void TestRecordingX11::soundInStepWithPicture_data()
 {
     QTest::addColumn<bool>("multiTrack");
     QTest::addColumn<int>("bufferMs");
-    QTest::newRow("quick") << false << 20;
-    QTest::newRow("quick, player's long buffer") << false << 300;
-    QTest::newRow("multi-track, exported") << true << 20;
-    QTest::newRow("multi-track, player's long buffer") << true << 300;
+    QTest::addColumn<bool>("soundAfterStart");
+    QTest::newRow("quick") << false << 20 << false;
+    QTest::newRow("quick, player's long buffer") << false << 300 << false;
+    QTest::newRow("quick, first sound after an idle start") << false << 20 << true;
+    QTest::newRow("multi-track, exported") << true << 20 << false;
+    QTest::newRow("multi-track, player's long buffer") << true << 300 << false;
+    QTest::newRow("multi-track, first sound after an idle start") << true << 20 << true;
 }
 
 // A window flashes white once a second as a beep sounds over a steady hum;
 // the recording's MP4 has each beep within 40 ms of its flash, and the hum
-// from its first moment.
+// from its first moment. Sound that begins only once the recording has
+// started on an idle sound server is in step from its first beep.
 void TestRecordingX11::soundInStepWithPicture()
 {
     QFETCH(bool, multiTrack);
     QFETCH(int, bufferMs);
+    QFETCH(bool, soundAfterStart);
     const QByteArray display = qgetenv("DISPLAY");
     const QByteArray pulse = qgetenv("PULSE_SERVER");
     const bool pulseSet = qEnvironmentVariableIsSet("PULSE_SERVER");
@@ -738,7 +783,8 @@ void TestRecordingX11::soundInStepWithPicture()
     source.show();
     QVERIFY(QTest::qWaitForWindowExposed(&source));
     QString error;
-    QVERIFY2(source.start(&error), qPrintable(error));
+    if (!soundAfterStart)
+        QVERIFY2(source.start(&error), qPrintable(error));
 
     RunningZorbel zorbel;
     const QString quick = zorbel.home() + QStringLiteral("/Videos/sync_quick.mp4");
@@ -751,7 +797,8 @@ void TestRecordingX11::soundInStepWithPicture()
         store.replace("Recording.RecordMode=1", "Recording.RecordMode=0");
     const bool started = zorbel.start(display, {{QStringLiteral("Config/ZorbelConfig.json"), settings},
                                                 {QStringLiteral("LocalStorage.data"), store}});
-    restoreVariable("PULSE_SERVER", pulseSet, pulse);
+    if (!soundAfterStart)
+        restoreVariable("PULSE_SERVER", pulseSet, pulse);
     QVERIFY(started);
     QVERIFY2(zorbel.waitUntilReady(), qPrintable(zorbel.log()));
     QVERIFY(zorbel.secondStart({QStringLiteral("-r"), openFrameScript()}));
@@ -760,6 +807,12 @@ void TestRecordingX11::soundInStepWithPicture()
     QTest::qWait(1500);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
     QVERIFY2(QuickRecordingScene::waitForRecording(), qPrintable(recordingLog(zorbel)));
+    if (soundAfterStart) {
+        // Nothing played while the recording's sound opened.
+        const bool sounding = source.start(&error);
+        restoreVariable("PULSE_SERVER", pulseSet, pulse);
+        QVERIFY2(sounding, qPrintable(error));
+    }
     QTest::qWait(5000);
     run(display, QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+1")});
 
@@ -786,14 +839,22 @@ void TestRecordingX11::soundInStepWithPicture()
         QTest::qWait(500);
     }
     source.stop();
-    const SyncFigures figures = measureSync(file, 25);
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    const SyncFigures figures =
+        measureSync(file, 25, QStringLiteral("recording-sync-") + QString(tag).replace(QRegularExpression("\\W+"), "-"));
     qInfo().noquote() << figures.text;
     QVERIFY2(figures.offsets.size() >= 3, qPrintable(figures.text));
+    if (soundAfterStart) {
+        // Every flash has its beep, the first one within the recording's first second and a half.
+        QVERIFY2(figures.flashes.size() >= 3 && figures.flashes.first() < 1.5, qPrintable(figures.text));
+        QVERIFY2(figures.offsets.size() == figures.flashes.size(), qPrintable(figures.text));
+    }
     QVERIFY2(qAbs(figures.mean()) <= 0.040, qPrintable(figures.text));
     for (double offset : figures.offsets)
         QVERIFY2(qAbs(offset) <= 0.040 + 0.020, qPrintable(figures.text)); // and half a frame of the picture's steps
     // The sound server may start handing over a few blocks late.
-    QVERIFY2(figures.heard && figures.leadingSilence <= 0.100, qPrintable(figures.text));
+    if (!soundAfterStart)
+        QVERIFY2(figures.heard && figures.leadingSilence <= 0.100, qPrintable(figures.text));
     QVERIFY(zorbel.isRunning());
 }
 
