@@ -24,9 +24,11 @@
 #include "qxtglobalshortcut.h"
 #include "zorcountdowndialog.h"
 #include "zordialogutils.h"
+#include "zorffmpeglibraries.h"
 #include "zorfileutils.h"
 #include "zorlocalstorage.h"
 #include "zorlogsanitizer.h"
+#include "zormemoryutils.h"
 #include "zormovieconfig.h"
 #include "zormsgbox.h"
 #include "zormultitrackrecorder.h"
@@ -152,6 +154,10 @@ private:
 ScreenRecordFrame::ScreenRecordFrame(const QRect &rect, QWidget *parent)
     : DynamicShotWidget(rect, false), m_microphone(std::make_unique<MicrophoneQuery>())
 {
+    // The encoders' libraries load on first use, which takes tens of
+    // milliseconds; an open frame means a recording is coming, so they load
+    // now, beside the window, rather than on the GUI thread at its start.
+    RunTaskInNewThread([] { ZorFfmpegLibraries::load(); });
     if (parent)
         setParent(parent, windowFlags());
     if (ScreenCaptureProtection *guard = ScreenCaptureProtection::instance()) {
