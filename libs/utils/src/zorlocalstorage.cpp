@@ -148,7 +148,8 @@ public:
                                         .arg(QLatin1String(caller));
             return false;
         }
-        if (bytes != m_written) {
+        // Someone else's file is only read when nothing of the program's is new.
+        if (!m_unwritten.isEmpty() && bytes != m_written) {
             if (!ZorWriteFileAtomically(m_path, bytes))
                 return false;
             m_written = bytes;
